@@ -1,0 +1,364 @@
+#include "platform/Database.h"
+
+#include "platform/Errors.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace quorbit {
+
+namespace {
+
+QString driverName(Engine engine)
+{
+    switch (engine) {
+    case Engine::SQLite: return QStringLiteral("QSQLITE");
+    case Engine::PostgreSQL: return QStringLiteral("QPSQL");
+    case Engine::SqlServer: return QStringLiteral("QODBC");
+    }
+    return {};
+}
+
+// ODBC connection-string value, braced so that ';', '=' and '}' stay inside it.
+QString odbcValue(const QString& value)
+{
+    QString escaped = value;
+    escaped.replace('}', QStringLiteral("}}"));
+    return '{' + escaped + '}';
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+}  // namespace
+
+QString ConnectionSettings::describe() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("SQLite %1").arg(database);
+    QString server = host;
+    if (!instance.isEmpty())
+        server += '\\' + instance;
+    if (port > 0)
+        server += ':' + QString::number(port);
+    return QStringLiteral("%1 %2/%3").arg(EngineName(engine), server, database);
+}
+
+Database::Database(const QString& connectionName)
+    : m_name(connectionName.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : connectionName)
+    , m_dialect(SqlDialect::create(Engine::SQLite))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && handle().isOpen();
+}
+
+void Database::open(const ConnectionSettings& settings)
+{
+    close();
+    m_settings = settings;
+    m_dialect = SqlDialect::create(settings.engine);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverName(settings.engine), m_name);
+    if (!db.isValid())
+        throw DatabaseError(QStringLiteral("El controlador de base de datos %1 no está instalado.")
+                                .arg(driverName(settings.engine)));
+    const int timeout = qMax(1, settings.connectTimeoutSeconds);
+    switch (settings.engine) {
+    case Engine::SQLite:
+        db.setDatabaseName(settings.database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 3000));
+        break;
+    case Engine::PostgreSQL:
+        db.setHostName(settings.host);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        break;
+    case Engine::SqlServer: {
+        QString server = settings.host;
+        if (!settings.instance.isEmpty())
+            server += '\\' + settings.instance;
+        QStringList parts;
+        parts << "DRIVER=" + odbcValue(settings.odbcDriver) << "SERVER=" + odbcValue(server);
+        if (settings.port > 0)
+            parts << "PORT=" + QString::number(settings.port);
+        parts << "DATABASE=" + odbcValue(settings.database) << "UID=" + odbcValue(settings.user)
+              << "PWD=" + odbcValue(settings.password) << QStringLiteral("TDS_Version=7.4")
+              << QStringLiteral("ClientCharset=UTF-8");
+        db.setDatabaseName(parts.join(';'));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout));
+        break;
+    }
+    }
+    if (!db.open()) {
+        const QString text = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DatabaseError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
+                                .arg(settings.describe(), text));
+    }
+    if (settings.engine == Engine::SQLite) {
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            if (m_inTransaction)
+                db.rollback();
+            db.close();
+        }
+    }
+    m_inTransaction = false;
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    QSqlQuery query(handle());
+    query.setForwardOnly(true);
+    if (params.isEmpty()) {
+        // Nothing to bind: run it as it stands (statements such as CREATE DATABASE
+        // cannot be prepared).
+        if (!query.exec(sql))
+            throw DatabaseError(errorText(query.lastError()));
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw DatabaseError(errorText(query.lastError()));
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params.at(i));
+    if (!query.exec())
+        throw DatabaseError(errorText(query.lastError()));
+    return query;
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    return exec(sql, params).numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery query = exec(sql, params);
+    if (query.next())
+        return query.value(0);
+    return QVariant();
+}
+
+Row Database::currentRow(const QSqlQuery& query)
+{
+    Row row;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        row.insert(record.fieldName(i).toLower(), query.value(i));
+    return row;
+}
+
+std::optional<Row> Database::row(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery query = exec(sql, params);
+    if (query.next())
+        return currentRow(query);
+    return std::nullopt;
+}
+
+QList<Row> Database::rows(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery query = exec(sql, params);
+    QList<Row> result;
+    while (query.next())
+        result << currentRow(query);
+    return result;
+}
+
+void Database::begin()
+{
+    if (m_inTransaction)
+        throw DatabaseError(QStringLiteral("Ya hay una transacción abierta en esta conexión."));
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    if (m_settings.engine == Engine::SQLite) {
+        // Take the write lock at once: two writers never deadlock upgrading a read lock.
+        QSqlQuery query(handle());
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw DatabaseError(errorText(query.lastError()));
+    } else {
+        QSqlDatabase db = handle();
+        if (!db.transaction())
+            throw DatabaseError(errorText(db.lastError()));
+    }
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (!m_inTransaction)
+        return;
+    bool ok = false;
+    QString error;
+    if (m_settings.engine == Engine::SQLite) {
+        QSqlQuery query(handle());
+        ok = query.exec(QStringLiteral("COMMIT"));
+        if (!ok)
+            error = errorText(query.lastError());
+    } else {
+        QSqlDatabase db = handle();
+        ok = db.commit();
+        if (!ok)
+            error = errorText(db.lastError());
+    }
+    if (!ok) {
+        rollback();
+        throw DatabaseError(error);
+    }
+    m_inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (!isOpen())
+        return;
+    if (m_settings.engine == Engine::SQLite) {
+        QSqlQuery query(handle());
+        query.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        handle().rollback();
+    }
+}
+
+QDateTime Database::serverDateTime()
+{
+    const QString text = scalar(m_dialect->serverDateTimeQuery()).toString();
+    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!value.isValid())
+        throw DatabaseError(QStringLiteral("No se pudo leer la fecha del servidor."));
+    return value;
+}
+
+bool Database::tableExists(const QString& table)
+{
+    const QString wanted = table.toLower();
+    for (const Row& r : rows(m_dialect->tablesQuery()))
+        if (r.first().toString().toLower() == wanted)
+            return true;
+    return false;
+}
+
+QStringList Database::tableColumns(const QString& table)
+{
+    QStringList columns;
+    const QString name = m_settings.engine == Engine::SQLite ? table : table.toLower();
+    QSqlQuery query = exec(m_dialect->tableColumnsQuery(), {name});
+    while (query.next())
+        columns << query.value(0).toString().toLower();
+    return columns;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column)
+{
+    return tableColumns(table).contains(column.toLower());
+}
+
+Transaction::Transaction(Database& db)
+    : m_db(db)
+{
+    if (!m_db.inTransaction()) {
+        m_db.begin();
+        m_owner = true;
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_owner && !m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_owner)
+        m_db.commit();
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_owner)
+        m_db.rollback();
+}
+
+Savepoint::Savepoint(Database& db)
+    : m_db(db)
+{
+    static QAtomicInt counter;
+    m_name = QStringLiteral("qsp%1").arg(counter.fetchAndAddRelaxed(1));
+    m_db.exec(m_db.dialect().savepoint(m_name));
+}
+
+Savepoint::~Savepoint()
+{
+    if (!m_done) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Savepoint::release()
+{
+    m_done = true;
+    const QString sql = m_db.dialect().releaseSavepoint(m_name);
+    if (!sql.isEmpty())
+        m_db.exec(sql);
+}
+
+void Savepoint::rollback()
+{
+    m_done = true;
+    m_db.exec(m_db.dialect().rollbackToSavepoint(m_name));
+}
+
+}  // namespace quorbit

@@ -1,0 +1,61 @@
+#include "platform/TableDef.h"
+
+#include "platform/Database.h"
+
+#include <QSet>
+
+namespace quorbit {
+
+QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& table)
+{
+    QStringList lines;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnDef& c = table.columns[i];
+        if (i == 0 && table.identityKey) {
+            lines << c.name + ' ' + dialect.identityColumn();
+            continue;
+        }
+        QString line = c.name + ' ' + dialect.typeName(c.type, c.size, c.scale);
+        if (c.notNull || table.primaryKey.contains(c.name, Qt::CaseInsensitive))
+            line += QStringLiteral(" NOT NULL");
+        lines << line;
+    }
+    if (!table.identityKey && !table.primaryKey.isEmpty())
+        lines << QStringLiteral("CONSTRAINT pk_%1 PRIMARY KEY (%2)").arg(table.name, table.primaryKey.join(", "));
+
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.name, lines.join(",\n  "));
+    int n = 0;
+    for (const IndexDef& index : table.indexes) {
+        statements << QStringLiteral("CREATE %1INDEX ix_%2_%3 ON %2 (%4)")
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), table.name)
+                          .arg(++n)
+                          .arg(index.columns.join(", "));
+    }
+    return statements;
+}
+
+void CreateMissingTables(Database& db, const std::vector<TableDef>& tables, const std::vector<ViewDef>& views)
+{
+    QSet<QString> existing;
+    for (const Row& r : db.rows(db.dialect().tablesQuery()))
+        existing.insert(r.first().toString().toLower());
+
+    Transaction tx(db);
+    for (const TableDef& table : tables) {
+        if (existing.contains(table.name.toLower()))
+            continue;
+        for (const QString& sql : CreateTableStatements(db.dialect(), table))
+            db.exec(sql);
+        existing.insert(table.name.toLower());
+    }
+    for (const ViewDef& view : views) {
+        if (existing.contains(view.name.toLower()))
+            continue;
+        db.exec(QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select));
+        existing.insert(view.name.toLower());
+    }
+    tx.commit();
+}
+
+}  // namespace quorbit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/SqlDialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace quorbit {
+
+class Database;
+
+struct ColumnDef {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int size = 0;   // length of texts, precision of decimals
+    int scale = 0;  // decimals
+    bool notNull = false;
+};
+
+struct IndexDef {
+    QStringList columns;
+    bool unique = false;
+};
+
+// A table declared once as data; the CREATE statements of each engine come from it.
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns;
+    QStringList primaryKey;
+    std::vector<IndexDef> indexes;
+    bool identityKey = false;  // the first column is an auto-numbered integer key
+};
+
+// A view: its SELECT is written in portable SQL.
+struct ViewDef {
+    QString name;
+    QString select;
+};
+
+// CREATE TABLE and CREATE INDEX statements of one table for one engine.
+QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& table);
+
+// Creates the tables and views that do not exist yet, with their indexes; tables
+// that exist are left as they are, so running it twice changes nothing.
+void CreateMissingTables(Database& db, const std::vector<TableDef>& tables,
+                         const std::vector<ViewDef>& views = {});
+
+}  // namespace quorbit

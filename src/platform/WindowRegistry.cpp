@@ -1,0 +1,40 @@
+#include "platform/WindowRegistry.h"
+
+namespace quorbit {
+
+WindowRegistry& WindowRegistry::instance()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::add(const QString& className, Factory factory)
+{
+    m_factories[className] = std::move(factory);
+}
+
+bool WindowRegistry::contains(const QString& className) const
+{
+    return m_factories.count(className) > 0;
+}
+
+QWidget* WindowRegistry::create(const QString& className, QWidget* parent) const
+{
+    auto it = m_factories.find(className);
+    return it == m_factories.end() ? nullptr : it->second(parent);
+}
+
+QStringList WindowRegistry::classNames() const
+{
+    QStringList names;
+    for (const auto& [name, factory] : m_factories)
+        names << name;
+    return names;
+}
+
+void WindowRegistry::remove(const QString& className)
+{
+    m_factories.erase(className);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace quorbit {
+
+// Windows of higher layers are created by class name ("TFProFacturas"), so that a
+// lower layer can open them without including their headers. Each screen library
+// registers its windows at start-up.
+class WindowRegistry {
+public:
+    using Factory = std::function<QWidget*(QWidget* parent)>;
+
+    static WindowRegistry& instance();
+
+    void add(const QString& className, Factory factory);
+    bool contains(const QString& className) const;
+    // The new window, or nullptr when no window of that class is registered.
+    QWidget* create(const QString& className, QWidget* parent = nullptr) const;
+    QStringList classNames() const;
+    void remove(const QString& className);
+
+private:
+    std::map<QString, Factory> m_factories;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/TableDef.h"
+
+#include <vector>
+
+namespace quorbit {
+
+class Database;
+
+// Every table and view the program reads or writes, with primary keys on the
+// document keys and the indexes of the lookups.
+const std::vector<TableDef>& BaseTables();
+const std::vector<ViewDef>& BaseViews();
+
+// Creates what is missing of the base schema; safe to run on a database that has it.
+void CreateBaseSchema(Database& db);
+
+}  // namespace quorbit

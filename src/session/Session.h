@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quorbit {
+
+// The process-wide session and hand-over values, one object with the names the
+// program's windows and routines use. Texts start empty, flags false, numbers 0.
+// Owned by the application and handed to the windows and routines that need it;
+// only the routines that own a value set it (see the comment of each group).
+struct Session {
+    // Identity and user: set by the login and by the company/location/inventory-type
+    // queries of the data module.
+    QString CurrentCompany;
+    QString CurrentLocation;
+    QString CurrentDivision;
+    QString CurrentInventoryType;
+    QString CurrentUser;
+    bool UserIsAdministrator = false;
+    bool UserIsCashier = false;
+    bool UserFollowUp = false;
+    bool UserMaySeveralSessions = false;
+    QString UserDefaultCompany;
+    QString UserDefaultLocation;
+    QString UserDefaultInventoryType;
+    QString UserCompanyFilter;
+    QString UserLocationList;
+    QString CostFormat = QStringLiteral("*");
+    QString AmountFormat = QStringLiteral("#,0.00");
+    bool LoginDone = false;
+    QString StationName;
+    QString StationAddress;
+
+    // Company values (companies after-scroll).
+    QString CompanyName;
+    QString CompanyBusinessType;
+    double CompanyTaxRate = 0;
+    QString CompanyCurrency;
+    QString CustomerCodeSequence;
+    bool CompanyIsFinancial = false;
+    bool NcfSequencesByCompany = false;
+
+    // Location values (locations after-scroll).
+    QString LocationPrintType;
+    bool LocationIsSalesPoint = true;
+    QString LocationDescription;
+    QString DefaultWarehouse;
+    bool LocationIndicator = false;
+    bool LocationIsFinancial = false;
+    bool LocationIssuesNcf = false;
+    QString LocationTemplate;
+    QString LocationAdminEmails;
+    int CertificateDaysLeft = 31;
+    double DivisionLateFeePercent = 0;
+    double DivisionLateFeeGraceDays = 0;
+    QString ExternalCompanyCode;
+    QString ExternalLocationCode;
+
+    // Invoicing parameters (read at every activation of the main window).
+    bool PointOfSaleInvoicing = false;
+    bool BackorderAllowed = false;
+    bool DeliveryNoteWithInvoice = false;
+    bool ExternalCodesFlag = false;
+    bool InterestTransparentInvoicing = false;
+    QString DeliveryNoteDocumentType;
+    bool DownPaymentPrintAuthorisation = false;
+    QString CardTaxBase;
+    QString CostMethod;
+    bool StockControlEnabled = false;
+
+    // Process and connection values.
+    QString ModuleCode = QStringLiteral("PVTA");
+    QString DatabaseEngine;
+    QString SettingsFolder;
+    QString DbServer;
+    QString DbInstance;
+    QString DbName;
+    QString DbUser;
+    QString DbPassword;
+    QString ConnectionTemplate;  // the template as read; never shown or logged
+    bool VendorDbAvailable = false;
+    bool TaxpayerRegistryAvailable = false;
+    QString ProgramFolder;
+    QString SessionDate;
+    QString ProgramVersionCaption = QStringLiteral("V13.4");
+    QString CurrentFormName;
+    QWidget* FocusedControl = nullptr;
+    bool Leaving = false;
+    bool PointOfSaleOpen = false;
+    bool PointOfSaleClosed = false;
+    bool NotesDueToday = false;
+    bool AccessCheckEnabled = true;
+    QString CardTerminalName;
+    bool CardTerminalPrintTicket = false;
+    bool CardTerminalPrintCopy = false;
+    bool CardTerminalAcceptsReturns = false;
+    QString CardTerminalId;
+    QString FiscalPrinterPort;
+    QString FiscalPrinterModel;
+    int FiscalCopyChar1 = -1;
+    int FiscalCopyChar2 = -1;
+    QString AuditBefore;
+    QString AuditAfter;
+    QString DocumentEditMode;
+    QString SystemMessageText;
+
+    // Hand-over values between windows.
+    QString PresetDocumentType;
+    int PresetDocumentNumber = 0;
+    int PresetDeliveryNoteNumber = 0;
+    bool DocumentViewOnly = false;
+    QString PresetCustomerCode;
+    QString SelectedCustomerCode;
+    double DownPaymentAmount = 0;
+    double CreditApplicationPendingAmount = 0;
+    int QueuedReceiptNumber = 0;
+    bool DownPaymentReturnMode = false;
+    bool EcfAutomaticMode = false;
+    bool EcfReplaceMode = false;
+    bool EcfResendMode = false;
+    QString PreInvoiceSelection;
+    QString ReferenceDocumentLocation;
+    QString CashReportShiftState;
+    QString CustomerSearchCompany;
+    QString PresetReferenceType;
+    int PresetReferenceNumber = 0;
+
+    // Lookup values (F5 search).
+    QString SearchText;
+    QString SearchFieldOfGrid;
+    QString SearchArticleForUnits;
+    QString SearchBankCode;
+    QString SearchProvinceCode;
+    QString SearchDocumentClass;
+    QString LookupTable;
+    QString LookupCodeColumn;
+    QString LookupDescriptionColumn;
+    QString LookupFieldCode;
+    QString ExchangeOperator;
+
+    // Values kept for one screen family.
+    double LocationMaximumSale = 0;
+    double LocationMinimumSale = 0;
+    double OfferPrice = 0;
+    double OfferDiscountPercent = 0;
+    double OfferMinimumMargin = 0;
+};
+
+}  // namespace quorbit
