@@ -159,8 +159,15 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     }
     if (!query.prepare(sql))
         throw DatabaseError(errorText(query.lastError()));
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& value = params.at(i);
+        // An empty text is bound as an empty text (Qt binds a null QString as NULL);
+        // a NULL is asked for with an invalid QVariant.
+        if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+            query.bindValue(i, QString(""));
+        else
+            query.bindValue(i, value);
+    }
     if (!query.exec())
         throw DatabaseError(errorText(query.lastError()));
     return query;

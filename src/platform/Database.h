@@ -37,7 +37,8 @@ struct ConnectionSettings {
 using Row = QVariantMap;  // column name in lower case -> value
 
 // One connection over Qt SQL. Every statement binds its values as positional '?'
-// parameters; failures throw DatabaseError with the driver's text.
+// parameters (an empty or null QString binds as '', an invalid QVariant as NULL);
+// failures throw DatabaseError with the driver's text.
 class Database {
 public:
     explicit Database(const QString& connectionName = QString());
