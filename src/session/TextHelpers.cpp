@@ -1,0 +1,335 @@
+#include "session/TextHelpers.h"
+
+#include "platform/Errors.h"
+
+#include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QUuid>
+#include <cmath>
+#include <cstdio>
+
+namespace quorbit {
+
+namespace {
+
+// The value in fixed notation with the given decimals, rounded on its decimal form
+// of 15 significant digits, halves away from zero (the way amounts are formatted
+// for display, so 2.675 shows as 2.68 although its binary value lies below).
+QString FixedText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        throw UserError(QStringLiteral("Valor numérico no válido."));
+    const bool negative = value < 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const QString sci = QString::fromLatin1(buffer);  // d.dddddddddddddde+XX
+    const int ePos = sci.indexOf('e');
+    const qint64 mantissa = (sci.left(1) + sci.mid(2, ePos - 2)).toLongLong();
+    const int exponent = sci.mid(ePos + 1).toInt() - 14;  // |value| = mantissa * 10^exponent
+    const int shift = exponent + decimals;
+    qint64 scaled = 0;  // |value| * 10^decimals, rounded
+    if (shift >= 0) {
+        if (shift > 3)
+            throw UserError(QStringLiteral("Valor numérico fuera de rango."));
+        scaled = mantissa;
+        for (int i = 0; i < shift; ++i)
+            scaled *= 10;
+    } else if (shift >= -15) {
+        qint64 divisor = 1;
+        for (int i = 0; i < -shift; ++i)
+            divisor *= 10;
+        scaled = mantissa / divisor;
+        if ((mantissa % divisor) * 2 >= divisor)
+            ++scaled;
+    }
+    QString digits = QString::number(scaled);
+    if (decimals > 0) {
+        if (digits.size() <= decimals)
+            digits = QString(decimals + 1 - digits.size(), '0') + digits;
+        digits.insert(digits.size() - decimals, '.');
+    }
+    return (negative && scaled != 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+QString NumberWord(int n)
+{
+    static const char* const small[] = {"",          "UN",         "DOS",       "TRES",       "CUATRO",
+                                        "CINCO",     "SEIS",       "SIETE",     "OCHO",       "NUEVE",
+                                        "DIEZ",      "ONCE",       "DOCE",      "TRECE",      "CATORCE",
+                                        "QUINCE",    "DIECISEIS",  "DIECISIETE", "DIECIOCHO", "DIECINUEVE"};
+    static const char* const tens[] = {"",          "",        "VEINTE",  "TREINTA", "CUARENTA",
+                                       "CINCUENTA", "SESENTA", "SETENTA", "OCHENTA", "NOVENTA"};
+    static const char* const hundreds[] = {"",           "CIEN",        "DOSCIENTOS",  "TRESCIENTOS",
+                                           "CUATROCIENTOS", "QUINIENTOS", "SEISCIENTOS", "SETECIENTOS",
+                                           "OCHOCIENTOS", "NOVECIENTOS"};
+    if (n >= 0 && n < 20)
+        return QString::fromLatin1(small[n]);
+    if (n < 100 && n % 10 == 0)
+        return QString::fromLatin1(tens[n / 10]);
+    if (n < 1000 && n % 100 == 0)
+        return QString::fromLatin1(hundreds[n / 100]);
+    return QString();
+}
+
+// One group of three digits as the documents write it, with its trailing blank.
+QString GroupInWords(const QString& group, const QString& scale)
+{
+    const int h = group.at(0).digitValue();
+    const QString lastTwo = group.mid(1);
+    const int n = lastTwo.toInt();
+    QString text = NumberWord(h * 100);
+    text += (h == 1 && lastTwo != QLatin1String("00")) ? QStringLiteral("TO ") : QStringLiteral(" ");
+    if (n == 1)
+        text += QStringLiteral("UN");
+    else if (n >= 2 && n <= 19)
+        text += NumberWord(n);
+    else if (n >= 20) {
+        text += NumberWord(n / 10 * 10);
+        if (n % 10 != 0)
+            text += QStringLiteral(" Y ") + NumberWord(n % 10);
+    }
+    text += scale;
+    return text + ' ';
+}
+
+QString CellText(const QTableWidget& grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid.item(row, column);
+    return item ? item->text() : QString();
+}
+
+void SetCellText(QTableWidget& grid, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = grid.item(row, column))
+        item->setText(text);
+    else if (!text.isEmpty())
+        grid.setItem(row, column, new QTableWidgetItem(text));
+}
+
+}  // namespace
+
+QString AmountInWords(bool withCurrency, double amount)
+{
+    if (amount < 0)
+        return QStringLiteral("MENOS ") + AmountInWords(withCurrency, -amount);
+    QString figures = FixedText(amount, 2);
+    if (figures.size() > 12)
+        throw UserError(QStringLiteral("Monto demasiado grande para escribirlo en letras."));
+    figures = QString(12 - figures.size(), '0') + figures;
+
+    const QString millions = figures.mid(0, 3);
+    const QString thousands = figures.mid(3, 3);
+    QString text = GroupInWords(millions, millions == QLatin1String("000")   ? QString()
+                                          : millions == QLatin1String("001") ? QStringLiteral(" MILLON")
+                                                                              : QStringLiteral(" MILLONES"));
+    text += GroupInWords(thousands, thousands == QLatin1String("000") ? QString() : QStringLiteral(" MIL"));
+    text += GroupInWords(figures.mid(6, 3), QString());
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("CERO ");
+    if (withCurrency)
+        text += QStringLiteral("PESOS CON ") + figures.mid(10, 2) + QStringLiteral("/100");
+    return text.trimmed();
+}
+
+QString DaysInWords(int days)
+{
+    static const char* const words[] = {
+        "un dia ",          "dos dias ",         "tres dias ",        "cuatro dias ",     "cinco dias ",
+        "seis dias ",       "siete dias ",       "ocho dias ",        "nueve dias ",      "diez dias ",
+        "once dias ",       "doce dias ",        "trece dias ",       "catorce dias ",    "quince dias ",
+        "dieciseis dias ",  "diecisiete dias ",  "dieciocho dias ",   "diecinueve dias ", "veinte dias ",
+        "ventiun dias ",    "ventidos dias ",    "ventitres dias ",   "venticuatro dias ", "venticinco dias ",
+        "ventiseis dias ",  "ventisite dias ",   "ventiocho dias ",   "ventinueve dias ", "treinta dias ",
+        "trenta y un dias "};
+    if (days < 1 || days > 31)
+        return QString();
+    return QString::fromLatin1(words[days - 1]);
+}
+
+QString MonthName(int month)
+{
+    static const char* const names[] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                                        "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+    if (month < 1 || month > 12)
+        return QString();
+    return QString::fromLatin1(names[month - 1]);
+}
+
+QString PadText(QChar fillChar, const QString& text, int mode, quint16 width)
+{
+    if (text.size() >= width)
+        return text.left(width);
+    const int missing = width - text.size();
+    const QString full(missing, fillChar);
+    const QString half(missing / 2, fillChar);
+    switch (mode) {
+    case 0: return half + text + half;
+    case 1: return full + text;
+    case 2: return text + full;
+    case 5: return half + text;
+    case 6: return text + half;
+    default: return text;
+    }
+}
+
+double AmountTextToNumber(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            kept += c;
+    if (kept.isEmpty())
+        return 0;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(kept, &ok);
+    if (!ok)
+        throw UserError(QStringLiteral("'%1' no es un número válido.").arg(kept));
+    return value;
+}
+
+double RoundTo2Decimals(double value)
+{
+    return QLocale::c().toDouble(FixedText(value, 2));
+}
+
+double RoundToDecimals(int decimals, double value)
+{
+    const double factor = std::pow(10.0, decimals);
+    const double scaled = value * factor + (value < 0 ? -0.5 : 0.5);
+    return std::trunc(scaled) / factor;
+}
+
+QString StripDashes(const QString& text)
+{
+    QString result = text;
+    return result.remove('-');
+}
+
+QString UrlEncode(const QString& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString result;
+    for (const char byte : text.toUtf8()) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            result += QChar(c);
+        } else {
+            result += '%';
+            result += QChar(hex[c >> 4]);
+            result += QChar(hex[c & 0x0F]);
+        }
+    }
+    return result;
+}
+
+bool ContainsLetter(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            return true;
+    return false;
+}
+
+QString NewGuidToken()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+QString MyDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString DecimalDigitsWithoutPoint(const QString& text, int digits)
+{
+    const int point = text.indexOf('.');
+    if (point < 0)
+        return QString();
+    return text.left(point) + text.mid(point + 1, qMax(0, digits));
+}
+
+void DeleteGridRow(QTableWidget& grid, int row, bool renumber)
+{
+    const int rows = grid.rowCount();
+    if (rows == 1) {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            SetCellText(grid, 0, c, QString());
+        return;
+    }
+    if (row < 0 || row >= rows)
+        return;
+    for (int r = row; r < rows; ++r) {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QString incoming = r + 1 < rows ? CellText(grid, r + 1, c) : QString();
+            if (c == 0 && renumber && !incoming.isEmpty())
+                SetCellText(grid, r, c, QString::number(r + 1));
+            else
+                SetCellText(grid, r, c, incoming);
+        }
+    }
+    grid.setRowCount(rows - 1);
+}
+
+void ClearGrid(QTableWidget& grid, int fixedColumns)
+{
+    grid.clearContents();
+    grid.setRowCount(1);
+    grid.setProperty("fixedColumns", fixedColumns);
+}
+
+bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row)
+{
+    const QString wanted = CellText(grid, row, column);
+    const QTableWidgetItem* title = grid.horizontalHeaderItem(column);
+    if ((title ? title->text() : QString()) == wanted)
+        return true;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (r != row && CellText(grid, r, column) == wanted)
+            return true;
+    return false;
+}
+
+void ClearFormInputs(QWidget& form)
+{
+    for (QLineEdit* edit : form.findChildren<QLineEdit*>()) {
+        // Line edits inside combo and spin boxes are parts of those controls.
+        if (qobject_cast<QComboBox*>(edit->parentWidget()) || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            continue;
+        edit->clear();
+    }
+    for (QTextEdit* memo : form.findChildren<QTextEdit*>())
+        memo->clear();
+    for (QPlainTextEdit* memo : form.findChildren<QPlainTextEdit*>())
+        memo->clear();
+    for (QTableWidget* grid : form.findChildren<QTableWidget*>())
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                SetCellText(*grid, r, c, QString());
+}
+
+void MaximizePreview(QPrintPreviewDialog& preview)
+{
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+}
+
+void OpenCashDrawer(const QString& port)
+{
+    static const char kick[] = {0x1B, 'p', 0x00, 'i', 'i', 0x0D, 0x0A};
+    QFile device(port);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw UserError(QStringLiteral("No se pudo abrir el puerto %1: %2").arg(port, device.errorString()));
+    if (device.write(kick, sizeof kick) != qint64(sizeof kick))
+        throw UserError(QStringLiteral("No se pudo escribir en el puerto %1: %2").arg(port, device.errorString()));
+    device.close();
+}
+
+}  // namespace quorbit

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+class QTableWidget;
+class QWidget;
+class QPrintPreviewDialog;
+
+namespace quorbit {
+
+// Amount in upper-case Spanish words, as promissory notes, contracts and receipts
+// print it ("CIENTO UN PESOS CON 00/100"). The wording keeps the blanks of the
+// printed documents: "CIEN  MIL" has two. Amounts from 0 to 999,999,999.99; a
+// negative amount is written as its absolute value preceded by "MENOS"; larger
+// amounts throw UserError.
+QString AmountInWords(bool withCurrency, double amount);
+
+// Day count of the day of the month in lower-case words with a trailing blank
+// ("un dia ", "trenta y un dias "); empty outside 1..31.
+QString DaysInWords(int days);
+
+// "Enero" .. "Diciembre"; empty outside 1..12.
+QString MonthName(int month);
+
+// Fixed-width text for tickets and fiscal-printer lines. Modes: 0 centred (one short
+// when the difference is odd), 1 right-aligned, 2 left-aligned, 5 half fill before,
+// 6 half fill after. A text at least as long as the width is cut to the width.
+QString PadText(QChar fillChar, const QString& text, int mode, quint16 width);
+
+// Lenient reading of a typed amount: keeps only the digits, '-' and '.', in order,
+// and reads them with '.' as decimal point. Nothing kept gives 0; a kept text that is
+// not a number ("1.2.3", "5-", "-") throws UserError.
+double AmountTextToNumber(const QString& text);
+
+// The value written with two decimals and read back. Rounds the decimal form of the
+// value (15 significant digits) half away from zero, so 2.675 gives 2.68.
+double RoundTo2Decimals(double value);
+
+// Multiply by 10^decimals, add 0.5 (subtract for negatives), drop the fraction,
+// divide back: halves away from zero.
+double RoundToDecimals(int decimals, double value);
+
+// RNC and cédula numbers without dashes.
+QString StripDashes(const QString& text);
+
+// Percent-encoded UTF-8: letters, digits and "-._~" pass; every other byte, "%"
+// included, becomes "%" and two upper-case hexadecimal digits.
+QString UrlEncode(const QString& text);
+
+// True when the text holds an ASCII letter.
+bool ContainsLetter(const QString& text);
+
+// A new random GUID as 32 upper-case hexadecimal characters (the invoice token).
+QString NewGuidToken();
+
+// The user's documents folder; empty when the system cannot give one.
+QString MyDocumentsFolder();
+
+// At the first "." of the text: the part before it and at most `digits` characters
+// after it, without the point ("125.50", 2 -> "12550"). Empty without a ".".
+QString DecimalDigitsWithoutPoint(const QString& text, int digits);
+
+// String grids are QTableWidgets whose column titles are the horizontal header; data
+// rows start at row 0, and the item number of a row is its index + 1.
+
+// Removes a data row, moving the rows below it up. The only data row is emptied and
+// kept. With renumber, column 0 of each moved row that is not empty gets its item
+// number. A row index past the last row does nothing.
+void DeleteGridRow(QTableWidget& grid, int row, bool renumber);
+
+// Empties every cell and leaves one row. The number of columns that the grid's own
+// code treats as fixed is kept in the grid's "fixedColumns" property.
+void ClearGrid(QTableWidget& grid, int fixedColumns);
+
+// True when another row of the column (the title included) holds exactly the same
+// text as the given row; an empty cell counts as the empty text.
+bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row);
+
+// Empties every line edit, text edit and grid cell of the window (row counts kept).
+void ClearFormInputs(QWidget& form);
+
+// Shows a report preview maximised.
+void MaximizePreview(QPrintPreviewDialog& preview);
+
+// The ESC/POS drawer kick on pin 0 (bytes 1B 70 00 69 69 0D 0A) written to the
+// ticket printer's port: a device path or a file. Throws UserError when the port
+// cannot be opened or written.
+void OpenCashDrawer(const QString& port);
+
+}  // namespace quorbit
