@@ -1,7 +1,22 @@
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "session/Session.h"
+#include "session/Startup.h"
+
 #include <QApplication>
+#include <QWidget>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quorbit"));
+
+    quorbit::Session session;
+    quorbit::MessageBoxPrompt prompt;
+    quorbit::ProgramStartup startup(session, prompt, {quorbit::ProgramFolder(), quorbit::FixedFolder()});
+    if (!startup.run())
+        return 1;
+    if (QWidget* window = startup.mainWindow())
+        window->show();
+    return app.exec();
 }

@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""Generates src/session/BaseSchemaTables.inc from the table index.
+
+Usage: scripts/gen-schema.py [path/to/schema-index.md]
+
+The index lists every table with its columns, the types where they are known,
+and K for key columns. Types that the index leaves open are inferred from the
+column's name and from how the programs use it (see infer_type). Keys and
+indexes that the index cannot express are in KEYS and INDEXES below.
+The output is committed, so building needs no Python.
+"""
+import collections
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DEFAULT_INDEX = os.path.join(ROOT, '..', 'shared', 'schema-index.md')
+OUTPUT = os.path.join(ROOT, 'src', 'session', 'BaseSchemaTables.inc')
+
+# Names in the index that are views (created by BaseViews()) or not tables at all.
+VIEW_PREFIXES = ('view', 'vw')
+NOT_TABLES = {'table'}
+
+CODE_SIZE = 20
+
+# Document numbers and line numbers: integers in every table, so that joins
+# between documents compare like with like.
+INTEGER_NAMES = {
+    'fac_codigo', 'cot_codigo', 'dev_codigo', 'prf_codigo', 'cxc_codigo', 'cxc_codigo_referencia',
+    'dec_codigo', 'tri_codigo', 'con_numero', 'trs_numero', 'numero', 'numero_transaccion',
+    'fac_codigo_referencia', 'fac_numero', 'numero_factura', 'pag_codigo', 'ncl_codigo',
+    'rcl_codigo', 'tra_codigo', 'fac_ncf_secuencia', 'tdo_secuencia', 'secuencia', 'chk_numero',
+    'bat_numero', 'cta_dpt_numero', 'item', 'facturaid', 'codigo_accion', 'status_notaid',
+    'usuarioid', 'idmensaje', 'id_grupo_opciones', 'indicador_imagen',
+}
+
+# Types decided by hand, by column name or table.column, where the name misleads.
+COLUMN_TYPES = {
+    'ncf_secuencia': ('Text', 20, 0),          # last number issued, zero-padded text
+    'cia_ncf_tiposecuencia': ('Text', 1, 0),   # 'D' per document type, else per class
+    'par_costo_utilizado': ('Text', 1, 0),     # 'U' last, 'P' average, else standard
+    'usr_password': ('Text', 255, 0),
+    'timbre': ('Memo', 0, 0),
+    'signature': ('Memo', 0, 0),
+    'loc_logo': ('Text', 255, 0),
+    'rutafacturacionecf_250': ('Text', 255, 0),
+    'usr_descuento_venta': ('Decimal', 18, 4),
+    'fac_ncf': ('Text', 20, 0),
+    'comprobante': ('Text', 20, 0),
+}
+
+# Primary keys decided by hand: None means no primary key (plain indexes only),
+# because the key the programs name would make legitimate rows collide (several
+# rows per document or customer, or a key column that may be null).
+KEYS = {
+    'articulo_serie': None,
+    'articulos_ensamblados': ['cia_codigo', 'tpi_codigo', 'art_codigo', 'art_codigo_componente'],
+    'lineas': ['cia_codigo', 'lin_codigo'],
+    'tipos_inventario': ['cia_codigo', 'tpi_codigo'],
+    'transacciones_cxc_formas_pago': None,
+    'transacciones_cxc_descuento': None,
+    'solicitud_credito_articulo': None,
+    'solicitud_cambio_datos_cliente': None,
+    'cuadre_caja_detalle_efectivo': None,
+    'oferta_articulo': None,
+    'fiadores_clientes': None,
+    'documento_adjunto': None,
+    'nota_cliente': None,
+    'ecf_estados': None,
+    'clientes_conyuge': None,
+    'mensaje_interno_detalle': ['idmensaje', 'usuarioid'],
+}
+
+# Tables whose first column is an auto-numbered key.
+IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_estados': 'id'}
+
+# Indexes of the lookups and of the documents' secondary searches.
+INDEXES = {
+    'articulo_serie': [['cia_codigo', 'tpi_codigo', 'art_codigo'], ['ser_codigo']],
+    'articulos': [['cia_codigo', 'art_codigo_barra'], ['cia_codigo', 'art_referencia'],
+                  ['cia_codigo', 'art_descripcion']],
+    'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres']],
+    'facturas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'fac_fecha'],
+                 ['fac_ncf'], ['facturaid']],
+    'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
+    'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
+    'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
+    'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
+    'solicitud_cambio_datos_cliente': [['cia_codigo', 'clt_codigo']],
+    'cuadre_caja_detalle_efectivo': [['cia_codigo', 'loc_codigo', 'caj_codigo', 'usr_codigo', 'fecha']],
+    'oferta_articulo': [['cia_codigo', 'art_codigo']],
+    'fiadores_clientes': [['cia_codigo', 'clt_codigo']],
+    'documento_adjunto': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero']],
+    'nota_cliente': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'ncl_codigo']],
+    'ecf_estados': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'fac_codigo'], ['trackid']],
+    'clientes_conyuge': [['cia_codigo', 'clt_codigo']],
+    'proceso_ejecutado': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'numero']],
+    'cuadre_caja': [['usr_codigo']],
+    'prefacturas': [['cia_codigo', 'clt_codigo']],
+    'cotizaciones': [['cia_codigo', 'clt_codigo']],
+    'devoluciones_ventas': [['cia_codigo', 'clt_codigo']],
+}
+
+# Reserved in SQLite, PostgreSQL or SQL Server: a column of this name would need
+# quoting in every statement, so the generator refuses it.
+RESERVED = set('''add all alter and any as asc authorization backup begin between both browse bulk by
+cascade case cast check checkpoint close clustered coalesce collate column commit compute constraint
+contains continue convert create cross current current_date current_time current_timestamp current_user
+cursor database dbcc deallocate declare default delete deny desc disk distinct distributed do double drop
+dump else end errlvl escape except exec execute exists exit external fetch file fillfactor for foreign
+freetext from full function goto grant group having holdlock identity identity_insert identitycol if in
+index inner insert intersect into is join key kill left like limit lineno load merge national nocheck
+nonclustered not null nullif of off offset offsets on open option or order outer over percent pivot plan
+precision primary print proc procedure public raiserror read readtext reconfigure references replication
+restore restrict return revert revoke right rollback rowcount rowguidcol rule save schema select
+session_user set setuser shutdown some statistics system_user table tablesample textsize then to top tran
+transaction trigger truncate union unique unpivot update updatetext use user using values varying view
+waitfor when where while with within writetext analyse analyze array asymmetric binary concurrently
+deferrable false fetch freeze ilike initially isnull lateral leading localtime localtimestamp notnull
+only overlaps placing returning similar symmetric trailing true variadic verbose window'''.split())
+
+
+def parse(path):
+    tables = collections.OrderedDict()
+    current = None
+    for line in open(path, encoding='utf-8'):
+        m = re.match(r'^## (\S+)', line)
+        if m:
+            current = m.group(1)
+            tables[current] = []
+            continue
+        if current is None or not line.startswith('| ') or line.startswith('| column') or line.startswith('|---'):
+            continue
+        cells = [c.strip() for c in line.strip().strip('|').split('|')]
+        if len(cells) < 5 or not cells[0]:
+            continue
+        tables[current].append(cells)
+    return tables
+
+
+def column_name(cell):
+    return cell.split()[0].lower()
+
+
+AMOUNT_WORDS = ('monto', 'precio', 'total', 'itbis', 'impuesto', 'descuento', 'bruto', 'neto', 'costo',
+                'balance', 'pendiente', 'subtotal', 'cuota', 'inicial', 'restante', 'anticipo',
+                'credito', 'debito', 'valor', 'pago', 'sueldo', 'salario', 'ingreso', 'limite',
+                'efectivo', 'cargo', 'mora', 'abono', 'capital', 'interes', 'saldo', 'devuelto',
+                'recibido', 'cambio', 'bdc_', 'importe', 'gasto', 'comision_monto')
+RATE_WORDS = ('porciento', 'porcentaje', 'tasa', 'margen', 'markup', 'comision', 'factor', 'percent')
+QTY_WORDS = ('cantidad', 'existencia', 'backorder', 'entradas', 'salidas', 'peso', 'unidades', 'qty')
+
+
+def has(name, words):
+    return any(w in name for w in words)
+
+
+def name_type(name):
+    """Type of a column that the index leaves open, from its name."""
+    if name in INTEGER_NAMES or re.search(r'(^|_)item$', name):
+        return ('Integer', 0, 0)
+    if name.startswith('fecha') or name.endswith('_fecha') or '_fecha_' in name or name.endswith('fecha_vence'):
+        return ('Date', 0, 0)
+    if name.startswith('hora') or name.endswith('_hora') or '_hora_' in name:
+        return ('Time', 0, 0)
+    if name.endswith('_codigo') or name.startswith('codigo') or '_codigo_' in name:
+        return ('Text', CODE_SIZE, 0)
+    if '_ind_' in name or name.startswith('ind_') or name.endswith('_ind') or name.startswith('indicador'):
+        return ('Text', 1, 0)
+    if name.endswith('_estado') or name == 'estado' or name.endswith('_sn'):
+        return ('Text', 10, 0)
+    if has(name, RATE_WORDS):
+        return ('Decimal', 18, 4)
+    if has(name, QTY_WORDS):
+        return ('Decimal', 18, 4)
+    if has(name, AMOUNT_WORDS):
+        return ('Money', 0, 0)
+    if has(name, ('dias', 'cuotas', 'plazo', 'meses', 'numero', 'secuencia', 'orden_')):
+        return ('Integer', 0, 0)
+    if has(name, ('comentario', 'observacion', 'xml', 'before_', 'after_', 'contacto', 'mensaje', 'detalle')):
+        return ('Memo', 0, 0)
+    if has(name, ('descripcion', 'nombre', 'direccion', 'concepto', 'apellido', 'email', 'correo',
+                  'url', 'ruta', 'template', 'impresora', 'causa', 'beneficiario')):
+        return ('Text', 200, 0)
+    if has(name, ('telefono', 'fax', 'celular', 'cedula', 'rnc', 'ncf', 'referencia', 'tipo', 'turno')):
+        return ('Text', 50, 0)
+    return ('Text', 100, 0)
+
+
+def infer_type(name, notes):
+    """Column type from the index's notes, falling back on the name."""
+    if name in COLUMN_TYPES:
+        return COLUMN_TYPES[name]
+    a = ' ; '.join(notes).lower()
+    literals = [x or y for x, y in re.findall(r"'([^']*)'|\"([^\"]*)\"", a)]
+    numeric_words = re.search(r'\b(number|integer|int|amount|money|percent|numeric|decimal|float|floating|real|date|datetime|count)\b', a)
+    by_name = name_type(name)
+    m = re.search(r'\b(?:varchar|char|text)\s*\((\d+)\)', a)
+    if m:
+        size = int(m.group(1))
+        if by_name[0] == 'Text' and by_name[1] == CODE_SIZE:
+            size = max(size, CODE_SIZE)
+        return ('Text', size, 0)
+    m = re.search(r'\b(?:numeric|decimal)\s*\((\d+)\s*,\s*(\d+)\)', a)
+    if m:
+        p, s = int(m.group(1)), int(m.group(2))
+        if (p, s) == (18, 2):
+            return ('Money', 0, 0)
+        return ('Decimal', p, s)
+    if name in INTEGER_NAMES:
+        return ('Integer', 0, 0)
+    if by_name[0] == 'Text' and by_name[1] == CODE_SIZE and 'integer' not in a:
+        return by_name
+    if 'blob' in a or 'picture (' in a:
+        return ('Blob', 0, 0)
+    if 'memo' in a:
+        return ('Memo', 0, 0)
+    if re.search(r"text '?\"?dd/mm", a):
+        return ('Text', 10, 0)
+    if 'hh:mm:ss' in a or 'time text' in a or re.search(r'(^|; )time($| ;)', a):
+        return ('Time', 0, 0)
+    if 'hhmm' in a or 'yyyymmddhhmmss' in a:
+        return ('Text', 14, 0)
+    if 'datetime' in a or 'date-time' in a:
+        return ('DateTime', 0, 0)
+    if re.search(r'(^|[ ;(])date\b', a) and 'text' not in a.split('date')[0][-6:]:
+        if by_name[0] in ('Date', 'Text'):
+            return ('Date', 0, 0)
+    if re.search(r'\b(integer|int|whole number|bigint)\b', a):
+        return ('Integer', 0, 0)
+    if re.search(r'\b(amount|money)\b', a) or '2 dec' in a or 'decimal, 2' in a:
+        return ('Money', 0, 0)
+    if 'percent' in a:
+        return ('Decimal', 18, 4)
+    if re.search(r'\b(float|floating point|real|number|numeric|decimal)\b', a) or '(count)' in a:
+        if by_name[0] in ('Money', 'Decimal', 'Integer'):
+            return by_name
+        return ('Decimal', 18, 4)
+    if literals and not numeric_words and not re.search(r'\b(dd/mm|hh:mm)', a):
+        longest = max(len(x) for x in literals)
+        return ('Text', 1 if longest <= 1 and by_name[1] != CODE_SIZE else max(longest, 20), 0)
+    if 'flag' in a or 'one letter' in a:
+        return ('Text', 1, 0)
+    if by_name[0] in ('Text',) and by_name[1] in (1, 10):
+        # flags and states: as wide as the longest literal the programs write
+        literals = re.findall(r"'([^']*)'|\"([^\"]*)\"", a)
+        longest = max([len(x or y) for x, y in literals] + [by_name[1]])
+        return ('Text', longest, 0)
+    if by_name[0] == 'Text' and by_name[1] == 100:
+        literals = re.findall(r"'([^']*)'", a)
+        if literals and 'text' in a and all(len(x) <= 1 for x in literals) and 'flag' not in name:
+            return ('Text', 1, 0)
+    return by_name
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INDEX
+    out = []
+    for raw_name, rows in parse(path).items():
+        table = raw_name.lower()
+        if table in NOT_TABLES or table.startswith(VIEW_PREFIXES) or not rows:
+            continue
+        notes = collections.OrderedDict()
+        keyed = []
+        not_null = set()
+        for r in rows:
+            name = column_name(r[0])
+            if 'computed' in r[1].lower() or '(query parameter)' in r[0] or 'empty literal column' in r[1].lower():
+                continue
+            if not re.match(r'^[a-z_][a-z0-9_]*$', name):
+                raise SystemExit(f'{table}: odd column name {r[0]!r}')
+            if name in RESERVED:
+                raise SystemExit(f'{table}.{name} is a reserved word')
+            notes.setdefault(name, [])
+            if r[1]:
+                notes[name].append(r[1])
+            if r[2] == 'K' and name not in keyed:
+                keyed.append(name)
+            if 'not null' in r[1].lower():
+                not_null.add(name)
+
+        identity = IDENTITY.get(table)
+        if identity:
+            notes.pop(identity, None)
+            keyed = [k for k in keyed if k != identity]
+
+        if table in KEYS:
+            key = KEYS[table]
+        elif keyed and 'cia_codigo' in notes and 'cia_codigo' not in keyed:
+            key = None  # a key without the company would make companies collide
+        else:
+            key = keyed or None
+        if identity:
+            key = None
+        if key:
+            # company, division, location and document type lead, as the lookups filter by them
+            lead = ['cia_codigo', 'div_codigo', 'loc_codigo', 'tdo_codigo', 'tpi_codigo']
+            key = [c for c in lead if c in key] + [c for c in key if c not in lead]
+        indexes = [ix for ix in INDEXES.get(table, [])]
+        if not key and not identity and keyed and keyed not in indexes:
+            indexes.insert(0, (['cia_codigo'] if 'cia_codigo' in notes and 'cia_codigo' not in keyed else []) + keyed)
+        if not key and not keyed and not INDEXES.get(table):
+            # catalogue without a declared key: index the company and its own code
+            codes = [c for c in notes if c.endswith('_codigo') and c != 'cia_codigo'
+                     and (c[:-7] + '_descripcion') in notes]
+            if codes:
+                indexes.append((['cia_codigo'] if 'cia_codigo' in notes else []) + codes[:1])
+        for ix in indexes:
+            for c in ix:
+                if c not in notes:
+                    raise SystemExit(f'{table}: index column {c} missing')
+        for c in key or []:
+            if c not in notes:
+                raise SystemExit(f'{table}: key column {c} missing')
+
+        ordered = sorted(notes, key=lambda c: ((key or []).index(c) if c in (key or []) else 999, 0))
+        if key:
+            ordered = list(key) + [c for c in notes if c not in key]
+        else:
+            ordered = list(notes)
+
+        cols = []
+        if identity:
+            cols.append(f'{{"{identity}", ColumnType::Integer, 0, 0, true}}')
+        for c in ordered:
+            t, size, scale = infer_type(c, notes[c])
+            nn = 'true' if c in not_null else 'false'
+            cols.append(f'{{"{c}", ColumnType::{t}, {size}, {scale}, {nn}}}')
+        pk = ', '.join(f'"{c}"' for c in (key or []))
+        ix = ', '.join('{{' + ', '.join(f'"{c}"' for c in i) + '}, false}' for i in indexes)
+        sep = ',\n      '
+        ident = 'true' if identity else 'false'
+        out.append(f'    {{"{table}",\n     {{{sep.join(cols)}}},\n     {{{pk}}},\n     {{{ix}}},\n'
+                   f'     {ident}}},')
+    with open(OUTPUT, 'w', encoding='utf-8') as f:
+        f.write('// Generated by scripts/gen-schema.py from the table index; edit the script, not this file.\n')
+        f.write('// Each entry: name, columns {name, type, size, scale, not null}, primary key, indexes, identity.\n')
+        f.write('\n'.join(out) + '\n')
+    print(f'{len(out)} tables written to {OUTPUT}')
+
+
+if __name__ == '__main__':
+    main()

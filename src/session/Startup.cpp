@@ -1,0 +1,61 @@
+#include "session/Startup.h"
+
+#include "platform/WindowRegistry.h"
+#include "session/MainWindow.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace quorbit {
+
+ProgramStartup::ProgramStartup(Session& session, Prompt& prompt, StartupFolders folders)
+    : m_session(session)
+    , m_prompt(prompt)
+    , m_folders(std::move(folders))
+{
+    createMainWindow = [](Tfdatamodulo& dm) -> QWidget* { return new TFMenuPrincipal(dm); };
+}
+
+ProgramStartup::~ProgramStartup()
+{
+    for (const QPointer<QWidget>& dialog : m_dialogs)
+        delete dialog.data();
+    delete m_mainWindow;
+}
+
+const QStringList& ProgramStartup::SharedDialogClasses()
+{
+    static const QStringList classes{
+        QStringLiteral("TFConsultaEstandar"),     QStringLiteral("TFSeleccionarTipoInv"),
+        QStringLiteral("TFDatosCliente"),         QStringLiteral("TFDesgloseFormasPagosTI"),
+        QStringLiteral("TFDesgloseFormasPagos"),  QStringLiteral("TFDesgloseFormasPagosMTR"),
+        QStringLiteral("TFProFacturasDesglosePvta")};
+    return classes;
+}
+
+bool ProgramStartup::run()
+{
+    QApplication::setApplicationDisplayName(QString());
+    m_steps << QStringLiteral("title");
+
+    m_dm = std::make_unique<Tfdatamodulo>(m_session, m_prompt);
+    m_dm->onTerminate = [] { QCoreApplication::exit(0); };
+    m_steps << QStringLiteral("Tfdatamodulo");
+    if (!m_dm->DataModuleCreate(m_folders))
+        return false;
+
+    m_mainWindow = createMainWindow(*m_dm);
+    m_steps << QStringLiteral("TFMenuPrincipal");
+
+    for (const QString& cls : SharedDialogClasses()) {
+        QWidget* dialog = WindowRegistry::instance().create(cls, nullptr);
+        if (!dialog)
+            continue;
+        dialog->hide();
+        m_dialogs << dialog;
+        m_steps << cls;
+    }
+    return true;
+}
+
+}  // namespace quorbit
