@@ -36,6 +36,9 @@ INTEGER_NAMES = {
     'usuarioid', 'idmensaje', 'id_grupo_opciones', 'indicador_imagen',
 }
 
+# Names the index lists that are not columns of the table (a grid's name for a view column).
+SKIP_COLUMNS = {'nota_cliente.descripcion_status_nota'}
+
 # Types decided by hand, by column name or table.column, where the name misleads.
 COLUMN_TYPES = {
     'ncf_secuencia': ('Text', 20, 0),          # last number issued, zero-padded text
@@ -268,6 +271,8 @@ def main():
         for r in rows:
             name = column_name(r[0])
             if 'computed' in r[1].lower() or '(query parameter)' in r[0] or 'empty literal column' in r[1].lower():
+                continue
+            if f'{table}.{name}' in SKIP_COLUMNS:
                 continue
             if not re.match(r'^[a-z_][a-z0-9_]*$', name):
                 raise SystemExit(f'{table}: odd column name {r[0]!r}')

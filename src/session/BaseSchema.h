@@ -12,6 +12,8 @@ class Database;
 // document keys and the indexes of the lookups.
 const std::vector<TableDef>& BaseTables();
 const std::vector<ViewDef>& BaseViews();
+// The views as the engine of the dialect spells them.
+std::vector<ViewDef> BaseViews(const SqlDialect& dialect);
 
 // Creates what is missing of the base schema; safe to run on a database that has it.
 void CreateBaseSchema(Database& db);
