@@ -2,18 +2,30 @@
 
 #include <QString>
 
+class QSqlRecord;
+
 namespace quorbit {
 
 class Tfdatamodulo;
 
-// Writes one audit row (proceso_ejecutado). Joins the open transaction of the main
-// connection or runs its own; never raises; clears the before/after images and the
-// edit-mode word of the session afterwards.
+// Writes one audit row (proceso_ejecutado): the process word, the document type,
+// the number as the decimal text of an integer ("0" without a document), a comment
+// and whether the row is to be notified. Joins the open transaction of the main
+// connection (a savepoint keeps its own failure from spoiling that transaction) or
+// runs and commits its own. A notified row (notify, and program version 13 or later)
+// is also copied to the support desk, when one is configured, with the division's
+// recipients. Never raises: a lost audit row is accepted. Afterwards the session's
+// AuditBefore, AuditAfter and DocumentEditMode are cleared.
 void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, const QString& numero,
                 const QString& comentario, bool notify);
 
-// The database server's date ("dd/mm/yyyy") and time ("hh:mm:ss"), read on every call.
+// The database server's date ("dd/mm/yyyy") and time ("hh:mm:ss", 24-hour), read on
+// every call. Database errors propagate.
 QString ServerDate(Tfdatamodulo& dm);
 QString ServerTime(Tfdatamodulo& dm);
+
+// A row as one text: "name : value" for every column in order, joined by " | "; the
+// before and after images of the audit row.
+QString RecordAsText(const QSqlRecord& record);
 
 }  // namespace quorbit

@@ -1,0 +1,324 @@
+#include "session/CodeLookups.h"
+
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/DataModule.h"
+
+#include <QLineEdit>
+
+namespace quorbit {
+
+namespace {
+
+enum class Missing { Nothing, Message, Raise };
+
+struct Reaction {
+    Missing kind = Missing::Nothing;
+    QString text;
+};
+
+Reaction nothing() { return {}; }
+Reaction message(const QString& text) { return {Missing::Message, text}; }
+Reaction raise(const QString& text) { return {Missing::Raise, text}; }
+Reaction messageIf(bool show, const QString& text) { return show ? message(text) : nothing(); }
+Reaction raiseIf(bool must, const QString& text) { return must ? raise(text) : nothing(); }
+
+LookupResult react(Tfdatamodulo& dm, const Reaction& reaction)
+{
+    if (reaction.kind == Missing::Message)
+        dm.prompt().info(reaction.text);
+    else if (reaction.kind == Missing::Raise)
+        throw UserError(reaction.text);
+    return {};
+}
+
+// Reads one row and its description column; a missing row gets the reaction.
+LookupResult lookup(Tfdatamodulo& dm, const QString& sql, const QVariantList& params, const QString& column,
+                    const Reaction& missing, bool trim = false)
+{
+    std::optional<Row> row = dm.db().row(sql, params);
+    if (!row)
+        return react(dm, missing);
+    QString text = row->value(column).toString();
+    return {trim ? text.trimmed() : text, std::move(row)};
+}
+
+LookupResult fromQuery(Tfdatamodulo& dm, SharedQuery& query, const QVariantList& params, const QString& column,
+                       const Reaction& missing)
+{
+    query.close();
+    query.open(params);
+    if (query.eof())
+        return react(dm, missing);
+    return {query.text(column), query.row()};
+}
+
+QString company(Tfdatamodulo& dm) { return dm.session().CurrentCompany; }
+
+}  // namespace
+
+LookupResult FindTransportVehicle(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM medios_transporte WHERE cia_codigo = ? AND mtr_codigo = ?", {company(dm), code},
+                  "mtr_descripcion", nothing());
+}
+
+LookupResult FindCashRegister(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND caj_codigo = ?",
+                  {company(dm), dm.session().CurrentLocation, code}, "caj_descripcion", nothing());
+}
+
+LookupResult FindCostClass(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM clasificacion_costos_gastos WHERE cia_codigo = ? AND ccg_codigo = ?",
+                  {company(dm), code}, "ccg_descripcion", message("Clase de costos y gastos no encontrada."));
+}
+
+LookupResult FindCustomerGroup(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM clientes_grupos WHERE cia_codigo = ? AND cgr_codigo = ?", {company(dm), code},
+                  "cgr_descripcion", nothing());
+}
+
+bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location)
+{
+    const auto row = dm.db().row("SELECT l.loc_indicador FROM companias c INNER JOIN localidades l "
+                                 "ON l.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ? AND l.loc_codigo = ?",
+                                 {company(dm), location});
+    dm.session().LocationIndicator = row && row->value("loc_indicador").toString() == QLatin1String("S");
+    return dm.session().LocationIndicator;
+}
+
+LookupResult FindDocumentType(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?", {company(dm), code},
+                  "tdo_descripcion", nothing());
+}
+
+LookupResult FindDocumentTypeOfEdit(Tfdatamodulo& dm, QLineEdit& edit)
+{
+    return FindDocumentType(dm, edit.text());
+}
+
+LookupResult FindDocumentTypeAdo(Tfdatamodulo& dm, const QString& code)
+{
+    return FindDocumentType(dm, code);
+}
+
+LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExist)
+{
+    return lookup(dm, "SELECT * FROM condiciones_pago WHERE cia_codigo = ? AND cpa_codigo = ?", {company(dm), code},
+                  "cpa_descripcion", raiseIf(mustExist, "Condición no encontrada."));
+}
+
+LookupResult FindPaymentTermOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool mustExist)
+{
+    try {
+        return FindPaymentTerm(dm, edit.text(), mustExist);
+    } catch (const UserError&) {
+        edit.setFocus();
+        throw;
+    }
+}
+
+LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAccess)
+{
+    dm.session().AccessCheckEnabled = checkAccess;
+    return fromQuery(dm, dm.qryAlmacenes, {company(dm), code}, "alm_descripcion",
+                     raise("Almacén no encontrado: " + code));
+}
+
+LookupResult FindWarehouseOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool checkAccess)
+{
+    try {
+        return FindWarehouse(dm, edit.text(), checkAccess);
+    } catch (const UserError&) {
+        edit.setFocus();
+        throw;
+    }
+}
+
+LookupResult FindArticle(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ?",
+                  {company(dm), dm.session().CurrentInventoryType, code}, "art_descripcion",
+                  message("Artículo no encontrado."));
+}
+
+LookupResult FindLocation(Tfdatamodulo& dm, const QString& code, bool showMessage)
+{
+    return fromQuery(dm, dm.qryLocalidad, {company(dm), code}, "loc_descripcion",
+                     messageIf(showMessage, "Localidad no encontrada. Por favor verifique."));
+}
+
+LookupResult FindProvince(Tfdatamodulo& dm, const QString& companyCode, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM provincias_pueblos WHERE cia_codigo = ? AND pro_codigo = ?", {companyCode, code},
+                  "pro_descripcion", message("Provincia o pueblo no encontrado. Por favor verifique."));
+}
+
+LookupResult FindSector(Tfdatamodulo& dm, const QString& companyCode, const QString& province, const QString& sector)
+{
+    LookupResult result =
+        lookup(dm, "SELECT * FROM sectores WHERE cia_codigo = ? AND pro_codigo = ? AND sec_codigo = ?",
+               {companyCode, province, sector}, "sec_descripcion", nothing());
+    if (!result.found())
+        result.text = QStringLiteral("Sector no valido.");
+    return result;
+}
+
+LookupResult FindCustomerType(Tfdatamodulo& dm, const QString& code, bool showMessage)
+{
+    return lookup(dm, "SELECT * FROM tipos_clientes WHERE cia_codigo = ? AND tcl_codigo = ?", {company(dm), code},
+                  "tcl_descripcion", messageIf(showMessage, "Tipo de Cliente no encontrado. Por favor verifique."));
+}
+
+LookupResult FindSeller(Tfdatamodulo& dm, const QString& code, bool showMessage)
+{
+    return lookup(dm, "SELECT * FROM vendedores WHERE cia_codigo = ? AND ven_codigo = ?", {company(dm), code},
+                  "ven_nombre", messageIf(showMessage, "Vendedor no encontrado. Por favor verifique."));
+}
+
+LookupResult FindCollector(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM cobradores WHERE cia_codigo = ? AND cob_codigo = ?", {company(dm), code},
+                  "cob_nombre", message("Cobrador no encontrado. Por favor verifique."));
+}
+
+LookupResult FindVerifier(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM verificador_cliente WHERE cia_codigo = ? AND ver_codigo = ?", {company(dm), code},
+                  "ver_nombre", message("Verificador no encontrado. Por favor verifique."));
+}
+
+LookupResult FindCustomer(Tfdatamodulo& dm, const QString& code, bool showMessage)
+{
+    LookupResult result = lookup(dm, "SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?",
+                                 {company(dm), code}, "clt_nombres",
+                                 messageIf(showMessage, "Cliente no encontrado. Por favor verifique."));
+    if (result.found())
+        result.text = result.value("clt_nombres").toString().trimmed() + ' ' +
+                      result.value("clt_apellidos").toString().trimmed();
+    return result;
+}
+
+LookupResult FindUnitOfMeasure(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM unidades_medidas WHERE unm_codigo = ?", {code}, "unm_descripcion",
+                  message("Unidad de Medida no ncontrada. Por favor verifique."));
+}
+
+LookupResult FindBank(Tfdatamodulo& dm, const QString& code, bool mustExist)
+{
+    return lookup(dm, "SELECT * FROM bancos WHERE cia_codigo = ? AND ban_codigo = ?", {company(dm), code},
+                  "ban_descripcion", raiseIf(mustExist, "Banco no encontrado. Por favor verifique."));
+}
+
+LookupResult FindBankAccount(Tfdatamodulo& dm, const QString& bank, const QString& account, bool showMessage)
+{
+    return lookup(dm, "SELECT * FROM bancos_cuentas WHERE cia_codigo = ? AND ban_codigo = ? AND cta_numero = ?",
+                  {company(dm), bank, account}, "cta_descripcion",
+                  messageIf(showMessage, "Banco no encontrado. Por favor verifique."));
+}
+
+LookupResult FindPaymentMethod(Tfdatamodulo& dm, const QString& code, bool mustExist)
+{
+    return lookup(dm, "SELECT * FROM formas_pago WHERE cia_codigo = ? AND fpa_codigo = ?", {company(dm), code},
+                  "fpa_descripcion", raiseIf(mustExist, "Forma de Pago no encontrada. Por favor verifique."));
+}
+
+LookupResult FindDisbursementConcept(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM desembolsos_conceptos WHERE cia_codigo = ? AND cdc_codigo = ?",
+                  {company(dm), code}, "cdc_descripcion", message("Concepto no encontrado. Por favor verifique."), true);
+}
+
+LookupResult FindAccount(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM catalogo_cuentas WHERE cia_codigo = ? AND cat_codigo = ?", {company(dm), code},
+                  "cat_descripcion", message("Cuenta no encontrada. Por favor verifique."), true);
+}
+
+LookupResult FindCustomerStatus(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM status_clientes WHERE cia_codigo = ? AND stc_codigo = ?", {company(dm), code},
+                  "stc_descripcion", message("Status de Cliente no encontrado. favor verifique."), true);
+}
+
+LookupResult FindAction(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM accion WHERE cia_codigo = ? AND codigo_accion = ?", {company(dm), code},
+                  "descripcion_accion", message("Acción no encontrada. favor verifique."), true);
+}
+
+LookupResult FindNoteStatus(Tfdatamodulo& dm, int id)
+{
+    return lookup(dm, "SELECT * FROM status_nota WHERE cia_codigo = ? AND status_notaid = ?", {company(dm), id},
+                  "descripcion", message("Status de nota no encontrado. favor verifique."), true);
+}
+
+LookupResult FindCurrency(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM monedas WHERE mon_codigo = ?", {code}, "mon_descripcion",
+                  message("Moneda no encontrada. Por favor verifique."), true);
+}
+
+LookupResult FindDebitCreditConcept(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM conceptos_debitos_creditos WHERE cia_codigo = ? AND cdc_codigo = ?",
+                  {company(dm), code}, "cdc_descripcion", raise("Concepto no encontrado."));
+}
+
+LookupResult FindUser(Tfdatamodulo& dm, const QString& code)
+{
+    return lookup(dm, "SELECT * FROM usuarios WHERE usr_codigo = ?", {code}, "usr_nombre", nothing());
+}
+
+QString DivisionDescription(Tfdatamodulo& dm, const QString& code)
+{
+    const LookupResult result = lookup(dm, "SELECT * FROM divisiones WHERE cia_codigo = ? AND div_codigo = ?",
+                                       {company(dm), code}, "descripcion", nothing());
+    return result.found() ? result.text : QStringLiteral("DIVISION NO EXISTE!!!");
+}
+
+std::optional<Row> FindInvoice(Tfdatamodulo& dm, const QString& companyCode, const QString& location,
+                               const QString& documentType, int number)
+{
+    return dm.db().row("SELECT * FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                       "AND fac_codigo = ?",
+                       {companyCode, location, documentType, number});
+}
+
+QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, const QString& documentType)
+{
+    const auto row = dm.db().row("SELECT impresora_pordefecto FROM secuencia_documentos_loc WHERE cia_codigo = ? "
+                                 "AND loc_codigo = ? AND tdo_codigo = ?",
+                                 {company(dm), location, documentType});
+    return row ? row->value("impresora_pordefecto").toString() : QString();
+}
+
+double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date)
+{
+    if (!date.isValid())
+        date = QDate::currentDate();
+    Session& s = dm.session();
+    s.ExchangeOperator.clear();
+    Database& db = dm.db();
+    const QString sql = db.dialect().selectFirst(
+        "mon_tasa FROM monedas_conversion WHERE mon_codigo = ? AND mon_codigo_base = ? AND fecha <= ? "
+        "ORDER BY fecha DESC",
+        1);
+    if (const auto direct = db.row(sql, {currency, baseCurrency, date})) {
+        s.ExchangeOperator = QStringLiteral("*");
+        return direct->value("mon_tasa").toDouble();
+    }
+    if (const auto inverse = db.row(sql, {baseCurrency, currency, date})) {
+        s.ExchangeOperator = QStringLiteral("/");
+        return inverse->value("mon_tasa").toDouble();
+    }
+    dm.prompt().info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
+    return 0;
+}
+
+}  // namespace quorbit

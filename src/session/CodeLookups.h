@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class QLineEdit;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+
+// Result of a code lookup: the description the screen shows beside the code (empty
+// when the code does not exist, or the fixed text some lookups give then) and the
+// row found, whose further columns the caller may read.
+struct LookupResult {
+    QString text;
+    std::optional<Row> row;
+
+    bool found() const { return row.has_value(); }
+    QVariant value(const QString& column) const { return row ? row->value(column.toLower()) : QVariant(); }
+    operator QString() const { return text; }
+};
+
+// Codes are compared as typed, bound as values: a code holding quotes is just a code.
+// Company-bound tables are read for the session's CurrentCompany. The reaction to a
+// missing code is fixed per routine: nothing, an information message (the routine
+// then returns the empty text), or a UserError carrying the text.
+
+LookupResult FindTransportVehicle(Tfdatamodulo& dm, const QString& code);
+LookupResult FindCashRegister(Tfdatamodulo& dm, const QString& code);  // at CurrentLocation
+LookupResult FindCostClass(Tfdatamodulo& dm, const QString& code);
+LookupResult FindCustomerGroup(Tfdatamodulo& dm, const QString& code);
+// Sets the session's LocationIndicator from loc_indicador = 'S'; false when missing.
+bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location);
+LookupResult FindDocumentType(Tfdatamodulo& dm, const QString& code);
+LookupResult FindDocumentTypeOfEdit(Tfdatamodulo& dm, QLineEdit& edit);
+// A second document type held at the same time as the first.
+LookupResult FindDocumentTypeAdo(Tfdatamodulo& dm, const QString& code);
+LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExist);
+// Missing with mustExist: the edit gets the focus and the UserError is raised.
+LookupResult FindPaymentTermOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool mustExist);
+// The data module's warehouse query, so its access check applies while checkAccess.
+LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAccess);
+LookupResult FindWarehouseOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool checkAccess);
+LookupResult FindArticle(Tfdatamodulo& dm, const QString& code);  // CurrentInventoryType
+// The data module's location query, with its access check.
+LookupResult FindLocation(Tfdatamodulo& dm, const QString& code, bool showMessage);
+LookupResult FindProvince(Tfdatamodulo& dm, const QString& company, const QString& code);
+// A missing sector gives the text "Sector no valido." (no message).
+LookupResult FindSector(Tfdatamodulo& dm, const QString& company, const QString& province, const QString& sector);
+LookupResult FindCustomerType(Tfdatamodulo& dm, const QString& code, bool showMessage);
+LookupResult FindSeller(Tfdatamodulo& dm, const QString& code, bool showMessage);
+LookupResult FindCollector(Tfdatamodulo& dm, const QString& code);
+LookupResult FindVerifier(Tfdatamodulo& dm, const QString& code);
+// Names and surnames trimmed, joined by one blank.
+LookupResult FindCustomer(Tfdatamodulo& dm, const QString& code, bool showMessage);
+LookupResult FindUnitOfMeasure(Tfdatamodulo& dm, const QString& code);
+LookupResult FindBank(Tfdatamodulo& dm, const QString& code, bool mustExist);
+LookupResult FindBankAccount(Tfdatamodulo& dm, const QString& bank, const QString& account, bool showMessage);
+LookupResult FindPaymentMethod(Tfdatamodulo& dm, const QString& code, bool mustExist);
+LookupResult FindDisbursementConcept(Tfdatamodulo& dm, const QString& code);
+LookupResult FindAccount(Tfdatamodulo& dm, const QString& code);
+LookupResult FindCustomerStatus(Tfdatamodulo& dm, const QString& code);
+LookupResult FindAction(Tfdatamodulo& dm, const QString& code);
+LookupResult FindNoteStatus(Tfdatamodulo& dm, int id);
+LookupResult FindCurrency(Tfdatamodulo& dm, const QString& code);
+LookupResult FindDebitCreditConcept(Tfdatamodulo& dm, const QString& code);
+LookupResult FindUser(Tfdatamodulo& dm, const QString& code);
+// "DIVISION NO EXISTE!!!" when missing.
+QString DivisionDescription(Tfdatamodulo& dm, const QString& code);
+// The invoice row, when it exists.
+std::optional<Row> FindInvoice(Tfdatamodulo& dm, const QString& company, const QString& location,
+                               const QString& documentType, int number);
+// Printer of the document type at the location (current company); empty when none.
+QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, const QString& documentType);
+
+// Rate of the latest conversion on or before the date (a null date: today). Sets the
+// session's ExchangeOperator to "*" for a direct pair, "/" for the inverse pair;
+// none: message, 0 and an empty operator. Callers multiply or divide accordingly.
+double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date);
+
+}  // namespace quorbit
