@@ -74,6 +74,9 @@ KEYS = {
     'ecf_estados': None,
     'clientes_conyuge': None,
     'mensaje_interno_detalle': ['idmensaje', 'usuarioid'],
+    'usuarios': ['usr_codigo'],              # its cia_codigo is the user's default company
+    'usuario_firma_digital': ['usr_codigo'],
+    'status_nota': ['status_notaid'],
 }
 
 # Tables whose first column is an auto-numbered key.
@@ -162,6 +165,11 @@ def has(name, words):
 
 def name_type(name):
     """Type of a column that the index leaves open, from its name."""
+    if re.match(r'^(par_)?(cat|tdo)_', name) and not re.match(r'^tdo_(afecta|ind|secuencia|debito|modific|autoriz|presentar|vista|requiere|formato|imprimir|ediario|entrada|msg|modelo)', name) \
+            and name not in ('cat_tipo', 'cat_descripcion', 'tdo_descripcion', 'tdo_tipo', 'tdo_estado'):
+        return ('Text', CODE_SIZE, 0)  # account and document-type codes kept in other tables
+    if name.startswith('par_label') or 'days' in name:
+        return ('Text', 100, 0)
     if name in INTEGER_NAMES or re.search(r'(^|_)item$', name):
         return ('Integer', 0, 0)
     if name.startswith('fecha') or name.endswith('_fecha') or '_fecha_' in name or name.endswith('fecha_vence'):
@@ -197,7 +205,7 @@ def infer_type(name, notes):
     if name in COLUMN_TYPES:
         return COLUMN_TYPES[name]
     a = ' ; '.join(notes).lower()
-    literals = [x or y for x, y in re.findall(r"'([^']*)'|\"([^\"]*)\"", a)]
+    literals = [x or y for x, y in re.findall(r"'([^'\s]*)'|\"([^\"\s]*)\"", a)]
     numeric_words = re.search(r'\b(number|integer|int|amount|money|percent|numeric|decimal|float|floating|real|date|datetime|count)\b', a)
     by_name = name_type(name)
     m = re.search(r'\b(?:varchar|char|text)\s*\((\d+)\)', a)
@@ -216,6 +224,8 @@ def infer_type(name, notes):
         return ('Integer', 0, 0)
     if by_name[0] == 'Text' and by_name[1] == CODE_SIZE and 'integer' not in a:
         return by_name
+    if '(days)' in a:
+        return ('Integer', 0, 0)
     if 'blob' in a or 'picture (' in a:
         return ('Blob', 0, 0)
     if 'memo' in a:
@@ -295,6 +305,7 @@ def main():
             key = KEYS[table]
         elif keyed and 'cia_codigo' in notes and 'cia_codigo' not in keyed:
             key = None  # a key without the company would make companies collide
+            print(f'  {table}: key {keyed} lacks the company; plain index instead')
         else:
             key = keyed or None
         if identity:
