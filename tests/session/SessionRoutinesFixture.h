@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "session/DataModule.h"
+#include "session/Session.h"
+#include "support/TestDatabase.h"
+
+#include <memory>
+
+namespace quorbit::test {
+
+// Base schema with one company "01" and its location "001" (FISCAL, issues NCF,
+// RNC 101000001), open in a data module with that company and location current.
+class SessionRoutinesTest : public DatabaseTest {
+protected:
+    Contents contents() const override { return Contents::Schema; }
+
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        insert("companias", {"cia_codigo", "cia_descripcion", "cia_ncf_cialoc", "cia_ncf_tiposecuencia"},
+               {"01", "EMPRESA DE PRUEBA", "C", "C"});
+        insert("localidades",
+               {"cia_codigo", "loc_codigo", "loc_descripcion", "div_codigo", "loc_tipo_impresion", "loc_ind_ncf",
+                "loc_rnc"},
+               {"01", "001", "PRINCIPAL", "D1", "FISCAL", "S", "101000001"});
+        insert("usuarios_localidades", {"cia_codigo", "loc_codigo", "usr_codigo"}, {"01", "001", ""});
+        dm = std::make_unique<Tfdatamodulo>(session, prompt);
+        dm->AttachMainDatabase(db());
+        session.CurrentCompany = "01";
+        session.CurrentLocation = "001";
+    }
+
+    void TearDown() override
+    {
+        dm.reset();
+        DatabaseTest::TearDown();
+    }
+
+    void insert(const QString& table, const QStringList& columns, const QVariantList& values)
+    {
+        db().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(table, columns.join(", "), QStringList(columns.size(), "?").join(", ")),
+                     values);
+    }
+
+    QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+
+    Session session;
+    std::unique_ptr<Tfdatamodulo> dm;
+};
+
+}  // namespace quorbit::test
