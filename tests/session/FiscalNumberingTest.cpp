@@ -1,0 +1,262 @@
+#include "platform/Errors.h"
+#include "session/FiscalNumbering.h"
+#include "SessionRoutinesFixture.h"
+
+using namespace quorbit;
+
+namespace {
+
+// Receipt types E31 (fiscal credit), E32 and E34; document types FT, NC, DV (a
+// return) and NN (no receipt). One sequence row in each of the four places.
+class FiscalNumbering : public quorbit::test::SessionRoutinesTest {
+protected:
+    void SetUp() override
+    {
+        SessionRoutinesTest::SetUp();
+        const QStringList cf{"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal", "ncf_estado"};
+        insert("comprobantes_fiscales", cf, {"01", "E31", "CREDITO FISCAL", "S", "A"});
+        insert("comprobantes_fiscales", cf, {"01", "E32", "CONSUMO", "N", "A"});
+        insert("comprobantes_fiscales", cf, {"01", "E34", "NOTA DE CREDITO", "N", "A"});
+        const QStringList td{"cia_codigo", "tdo_codigo", "tdo_tipo", "tdo_ind_ncf", "ncf_codigo", "ncf_secuencia",
+                             "tdo_estado"};
+        insert("tipos_documentos", td, {"01", "FT", "FT", "S", "E32", "0000000005", "A"});
+        insert("tipos_documentos", td, {"01", "NC", "NC", "S", "E34", "0000000001", "A"});
+        insert("tipos_documentos", td, {"01", "DV", "DV", "S", "E34", "0000000001", "A"});
+        insert("tipos_documentos", td, {"01", "NN", "FT", "N", "E32", "0000000001", "A"});
+        const QStringList cd{"cia_codigo", "cld_codigo", "ncf_codigo", "ncf_secuencia", "ncf_secuencia_final",
+                             "cld_estado"};
+        insert("clases_documentos", cd, {"01", "NC", "E34", "0000000009", "100", "A"});
+        insert("clases_documentos", cd, {"01", "FT", "E32", "0000000020", "100", "A"});
+        insert("clases_documentos", cd, {"01", "FT", "E31", "0000000030", "100", "A"});
+        const QStringList cl{"cia_codigo", "loc_codigo", "cld_codigo", "ncf_codigo", "ncf_secuencia",
+                             "ncf_secuencia_final", "cdl_estado"};
+        insert("clases_documentos_localidad", cl, {"01", "001", "NC", "E34", "0000000003", 100, "A"});
+        insert("clases_documentos_localidad", cl, {"01", "001", "FT", "E32", "0000000050", 100, "A"});
+        insert("secuencia_documentos_loc",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "ncf_codigo", "ncf_secuencia", "sdl_estado"},
+               {"01", "001", "FT", 0, "E32", "0000000070", "A"});
+    }
+
+    void settings(const QString& ciaLoc, const QString& sequenceKind, const QString& printType,
+                  const QString& issues = "S")
+    {
+        db().execute("UPDATE companias SET cia_ncf_cialoc = ?, cia_ncf_tiposecuencia = ?", {ciaLoc, sequenceKind});
+        db().execute("UPDATE localidades SET loc_tipo_impresion = ?, loc_ind_ncf = ?", {printType, issues});
+    }
+
+    QString assign(const QString& documentType, const QString& receiptType, const QString& reference = "")
+    {
+        return AssignNextNcf(*dm, "001", documentType, receiptType, "FAC", reference);
+    }
+    QString text(const QString& sql) { return value(sql).toString().trimmed(); }
+};
+
+TEST_P(FiscalNumbering, ReceiptNumberFormat)
+{
+    EXPECT_EQ(FiscalReceiptNumber("E34", 57), "E340000000057");
+    EXPECT_EQ(FiscalReceiptNumber("B01", 1), "B010000000001");
+}
+
+TEST_P(FiscalNumbering, SettingsChooseTheSequence)
+{
+    struct Case {
+        const char* name;
+        const char* ciaLoc;
+        const char* kind;
+        const char* printType;
+        const char* documentType;
+        const char* receiptType;
+        const char* reference;
+        const char* expected;
+        const char* storedSql;  // the sequence and state of the row that gave the number
+    };
+    const Case cases[] = {
+        {"company, class", "C", "C", "FISCAL", "NC", "E34", "", "E340000000010",
+         "SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'"},
+        {"a return numbers from the NC class", "C", "C", "FISCAL", "DV", "E34", "", "E340000000010",
+         "SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'"},
+        {"ADM without fiscal credit: the location's row", "C", "C", " adm ", "NC", "E34", "", "E340000000004",
+         "SELECT ncf_secuencia || cdl_estado FROM clases_documentos_localidad WHERE cld_codigo = 'NC'"},
+        {"ADM with a fiscal-credit type: the company's row", "C", "C", "ADM", "FT", "E31", "", "E310000000031",
+         "SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE ncf_codigo = 'E31'"},
+        {"ADM, the reference's fiscal credit decides", "C", "C", "ADM", "NC", "E34", "E31", "E340000000010",
+         "SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'"},
+        {"location, class", "L", "C", "FISCAL", "FT", "E32", "", "E320000000051",
+         "SELECT ncf_secuencia || cdl_estado FROM clases_documentos_localidad WHERE cld_codigo = 'FT'"},
+        {"company, document type", "C", "D", "FISCAL", "FT", "E32", "", "E320000000006",
+         "SELECT ncf_secuencia || tdo_estado FROM tipos_documentos WHERE tdo_codigo = 'FT'"},
+        {"location, document type", "L", "D", "FISCAL", "FT", "E32", "", "E320000000071",
+         "SELECT ncf_secuencia || sdl_estado FROM secuencia_documentos_loc WHERE tdo_codigo = 'FT'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction scenario(db());
+        settings(c.ciaLoc, c.kind, c.printType);
+        EXPECT_EQ(assign(c.documentType, c.receiptType, c.reference), QString(c.expected));
+        EXPECT_EQ(text(c.storedSql), QString(c.expected).mid(3) + "I");
+        EXPECT_EQ(text(QString("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = '%1'")
+                           .arg(c.receiptType)),
+                  "I");
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
+        scenario.rollback();
+    }
+}
+
+TEST_P(FiscalNumbering, LocationsAndTypesWithoutReceipts)
+{
+    settings("C", "C", "FISCAL", "N");
+    EXPECT_EQ(assign("NC", "E34"), "");
+    settings("C", "C", "FISCAL", "n");  // only an upper-case N counts
+    EXPECT_EQ(assign("NC", "E34"), "E340000000010");
+    EXPECT_EQ(assign("NN", "E32"), "");
+    EXPECT_EQ(text("SELECT ncf_secuencia FROM clases_documentos WHERE ncf_codigo = 'E32'"), "0000000020");
+}
+
+TEST_P(FiscalNumbering, Refusals)
+{
+    struct Case {
+        const char* name;
+        const char* ciaLoc;
+        const char* kind;
+        const char* documentType;
+        const char* receiptType;
+        const char* reference;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown receipt type", "C", "C", "NC", "E99", "", "Comprobante Fiscal no encontrado."},
+        {"unknown reference type", "C", "C", "NC", "E34", "E99", "Comprobante Fiscal no encontrado."},
+        {"unknown document type", "C", "C", "XX", "E34", "", "Error buscando Compañía/Localidad."},
+        {"quoted code", "C", "C", "' or 1=1 --", "E34", "", "Error buscando Compañía/Localidad."},
+        {"no company class row", "C", "C", "NC", "E31", "",
+         "Comprobante no encontrado en la clase del documento seleccionado."},
+        {"no location class row", "L", "C", "NC", "E31", "",
+         "Comprobante no encontrado en la clase del documento seleccionado."},
+        {"no document type row", "C", "D", "NC", "E31", "", "Comprobante no encontrado para el documento seleccionado."},
+        {"no location document type row", "L", "D", "NC", "E31", "",
+         "Comprobante no encontrado en la localidad para el documento seleccionado."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        Transaction scenario(db());
+        settings(c.ciaLoc, c.kind, "FISCAL");
+        EXPECT_THROW(assign(c.documentType, c.receiptType, c.reference), SilentAbort);
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(text("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = 'E31'"), "A");
+        scenario.rollback();
+    }
+}
+
+TEST_P(FiscalNumbering, EndOfTheSequence)
+{
+    const QString exhausted = "STOP!!! Secuencia de NCF AGOTADA.";
+    const QString nearEnd = "Advertencia de NCF!!! Comuníquese al DPTO de contabilidad para resolver esta situación.";
+    struct Case {
+        const char* sequence;
+        QVariant last;
+        QVariant expiry;
+        const char* expected;  // empty: refused
+        QString message;
+    };
+    const QDate today = db().serverDate();
+    const Case cases[] = {
+        {"0000000088", "100", QVariant(), "E340000000089", ""},
+        {"0000000089", "100", QVariant(), "E340000000090", nearEnd},
+        {"0000000090", "100", QVariant(), "E340000000091", nearEnd},
+        {"0000000099", "100", QVariant(), "E340000000100", nearEnd},
+        {"0000000100", "100", QVariant(), "", exhausted},
+        {"0000000150", "100", QVariant(), "", exhausted},
+        {"0000000001", QVariant(), QVariant(), "", exhausted},  // no end recorded: nothing may be issued
+        {"0000000001", "100", QDateTime(today, QTime(0, 0)), "E340000000002", ""},
+        {"0000000001", "100", QDateTime(today.addDays(-1), QTime(0, 0)), "", exhausted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sequence) + " of " + c.last.toString().toStdString() + " expiring " +
+                     c.expiry.toString().toStdString());
+        prompt.clear();
+        Transaction scenario(db());
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ?, ncf_fecha_vence = ? "
+                     "WHERE cld_codigo = 'NC'",
+                     {c.sequence, c.last, c.expiry});
+        if (*c.expected) {
+            EXPECT_EQ(assign("NC", "E34"), QString(c.expected));
+        } else {
+            EXPECT_THROW(assign("NC", "E34"), SilentAbort);
+            EXPECT_EQ(text("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'"), c.sequence);
+        }
+        EXPECT_EQ(prompt.shown, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        scenario.rollback();
+    }
+}
+
+TEST_P(FiscalNumbering, NcfUsedAtLocationsSharingTheRnc)
+{
+    const QStringList loc{"cia_codigo", "loc_codigo", "loc_descripcion", "loc_tipo_impresion", "loc_rnc"};
+    insert("localidades", loc, {"01", "002", "OTRA", "nofiscal ", "101000001"});
+    insert("localidades", loc, {"01", "003", "OFICINA", "ADM", "101000001"});
+    insert("localidades", loc, {"01", "004", "AJENA", "FISCAL", "999999999"});
+    const QStringList fac{"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_ncf"};
+    insert("facturas", fac, {"01", "001", "FT", 1, "E320000000001"});
+    insert("facturas", fac, {"01", "002", "FT", 1, "E320000000002"});
+    insert("facturas", fac, {"01", "003", "FT", 1, "E320000000003"});
+    insert("facturas", fac, {"01", "004", "FT", 1, "E320000000004"});
+    const std::pair<const char*, bool> cases[] = {
+        {"E320000000001", true},  {"E320000000002", true}, {"E320000000003", false},
+        {"E320000000004", false}, {"E320000000005", false}, {"E32' OR '1'='1", false},
+    };
+    for (const auto& [ncf, used] : cases)
+        EXPECT_EQ(NcfUsedInRncLocations(*dm, "01", ncf, "facturas", "fac_ncf"), used) << ncf;
+    EXPECT_THROW(NcfUsedInRncLocations(*dm, "01", "x", "facturas; DROP TABLE facturas", "fac_ncf"), UserError);
+    EXPECT_THROW(NcfUsedInRncLocations(*dm, "01", "x", "usuarios", "usr_password"), UserError);
+}
+
+TEST_P(FiscalNumbering, FindFiscalReceiptTypeAndDocumentClass)
+{
+    LookupResult found = FindFiscalReceiptType(*dm, "E31", true);
+    EXPECT_EQ(found.text, "CREDITO FISCAL");
+    EXPECT_EQ(found.value("ncf_ind_credito_fiscal").toString(), "S");
+    EXPECT_EQ(found.value("cia_ncf_cialoc").toString(), "C");
+    EXPECT_EQ(FindFiscalReceiptType(*dm, "E31", false).text, "E31");
+    EXPECT_FALSE(FindFiscalReceiptType(*dm, "  ", true).found());
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_THROW(FindFiscalReceiptType(*dm, "E3'1", true), SilentAbort);
+    EXPECT_EQ(prompt.shown, QStringList{"Comprobante Fiscal no encontrado."});
+
+    db().execute("UPDATE clases_documentos SET ncf_fecha_vence = ? WHERE cld_codigo = 'FT' AND ncf_codigo = 'E32'",
+                 {QDate(2027, 12, 31)});
+    const auto documentClass = OpenDocumentClass(*dm, "FT", "E32");
+    ASSERT_TRUE(documentClass.has_value());
+    EXPECT_EQ(documentClass->value("ncf_fecha_vence").toDate(), QDate(2027, 12, 31));
+    EXPECT_FALSE(OpenDocumentClass(*dm, "FT", "E34").has_value());
+}
+
+TEST_P(FiscalNumbering, FiscalPrintEquivalence)
+{
+    const QStringList eq{"cia_codigo", "ncf_codigo", "cantidad_copia", "ncf_codigo_referencia", "chr1", "chr2"};
+    insert("equivalencia_impresion_fiscal", eq, {"01", "E31", 1, "", 5, 6});
+    insert("equivalencia_impresion_fiscal", eq, {"01", "E34", 1, "E31", 7, 8});
+    insert("equivalencia_impresion_fiscal", eq, {"01", "E34", 1, "E32", 9, 10});
+    struct Case {
+        const char* type;
+        int copies;
+        const char* reference;
+        bool found;
+        int chr1, chr2;
+    };
+    const Case cases[] = {
+        {"E31", 1, "", true, 5, 6},       {"E31", 2, "", false, -1, -1},    {"E34", 1, "E32", true, 9, 10},
+        {"E34", 1, " ", true, 7, 8},      {"E34", 1, "E33", false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.copies) + " " + c.reference);
+        session.FiscalCopyChar1 = session.FiscalCopyChar2 = 0;
+        EXPECT_EQ(LoadFiscalPrintEquivalence(*dm, c.type, c.copies, c.reference), c.found);
+        EXPECT_EQ(session.FiscalCopyChar1, c.chr1);
+        EXPECT_EQ(session.FiscalCopyChar2, c.chr2);
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(FiscalNumbering);
+
+}  // namespace
