@@ -1,0 +1,60 @@
+#include "session/SettingsFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quorbit;
+
+namespace {
+
+void write(const QTemporaryDir& dir, const char* name, const QByteArray& content)
+{
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+TEST(PointOfSalePortsFile, MissingFileGivesLpt1)
+{
+    QTemporaryDir dir;
+    const PointOfSalePorts p = ReadPointOfSalePorts(dir.path());
+    EXPECT_FALSE(p.fileFound);
+    EXPECT_EQ(p.ticketPort, "LPT1");
+    EXPECT_EQ(p.copies, "0");
+    EXPECT_EQ(p.fiscalPrinterId, "");
+}
+
+TEST(PointOfSalePortsFile, LinesInTheirPlacesAndShortFilesLeaveTheRestEmpty)
+{
+    QTemporaryDir dir;
+    write(dir, "puertopvta.txt", "/dev/usb/lp0\r\nx\r\ny\r\n2\r\nIMP-01\r\nDASCOM\r\nCOM3\r\nS\r\n");
+    PointOfSalePorts p = ReadPointOfSalePorts(dir.path());
+    EXPECT_EQ(p.ticketPort, "/dev/usb/lp0");
+    EXPECT_EQ(p.copies, "2");
+    EXPECT_EQ(p.fiscalPrinterId, "IMP-01");
+    EXPECT_EQ(p.fiscalPrinterModel, "DASCOM");
+    EXPECT_EQ(p.fiscalPrinterPort, "COM3");
+    EXPECT_EQ(p.borderSwitch, "S");
+
+    write(dir, "puertopvta.txt", "LPT2\nx\n");
+    p = ReadPointOfSalePorts(dir.path());
+    EXPECT_EQ(p.ticketPort, "LPT2");
+    EXPECT_EQ(p.copies, "0");
+    EXPECT_EQ(p.fiscalPrinterModel, "");
+}
+
+TEST(OtherSettingsFiles, PromissoryNumberAndPriceChange)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(ReadPromissoryNoteNumber(dir.path()), 13);
+    EXPECT_FALSE(PriceChangeAllowed(dir.path()));
+    write(dir, "pagarenotarialconfig.txt", "21\n");
+    write(dir, "cambiarprecio.txt", "");
+    EXPECT_EQ(ReadPromissoryNoteNumber(dir.path()), 21);
+    EXPECT_TRUE(PriceChangeAllowed(dir.path()));
+    write(dir, "pagarenotarialconfig.txt", "abc\n");
+    EXPECT_EQ(ReadPromissoryNoteNumber(dir.path()), 13);
+}
+
+}  // namespace
