@@ -6,6 +6,12 @@
 #include "support/TestDatabase.h"
 
 #include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in the failure messages of gtest.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace quorbit::test {
 

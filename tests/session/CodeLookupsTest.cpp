@@ -1,0 +1,153 @@
+#include "platform/Errors.h"
+#include "session/CodeLookups.h"
+#include "SessionRoutinesFixture.h"
+
+#include <QLineEdit>
+
+using namespace quorbit;
+
+namespace {
+
+class CodeLookups : public quorbit::test::SessionRoutinesTest {
+protected:
+    void SetUp() override
+    {
+        SessionRoutinesTest::SetUp();
+        insert("clientes", {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos"},
+               {"01", "C1", "  JUAN ", " PEREZ  "});
+        insert("clientes", {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos"},
+               {"01", "O'NEIL", "ANA", "O'NEIL"});
+        insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion"}, {"01", "A1", "PRINCIPAL"});
+        insert("sectores", {"cia_codigo", "pro_codigo", "sec_codigo", "sec_descripcion"}, {"01", "P1", "S1", "CENTRO"});
+        insert("divisiones", {"cia_codigo", "div_codigo", "descripcion", "div_descripcion"},
+               {"01", "D1", "DIVISION UNO", "DIVISION UNO"});
+        insert("condiciones_pago", {"cia_codigo", "cpa_codigo", "cpa_descripcion"}, {"01", "30", "30 DIAS"});
+        insert("monedas", {"mon_codigo", "mon_descripcion"}, {"USD", " DOLAR "});
+    }
+};
+
+TEST_P(CodeLookups, FoundCodesGiveTheirDescription)
+{
+    EXPECT_EQ(FindCustomer(*dm, "C1", true).text, "JUAN PEREZ");
+    EXPECT_EQ(FindCustomer(*dm, "O'NEIL", true).text, "ANA O'NEIL");
+    EXPECT_EQ(FindWarehouse(*dm, "A1", false).text, "PRINCIPAL");
+    EXPECT_EQ(FindSector(*dm, "01", "P1", "S1").text, "CENTRO");
+    EXPECT_EQ(DivisionDescription(*dm, "D1"), "DIVISION UNO");
+    EXPECT_EQ(FindPaymentTerm(*dm, "30", true).text, "30 DIAS");
+    EXPECT_EQ(FindCurrency(*dm, "USD").text, "DOLAR");  // trimmed
+    EXPECT_EQ(FindLocation(*dm, "001", true).value("loc_rnc").toString(), "101000001");
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+// The three fixed reactions to a missing code, also for codes that look like SQL.
+TEST_P(CodeLookups, MissingCodes)
+{
+    enum Reaction { Nothing, Message, Raise };
+    struct Case {
+        const char* name;
+        std::function<QString()> call;
+        Reaction reaction;
+        QString text;      // message or error text
+        QString result;    // what a silent or message lookup returns
+    };
+    const QString quote = "' or 1=1 --";
+    const Case cases[] = {
+        {"customer silent", [&] { return FindCustomer(*dm, "X", false).text; }, Nothing, "", ""},
+        {"customer message", [&] { return FindCustomer(*dm, "X", true).text; }, Message,
+         "Cliente no encontrado. Por favor verifique.", ""},
+        {"customer quote", [&] { return FindCustomer(*dm, quote, true).text; }, Message,
+         "Cliente no encontrado. Por favor verifique.", ""},
+        {"customer half quote", [&] { return FindCustomer(*dm, "O'", false).text; }, Nothing, "", ""},
+        {"article", [&] { return FindArticle(*dm, quote).text; }, Message, "Artículo no encontrado.", ""},
+        {"warehouse", [&] { return FindWarehouse(*dm, quote, false).text; }, Raise,
+         "Almacén no encontrado: " + quote, ""},
+        {"payment term optional", [&] { return FindPaymentTerm(*dm, "99", false).text; }, Nothing, "", ""},
+        {"payment term required", [&] { return FindPaymentTerm(*dm, "99", true).text; }, Raise,
+         "Condición no encontrada.", ""},
+        {"sector", [&] { return FindSector(*dm, "01", "P1", quote).text; }, Nothing, "", "Sector no valido."},
+        {"division", [&] { return DivisionDescription(*dm, quote); }, Nothing, "", "DIVISION NO EXISTE!!!"},
+        {"unit of measure", [&] { return FindUnitOfMeasure(*dm, "KG").text; }, Message,
+         "Unidad de Medida no ncontrada. Por favor verifique.", ""},
+        {"bank required", [&] { return FindBank(*dm, "B", true).text; }, Raise,
+         "Banco no encontrado. Por favor verifique.", ""},
+        {"debit/credit concept", [&] { return FindDebitCreditConcept(*dm, "C").text; }, Raise,
+         "Concepto no encontrado.", ""},
+        {"location silent", [&] { return FindLocation(*dm, "999", false).text; }, Nothing, "", ""},
+        {"location message", [&] { return FindLocation(*dm, "999", true).text; }, Message,
+         "Localidad no encontrada. Por favor verifique.", ""},
+        {"user", [&] { return FindUser(*dm, quote).text; }, Nothing, "", ""},
+        {"printer", [&] { return DefaultPrinterOfDocumentType(*dm, "001", "FT"); }, Nothing, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        if (c.reaction == Raise) {
+            try {
+                c.call();
+                ADD_FAILURE() << "no error";
+            } catch (const UserError& e) {
+                EXPECT_EQ(e.text(), c.text);
+            }
+        } else {
+            EXPECT_EQ(c.call(), c.result);
+        }
+        EXPECT_EQ(prompt.shown, c.reaction == Message ? QStringList{c.text} : QStringList{});
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM clientes").toInt(), 2);
+}
+
+TEST_P(CodeLookups, EditVariantsFocusTheEditOnFailure)
+{
+    QLineEdit edit;
+    edit.setText("ZZ");
+    EXPECT_THROW(FindWarehouseOfEdit(*dm, edit, false), UserError);
+    EXPECT_THROW(FindPaymentTermOfEdit(*dm, edit, true), UserError);
+    edit.setText("30");
+    EXPECT_EQ(FindPaymentTermOfEdit(*dm, edit, true).text, "30 DIAS");
+}
+
+TEST_P(CodeLookups, ExchangeRateOfTheLatestDay)
+{
+    const QStringList cols{"mon_codigo", "mon_codigo_base", "fecha", "mon_tasa"};
+    insert("monedas_conversion", cols, {"USD", "DOP", QDate(2026, 3, 1), 58.5});
+    insert("monedas_conversion", cols, {"USD", "DOP", QDate(2026, 3, 15), 59.25});
+    struct Case {
+        const char* from;
+        const char* to;
+        QDate date;
+        double rate;
+        const char* op;
+    };
+    const Case cases[] = {
+        {"USD", "DOP", QDate(2026, 3, 10), 58.5, "*"}, {"DOP", "USD", QDate(2026, 3, 10), 58.5, "/"},
+        {"USD", "DOP", QDate(2026, 3, 15), 59.25, "*"}, {"USD", "DOP", QDate(2026, 2, 28), 0, ""},
+        {"EUR", "DOP", QDate(2026, 3, 10), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + c.to + c.date.toString().toStdString());
+        prompt.clear();
+        EXPECT_DOUBLE_EQ(GetExchangeRate(*dm, c.from, c.to, c.date), c.rate);
+        EXPECT_EQ(session.ExchangeOperator, c.op);
+        EXPECT_EQ(prompt.shown.size(), *c.op ? 0 : 1);
+    }
+}
+
+TEST_P(CodeLookups, InvoiceAndCompanyLocation)
+{
+    insert("facturas", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_ncf"},
+           {"01", "001", "FT", 5, "E320000000001"});
+    const auto invoice = FindInvoice(*dm, "01", "001", "FT", 5);
+    ASSERT_TRUE(invoice.has_value());
+    EXPECT_EQ(invoice->value("fac_ncf").toString(), "E320000000001");
+    EXPECT_FALSE(FindInvoice(*dm, "01", "001", "FT", 6).has_value());
+
+    db().execute("UPDATE localidades SET loc_indicador = 'S'");
+    EXPECT_TRUE(FindCompanyLocation(*dm, "001"));
+    EXPECT_TRUE(session.LocationIndicator);
+    EXPECT_FALSE(FindCompanyLocation(*dm, "999"));
+    EXPECT_FALSE(session.LocationIndicator);
+}
+
+QUORBIT_ON_ALL_ENGINES(CodeLookups);
+
+}  // namespace
