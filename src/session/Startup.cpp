@@ -46,6 +46,9 @@ bool ProgramStartup::run()
 
     m_mainWindow = createMainWindow(*m_dm);
     m_steps << QStringLiteral("TFMenuPrincipal");
+    // A refused login or a second copy ends the program during the main window's creation.
+    if (auto* home = qobject_cast<TFMenuPrincipal*>(m_mainWindow); home && home->startupRefused())
+        return false;
 
     for (const QString& cls : SharedDialogClasses()) {
         QWidget* dialog = WindowRegistry::instance().create(cls, nullptr);

@@ -1,0 +1,208 @@
+#include "session/MainWindowRoutines.h"
+
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/DataModule.h"
+#include "session/ModuleParameters.h"
+
+#include <QDate>
+#include <QStringList>
+#include <cmath>
+
+namespace quorbit {
+
+const char* const kCertificateExpiredText = "STOP: Certifidado expirado!!!";
+
+namespace {
+
+QString text(const Row& row, const char* column)
+{
+    return row.value(QString::fromLatin1(column)).toString();
+}
+
+QDate dateOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QString t = value.toString().trimmed();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(t.left(10), QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+// The banner's form of one message by its priority.
+QString bannerMessage(const QString& priority, const QString& message)
+{
+    if (priority == QLatin1String("Importante"))
+        return QStringLiteral("Importante: ") + message;
+    if (priority == QLatin1String("Urgente"))
+        return QStringLiteral("¡URGENTE! ") + message;
+    return message;
+}
+
+}  // namespace
+
+int LoadCertificateDaysLeft(Tfdatamodulo& dm, const QString& division)
+{
+    Database& db = dm.db();
+    const auto row = db.row(QStringLiteral("SELECT certificado_fecha_vence FROM localidades "
+                                           "WHERE cia_codigo = ? AND div_codigo = ? "
+                                           "AND COALESCE(rutaynombrecertificado, '') <> '' ORDER BY loc_codigo"),
+                            {dm.session().CurrentCompany, division});
+    if (!row)
+        return 31;
+    const QDate expires = dateOf(row->value(QStringLiteral("certificado_fecha_vence")));
+    if (!expires.isValid())
+        return 31;
+    return int(db.serverDate().daysTo(expires));
+}
+
+QString CertificateWarningText(int daysLeft)
+{
+    return QStringLiteral("INFORMACION: Su certifidado digital expira en %1 días. Por favor, informe esta situación "
+                          "a la administración de la empresa o al departado de contabilidad.")
+        .arg(daysLeft);
+}
+
+void RequireValidCertificate(Tfdatamodulo& dm)
+{
+    const int days = dm.session().CertificateDaysLeft;
+    if (days <= 30)
+        dm.prompt().info(CertificateWarningText(days));
+    if (days <= 0)
+        dm.prompt().refuse(QString::fromUtf8(kCertificateExpiredText));
+}
+
+void RequireLocationRnc(Tfdatamodulo& dm)
+{
+    // A blank RNC, or one of spaces only, counts as missing.
+    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT loc_codigo, loc_rnc FROM localidades WHERE cia_codigo = ? "
+                                                        "AND upper(loc_tipo_impresion) IN ('FISCAL', 'NOFISCAL') "
+                                                        "ORDER BY loc_codigo"),
+                                         {dm.session().CurrentCompany});
+    QStringList codes;
+    for (const Row& r : rows) {
+        if (text(r, "loc_rnc").trimmed().isEmpty())
+            codes << text(r, "loc_codigo");
+    }
+    if (!codes.isEmpty())
+        dm.prompt().refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe digitar el RNC a las siguientes "
+                                          "localidades: ")
+                           + codes.join(QStringLiteral(", ")));
+}
+
+bool CustomerNotesDue(Tfdatamodulo& dm, const QString& serverDate)
+{
+    const QDate day = QDate::fromString(serverDate, QStringLiteral("dd/MM/yyyy"));
+    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT ncl_fecha_relacion FROM nota_cliente "
+                                                        "WHERE cia_codigo = ? AND ncl_estado = 'A' "
+                                                        "AND ncl_fecha_relacion IS NOT NULL"),
+                                         {dm.session().CurrentCompany});
+    for (const Row& r : rows) {
+        if (dateOf(r.value(QStringLiteral("ncl_fecha_relacion"))) == day)
+            return true;
+    }
+    return false;
+}
+
+QString LoadStartupMessages(Tfdatamodulo& dm)
+{
+    const Session& s = dm.session();
+    QString banner;
+    auto append = [&banner](const QString& message) {
+        if (banner.isEmpty())
+            banner = QStringLiteral("<<KORVEL: ") + message;
+        else
+            banner += QStringLiteral("   |   ") + message;
+    };
+
+    if (Database* vendor = dm.vendor()) {
+        const QDate today = vendor->serverDate();
+        const QList<Row> rows = vendor->rows(QStringLiteral("SELECT * FROM mensaje_global WHERE estado = 'Activo' "
+                                                            "AND fecha_inicio <= ? AND fecha_fin >= ?"),
+                                             {today, today});
+        for (const Row& r : rows)
+            append(bannerMessage(text(r, "prioridad"), text(r, "mensaje")));
+        if (!banner.isEmpty())
+            banner += QStringLiteral(">>");
+    }
+
+    Database& db = dm.db();
+    const QDate today = db.serverDate();
+    const QDateTime dayStart(today, QTime(0, 0));
+    const QDateTime dayEnd(today, QTime(23, 59, 59));
+    // Messages with a date range count on every day from its first to its last day.
+    const QString inRange = QStringLiteral("AND m.fecha_inicio <= ? AND m.fecha_fin >= ? ");
+    const QList<Row> rows = db.rows(
+        QStringLiteral("SELECT m.idmensaje, m.mensaje, m.prioridad FROM mensaje_interno m "
+                       "WHERE m.estado = 'Activo' AND m.alcance = 'General' AND m.indefinido = 'S' "
+                       "UNION SELECT m.idmensaje, m.mensaje, m.prioridad FROM mensaje_interno m "
+                       "WHERE m.estado = 'Activo' AND m.alcance = 'General' AND m.indefinido = 'N' ")
+            + inRange
+            + QStringLiteral("UNION SELECT m.idmensaje, m.mensaje, m.prioridad FROM mensaje_interno m "
+                             "INNER JOIN mensaje_interno_detalle d ON d.idmensaje = m.idmensaje "
+                             "INNER JOIN usuarios u ON u.usuarioid = d.usuarioid "
+                             "WHERE m.estado = 'Activo' AND m.alcance = 'Usuario' AND m.indefinido = 'S' "
+                             "AND u.usr_codigo = ? "
+                             "UNION SELECT m.idmensaje, m.mensaje, m.prioridad FROM mensaje_interno m "
+                             "INNER JOIN mensaje_interno_detalle d ON d.idmensaje = m.idmensaje "
+                             "INNER JOIN usuarios u ON u.usuarioid = d.usuarioid "
+                             "WHERE m.estado = 'Activo' AND m.alcance = 'Usuario' AND m.indefinido = 'N' "
+                             "AND u.usr_codigo = ? ")
+            + inRange + QStringLiteral("ORDER BY 1"),
+        {dayEnd, dayStart, s.CurrentUser, s.CurrentUser, dayEnd, dayStart});
+    for (const Row& r : rows)
+        append(bannerMessage(text(r, "prioridad"), text(r, "mensaje")));
+    return banner;
+}
+
+void LoadDivisionLateFee(Tfdatamodulo& dm, const QString& company, const QString& location)
+{
+    Session& s = dm.session();
+    const auto row = dm.db().row(QStringLiteral("SELECT d.div_porciento_mora, d.div_diasgracia_mora FROM divisiones d "
+                                                "INNER JOIN localidades l ON l.cia_codigo = d.cia_codigo "
+                                                "AND l.div_codigo = d.div_codigo "
+                                                "WHERE l.cia_codigo = ? AND l.loc_codigo = ?"),
+                                 {company, location});
+    s.DivisionLateFeePercent = row ? row->value(QStringLiteral("div_porciento_mora")).toDouble() : 0;
+    s.DivisionLateFeeGraceDays = row ? row->value(QStringLiteral("div_diasgracia_mora")).toDouble() : 0;
+}
+
+void LoadExternalCodes(Tfdatamodulo& dm, const QString& location)
+{
+    Session& s = dm.session();
+    const auto row = dm.db().row(QStringLiteral("SELECT COALESCE(cia_codigo_externa, '') cia_codigo_externa, "
+                                                "COALESCE(loc_codigo_externa, '') loc_codigo_externa "
+                                                "FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
+                                 {s.CurrentCompany, location});
+    const QString company = row ? text(*row, "cia_codigo_externa").trimmed() : QString();
+    const QString externalLocation = row ? text(*row, "loc_codigo_externa").trimmed() : QString();
+    s.ExternalCompanyCode = company.isEmpty() ? s.CurrentCompany : company;
+    if (externalLocation.isEmpty()) {
+        s.ExternalLocationCode = s.CurrentLocation;
+        s.ExternalCodesFlag = false;
+    } else {
+        s.ExternalLocationCode = externalLocation;
+    }
+}
+
+void ReadInvoicingParameters(Tfdatamodulo& dm)
+{
+    Session& s = dm.session();
+    const std::optional<Row> p = OpenModuleParameters(dm, QStringLiteral("FAC"));
+    auto flag = [&p](const char* column) { return p && text(*p, column).trimmed() == QLatin1String("S"); };
+    const QString base = p ? text(*p, "par_base_itbis_tarjeta").trimmed().toLower() : QString();
+    s.CardTaxBase = base.isEmpty() ? QStringLiteral("Neto") : base;
+    s.PointOfSaleInvoicing = flag("par_facturar_pvta");
+    s.BackorderAllowed = flag("par_ind_backorder");
+    s.DeliveryNoteWithInvoice = flag("par_sf_conduce");
+    s.ExternalCodesFlag = p && text(*p, "par_ind_tres_d") == QLatin1String("S");
+    s.InterestTransparentInvoicing = flag("transparentar_interes_factura");
+    s.DeliveryNoteDocumentType = p ? text(*p, "par_tdo_codigo_conduces") : QString();
+    s.DownPaymentPrintAuthorisation = flag("par_autorizar_inicial_futurista");
+}
+
+}  // namespace quorbit
