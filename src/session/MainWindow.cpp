@@ -90,6 +90,7 @@ TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, MainWindowHooks hooks, QWidge
     setObjectName(QStringLiteral("FMenuPrincipal"));
     setWindowTitle(QStringLiteral("Quorbit"));
     resize(1280, 800);
+    setWindowState(Qt::WindowMaximized);
 
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
