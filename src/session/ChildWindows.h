@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 class QMdiArea;
-class QWidget;
+class QPlainTextEdit;
 
 namespace quorbit {
 
+class Database;
 class Tfdatamodulo;
+struct Session;
 
 // Opens the business window of that class (from the window registry) as a child of
 // the MDI area, or brings the open one to the front un-minimised; records
@@ -18,5 +21,36 @@ QWidget* ShowChildForm(Tfdatamodulo& dm, QMdiArea* area, const QString& windowCl
 // Closes the active child window; false when none was open (the caller then closes
 // the main window).
 bool CloseActiveWindow(QMdiArea* area);
+
+// Closes a business window from inside it (its own "Salir" or "Aceptar"): through
+// its MDI frame when it has one, so the frame goes with it.
+void CloseChildWindow(QWidget* window);
+
+// Adds the help-catalogue row (ayuda) of a window the first time its name is seen.
+// Never reports anything; inside a caller's transaction it touches only its own
+// savepoint, so a failure here leaves the caller's work intact.
+void RegisterHelpEntry(Database& db, const QString& componentName, const QString& caption);
+
+// "Mensage del Sistema": shows SystemMessageText each time it is activated;
+// "Aceptar" closes it, and closing clears SystemMessageText.
+class Tfmensage : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfmensage(Session& session, QWidget* parent = nullptr);
+    void FormActivate();
+    QString shownText() const;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    Session& m_session;
+    QPlainTextEdit* m_text;
+};
+
+// Registers the windows of this library that ShowChildForm opens by class name
+// (the message window "Tfmensage").
+void RegisterSessionWindows(Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -1,0 +1,239 @@
+#include "session/ChildWindows.h"
+
+#include "platform/Database.h"
+#include "platform/WindowRegistry.h"
+#include "session/DataModule.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+const char* const kWindowClassProperty = "quorbitWindowClass";
+const QString kMessageWindowName = QStringLiteral("fmensage");
+
+// Redrawing of the main window stays frozen while a child window is opened.
+class UpdatesFrozen {
+public:
+    explicit UpdatesFrozen(QWidget* window)
+        : m_window(window)
+        , m_wasEnabled(window && window->updatesEnabled())
+    {
+        if (m_window)
+            m_window->setUpdatesEnabled(false);
+    }
+    ~UpdatesFrozen()
+    {
+        if (m_window && m_wasEnabled)
+            m_window->setUpdatesEnabled(true);
+    }
+    UpdatesFrozen(const UpdatesFrozen&) = delete;
+    UpdatesFrozen& operator=(const UpdatesFrozen&) = delete;
+
+private:
+    QWidget* m_window;
+    bool m_wasEnabled;
+};
+
+QString componentName(const QWidget* window, const QString& windowClass)
+{
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    return windowClass.startsWith(QLatin1Char('T')) ? windowClass.mid(1) : windowClass;
+}
+
+QMdiSubWindow* findOpen(QMdiArea* area, const QString& windowClass)
+{
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (w && w->property(kWindowClassProperty).toString() == windowClass)
+            return sub;
+    }
+    return nullptr;
+}
+
+void insertHelpEntry(Database& db, const QString& name, const QString& caption)
+{
+    const auto row = db.row(QStringLiteral("SELECT ayuda_nombre FROM ayuda WHERE ayuda_nombre = ?"), {name});
+    if (row)
+        return;
+    db.execute(QStringLiteral("INSERT INTO ayuda (ayuda_nombre, ayuda_descripcion) VALUES (?, ?)"),
+               {name, caption.left(200)});
+}
+
+}  // namespace
+
+void RegisterHelpEntry(Database& db, const QString& componentName, const QString& caption)
+{
+    const QString name = componentName.toUpper().left(200);
+    try {
+        Transaction t(db);
+        if (t.ownsTransaction()) {
+            insertHelpEntry(db, name, caption);
+            t.commit();
+            return;
+        }
+        // Inside someone else's transaction: only our savepoint may be undone.
+        Savepoint sp(db);
+        try {
+            insertHelpEntry(db, name, caption);
+            sp.release();
+        } catch (...) {
+            sp.rollback();
+        }
+    } catch (...) {
+        // The catalogue is a convenience: the window opens whatever happens here.
+    }
+}
+
+QWidget* ShowChildForm(Tfdatamodulo& dm, QMdiArea* area, const QString& windowClass)
+{
+    Session& s = dm.session();
+    UpdatesFrozen frozen(area->window());
+
+    QWidget* window = nullptr;
+    if (area->subWindowList().isEmpty())
+        s.CurrentFormName = QStringLiteral("FMENUPRINCIPAL");
+    else if (QMdiSubWindow* open = findOpen(area, windowClass)) {
+        window = open->widget();
+        const bool wasActive = area->currentSubWindow() == open;
+        open->setWindowState(open->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        open->showNormal();
+        open->raise();
+        area->setActiveSubWindow(open);
+        // Brought forward while already active: no activation comes, so the message
+        // window takes the newest text here.
+        if (auto* message = qobject_cast<Tfmensage*>(window); message && wasActive)
+            message->FormActivate();
+    }
+
+    if (!window) {
+        window = WindowRegistry::instance().create(windowClass, nullptr);
+        if (!window)
+            return nullptr;
+        window->setProperty(kWindowClassProperty, windowClass);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        const QColor background = window->palette().color(QPalette::Window);
+        if (background != QColor(Qt::white)) {
+            QPalette palette = window->palette();
+            palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+            window->setPalette(palette);
+            window->setAutoFillBackground(true);
+        }
+        const bool isMessage = componentName(window, windowClass).compare(kMessageWindowName, Qt::CaseInsensitive) == 0;
+        Qt::WindowFlags flags;
+        if (isMessage)
+            flags = Qt::FramelessWindowHint;
+        QMdiSubWindow* sub = area->addSubWindow(window, flags);
+        if (isMessage) {
+            const QSize size = sub->sizeHint();
+            sub->resize(size);
+            sub->move(std::max(0, (area->viewport()->width() - size.width()) / 2),
+                      std::max(0, (area->viewport()->height() - size.height()) / 2));
+        } else {
+            sub->move(0, 0);
+        }
+        sub->show();
+        area->setActiveSubWindow(sub);
+    }
+
+    const QString name = componentName(window, windowClass);
+    s.CurrentFormName = name;
+    if (dm.hasMainDatabase())
+        RegisterHelpEntry(dm.db(), name, window->windowTitle());
+    return window;
+}
+
+bool CloseActiveWindow(QMdiArea* area)
+{
+    QMdiSubWindow* active = area->currentSubWindow();
+    if (!active && !area->subWindowList().isEmpty())
+        active = area->subWindowList().last();
+    if (!active)
+        return false;
+    active->close();
+    return true;
+}
+
+void CloseChildWindow(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
+// ---------------------------------------------------------------------------
+
+Tfmensage::Tfmensage(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_text(new QPlainTextEdit(this))
+{
+    setObjectName(kMessageWindowName);
+    setWindowTitle(QStringLiteral("Mensage del Sistema"));
+    setFixedSize(339, 216);
+    auto* heading = new QLabel(QStringLiteral("Stop"), this);
+    heading->setObjectName(QStringLiteral("lblStop"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 4);
+    heading->setFont(bold);
+    heading->setStyleSheet(QStringLiteral("color: red;"));
+    m_text->setObjectName(QStringLiteral("memoMensaje"));
+    m_text->setReadOnly(true);
+    m_text->setFrameShape(QFrame::NoFrame);
+    auto* accept = new QPushButton(QStringLiteral("Aceptar"), this);
+    accept->setObjectName(QStringLiteral("btnAceptar"));
+    accept->setFlat(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(accept, 0, Qt::AlignRight);
+    connect(accept, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
+    FormActivate();
+}
+
+void Tfmensage::FormActivate()
+{
+    m_text->setPlainText(m_session.SystemMessageText);
+}
+
+QString Tfmensage::shownText() const
+{
+    return m_text->toPlainText();
+}
+
+bool Tfmensage::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    // Inside an MDI frame the activation reaches the frame, not this widget.
+    if (e->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &Tfmensage::FormActivate, Qt::UniqueConnection);
+    }
+    return QWidget::event(e);
+}
+
+void Tfmensage::closeEvent(QCloseEvent* e)
+{
+    m_session.SystemMessageText.clear();
+    QWidget::closeEvent(e);
+}
+
+void RegisterSessionWindows(Tfdatamodulo& dm)
+{
+    Session* session = &dm.session();
+    WindowRegistry::instance().add(QStringLiteral("Tfmensage"),
+                                   [session](QWidget* parent) -> QWidget* { return new Tfmensage(*session, parent); });
+}
+
+}  // namespace quorbit
