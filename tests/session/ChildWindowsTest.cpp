@@ -33,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        for (const char* c : {"TFPrueba", "TFOtra", "TFBlanca"})
+        for (const char* c : {"TFPrueba", "TFOtra", "TFBlanca", "Tfmensage"})
             WindowRegistry::instance().remove(c);
         DatabaseTest::TearDown();
     }
