@@ -1,6 +1,7 @@
 #include "session/Startup.h"
 
 #include "platform/WindowRegistry.h"
+#include "session/ChildWindows.h"
 #include "session/MainWindow.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ bool ProgramStartup::run()
     m_steps << QStringLiteral("Tfdatamodulo");
     if (!m_dm->DataModuleCreate(m_folders))
         return false;
+    RegisterSessionWindows(*m_dm);
 
     m_mainWindow = createMainWindow(*m_dm);
     m_steps << QStringLiteral("TFMenuPrincipal");
