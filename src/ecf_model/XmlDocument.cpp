@@ -1,0 +1,131 @@
+#include "ecf_model/XmlDocument.h"
+
+#include "ecf_model/XmlErrors.h"
+#include "ecf_model/XmlNode.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+namespace quorbit::ecf_model {
+
+namespace {
+
+const xmlChar* utf8(const QByteArray& bytes) { return reinterpret_cast<const xmlChar*>(bytes.constData()); }
+
+QString fromXml(const xmlChar* text)
+{
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+}  // namespace
+
+TXMLDocument::TXMLDocument(xmlDoc* doc, bool hasDeclaration) : m_doc(doc), m_hasDeclaration(hasDeclaration) {}
+
+TXMLDocument::~TXMLDocument() { xmlFreeDoc(m_doc); }
+
+IXMLDocument TXMLDocument::Create(const QString& version)
+{
+    xmlInitParser();
+    const QByteArray v = version.isEmpty() ? QByteArray("1.0") : version.toUtf8();
+    xmlDoc* doc = xmlNewDoc(utf8(v));
+    if (!doc)
+        throw XmlDocumentError(QStringLiteral("Out of memory"));
+    doc->standalone = -1;
+    return IXMLDocument(new TXMLDocument(doc, !version.isEmpty()));
+}
+
+IXMLDocument NewXMLDocument(const QString& version) { return TXMLDocument::Create(version); }
+
+QString TXMLDocument::Version() const { return m_hasDeclaration ? fromXml(m_doc->version) : QString(); }
+
+QString TXMLDocument::Encoding() const { return fromXml(m_doc->encoding); }
+
+void TXMLDocument::SetEncoding(const QString& encoding)
+{
+    if (m_doc->encoding)
+        xmlFree(const_cast<xmlChar*>(m_doc->encoding));
+    m_doc->encoding = encoding.isEmpty() ? nullptr : xmlStrdup(utf8(encoding.toUtf8()));
+}
+
+QString TXMLDocument::StandAlone() const
+{
+    if (m_doc->standalone == 1)
+        return QStringLiteral("yes");
+    if (m_doc->standalone == 0)
+        return QStringLiteral("no");
+    return {};
+}
+
+void TXMLDocument::SetStandAlone(const QString& standAlone)
+{
+    if (standAlone.isEmpty())
+        m_doc->standalone = -1;
+    else if (standAlone == QLatin1String("yes"))
+        m_doc->standalone = 1;
+    else if (standAlone == QLatin1String("no"))
+        m_doc->standalone = 0;
+    else
+        throw XmlDocumentError(QStringLiteral("Invalid standalone value \"%1\"").arg(standAlone));
+}
+
+IXMLNode TXMLDocument::DocumentElement()
+{
+    xmlNode* root = xmlDocGetRootElement(m_doc);
+    if (!root)
+        return {};
+    const ClassInfo& cls = m_rootClass ? *m_rootClass : TXMLNode::Info;
+    return cls.create(shared_from_this(), root, &cls);
+}
+
+IXMLNode TXMLDocument::GetDocBinding(const QString& tag, const ClassInfo& cls)
+{
+    xmlNode* root = xmlDocGetRootElement(m_doc);
+    if (!root) {
+        root = xmlNewDocNode(m_doc, nullptr, utf8(tag.toUtf8()), nullptr);
+        // Appended after the declaration, as the document's last child.
+        xmlAddChild(reinterpret_cast<xmlNode*>(m_doc), root);
+    }
+    m_rootClass = &cls;
+    return cls.create(shared_from_this(), root, &cls);
+}
+
+QByteArray TXMLDocument::SaveToXML() const
+{
+    xmlBuffer* buffer = xmlBufferCreate();
+    if (!buffer)
+        throw XmlDocumentError(QStringLiteral("Out of memory"));
+    int options = XML_SAVE_NO_EMPTY;
+    if (!m_hasDeclaration)
+        options |= XML_SAVE_NO_DECL;
+    // Encoding null: the document's own (its declaration item, or UTF-8 with
+    // character references when it has none).
+    xmlSaveCtxt* ctxt = xmlSaveToBuffer(buffer, nullptr, options);
+    if (!ctxt) {
+        xmlBufferFree(buffer);
+        throw XmlDocumentError(QStringLiteral("Unsupported encoding \"%1\"").arg(Encoding()));
+    }
+    const long written = xmlSaveDoc(ctxt, m_doc);
+    xmlSaveClose(ctxt);
+    QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    if (written < 0)
+        throw XmlDocumentError(QStringLiteral("The document could not be written in encoding \"%1\"").arg(Encoding()));
+    return result;
+}
+
+void TXMLDocument::SaveToFile(const QString& path) const
+{
+    const QByteArray content = SaveToXML();
+    // Written beside the target and renamed over it: a failed save keeps the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileCreateError(QDir::toNativeSeparators(path), file.errorString());
+    if (file.write(content) != content.size() || !file.commit())
+        throw FileCreateError(QDir::toNativeSeparators(path), file.errorString());
+}
+
+}  // namespace quorbit::ecf_model

@@ -1,0 +1,170 @@
+#include "EcfTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xmlversion.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace quorbit::ecf_model::test {
+
+namespace {
+
+const char* fileNameOf(DgiiSchema schema)
+{
+    switch (schema) {
+    case DgiiSchema::ECF31: return "e-CF 31 v.1.0.xsd";
+    case DgiiSchema::ECF32: return "e-CF 32 v.1.0.xsd";
+    case DgiiSchema::ECF34: return "e-CF 34 v.1.0.xsd";
+    case DgiiSchema::RFCE: return "RFCE 32 v.1.0.xsd";
+    }
+    return "";
+}
+
+QString originalSchemaDir()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUORBIT_DGII_XSD_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    // This file is <work tree>/tests/ecf_model/EcfTestSupport.cpp; shared/ lies beside
+    // the work tree.
+    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
+    return QDir::cleanPath(here.absoluteFilePath(QStringLiteral("../../../shared/dgii-xsd")));
+}
+
+#if LIBXML_VERSION >= 21200
+using ErrorArgument = const xmlError*;
+#else
+using ErrorArgument = xmlError*;
+#endif
+
+void collectError(void* context, ErrorArgument error)
+{
+    if (error->level == XML_ERR_WARNING || error->level == XML_ERR_NONE)
+        return;
+    auto* errors = static_cast<QStringList*>(context);
+    errors->append(QStringLiteral("line %1: %2").arg(error->line).arg(QString::fromUtf8(error->message).trimmed()));
+}
+
+// Structured errors of the parser go to the list while the guard lives.
+class ErrorCapture {
+public:
+    explicit ErrorCapture(QStringList* errors)
+    {
+        xmlSetStructuredErrorFunc(errors, &collectError);
+    }
+    ~ErrorCapture() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+};
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+DocPtr parse(const QByteArray& xml, QStringList* errors)
+{
+    ErrorCapture capture(errors);
+    return DocPtr(xmlReadMemory(xml.constData(), int(xml.size()), "document.xml", nullptr, XML_PARSE_NONET));
+}
+
+xmlSchema* loadedSchema(DgiiSchema schema)
+{
+    static std::map<DgiiSchema, xmlSchema*> cache;
+    auto found = cache.find(schema);
+    if (found != cache.end())
+        return found->second;
+    const QByteArray path = QFile::encodeName(preparedSchemaPath(schema));
+    xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(path.constData());
+    QStringList errors;
+    xmlSchema* loaded = nullptr;
+    {
+        ErrorCapture capture(&errors);
+        loaded = xmlSchemaParse(parser);
+    }
+    xmlSchemaFreeParserCtxt(parser);
+    if (!loaded)
+        throw std::runtime_error(("schema does not load: " + errors.join(QLatin1Char('\n'))).toStdString());
+    cache[schema] = loaded;
+    return loaded;
+}
+
+}  // namespace
+
+QString preparedSchemaPath(DgiiSchema schema)
+{
+    static QTemporaryDir folder;
+    const QString target = folder.filePath(QString::fromUtf8(fileNameOf(schema)));
+    if (QFileInfo::exists(target))
+        return target;
+    const QString original = QDir(originalSchemaDir()).filePath(QString::fromUtf8(fileNameOf(schema)));
+    QFile in(original);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("the tax authority's schema is missing: " + original).toStdString());
+    QByteArray text = in.readAll();
+    // Non-capturing groups become plain groups, and a type name loses its stray blank.
+    text.replace("(?:", "(");
+    text.replace("name=\" IndicadorServicioTodoIncluidoType\"", "name=\"IndicadorServicioTodoIncluidoType\"");
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        throw std::runtime_error(("cannot write " + target).toStdString());
+    return target;
+}
+
+QStringList wellFormednessErrors(const QByteArray& xml)
+{
+    QStringList errors;
+    DocPtr doc = parse(xml, &errors);
+    if (!doc && errors.isEmpty())
+        errors << QStringLiteral("not parsed");
+    return errors;
+}
+
+QStringList schemaErrors(const QByteArray& xml, DgiiSchema schema, bool signaturePlaceholder)
+{
+    QStringList errors;
+    DocPtr doc = parse(xml, &errors);
+    if (!doc)
+        return errors.isEmpty() ? QStringList{QStringLiteral("not well-formed")} : errors;
+    if (signaturePlaceholder) {
+        xmlNode* root = xmlDocGetRootElement(doc.get());
+        xmlNode* signature = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "Signature", nullptr);
+        xmlNewNs(signature, BAD_CAST "http://www.w3.org/2000/09/xmldsig#", nullptr);
+        xmlSetNs(signature, signature->nsDef);
+        xmlAddChild(root, signature);
+    }
+    xmlSchemaValidCtxt* validator = xmlSchemaNewValidCtxt(loadedSchema(schema));
+    xmlSchemaSetValidStructuredErrors(validator, &collectError, &errors);
+    const int result = xmlSchemaValidateDoc(validator, doc.get());
+    xmlSchemaFreeValidCtxt(validator);
+    if (result != 0 && errors.isEmpty())
+        errors << QStringLiteral("validation failed (%1)").arg(result);
+    return errors;
+}
+
+QStringList childTags(const IXMLNode& node)
+{
+    QStringList tags;
+    for (xmlNode* child = node->xmlElement()->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            tags << QString::fromUtf8(reinterpret_cast<const char*>(child->name));
+    }
+    return tags;
+}
+
+QString bodyOf(const QByteArray& xml)
+{
+    const QString text = QString::fromUtf8(xml);
+    const int end = text.indexOf(QStringLiteral("?>"));
+    return end < 0 ? text : text.mid(end + 2).trimmed();
+}
+
+}  // namespace quorbit::ecf_model::test
