@@ -14,14 +14,19 @@ QString EngineName(Engine engine)
 
 namespace {
 
-class SqliteDialect : public SqlDialect {
+// SQLite and PostgreSQL share the standard LIMIT clause and || concatenation.
+class LimitDialect : public SqlDialect {
 public:
-    Engine engine() const override { return Engine::SQLite; }
     QString selectFirst(const QString& body, int rows) const override
     {
         return QStringLiteral("SELECT %1 LIMIT %2").arg(body).arg(rows);
     }
     QString concat(const QStringList& parts) const override { return "(" + parts.join(" || ") + ")"; }
+};
+
+class SqliteDialect : public LimitDialect {
+public:
+    Engine engine() const override { return Engine::SQLite; }
     QString serverDateTimeQuery() const override
     {
         return QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
@@ -55,14 +60,9 @@ public:
     QString identityColumn() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
 };
 
-class PostgresDialect : public SqlDialect {
+class PostgresDialect : public LimitDialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
-    QString selectFirst(const QString& body, int rows) const override
-    {
-        return QStringLiteral("SELECT %1 LIMIT %2").arg(body).arg(rows);
-    }
-    QString concat(const QStringList& parts) const override { return "(" + parts.join(" || ") + ")"; }
     QString serverDateTimeQuery() const override
     {
         return QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')");

@@ -234,30 +234,30 @@ bool Tfdatamodulo::CompanyHasUserGroups()
 
 void Tfdatamodulo::locationAccessCheck(SharedQuery& q)
 {
-    const bool check = m_session.AccessCheckEnabled;
-    m_session.AccessCheckEnabled = true;
-    if (q.eof() || !check || m_session.CurrentUser.trimmed().isEmpty() || !CompanyHasUserGroups())
-        return;
-    const bool allowed = db().row(QStringLiteral("SELECT loc_codigo FROM usuarios_localidades WHERE cia_codigo = ? "
-                                                 "AND usr_codigo = ? AND loc_codigo = ?"),
-                                  {q.text("cia_codigo"), m_session.CurrentUser, q.text("loc_codigo")})
-                             .has_value();
-    if (!allowed)
-        throw UserError(QStringLiteral("Usted no tiene acceso a esta Localidad. Por favor verifique."));
+    checkUserAccess(q, QStringLiteral("SELECT loc_codigo FROM usuarios_localidades WHERE cia_codigo = ? "
+                                      "AND usr_codigo = ? AND loc_codigo = ?"),
+                    QStringLiteral("loc_codigo"),
+                    QStringLiteral("Usted no tiene acceso a esta Localidad. Por favor verifique."));
 }
 
 void Tfdatamodulo::warehouseAccessCheck(SharedQuery& q)
 {
+    checkUserAccess(q, QStringLiteral("SELECT alm_codigo FROM usuarios_almacenes WHERE cia_codigo = ? "
+                                      "AND usr_codigo = ? AND alm_codigo = ?"),
+                    QStringLiteral("alm_codigo"),
+                    QStringLiteral("Usted no tiene acceso a este Almacen. Por favor verifique."));
+}
+
+void Tfdatamodulo::checkUserAccess(SharedQuery& q, const QString& accessSql, const QString& codeColumn,
+                                   const QString& refusal)
+{
+    // The check applies once per clearing of AccessCheckEnabled: it is on again afterwards.
     const bool check = m_session.AccessCheckEnabled;
     m_session.AccessCheckEnabled = true;
     if (q.eof() || !check || m_session.CurrentUser.trimmed().isEmpty() || !CompanyHasUserGroups())
         return;
-    const bool allowed = db().row(QStringLiteral("SELECT alm_codigo FROM usuarios_almacenes WHERE cia_codigo = ? "
-                                                 "AND usr_codigo = ? AND alm_codigo = ?"),
-                                  {q.text("cia_codigo"), m_session.CurrentUser, q.text("alm_codigo")})
-                             .has_value();
-    if (!allowed)
-        throw UserError(QStringLiteral("Usted no tiene acceso a este Almacen. Por favor verifique."));
+    if (!db().row(accessSql, {q.text("cia_codigo"), m_session.CurrentUser, q.text(codeColumn)}).has_value())
+        throw UserError(refusal);
 }
 
 void Tfdatamodulo::ReopenWithCompany(SharedQuery& query, const QString& company)

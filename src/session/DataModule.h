@@ -101,6 +101,7 @@ private:
     void inventoryTypesAfterScroll(SharedQuery& q);
     void locationAccessCheck(SharedQuery& q);
     void warehouseAccessCheck(SharedQuery& q);
+    void checkUserAccess(SharedQuery& q, const QString& accessSql, const QString& codeColumn, const QString& refusal);
     void readCostMethod();
     bool openEmbedded(const QString& fixedFolder);
 

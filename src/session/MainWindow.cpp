@@ -513,14 +513,7 @@ bool TFMenuPrincipal::startSessionSteps()
                                                                                      : QStringLiteral("*");
     }
 
-    if (m_dm.qry_tipos_inventario.recordCount() < 2) {
-        if (!m_dm.qry_tipos_inventario.eof())
-            s.CurrentInventoryType = m_dm.qry_tipos_inventario.text(QStringLiteral("tpi_codigo"));
-    } else {
-        spTipoInv->setEnabled(true);
-        if (m_hooks.selectInventoryType)
-            m_hooks.selectInventoryType(m_dm, this);
-    }
+    settleInventoryType();
 
     RefreshStatusBar();
     spCiaLoc->setEnabled(m_dm.qry_companias.recordCount() > 1 || m_dm.qryLocalidades.recordCount() > 1);

@@ -1,4 +1,4 @@
-// The four class trees against the spec's element tables and the tax authority's
+// The four class trees against their element tables and the tax authority's
 // published schemas: element names, order, nesting and kinds, the number of elements
 // and classes per schema, and which accessors each schema's classes offer.
 
@@ -121,7 +121,7 @@ static_assert(std::is_same_v<decltype(std::declval<e31::TXMLECF_Encabezado_Emiso
 static_assert(std::is_base_of_v<TXMLNodeCollection, e34::TXMLECF_DescuentosORecargos>);
 static_assert(std::is_base_of_v<TXMLNode, e34::TXMLECF_DescuentosORecargos_DescuentoORecargo>);
 
-// ---- Element counts of the spec's tables ------------------------------------------
+// ---- Element counts of each tree ------------------------------------------
 
 struct CountCase {
     const char* name;
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
     Schemas, SchemaConformance,
     testing::Values(
         // The published e-CF 31 also has IndicadorServicioTodoIncluido (optional) in IdDoc;
-        // the spec's table leaves it out of schema 31, so a type-31 document never has it.
+        // the type-31 tree leaves it out, so a type-31 document never has it.
         ConformanceCase{"ECF31", DgiiSchema::ECF31, &e31::TXMLECF::Info, "ECF",
                         {QStringLiteral("ECF/Encabezado/IdDoc/IndicadorServicioTodoIncluido: in the schema only")}},
         ConformanceCase{"ECF32", DgiiSchema::ECF32, &e32::TXMLECF::Info, "ECF", {}},
