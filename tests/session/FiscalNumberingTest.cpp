@@ -48,7 +48,10 @@ protected:
     {
         return AssignNextNcf(*dm, "001", documentType, receiptType, "FAC", reference);
     }
-    QString text(const QString& sql) { return value(sql).toString().trimmed(); }
+    QString text(const QString& sql, const QVariantList& params = {})
+    {
+        return value(sql, params).toString().trimmed();
+    }
 };
 
 TEST_P(FiscalNumbering, ReceiptNumberFormat)
@@ -94,9 +97,7 @@ TEST_P(FiscalNumbering, SettingsChooseTheSequence)
         settings(c.ciaLoc, c.kind, c.printType);
         EXPECT_EQ(assign(c.documentType, c.receiptType, c.reference), QString(c.expected));
         EXPECT_EQ(text(c.storedSql), QString(c.expected).mid(3) + "I");
-        EXPECT_EQ(text(QString("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = '%1'")
-                           .arg(c.receiptType)),
-                  "I");
+        EXPECT_EQ(text("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = ?", {c.receiptType}), "I");
         EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
         scenario.rollback();
     }
