@@ -55,6 +55,18 @@ LookupResult fromQuery(Tfdatamodulo& dm, SharedQuery& query, const QVariantList&
 
 QString company(Tfdatamodulo& dm) { return dm.session().CurrentCompany; }
 
+// A lookup of a typed code whose refusal puts the focus back in the edit.
+template <class Find>
+LookupResult withFocusOnFailure(QLineEdit& edit, Find find)
+{
+    try {
+        return find(edit.text());
+    } catch (const UserError&) {
+        edit.setFocus();
+        throw;
+    }
+}
+
 }  // namespace
 
 LookupResult FindTransportVehicle(Tfdatamodulo& dm, const QString& code)
@@ -114,12 +126,7 @@ LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExi
 
 LookupResult FindPaymentTermOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool mustExist)
 {
-    try {
-        return FindPaymentTerm(dm, edit.text(), mustExist);
-    } catch (const UserError&) {
-        edit.setFocus();
-        throw;
-    }
+    return withFocusOnFailure(edit, [&](const QString& code) { return FindPaymentTerm(dm, code, mustExist); });
 }
 
 LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAccess)
@@ -131,12 +138,7 @@ LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAcce
 
 LookupResult FindWarehouseOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool checkAccess)
 {
-    try {
-        return FindWarehouse(dm, edit.text(), checkAccess);
-    } catch (const UserError&) {
-        edit.setFocus();
-        throw;
-    }
+    return withFocusOnFailure(edit, [&](const QString& code) { return FindWarehouse(dm, code, checkAccess); });
 }
 
 LookupResult FindArticle(Tfdatamodulo& dm, const QString& code)
