@@ -1,5 +1,5 @@
 #include "platform/Paths.h"
-#include "platform/Prompt.h"
+#include "platform/ui/MessageBoxPrompt.h"
 #include "session/Session.h"
 #include "session/Startup.h"
 

@@ -23,6 +23,13 @@ private:
     QString m_text;
 };
 
+// A refusal raised while a transaction may be open: nothing has been shown yet. The
+// handler rolls back first, then shows the text as a warning, and says nothing more.
+class Refusal : public UserError {
+public:
+    using UserError::UserError;
+};
+
 // A database failure; the text is the driver's own, never the connection string.
 class DatabaseError : public UserError {
 public:

@@ -1,11 +1,10 @@
 #include "platform/Prompt.h"
 
+#include "platform/Database.h"
 #include "platform/Errors.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <algorithm>
+#include <stdexcept>
 
 namespace quorbit {
 
@@ -21,50 +20,32 @@ void Prompt::showFailure(const QString& errorText)
     message(errorText, Kind::Error);
 }
 
-void MessageBoxPrompt::message(const QString& text, Kind kind)
+void ScriptedPrompt::unwatch(const Database& db)
 {
-    QWidget* parent = QApplication::activeWindow();
-    switch (kind) {
-    case Kind::Information:
-        QMessageBox::information(parent, QApplication::applicationName(), text);
-        break;
-    case Kind::Warning:
-        QMessageBox::warning(parent, QApplication::applicationName(), text);
-        break;
-    case Kind::Error:
-        QMessageBox::critical(parent, QApplication::applicationName(), text);
-        break;
+    m_watched.erase(std::remove(m_watched.begin(), m_watched.end(), &db), m_watched.end());
+}
+
+void ScriptedPrompt::checkNoTransaction(const QString& text)
+{
+    for (const Database* db : m_watched) {
+        if (db->inTransaction()) {
+            shownInTransaction << text;
+            throw std::logic_error("message shown while a transaction is open: " + text.toStdString());
+        }
     }
-}
-
-bool MessageBoxPrompt::confirm(const QString& text)
-{
-    return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Confirmación"), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-bool MessageBoxPrompt::askText(const QString& text, QString& value, bool secret)
-{
-    bool ok = false;
-    const QString typed = QInputDialog::getText(QApplication::activeWindow(),
-                                                QApplication::applicationName(), text,
-                                                secret ? QLineEdit::Password : QLineEdit::Normal,
-                                                value, &ok);
-    if (ok)
-        value = typed;
-    return ok;
 }
 
 void ScriptedPrompt::message(const QString& text, Kind)
 {
     shown << text;
+    checkNoTransaction(text);
 }
 
 bool ScriptedPrompt::confirm(const QString& text)
 {
     shown << text;
     questions << text;
+    checkNoTransaction(text);
     if (m_answers.empty())
         throw std::logic_error("unexpected question: " + text.toStdString());
     const bool answer = m_answers.front();
@@ -76,6 +57,7 @@ bool ScriptedPrompt::askText(const QString& text, QString& value, bool)
 {
     shown << text;
     questions << text;
+    checkNoTransaction(text);
     if (m_texts.empty())
         return false;
     value = m_texts.front();

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "session/Session.h"
+#include "session/SessionContext.h"
 #include "session/Settings.h"
 #include "session/SharedQuery.h"
 
@@ -31,6 +32,8 @@ public:
 
     Session& session() { return m_session; }
     Prompt& prompt() { return m_prompt; }
+    // The main database, the session and the prompt, for the routines that take them.
+    SessionContext context() { return {db(), m_session, m_prompt}; }
     const ProgramSettings& settings() const { return m_settings; }
     void setSettings(const ProgramSettings& settings) { m_settings = settings; }
 

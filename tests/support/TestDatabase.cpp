@@ -131,10 +131,14 @@ std::unique_ptr<Database> TestDatabase::connect() const
 void DatabaseTest::SetUp()
 {
     m_test = std::make_unique<TestDatabase>(GetParam(), contents());
+    prompt.watch(m_test->db());
 }
 
 void DatabaseTest::TearDown()
 {
+    EXPECT_TRUE(prompt.shownInTransaction.isEmpty())
+        << "shown while a transaction was open: " << prompt.shownInTransaction.join(" | ").toStdString();
+    prompt.unwatch(m_test->db());
     m_test.reset();
 }
 
