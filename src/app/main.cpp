@@ -1,7 +1,8 @@
+#include "app/Startup.h"
 #include "platform/Paths.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/WindowRegistry.h"
 #include "session/Session.h"
-#include "session/Startup.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,7 +14,8 @@ int main(int argc, char** argv)
 
     quorbit::Session session;
     quorbit::MessageBoxPrompt prompt;
-    quorbit::ProgramStartup startup(session, prompt, {quorbit::ProgramFolder(), quorbit::FixedFolder()});
+    quorbit::WindowRegistry registry;
+    quorbit::ProgramStartup startup(session, prompt, {quorbit::ProgramFolder(), quorbit::FixedFolder()}, registry);
     if (!startup.run())
         return 1;
     if (QWidget* window = startup.mainWindow())

@@ -202,4 +202,17 @@ void CreateBaseSchema(Database& db)
     CreateMissingTables(db, BaseTables(), BaseViews(db.dialect()));
 }
 
+int ColumnWidth(const QString& table, const QString& column)
+{
+    for (const TableDef& t : BaseTables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const ColumnDef& c : t.columns) {
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return c.type == ColumnType::Text || c.type == ColumnType::Char ? c.size : 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace quorbit

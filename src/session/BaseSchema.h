@@ -15,6 +15,10 @@ const std::vector<ViewDef>& BaseViews();
 // The views as the engine of the dialect spells them.
 std::vector<ViewDef> BaseViews(const SqlDialect& dialect);
 
+// The width of a text column of the base schema (what an edit of it may hold); 0 for
+// a column that is not text or not known.
+int ColumnWidth(const QString& table, const QString& column);
+
 // Creates what is missing of the base schema; safe to run on a database that has it.
 void CreateBaseSchema(Database& db);
 

@@ -4,7 +4,6 @@
 #include "platform/Prompt.h"
 #include "session/DataModule.h"
 
-#include <QLineEdit>
 
 namespace quorbit {
 
@@ -55,18 +54,6 @@ LookupResult fromQuery(Tfdatamodulo& dm, SharedQuery& query, const QVariantList&
 
 QString company(Tfdatamodulo& dm) { return dm.session().CurrentCompany; }
 
-// A lookup of a typed code whose refusal puts the focus back in the edit.
-template <class Find>
-LookupResult withFocusOnFailure(QLineEdit& edit, Find find)
-{
-    try {
-        return find(edit.text());
-    } catch (const UserError&) {
-        edit.setFocus();
-        throw;
-    }
-}
-
 }  // namespace
 
 LookupResult FindTransportVehicle(Tfdatamodulo& dm, const QString& code)
@@ -108,11 +95,6 @@ LookupResult FindDocumentType(Tfdatamodulo& dm, const QString& code)
                   "tdo_descripcion", nothing());
 }
 
-LookupResult FindDocumentTypeOfEdit(Tfdatamodulo& dm, QLineEdit& edit)
-{
-    return FindDocumentType(dm, edit.text());
-}
-
 LookupResult FindDocumentTypeAdo(Tfdatamodulo& dm, const QString& code)
 {
     return FindDocumentType(dm, code);
@@ -124,21 +106,11 @@ LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExi
                   "cpa_descripcion", raiseIf(mustExist, "Condición no encontrada."));
 }
 
-LookupResult FindPaymentTermOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool mustExist)
-{
-    return withFocusOnFailure(edit, [&](const QString& code) { return FindPaymentTerm(dm, code, mustExist); });
-}
-
 LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAccess)
 {
     dm.session().AccessCheckEnabled = checkAccess;
     return fromQuery(dm, dm.qryAlmacenes, {company(dm), code}, "alm_descripcion",
                      raise("Almacén no encontrado: " + code));
-}
-
-LookupResult FindWarehouseOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool checkAccess)
-{
-    return withFocusOnFailure(edit, [&](const QString& code) { return FindWarehouse(dm, code, checkAccess); });
 }
 
 LookupResult FindArticle(Tfdatamodulo& dm, const QString& code)

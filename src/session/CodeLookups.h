@@ -6,8 +6,6 @@
 #include <QString>
 #include <optional>
 
-class QLineEdit;
-
 namespace quorbit {
 
 class Tfdatamodulo;
@@ -36,15 +34,11 @@ LookupResult FindCustomerGroup(Tfdatamodulo& dm, const QString& code);
 // Sets the session's LocationIndicator from loc_indicador = 'S'; false when missing.
 bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location);
 LookupResult FindDocumentType(Tfdatamodulo& dm, const QString& code);
-LookupResult FindDocumentTypeOfEdit(Tfdatamodulo& dm, QLineEdit& edit);
 // A second document type held at the same time as the first.
 LookupResult FindDocumentTypeAdo(Tfdatamodulo& dm, const QString& code);
 LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExist);
-// Missing with mustExist: the edit gets the focus and the UserError is raised.
-LookupResult FindPaymentTermOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool mustExist);
 // The data module's warehouse query, so its access check applies while checkAccess.
 LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAccess);
-LookupResult FindWarehouseOfEdit(Tfdatamodulo& dm, QLineEdit& edit, bool checkAccess);
 LookupResult FindArticle(Tfdatamodulo& dm, const QString& code);  // CurrentInventoryType
 // The data module's location query, with its access check.
 LookupResult FindLocation(Tfdatamodulo& dm, const QString& code, bool showMessage);

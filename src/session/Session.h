@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QString>
-
-class QWidget;
+#include <QStringList>
 
 namespace quorbit {
 
@@ -25,8 +24,8 @@ struct Session {
     QString UserDefaultCompany;
     QString UserDefaultLocation;
     QString UserDefaultInventoryType;
-    QString UserCompanyFilter;
-    QString UserLocationList;
+    QStringList UserCompanyCodes;   // the user's companies (usuario_compania)
+    QStringList UserLocationCodes;  // the user's locations of the current company
     QString CostFormat = QStringLiteral("*");
     QString AmountFormat = QStringLiteral("#,0.00");
     bool LoginDone = false;
@@ -86,7 +85,6 @@ struct Session {
     QString SessionDate;
     QString ProgramVersionCaption = QStringLiteral("V13.4");
     QString CurrentFormName;
-    QWidget* FocusedControl = nullptr;
     bool Leaving = false;
     bool PointOfSaleOpen = false;
     bool PointOfSaleClosed = false;

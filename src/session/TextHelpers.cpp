@@ -2,16 +2,8 @@
 
 #include "platform/Errors.h"
 
-#include <QComboBox>
-#include <QAbstractSpinBox>
-#include <QFile>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QStandardPaths>
-#include <QTableWidget>
-#include <QTextEdit>
 #include <QUuid>
 #include <cmath>
 #include <cstdio>
@@ -98,20 +90,6 @@ QString GroupInWords(const QString& group, const QString& scale)
     }
     text += scale;
     return text + ' ';
-}
-
-QString CellText(const QTableWidget& grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid.item(row, column);
-    return item ? item->text() : QString();
-}
-
-void SetCellText(QTableWidget& grid, int row, int column, const QString& text)
-{
-    if (QTableWidgetItem* item = grid.item(row, column))
-        item->setText(text);
-    else if (!text.isEmpty())
-        grid.setItem(row, column, new QTableWidgetItem(text));
 }
 
 }  // namespace
@@ -255,81 +233,6 @@ QString DecimalDigitsWithoutPoint(const QString& text, int digits)
     if (point < 0)
         return QString();
     return text.left(point) + text.mid(point + 1, qMax(0, digits));
-}
-
-void DeleteGridRow(QTableWidget& grid, int row, bool renumber)
-{
-    const int rows = grid.rowCount();
-    if (rows == 1) {
-        for (int c = 0; c < grid.columnCount(); ++c)
-            SetCellText(grid, 0, c, QString());
-        return;
-    }
-    if (row < 0 || row >= rows)
-        return;
-    for (int r = row; r < rows; ++r) {
-        for (int c = 0; c < grid.columnCount(); ++c) {
-            const QString incoming = r + 1 < rows ? CellText(grid, r + 1, c) : QString();
-            if (c == 0 && renumber && !incoming.isEmpty())
-                SetCellText(grid, r, c, QString::number(r + 1));
-            else
-                SetCellText(grid, r, c, incoming);
-        }
-    }
-    grid.setRowCount(rows - 1);
-}
-
-void ClearGrid(QTableWidget& grid, int fixedColumns)
-{
-    grid.clearContents();
-    grid.setRowCount(1);
-    grid.setProperty("fixedColumns", fixedColumns);
-}
-
-bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row)
-{
-    const QString wanted = CellText(grid, row, column);
-    const QTableWidgetItem* title = grid.horizontalHeaderItem(column);
-    if ((title ? title->text() : QString()) == wanted)
-        return true;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        if (r != row && CellText(grid, r, column) == wanted)
-            return true;
-    return false;
-}
-
-void ClearFormInputs(QWidget& form)
-{
-    for (QLineEdit* edit : form.findChildren<QLineEdit*>()) {
-        // Line edits inside combo and spin boxes are parts of those controls.
-        if (qobject_cast<QComboBox*>(edit->parentWidget()) || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
-            continue;
-        edit->clear();
-    }
-    for (QTextEdit* memo : form.findChildren<QTextEdit*>())
-        memo->clear();
-    for (QPlainTextEdit* memo : form.findChildren<QPlainTextEdit*>())
-        memo->clear();
-    for (QTableWidget* grid : form.findChildren<QTableWidget*>())
-        for (int r = 0; r < grid->rowCount(); ++r)
-            for (int c = 0; c < grid->columnCount(); ++c)
-                SetCellText(*grid, r, c, QString());
-}
-
-void MaximizePreview(QPrintPreviewDialog& preview)
-{
-    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
-}
-
-void OpenCashDrawer(const QString& port)
-{
-    static const char kick[] = {0x1B, 'p', 0x00, 'i', 'i', 0x0D, 0x0A};
-    QFile device(port);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw UserError(QStringLiteral("No se pudo abrir el puerto %1: %2").arg(port, device.errorString()));
-    if (device.write(kick, sizeof kick) != qint64(sizeof kick))
-        throw UserError(QStringLiteral("No se pudo escribir en el puerto %1: %2").arg(port, device.errorString()));
-    device.close();
 }
 
 }  // namespace quorbit

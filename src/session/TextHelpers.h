@@ -4,9 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QTableWidget;
-class QWidget;
-class QPrintPreviewDialog;
 
 namespace quorbit {
 
@@ -61,32 +58,5 @@ QString MyDocumentsFolder();
 // At the first "." of the text: the part before it and at most `digits` characters
 // after it, without the point ("125.50", 2 -> "12550"). Empty without a ".".
 QString DecimalDigitsWithoutPoint(const QString& text, int digits);
-
-// String grids are QTableWidgets whose column titles are the horizontal header; data
-// rows start at row 0, and the item number of a row is its index + 1.
-
-// Removes a data row, moving the rows below it up. The only data row is emptied and
-// kept. With renumber, column 0 of each moved row that is not empty gets its item
-// number. A row index past the last row does nothing.
-void DeleteGridRow(QTableWidget& grid, int row, bool renumber);
-
-// Empties every cell and leaves one row. The number of columns that the grid's own
-// code treats as fixed is kept in the grid's "fixedColumns" property.
-void ClearGrid(QTableWidget& grid, int fixedColumns);
-
-// True when another row of the column (the title included) holds exactly the same
-// text as the given row; an empty cell counts as the empty text.
-bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row);
-
-// Empties every line edit, text edit and grid cell of the window (row counts kept).
-void ClearFormInputs(QWidget& form);
-
-// Shows a report preview maximised.
-void MaximizePreview(QPrintPreviewDialog& preview);
-
-// The ESC/POS drawer kick on pin 0 (bytes 1B 70 00 69 69 0D 0A) written to the
-// ticket printer's port: a device path or a file. Throws UserError when the port
-// cannot be opened or written.
-void OpenCashDrawer(const QString& port);
 
 }  // namespace quorbit

@@ -31,7 +31,7 @@ QString errorText(Action action)
 {
     try {
         action();
-    } catch (const quorbit::UserError& e) {
+    } catch (const quorbit::ecf_model::XmlError& e) {
         return e.text();
     }
     return QStringLiteral("<no error>");

@@ -2,7 +2,6 @@
 #include "session/CodeLookups.h"
 #include "SessionRoutinesFixture.h"
 
-#include <QLineEdit>
 
 using namespace quorbit;
 
@@ -94,16 +93,6 @@ TEST_P(CodeLookups, MissingCodes)
         EXPECT_EQ(prompt.shown, c.reaction == Message ? QStringList{c.text} : QStringList{});
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM clientes").toInt(), 2);
-}
-
-TEST_P(CodeLookups, EditVariantsFocusTheEditOnFailure)
-{
-    QLineEdit edit;
-    edit.setText("ZZ");
-    EXPECT_THROW(FindWarehouseOfEdit(*dm, edit, false), UserError);
-    EXPECT_THROW(FindPaymentTermOfEdit(*dm, edit, true), UserError);
-    edit.setText("30");
-    EXPECT_EQ(FindPaymentTermOfEdit(*dm, edit, true).text, "30 DIAS");
 }
 
 TEST_P(CodeLookups, ExchangeRateOfTheLatestDay)

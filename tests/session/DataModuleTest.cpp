@@ -1,13 +1,10 @@
 #include "platform/Errors.h"
-#include "platform/WindowRegistry.h"
 #include "session/DataModule.h"
 #include "session/Settings.h"
-#include "session/Startup.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 
 using namespace quorbit;
 using quorbit::test::Contents;
@@ -235,31 +232,6 @@ TEST(EmbeddedDatabase, CreatedAtFirstStartAndReusedAfterwards)
     ASSERT_TRUE(dm.DataModuleCreate({program.path(), fixed.path()}));
     EXPECT_EQ(dm.db().scalar("SELECT COUNT(*) FROM proceso_ejecutado WHERE proceso = ?", {"marca"}).toInt(), 1);
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("\n").toStdString();
-}
-
-TEST(Startup, RunsInItsOrder)
-{
-    QTemporaryDir program, fixed;
-    ScriptedPrompt prompt;
-    Session s;
-    WindowRegistry::instance().add("TFDatosCliente", [](QWidget*) { return new QWidget; });
-    WindowRegistry::instance().add("TFConsultaEstandar", [](QWidget*) { return new QWidget; });
-    ProgramStartup startup(s, prompt, {program.path(), fixed.path()});
-    QStringList seenAtMainWindow;
-    startup.createMainWindow = [&](Tfdatamodulo& dm) -> QWidget* {
-        // The data module has chosen the session before the main window exists.
-        seenAtMainWindow << dm.session().CurrentCompany << dm.session().CurrentLocation;
-        return new QWidget;
-    };
-    ASSERT_TRUE(startup.run());
-    EXPECT_EQ(startup.steps(),
-              QStringList({"title", "Tfdatamodulo", "TFMenuPrincipal", "TFConsultaEstandar", "TFDatosCliente"}));
-    EXPECT_FALSE(seenAtMainWindow.value(0).isEmpty());
-    EXPECT_FALSE(seenAtMainWindow.value(1).isEmpty());
-    for (const auto& dialog : startup.sharedDialogs())
-        EXPECT_FALSE(dialog->isVisible());
-    WindowRegistry::instance().remove("TFDatosCliente");
-    WindowRegistry::instance().remove("TFConsultaEstandar");
 }
 
 }  // namespace

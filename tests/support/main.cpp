@@ -1,13 +1,11 @@
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
-// Every test program runs with a QApplication, so widget tests work under
-// QT_QPA_PLATFORM=offscreen and database drivers find their plugins.
+// Engine tests run under a QCoreApplication: the database drivers find their
+// plugins, and nothing of Qt Widgets is linked.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

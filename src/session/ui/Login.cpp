@@ -1,7 +1,8 @@
-#include "session/Login.h"
+#include "session/ui/Login.h"
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "session/BaseSchema.h"
 #include "session/DataModule.h"
 
 #include <QCheckBox>
@@ -18,11 +19,6 @@ namespace quorbit {
 
 namespace {
 
-QString text(const Row& row, const char* column)
-{
-    return row.value(QString::fromLatin1(column)).toString().trimmed();
-}
-
 // The codes and passwords of this window are typed in upper case.
 void makeUpperCase(QLineEdit* edit)
 {
@@ -36,138 +32,20 @@ void makeUpperCase(QLineEdit* edit)
     });
 }
 
+// An edit of the user code or of a password, as wide as its column of usuarios.
 QLineEdit* newEdit(QWidget* parent, const char* name, bool secret)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(50);
+    edit->setMaxLength(ColumnWidth(QStringLiteral("usuarios"),
+                                   secret ? QStringLiteral("usr_password") : QStringLiteral("usr_codigo")));
     if (secret)
         edit->setEchoMode(QLineEdit::Password);
     makeUpperCase(edit);
     return edit;
 }
 
-std::optional<Row> findUser(Tfdatamodulo& dm, const QString& code)
-{
-    // A code may be repeated per company; the current company's row comes first.
-    return dm.db().row(QStringLiteral("SELECT * FROM usuarios WHERE usr_codigo = ? "
-                                      "ORDER BY CASE WHEN cia_codigo = ? THEN 0 ELSE 1 END, cia_codigo"),
-                       {code, dm.session().CurrentCompany});
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-
-CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, const QString& password, Row* user)
-{
-    const auto row = findUser(dm, userCode.trimmed());
-    if (!row)
-        return CredentialCheck::UnknownUser;
-    // Stored scrambled, compared exactly; other programs read the same column.
-    if (dm.EncodePassword(password) != row->value(QStringLiteral("usr_password")).toString())
-        return CredentialCheck::WrongPassword;
-    if (text(*row, "usr_estado") != QLatin1String("A"))
-        return CredentialCheck::Inactive;
-    if (user)
-        *user = *row;
-    return CredentialCheck::Accepted;
-}
-
-QString BuildUserCompanyFilter(Database& db, const QString& user)
-{
-    QStringList terms;
-    const auto rows =
-        db.rows(QStringLiteral("SELECT cia_codigo FROM usuario_compania WHERE usr_codigo = ? ORDER BY cia_codigo"),
-                {user});
-    for (const Row& r : rows)
-        terms << QStringLiteral("cia_codigo = '%1'").arg(r.value(QStringLiteral("cia_codigo")).toString().trimmed());
-    return terms.join(QStringLiteral(" or "));
-}
-
-void LoadUserLocations(Tfdatamodulo& dm, const QString& company, const QString& user, bool reopen)
-{
-    dm.qryLocalidadesusuario.close();
-    dm.qryLocalidadesusuario.open({company, user});
-    QStringList codes;
-    for (const Row& r : dm.qryLocalidadesusuario.rows())
-        codes << QStringLiteral("'%1'").arg(r.value(QStringLiteral("loc_codigo")).toString().trimmed());
-    dm.session().UserLocationList = codes.join(QLatin1Char(','));
-    if (reopen)
-        dm.ReopenLocations();
-}
-
-void ApplyLogin(Tfdatamodulo& dm, const Row& user)
-{
-    Session& s = dm.session();
-    s.CurrentUser = text(user, "usr_codigo");
-    s.UserDefaultCompany = text(user, "cia_defecto");
-    s.UserDefaultLocation = text(user, "loc_defecto");
-    s.UserDefaultInventoryType = text(user, "tpi_defecto");
-    s.UserIsAdministrator = text(user, "usr_ind_administrador") == QLatin1String("S");
-    s.UserIsCashier = text(user, "usr_ind_cajero") == QLatin1String("S");
-    s.UserFollowUp = text(user, "indicador_seguimiento") == QLatin1String("S");
-    s.UserMaySeveralSessions = text(user, "usr_multiples_sesiones").toLower() == QLatin1String("s");
-    s.CostFormat = text(user, "usr_ver_costo") == QLatin1String("S") ? s.AmountFormat : QStringLiteral("*");
-    s.UserCompanyFilter = BuildUserCompanyFilter(dm.db(), s.CurrentUser);
-
-    // Companies: the default company alone, else the user's companies (none: all).
-    QStringList companies;
-    if (!s.UserDefaultCompany.isEmpty()) {
-        companies << s.UserDefaultCompany;
-    } else {
-        const auto rows = dm.db().rows(
-            QStringLiteral("SELECT cia_codigo FROM usuario_compania WHERE usr_codigo = ? ORDER BY cia_codigo"),
-            {s.CurrentUser});
-        for (const Row& r : rows)
-            companies << r.value(QStringLiteral("cia_codigo")).toString().trimmed();
-    }
-    dm.SetCompanyFilter(companies);
-    dm.OpenSessionQueries();  // the first company's handler reopens the user's locations
-
-    if (!s.UserDefaultLocation.isEmpty())
-        dm.qryLocalidades.locate(QStringLiteral("loc_codigo"), s.UserDefaultLocation);
-    if (!s.UserDefaultInventoryType.isEmpty())
-        dm.qry_tipos_inventario.locate(QStringLiteral("tpi_codigo"), s.UserDefaultInventoryType);
-
-    LoadUserLocations(dm, s.CurrentCompany, s.CurrentUser, false);
-    dm.qryUsuarios.close();
-    dm.qryUsuarios.open({s.CurrentUser});
-}
-
-bool NoUserDefined(Database& db)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios")).toInt() == 0;
-}
-
-void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const QString& password)
-{
-    const QString code = userCode.trimmed().toUpper();
-    if (code.isEmpty() || password.isEmpty())
-        throw UserError(QStringLiteral("Debe especificar el usuario y el password."));
-    Database& db = dm.db();
-    const QString company = dm.session().CurrentCompany;
-    Transaction t(db);
-    if (!NoUserDefined(db))
-        throw UserError(QStringLiteral("Ya existe un usuario en el sistema."));
-    db.execute(QStringLiteral("INSERT INTO usuarios (usr_codigo, usr_nombre, cia_codigo, usr_password, usr_estado, "
-                              "usr_ind_administrador, usuarioid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {code, code, company, dm.EncodePassword(password), QStringLiteral("A"), QStringLiteral("S"), 1});
-    if (!company.isEmpty()) {
-        db.execute(QStringLiteral("INSERT INTO usuario_compania (cia_codigo, usr_codigo) VALUES (?, ?)"),
-                   {company, code});
-        const auto locations =
-            db.rows(QStringLiteral("SELECT loc_codigo FROM localidades WHERE cia_codigo = ? ORDER BY loc_codigo"),
-                    {company});
-        for (const Row& l : locations)
-            db.execute(QStringLiteral("INSERT INTO usuarios_localidades (cia_codigo, loc_codigo, usr_codigo, "
-                                      "usr_factura_contado, usr_factura_credito, usr_recibo_ingreso, "
-                                      "usr_recibo_inicial) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {company, l.value(QStringLiteral("loc_codigo")), code, QStringLiteral("S"),
-                        QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
-    }
-    t.commit();
-}
 
 // ---------------------------------------------------------------------------
 
@@ -225,7 +103,7 @@ void TFPassWord::UserNameExit()
     if (code.isEmpty())
         return;
     try {
-        if (findUser(m_dm, code))
+        if (FindLoginUser(m_dm, code))
             m_btnOK->setEnabled(true);
         else
             m_dm.prompt().warning(QStringLiteral("Usuario no encontrado."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "session/LoginRoutines.h"
 
 #include <QDialog>
 #include <QString>
@@ -15,38 +16,6 @@ class QWidget;
 namespace quorbit {
 
 class Tfdatamodulo;
-
-// ---------------------------------------------------------------------------
-// Routines behind the login window
-
-// Outcome of one press of "&Aceptar".
-enum class CredentialCheck { Accepted, UnknownUser, WrongPassword, Inactive };
-
-// Looks the user up by code (whatever his state) and compares the scrambled
-// password with usr_password exactly. On Accepted, *user holds his row.
-CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, const QString& password,
-                                 Row* user = nullptr);
-
-// "cia_codigo = '01' or cia_codigo = '02'" for the user's usuario_compania rows
-// in company order; empty when there is none.
-QString BuildUserCompanyFilter(Database& db, const QString& user);
-
-// UserLocationList := the user's location codes of the company, quoted and joined
-// with ","; with reopen, the user's locations of the current company are reopened.
-void LoadUserLocations(Tfdatamodulo& dm, const QString& company, const QString& user, bool reopen);
-
-// Makes the accepted user the session's user: identity and rights, defaults,
-// company filter, the company, location and inventory type he starts on, his
-// location list, and qryUsuarios on his row.
-void ApplyLogin(Tfdatamodulo& dm, const Row& user);
-
-// True when the usuarios table has no user at all.
-bool NoUserDefined(Database& db);
-
-// Creates the first administrator (active, administrator flag set) with the
-// password stored scrambled, a member of the current company and of each of its
-// locations. Refuses (UserError) when a user exists by now.
-void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const QString& password);
 
 // ---------------------------------------------------------------------------
 // "Acceso al Sistema": the start-up login, or the approval of one step by a user
@@ -117,15 +86,6 @@ bool AuthoriseRight(Tfdatamodulo& dm, const QString& rightColumn, QWidget* paren
 
 // ---------------------------------------------------------------------------
 // Company, location and inventory-type selection
-
-// The user's usuarios_localidades row of that company and location (the caller
-// reads the per-location rights from it).
-std::optional<Row> UserHasLocation(Tfdatamodulo& dm, const QString& company, const QString& location,
-                                   const QString& user);
-
-// True when no user is logged in or the current user may work at that location of
-// the current company.
-bool UserMayUseLocation(Tfdatamodulo& dm, const QString& location);
 
 // For an edit holding a location code: refuses with "Usted no tiene acceso a esta
 // localidad." (focus back in the edit, then SilentAbort) when the logged-in user

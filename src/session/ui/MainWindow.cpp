@@ -1,18 +1,18 @@
-#include "session/MainWindow.h"
+#include "session/ui/MainWindow.h"
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "platform/WindowRegistry.h"
+#include "platform/ui/WindowRegistry.h"
 #include "session/AuditLog.h"
-#include "session/ChildWindows.h"
+#include "session/ui/ChildWindows.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
-#include "session/Login.h"
+#include "session/ui/Login.h"
 #include "session/MainWindowRoutines.h"
-#include "session/MenuPermissions.h"
+#include "session/MainMenu.h"
+#include "session/ui/MenuPermissions.h"
 #include "session/ModuleParameters.h"
-#include "session/TFPerfilesUsuarios.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,18 +53,6 @@ const QString kReleaseNotes = QStringLiteral(
     "- Facturación electrónica (e-CF) en todas las pantallas de facturación.\n"
     "- Permisos del menú por grupos de opciones.\n");
 
-// Component name of a menu item from its caption: letters and digits of the caption
-// followed by a number, as the option groups of existing databases name them.
-QString componentStem(const QString& caption)
-{
-    QString stem;
-    for (const QChar c : caption) {
-        if (c.unicode() < 128 && c.isLetterOrNumber())
-            stem += c;
-    }
-    return stem;
-}
-
 }  // namespace
 
 MainWindowHooks MainWindowHooks::standard()
@@ -77,14 +65,16 @@ MainWindowHooks MainWindowHooks::standard()
     return hooks;
 }
 
-TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, QWidget* parent)
-    : TFMenuPrincipal(dm, MainWindowHooks::standard(), parent)
+TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* parent)
+    : TFMenuPrincipal(dm, registry, MainWindowHooks::standard(), parent)
 {
 }
 
-TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, MainWindowHooks hooks, QWidget* parent)
+TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, MainWindowHooks hooks,
+                                 QWidget* parent)
     : QMainWindow(parent)
     , m_dm(dm)
+    , m_registry(registry)
     , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("FMenuPrincipal"));
@@ -125,22 +115,10 @@ TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, MainWindowHooks hooks, QWidge
     row->addLayout(column, 1);
     setCentralWidget(central);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
     tmrScroll = new QTimer(this);
     tmrScroll->setObjectName(QStringLiteral("tmrScroll"));
     tmrScroll->setInterval(15);
     connect(tmrScroll, &QTimer::timeout, this, &TFMenuPrincipal::scrollBanner);
-
-    if (!WindowRegistry::instance().contains(QStringLiteral("TFPerfilesUsuarios"))) {
-        Tfdatamodulo* module = &m_dm;
-        TFMenuPrincipal* home = this;
-        WindowRegistry::instance().add(QStringLiteral("TFPerfilesUsuarios"), [module, home](QWidget* parent) -> QWidget* {
-            return new TFPerfilesUsuarios(*module, home->menuBar(), parent);
-        });
-        m_ownsProfileEditor = true;
-    }
 
     FormCreate();
 }
@@ -148,25 +126,39 @@ TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, MainWindowHooks hooks, QWidge
 TFMenuPrincipal::~TFMenuPrincipal()
 {
     qApp->removeEventFilter(this);
-    if (m_ownsProfileEditor)
-        WindowRegistry::instance().remove(QStringLiteral("TFPerfilesUsuarios"));
 }
 
 // ---------------------------------------------------------------------------------
 // Building the window
 
-QAction* TFMenuPrincipal::addOption(QMenu* menu, const QString& caption, const std::function<void()>& steps,
-                                    const QString& name)
+void TFMenuPrincipal::runStep(MenuStep step, const QString& windowClass, unsigned guards, MenuPreset preset,
+                              bool fromMenu)
 {
-    QAction* action = menu->addAction(caption);
-    QString component = name;
-    if (component.isEmpty()) {
-        const QString stem = componentStem(caption);
-        component = stem + QString::number(++m_nameCounts[stem]);
+    RunMenuGuards(m_dm, guards);
+    switch (step) {
+    case MenuStep::Submenu:
+        break;
+    case MenuStep::OpenWindow:
+        OpenChildWindow(windowClass, [this, preset] { ApplyMenuPreset(m_dm, preset); });
+        break;
+    case MenuStep::InvoiceScreen:
+        if (const QString cls = InvoiceWindowClass(m_dm, fromMenu); !cls.isEmpty())
+            OpenChildWindow(cls);
+        break;
+    case MenuStep::PreInvoiceScreen:
+        if (const QString cls = PreInvoiceWindowClass(m_dm, fromMenu); !cls.isEmpty())
+            OpenChildWindow(cls);
+        break;
+    case MenuStep::PointOfSale:
+        openPointOfSale();
+        break;
+    case MenuStep::TriggerOption:
+        TriggerMenuOption(windowClass);
+        break;
+    case MenuStep::Exit:
+        Btn_SalirClick();
+        break;
     }
-    action->setObjectName(component);
-    connect(action, &QAction::triggered, this, [this, component, steps] { RunOption(component, steps); });
-    return action;
 }
 
 void TFMenuPrincipal::buildMenus()
@@ -176,92 +168,30 @@ void TFMenuPrincipal::buildMenus()
     bold.setBold(true);
     bar->setFont(bold);
 
-    auto topMenu = [this, bar](const QString& caption) {
-        QMenu* menu = bar->addMenu(caption);
-        const QString stem = componentStem(caption);
-        const QString component = stem + QString::number(++m_nameCounts[stem]);
-        menu->setObjectName(component);
-        menu->menuAction()->setObjectName(component);
-        return menu;
-    };
-    auto topItem = [this, bar](const QString& caption, const std::function<void()>& steps) {
-        QAction* action = bar->addAction(caption);
-        const QString stem = componentStem(caption);
-        const QString component = stem + QString::number(++m_nameCounts[stem]);
-        action->setObjectName(component);
-        connect(action, &QAction::triggered, this, [this, component, steps] { RunOption(component, steps); });
-        return action;
-    };
-    auto open = [this](const QString& cls) { return [this, cls] { OpenChildWindow(cls); }; };
-
-    QMenu* setup = topMenu(QStringLiteral("&Parametrización"));
-    addOption(setup, QStringLiteral("Compañías y sucursales"), open(QStringLiteral("TFDefCompanias")));
-    addOption(setup, QStringLiteral("Comprobantes fiscales"), open(QStringLiteral("TFdefComprobantesFiscales")));
-    addOption(setup, QStringLiteral("Clasificación de comprobantes"), open(QStringLiteral("TFdefClasesDocumentos")));
-    QAction* profiles = addOption(setup, QStringLiteral("Perfiles de Usuarios"), open(QStringLiteral("TFPerfilesUsuarios")));
-    profiles->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
-
-    QMenu* customers = topMenu(QStringLiteral("Clientes"));
-    addOption(customers, QStringLiteral("Clientes"), open(QStringLiteral("TFdefClientes")));
-    addOption(customers, QStringLiteral("Solicitud de cambio de datos"), open(QStringLiteral("TfCambioDatosClientes")));
-    addOption(customers, QStringLiteral("Aprobación Solicitud de Cambio"),
-              open(QStringLiteral("Tfaprobacionsolicitudcambiodatoscliente")));
-    addOption(customers, QStringLiteral("Anulación Solicitud de Cambio"),
-              open(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente")));
-    addOption(customers, QStringLiteral("Solicitud de crédito"), open(QStringLiteral("TFdefsolicitudcredito")));
-    addOption(customers, QStringLiteral("Aprobación de solicitud de crédito"),
-              open(QStringLiteral("TFAprobacionsolicitudcredito")));
-
-    Session& s = m_dm.session();
-    QMenu* processes = topMenu(QStringLiteral("Procesos"));
-    addOption(processes, QStringLiteral("Abrir caja"), open(QStringLiteral("TFProAbrircaja")));
-    addOption(processes, QStringLiteral("Cierre de caja parcial"), open(QStringLiteral("TFProCerrarcaja")));
-    addOption(processes, QStringLiteral("Cuadre de Caja"), open(QStringLiteral("TFRepCuadreCajaTurno2")));
-    addOption(processes, QStringLiteral("Cotizaciones"), open(QStringLiteral("TFFacProCotizaciones")));
-    addOption(processes, QStringLiteral("PreFacturas"), [this] { openPreInvoiceScreen(true); });
-    addOption(processes, QStringLiteral("Generación de Facturas"), [this] {
-        RequireLocationRnc(m_dm);
-        OpenChildWindow(QStringLiteral("TFproGeneracionFacturas"));
-    });
-    addOption(processes, QStringLiteral("Punto Venta"), [this] { openPointOfSale(true); },
-              QStringLiteral("mniPuntoVenta1"));
-    addOption(processes, QStringLiteral("Facturas"), [this] { openInvoiceScreen(true); });
-    addOption(processes, QStringLiteral("Devoluciones"), [this] {
-        RequireLocationRnc(m_dm);
-        RequireValidCertificate(m_dm);
-        OpenChildWindow(QStringLiteral("TFProDevoluciones"));
-    });
-    addOption(processes, QStringLiteral("Recibo de Inicial"), [this, &s] {
-        OpenChildWindow(QStringLiteral("TFProTransacciones"), [this, &s] {
-            const auto p = OpenModuleParameters(m_dm, QStringLiteral("CXC"));
-            s.PresetDocumentType = p ? p->value(QStringLiteral("tdo_recibos_cr")).toString() : QString();
-        });
-    });
-    addOption(processes, QStringLiteral("Recibos en cola"), open(QStringLiteral("TFProreciboscola")));
-    addOption(processes, QStringLiteral("Impresión de recibos en cola"), open(QStringLiteral("TFProimpresionreciboscola")));
-    addOption(processes, QStringLiteral("Recibos de Ingresos"), open(QStringLiteral("TFProTransacciones")));
-    addOption(processes, QStringLiteral("Devolución de Inicial"), [this, &s] {
-        OpenChildWindow(QStringLiteral("Tfproregistronotasdebitocredito"), [this, &s] {
-            const auto p = OpenModuleParameters(m_dm, QStringLiteral("FAC"));
-            s.PresetDocumentType = p ? p->value(QStringLiteral("tdo_devolucion_inicial")).toString() : QString();
-            s.DownPaymentReturnMode = true;
-        });
-    });
-    addOption(processes, QStringLiteral("Desembolsos y otros ingresos"), open(QStringLiteral("TFProDesembolsosCaja")));
-    addOption(processes, QStringLiteral("Notas de créditos"), open(QStringLiteral("Tfnotasdecreditos")));
-    addOption(processes, QStringLiteral("Autorizar reimpresión"),
-              open(QStringLiteral("TFAutorizacionReImpresionTransacciones")));
-
-    topItem(QStringLiteral("Monitoreo de eCF"), open(QStringLiteral("TFConsultaEstadosECF_Estados")));
-
-    QMenu* reports = topMenu(QStringLiteral("Reportes"));
-    addOption(reports, QStringLiteral("Reporte de Cuadre de Caja"), [this, &s] {
-        OpenChildWindow(QStringLiteral("TFRepCuadreCajaTurno"), [&s] { s.CashReportShiftState.clear(); });
-    });
-    addOption(reports, QStringLiteral("Facturas"), open(QStringLiteral("TFRepFacturasComprobantesFiscales")));
-
-    topItem(QStringLiteral("Cambiar Constraseña"), open(QStringLiteral("TFCambiarClave")));
-    topItem(QStringLiteral("Sa&lir"), [this] { Btn_SalirClick(); });
+    // The menu is the table of MainMenuEntries: a sub-menu for each entry that has
+    // sub-items, an action for every other one, each named by its component name.
+    const QList<MenuEntry>& entries = MainMenuEntries();
+    QList<QMenu*> menus(entries.size(), nullptr);
+    for (int i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
+        QAction* action = nullptr;
+        if (e.step == MenuStep::Submenu) {
+            QMenu* menu = e.parent < 0 ? bar->addMenu(e.caption) : menus[e.parent]->addMenu(e.caption);
+            menu->setObjectName(e.name);
+            menus[i] = menu;
+            action = menu->menuAction();
+        } else {
+            action = e.parent < 0 ? bar->addAction(e.caption) : menus[e.parent]->addAction(e.caption);
+            const QString name = e.name;
+            connect(action, &QAction::triggered, this, [this, name, i] {
+                const MenuEntry& entry = MainMenuEntries()[i];
+                RunOption(name, [this, &entry] { runStep(entry.step, entry.windowClass, entry.guards, entry.preset, true); });
+            });
+        }
+        action->setObjectName(e.name);
+        if (!e.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(e.shortcut));
+    }
 }
 
 void TFMenuPrincipal::buildToolBar()
@@ -348,17 +278,6 @@ void TFMenuPrincipal::buildToolBar()
     exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
 }
 
-void TFMenuPrincipal::addQuickAccess(const QString& caption, const QString& option, const std::function<void()>& steps,
-                                     const QString& hint)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QStringLiteral("btnAcceso") + componentStem(caption));
-    b->setToolTip(hint);
-    b->setMinimumHeight(30);
-    connect(b, &QPushButton::clicked, this, [this, option, steps] { RunOption(option, steps); });
-    pnlAccesosOperaciones->layout()->addWidget(b);
-}
-
 void TFMenuPrincipal::buildQuickAccess()
 {
     pnlAccesosOperaciones = new QFrame;
@@ -375,24 +294,20 @@ void TFMenuPrincipal::buildQuickAccess()
     layout->addWidget(title);
 
     // Each button that mirrors a menu item is governed by that item's permission.
-    auto open = [this](const QString& cls) { return [this, cls] { OpenChildWindow(cls); }; };
-    addQuickAccess(QStringLiteral("Clientes"), QStringLiteral("Clientes2"), open(QStringLiteral("TFdefClientes")));
-    addQuickAccess(QStringLiteral("Recibo de ingreso"), QStringLiteral("RecibosdeIngresos1"),
-                   open(QStringLiteral("TFProTransacciones")));
-    addQuickAccess(QStringLiteral("Facturas"), QStringLiteral("Facturas1"), [this] { openInvoiceScreen(false); });
-    addQuickAccess(QStringLiteral("Solicitud crédito"), QStringLiteral("Solicituddecrdito1"),
-                   open(QStringLiteral("TFdefsolicitudcredito")));
-    addQuickAccess(QStringLiteral("Prefacturas"), QStringLiteral("PreFacturas1"), [this] { openPreInvoiceScreen(false); });
-    addQuickAccess(QStringLiteral("Notas"), QString(), open(QStringLiteral("TFDefNotasClientes")),
-                   QStringLiteral("Registro de notas a clientes"));
-    addQuickAccess(QStringLiteral("Reporte de notas"), QString(), open(QStringLiteral("TFRepNotasClientes")));
-    addQuickAccess(QStringLiteral("Conduces"), QString(), open(QStringLiteral("TFproGeneracionConduces")));
-    addQuickAccess(QStringLiteral("Imprimir conduce"), QString(), open(QStringLiteral("TFproImprimirConduces")));
-    addQuickAccess(QStringLiteral("Recibo de inicial"), QStringLiteral("RecibodeInicial1"),
-                   [this] { TriggerMenuOption(QStringLiteral("RecibodeInicial1")); });
-    addQuickAccess(QStringLiteral("Consulta CXC"), QString(), open(QStringLiteral("TFConCuentasporCobrarAvanzada")));
-    addQuickAccess(QStringLiteral("Cotizaciones"), QStringLiteral("Cotizaciones1"),
-                   open(QStringLiteral("TFFacProCotizaciones")));
+    const QList<QuickAccessEntry>& entries = QuickAccessEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QuickAccessEntry& e = entries[i];
+        auto* b = new QPushButton(e.caption);
+        b->setObjectName(QStringLiteral("btnAcceso") + ComponentStem(e.caption));
+        b->setToolTip(e.hint);
+        b->setMinimumHeight(30);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            const QuickAccessEntry& entry = QuickAccessEntries()[i];
+            RunOption(entry.option,
+                      [this, &entry] { runStep(entry.step, entry.windowClass, entry.guards, MenuPreset::None, false); });
+        });
+        layout->addWidget(b);
+    }
     auto* spare = new QPushButton;
     spare->setEnabled(false);
     spare->setMinimumHeight(30);
@@ -444,7 +359,6 @@ void TFMenuPrincipal::FormCreate()
 {
     Session& s = m_dm.session();
     s.EcfAutomaticMode = false;
-    giRepeat = 0;
     s.PointOfSaleOpen = false;
     s.NotesDueToday = false;
     s.QueuedReceiptNumber = 0;
@@ -499,7 +413,7 @@ bool TFMenuPrincipal::startSessionSteps()
         if (m_hooks.selectCompanyAndLocation && m_hooks.selectCompanyAndLocation(m_dm, this))
             ApplyMenuPermissions();
         else
-            RestrictMenuToTag99(menuBar());
+            restrictMenu();
     } else {
         ApplyMenuPermissions();
     }
@@ -519,18 +433,20 @@ bool TFMenuPrincipal::startSessionSteps()
     spCiaLoc->setEnabled(m_dm.qry_companias.recordCount() > 1 || m_dm.qryLocalidades.recordCount() > 1);
     spTipoInv->setEnabled(m_dm.qry_tipos_inventario.recordCount() > 1);
     MostrarBanner(LoadStartupMessages(m_dm));
-    // The release check comes with the program update; until then no notice blinks.
-    Timer1->stop();
     return true;
 }
 
 void TFMenuPrincipal::ApplyMenuPermissions()
 {
     const QString user = m_dm.session().CurrentUser.trimmed();
-    if (!user.isEmpty())
-        LoadUserMenuPermissions(m_dm, user, menuBar());
-    else
-        RestrictMenuToTag99(menuBar());
+    m_rights = user.isEmpty() ? MenuRights::nothing() : LoadUserMenuRights(m_dm, user);
+    ApplyMenuRights(menuBar(), m_rights);
+}
+
+void TFMenuPrincipal::restrictMenu()
+{
+    m_rights = MenuRights::nothing();
+    ApplyMenuRights(menuBar(), m_rights);
 }
 
 void TFMenuPrincipal::RefreshStatusBar()
@@ -616,7 +532,7 @@ void TFMenuPrincipal::FormActivate()
                     prompt.warning(QString::fromUtf8(kCertificateExpiredText));
                     return;
                 }
-                openPointOfSale(false);
+                openPointOfSale();
             }
             LogProcess(m_dm, QStringLiteral("entradaalsistema"), QStringLiteral("erp"), QStringLiteral("0"),
                        s.CompanyName + QStringLiteral(" | ") + s.LocationDescription, false);
@@ -640,7 +556,7 @@ void TFMenuPrincipal::RunOption(const QString& option, const std::function<void(
 {
     Prompt& prompt = m_dm.prompt();
     try {
-        if (!option.isEmpty() && !MenuOptionAllowed(menuBar(), option))
+        if (!option.isEmpty() && !m_rights.mayOpen(option))
             prompt.refuse(QStringLiteral("STOP!!! Usted no tiene acceso a esta opción."));
         steps();
     } catch (const SilentAbort&) {
@@ -651,13 +567,13 @@ void TFMenuPrincipal::RunOption(const QString& option, const std::function<void(
 
 QWidget* TFMenuPrincipal::OpenChildWindow(const QString& windowClass, const std::function<void()>& prepare)
 {
-    if (!WindowRegistry::instance().contains(windowClass)) {
+    if (!m_registry.contains(windowClass)) {
         m_dm.prompt().info(kNotAvailable);
         return nullptr;
     }
     if (prepare)
         prepare();
-    return ShowChildForm(m_dm, m_mdi, windowClass);
+    return ShowChildForm(m_dm, m_registry, m_mdi, windowClass);
 }
 
 bool TFMenuPrincipal::TriggerMenuOption(const QString& option)
@@ -682,53 +598,10 @@ bool TFMenuPrincipal::ClickQuickAccess(const QString& caption)
     return false;
 }
 
-void TFMenuPrincipal::openInvoiceScreen(bool fromMenu)
-{
-    const Session& s = m_dm.session();
-    RequireLocationRnc(m_dm);
-    RequireValidCertificate(m_dm);
-    if (s.CompanyBusinessType == QLatin1String("GRANCERA")) {
-        OpenChildWindow(QStringLiteral("TFProFacturasMTR"));
-    } else if (s.InterestTransparentInvoicing) {
-        OpenChildWindow(QStringLiteral("TFProFacturasTI"));
-    } else {
-        if (fromMenu) {
-            const auto p = OpenModuleParameters(m_dm, QStringLiteral("FAC"));
-            if (p && p->value(QStringLiteral("par_formato_pagare_unico")).toString() == QLatin1String("S"))
-                return;
-        }
-        OpenChildWindow(QStringLiteral("TFProFacturas"));
-    }
-}
-
-void TFMenuPrincipal::openPreInvoiceScreen(bool fromMenu)
-{
-    RequireLocationRnc(m_dm);
-    const auto p = OpenModuleParameters(m_dm, QStringLiteral("FAC"));
-    if (m_dm.session().InterestTransparentInvoicing) {
-        OpenChildWindow(QStringLiteral("TfproPrefacturasti"));
-        return;
-    }
-    if (fromMenu && p && p->value(QStringLiteral("par_formato_pagare_unico")).toString() == QLatin1String("S"))
-        return;
-    OpenChildWindow(QStringLiteral("TfproPrefacturas"));
-}
-
-void TFMenuPrincipal::openPointOfSale(bool checked)
+void TFMenuPrincipal::openPointOfSale()
 {
     Session& s = m_dm.session();
-    if (checked) {
-        RequireLocationRnc(m_dm);
-        RequireValidCertificate(m_dm);
-        const auto p = OpenModuleParameters(m_dm, QStringLiteral("FAC"));
-        const QString customer = p ? p->value(QStringLiteral("par_clt_codigo")).toString().trimmed() : QString();
-        if (customer.isEmpty())
-            m_dm.prompt().refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe definir el cliente de contado "
-                                                "por defecto en los parámetros de facturación."));
-        if (!FindCustomer(m_dm, customer, true).found())
-            m_dm.prompt().refuse(QStringLiteral("STOP!!! El cliente de contado por defecto no existe."));
-    }
-    WindowRegistry& registry = WindowRegistry::instance();
+    const WindowRegistry& registry = m_registry;
     if (!registry.contains(QStringLiteral("Tffondopuntoventa")) || !registry.contains(QStringLiteral("TFProPuntoVenta"))) {
         m_dm.prompt().info(kNotAvailable);
         return;
@@ -763,10 +636,10 @@ void TFMenuPrincipal::spCiaLocClick()
     try {
         if (m_hooks.selectCompanyAndLocation && m_hooks.selectCompanyAndLocation(m_dm, this)) {
             if (!s.CurrentUser.trimmed().isEmpty() && s.LoginDone)
-                LoadUserMenuPermissions(m_dm, s.CurrentUser, menuBar());
+                ApplyMenuPermissions();
             RefreshStatusBar();
         } else {
-            RestrictMenuToTag99(menuBar());
+            restrictMenu();
         }
         settleInventoryType();
         RefreshStatusBar();
@@ -786,7 +659,7 @@ void TFMenuPrincipal::spTipoInvClick()
 
 void TFMenuPrincipal::spBuscarClick()
 {
-    QWidget* focused = m_dm.session().FocusedControl;
+    QWidget* focused = m_focused.data();
     QString field;
     if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
         if (!edit->text().trimmed().isEmpty())
@@ -893,7 +766,7 @@ void TFMenuPrincipal::focusChanged(QWidget* now)
     if (s.Leaving)
         return;
     spBuscar->setEnabled(false);
-    s.FocusedControl = now;
+    m_focused = now;
     if (now && !m_mdi->subWindowList().isEmpty() && now->property("tag").toInt() == 99)
         spBuscar->setEnabled(true);
 }
@@ -907,7 +780,7 @@ bool TFMenuPrincipal::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress && !m_dm.session().Leaving) {
         auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* focused = m_dm.session().FocusedControl;
+        QWidget* focused = m_focused.data();
         if (key->key() == Qt::Key_F5 && watched == focused) {
             spBuscarClick();
             return true;

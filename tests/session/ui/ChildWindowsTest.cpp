@@ -1,5 +1,5 @@
-#include "platform/WindowRegistry.h"
-#include "session/ChildWindows.h"
+#include "platform/ui/WindowRegistry.h"
+#include "session/ui/ChildWindows.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
@@ -26,21 +26,19 @@ protected:
         main.setCentralWidget(area);
         main.resize(900, 700);
         main.show();
-        RegisterSessionWindows(dm);
+        RegisterSessionWindows(registry, dm);
         addWindow("TFPrueba", "FPrueba", "Ventana de prueba");
         addWindow("TFOtra", "FOtra", "Otra ventana");
     }
 
     void TearDown() override
     {
-        for (const char* c : {"TFPrueba", "TFOtra", "TFBlanca", "Tfmensage"})
-            WindowRegistry::instance().remove(c);
         DatabaseTest::TearDown();
     }
 
     void addWindow(const QString& cls, const QString& name, const QString& caption, QColor colour = QColor())
     {
-        WindowRegistry::instance().add(cls, [this, name, caption, colour](QWidget* parent) -> QWidget* {
+        registry.add(cls, [this, name, caption, colour](QWidget* parent) -> QWidget* {
             formNameAtCreation << s.CurrentFormName;
             auto* w = new QWidget(parent);
             w->setObjectName(name);
@@ -58,6 +56,7 @@ protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     Session s;
+    WindowRegistry registry;
     Tfdatamodulo dm{s, prompt};
     QMainWindow main;
     QMdiArea* area = new QMdiArea;
@@ -66,19 +65,19 @@ protected:
 
 TEST_P(ChildWindows, OpeningTwiceGivesOneInstanceBroughtForwardAndOneHelpRow)
 {
-    QWidget* first = ShowChildForm(dm, area, "TFPrueba");
+    QWidget* first = ShowChildForm(dm, registry, area, "TFPrueba");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(formNameAtCreation, QStringList{"FMENUPRINCIPAL"});
     EXPECT_EQ(s.CurrentFormName, "FPrueba");
     QMdiSubWindow* sub = area->subWindowList().first();
     EXPECT_EQ(sub->pos(), QPoint(0, 0));
 
-    ASSERT_NE(ShowChildForm(dm, area, "TFOtra"), nullptr);
+    ASSERT_NE(ShowChildForm(dm, registry, area, "TFOtra"), nullptr);
     EXPECT_EQ(formNameAtCreation, (QStringList{"FMENUPRINCIPAL", "FPrueba"}));
     sub->showMinimized();
     ASSERT_TRUE(sub->isMinimized());
 
-    EXPECT_EQ(ShowChildForm(dm, area, "TFPrueba"), first);
+    EXPECT_EQ(ShowChildForm(dm, registry, area, "TFPrueba"), first);
     EXPECT_EQ(area->subWindowList().size(), 2);
     EXPECT_FALSE(sub->isMinimized());
     EXPECT_FALSE(sub->isMaximized());
@@ -95,7 +94,7 @@ TEST_P(ChildWindows, OpeningTwiceGivesOneInstanceBroughtForwardAndOneHelpRow)
 TEST_P(ChildWindows, ExistingHelpRowIsLeftAsItWas)
 {
     db().execute("INSERT INTO ayuda (ayuda_nombre, ayuda_descripcion) VALUES (?, ?)", {"FPRUEBA", "Antes"});
-    ShowChildForm(dm, area, "TFPrueba");
+    ShowChildForm(dm, registry, area, "TFPrueba");
     const auto rows = helpRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("ayuda_descripcion").toString(), "Antes");
@@ -103,7 +102,7 @@ TEST_P(ChildWindows, ExistingHelpRowIsLeftAsItWas)
 
 TEST_P(ChildWindows, UnknownClassOpensNothing)
 {
-    EXPECT_EQ(ShowChildForm(dm, area, "TFNoExiste"), nullptr);
+    EXPECT_EQ(ShowChildForm(dm, registry, area, "TFNoExiste"), nullptr);
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(helpRows().isEmpty());
     EXPECT_TRUE(main.updatesEnabled());
@@ -122,7 +121,7 @@ TEST_P(ChildWindows, WhiteStaysWhiteAnyOtherColourBecomesSilver)
     addWindow("TFBlanca", "FBlanca", "Blanca", Qt::white);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cls);
-        QWidget* w = ShowChildForm(dm, area, c.cls);
+        QWidget* w = ShowChildForm(dm, registry, area, c.cls);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->palette().color(QPalette::Window), c.expected);
     }
@@ -154,7 +153,7 @@ TEST_P(ChildWindows, HelpRowInsideACallersTransactionIsTheCallers)
 TEST_P(ChildWindows, HelpRowFailureOnItsOwnIsIgnored)
 {
     db().execute("DROP TABLE ayuda");
-    QWidget* w = ShowChildForm(dm, area, "TFPrueba");
+    QWidget* w = ShowChildForm(dm, registry, area, "TFPrueba");
     EXPECT_NE(w, nullptr);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_TRUE(prompt.shown.isEmpty());
@@ -163,20 +162,20 @@ TEST_P(ChildWindows, HelpRowFailureOnItsOwnIsIgnored)
 TEST_P(ChildWindows, MessageWindowShowsTheNewestTextAndClearsItOnClose)
 {
     s.SystemMessageText = "Primer mensaje";
-    auto* message = qobject_cast<Tfmensage*>(ShowChildForm(dm, area, "Tfmensage"));
+    auto* message = qobject_cast<Tfmensage*>(ShowChildForm(dm, registry, area, "Tfmensage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->shownText(), "Primer mensaje");
     EXPECT_EQ(message->windowTitle(), "Mensage del Sistema");
     EXPECT_EQ(s.CurrentFormName, "fmensage");
 
     s.SystemMessageText = "Segundo mensaje";
-    EXPECT_EQ(ShowChildForm(dm, area, "Tfmensage"), message);
+    EXPECT_EQ(ShowChildForm(dm, registry, area, "Tfmensage"), message);
     EXPECT_EQ(message->shownText(), "Segundo mensaje");
 
     // Activated again after another window had the front.
-    ShowChildForm(dm, area, "TFPrueba");
+    ShowChildForm(dm, registry, area, "TFPrueba");
     s.SystemMessageText = "Tercer mensaje";
-    EXPECT_EQ(ShowChildForm(dm, area, "Tfmensage"), message);
+    EXPECT_EQ(ShowChildForm(dm, registry, area, "Tfmensage"), message);
     EXPECT_EQ(message->shownText(), "Tercer mensaje");
     EXPECT_EQ(area->subWindowList().size(), 2);
 
@@ -189,8 +188,8 @@ TEST_P(ChildWindows, MessageWindowShowsTheNewestTextAndClearsItOnClose)
 TEST_P(ChildWindows, CloseActiveWindowClosesTheFrontWindowOrSaysThereIsNone)
 {
     EXPECT_FALSE(CloseActiveWindow(area));
-    ShowChildForm(dm, area, "TFPrueba");
-    ShowChildForm(dm, area, "TFOtra");
+    ShowChildForm(dm, registry, area, "TFPrueba");
+    ShowChildForm(dm, registry, area, "TFOtra");
     EXPECT_TRUE(CloseActiveWindow(area));
     flushDeletes();
     ASSERT_EQ(area->subWindowList().size(), 1);

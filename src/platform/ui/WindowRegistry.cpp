@@ -1,12 +1,6 @@
-#include "platform/WindowRegistry.h"
+#include "platform/ui/WindowRegistry.h"
 
 namespace quorbit {
-
-WindowRegistry& WindowRegistry::instance()
-{
-    static WindowRegistry registry;
-    return registry;
-}
 
 void WindowRegistry::add(const QString& className, Factory factory)
 {

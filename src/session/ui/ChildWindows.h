@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/HelpCatalogue.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -10,13 +12,14 @@ namespace quorbit {
 
 class Database;
 class Tfdatamodulo;
+class WindowRegistry;
 struct Session;
 
 // Opens the business window of that class (from the window registry) as a child of
 // the MDI area, or brings the open one to the front un-minimised; records
 // CurrentFormName and writes the help-catalogue row the first time. Returns the
 // window, or nullptr when no window of that class is registered.
-QWidget* ShowChildForm(Tfdatamodulo& dm, QMdiArea* area, const QString& windowClass);
+QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiArea* area, const QString& windowClass);
 
 // Closes the active child window; false when none was open (the caller then closes
 // the main window).
@@ -25,11 +28,6 @@ bool CloseActiveWindow(QMdiArea* area);
 // Closes a business window from inside it (its own "Salir" or "Aceptar"): through
 // its MDI frame when it has one, so the frame goes with it.
 void CloseChildWindow(QWidget* window);
-
-// Adds the help-catalogue row (ayuda) of a window the first time its name is seen.
-// Never reports anything; inside a caller's transaction it touches only its own
-// savepoint, so a failure here leaves the caller's work intact.
-void RegisterHelpEntry(Database& db, const QString& componentName, const QString& caption);
 
 // "Mensage del Sistema": shows SystemMessageText each time it is activated;
 // "Aceptar" closes it, and closing clears SystemMessageText.
@@ -51,6 +49,6 @@ private:
 
 // Registers the windows of this library that ShowChildForm opens by class name
 // (the message window "Tfmensage").
-void RegisterSessionWindows(Tfdatamodulo& dm);
+void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -1,9 +1,10 @@
-#include "platform/WindowRegistry.h"
+#include "platform/ui/WindowRegistry.h"
 #include "session/DataModule.h"
-#include "session/MainWindow.h"
+#include "session/ui/MainWindow.h"
 #include "session/MainWindowRoutines.h"
-#include "session/MenuPermissions.h"
-#include "session/TFPerfilesUsuarios.h"
+#include "platform/Notices.h"
+#include "session/ui/MenuPermissions.h"
+#include "session/ui/TFPerfilesUsuarios.h"
 #include "support/TestDatabase.h"
 
 #include <QMdiArea>
@@ -44,8 +45,6 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        for (const QString& cls : m_registered)
-            WindowRegistry::instance().remove(cls);
         m_dm.reset();
         DatabaseTest::TearDown();
     }
@@ -86,14 +85,14 @@ protected:
             dm.session().CurrentUser = user;
             return !user.isEmpty();
         };
-        m_window = std::make_unique<TFMenuPrincipal>(*m_dm, hooks);
+        m_window = std::make_unique<TFMenuPrincipal>(*m_dm, registry, hooks);
         return *m_window;
     }
 
     // A stand-in business window registered under the class name.
     void registerWindow(const QString& cls)
     {
-        WindowRegistry::instance().add(cls, [cls](QWidget* parent) {
+        registry.add(cls, [cls](QWidget* parent) {
             auto* w = new QWidget(parent);
             w->setObjectName(cls.mid(1));
             return w;
@@ -115,6 +114,7 @@ protected:
     }
 
     Session s;
+    WindowRegistry registry;
     std::unique_ptr<Tfdatamodulo> m_dm;
     std::unique_ptr<TFMenuPrincipal> m_window;
     QStringList m_registered;
@@ -142,8 +142,12 @@ TEST_P(MainWindowTest, MenuItemsFollowTheUsersOptionGroups)
         {"NADIE", "Clientes2", false},     // no such user of the company
     };
     for (const auto& c : cases) {
-        LoadUserMenuPermissions(*m_dm, c.user, w.menuBar());
-        EXPECT_EQ(MenuOptionAllowed(w.menuBar(), c.option), c.allowed) << c.user << " " << c.option;
+        const MenuRights rights = LoadUserMenuRights(*m_dm, c.user);
+        EXPECT_EQ(rights.mayOpen(c.option), c.allowed) << c.user << " " << c.option;
+        // The menu shows what the rights give.
+        ApplyMenuRights(w.menuBar(), rights);
+        for (const MenuOption& option : ListMenuOptions(w.menuBar()))
+            EXPECT_EQ(option.action->isVisible(), rights.visible(option.name)) << c.user << " " << option.name.toStdString();
     }
 }
 
@@ -154,7 +158,9 @@ TEST_P(MainWindowTest, CompanyWithoutOptionGroupsStillAsksForTheLoginAndShowsThe
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(w.startupRefused());
     for (const char* option : {"Facturas1", "mniPuntoVenta1", "PerfilesdeUsuarios1", "Salir1"})
-        EXPECT_TRUE(MenuOptionAllowed(w.menuBar(), option)) << option;
+        EXPECT_TRUE(w.rights().mayOpen(option)) << option;
+    for (const MenuOption& option : ListMenuOptions(w.menuBar()))
+        EXPECT_TRUE(option.action->isVisible()) << option.name.toStdString();
 }
 
 TEST_P(MainWindowTest, RefusedLoginEndsTheStartup)
@@ -168,7 +174,7 @@ TEST_P(MainWindowTest, RefusedLoginEndsTheStartup)
 TEST_P(MainWindowTest, CancelledSelectionHidesTheWholeMenu)
 {
     TFMenuPrincipal& w = open(QStringLiteral("ANA"));
-    RestrictMenuToTag99(w.menuBar());
+    w.spCiaLocClick();  // the selection hook is not set: as if cancelled
     for (const MenuOption& option : ListMenuOptions(w.menuBar()))
         EXPECT_FALSE(option.action->isVisible()) << option.name.toStdString();
     w.RunOption(QStringLiteral("Clientes2"), [] { FAIL() << "a hidden item must not run"; });
@@ -181,7 +187,7 @@ TEST_P(MainWindowTest, OpeningRoutineRefusesItemsTheUserMayNotUseFromEveryEntryP
     registerWindow(QStringLiteral("TFProFacturas"));
     registerWindow(QStringLiteral("TFdefsolicitudcredito"));
     TFMenuPrincipal& w = open(QStringLiteral("ANA"));
-    ASSERT_FALSE(MenuOptionAllowed(w.menuBar(), QStringLiteral("Facturas1")));
+    ASSERT_FALSE(w.rights().mayOpen(QStringLiteral("Facturas1")));
 
     const struct {
         const char* name;
@@ -202,7 +208,7 @@ TEST_P(MainWindowTest, OpeningRoutineRefusesItemsTheUserMayNotUseFromEveryEntryP
 TEST_P(MainWindowTest, WindowsNotInTheProgramYetSayOptionNotAvailable)
 {
     TFMenuPrincipal& w = open(QStringLiteral("ANA"));
-    ASSERT_FALSE(WindowRegistry::instance().contains(QStringLiteral("TFdefClientes")));
+    ASSERT_FALSE(registry.contains(QStringLiteral("TFdefClientes")));
     const struct {
         const char* name;
         std::function<bool()> press;
@@ -311,19 +317,29 @@ TEST_P(MainWindowTest, SavingAGroupStoresEveryMenuItemInMenuOrder)
 {
     TFMenuPrincipal& w = open(QStringLiteral("ANA"));
     s.CurrentCompany = QStringLiteral("01");
-    QList<ProfileOption> options = ProfileOptionsOfMenu(w.menuBar());
+    QList<ProfileOption> options = ProfileOptionsOfMenu();
     ASSERT_GT(options.size(), 30);
     EXPECT_EQ(options[0].caption, QStringLiteral("Parametrización"));
     EXPECT_EQ(options[1].caption, QStringLiteral("        Compañías y sucursales"));
+    // The menu of the window is the one the options list.
+    const QList<MenuOption> items = ListMenuOptions(w.menuBar());
+    ASSERT_EQ(items.size(), options.size());
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].name, options[i].name);
+    const QSet<QString> ticked{"Clientes1", "Clientes2", "Parametrizacin1", "PerfilesdeUsuarios1"};
     for (ProfileOption& o : options)
-        o.visible = o.name == QLatin1String("Clientes1") || o.name == QLatin1String("Clientes2");
+        o.visible = ticked.contains(o.name);
 
     OptionGroup group;
     group.modulo = QStringLiteral("pvta");
     group.codigo = QStringLiteral("clientes");
     group.descripcion = QStringLiteral("Solo clientes");
-    const int id = SaveOptionGroup(*m_dm, group, options);
+    Notices notices;
+    const int id = SaveOptionGroup(*m_dm, group, options, notices);
     EXPECT_GT(id, 0);
+    // The first group of the company: its maker joins it, or nobody could open the editor again.
+    EXPECT_EQ(GroupMembers(*m_dm, id), QList<int>{1});
+    EXPECT_EQ(notices.texts().size(), 1);
     const QList<Row> rows = db().rows("SELECT id_opcion, opcion_visible, item FROM grupo_opciones_detalle "
                                       "WHERE id_grupo_opciones = ? ORDER BY item",
                                       {id});
@@ -332,16 +348,16 @@ TEST_P(MainWindowTest, SavingAGroupStoresEveryMenuItemInMenuOrder)
         EXPECT_EQ(rows[i].value("item").toInt(), i + 1);
         EXPECT_EQ(rows[i].value("id_opcion").toString(), options[i].name);
     }
-    EXPECT_EQ(VisibleOptionsOfGroup(*m_dm, id), (QSet<QString>{"Clientes1", "Clientes2"}));
+    EXPECT_EQ(VisibleOptionsOfGroup(*m_dm, id), ticked);
 
     // Saving again updates the rows instead of adding more; the member then sees only those items.
-    SaveOptionGroup(*m_dm, group, options);
+    SaveOptionGroup(*m_dm, group, options, notices);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM grupo_opciones_detalle WHERE id_grupo_opciones = ?", {id}).toInt(),
               options.size());
     AddGroupMember(*m_dm, id, 1);
-    LoadUserMenuPermissions(*m_dm, QStringLiteral("ANA"), w.menuBar());
-    EXPECT_TRUE(MenuOptionAllowed(w.menuBar(), QStringLiteral("Clientes2")));
-    EXPECT_FALSE(MenuOptionAllowed(w.menuBar(), QStringLiteral("Facturas1")));
+    const MenuRights rights = LoadUserMenuRights(*m_dm, QStringLiteral("ANA"));
+    EXPECT_TRUE(rights.mayOpen(QStringLiteral("Clientes2")));
+    EXPECT_FALSE(rights.mayOpen(QStringLiteral("Facturas1")));
 }
 
 QUORBIT_ON_ALL_ENGINES(MainWindowTest);

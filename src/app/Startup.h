@@ -13,12 +13,14 @@ class QWidget;
 namespace quorbit {
 
 class Prompt;
+class WindowRegistry;
 
-// The program's start, in its fixed order: the data module, the main window, then
+// The program's start, in its fixed order: the data module, the windows of every
+// screen library registered in the application's registry, the main window, then
 // the shared dialogs (created hidden, each once, when their library registered them).
 class ProgramStartup {
 public:
-    ProgramStartup(Session& session, Prompt& prompt, StartupFolders folders);
+    ProgramStartup(Session& session, Prompt& prompt, StartupFolders folders, WindowRegistry& registry);
     ~ProgramStartup();
 
     // The shared dialogs, in the order they are created.
@@ -40,6 +42,7 @@ private:
     Session& m_session;
     Prompt& m_prompt;
     StartupFolders m_folders;
+    WindowRegistry& m_registry;
     std::unique_ptr<Tfdatamodulo> m_dm;
     QWidget* m_mainWindow = nullptr;
     QList<QPointer<QWidget>> m_dialogs;

@@ -1,7 +1,9 @@
-#include "session/ChildWindows.h"
+#include "session/ui/ChildWindows.h"
 
 #include "platform/Database.h"
-#include "platform/WindowRegistry.h"
+#include "platform/ui/WindowRegistry.h"
+#include "session/HelpCatalogue.h"
+#include "session/ui/TFPerfilesUsuarios.h"
 #include "session/DataModule.h"
 
 #include <QCloseEvent>
@@ -59,41 +61,9 @@ QMdiSubWindow* findOpen(QMdiArea* area, const QString& windowClass)
     return nullptr;
 }
 
-void insertHelpEntry(Database& db, const QString& name, const QString& caption)
-{
-    const auto row = db.row(QStringLiteral("SELECT ayuda_nombre FROM ayuda WHERE ayuda_nombre = ?"), {name});
-    if (row)
-        return;
-    db.execute(QStringLiteral("INSERT INTO ayuda (ayuda_nombre, ayuda_descripcion) VALUES (?, ?)"),
-               {name, caption.left(200)});
-}
-
 }  // namespace
 
-void RegisterHelpEntry(Database& db, const QString& componentName, const QString& caption)
-{
-    const QString name = componentName.toUpper().left(200);
-    try {
-        Transaction t(db);
-        if (t.ownsTransaction()) {
-            insertHelpEntry(db, name, caption);
-            t.commit();
-            return;
-        }
-        // Inside someone else's transaction: only our savepoint may be undone.
-        Savepoint sp(db);
-        try {
-            insertHelpEntry(db, name, caption);
-            sp.release();
-        } catch (...) {
-            sp.rollback();
-        }
-    } catch (...) {
-        // The catalogue is a convenience: the window opens whatever happens here.
-    }
-}
-
-QWidget* ShowChildForm(Tfdatamodulo& dm, QMdiArea* area, const QString& windowClass)
+QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiArea* area, const QString& windowClass)
 {
     Session& s = dm.session();
     UpdatesFrozen frozen(area->window());
@@ -115,7 +85,7 @@ QWidget* ShowChildForm(Tfdatamodulo& dm, QMdiArea* area, const QString& windowCl
     }
 
     if (!window) {
-        window = WindowRegistry::instance().create(windowClass, nullptr);
+        window = registry.create(windowClass, nullptr);
         if (!window)
             return nullptr;
         window->setProperty(kWindowClassProperty, windowClass);
@@ -229,11 +199,14 @@ void Tfmensage::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-void RegisterSessionWindows(Tfdatamodulo& dm)
+void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm)
 {
     Session* session = &dm.session();
-    WindowRegistry::instance().add(QStringLiteral("Tfmensage"),
-                                   [session](QWidget* parent) -> QWidget* { return new Tfmensage(*session, parent); });
+    registry.add(QStringLiteral("Tfmensage"),
+                 [session](QWidget* parent) -> QWidget* { return new Tfmensage(*session, parent); });
+    Tfdatamodulo* module = &dm;
+    registry.add(QStringLiteral("TFPerfilesUsuarios"),
+                 [module](QWidget* parent) -> QWidget* { return new TFPerfilesUsuarios(*module, parent); });
 }
 
 }  // namespace quorbit

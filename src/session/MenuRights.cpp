@@ -1,43 +1,46 @@
-#include "session/MenuPermissions.h"
+#include "session/MenuRights.h"
 
 #include "session/DataModule.h"
 
-#include <QAction>
-#include <QHash>
-#include <QMenu>
-#include <QMenuBar>
-
 namespace quorbit {
 
-namespace {
-
-void listActions(const QList<QAction*>& actions, int level, int parent, QList<MenuOption>& out)
+MenuRights MenuRights::everything()
 {
-    if (level >= kMenuOptionLevels)
-        return;
-    for (QAction* action : actions) {
-        if (action->isSeparator())
-            continue;
-        MenuOption option;
-        option.action = action;
-        option.name = action->objectName();
-        option.caption = action->text().remove(QLatin1Char('&'));
-        option.level = level;
-        option.parent = parent;
-        out << option;
-        if (QMenu* sub = action->menu())
-            listActions(sub->actions(), level + 1, int(out.size()) - 1, out);
-    }
+    MenuRights r;
+    r.m_mode = Mode::Everything;
+    return r;
 }
 
-}  // namespace
-
-QList<MenuOption> ListMenuOptions(const QMenuBar* menu)
+MenuRights MenuRights::nothing()
 {
-    QList<MenuOption> out;
-    if (menu)
-        listActions(menu->actions(), 0, -1, out);
-    return out;
+    return MenuRights();
+}
+
+MenuRights MenuRights::of(QHash<QString, bool> visible)
+{
+    MenuRights r;
+    r.m_visible = std::move(visible);
+    return r;
+}
+
+bool MenuRights::visible(const QString& option) const
+{
+    if (m_mode == Mode::Everything)
+        return FindMenuEntry(option) != nullptr;
+    return m_visible.value(option, false);
+}
+
+bool MenuRights::mayOpen(const QString& option) const
+{
+    const QList<MenuEntry>& menu = MainMenuEntries();
+    const MenuEntry* entry = FindMenuEntry(option);
+    if (!entry)
+        return false;
+    for (int i = int(entry - menu.constData()); i >= 0; i = menu[i].parent) {
+        if (!visible(menu[i].name))
+            return false;
+    }
+    return true;
 }
 
 int CompanyUserId(Tfdatamodulo& dm, const QString& user)
@@ -50,7 +53,7 @@ int CompanyUserId(Tfdatamodulo& dm, const QString& user)
     return row ? row->value(QStringLiteral("usuarioid")).toInt() : 0;
 }
 
-void LoadUserMenuPermissions(Tfdatamodulo& dm, const QString& user, QMenuBar* menu)
+MenuRights LoadUserMenuRights(Tfdatamodulo& dm, const QString& user)
 {
     const Session& s = dm.session();
     bool numeric = false;
@@ -61,7 +64,7 @@ void LoadUserMenuPermissions(Tfdatamodulo& dm, const QString& user, QMenuBar* me
                                    {companyId, s.ModuleCode})
                            .toInt();
     if (groups == 0)
-        return;
+        return MenuRights::everything();
 
     const int userId = CompanyUserId(dm, user);
     const QList<Row> rows = dm.db().rows(
@@ -77,29 +80,7 @@ void LoadUserMenuPermissions(Tfdatamodulo& dm, const QString& user, QMenuBar* me
         if (!visible.contains(option))
             visible.insert(option, r.value(QStringLiteral("opcion_visible")).toString() == QLatin1String("S"));
     }
-    for (const MenuOption& option : ListMenuOptions(menu))
-        option.action->setVisible(visible.value(option.name, false));
-}
-
-void RestrictMenuToTag99(QMenuBar* menu)
-{
-    for (const MenuOption& option : ListMenuOptions(menu))
-        option.action->setVisible(option.action->property("tag").toInt() == 99);
-}
-
-bool MenuOptionAllowed(const QMenuBar* menu, const QString& optionName)
-{
-    const QList<MenuOption> options = ListMenuOptions(menu);
-    for (int at = 0; at < options.size(); ++at) {
-        if (options[at].name != optionName)
-            continue;
-        for (int i = at; i >= 0; i = options[i].parent) {
-            if (!options[i].action->isVisible())
-                return false;
-        }
-        return true;
-    }
-    return false;
+    return MenuRights::of(std::move(visible));
 }
 
 }  // namespace quorbit

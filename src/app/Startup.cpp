@@ -1,20 +1,21 @@
-#include "session/Startup.h"
+#include "app/Startup.h"
 
-#include "platform/WindowRegistry.h"
-#include "session/ChildWindows.h"
-#include "session/MainWindow.h"
+#include "app/ScreenCatalogue.h"
+#include "platform/ui/WindowRegistry.h"
+#include "session/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QWidget>
 
 namespace quorbit {
 
-ProgramStartup::ProgramStartup(Session& session, Prompt& prompt, StartupFolders folders)
+ProgramStartup::ProgramStartup(Session& session, Prompt& prompt, StartupFolders folders, WindowRegistry& registry)
     : m_session(session)
     , m_prompt(prompt)
     , m_folders(std::move(folders))
+    , m_registry(registry)
 {
-    createMainWindow = [](Tfdatamodulo& dm) -> QWidget* { return new TFMenuPrincipal(dm); };
+    createMainWindow = [this](Tfdatamodulo& dm) -> QWidget* { return new TFMenuPrincipal(dm, m_registry); };
 }
 
 ProgramStartup::~ProgramStartup()
@@ -44,7 +45,7 @@ bool ProgramStartup::run()
     m_steps << QStringLiteral("Tfdatamodulo");
     if (!m_dm->DataModuleCreate(m_folders))
         return false;
-    RegisterSessionWindows(*m_dm);
+    RegisterScreens(m_registry, *m_dm);
 
     m_mainWindow = createMainWindow(*m_dm);
     m_steps << QStringLiteral("TFMenuPrincipal");
@@ -53,7 +54,7 @@ bool ProgramStartup::run()
         return false;
 
     for (const QString& cls : SharedDialogClasses()) {
-        QWidget* dialog = WindowRegistry::instance().create(cls, nullptr);
+        QWidget* dialog = m_registry.create(cls, nullptr);
         if (!dialog)
             continue;
         dialog->hide();

@@ -1,9 +1,11 @@
-#include "session/TFPerfilesUsuarios.h"
+#include "session/ui/TFPerfilesUsuarios.h"
+#include "platform/ui/ActionHandler.h"
 
 #include "platform/Errors.h"
+#include "platform/Notices.h"
 #include "platform/Prompt.h"
+#include "session/BaseSchema.h"
 #include "session/DataModule.h"
-#include "session/MenuPermissions.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -19,118 +21,11 @@
 
 namespace quorbit {
 
-QList<ProfileOption> ProfileOptionsOfMenu(const QMenuBar* menu)
-{
-    QList<ProfileOption> out;
-    for (const MenuOption& item : ListMenuOptions(menu)) {
-        ProfileOption option;
-        option.name = item.name;
-        option.caption = QString(8 * item.level, QLatin1Char(' ')) + item.caption;
-        out << option;
-    }
-    return out;
-}
-
-int CompanyIdOf(const QString& company)
-{
-    bool ok = false;
-    const int id = company.trimmed().toInt(&ok);
-    if (!ok)
-        throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(company));
-    return id;
-}
-
-QList<OptionGroup> LoadOptionGroups(Tfdatamodulo& dm)
-{
-    QList<OptionGroup> groups;
-    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT id_grupo_opciones, modulo, codigo, descripcion "
-                                                        "FROM grupo_opciones WHERE companiaid = ? AND modulo = ? "
-                                                        "ORDER BY id_grupo_opciones"),
-                                         {CompanyIdOf(dm.session().CurrentCompany), dm.session().ModuleCode});
-    for (const Row& r : rows) {
-        OptionGroup g;
-        g.id = r.value(QStringLiteral("id_grupo_opciones")).toInt();
-        g.modulo = r.value(QStringLiteral("modulo")).toString();
-        g.codigo = r.value(QStringLiteral("codigo")).toString();
-        g.descripcion = r.value(QStringLiteral("descripcion")).toString();
-        groups << g;
-    }
-    return groups;
-}
-
-QSet<QString> VisibleOptionsOfGroup(Tfdatamodulo& dm, int groupId)
-{
-    QSet<QString> visible;
-    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT id_opcion FROM grupo_opciones_detalle "
-                                                        "WHERE id_grupo_opciones = ? AND opcion_visible = 'S'"),
-                                         {groupId});
-    for (const Row& r : rows)
-        visible.insert(r.value(QStringLiteral("id_opcion")).toString());
-    return visible;
-}
-
-int SaveOptionGroup(Tfdatamodulo& dm, OptionGroup& group, const QList<ProfileOption>& options)
-{
-    Database& db = dm.db();
-    const int company = CompanyIdOf(dm.session().CurrentCompany);
-    Transaction tx(db);
-    if (group.id == 0) {
-        group.id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_grupo_opciones), 0) + 1 FROM grupo_opciones")).toInt();
-        db.execute(QStringLiteral("INSERT INTO grupo_opciones (id_grupo_opciones, codigo, companiaid, descripcion, modulo) "
-                                  "VALUES (?, ?, ?, ?, ?)"),
-                   {group.id, group.codigo.toUpper(), company, group.descripcion, group.modulo.toUpper()});
-    } else {
-        db.execute(QStringLiteral("UPDATE grupo_opciones SET codigo = ?, descripcion = ?, modulo = ? "
-                                  "WHERE id_grupo_opciones = ?"),
-                   {group.codigo.toUpper(), group.descripcion, group.modulo.toUpper(), group.id});
-    }
-    int item = 0;
-    for (const ProfileOption& option : options) {
-        ++item;
-        const QString visible = option.visible ? QStringLiteral("S") : QStringLiteral("N");
-        const int changed = db.execute(QStringLiteral("UPDATE grupo_opciones_detalle SET descripcion_opcion = ?, "
-                                                      "opcion_visible = ?, item = ? "
-                                                      "WHERE id_grupo_opciones = ? AND id_opcion = ?"),
-                                       {option.caption, visible, item, group.id, option.name});
-        if (changed == 0)
-            db.execute(QStringLiteral("INSERT INTO grupo_opciones_detalle (id_grupo_opciones, id_opcion, "
-                                      "descripcion_opcion, opcion_visible, item) VALUES (?, ?, ?, ?, ?)"),
-                       {group.id, option.name, option.caption, visible, item});
-    }
-    tx.commit();
-    return group.id;
-}
-
-QList<int> GroupMembers(Tfdatamodulo& dm, int groupId)
-{
-    QList<int> members;
-    for (const Row& r : dm.db().rows(QStringLiteral("SELECT usuarioid FROM grupo_opciones_usuario "
-                                                    "WHERE id_grupo_opciones = ? ORDER BY usuarioid"),
-                                     {groupId}))
-        members << r.value(QStringLiteral("usuarioid")).toInt();
-    return members;
-}
-
-void AddGroupMember(Tfdatamodulo& dm, int groupId, int userId)
-{
-    if (GroupMembers(dm, groupId).contains(userId))
-        return;
-    dm.db().execute(QStringLiteral("INSERT INTO grupo_opciones_usuario (id_grupo_opciones, usuarioid) VALUES (?, ?)"),
-                    {groupId, userId});
-}
-
-void RemoveGroupMember(Tfdatamodulo& dm, int groupId, int userId)
-{
-    dm.db().execute(QStringLiteral("DELETE FROM grupo_opciones_usuario WHERE id_grupo_opciones = ? AND usuarioid = ?"),
-                    {groupId, userId});
-}
-
 // ---------------------------------------------------------------------------------
 
-TFPerfilesUsuarios::TFPerfilesUsuarios(Tfdatamodulo& dm, const QMenuBar* menu, QWidget* parent)
+TFPerfilesUsuarios::TFPerfilesUsuarios(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
-    , m_menu(menu)
 {
     setObjectName(QStringLiteral("FPerfilesUsuarios"));
     setWindowTitle(QStringLiteral("Seguridad del Sistema"));
@@ -168,6 +63,9 @@ TFPerfilesUsuarios::TFPerfilesUsuarios(Tfdatamodulo& dm, const QMenuBar* menu, Q
     moduloEdit = field(QStringLiteral("Modulo"), QStringLiteral("moduloEdit"));
     grupoEdit = field(QStringLiteral("Grupo"), QStringLiteral("grupoEdit"));
     descripcionEdit = field(QStringLiteral("Descripción"), QStringLiteral("descripcionEdit"));
+    moduloEdit->setMaxLength(ColumnWidth(QStringLiteral("grupo_opciones"), QStringLiteral("modulo")));
+    grupoEdit->setMaxLength(ColumnWidth(QStringLiteral("grupo_opciones"), QStringLiteral("codigo")));
+    descripcionEdit->setMaxLength(ColumnWidth(QStringLiteral("grupo_opciones"), QStringLiteral("descripcion")));
     auto* todo = new QPushButton(QStringLiteral("Todo"));
     todo->setObjectName(QStringLiteral("btnTodo"));
     optionsLayout->addWidget(todo, 0, Qt::AlignLeft);
@@ -205,27 +103,15 @@ TFPerfilesUsuarios::TFPerfilesUsuarios(Tfdatamodulo& dm, const QMenuBar* menu, Q
     layout->addWidget(tabs, 1);
 
     auto guarded = [this](void (TFPerfilesUsuarios::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const SilentAbort&) {
-            } catch (const UserError& e) {
-                m_dm.prompt().showFailure(e.text());
-            }
-        };
+        return [this, handler] { RunAction(m_dm.prompt(), [this, handler] { (this->*handler)(); }); };
     };
     connect(todo, &QPushButton::clicked, this, guarded(&TFPerfilesUsuarios::btnTodoClick));
     connect(nuevo, &QPushButton::clicked, this, guarded(&TFPerfilesUsuarios::btnNuevoClick));
     connect(grabar, &QPushButton::clicked, this, guarded(&TFPerfilesUsuarios::btnGrabarClick));
     connect(agregar, &QPushButton::clicked, this, guarded(&TFPerfilesUsuarios::btnAgregarClick));
     connect(quitar, &QPushButton::clicked, this, guarded(&TFPerfilesUsuarios::btnQuitarClick));
-    connect(cbGrupos, &QComboBox::currentIndexChanged, this, [this](int index) {
-        try {
-            groupChanged(index);
-        } catch (const UserError& e) {
-            m_dm.prompt().error(e.text());
-        }
-    });
+    connect(cbGrupos, &QComboBox::currentIndexChanged, this,
+            [this](int index) { RunAction(m_dm.prompt(), [this, index] { groupChanged(index); }); });
     resize(560, 520);
     FormActivate();
 }
@@ -250,7 +136,7 @@ void TFPerfilesUsuarios::FormActivate()
 void TFPerfilesUsuarios::rebuildOptions(const QSet<QString>& ticked)
 {
     lstOpciones->clear();
-    for (const ProfileOption& option : ProfileOptionsOfMenu(m_menu)) {
+    for (const ProfileOption& option : ProfileOptionsOfMenu()) {
         auto* item = new QListWidgetItem(option.caption, lstOpciones);
         item->setData(Qt::UserRole, option.name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -320,7 +206,9 @@ void TFPerfilesUsuarios::btnGrabarClick()
         const QListWidgetItem* item = lstOpciones->item(i);
         options << ProfileOption{item->data(Qt::UserRole).toString(), item->text(), item->checkState() == Qt::Checked};
     }
-    const int id = SaveOptionGroup(m_dm, m_current, options);
+    Notices notices;
+    const int id = SaveOptionGroup(m_dm, m_current, options, notices);
+    notices.showTo(m_dm.prompt());
     FormActivate();
     const int index = cbGrupos->findData(id);
     if (index >= 0)

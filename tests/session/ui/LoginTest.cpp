@@ -1,6 +1,6 @@
 #include "platform/Errors.h"
-#include "session/Login.h"
-#include "session/LoginFixture.h"
+#include "session/ui/Login.h"
+#include "session/ui/LoginFixture.h"
 
 #include <QCheckBox>
 #include <QTableWidget>
@@ -120,12 +120,12 @@ TEST_P(LoginWindow, AcceptedLoginSetsTheUserAndWhereHeWorks)
     EXPECT_FALSE(s.UserIsCashier);
     EXPECT_EQ(s.CostFormat, s.AmountFormat);
     EXPECT_EQ(s.UserDefaultLocation, "002");
-    EXPECT_EQ(s.UserCompanyFilter, "cia_codigo = '01' or cia_codigo = '02'");
+    EXPECT_EQ(s.UserCompanyCodes, QStringList({"01", "02"}));
     EXPECT_EQ(dm.qry_companias.recordCount(), 2);
     EXPECT_EQ(s.CurrentCompany, "01");
     EXPECT_EQ(s.CurrentLocation, "002");  // his default location
     EXPECT_EQ(s.LocationDescription, "ALMACEN");
-    EXPECT_EQ(s.UserLocationList, "'001','002'");
+    EXPECT_EQ(s.UserLocationCodes, QStringList({"001", "002"}));
     EXPECT_EQ(dm.qryUsuarios.text("usr_codigo"), "BETO");
 }
 
@@ -148,10 +148,10 @@ TEST_P(LoginWindow, UserWithoutCompaniesSeesEveryCompanyAndCostsStayHidden)
     TFPassWord w(dm, TFPassWord::Use::Login);
     Press(w, "ANA", "CLAVE");
     ASSERT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(s.UserCompanyFilter, "");
+    EXPECT_TRUE(s.UserCompanyCodes.isEmpty());
     EXPECT_EQ(dm.qry_companias.recordCount(), 2);
     EXPECT_EQ(s.CostFormat, "*");
-    EXPECT_EQ(s.UserLocationList, "'001'");
+    EXPECT_EQ(s.UserLocationCodes, QStringList({"001"}));
 }
 
 TEST_P(LoginWindow, StartupCancelLeavesNoUser)
@@ -187,7 +187,7 @@ TEST_P(LoginWindow, StartupLoginAcceptsAndMarksTheLogin)
 struct SessionSnapshot {
     explicit SessionSnapshot(const Session& s)
         : values{s.CurrentUser, s.CurrentCompany, s.CurrentLocation, s.CurrentInventoryType, s.CostFormat,
-                 s.UserCompanyFilter, s.UserLocationList, s.UserDefaultCompany, s.UserDefaultLocation,
+                 s.UserCompanyCodes.join(','), s.UserLocationCodes.join(','), s.UserDefaultCompany, s.UserDefaultLocation,
                  s.UserDefaultInventoryType, s.LocationDescription, s.CompanyName}
         , flags{s.UserIsAdministrator, s.UserIsCashier, s.UserFollowUp, s.UserMaySeveralSessions, s.LoginDone}
     {
@@ -309,7 +309,7 @@ TEST_P(FirstStart, AsksForTheAdministratorThenForTheLogin)
                           {"ADMIN", "01"}).toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios_localidades WHERE usr_codigo = ? AND cia_codigo = ?",
                           {"ADMIN", "01"}).toInt(), 2);
-    EXPECT_EQ(s.UserLocationList, "'001','002'");
+    EXPECT_EQ(s.UserLocationCodes, QStringList({"001", "002"}));
 }
 
 TEST_P(FirstStart, CancellingCreatesNobodyAndEndsTheStart)

@@ -10,13 +10,11 @@ class QWidget;
 namespace quorbit {
 
 // Windows of higher layers are created by class name ("TFProFacturas"), so that a
-// lower layer can open them without including their headers. Each screen library
-// registers its windows at start-up.
+// lower layer can open them without including their headers. The application owns
+// the one registry and each screen library registers its windows in it at start-up.
 class WindowRegistry {
 public:
     using Factory = std::function<QWidget*(QWidget* parent)>;
-
-    static WindowRegistry& instance();
 
     void add(const QString& className, Factory factory);
     bool contains(const QString& className) const;

@@ -1,7 +1,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/DataModule.h"
-#include "session/Login.h"
+#include "session/ui/Login.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,24 +62,6 @@ QHBoxLayout* okCancel(QDialog* dialog, QPushButton*& ok)
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-std::optional<Row> UserHasLocation(Tfdatamodulo& dm, const QString& company, const QString& location,
-                                   const QString& user)
-{
-    return dm.db().row(QStringLiteral("SELECT * FROM usuarios_localidades WHERE cia_codigo = ? AND loc_codigo = ? "
-                                      "AND usr_codigo = ?"),
-                       {company, location, user});
-}
-
-bool UserMayUseLocation(Tfdatamodulo& dm, const QString& location)
-{
-    const Session& s = dm.session();
-    if (s.CurrentUser.trimmed().isEmpty())
-        return true;
-    dm.qryUsuariosLocalidad.close();
-    dm.qryUsuariosLocalidad.open({s.CurrentCompany, s.CurrentUser, location.trimmed()});
-    return !dm.qryUsuariosLocalidad.isEmpty();
-}
 
 void CheckUserLocationAccess(Tfdatamodulo& dm, QLineEdit* edit)
 {

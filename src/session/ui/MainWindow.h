@@ -1,7 +1,11 @@
 #pragma once
 
+#include "session/MainMenu.h"
+#include "session/MenuRights.h"
+
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,6 +23,7 @@ class QToolButton;
 namespace quorbit {
 
 class Tfdatamodulo;
+class WindowRegistry;
 
 // The start-up dialogs and the single-copy lock of the main window; the program uses
 // the standard ones, a test puts its own in their place.
@@ -38,8 +43,9 @@ struct MainWindowHooks {
 class TFMenuPrincipal : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFMenuPrincipal(Tfdatamodulo& dm, QWidget* parent = nullptr);
-    TFMenuPrincipal(Tfdatamodulo& dm, MainWindowHooks hooks, QWidget* parent = nullptr);
+    TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* parent = nullptr);
+    TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, MainWindowHooks hooks,
+                    QWidget* parent = nullptr);
     ~TFMenuPrincipal() override;
 
     // True when the start-up ended the program (login refused, second copy): the
@@ -47,6 +53,8 @@ public:
     bool startupRefused() const { return m_refused; }
 
     QMdiArea* mdiArea() const { return m_mdi; }
+    // What the user may open: the option groups' answer, which the menu shows.
+    const MenuRights& rights() const { return m_rights; }
 
     // The one routine through which every entry point (menu item, quick-access
     // button, shortcut) runs: refuses an option the user may not use, then runs the
@@ -102,23 +110,20 @@ private:
     void buildQuickAccess();
     void buildStatusBar();
     void buildBanner();
-    QAction* addOption(QMenu* menu, const QString& caption, const std::function<void()>& steps,
-                       const QString& name = QString());
-    void addQuickAccess(const QString& caption, const QString& option, const std::function<void()>& steps,
-                        const QString& hint = QString());
-    void openInvoiceScreen(bool fromMenu);
-    void openPreInvoiceScreen(bool fromMenu);
-    void openPointOfSale(bool checked);
+    void runStep(MenuStep step, const QString& windowClass, unsigned guards, MenuPreset preset, bool fromMenu);
+    void openPointOfSale();
+    void restrictMenu();
     void focusChanged(QWidget* now);
     void scrollBanner();
 
     Tfdatamodulo& m_dm;
+    const WindowRegistry& m_registry;
     MainWindowHooks m_hooks;
+    MenuRights m_rights = MenuRights::everything();
+    QPointer<QWidget> m_focused;
     bool m_refused = false;
     bool m_activateOnReturn = true;
     bool m_closing = false;
-    bool m_ownsProfileEditor = false;
-    int giRepeat = 0;
     std::unique_ptr<QLockFile> m_lock;
     QMdiArea* m_mdi = nullptr;
     QFrame* pnlAccesosOperaciones = nullptr;
@@ -126,13 +131,11 @@ private:
     QLabel* lblBanner = nullptr;
     QPlainTextEdit* memoRelease = nullptr;
     QLabel* m_panels[5] = {};
-    QTimer* Timer1 = nullptr;
     QTimer* tmrScroll = nullptr;
     QToolButton* spBuscar = nullptr;
     QToolButton* spTipoInv = nullptr;
     QToolButton* spCiaLoc = nullptr;
     QToolButton* sbDownload = nullptr;
-    QHash<QString, int> m_nameCounts;  // component names given so far, by stem
 };
 
 }  // namespace quorbit

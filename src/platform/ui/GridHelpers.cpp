@@ -1,0 +1,95 @@
+#include "platform/ui/GridHelpers.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace quorbit {
+
+namespace {
+
+QString CellText(const QTableWidget& grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid.item(row, column);
+    return item ? item->text() : QString();
+}
+
+void SetCellText(QTableWidget& grid, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = grid.item(row, column))
+        item->setText(text);
+    else if (!text.isEmpty())
+        grid.setItem(row, column, new QTableWidgetItem(text));
+}
+
+}  // namespace
+
+void DeleteGridRow(QTableWidget& grid, int row, bool renumber)
+{
+    const int rows = grid.rowCount();
+    if (rows == 1) {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            SetCellText(grid, 0, c, QString());
+        return;
+    }
+    if (row < 0 || row >= rows)
+        return;
+    for (int r = row; r < rows; ++r) {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QString incoming = r + 1 < rows ? CellText(grid, r + 1, c) : QString();
+            if (c == 0 && renumber && !incoming.isEmpty())
+                SetCellText(grid, r, c, QString::number(r + 1));
+            else
+                SetCellText(grid, r, c, incoming);
+        }
+    }
+    grid.setRowCount(rows - 1);
+}
+
+void ClearGrid(QTableWidget& grid, int fixedColumns)
+{
+    grid.clearContents();
+    grid.setRowCount(1);
+    grid.setProperty("fixedColumns", fixedColumns);
+}
+
+bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row)
+{
+    const QString wanted = CellText(grid, row, column);
+    const QTableWidgetItem* title = grid.horizontalHeaderItem(column);
+    if ((title ? title->text() : QString()) == wanted)
+        return true;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (r != row && CellText(grid, r, column) == wanted)
+            return true;
+    return false;
+}
+
+void ClearFormInputs(QWidget& form)
+{
+    for (QLineEdit* edit : form.findChildren<QLineEdit*>()) {
+        // Line edits inside combo and spin boxes are parts of those controls.
+        if (qobject_cast<QComboBox*>(edit->parentWidget()) || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            continue;
+        edit->clear();
+    }
+    for (QTextEdit* memo : form.findChildren<QTextEdit*>())
+        memo->clear();
+    for (QPlainTextEdit* memo : form.findChildren<QPlainTextEdit*>())
+        memo->clear();
+    for (QTableWidget* grid : form.findChildren<QTableWidget*>())
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                SetCellText(*grid, r, c, QString());
+}
+
+void MaximizePreview(QPrintPreviewDialog& preview)
+{
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,31 @@
+#pragma once
+
+class QPrintPreviewDialog;
+class QTableWidget;
+class QWidget;
+
+namespace quorbit {
+
+// String grids are QTableWidgets whose column titles are the horizontal header; data
+// rows start at row 0, and the item number of a row is its index + 1.
+
+// Removes a data row, moving the rows below it up. The only data row is emptied and
+// kept. With renumber, column 0 of each moved row that is not empty gets its item
+// number. A row index past the last row does nothing.
+void DeleteGridRow(QTableWidget& grid, int row, bool renumber);
+
+// Empties every cell and leaves one row. The number of columns that the grid's own
+// code treats as fixed is kept in the grid's "fixedColumns" property.
+void ClearGrid(QTableWidget& grid, int fixedColumns);
+
+// True when another row of the column (the title included) holds exactly the same
+// text as the given row; an empty cell counts as the empty text.
+bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row);
+
+// Empties every line edit, text edit and grid cell of the window (row counts kept).
+void ClearFormInputs(QWidget& form);
+
+// Shows a report preview maximised.
+void MaximizePreview(QPrintPreviewDialog& preview);
+
+}  // namespace quorbit

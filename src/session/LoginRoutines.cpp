@@ -1,0 +1,150 @@
+#include "session/LoginRoutines.h"
+
+#include "platform/Errors.h"
+#include "session/DataModule.h"
+
+namespace quorbit {
+
+namespace {
+
+QString text(const Row& row, const char* column)
+{
+    return row.value(QString::fromLatin1(column)).toString().trimmed();
+}
+
+}  // namespace
+
+std::optional<Row> FindLoginUser(Tfdatamodulo& dm, const QString& code)
+{
+    // A code may be repeated per company; the current company's row comes first.
+    return dm.db().row(QStringLiteral("SELECT * FROM usuarios WHERE usr_codigo = ? "
+                                      "ORDER BY CASE WHEN cia_codigo = ? THEN 0 ELSE 1 END, cia_codigo"),
+                       {code, dm.session().CurrentCompany});
+}
+
+CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, const QString& password, Row* user)
+{
+    const auto row = FindLoginUser(dm, userCode.trimmed());
+    if (!row)
+        return CredentialCheck::UnknownUser;
+    // Stored scrambled, compared exactly; other programs read the same column.
+    if (dm.EncodePassword(password) != row->value(QStringLiteral("usr_password")).toString())
+        return CredentialCheck::WrongPassword;
+    if (text(*row, "usr_estado") != QLatin1String("A"))
+        return CredentialCheck::Inactive;
+    if (user)
+        *user = *row;
+    return CredentialCheck::Accepted;
+}
+
+QStringList UserCompanyCodes(Database& db, const QString& user)
+{
+    QStringList codes;
+    const auto rows =
+        db.rows(QStringLiteral("SELECT cia_codigo FROM usuario_compania WHERE usr_codigo = ? ORDER BY cia_codigo"),
+                {user});
+    for (const Row& r : rows)
+        codes << r.value(QStringLiteral("cia_codigo")).toString().trimmed();
+    return codes;
+}
+
+void LoadUserLocations(Tfdatamodulo& dm, const QString& company, const QString& user, bool reopen)
+{
+    dm.qryLocalidadesusuario.close();
+    dm.qryLocalidadesusuario.open({company, user});
+    QStringList codes;
+    for (const Row& r : dm.qryLocalidadesusuario.rows())
+        codes << r.value(QStringLiteral("loc_codigo")).toString().trimmed();
+    dm.session().UserLocationCodes = codes;
+    if (reopen)
+        dm.ReopenLocations();
+}
+
+void ApplyLogin(Tfdatamodulo& dm, const Row& user)
+{
+    Session& s = dm.session();
+    s.CurrentUser = text(user, "usr_codigo");
+    s.UserDefaultCompany = text(user, "cia_defecto");
+    s.UserDefaultLocation = text(user, "loc_defecto");
+    s.UserDefaultInventoryType = text(user, "tpi_defecto");
+    s.UserIsAdministrator = text(user, "usr_ind_administrador") == QLatin1String("S");
+    s.UserIsCashier = text(user, "usr_ind_cajero") == QLatin1String("S");
+    s.UserFollowUp = text(user, "indicador_seguimiento") == QLatin1String("S");
+    s.UserMaySeveralSessions = text(user, "usr_multiples_sesiones").toLower() == QLatin1String("s");
+    s.CostFormat = text(user, "usr_ver_costo") == QLatin1String("S") ? s.AmountFormat : QStringLiteral("*");
+    s.UserCompanyCodes = UserCompanyCodes(dm.db(), s.CurrentUser);
+
+    // Companies: the default company alone, else the user's companies (none: all).
+    dm.SetCompanyFilter(s.UserDefaultCompany.isEmpty() ? s.UserCompanyCodes : QStringList{s.UserDefaultCompany});
+    dm.OpenSessionQueries();  // the first company's handler reopens the user's locations
+
+    if (!s.UserDefaultLocation.isEmpty())
+        dm.qryLocalidades.locate(QStringLiteral("loc_codigo"), s.UserDefaultLocation);
+    if (!s.UserDefaultInventoryType.isEmpty())
+        dm.qry_tipos_inventario.locate(QStringLiteral("tpi_codigo"), s.UserDefaultInventoryType);
+
+    LoadUserLocations(dm, s.CurrentCompany, s.CurrentUser, false);
+    dm.qryUsuarios.close();
+    dm.qryUsuarios.open({s.CurrentUser});
+}
+
+bool NoUserDefined(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios")).toInt() == 0;
+}
+
+void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const QString& password)
+{
+    const QString code = userCode.trimmed().toUpper();
+    if (code.isEmpty() || password.isEmpty())
+        throw UserError(QStringLiteral("Debe especificar el usuario y el password."));
+    Database& db = dm.db();
+    const QString company = dm.session().CurrentCompany;
+    Transaction t(db);
+    if (!NoUserDefined(db))
+        throw UserError(QStringLiteral("Ya existe un usuario en el sistema."));
+    db.execute(QStringLiteral("INSERT INTO usuarios (usr_codigo, usr_nombre, cia_codigo, usr_password, usr_estado, "
+                              "usr_ind_administrador, usuarioid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {code, code, company, dm.EncodePassword(password), QStringLiteral("A"), QStringLiteral("S"), 1});
+    if (!company.isEmpty()) {
+        db.execute(QStringLiteral("INSERT INTO usuario_compania (cia_codigo, usr_codigo) VALUES (?, ?)"),
+                   {company, code});
+        const auto locations =
+            db.rows(QStringLiteral("SELECT loc_codigo FROM localidades WHERE cia_codigo = ? ORDER BY loc_codigo"),
+                    {company});
+        for (const Row& l : locations)
+            db.execute(QStringLiteral("INSERT INTO usuarios_localidades (cia_codigo, loc_codigo, usr_codigo, "
+                                      "usr_factura_contado, usr_factura_credito, usr_recibo_ingreso, "
+                                      "usr_recibo_inicial) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {company, l.value(QStringLiteral("loc_codigo")), code, QStringLiteral("S"),
+                        QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
+    }
+    t.commit();
+}
+
+
+std::optional<Row> UserHasLocation(Tfdatamodulo& dm, const QString& company, const QString& location,
+                                   const QString& user)
+{
+    return dm.db().row(QStringLiteral("SELECT * FROM usuarios_localidades WHERE cia_codigo = ? AND loc_codigo = ? "
+                                      "AND usr_codigo = ?"),
+                       {company, location, user});
+}
+
+bool UserMayUseLocation(Tfdatamodulo& dm, const QString& location)
+{
+    const Session& s = dm.session();
+    if (s.CurrentUser.trimmed().isEmpty())
+        return true;
+    dm.qryUsuariosLocalidad.close();
+    dm.qryUsuariosLocalidad.open({s.CurrentCompany, s.CurrentUser, location.trimmed()});
+    return !dm.qryUsuariosLocalidad.isEmpty();
+}
+
+void CheckLocationAccess(Tfdatamodulo& dm, const QString& location)
+{
+    if (!UserMayUseLocation(dm, location))
+        throw Refusal(QStringLiteral("Usted no tiene acceso a esta localidad."));
+}
+
+}  // namespace quorbit

@@ -1,0 +1,197 @@
+#include "session/OptionGroups.h"
+
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "session/DataModule.h"
+#include "session/DocumentNumbering.h"
+#include "session/MenuRights.h"
+
+namespace quorbit {
+
+namespace {
+
+void requireSomeoneMayOpenProfiles(Tfdatamodulo& dm)
+{
+    if (!SomeUserMayOpenProfiles(dm))
+        throw Refusal(QStringLiteral("STOP!!! Con estos cambios ningún usuario activo podría entrar a los perfiles de "
+                                     "usuarios. Marque esa opción para algún grupo con miembros."));
+}
+
+}  // namespace
+
+int NextOptionGroupId(Tfdatamodulo& dm)
+{
+    Database& db = dm.db();
+    Transaction tx(db);
+    // The counter row is locked from here to the end of the caller's transaction.
+    int id = NextIdValue(dm, QStringLiteral("id_grupo_opciones"));
+    // Groups made before the counter existed keep their ids: the counter starts
+    // above them.
+    const int highest = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_grupo_opciones), 0) FROM grupo_opciones")).toInt();
+    if (id <= highest) {
+        id = highest + 1;
+        db.execute(QStringLiteral("UPDATE id SET secuencia = ? WHERE campoid = ?"),
+                   {id, QStringLiteral("id_grupo_opciones")});
+    }
+    tx.commit();
+    return id;
+}
+
+bool SomeUserMayOpenProfiles(Tfdatamodulo& dm)
+{
+    QString option;
+    for (const MenuEntry& e : MainMenuEntries()) {
+        if (e.windowClass == QLatin1String("TFPerfilesUsuarios"))
+            option = e.name;
+    }
+    const QList<Row> users = dm.db().rows(
+        QStringLiteral("SELECT u.usr_codigo FROM usuarios u INNER JOIN usuario_compania uc "
+                       "ON uc.usr_codigo = u.usr_codigo WHERE uc.cia_codigo = ? AND upper(u.usr_estado) = 'A'"),
+        {dm.session().CurrentCompany});
+    for (const Row& u : users) {
+        if (LoadUserMenuRights(dm, u.value(QStringLiteral("usr_codigo")).toString().trimmed()).mayOpen(option))
+            return true;
+    }
+    return false;
+}
+
+QList<ProfileOption> ProfileOptionsOfMenu()
+{
+    QList<ProfileOption> out;
+    for (const MenuEntry& item : MainMenuEntries()) {
+        if (item.level >= kMenuOptionLevels)
+            continue;
+        ProfileOption option;
+        option.name = item.name;
+        option.caption = QString(8 * item.level, QLatin1Char(' ')) + QString(item.caption).remove(QLatin1Char('&'));
+        out << option;
+    }
+    return out;
+}
+
+int CompanyIdOf(const QString& company)
+{
+    bool ok = false;
+    const int id = company.trimmed().toInt(&ok);
+    if (!ok)
+        throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(company));
+    return id;
+}
+
+QList<OptionGroup> LoadOptionGroups(Tfdatamodulo& dm)
+{
+    QList<OptionGroup> groups;
+    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT id_grupo_opciones, modulo, codigo, descripcion "
+                                                        "FROM grupo_opciones WHERE companiaid = ? AND modulo = ? "
+                                                        "ORDER BY id_grupo_opciones"),
+                                         {CompanyIdOf(dm.session().CurrentCompany), dm.session().ModuleCode});
+    for (const Row& r : rows) {
+        OptionGroup g;
+        g.id = r.value(QStringLiteral("id_grupo_opciones")).toInt();
+        g.modulo = r.value(QStringLiteral("modulo")).toString();
+        g.codigo = r.value(QStringLiteral("codigo")).toString();
+        g.descripcion = r.value(QStringLiteral("descripcion")).toString();
+        groups << g;
+    }
+    return groups;
+}
+
+QSet<QString> VisibleOptionsOfGroup(Tfdatamodulo& dm, int groupId)
+{
+    QSet<QString> visible;
+    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT id_opcion FROM grupo_opciones_detalle "
+                                                        "WHERE id_grupo_opciones = ? AND opcion_visible = 'S'"),
+                                         {groupId});
+    for (const Row& r : rows)
+        visible.insert(r.value(QStringLiteral("id_opcion")).toString());
+    return visible;
+}
+
+int SaveOptionGroup(Tfdatamodulo& dm, OptionGroup& group, const QList<ProfileOption>& options, Notices& notices)
+{
+    Database& db = dm.db();
+    const int company = CompanyIdOf(dm.session().CurrentCompany);
+    const QString code = group.codigo.trimmed().toUpper();
+    const QString module = group.modulo.trimmed().toUpper();
+    Transaction tx(db);
+    const int sameCode = db.scalar(QStringLiteral("SELECT COUNT(*) FROM grupo_opciones WHERE companiaid = ? "
+                                                  "AND modulo = ? AND codigo = ? AND id_grupo_opciones <> ?"),
+                                   {company, module, code, group.id})
+                             .toInt();
+    if (sameCode > 0)
+        throw Refusal(QStringLiteral("STOP!!! Ya existe un grupo de opciones con el código %1.").arg(code));
+    const bool isNew = group.id == 0;
+    if (isNew) {
+        group.id = NextOptionGroupId(dm);
+        db.execute(QStringLiteral("INSERT INTO grupo_opciones (id_grupo_opciones, codigo, companiaid, descripcion, modulo) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   {group.id, code, company, group.descripcion, module});
+    } else {
+        db.execute(QStringLiteral("UPDATE grupo_opciones SET codigo = ?, descripcion = ?, modulo = ? "
+                                  "WHERE id_grupo_opciones = ?"),
+                   {code, group.descripcion, module, group.id});
+    }
+    int item = 0;
+    for (const ProfileOption& option : options) {
+        ++item;
+        const QString visible = option.visible ? QStringLiteral("S") : QStringLiteral("N");
+        const int changed = db.execute(QStringLiteral("UPDATE grupo_opciones_detalle SET descripcion_opcion = ?, "
+                                                      "opcion_visible = ?, item = ? "
+                                                      "WHERE id_grupo_opciones = ? AND id_opcion = ?"),
+                                       {option.caption, visible, item, group.id, option.name});
+        if (changed == 0)
+            db.execute(QStringLiteral("INSERT INTO grupo_opciones_detalle (id_grupo_opciones, id_opcion, "
+                                      "descripcion_opcion, opcion_visible, item) VALUES (?, ?, ?, ?, ?)"),
+                       {group.id, option.name, option.caption, visible, item});
+    }
+    if (isNew && !SomeUserMayOpenProfiles(dm)) {
+        // The first groups of a company: the user who makes one that opens the profile
+        // editor becomes its member, or nobody could come back to add members.
+        const int userId = CompanyUserId(dm, dm.session().CurrentUser);
+        if (userId != 0) {
+            db.execute(QStringLiteral("INSERT INTO grupo_opciones_usuario (id_grupo_opciones, usuarioid) VALUES (?, ?)"),
+                       {group.id, userId});
+            if (SomeUserMayOpenProfiles(dm))
+                notices.add(QStringLiteral("Usted fue agregado como miembro del grupo %1, para que alguien pueda "
+                                           "entrar a los perfiles de usuarios.")
+                                .arg(code));
+        }
+    }
+    requireSomeoneMayOpenProfiles(dm);
+    tx.commit();
+    group.codigo = code;
+    group.modulo = module;
+    return group.id;
+}
+
+QList<int> GroupMembers(Tfdatamodulo& dm, int groupId)
+{
+    QList<int> members;
+    for (const Row& r : dm.db().rows(QStringLiteral("SELECT usuarioid FROM grupo_opciones_usuario "
+                                                    "WHERE id_grupo_opciones = ? ORDER BY usuarioid"),
+                                     {groupId}))
+        members << r.value(QStringLiteral("usuarioid")).toInt();
+    return members;
+}
+
+void AddGroupMember(Tfdatamodulo& dm, int groupId, int userId)
+{
+    Transaction tx(dm.db());
+    if (GroupMembers(dm, groupId).contains(userId))
+        return;
+    dm.db().execute(QStringLiteral("INSERT INTO grupo_opciones_usuario (id_grupo_opciones, usuarioid) VALUES (?, ?)"),
+                    {groupId, userId});
+    requireSomeoneMayOpenProfiles(dm);
+    tx.commit();
+}
+
+void RemoveGroupMember(Tfdatamodulo& dm, int groupId, int userId)
+{
+    Transaction tx(dm.db());
+    dm.db().execute(QStringLiteral("DELETE FROM grupo_opciones_usuario WHERE id_grupo_opciones = ? AND usuarioid = ?"),
+                    {groupId, userId});
+    requireSomeoneMayOpenProfiles(dm);
+    tx.commit();
+}
+
+}  // namespace quorbit
