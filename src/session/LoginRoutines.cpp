@@ -97,12 +97,12 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
 {
     const QString code = userCode.trimmed().toUpper();
     if (code.isEmpty() || password.isEmpty())
-        throw UserError(QStringLiteral("Debe especificar el usuario y el password."));
+        throw Refusal(QStringLiteral("Debe especificar el usuario y el password."));
     Database& db = dm.db();
     const QString company = dm.session().CurrentCompany;
     Transaction t(db);
     if (!NoUserDefined(db))
-        throw UserError(QStringLiteral("Ya existe un usuario en el sistema."));
+        throw Refusal(QStringLiteral("Ya existe un usuario en el sistema."));
     db.execute(QStringLiteral("INSERT INTO usuarios (usr_codigo, usr_nombre, cia_codigo, usr_password, usr_estado, "
                               "usr_ind_administrador, usuarioid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {code, code, company, dm.EncodePassword(password), QStringLiteral("A"), QStringLiteral("S"), 1});

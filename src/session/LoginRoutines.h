@@ -43,7 +43,8 @@ bool NoUserDefined(Database& db);
 
 // Creates the first administrator (active, administrator flag set) with the
 // password stored scrambled, a member of the current company and of each of its
-// locations. Refuses (UserError) when a user exists by now.
+// locations. Refuses (Refusal) a blank code or password, and when a user exists by
+// now.
 void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const QString& password);
 
 // The user's usuarios_localidades row of that company and location (the caller

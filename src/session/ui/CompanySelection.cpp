@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
 #include "session/DataModule.h"
 #include "session/ui/Login.h"
 
@@ -98,12 +99,10 @@ TFSeleccionarCompania::TFSeleccionarCompania(Tfdatamodulo& dm, QWidget* parent)
     connect(m_companies, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (m_filling || row < 0 || row == m_dm.qry_companias.position())
             return;
-        try {
+        RunAction(m_dm.prompt(), [this, row] {
             m_dm.qry_companias.moveTo(row);
             fillLocations();
-        } catch (const UserError& e) {
-            m_dm.prompt().error(e.text());
-        }
+        });
     });
     connect(m_locations, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (m_filling || row < 0 || row == m_dm.qryLocalidades.position())
@@ -134,33 +133,28 @@ void TFSeleccionarCompania::fillLocations()
 
 void TFSeleccionarCompania::btnOKClick()
 {
-    try {
+    const bool mayAccept = RunAction(m_dm.prompt(), [this] {
         // A company where the user has no location leaves no location to work at.
         if (m_dm.qryLocalidades.eof() || !UserMayUseLocation(m_dm, m_dm.session().CurrentLocation)) {
             m_locations->setFocus();
-            m_dm.prompt().warning(kNoLocationAccess);
-            return;
+            throw Refusal(kNoLocationAccess);
         }
-    } catch (const UserError& e) {
-        m_dm.prompt().error(e.text());
-        return;
-    }
-    accept();
+    });
+    if (mayAccept)
+        accept();
 }
 
 void TFSeleccionarCompania::reject()
 {
     // Moving the queries back puts back every value that hangs on them.
-    try {
+    RunAction(m_dm.prompt(), [this] {
         if (!m_keptCompany.isEmpty())
             m_dm.qry_companias.locate(QStringLiteral("cia_codigo"), m_keptCompany);
         if (!m_keptLocation.isEmpty())
             m_dm.qryLocalidades.locate(QStringLiteral("loc_codigo"), m_keptLocation);
         if (!m_keptInventoryType.isEmpty())
             m_dm.qry_tipos_inventario.locate(QStringLiteral("tpi_codigo"), m_keptInventoryType);
-    } catch (const UserError& e) {
-        m_dm.prompt().error(e.text());
-    }
+    });
     QDialog::reject();
 }
 
@@ -203,24 +197,22 @@ void TFSeleccionarTipoInv::reject()
 
 bool SelectCompanyAndLocation(Tfdatamodulo& dm, QWidget* parent)
 {
-    try {
+    bool accepted = false;
+    RunAction(dm.prompt(), [&dm, parent, &accepted] {
         TFSeleccionarCompania window(dm, parent);
-        return window.exec() == QDialog::Accepted;
-    } catch (const UserError& e) {
-        dm.prompt().error(e.text());
-        return false;
-    }
+        accepted = window.exec() == QDialog::Accepted;
+    });
+    return accepted;
 }
 
 bool SelectInventoryType(Tfdatamodulo& dm, QWidget* parent)
 {
-    try {
+    bool accepted = false;
+    RunAction(dm.prompt(), [&dm, parent, &accepted] {
         TFSeleccionarTipoInv window(dm, parent);
-        return window.exec() == QDialog::Accepted;
-    } catch (const UserError& e) {
-        dm.prompt().error(e.text());
-        return false;
-    }
+        accepted = window.exec() == QDialog::Accepted;
+    });
+    return accepted;
 }
 
 }  // namespace quorbit

@@ -1,6 +1,7 @@
 #include "session/ui/Login.h"
 
 #include "platform/Errors.h"
+#include "platform/ui/ActionHandler.h"
 #include "platform/Prompt.h"
 #include "session/BaseSchema.h"
 #include "session/DataModule.h"
@@ -102,14 +103,12 @@ void TFPassWord::UserNameExit()
     const QString code = m_userName->text().trimmed().toUpper();
     if (code.isEmpty())
         return;
-    try {
+    RunAction(m_dm.prompt(), [this, &code] {
         if (FindLoginUser(m_dm, code))
             m_btnOK->setEnabled(true);
         else
             m_dm.prompt().warning(QStringLiteral("Usuario no encontrado."));
-    } catch (const UserError& e) {
-        m_dm.prompt().error(e.text());
-    }
+    });
 }
 
 void TFPassWord::chkShowExit()
@@ -137,7 +136,7 @@ void TFPassWord::btnOKClick()
         return;
     }
     ++m_attempts;
-    try {
+    RunAction(prompt, [this, &prompt, &code] {
         Row user;
         switch (CheckCredentials(m_dm, code, m_password->text().toUpper(), &user)) {
         case CredentialCheck::UnknownUser:
@@ -160,9 +159,7 @@ void TFPassWord::btnOKClick()
         if (m_use == Use::Login)
             ApplyLogin(m_dm, user);
         accept();
-    } catch (const UserError& e) {
-        prompt.error(e.text());
-    }
+    });
 }
 
 void TFPassWord::btnCancelBtnClick()
@@ -247,12 +244,8 @@ void FirstAdministratorDialog::btnOKClick()
         m_repeat->setFocus();
         return;
     }
-    try {
-        CreateFirstAdministrator(m_dm, code, password);
+    if (RunAction(prompt, [this, &code, &password] { CreateFirstAdministrator(m_dm, code, password); }))
         accept();
-    } catch (const UserError& e) {
-        prompt.error(e.text());
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -261,15 +254,13 @@ bool RunStartupLogin(Tfdatamodulo& dm, QWidget* parent)
 {
     // There is always a login: a database without users first gets its
     // administrator from the person at the keyboard.
-    try {
-        if (NoUserDefined(dm.db())) {
-            FirstAdministratorDialog first(dm, parent);
-            if (first.exec() != QDialog::Accepted)
-                return false;
-        }
-    } catch (const UserError& e) {
-        dm.prompt().error(e.text());
+    bool noUser = false;
+    if (!RunAction(dm.prompt(), [&dm, &noUser] { noUser = NoUserDefined(dm.db()); }))
         return false;
+    if (noUser) {
+        FirstAdministratorDialog first(dm, parent);
+        if (first.exec() != QDialog::Accepted)
+            return false;
     }
     TFPassWord login(dm, TFPassWord::Use::Login, parent);
     if (login.exec() != QDialog::Accepted)

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/AuditLog.h"
 #include "session/ui/ChildWindows.h"
@@ -366,15 +367,14 @@ void TFMenuPrincipal::FormCreate()
     s.ModuleCode = QStringLiteral("PVTA");
     s.ProgramFolder = ProgramFolder();
     s.StationName = QSysInfo::machineHostName();
-    try {
+    bool refused = false;
+    RunAction(m_dm.prompt(), [this, &s, &refused] {
         s.SessionDate = ServerDate(m_dm);
-        if (!startSessionSteps()) {
-            m_refused = true;
-            return;
-        }
-    } catch (const SilentAbort&) {
-    } catch (const UserError& e) {
-        m_dm.prompt().error(e.text());
+        refused = !startSessionSteps();
+    });
+    if (refused) {
+        m_refused = true;
+        return;
     }
     // Enter and F5 for the whole application, and the focus tracking of the search
     // button, once the session has started.
@@ -501,7 +501,7 @@ void TFMenuPrincipal::FormActivate()
 {
     Session& s = m_dm.session();
     Prompt& prompt = m_dm.prompt();
-    try {
+    RunAction(prompt, [this, &s, &prompt] {
         s.CertificateDaysLeft = LoadCertificateDaysLeft(m_dm, s.CurrentDivision);
         if (s.CertificateDaysLeft <= 30)
             prompt.info(CertificateWarningText(s.CertificateDaysLeft));
@@ -543,10 +543,7 @@ void TFMenuPrincipal::FormActivate()
                     w->show();
             }
         }
-    } catch (const SilentAbort&) {
-    } catch (const UserError& e) {
-        prompt.error(e.text());
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------
@@ -554,15 +551,11 @@ void TFMenuPrincipal::FormActivate()
 
 void TFMenuPrincipal::RunOption(const QString& option, const std::function<void()>& steps)
 {
-    Prompt& prompt = m_dm.prompt();
-    try {
+    RunAction(m_dm.prompt(), [this, &option, &steps] {
         if (!option.isEmpty() && !m_rights.mayOpen(option))
-            prompt.refuse(QStringLiteral("STOP!!! Usted no tiene acceso a esta opción."));
+            throw Refusal(QStringLiteral("STOP!!! Usted no tiene acceso a esta opción."));
         steps();
-    } catch (const SilentAbort&) {
-    } catch (const UserError& e) {
-        prompt.error(e.text());
-    }
+    });
 }
 
 QWidget* TFMenuPrincipal::OpenChildWindow(const QString& windowClass, const std::function<void()>& prepare)
@@ -633,7 +626,7 @@ void TFMenuPrincipal::settleInventoryType()
 void TFMenuPrincipal::spCiaLocClick()
 {
     Session& s = m_dm.session();
-    try {
+    RunAction(m_dm.prompt(), [this, &s] {
         if (m_hooks.selectCompanyAndLocation && m_hooks.selectCompanyAndLocation(m_dm, this)) {
             if (!s.CurrentUser.trimmed().isEmpty() && s.LoginDone)
                 ApplyMenuPermissions();
@@ -643,10 +636,7 @@ void TFMenuPrincipal::spCiaLocClick()
         }
         settleInventoryType();
         RefreshStatusBar();
-    } catch (const SilentAbort&) {
-    } catch (const UserError& e) {
-        m_dm.prompt().error(e.text());
-    }
+    });
 }
 
 void TFMenuPrincipal::spTipoInvClick()

@@ -110,6 +110,18 @@ TEST_P(LoginWindow, EditsTakeUpperCaseAndTheUserCanBeMasked)
     EXPECT_EQ(user->echoMode(), QLineEdit::Normal);
 }
 
+TEST_P(LoginWindow, EditsHoldNoMoreThanTheirColumns)
+{
+    TFPassWord login(dm, TFPassWord::Use::Login);
+    FirstAdministratorDialog first(dm);
+    for (QWidget* w : {static_cast<QWidget*>(&login), static_cast<QWidget*>(&first)}) {
+        auto* user = child<QLineEdit>(w, "UserName");
+        QTest::keyClicks(user, QString(30, 'A'));
+        EXPECT_EQ(user->text().size(), 20);  // usuarios.usr_codigo
+        EXPECT_EQ(child<QLineEdit>(w, "Password")->maxLength(), 255);
+    }
+}
+
 TEST_P(LoginWindow, AcceptedLoginSetsTheUserAndWhereHeWorks)
 {
     TFPassWord w(dm, TFPassWord::Use::Login);

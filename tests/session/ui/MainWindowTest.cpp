@@ -7,6 +7,7 @@
 #include "session/ui/TFPerfilesUsuarios.h"
 #include "support/TestDatabase.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <memory>
@@ -358,6 +359,18 @@ TEST_P(MainWindowTest, SavingAGroupStoresEveryMenuItemInMenuOrder)
     const MenuRights rights = LoadUserMenuRights(*m_dm, QStringLiteral("ANA"));
     EXPECT_TRUE(rights.mayOpen(QStringLiteral("Clientes2")));
     EXPECT_FALSE(rights.mayOpen(QStringLiteral("Facturas1")));
+}
+
+TEST_P(MainWindowTest, ProfileEditorFieldsHoldNoMoreThanTheirColumns)
+{
+    open(QStringLiteral("ANA"));
+    TFPerfilesUsuarios editor(*m_dm);
+    for (const auto& [name, width] : {std::pair{"moduloEdit", 20}, std::pair{"grupoEdit", 20},
+                                      std::pair{"descripcionEdit", 200}}) {
+        auto* edit = editor.findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_EQ(edit->maxLength(), width) << name;
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(MainWindowTest);
