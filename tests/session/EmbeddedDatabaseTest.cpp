@@ -175,7 +175,7 @@ TEST(EmbeddedStart, EightCopiesAtOnceOnANewFolderMakeOneDatabaseAndKeepEveryones
     for (int i = 0; i < 8; ++i)
         copies.push_back(launch({"start", program.path(), folder, QStringLiteral("copia%1").arg(i)}));
     for (auto& copy : copies) {
-        ASSERT_TRUE(copy->waitForFinished(180000));
+        ASSERT_TRUE(copy->waitForFinished(180000)) << copy->errorString().toStdString();
         EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardOutput().toStdString()
                                        << copy->readAllStandardError().toStdString();
@@ -206,7 +206,7 @@ TEST(EmbeddedStart, AFirstStartKilledAnywhereLeadsToACompleteDatabaseAtTheNextSt
         QTemporaryDir base;
         const QString folder = base.filePath("quorbit");
         auto copy = launch({"stop-after", folder, QString::number(step)});
-        ASSERT_TRUE(copy->waitForFinished(120000));
+        ASSERT_TRUE(copy->waitForFinished(120000)) << copy->errorString().toStdString();
         EXPECT_EQ(copy->exitStatus(), QProcess::CrashExit) << copy->readAllStandardOutput().toStdString();
         // Files of someone else that only look like ours stay.
         for (const char* other : {"quorbit.db.bak", "quorbit.db.new-1234567", "quorbit.db.new-abc"})
@@ -225,7 +225,7 @@ TEST(EmbeddedStart, AFirstStartKilledAnywhereLeadsToACompleteDatabaseAtTheNextSt
         QTemporaryDir base;
         const QString folder = base.filePath("quorbit");
         auto copy = launch({"start", program.path(), folder, "matada"});
-        ASSERT_TRUE(copy->waitForStarted());
+        ASSERT_TRUE(copy->waitForStarted()) << copy->errorString().toStdString();
         copy->waitForFinished(delayMs);
         copy->kill();
         copy->waitForFinished();
