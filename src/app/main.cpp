@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/Translations.h"
 #include "session/Session.h"
 #include "session/Startup.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbit"));
+    // Qt's own texts (the buttons of message boxes and the like) in Spanish, as the
+    // program's own.
+    quorbit::InstallQtSpanishTranslations(app);
 
     quorbit::Session session;
     quorbit::MessageBoxPrompt prompt;
