@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "platform/Paths.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/Translations.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/Session.h"
 
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbit"));
+    // Qt's own texts (the buttons of message boxes and the like) in Spanish, as the
+    // program's own.
+    quorbit::InstallQtSpanishTranslations(app);
 
     quorbit::Session session;
     quorbit::MessageBoxPrompt prompt;

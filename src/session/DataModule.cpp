@@ -3,11 +3,10 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
-#include "session/BaseSchema.h"
-#include "session/SampleData.h"
+#include "session/EmbeddedDatabase.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 namespace quorbit {
 
@@ -301,35 +300,24 @@ bool Tfdatamodulo::openEmbedded(const QString& fixedFolder)
 {
     Session& s = m_session;
     const QString folder = QDir(fixedFolder).absolutePath() + '/';
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("quorbit.db");
-    const bool fresh = !QFileInfo::exists(path);
-    ConnectionSettings main;
-    main.engine = Engine::SQLite;
-    main.database = path;
     m_ownedMain = std::make_unique<Database>(QStringLiteral("AdoPuntoVenta"));
     try {
-        m_ownedMain->open(main);
-        if (fresh) {
-            CreateBaseSchema(*m_ownedMain);
-            SampleOptions options;
-            options.certificateFolder = folder + QStringLiteral("ecf/");
-            QDir().mkpath(options.certificateFolder);
-            CreateSampleData(*m_ownedMain, options);
-        }
+        OpenEmbeddedDatabase(*m_ownedMain, folder);
     } catch (const UserError& e) {
         m_ownedMain.reset();
-        if (fresh)
-            QFile::remove(path);  // never leave a half-made database behind
-        m_prompt.error(QStringLiteral("No se puede abrir la base de datos %1 debido al siguiente mensaje: %2")
-                           .arg(path, e.text()));
+        m_prompt.error(e.text());
         return false;
     }
     m_main = m_ownedMain.get();
     s.DbServer.clear();
-    s.DbName = path;
-    m_documentsSettings = main;
+    s.DbName = EmbeddedDatabasePath(folder);
+    m_documentsSettings = m_ownedMain->settings();
     m_documentsSettings.database = folder + QStringLiteral("quorbit_documento.db");
+    // The documents database is opened on first use; made here (empty, which SQLite
+    // takes for a new database) so that it too is readable by its owner alone.
+    QFile documents(m_documentsSettings.database);
+    if (documents.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        documents.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -28,17 +27,6 @@ const char* fileNameOf(DgiiSchema schema)
     case DgiiSchema::RFCE: return "RFCE 32 v.1.0.xsd";
     }
     return "";
-}
-
-QString originalSchemaDir()
-{
-    const QString fromEnvironment = qEnvironmentVariable("QUORBIT_DGII_XSD_DIR");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    // This file is <work tree>/tests/ecf_model/EcfTestSupport.cpp; shared/ lies beside
-    // the work tree.
-    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    return QDir::cleanPath(here.absoluteFilePath(QStringLiteral("../../../shared/dgii-xsd")));
 }
 
 #if LIBXML_VERSION >= 21200
@@ -82,7 +70,7 @@ xmlSchema* loadedSchema(DgiiSchema schema)
     auto found = cache.find(schema);
     if (found != cache.end())
         return found->second;
-    const QByteArray path = QFile::encodeName(preparedSchemaPath(schema));
+    const QByteArray path = QFile::encodeName(schemaPath(schema));
     xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(path.constData());
     QStringList errors;
     xmlSchema* loaded = nullptr;
@@ -99,24 +87,12 @@ xmlSchema* loadedSchema(DgiiSchema schema)
 
 }  // namespace
 
-QString preparedSchemaPath(DgiiSchema schema)
+QString schemaPath(DgiiSchema schema)
 {
-    static QTemporaryDir folder;
-    const QString target = folder.filePath(QString::fromUtf8(fileNameOf(schema)));
-    if (QFileInfo::exists(target))
-        return target;
-    const QString original = QDir(originalSchemaDir()).filePath(QString::fromUtf8(fileNameOf(schema)));
-    QFile in(original);
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("the tax authority's schema is missing: " + original).toStdString());
-    QByteArray text = in.readAll();
-    // Non-capturing groups become plain groups, and a type name loses its stray blank.
-    text.replace("(?:", "(");
-    text.replace("name=\" IndicadorServicioTodoIncluidoType\"", "name=\"IndicadorServicioTodoIncluidoType\"");
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-        throw std::runtime_error(("cannot write " + target).toStdString());
-    return target;
+    const QString path = QDir(QStringLiteral(QUORBIT_DGII_XSD_DIR)).filePath(QString::fromUtf8(fileNameOf(schema)));
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(("the tax authority's schema is missing: " + path).toStdString());
+    return path;
 }
 
 QStringList wellFormednessErrors(const QByteArray& xml)

@@ -15,11 +15,9 @@ namespace quorbit::ecf_model::test {
 // The tax authority's schemas that the model is checked against.
 enum class DgiiSchema { ECF31, ECF32, ECF34, RFCE };
 
-// The published schema file with the two mechanical edits that make libxml2 load it
-// (written once per test process into a temporary folder). The
-// originals are found in $QUORBIT_DGII_XSD_DIR, or else in shared/dgii-xsd beside the
-// work tree that holds this source file.
-QString preparedSchemaPath(DgiiSchema schema);
+// The project's copy of the schema file (data/dgii-xsd, whose README names the two
+// edits that make libxml2 load the published files).
+QString schemaPath(DgiiSchema schema);
 
 // Parses `xml`; the errors of a document that is not well-formed, or none (warnings,
 // such as a namespace name that is no valid URI, are not counted).

@@ -333,7 +333,7 @@ class SchemaConformance : public testing::TestWithParam<ConformanceCase> {};
 
 TEST_P(SchemaConformance, ClassesFollowThePublishedSchema)
 {
-    const QByteArray path = QFile::encodeName(preparedSchemaPath(GetParam().schema));
+    const QByteArray path = QFile::encodeName(schemaPath(GetParam().schema));
     xmlDoc* schema = xmlReadFile(path.constData(), nullptr, XML_PARSE_NONET);
     ASSERT_NE(schema, nullptr);
     xmlNode* rootElement = nullptr;
