@@ -125,7 +125,7 @@ TEST(SettingsFileReader, EveryReaderRefusesAnythingButASmallRegularFileNamingIt)
             const QString path = dir.filePath(QString::fromLatin1(reader.file));
             ASSERT_TRUE(intruder.make(path)) << reader.file << " / " << intruder.name;
             const QString folder = dir.path();
-            const std::function<void()> read = [&reader, folder] { reader.read(folder); };
+            const std::function<void()> read = [readFolder = reader.read, folder] { readFolder(folder); };
             const QString refusal = refusalWithin(read);
             EXPECT_TRUE(refusal.contains(path)) << reader.file << " / " << intruder.name << ": "
                                                 << refusal.toStdString();
