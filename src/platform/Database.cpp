@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+#include <utility>
 
 namespace quorbit {
 
@@ -21,12 +22,21 @@ QString driverName(Engine engine)
     return {};
 }
 
-// ODBC connection-string value, braced so that ';', '=' and '}' stay inside it.
+// ODBC connection-string value, braced so that ';', '=' and '{' stay inside it. The
+// driver reads a braced value up to the first '}': such values are refused before
+// (SqlServerValueProblem), as the ODBC escape "}}" is not undone by it.
 QString odbcValue(const QString& value)
 {
-    QString escaped = value;
-    escaped.replace('}', QStringLiteral("}}"));
-    return '{' + escaped + '}';
+    return '{' + value + '}';
+}
+
+// The text with every occurrence of the secret hidden: a driver's message, or a
+// database name that happens to hold the password, never shows it.
+QString withoutSecret(QString text, const QString& secret)
+{
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("****"));
+    return text;
 }
 
 QString errorText(const QSqlError& error)
@@ -39,7 +49,38 @@ QString errorText(const QSqlError& error)
     return text;
 }
 
+// Refuses, before anything is sent, a value that the SQL Server driver would not
+// carry intact. The message names the value's role, never the value.
+void checkSqlServerValues(const ConnectionSettings& settings)
+{
+    const std::pair<const char*, const QString*> values[] = {
+        {"del servidor", &settings.host},          {"de la instancia", &settings.instance},
+        {"de la base de datos", &settings.database}, {"del usuario", &settings.user},
+        {"de la clave", &settings.password},         {"del controlador ODBC", &settings.odbcDriver}};
+    for (const auto& [what, value] : values) {
+        const QString problem = SqlServerValueProblem(*value);
+        if (!problem.isEmpty())
+            throw DatabaseError(QStringLiteral("No se puede abrir la conexión con SQL Server: el valor %1 %2, "
+                                               "y el controlador no lo enviaría tal como está escrito.")
+                                    .arg(QString::fromUtf8(what), problem));
+    }
+}
+
 }  // namespace
+
+QString SqlServerValueProblem(const QString& value)
+{
+    if (value.contains('}'))
+        return QStringLiteral("contiene una llave de cierre «}»");
+    for (QChar c : value)
+        if (c.unicode() < 0x20 && c != '\t')
+            return QStringLiteral("contiene un carácter de control");
+    if (value.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive))
+        return QStringLiteral("contiene el texto «.dsn»");
+    if (value.size() > kSqlServerValueMax)
+        return QStringLiteral("tiene más de %1 caracteres").arg(kSqlServerValueMax);
+    return {};
+}
 
 QString ConnectionSettings::describe() const
 {
@@ -77,6 +118,8 @@ bool Database::isOpen() const
 void Database::open(const ConnectionSettings& settings)
 {
     close();
+    if (settings.engine == Engine::SqlServer)
+        checkSqlServerValues(settings);
     m_settings = settings;
     m_dialect = SqlDialect::create(settings.engine);
     QSqlDatabase db = QSqlDatabase::addDatabase(driverName(settings.engine), m_name);
@@ -118,8 +161,9 @@ void Database::open(const ConnectionSettings& settings)
         const QString text = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DatabaseError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
-                                .arg(settings.describe(), text));
+        throw DatabaseError(withoutSecret(
+            QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(settings.describe(), text),
+            settings.password));
     }
     if (settings.engine == Engine::SQLite) {
         QSqlQuery pragma(db);

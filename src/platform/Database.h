@@ -16,8 +16,11 @@
 
 namespace quorbit {
 
-// Where a connection goes. Values are handed to the driver one by one (never pasted
-// into a connection string), so a value holding ';' or '=' stays one value.
+// Where a connection goes. SQLite and PostgreSQL get the values one by one. SQL
+// Server (FreeTDS through ODBC) gets them in one ODBC connection string, each value
+// braced so that ';', '=', '{' and quotes stay inside it; user and password travel
+// there too, as Qt's ODBC driver would append them unbraced. A value that the driver
+// cannot carry intact is refused (SqlServerValueProblem), never sent changed.
 struct ConnectionSettings {
     Engine engine = Engine::SQLite;
     QString host;          // server name or address; for SQLite unused
@@ -33,6 +36,16 @@ struct ConnectionSettings {
     // For messages: engine, server and database; never the password.
     QString describe() const;
 };
+
+// Longest user name, password, database or server name that the SQL Server login
+// carries; the driver cuts longer ones.
+inline constexpr int kSqlServerValueMax = 128;
+
+// Why the SQL Server driver cannot carry this value intact in its connection string,
+// as a Spanish phrase ("contiene una llave de cierre «}»"); empty when it can. The
+// driver ends a braced value at a '}' and does not undo a doubled one; Qt's ODBC
+// driver takes a connection string that holds ".dsn" for a file data source.
+QString SqlServerValueProblem(const QString& value);
 
 using Row = QVariantMap;  // column name in lower case -> value
 

@@ -82,7 +82,8 @@ Database& Tfdatamodulo::documents()
 
 Database* Tfdatamodulo::helpdesk()
 {
-    const auto settings = ConnectionFromSetting(m_settings.helpdeskConnection);
+    const auto settings = ConnectionFromSetting(m_settings.helpdeskConnection,
+                                                m_settings.originOf(QStringLiteral("vendor/helpdesk_connection")));
     if (!settings)
         return nullptr;
     if (!m_helpdeskDb)
@@ -111,7 +112,12 @@ bool Tfdatamodulo::DataModuleCreate(const StartupFolders& folders)
     m_fixedFolder = folders.fixedFolder;
     s.ProgramFolder = folders.programFolder;
     s.SettingsFolder = ResolveSettingsFolder(folders.programFolder, folders.fixedFolder);
-    m_settings = ProgramSettings::load(s.SettingsFolder);
+    try {
+        m_settings = ProgramSettings::load(s.SettingsFolder);
+    } catch (const UserError& e) {
+        m_prompt.error(e.text());
+        return false;
+    }
 
     ConnectDatabases(true);
     if (!ConnectDatabases(false))
@@ -274,10 +280,11 @@ QString Tfdatamodulo::CompanyDescription(const QString& company)
 bool Tfdatamodulo::ConnectVendorDatabase()
 {
     m_vendorDb.reset();
-    const auto settings = ConnectionFromSetting(m_settings.vendorConnection);
-    if (!settings)
-        return false;
     try {
+        const auto settings = ConnectionFromSetting(m_settings.vendorConnection,
+                                                    m_settings.originOf(QStringLiteral("vendor/central_connection")));
+        if (!settings)
+            return false;
         auto vendor = std::make_unique<Database>();
         vendor->open(*settings);
         m_vendorDb = std::move(vendor);
@@ -360,11 +367,10 @@ bool Tfdatamodulo::ConnectDatabases(bool closeAll)
         s.DbPassword = file->password;
         try {
             s.ConnectionTemplate = ReadConnectionTemplate(s.SettingsFolder);
-            m_documentsSettings = ConnectionFromTemplate(s.ConnectionTemplate, s.DbServer,
-                                                         s.DbName + QStringLiteral("_documento"), s.DbUser,
-                                                         s.DbPassword);
-            const ConnectionSettings main =
-                ConnectionFromTemplate(s.ConnectionTemplate, s.DbServer, s.DbName, s.DbUser, s.DbPassword);
+            const SettingOrigin templateOrigin = ConnectionTemplateOrigin(s.SettingsFolder);
+            m_documentsSettings = ConnectionFromTemplate(s.ConnectionTemplate, templateOrigin, *file,
+                                                         QStringLiteral("_documento"));
+            const ConnectionSettings main = ConnectionFromTemplate(s.ConnectionTemplate, templateOrigin, *file);
             m_ownedMain = std::make_unique<Database>(QStringLiteral("AdoPuntoVenta"));
             m_ownedMain->open(main);
             m_main = m_ownedMain.get();
@@ -385,7 +391,8 @@ bool Tfdatamodulo::ConnectDatabases(bool closeAll)
         m_registry = m_main;
     } else if (s.VendorDbAvailable) {
         try {
-            const auto settings = ConnectionFromSetting(m_settings.registryConnection);
+            const auto settings = ConnectionFromSetting(
+                m_settings.registryConnection, m_settings.originOf(QStringLiteral("vendor/registry_connection")));
             if (!settings)
                 throw UserError(QStringLiteral("la conexión del registro de contribuyentes no está configurada."));
             m_registryDb = std::make_unique<Database>(QStringLiteral("DBConnectionDGII"));

@@ -2,12 +2,10 @@
 
 #include "platform/Errors.h"
 #include "session/Session.h"
+#include "session/SettingsFileReader.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTextStream>
+#include <utility>
 
 namespace quorbit {
 
@@ -80,67 +78,198 @@ Engine engineOfProvider(const QString& provider)
     throw UserError(QStringLiteral("Proveedor de base de datos desconocido: %1").arg(provider));
 }
 
-ConnectionSettings fromAttributes(const QList<QPair<QString, QString>>& attributes,
-                                  const std::function<QString(const QString&)>& substitute)
+// A part of a connection value with the place it was written: a value built from
+// a template is the template's text with the inserted values, each from its line.
+struct Piece {
+    QString text;
+    SettingOrigin origin;
+};
+using Pieces = QList<Piece>;
+
+QString joined(const Pieces& pieces)
+{
+    QString text;
+    for (const Piece& piece : pieces)
+        text += piece.text;
+    return text;
+}
+
+// The values that fill the place-holders of a template.
+struct TemplateFill {
+    Pieces server, database, user, password;
+};
+
+// One pass over a template value: each place-holder (case-sensitive) is replaced by
+// its value and the scan goes on after the place-holder, so nothing inserted is ever
+// scanned again. Without a fill the value is taken as written.
+Pieces substitute(const QString& value, const SettingOrigin& origin, const TemplateFill* fill)
+{
+    if (!fill)
+        return {Piece{value, origin}};
+    const std::pair<QLatin1StringView, const Pieces*> holders[] = {
+        {QLatin1StringView("@servername"), &fill->server},
+        {QLatin1StringView("@database"), &fill->database},
+        {QLatin1StringView("@username"), &fill->user},
+        {QLatin1StringView("@password"), &fill->password}};
+    Pieces result;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            result << Piece{literal, origin};
+        literal.clear();
+    };
+    qsizetype i = 0;
+    while (i < value.size()) {
+        bool replaced = false;
+        if (value[i] == '@') {
+            for (const auto& [name, pieces] : holders) {
+                if (QStringView(value).mid(i).startsWith(name)) {
+                    flush();
+                    result += *pieces;
+                    i += name.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            literal += value[i++];
+    }
+    flush();
+    return result;
+}
+
+[[noreturn]] void refuseForSqlServer(const char* what, const SettingOrigin& origin, const QString& problem)
+{
+    throw UserError(QStringLiteral("El valor %1 escrito en %2 %3; el controlador de SQL Server no lo enviaría "
+                                   "tal como está escrito. Corríjalo allí.")
+                        .arg(QString::fromUtf8(what), origin.describe(), problem));
+}
+
+// A value that travels in the SQL Server connection string: each part is checked
+// on its own (the message names the line it came from), then the whole value.
+void checkForSqlServer(const char* what, const Pieces& pieces)
+{
+    for (const Piece& piece : pieces) {
+        const QString problem = SqlServerValueProblem(piece.text);
+        if (!problem.isEmpty())
+            refuseForSqlServer(what, piece.origin, problem);
+    }
+    const QString whole = joined(pieces);
+    const QString problem = SqlServerValueProblem(whole);
+    if (problem.isEmpty())
+        return;
+    // Blame the part where ".dsn" starts, otherwise the longest part.
+    const qsizetype dsn = whole.indexOf(QStringLiteral(".dsn"), 0, Qt::CaseInsensitive);
+    const Piece* blamed = &pieces.first();
+    qsizetype at = 0;
+    for (const Piece& piece : pieces) {
+        if (dsn >= 0 ? (dsn >= at && dsn < at + piece.text.size()) : piece.text.size() > blamed->text.size())
+            blamed = &piece;
+        at += piece.text.size();
+    }
+    refuseForSqlServer(what, blamed->origin, problem);
+}
+
+ConnectionSettings fromAttributes(const QList<QPair<QString, QString>>& attributes, const SettingOrigin& origin,
+                                  const TemplateFill* fill)
 {
     ConnectionSettings s;
     QString provider;
-    QString server;
+    Pieces server, database, user, password, driver;
+    bool explicitPort = false;
     for (const auto& [key, rawValue] : attributes) {
-        const QString value = substitute(rawValue);
+        const Pieces value = substitute(rawValue, origin, fill);
+        const QString text = joined(value);
         if (key == "provider" || key == "driver")
-            provider = value;
+            provider = text;
         else if (key == "data source" || key == "server" || key == "host" || key == "address" || key == "addr")
             server = value;
         else if (key == "initial catalog" || key == "database" || key == "dbname")
-            s.database = value;
+            database = value;
         else if (key == "user id" || key == "uid" || key == "user" || key == "username")
-            s.user = value;
+            user = value;
         else if (key == "password" || key == "pwd")
-            s.password = value;
-        else if (key == "port")
-            s.port = value.toInt();
-        else if (key == "connect timeout" || key == "connection timeout" || key == "timeout")
-            s.connectTimeoutSeconds = qBound(1, value.toInt(), 60);
+            password = value;
+        else if (key == "port") {
+            s.port = text.trimmed().toInt();
+            explicitPort = true;
+        } else if (key == "connect timeout" || key == "connection timeout" || key == "timeout")
+            s.connectTimeoutSeconds = qBound(1, text.toInt(), 60);
         else if (key == "odbc driver")
-            s.odbcDriver = value;
+            driver = value;
     }
     s.engine = engineOfProvider(provider);
-    // "server,port" and "server\instance" as SQL Server writes them.
-    const int comma = server.lastIndexOf(',');
-    if (comma > 0) {
-        s.port = server.mid(comma + 1).trimmed().toInt();
-        server = server.left(comma).trimmed();
+    if (s.engine == Engine::SqlServer) {
+        checkForSqlServer("del servidor", server);
+        checkForSqlServer("de la base de datos", database);
+        checkForSqlServer("del usuario", user);
+        checkForSqlServer("de la clave", password);
+        checkForSqlServer("del controlador ODBC", driver);
     }
-    const int slash = server.indexOf('\\');
+    QString host = joined(server);
+    s.database = joined(database);
+    s.user = joined(user);
+    s.password = joined(password);
+    if (!driver.isEmpty())
+        s.odbcDriver = joined(driver);
+    // "server,port" as SQL Server writes it; other engines take the server as
+    // written (PostgreSQL reads a comma as a list of hosts). An explicit Port= wins.
+    if (s.engine == Engine::SqlServer) {
+        const qsizetype comma = host.lastIndexOf(',');
+        bool ok = false;
+        const int port = comma > 0 ? host.mid(comma + 1).trimmed().toInt(&ok) : 0;
+        if (ok && port > 0 && port <= 65535) {
+            if (!explicitPort)
+                s.port = port;
+            host = host.left(comma).trimmed();
+        }
+    }
+    // "server\\instance".
+    const qsizetype slash = host.indexOf('\\');
     if (slash > 0) {
-        s.instance = server.mid(slash + 1);
-        server = server.left(slash);
+        s.instance = host.mid(slash + 1);
+        host = host.left(slash);
     }
-    s.host = server;
+    s.host = host;
     return s;
 }
 
 }  // namespace
 
+QString SettingOrigin::describe() const
+{
+    if (file.isEmpty())
+        return QStringLiteral("la configuración");
+    if (line <= 0)
+        return QStringLiteral("el archivo %1").arg(file);
+    return QStringLiteral("el archivo %1 (línea %2)").arg(file).arg(line);
+}
+
 ProgramSettings ProgramSettings::load(const QString& settingsFolder)
 {
     ProgramSettings p;
-    const QString path = withSeparator(settingsFolder) + QStringLiteral("quorbit.ini");
-    if (!QFileInfo::exists(path))
-        return p;
-    QSettings ini(path, QSettings::IniFormat);
+    const SettingsIni ini = SettingsIni::read(withSeparator(settingsFolder) + QStringLiteral("quorbit.ini"));
+    auto read = [&](const char* section, const char* key, QString& target) {
+        const QString section_ = QString::fromLatin1(section), key_ = QString::fromLatin1(key);
+        if (!ini.contains(section_, key_))
+            return;
+        target = ini.value(section_, key_);
+        p.origins.insert(section_ + '/' + key_, SettingOrigin{ini.path(), ini.line(section_, key_)});
+    };
+    QString scrambleKey;
+    read("security", "scramble_key", scrambleKey);
     bool ok = false;
-    const uint key = ini.value(QStringLiteral("security/scramble_key"), p.scrambleKey).toUInt(&ok);
+    const uint key = scrambleKey.toUInt(&ok);
     if (ok && key > 0 && key <= 0xFFFF)
         p.scrambleKey = ushort(key);
-    p.vendorConnection = ini.value(QStringLiteral("vendor/central_connection")).toString();
-    p.registryConnection = ini.value(QStringLiteral("vendor/registry_connection")).toString();
-    p.helpdeskConnection = ini.value(QStringLiteral("vendor/helpdesk_connection")).toString();
-    p.vendorAlias = ini.value(QStringLiteral("vendor/alias"), p.vendorAlias).toString();
-    p.vendorAddress = ini.value(QStringLiteral("vendor/address")).toString();
-    p.vendorHost = ini.value(QStringLiteral("vendor/host")).toString();
-    p.helpdeskUrl = ini.value(QStringLiteral("vendor/helpdesk_url")).toString();
+    read("vendor", "central_connection", p.vendorConnection);
+    read("vendor", "registry_connection", p.registryConnection);
+    read("vendor", "helpdesk_connection", p.helpdeskConnection);
+    read("vendor", "alias", p.vendorAlias);
+    read("vendor", "address", p.vendorAddress);
+    read("vendor", "host", p.vendorHost);
+    read("vendor", "helpdesk_url", p.helpdeskUrl);
     return p;
 }
 
@@ -163,42 +292,44 @@ QString ResolveSettingsFolder(const QString& programFolder, const QString& fixed
 std::optional<ConnectionFile> ReadConnectionFile(const QString& settingsFolder, const ProgramSettings& settings)
 {
     const QString path = withSeparator(settingsFolder) + QStringLiteral("korvelssl.txt");
-    QFile file(path);
-    if (!file.exists())
+    const auto content = ReadSettingsFile(path);
+    if (!content)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("No se puede leer el archivo de conexión %1: %2").arg(path, file.errorString()));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    QStringList lines;
-    while (!in.atEnd() && lines.size() < 5) {
-        QString line = in.readLine();
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines << line;
-    }
+    QStringList lines = SettingsLines(*content);
     if (lines.size() < 5)
         throw UserError(QStringLiteral("El archivo de conexión %1 está incompleto: tiene %2 líneas de 5 "
                                        "(servidor, instancia, base de datos, usuario, clave).")
                             .arg(path)
                             .arg(lines.size()));
-    ConnectionFile c;
-    c.server = ScrambleText(lines[0], settings.scrambleKey);
-    c.instance = ScrambleText(lines[1], settings.scrambleKey);
-    c.database = ScrambleText(lines[2], settings.scrambleKey);
-    c.user = ScrambleText(lines[3], settings.scrambleKey);
-    c.password = ScrambleText(lines[4], settings.scrambleKey);
-    for (const QString* value : {&c.server, &c.instance, &c.database, &c.user})
-        for (QChar ch : *value)
+    for (int i = 0; i < 5; ++i) {
+        lines[i] = ScrambleText(lines[i], settings.scrambleKey);
+        // A wrong key or a damaged line unscrambles to control characters or to
+        // code points that are not characters: refused, the password line too.
+        for (QChar ch : std::as_const(lines[i]))
             if (ch.unicode() < 0x20 || ch.category() == QChar::Other_NotAssigned)
-                throw UserError(QStringLiteral("El archivo de conexión %1 no es válido: una línea no se "
-                                               "puede descifrar.").arg(path));
+                throw UserError(QStringLiteral("El archivo de conexión %1 no es válido: la línea %2 no se "
+                                               "puede descifrar.")
+                                    .arg(path)
+                                    .arg(i + 1));
+    }
+    ConnectionFile c;
+    c.server = lines[0];
+    c.instance = lines[1];
+    c.database = lines[2];
+    c.user = lines[3];
+    c.password = lines[4];
+    c.serverOrigin = {path, 1};
+    c.instanceOrigin = {path, 2};
+    c.databaseOrigin = {path, 3};
+    c.userOrigin = {path, 4};
+    c.passwordOrigin = {path, 5};
     const QString word = c.server.trimmed().toLower();
     const bool vendorServer = !settings.vendorHost.isEmpty()
         && ((!settings.vendorAlias.isEmpty() && word == settings.vendorAlias.trimmed().toLower())
             || (!settings.vendorAddress.isEmpty() && word == settings.vendorAddress.trimmed().toLower()));
     if (vendorServer) {
         c.server = settings.vendorHost;
+        c.serverOrigin = settings.originOf(QStringLiteral("vendor/host"));
         c.instance.clear();
     } else if (!c.instance.trimmed().isEmpty()) {
         c.server = c.server + '\\' + c.instance;
@@ -206,15 +337,19 @@ std::optional<ConnectionFile> ReadConnectionFile(const QString& settingsFolder, 
     return c;
 }
 
+SettingOrigin ConnectionTemplateOrigin(const QString& settingsFolder)
+{
+    return {withSeparator(settingsFolder) + QStringLiteral("quorbit.txt"), 1};
+}
+
 QString ReadConnectionTemplate(const QString& settingsFolder)
 {
-    const QString path = withSeparator(settingsFolder) + QStringLiteral("quorbit.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = ConnectionTemplateOrigin(settingsFolder).file;
+    const auto content = ReadSettingsFile(path);
+    if (!content)
         throw UserError(QStringLiteral("No se encuentra el archivo %1.").arg(path));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    const QString line = in.readLine().trimmed();
+    const QStringList lines = SettingsLines(*content);
+    const QString line = lines.isEmpty() ? QString() : lines.first().trimmed();
     if (line.isEmpty())
         throw UserError(QStringLiteral("El archivo %1 está vacío.").arg(path));
     return line;
@@ -223,23 +358,32 @@ QString ReadConnectionTemplate(const QString& settingsFolder)
 ConnectionSettings ConnectionFromTemplate(const QString& templ, const QString& server, const QString& database,
                                           const QString& user, const QString& password)
 {
-    // Place-holders in the order the template has always been filled, case-sensitive.
-    auto substitute = [&](const QString& value) {
-        QString v = value;
-        v.replace(QStringLiteral("@servername"), server);
-        v.replace(QStringLiteral("@database"), database);
-        v.replace(QStringLiteral("@password"), password);
-        v.replace(QStringLiteral("@username"), user);
-        return v;
-    };
-    return fromAttributes(splitAttributes(templ), substitute);
+    const TemplateFill fill{{Piece{server, {}}}, {Piece{database, {}}}, {Piece{user, {}}}, {Piece{password, {}}}};
+    return fromAttributes(splitAttributes(templ), SettingOrigin(), &fill);
 }
 
-std::optional<ConnectionSettings> ConnectionFromSetting(const QString& connection)
+ConnectionSettings ConnectionFromTemplate(const QString& templ, const SettingOrigin& templateOrigin,
+                                          const ConnectionFile& file, const QString& databaseSuffix)
+{
+    TemplateFill fill;
+    // The server line and, when it was appended, "\instance" from its own line.
+    const QString instancePart = '\\' + file.instance;
+    if (!file.instance.trimmed().isEmpty() && file.server.endsWith(instancePart))
+        fill.server = {Piece{file.server.chopped(instancePart.size()), file.serverOrigin},
+                       Piece{instancePart, file.instanceOrigin}};
+    else
+        fill.server = {Piece{file.server, file.serverOrigin}};
+    fill.database = {Piece{file.database + databaseSuffix, file.databaseOrigin}};
+    fill.user = {Piece{file.user, file.userOrigin}};
+    fill.password = {Piece{file.password, file.passwordOrigin}};
+    return fromAttributes(splitAttributes(templ), templateOrigin, &fill);
+}
+
+std::optional<ConnectionSettings> ConnectionFromSetting(const QString& connection, const SettingOrigin& origin)
 {
     if (connection.trimmed().isEmpty())
         return std::nullopt;
-    ConnectionSettings s = fromAttributes(splitAttributes(connection), [](const QString& v) { return v; });
+    ConnectionSettings s = fromAttributes(splitAttributes(connection), origin, nullptr);
     if (!s.isConfigured())
         return std::nullopt;
     return s;
@@ -247,8 +391,8 @@ std::optional<ConnectionSettings> ConnectionFromSetting(const QString& connectio
 
 void LoadCardTerminalSettings(Session& session)
 {
-    QSettings ini(withSeparator(session.SettingsFolder) + QStringLiteral("files/verifon.ini"), QSettings::IniFormat);
-    auto read = [&](const char* key) { return ini.value(QStringLiteral("VERIFON/") + key).toString(); };
+    const SettingsIni ini = SettingsIni::read(withSeparator(session.SettingsFolder) + QStringLiteral("files/verifon.ini"));
+    auto read = [&](const char* key) { return ini.value(QStringLiteral("VERIFON"), QString::fromLatin1(key)); };
     session.CardTerminalName = read("verifon");
     session.CardTerminalPrintTicket = read("imprimirticket").toLower() == "s";
     session.CardTerminalPrintCopy = read("imprimircopia").toLower() == "s";

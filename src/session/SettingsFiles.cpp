@@ -1,8 +1,9 @@
 #include "session/SettingsFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
+#include "session/SettingsFileReader.h"
+
+#include <QStringList>
+#include <iterator>
 
 namespace quorbit {
 
@@ -21,24 +22,18 @@ QString inFolder(const QString& folder, const char* file)
 PointOfSalePorts ReadPointOfSalePorts(const QString& settingsFolder)
 {
     PointOfSalePorts ports;
-    QFile file(inFolder(settingsFolder, "puertopvta.txt"));
-    if (!file.exists())
-        return ports;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const auto content = ReadSettingsFile(inFolder(settingsFolder, "puertopvta.txt"));
+    if (!content)
         return ports;
     ports.fileFound = true;
     ports.ticketPort.clear();
     ports.copies.clear();
-    QTextStream in(&file);
+    const QStringList lines = SettingsLines(*content);
     QString* targets[] = {&ports.ticketPort, nullptr, nullptr, &ports.copies, &ports.fiscalPrinterId,
                           &ports.fiscalPrinterModel, &ports.fiscalPrinterPort, &ports.borderSwitch};
-    for (QString* target : targets) {
-        if (in.atEnd())
-            break;
-        const QString line = in.readLine().trimmed();
-        if (target)
-            *target = line;
-    }
+    for (int i = 0; i < int(std::size(targets)) && i < lines.size(); ++i)
+        if (targets[i])
+            *targets[i] = lines[i].trimmed();
     if (ports.copies.isEmpty())
         ports.copies = QStringLiteral("0");
     return ports;
@@ -46,17 +41,24 @@ PointOfSalePorts ReadPointOfSalePorts(const QString& settingsFolder)
 
 int ReadPromissoryNoteNumber(const QString& settingsFolder)
 {
-    QFile file(inFolder(settingsFolder, "pagarenotarialconfig.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 13;
+    constexpr int defaultHeight = 13;
+    const auto content = ReadSettingsFile(inFolder(settingsFolder, "pagarenotarialconfig.txt"));
+    if (!content)
+        return defaultHeight;
+    const QStringList lines = SettingsLines(*content);
+    const QString first = lines.isEmpty() ? QString() : lines.first().trimmed();
+    // Digits only: no sign, no decimals, no blanks inside.
+    for (QChar c : first)
+        if (c < '0' || c > '9')
+            return defaultHeight;
     bool ok = false;
-    const int value = QTextStream(&file).readLine().trimmed().toInt(&ok);
-    return ok ? value : 13;
+    const int value = first.toInt(&ok);
+    return ok && value > 0 && value <= kPromissoryNoteMaxHeight ? value : defaultHeight;
 }
 
 bool PriceChangeAllowed(const QString& settingsFolder)
 {
-    return QFileInfo::exists(inFolder(settingsFolder, "cambiarprecio.txt"));
+    return SettingsFilePresent(inFolder(settingsFolder, "cambiarprecio.txt"));
 }
 
 }  // namespace quorbit

@@ -18,13 +18,24 @@ struct PointOfSalePorts {
     QString borderSwitch;
 };
 
-// Reads the file; without it (or when it cannot be read) the ticket port is "LPT1".
+// Every reader here reads through ReadSettingsFile: a file that is there but is not
+// a regular file, is too large or cannot be read throws UserError naming it, and the
+// caller keeps the defaults (ticket port "LPT1", page height 13).
+
+// Reads the file; without it the ticket port is "LPT1".
 PointOfSalePorts ReadPointOfSalePorts(const QString& settingsFolder);
 
-// First line of "pagarenotarialconfig.txt" as a whole number; 13 without the file.
+// Tallest promissory-note page taken from the file, in inches.
+inline constexpr int kPromissoryNoteMaxHeight = 100;
+
+// The promissory-note page height in inches: the first line of
+// "pagarenotarialconfig.txt" when it is a whole number from 1 to
+// kPromissoryNoteMaxHeight, written with digits only; otherwise (0, negative,
+// decimals, text, no file) 13.
 int ReadPromissoryNoteNumber(const QString& settingsFolder);
 
-// The presence of "cambiarprecio.txt" allows price changes where it is consulted.
+// The presence of "cambiarprecio.txt" (a regular file) allows price changes where
+// it is consulted.
 bool PriceChangeAllowed(const QString& settingsFolder);
 
 }  // namespace quorbit

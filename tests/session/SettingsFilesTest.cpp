@@ -57,4 +57,18 @@ TEST(OtherSettingsFiles, PromissoryNumberAndPriceChange)
     EXPECT_EQ(ReadPromissoryNoteNumber(dir.path()), 13);
 }
 
+TEST(OtherSettingsFiles, PromissoryPageHeightIsAPositiveWholeNumberOfInchesOrThirteen)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"21\n", 21},   {" 7 \r\nnext\n", 7}, {"100", 100}, {"1", 1},          {"0\n", 13},
+        {"-5\n", 13},   {"+5\n", 13},        {"13.5\n", 13}, {"8,5\n", 13},   {"1 2\n", 13},
+        {"\n21\n", 13}, {"", 13},            {"101\n", 13}, {"99999999999\n", 13},
+    };
+    for (const auto& [content, height] : cases) {
+        QTemporaryDir dir;
+        write(dir, "pagarenotarialconfig.txt", content);
+        EXPECT_EQ(ReadPromissoryNoteNumber(dir.path()), height) << content;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,203 @@
+#include "session/SettingsFileReader.h"
+
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quorbit {
+
+namespace {
+
+[[noreturn]] void refuseKind(const QString& path)
+{
+    throw UserError(QStringLiteral("El archivo de configuración %1 no es un archivo normal (es una carpeta, "
+                                   "un dispositivo o una tubería); no se lee.")
+                        .arg(path));
+}
+
+[[noreturn]] void refuseSize(const QString& path, qint64 limit)
+{
+    throw UserError(QStringLiteral("El archivo de configuración %1 es demasiado grande (más de %2 KB); no se lee.")
+                        .arg(path)
+                        .arg(limit / 1024));
+}
+
+[[noreturn]] void refuseRead(const QString& path, const QString& reason)
+{
+    throw UserError(QStringLiteral("No se puede leer el archivo de configuración %1: %2").arg(path, reason));
+}
+
+}  // namespace
+
+#ifdef Q_OS_UNIX
+
+std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
+{
+    // The kind is looked at before opening, so that a device is never even opened,
+    // and again on the opened descriptor, so that what is read is what was checked;
+    // the open does not wait should a FIFO have taken the file's place meanwhile.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return std::nullopt;
+        refuseRead(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (!S_ISREG(info.st_mode))
+        refuseKind(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return std::nullopt;
+        refuseRead(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0)
+        refuseRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        refuseKind(path);
+    if (info.st_size > limit)
+        refuseSize(path, limit);
+    // Read one byte past the limit to notice a file that grew since fstat.
+    QByteArray content(limit + 1, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + done, size_t(content.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            refuseRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    if (done > limit)
+        refuseSize(path, limit);
+    content.truncate(done);
+    return content;
+}
+
+#else
+
+std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (!info.isFile())
+        refuseKind(path);
+    if (info.size() > limit)
+        refuseSize(path, limit);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuseRead(path, file.errorString());
+    QByteArray content = file.read(limit + 1);
+    if (content.size() > limit)
+        refuseSize(path, limit);
+    return content;
+}
+
+#endif
+
+QStringList SettingsLines(const QByteArray& content)
+{
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    return lines;
+}
+
+bool SettingsFilePresent(const QString& path)
+{
+    const QFileInfo info(path);  // follows links; a dangling link is "not there"
+    if (!info.exists())
+        return false;
+    if (!info.isFile())
+        refuseKind(path);
+    if (info.size() > kSettingsFileLimit)
+        refuseSize(path, kSettingsFileLimit);
+    return true;
+}
+
+QString SettingsIni::id(const QString& section, const QString& key)
+{
+    return section.trimmed().toLower() + QChar('\n') + key.trimmed().toLower();
+}
+
+SettingsIni SettingsIni::read(const QString& path)
+{
+    const auto content = ReadSettingsFile(path);
+    if (!content)
+        return parse(QString(), path);
+    return parse(SettingsLines(*content).join('\n'), path);
+}
+
+SettingsIni SettingsIni::parse(const QString& text, const QString& path)
+{
+    SettingsIni ini;
+    ini.m_path = path;
+    QString section;
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
+            continue;
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        ini.m_entries.insert(id(section, line.left(eq)), Entry{value, i + 1});
+    }
+    return ini;
+}
+
+bool SettingsIni::contains(const QString& section, const QString& key) const
+{
+    return m_entries.contains(id(section, key));
+}
+
+QString SettingsIni::value(const QString& section, const QString& key, const QString& fallback) const
+{
+    const auto it = m_entries.constFind(id(section, key));
+    return it == m_entries.constEnd() ? fallback : it->value;
+}
+
+int SettingsIni::line(const QString& section, const QString& key) const
+{
+    const auto it = m_entries.constFind(id(section, key));
+    return it == m_entries.constEnd() ? 0 : it->line;
+}
+
+}  // namespace quorbit

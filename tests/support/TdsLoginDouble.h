@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace quorbit::test {
+
+// What a SQL Server client sent in its LOGIN7 packet.
+struct TdsLogin {
+    QString hostName;    // the client's machine
+    QString userName;
+    QString password;    // unscrambled
+    QString appName;
+    QString serverName;  // the server name as the client wrote it
+    QString database;
+};
+
+// A stand-in for a SQL Server that only listens to the login: it accepts TCP
+// connections on 127.0.0.1 (a port of its own), answers PRELOGIN with "encryption
+// not supported", reads the LOGIN7 packet, records its fields and closes. The
+// client's connect then fails; a test reads what arrived. Each connection is bounded
+// in size and time, and the listener stops with the object.
+class TdsLoginDouble {
+public:
+    TdsLoginDouble();
+    ~TdsLoginDouble();
+    TdsLoginDouble(const TdsLoginDouble&) = delete;
+    TdsLoginDouble& operator=(const TdsLoginDouble&) = delete;
+
+    bool listening() const { return m_listener >= 0; }
+    int port() const { return m_port; }
+    // Logins received so far, oldest first.
+    QList<TdsLogin> logins() const;
+    void clear();
+
+private:
+    void run();
+    void serve(int connection);
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    QList<TdsLogin> m_logins;
+    std::thread m_thread;
+};
+
+}  // namespace quorbit::test
