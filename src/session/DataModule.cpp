@@ -316,7 +316,6 @@ bool Tfdatamodulo::openEmbedded(const QString& fixedFolder)
         return false;
     }
     m_main = m_ownedMain.get();
-    s.DbServer.clear();
     s.DbName = EmbeddedDatabasePath(folder);
     m_documentsSettings = m_ownedMain->settings();
     m_documentsSettings.database = folder + QStringLiteral("quorbit_documento.db");
@@ -360,17 +359,14 @@ bool Tfdatamodulo::ConnectDatabases(bool closeAll)
         if (!openEmbedded(m_fixedFolder.isEmpty() ? s.SettingsFolder : m_fixedFolder))
             return false;
     } else {
-        s.DbServer = file->server;
-        s.DbInstance = file->instance;
+        // The connection values stay here, in the data module: the session that every
+        // window sees holds no password nor connection template.
         s.DbName = file->database;
-        s.DbUser = file->user;
-        s.DbPassword = file->password;
         try {
-            s.ConnectionTemplate = ReadConnectionTemplate(s.SettingsFolder);
+            const QString templ = ReadConnectionTemplate(s.SettingsFolder);
             const SettingOrigin templateOrigin = ConnectionTemplateOrigin(s.SettingsFolder);
-            m_documentsSettings = ConnectionFromTemplate(s.ConnectionTemplate, templateOrigin, *file,
-                                                         QStringLiteral("_documento"));
-            const ConnectionSettings main = ConnectionFromTemplate(s.ConnectionTemplate, templateOrigin, *file);
+            m_documentsSettings = ConnectionFromTemplate(templ, templateOrigin, *file, QStringLiteral("_documento"));
+            const ConnectionSettings main = ConnectionFromTemplate(templ, templateOrigin, *file);
             m_ownedMain = std::make_unique<Database>(QStringLiteral("AdoPuntoVenta"));
             m_ownedMain->open(main);
             m_main = m_ownedMain.get();

@@ -73,12 +73,7 @@ struct Session {
     QString ModuleCode = QStringLiteral("PVTA");
     QString DatabaseEngine;
     QString SettingsFolder;
-    QString DbServer;
-    QString DbInstance;
-    QString DbName;
-    QString DbUser;
-    QString DbPassword;
-    QString ConnectionTemplate;  // the template as read; never shown or logged
+    QString DbName;  // the database the program works on (no server, user or password here)
     bool VendorDbAvailable = false;
     bool TaxpayerRegistryAvailable = false;
     QString ProgramFolder;
