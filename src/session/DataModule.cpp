@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "session/AuditLog.h"
 #include "session/EmbeddedDatabase.h"
 
 #include <QDir>
@@ -407,12 +406,8 @@ bool Tfdatamodulo::ConnectDatabases(bool closeAll)
     return true;
 }
 
-void Tfdatamodulo::LeaveSystem()
+void Tfdatamodulo::CloseAndTerminate()
 {
-    m_helpdeskDb.reset();
-    m_session.Leaving = true;
-    LogProcess(*this, QStringLiteral("salidadelsistema"), QStringLiteral("erp"), QStringLiteral("0"),
-               m_session.CompanyName + QStringLiteral(" | ") + m_session.LocationDescription, false);
     ConnectDatabases(true);
     if (onTerminate)
         onTerminate();

@@ -62,8 +62,8 @@ public:
     bool ConnectVendorDatabase();
     bool HasTaxpayerRegistryTable();
 
-    // The one way out: exit audit row, connections closed, application told to end.
-    void LeaveSystem();
+    // Closes every connection and tells the application to end (LeaveSystem's last step).
+    void CloseAndTerminate();
     std::function<void()> onTerminate;
 
     // Scrambling with the configured key.

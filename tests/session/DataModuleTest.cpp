@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "session/DataModule.h"
+#include "session/SystemExit.h"
 #include "session/Settings.h"
 #include "support/TestDatabase.h"
 
@@ -134,7 +135,7 @@ TEST_P(DataModuleQueries, LeavingWritesOneExitRowAndClosesTheConnection)
     dm.AttachMainDatabase(db());
     bool terminated = false;
     dm.onTerminate = [&] { terminated = true; };
-    dm.LeaveSystem();
+    LeaveSystem(dm);
     EXPECT_TRUE(terminated);
     EXPECT_TRUE(s.Leaving);
     EXPECT_FALSE(dm.hasMainDatabase());

@@ -9,6 +9,7 @@
 #include "session/ui/ChildWindows.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/SystemExit.h"
 #include "session/ui/Login.h"
 #include "session/MainWindowRoutines.h"
 #include "session/MainMenu.h"
@@ -398,7 +399,7 @@ bool TFMenuPrincipal::startSessionSteps()
         if (!m_lock->tryLock(0)) {
             m_lock.reset();
             m_dm.prompt().warning(QStringLiteral("STOP!!! No puede abrir el sistema más de una ves en este equipo."));
-            m_dm.LeaveSystem();
+            LeaveSystem(m_dm);
             return false;
         }
     }
@@ -804,7 +805,7 @@ void TFMenuPrincipal::closeEvent(QCloseEvent* event)
     }
     m_closing = true;
     event->accept();
-    m_dm.LeaveSystem();
+    LeaveSystem(m_dm);
 }
 
 }  // namespace quorbit
