@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Row.h"
 #include "platform/SqlDialect.h"
 
 #include <QDate>
@@ -33,8 +34,6 @@ struct ConnectionSettings {
     // For messages: engine, server and database; never the password.
     QString describe() const;
 };
-
-using Row = QVariantMap;  // column name in lower case -> value
 
 // One connection over Qt SQL. Every statement binds its values as positional '?'
 // parameters (an empty or null QString binds as '', an invalid QVariant as NULL);
