@@ -39,7 +39,7 @@ LookupResult lookup(Tfdatamodulo& dm, const QString& sql, const QVariantList& pa
     std::optional<Row> row = dm.db().row(sql, params);
     if (!row)
         return react(dm, missing);
-    QString text = row->value(column).toString();
+    const QString text = row->text(column);
     return {trim ? text.trimmed() : text, std::move(row)};
 }
 
@@ -98,7 +98,7 @@ bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location)
     const auto row = dm.db().row("SELECT l.loc_indicador FROM companias c INNER JOIN localidades l "
                                  "ON l.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ? AND l.loc_codigo = ?",
                                  {company(dm), location});
-    dm.session().LocationIndicator = row && row->value("loc_indicador").toString() == QLatin1String("S");
+    dm.session().LocationIndicator = row && row->flag("loc_indicador");
     return dm.session().LocationIndicator;
 }
 
