@@ -234,6 +234,15 @@ Money Money::fromVariant(const QVariant& value)
     }
 }
 
+double Money::toDouble() const
+{
+    // Below 2^53 both numbers are exact and the division rounds once.
+    constexpr qint64 exactLimit = qint64(1) << 53;
+    if (m_units > -exactLimit && m_units < exactLimit)
+        return double(m_units) / UnitsPerWhole;
+    return QLocale::c().toDouble(toDecimalText());
+}
+
 Money Money::abs() const
 {
     return m_units < 0 ? -*this : *this;

@@ -69,7 +69,8 @@ public:
     static Money fromVariant(const QVariant& value);
 
     constexpr qint64 units() const { return m_units; }
-    double toDouble() const { return double(m_units) / UnitsPerWhole; }
+    // The nearest double.
+    double toDouble() const;
     constexpr bool isZero() const { return m_units == 0; }
     constexpr bool isNegative() const { return m_units < 0; }
     Money abs() const;

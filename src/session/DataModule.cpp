@@ -95,7 +95,7 @@ bool Tfdatamodulo::DataModuleCreate(const StartupFolders& folders)
     s.ExternalCodesFlag = s.InterestTransparentInvoicing = s.LocationIsFinancial = false;
     s.PointOfSaleClosed = s.DownPaymentReturnMode = s.LocationIndicator = false;
     s.AccessCheckEnabled = true;
-    s.DownPaymentAmount = s.CreditApplicationPendingAmount = 0;
+    s.DownPaymentAmount = s.CreditApplicationPendingAmount = Money();
     s.ExternalCompanyCode.clear();
     s.ExternalLocationCode.clear();
     s.SearchDocumentClass.clear();
