@@ -302,22 +302,23 @@ QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, 
 
 double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date)
 {
+    Database& db = dm.db();
+    // The server's date, as every workstation sees it, not the workstation's clock.
     if (!date.isValid())
-        date = QDate::currentDate();
+        date = db.serverDate();
     Session& s = dm.session();
     s.ExchangeOperator.clear();
-    Database& db = dm.db();
     const QString sql = db.dialect().selectFirst(
         "mon_tasa FROM monedas_conversion WHERE mon_codigo = ? AND mon_codigo_base = ? AND fecha <= ? "
         "ORDER BY fecha DESC",
         1);
     if (const auto direct = db.row(sql, {currency, baseCurrency, date})) {
         s.ExchangeOperator = QStringLiteral("*");
-        return direct->value("mon_tasa").toDouble();
+        return direct->number("mon_tasa");
     }
     if (const auto inverse = db.row(sql, {baseCurrency, currency, date})) {
         s.ExchangeOperator = QStringLiteral("/");
-        return inverse->value("mon_tasa").toDouble();
+        return inverse->number("mon_tasa");
     }
     dm.prompt().info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
     return 0;
