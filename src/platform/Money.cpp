@@ -15,6 +15,9 @@ namespace {
 
 constexpr qint64 kPowersOf10[] = {1, 10, 100, 1000, 10000};
 
+// Counts below 2^53 are exact as doubles.
+constexpr qint64 kExactDoubleLimit = qint64(1) << 53;
+
 // Doubles at or beyond this size do not fit a qint64 (2^63).
 constexpr double kRangeLimit = 9223372036854775808.0;
 
@@ -237,10 +240,22 @@ Money Money::fromVariant(const QVariant& value)
 double Money::toDouble() const
 {
     // Below 2^53 both numbers are exact and the division rounds once.
-    constexpr qint64 exactLimit = qint64(1) << 53;
-    if (m_units > -exactLimit && m_units < exactLimit)
+    if (m_units > -kExactDoubleLimit && m_units < kExactDoubleLimit)
         return double(m_units) / UnitsPerWhole;
     return QLocale::c().toDouble(toDecimalText());
+}
+
+QVariant Money::toVariant() const
+{
+    // Far enough from the ends of the range that the double's decimal form cannot
+    // overflow when read back.
+    constexpr qint64 safeLimit = qint64(1) << 62;
+    if (m_units > -safeLimit && m_units < safeLimit) {
+        const double d = toDouble();
+        if (fromText(QString::number(d, 'g', QLocale::FloatingPointShortest)) == *this)
+            return QVariant(d);
+    }
+    return QVariant(toDecimalText());
 }
 
 Money Money::abs() const

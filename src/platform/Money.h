@@ -100,10 +100,13 @@ public:
     QString toPlainText(int decimals = 2) const;
     // Every significant decimal and no more ("1234.5", "-0.01", "0"): exact.
     QString toDecimalText() const;
-    // For binding to a NUMERIC column: the exact decimal text. PostgreSQL and SQL
-    // Server read it into the column's type; SQLite stores it by the column's NUMERIC
-    // affinity (compare it with a column, or CAST(? AS NUMERIC) in an expression).
-    QVariant toVariant() const { return QVariant(toDecimalText()); }
+    // For binding: a double when its shortest decimal form is exactly this amount
+    // (every amount of up to 15 significant digits), else the exact decimal text. As
+    // a double SQLite compares it as a number in any expression (a text would sort
+    // after every number where no column gives it NUMERIC affinity), and the other
+    // engines receive that shortest decimal form; the text keeps the digits a double
+    // cannot hold.
+    QVariant toVariant() const;
 
 private:
     explicit constexpr Money(qint64 units) : m_units(units) {}

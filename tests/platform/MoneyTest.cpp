@@ -206,7 +206,18 @@ TEST(Money, VariantIn)
     for (const auto& [value, amount] : cases)
         EXPECT_EQ(show(Money::fromVariant(value)), amount) << value.toString().toStdString();
     EXPECT_THROW(Money::fromVariant(QVariant(QStringLiteral("abc"))), UserError);
-    EXPECT_EQ(M("-12.5").toVariant(), QVariant(QStringLiteral("-12.5")));
+}
+
+// Amounts bind as the double that gives them back, and as exact text past that.
+TEST(Money, VariantOut)
+{
+    for (const char* amount : {"-12.5", "0.0001", "12345678901234.56", "1000000000000", "0"}) {
+        const QVariant bound = M(amount).toVariant();
+        EXPECT_EQ(bound.metaType().id(), QMetaType::Double) << amount;
+        EXPECT_EQ(Money::fromVariant(bound), M(amount)) << amount;
+    }
+    const QVariant large = M("-922337203685477.58").toVariant();
+    EXPECT_EQ(large, QVariant(QStringLiteral("-922337203685477.58")));
 }
 
 // Amounts written to NUMERIC columns and read back are the same amounts on every
@@ -246,8 +257,14 @@ TEST_P(MoneyColumns, RoundTripExactly)
                   M("-922337203685477.58"));
         db().execute("DELETE FROM money_probe WHERE id = ?", {50});
     }
-    // Bound amounts compare with and add to the column.
+    // Bound amounts compare with the column, also inside expressions, and add to it.
     EXPECT_EQ(db().scalar("SELECT id FROM money_probe WHERE amount = ?", {M("-0.01").toVariant()}).toInt(), 3);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM money_probe WHERE COALESCE(amount, 0) > ?",
+                          {M("0.005").toVariant()}).toInt(),
+              3);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM money_probe WHERE CASE WHEN ? > 0 THEN 1 ELSE 0 END = 1",
+                          {M("-1").toVariant()}).toInt(),
+              0);
     db().execute("UPDATE money_probe SET amount = amount + ? WHERE id = ?", {M("0.02").toVariant(), 3});
     EXPECT_EQ(db().row("SELECT amount FROM money_probe WHERE id = ?", {3})->money("amount"), M("0.01"));
     db().execute("INSERT INTO money_probe (id) VALUES (?)", {99});
