@@ -62,10 +62,10 @@ public:
     static Money fromDouble(double value, Rounding rounding);
     // quantity x price through the rounding rule: the amount of an invoice line.
     static Money fromProduct(double quantity, double price, Rounding rounding);
-    // A value read from the database or a control: NULL or an invalid QVariant give
-    // 0; integers are whole units; a text is read exactly (fromText); a double
-    // through the shortest decimal text that gives it back, so 0.1 reads 0.1000.
-    // A text that is no number throws UserError.
+    // A value read from the database or a control: NULL, an invalid QVariant and a
+    // blank text give 0; integers are whole units; a text is read exactly
+    // (fromText); a double through the shortest decimal text that gives it back,
+    // so 0.1 reads 0.1000. A text that is no number throws UserError.
     static Money fromVariant(const QVariant& value);
 
     constexpr qint64 units() const { return m_units; }
