@@ -157,6 +157,9 @@ void Database::open(const ConnectionSettings& settings)
         break;
     }
     }
+    // NUMERIC values come back as their exact decimal text where the driver can give
+    // it (PostgreSQL, ODBC), so amounts beyond a double's 15 digits are read exactly.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
         const QString text = errorText(db.lastError());
         db = QSqlDatabase();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Row.h"
 #include "platform/SqlDialect.h"
 
 #include <QDate>
@@ -46,8 +47,6 @@ inline constexpr int kSqlServerValueMax = 128;
 // driver ends a braced value at a '}' and does not undo a doubled one; Qt's ODBC
 // driver takes a connection string that holds ".dsn" for a file data source.
 QString SqlServerValueProblem(const QString& value);
-
-using Row = QVariantMap;  // column name in lower case -> value
 
 // One connection over Qt SQL. Every statement binds its values as positional '?'
 // parameters (an empty or null QString binds as '', an invalid QVariant as NULL);

@@ -38,7 +38,7 @@ LookupResult lookup(Tfdatamodulo& dm, const QString& sql, const QVariantList& pa
     std::optional<Row> row = dm.db().row(sql, params);
     if (!row)
         return react(dm, missing);
-    QString text = row->value(column).toString();
+    const QString text = row->text(column);
     return {trim ? text.trimmed() : text, std::move(row)};
 }
 
@@ -85,7 +85,7 @@ bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location)
     const auto row = dm.db().row("SELECT l.loc_indicador FROM companias c INNER JOIN localidades l "
                                  "ON l.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ? AND l.loc_codigo = ?",
                                  {company(dm), location});
-    dm.session().LocationIndicator = row && row->value("loc_indicador").toString() == QLatin1String("S");
+    dm.session().LocationIndicator = row && row->flag("loc_indicador");
     return dm.session().LocationIndicator;
 }
 
@@ -274,22 +274,23 @@ QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, 
 
 double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date)
 {
+    Database& db = dm.db();
+    // The server's date, as every workstation sees it, not the workstation's clock.
     if (!date.isValid())
-        date = QDate::currentDate();
+        date = db.serverDate();
     Session& s = dm.session();
     s.ExchangeOperator.clear();
-    Database& db = dm.db();
     const QString sql = db.dialect().selectFirst(
         "mon_tasa FROM monedas_conversion WHERE mon_codigo = ? AND mon_codigo_base = ? AND fecha <= ? "
         "ORDER BY fecha DESC",
         1);
     if (const auto direct = db.row(sql, {currency, baseCurrency, date})) {
         s.ExchangeOperator = QStringLiteral("*");
-        return direct->value("mon_tasa").toDouble();
+        return direct->number("mon_tasa");
     }
     if (const auto inverse = db.row(sql, {baseCurrency, currency, date})) {
         s.ExchangeOperator = QStringLiteral("/");
-        return inverse->value("mon_tasa").toDouble();
+        return inverse->number("mon_tasa");
     }
     dm.prompt().info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
     return 0;

@@ -71,7 +71,8 @@ std::optional<Row> FindInvoice(Tfdatamodulo& dm, const QString& company, const Q
 // Printer of the document type at the location (current company); empty when none.
 QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, const QString& documentType);
 
-// Rate of the latest conversion on or before the date (a null date: today). Sets the
+// Rate of the latest conversion on or before the date (a null date: the database
+// server's date). Sets the
 // session's ExchangeOperator to "*" for a direct pair, "/" for the inverse pair;
 // none: message, 0 and an empty operator. Callers multiply or divide accordingly.
 double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date);

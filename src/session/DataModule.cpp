@@ -9,15 +9,6 @@
 
 namespace quorbit {
 
-namespace {
-
-QString flag(const SharedQuery& q, const char* column)
-{
-    return q.text(QString::fromLatin1(column)).trimmed();
-}
-
-}  // namespace
-
 Tfdatamodulo::Tfdatamodulo(Session& session, Prompt& prompt)
     : qry_companias(m_main, "qry_companias", "SELECT * FROM companias ORDER BY cia_codigo")
     , qryLocalidades(m_main, "qryLocalidades",
@@ -103,7 +94,7 @@ bool Tfdatamodulo::DataModuleCreate(const StartupFolders& folders)
     s.ExternalCodesFlag = s.InterestTransparentInvoicing = s.LocationIsFinancial = false;
     s.PointOfSaleClosed = s.DownPaymentReturnMode = s.LocationIndicator = false;
     s.AccessCheckEnabled = true;
-    s.DownPaymentAmount = s.CreditApplicationPendingAmount = 0;
+    s.DownPaymentAmount = s.CreditApplicationPendingAmount = Money();
     s.ExternalCompanyCode.clear();
     s.ExternalLocationCode.clear();
     s.SearchDocumentClass.clear();
@@ -194,11 +185,11 @@ void Tfdatamodulo::companiesAfterScroll(SharedQuery& q)
     s.CurrentCompany = q.text("cia_codigo");
     s.CompanyBusinessType = q.text("cia_tipo_empresa").toUpper();
     s.CustomerCodeSequence = q.text("cia_secuencia_clt");
-    s.CompanyTaxRate = q.value("cia_itbis").toDouble();
+    s.CompanyTaxRate = q.row().number("cia_itbis");
     s.CompanyName = q.text("cia_descripcion");
     s.CompanyCurrency = q.text("mon_codigo");
-    s.CompanyIsFinancial = flag(q, "cia_ind_financiera") == "S";
-    s.NcfSequencesByCompany = flag(q, "cia_ncf_cialoc").toLower() == "c";
+    s.CompanyIsFinancial = q.flag("cia_ind_financiera");
+    s.NcfSequencesByCompany = q.text("cia_ncf_cialoc").trimmed().toLower() == "c";
     ReopenLocations();
     ReopenWithCompany(qry_tipos_inventario, s.CurrentCompany);
     if (!qry_tipos_inventario.isEmpty())
@@ -219,9 +210,9 @@ void Tfdatamodulo::locationsAfterScroll(SharedQuery& q)
     s.LocationDescription = q.text("loc_descripcion");
     s.LocationPrintType = q.text("loc_tipo_impresion");
     s.LocationIsSalesPoint = s.LocationPrintType.toLower() != "adm";
-    s.LocationIndicator = flag(q, "loc_indicador") == "S";
-    s.LocationIsFinancial = flag(q, "loc_tipo_financiera") == "S";
-    s.LocationIssuesNcf = flag(q, "loc_ind_ncf") == "S";
+    s.LocationIndicator = q.flag("loc_indicador");
+    s.LocationIsFinancial = q.flag("loc_tipo_financiera");
+    s.LocationIssuesNcf = q.flag("loc_ind_ncf");
 }
 
 void Tfdatamodulo::inventoryTypesAfterScroll(SharedQuery& q)

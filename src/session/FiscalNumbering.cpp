@@ -61,16 +61,6 @@ qint64 wholeNumber(const QVariant& value)
     return number;
 }
 
-QDate dateOf(const QVariant& value)
-{
-    if (value.isNull())
-        return QDate();
-    const QDate date = value.toDate();
-    if (date.isValid())
-        return date;
-    return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 // A non-null text, so that an empty value is compared as '' rather than NULL.
 QString text(const QString& value)
 {
@@ -165,7 +155,7 @@ QString AssignNextNcf(NumberingContext ctx, const QString& location, const QStri
         nearEnd = last - next <= kNearEndMargin;
     }
     if (row->contains("ncf_fecha_vence")) {
-        const QDate expiry = dateOf(row->value("ncf_fecha_vence"));
+        const QDate expiry = row->date("ncf_fecha_vence");
         if (expiry.isValid() && db.serverDate() > expiry)
             ctx.prompt.refuse(kExhausted);
     }

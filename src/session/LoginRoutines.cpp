@@ -5,15 +5,6 @@
 
 namespace quorbit {
 
-namespace {
-
-QString text(const Row& row, const char* column)
-{
-    return row.value(QString::fromLatin1(column)).toString().trimmed();
-}
-
-}  // namespace
-
 std::optional<Row> FindLoginUser(Tfdatamodulo& dm, const QString& code)
 {
     // A code may be repeated per company; the current company's row comes first.
@@ -30,7 +21,7 @@ CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, cons
     // Stored scrambled, compared exactly; other programs read the same column.
     if (dm.EncodePassword(password) != row->value(QStringLiteral("usr_password")).toString())
         return CredentialCheck::WrongPassword;
-    if (text(*row, "usr_estado") != QLatin1String("A"))
+    if (row->text(QStringLiteral("usr_estado")).trimmed() != QLatin1String("A"))
         return CredentialCheck::Inactive;
     if (user)
         *user = *row;
@@ -63,15 +54,15 @@ void LoadUserLocations(Tfdatamodulo& dm, const QString& company, const QString& 
 void ApplyLogin(Tfdatamodulo& dm, const Row& user)
 {
     Session& s = dm.session();
-    s.CurrentUser = text(user, "usr_codigo");
-    s.UserDefaultCompany = text(user, "cia_defecto");
-    s.UserDefaultLocation = text(user, "loc_defecto");
-    s.UserDefaultInventoryType = text(user, "tpi_defecto");
-    s.UserIsAdministrator = text(user, "usr_ind_administrador") == QLatin1String("S");
-    s.UserIsCashier = text(user, "usr_ind_cajero") == QLatin1String("S");
-    s.UserFollowUp = text(user, "indicador_seguimiento") == QLatin1String("S");
-    s.UserMaySeveralSessions = text(user, "usr_multiples_sesiones").toLower() == QLatin1String("s");
-    s.CostFormat = text(user, "usr_ver_costo") == QLatin1String("S") ? s.AmountFormat : QStringLiteral("*");
+    s.CurrentUser = user.text(QStringLiteral("usr_codigo")).trimmed();
+    s.UserDefaultCompany = user.text(QStringLiteral("cia_defecto")).trimmed();
+    s.UserDefaultLocation = user.text(QStringLiteral("loc_defecto")).trimmed();
+    s.UserDefaultInventoryType = user.text(QStringLiteral("tpi_defecto")).trimmed();
+    s.UserIsAdministrator = user.flag(QStringLiteral("usr_ind_administrador"));
+    s.UserIsCashier = user.flag(QStringLiteral("usr_ind_cajero"));
+    s.UserFollowUp = user.flag(QStringLiteral("indicador_seguimiento"));
+    s.UserMaySeveralSessions = user.flag(QStringLiteral("usr_multiples_sesiones"));
+    s.CostFormat = user.flag(QStringLiteral("usr_ver_costo")) ? s.AmountFormat : QStringLiteral("*");
     s.UserCompanyCodes = UserCompanyCodes(dm.db(), s.CurrentUser);
 
     // Companies: the default company alone, else the user's companies (none: all).

@@ -15,24 +15,6 @@ const char* const kCertificateExpiredText = "STOP: Certifidado expirado!!!";
 
 namespace {
 
-QString text(const Row& row, const char* column)
-{
-    return row.value(QString::fromLatin1(column)).toString();
-}
-
-QDate dateOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    const QString t = value.toString().trimmed();
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(t.left(10), QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
 // The banner's form of one message by its priority.
 QString bannerMessage(const QString& priority, const QString& message)
 {
@@ -54,7 +36,7 @@ int LoadCertificateDaysLeft(Tfdatamodulo& dm, const QString& division)
                             {dm.session().CurrentCompany, division});
     if (!row)
         return 31;
-    const QDate expires = dateOf(row->value(QStringLiteral("certificado_fecha_vence")));
+    const QDate expires = row->date(QStringLiteral("certificado_fecha_vence"));
     if (!expires.isValid())
         return 31;
     return int(db.serverDate().daysTo(expires));
@@ -85,8 +67,8 @@ void RequireLocationRnc(Tfdatamodulo& dm)
                                          {dm.session().CurrentCompany});
     QStringList codes;
     for (const Row& r : rows) {
-        if (text(r, "loc_rnc").trimmed().isEmpty())
-            codes << text(r, "loc_codigo");
+        if (r.text(QStringLiteral("loc_rnc")).trimmed().isEmpty())
+            codes << r.text(QStringLiteral("loc_codigo"));
     }
     if (!codes.isEmpty())
         dm.prompt().refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe digitar el RNC a las siguientes "
@@ -102,7 +84,7 @@ bool CustomerNotesDue(Tfdatamodulo& dm, const QString& serverDate)
                                                         "AND ncl_fecha_relacion IS NOT NULL"),
                                          {dm.session().CurrentCompany});
     for (const Row& r : rows) {
-        if (dateOf(r.value(QStringLiteral("ncl_fecha_relacion"))) == day)
+        if (r.date(QStringLiteral("ncl_fecha_relacion")) == day)
             return true;
     }
     return false;
@@ -125,7 +107,7 @@ QString LoadStartupMessages(Tfdatamodulo& dm)
                                                             "AND fecha_inicio <= ? AND fecha_fin >= ?"),
                                              {today, today});
         for (const Row& r : rows)
-            append(bannerMessage(text(r, "prioridad"), text(r, "mensaje")));
+            append(bannerMessage(r.text(QStringLiteral("prioridad")), r.text(QStringLiteral("mensaje"))));
         if (!banner.isEmpty())
             banner += QStringLiteral(">>");
     }
@@ -155,7 +137,7 @@ QString LoadStartupMessages(Tfdatamodulo& dm)
             + inRange + QStringLiteral("ORDER BY 1"),
         {dayEnd, dayStart, s.CurrentUser, s.CurrentUser, dayEnd, dayStart});
     for (const Row& r : rows)
-        append(bannerMessage(text(r, "prioridad"), text(r, "mensaje")));
+        append(bannerMessage(r.text(QStringLiteral("prioridad")), r.text(QStringLiteral("mensaje"))));
     return banner;
 }
 
@@ -167,8 +149,8 @@ void LoadDivisionLateFee(Tfdatamodulo& dm, const QString& company, const QString
                                                 "AND l.div_codigo = d.div_codigo "
                                                 "WHERE l.cia_codigo = ? AND l.loc_codigo = ?"),
                                  {company, location});
-    s.DivisionLateFeePercent = row ? row->value(QStringLiteral("div_porciento_mora")).toDouble() : 0;
-    s.DivisionLateFeeGraceDays = row ? row->value(QStringLiteral("div_diasgracia_mora")).toDouble() : 0;
+    s.DivisionLateFeePercent = row ? row->number(QStringLiteral("div_porciento_mora")) : 0;
+    s.DivisionLateFeeGraceDays = row ? row->number(QStringLiteral("div_diasgracia_mora")) : 0;
 }
 
 void LoadExternalCodes(Tfdatamodulo& dm, const QString& location)
@@ -178,8 +160,8 @@ void LoadExternalCodes(Tfdatamodulo& dm, const QString& location)
                                                 "COALESCE(loc_codigo_externa, '') loc_codigo_externa "
                                                 "FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
                                  {s.CurrentCompany, location});
-    const QString company = row ? text(*row, "cia_codigo_externa").trimmed() : QString();
-    const QString externalLocation = row ? text(*row, "loc_codigo_externa").trimmed() : QString();
+    const QString company = row ? row->text(QStringLiteral("cia_codigo_externa")).trimmed() : QString();
+    const QString externalLocation = row ? row->text(QStringLiteral("loc_codigo_externa")).trimmed() : QString();
     s.ExternalCompanyCode = company.isEmpty() ? s.CurrentCompany : company;
     if (externalLocation.isEmpty()) {
         s.ExternalLocationCode = s.CurrentLocation;
@@ -193,15 +175,15 @@ void ReadInvoicingParameters(Tfdatamodulo& dm)
 {
     Session& s = dm.session();
     const std::optional<Row> p = OpenModuleParameters(dm, QStringLiteral("FAC"));
-    auto flag = [&p](const char* column) { return p && text(*p, column).trimmed() == QLatin1String("S"); };
-    const QString base = p ? text(*p, "par_base_itbis_tarjeta").trimmed().toLower() : QString();
+    auto flag = [&p](const char* column) { return p && p->flag(QString::fromLatin1(column)); };
+    const QString base = p ? p->text(QStringLiteral("par_base_itbis_tarjeta")).trimmed().toLower() : QString();
     s.CardTaxBase = base.isEmpty() ? QStringLiteral("Neto") : base;
     s.PointOfSaleInvoicing = flag("par_facturar_pvta");
     s.BackorderAllowed = flag("par_ind_backorder");
     s.DeliveryNoteWithInvoice = flag("par_sf_conduce");
-    s.ExternalCodesFlag = p && text(*p, "par_ind_tres_d") == QLatin1String("S");
+    s.ExternalCodesFlag = flag("par_ind_tres_d");
     s.InterestTransparentInvoicing = flag("transparentar_interes_factura");
-    s.DeliveryNoteDocumentType = p ? text(*p, "par_tdo_codigo_conduces") : QString();
+    s.DeliveryNoteDocumentType = p ? p->text(QStringLiteral("par_tdo_codigo_conduces")) : QString();
     s.DownPaymentPrintAuthorisation = flag("par_autorizar_inicial_futurista");
 }
 

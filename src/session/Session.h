@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/Money.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace quorbit {
 
 // The process-wide session and hand-over values, one object with the names the
-// program's windows and routines use. Texts start empty, flags false, numbers 0.
+// program's windows and routines use. Texts start empty, flags false, numbers and
+// amounts 0.
 // Owned by the application and handed to the windows and routines that need it;
 // only the routines that own a value set it (see the comment of each group).
 struct Session {
@@ -106,8 +109,8 @@ struct Session {
     bool DocumentViewOnly = false;
     QString PresetCustomerCode;
     QString SelectedCustomerCode;
-    double DownPaymentAmount = 0;
-    double CreditApplicationPendingAmount = 0;
+    Money DownPaymentAmount;
+    Money CreditApplicationPendingAmount;
     int QueuedReceiptNumber = 0;
     bool DownPaymentReturnMode = false;
     bool EcfAutomaticMode = false;
@@ -134,9 +137,9 @@ struct Session {
     QString ExchangeOperator;
 
     // Values kept for one screen family.
-    double LocationMaximumSale = 0;
-    double LocationMinimumSale = 0;
-    double OfferPrice = 0;
+    Money LocationMaximumSale;
+    Money LocationMinimumSale;
+    Money OfferPrice;
     double OfferDiscountPercent = 0;
     double OfferMinimumMargin = 0;
 };

@@ -41,7 +41,9 @@ public:
     bool locate(const QString& column, const QVariant& value);
 
     QVariant value(const QString& column) const;
-    QString text(const QString& column) const { return value(column).toString(); }
+    // The current row's typed readers (Row); past the end every column reads NULL.
+    QString text(const QString& column) const { return row().text(column); }
+    bool flag(const QString& column) const { return row().flag(column); }
     const Row& row() const;
     const QList<Row>& rows() const { return m_rows; }
 

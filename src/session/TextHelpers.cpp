@@ -6,50 +6,10 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <cmath>
-#include <cstdio>
 
 namespace quorbit {
 
 namespace {
-
-// The value in fixed notation with the given decimals, rounded on its decimal form
-// of 15 significant digits, halves away from zero (the way amounts are formatted
-// for display, so 2.675 shows as 2.68 although its binary value lies below).
-QString FixedText(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        throw UserError(QStringLiteral("Valor numérico no válido."));
-    const bool negative = value < 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const QString sci = QString::fromLatin1(buffer);  // d.dddddddddddddde+XX
-    const int ePos = sci.indexOf('e');
-    const qint64 mantissa = (sci.left(1) + sci.mid(2, ePos - 2)).toLongLong();
-    const int exponent = sci.mid(ePos + 1).toInt() - 14;  // |value| = mantissa * 10^exponent
-    const int shift = exponent + decimals;
-    qint64 scaled = 0;  // |value| * 10^decimals, rounded
-    if (shift >= 0) {
-        if (shift > 3)
-            throw UserError(QStringLiteral("Valor numérico fuera de rango."));
-        scaled = mantissa;
-        for (int i = 0; i < shift; ++i)
-            scaled *= 10;
-    } else if (shift >= -15) {
-        qint64 divisor = 1;
-        for (int i = 0; i < -shift; ++i)
-            divisor *= 10;
-        scaled = mantissa / divisor;
-        if ((mantissa % divisor) * 2 >= divisor)
-            ++scaled;
-    }
-    QString digits = QString::number(scaled);
-    if (decimals > 0) {
-        if (digits.size() <= decimals)
-            digits = QString(decimals + 1 - digits.size(), '0') + digits;
-        digits.insert(digits.size() - decimals, '.');
-    }
-    return (negative && scaled != 0 ? QStringLiteral("-") : QString()) + digits;
-}
 
 QString NumberWord(int n)
 {
@@ -94,11 +54,11 @@ QString GroupInWords(const QString& group, const QString& scale)
 
 }  // namespace
 
-QString AmountInWords(bool withCurrency, double amount)
+QString AmountInWords(bool withCurrency, Money amount)
 {
-    if (amount < 0)
+    if (amount.isNegative())
         return QStringLiteral("MENOS ") + AmountInWords(withCurrency, -amount);
-    QString figures = FixedText(amount, 2);
+    QString figures = amount.toPlainText(2);
     if (figures.size() > 12)
         throw UserError(QStringLiteral("Monto demasiado grande para escribirlo en letras."));
     figures = QString(12 - figures.size(), '0') + figures;
@@ -175,7 +135,7 @@ double AmountTextToNumber(const QString& text)
 
 double RoundTo2Decimals(double value)
 {
-    return QLocale::c().toDouble(FixedText(value, 2));
+    return Money::fromDouble(value, Rounding::RoundTo2Decimals()).toDouble();
 }
 
 double RoundToDecimals(int decimals, double value)

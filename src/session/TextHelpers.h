@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Money.h"
+
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
@@ -11,8 +13,8 @@ namespace quorbit {
 // print it ("CIENTO UN PESOS CON 00/100"). The wording keeps the blanks of the
 // printed documents: "CIEN  MIL" has two. Amounts from 0 to 999,999,999.99; a
 // negative amount is written as its absolute value preceded by "MENOS"; larger
-// amounts throw UserError.
-QString AmountInWords(bool withCurrency, double amount);
+// amounts throw UserError. Cents are rounded halves away from zero.
+QString AmountInWords(bool withCurrency, Money amount);
 
 // Day count of the day of the month in lower-case words with a trailing blank
 // ("un dia ", "trenta y un dias "); empty outside 1..31.
@@ -32,7 +34,8 @@ QString PadText(QChar fillChar, const QString& text, int mode, quint16 width);
 double AmountTextToNumber(const QString& text);
 
 // The value written with two decimals and read back. Rounds the decimal form of the
-// value (15 significant digits) half away from zero, so 2.675 gives 2.68.
+// value (15 significant digits) half away from zero, so 2.675 gives 2.68. Values
+// beyond Money's range throw UserError.
 double RoundTo2Decimals(double value);
 
 // Multiply by 10^decimals, add 0.5 (subtract for negatives), drop the fraction,

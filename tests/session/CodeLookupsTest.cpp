@@ -121,6 +121,28 @@ TEST_P(CodeLookups, ExchangeRateOfTheLatestDay)
     }
 }
 
+// Without a date the rate is the one in force on the server's day, whatever the
+// workstation's clock says.
+TEST_P(CodeLookups, ExchangeRateWithoutDateTakesTheServersDay)
+{
+    if (GetParam() == Engine::SQLite)
+        GTEST_SKIP() << "an embedded database has the workstation's clock";
+    // UTC+14 and UTC-12 are 26 hours apart: one of them is on another day than here.
+    const QDate workstation = QDate::currentDate();
+    db().execute("SET TIME ZONE 14");
+    if (db().serverDate() == workstation)
+        db().execute("SET TIME ZONE -12");
+    const QDate server = db().serverDate();
+    ASSERT_NE(server, workstation);
+
+    const QStringList cols{"mon_codigo", "mon_codigo_base", "fecha", "mon_tasa"};
+    insert("monedas_conversion", cols, {"USD", "DOP", server.addDays(-10), 58.5});
+    insert("monedas_conversion", cols, {"USD", "DOP", server, 60.25});
+    insert("monedas_conversion", cols, {"USD", "DOP", workstation, 61.0});
+    EXPECT_DOUBLE_EQ(GetExchangeRate(*dm, "USD", "DOP", QDate()), 60.25);
+    EXPECT_EQ(session.ExchangeOperator, "*");
+}
+
 TEST_P(CodeLookups, InvoiceAndCompanyLocation)
 {
     insert("facturas", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_ncf"},

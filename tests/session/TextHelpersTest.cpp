@@ -12,7 +12,7 @@ using namespace quorbit;
 namespace {
 
 struct WordsCase {
-    double amount;
+    const char* amount;
     const char* plain;
     const char* withCurrency;
 };
@@ -20,39 +20,41 @@ struct WordsCase {
 TEST(AmountInWords, WritesTheDocumentsWording)
 {
     const WordsCase cases[] = {
-        {0, "CERO", "CERO PESOS CON 00/100"},
-        {0.50, "CERO", "CERO PESOS CON 50/100"},
-        {1, "UN", "UN PESOS CON 00/100"},
-        {15, "QUINCE", "QUINCE PESOS CON 00/100"},
-        {21, "VEINTE Y UN", "VEINTE Y UN PESOS CON 00/100"},
-        {30, "TREINTA", "TREINTA PESOS CON 00/100"},
-        {100, "CIEN", "CIEN  PESOS CON 00/100"},
-        {101, "CIENTO UN", "CIENTO UN PESOS CON 00/100"},
-        {999, "NOVECIENTOS NOVENTA Y NUEVE", "NOVECIENTOS NOVENTA Y NUEVE PESOS CON 00/100"},
-        {1000, "UN MIL", "UN MIL   PESOS CON 00/100"},
-        {100000, "CIEN  MIL", "CIEN  MIL   PESOS CON 00/100"},
-        {1234.56, "UN MIL DOSCIENTOS TREINTA Y CUATRO", "UN MIL DOSCIENTOS TREINTA Y CUATRO PESOS CON 56/100"},
-        {1000000, "UN MILLON", "UN MILLON     PESOS CON 00/100"},
-        {1000000.50, "UN MILLON", "UN MILLON     PESOS CON 50/100"},
-        {2000000, "DOS MILLONES", "DOS MILLONES     PESOS CON 00/100"},
-        {999999999.99,
+        {"0", "CERO", "CERO PESOS CON 00/100"},
+        {"0.50", "CERO", "CERO PESOS CON 50/100"},
+        {"1", "UN", "UN PESOS CON 00/100"},
+        {"15", "QUINCE", "QUINCE PESOS CON 00/100"},
+        {"21", "VEINTE Y UN", "VEINTE Y UN PESOS CON 00/100"},
+        {"30", "TREINTA", "TREINTA PESOS CON 00/100"},
+        {"100", "CIEN", "CIEN  PESOS CON 00/100"},
+        {"101", "CIENTO UN", "CIENTO UN PESOS CON 00/100"},
+        {"999", "NOVECIENTOS NOVENTA Y NUEVE", "NOVECIENTOS NOVENTA Y NUEVE PESOS CON 00/100"},
+        {"1000", "UN MIL", "UN MIL   PESOS CON 00/100"},
+        {"100000", "CIEN  MIL", "CIEN  MIL   PESOS CON 00/100"},
+        {"1234.56", "UN MIL DOSCIENTOS TREINTA Y CUATRO", "UN MIL DOSCIENTOS TREINTA Y CUATRO PESOS CON 56/100"},
+        {"1000000", "UN MILLON", "UN MILLON     PESOS CON 00/100"},
+        {"1000000.50", "UN MILLON", "UN MILLON     PESOS CON 50/100"},
+        {"2000000", "DOS MILLONES", "DOS MILLONES     PESOS CON 00/100"},
+        {"999999999.99",
          "NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE",
          "NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE PESOS CON "
          "99/100"},
-        // Cents are rounded on the decimal form: 0.995 shows as 1.00.
-        {0.995, "UN", "UN PESOS CON 00/100"},
+        // Cents are rounded halves away from zero: 0.995 shows as 1.00.
+        {"0.995", "UN", "UN PESOS CON 00/100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
-        EXPECT_EQ(AmountInWords(false, c.amount), QString::fromUtf8(c.plain));
-        EXPECT_EQ(AmountInWords(true, c.amount), QString::fromUtf8(c.withCurrency));
+        const Money amount = Money::parse(QString::fromLatin1(c.amount));
+        EXPECT_EQ(AmountInWords(false, amount), QString::fromUtf8(c.plain));
+        EXPECT_EQ(AmountInWords(true, amount), QString::fromUtf8(c.withCurrency));
     }
 }
 
 TEST(AmountInWords, OutOfRangeAmounts)
 {
-    EXPECT_EQ(AmountInWords(true, -21), QStringLiteral("MENOS VEINTE Y UN PESOS CON 00/100"));
-    EXPECT_THROW(AmountInWords(false, 1000000000.0), UserError);
+    EXPECT_EQ(AmountInWords(true, Money::fromWhole(-21)), QStringLiteral("MENOS VEINTE Y UN PESOS CON 00/100"));
+    EXPECT_THROW(AmountInWords(false, Money::fromWhole(1000000000)), UserError);
+    EXPECT_THROW(AmountInWords(false, Money::parse("999999999.995")), UserError);
 }
 
 TEST(DaysInWordsAndMonthName, FixedWords)
