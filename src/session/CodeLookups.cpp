@@ -22,87 +22,87 @@ Reaction raise(const QString& text) { return {Missing::Raise, text}; }
 Reaction messageIf(bool show, const QString& text) { return show ? message(text) : nothing(); }
 Reaction raiseIf(bool must, const QString& text) { return must ? raise(text) : nothing(); }
 
-LookupResult react(Tfdatamodulo& dm, const Reaction& reaction)
+LookupResult react(SessionContext ctx, const Reaction& reaction)
 {
     if (reaction.kind == Missing::Message)
-        dm.prompt().info(reaction.text);
+        ctx.prompt.info(reaction.text);
     else if (reaction.kind == Missing::Raise)
         throw UserError(reaction.text);
     return {};
 }
 
 // Reads one row and its description column; a missing row gets the reaction.
-LookupResult lookup(Tfdatamodulo& dm, const QString& sql, const QVariantList& params, const QString& column,
+LookupResult lookup(SessionContext ctx, const QString& sql, const QVariantList& params, const QString& column,
                     const Reaction& missing, bool trim = false)
 {
-    std::optional<Row> row = dm.db().row(sql, params);
+    std::optional<Row> row = ctx.db.row(sql, params);
     if (!row)
-        return react(dm, missing);
+        return react(ctx, missing);
     const QString text = row->text(column);
     return {trim ? text.trimmed() : text, std::move(row)};
 }
 
-LookupResult fromQuery(Tfdatamodulo& dm, SharedQuery& query, const QVariantList& params, const QString& column,
+LookupResult fromQuery(SessionContext ctx, SharedQuery& query, const QVariantList& params, const QString& column,
                        const Reaction& missing)
 {
     query.close();
     query.open(params);
     if (query.eof())
-        return react(dm, missing);
+        return react(ctx, missing);
     return {query.text(column), query.row()};
 }
 
-QString company(Tfdatamodulo& dm) { return dm.session().CurrentCompany; }
+QString company(SessionContext ctx) { return ctx.session.CurrentCompany; }
 
 }  // namespace
 
-LookupResult FindTransportVehicle(Tfdatamodulo& dm, const QString& code)
+LookupResult FindTransportVehicle(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM medios_transporte WHERE cia_codigo = ? AND mtr_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM medios_transporte WHERE cia_codigo = ? AND mtr_codigo = ?", {company(ctx), code},
                   "mtr_descripcion", nothing());
 }
 
-LookupResult FindCashRegister(Tfdatamodulo& dm, const QString& code)
+LookupResult FindCashRegister(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND caj_codigo = ?",
-                  {company(dm), dm.session().CurrentLocation, code}, "caj_descripcion", nothing());
+    return lookup(ctx, "SELECT * FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND caj_codigo = ?",
+                  {company(ctx), ctx.session.CurrentLocation, code}, "caj_descripcion", nothing());
 }
 
-LookupResult FindCostClass(Tfdatamodulo& dm, const QString& code)
+LookupResult FindCostClass(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM clasificacion_costos_gastos WHERE cia_codigo = ? AND ccg_codigo = ?",
-                  {company(dm), code}, "ccg_descripcion", message("Clase de costos y gastos no encontrada."));
+    return lookup(ctx, "SELECT * FROM clasificacion_costos_gastos WHERE cia_codigo = ? AND ccg_codigo = ?",
+                  {company(ctx), code}, "ccg_descripcion", message("Clase de costos y gastos no encontrada."));
 }
 
-LookupResult FindCustomerGroup(Tfdatamodulo& dm, const QString& code)
+LookupResult FindCustomerGroup(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM clientes_grupos WHERE cia_codigo = ? AND cgr_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM clientes_grupos WHERE cia_codigo = ? AND cgr_codigo = ?", {company(ctx), code},
                   "cgr_descripcion", nothing());
 }
 
-bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location)
+bool FindCompanyLocation(SessionContext ctx, const QString& location)
 {
-    const auto row = dm.db().row("SELECT l.loc_indicador FROM companias c INNER JOIN localidades l "
+    const auto row = ctx.db.row("SELECT l.loc_indicador FROM companias c INNER JOIN localidades l "
                                  "ON l.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ? AND l.loc_codigo = ?",
-                                 {company(dm), location});
-    dm.session().LocationIndicator = row && row->flag("loc_indicador");
-    return dm.session().LocationIndicator;
+                                 {company(ctx), location});
+    ctx.session.LocationIndicator = row && row->flag("loc_indicador");
+    return ctx.session.LocationIndicator;
 }
 
-LookupResult FindDocumentType(Tfdatamodulo& dm, const QString& code)
+LookupResult FindDocumentType(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?", {company(ctx), code},
                   "tdo_descripcion", nothing());
 }
 
-LookupResult FindDocumentTypeAdo(Tfdatamodulo& dm, const QString& code)
+LookupResult FindDocumentTypeAdo(SessionContext ctx, const QString& code)
 {
-    return FindDocumentType(dm, code);
+    return FindDocumentType(ctx, code);
 }
 
-LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExist)
+LookupResult FindPaymentTerm(SessionContext ctx, const QString& code, bool mustExist)
 {
-    return lookup(dm, "SELECT * FROM condiciones_pago WHERE cia_codigo = ? AND cpa_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM condiciones_pago WHERE cia_codigo = ? AND cpa_codigo = ?", {company(ctx), code},
                   "cpa_descripcion", raiseIf(mustExist, "Condición no encontrada."));
 }
 
@@ -113,10 +113,10 @@ LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAcce
                      raise("Almacén no encontrado: " + code));
 }
 
-LookupResult FindArticle(Tfdatamodulo& dm, const QString& code)
+LookupResult FindArticle(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ?",
-                  {company(dm), dm.session().CurrentInventoryType, code}, "art_descripcion",
+    return lookup(ctx, "SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ?",
+                  {company(ctx), ctx.session.CurrentInventoryType, code}, "art_descripcion",
                   message("Artículo no encontrado."));
 }
 
@@ -126,50 +126,50 @@ LookupResult FindLocation(Tfdatamodulo& dm, const QString& code, bool showMessag
                      messageIf(showMessage, "Localidad no encontrada. Por favor verifique."));
 }
 
-LookupResult FindProvince(Tfdatamodulo& dm, const QString& companyCode, const QString& code)
+LookupResult FindProvince(SessionContext ctx, const QString& companyCode, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM provincias_pueblos WHERE cia_codigo = ? AND pro_codigo = ?", {companyCode, code},
+    return lookup(ctx, "SELECT * FROM provincias_pueblos WHERE cia_codigo = ? AND pro_codigo = ?", {companyCode, code},
                   "pro_descripcion", message("Provincia o pueblo no encontrado. Por favor verifique."));
 }
 
-LookupResult FindSector(Tfdatamodulo& dm, const QString& companyCode, const QString& province, const QString& sector)
+LookupResult FindSector(SessionContext ctx, const QString& companyCode, const QString& province, const QString& sector)
 {
     LookupResult result =
-        lookup(dm, "SELECT * FROM sectores WHERE cia_codigo = ? AND pro_codigo = ? AND sec_codigo = ?",
+        lookup(ctx, "SELECT * FROM sectores WHERE cia_codigo = ? AND pro_codigo = ? AND sec_codigo = ?",
                {companyCode, province, sector}, "sec_descripcion", nothing());
     if (!result.found())
         result.text = QStringLiteral("Sector no valido.");
     return result;
 }
 
-LookupResult FindCustomerType(Tfdatamodulo& dm, const QString& code, bool showMessage)
+LookupResult FindCustomerType(SessionContext ctx, const QString& code, bool showMessage)
 {
-    return lookup(dm, "SELECT * FROM tipos_clientes WHERE cia_codigo = ? AND tcl_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM tipos_clientes WHERE cia_codigo = ? AND tcl_codigo = ?", {company(ctx), code},
                   "tcl_descripcion", messageIf(showMessage, "Tipo de Cliente no encontrado. Por favor verifique."));
 }
 
-LookupResult FindSeller(Tfdatamodulo& dm, const QString& code, bool showMessage)
+LookupResult FindSeller(SessionContext ctx, const QString& code, bool showMessage)
 {
-    return lookup(dm, "SELECT * FROM vendedores WHERE cia_codigo = ? AND ven_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM vendedores WHERE cia_codigo = ? AND ven_codigo = ?", {company(ctx), code},
                   "ven_nombre", messageIf(showMessage, "Vendedor no encontrado. Por favor verifique."));
 }
 
-LookupResult FindCollector(Tfdatamodulo& dm, const QString& code)
+LookupResult FindCollector(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM cobradores WHERE cia_codigo = ? AND cob_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM cobradores WHERE cia_codigo = ? AND cob_codigo = ?", {company(ctx), code},
                   "cob_nombre", message("Cobrador no encontrado. Por favor verifique."));
 }
 
-LookupResult FindVerifier(Tfdatamodulo& dm, const QString& code)
+LookupResult FindVerifier(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM verificador_cliente WHERE cia_codigo = ? AND ver_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM verificador_cliente WHERE cia_codigo = ? AND ver_codigo = ?", {company(ctx), code},
                   "ver_nombre", message("Verificador no encontrado. Por favor verifique."));
 }
 
-LookupResult FindCustomer(Tfdatamodulo& dm, const QString& code, bool showMessage)
+LookupResult FindCustomer(SessionContext ctx, const QString& code, bool showMessage)
 {
-    LookupResult result = lookup(dm, "SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?",
-                                 {company(dm), code}, "clt_nombres",
+    LookupResult result = lookup(ctx, "SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?",
+                                 {company(ctx), code}, "clt_nombres",
                                  messageIf(showMessage, "Cliente no encontrado. Por favor verifique."));
     if (result.found())
         result.text = result.value("clt_nombres").toString().trimmed() + ' ' +
@@ -177,108 +177,108 @@ LookupResult FindCustomer(Tfdatamodulo& dm, const QString& code, bool showMessag
     return result;
 }
 
-LookupResult FindUnitOfMeasure(Tfdatamodulo& dm, const QString& code)
+LookupResult FindUnitOfMeasure(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM unidades_medidas WHERE unm_codigo = ?", {code}, "unm_descripcion",
+    return lookup(ctx, "SELECT * FROM unidades_medidas WHERE unm_codigo = ?", {code}, "unm_descripcion",
                   message("Unidad de Medida no ncontrada. Por favor verifique."));
 }
 
-LookupResult FindBank(Tfdatamodulo& dm, const QString& code, bool mustExist)
+LookupResult FindBank(SessionContext ctx, const QString& code, bool mustExist)
 {
-    return lookup(dm, "SELECT * FROM bancos WHERE cia_codigo = ? AND ban_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM bancos WHERE cia_codigo = ? AND ban_codigo = ?", {company(ctx), code},
                   "ban_descripcion", raiseIf(mustExist, "Banco no encontrado. Por favor verifique."));
 }
 
-LookupResult FindBankAccount(Tfdatamodulo& dm, const QString& bank, const QString& account, bool showMessage)
+LookupResult FindBankAccount(SessionContext ctx, const QString& bank, const QString& account, bool showMessage)
 {
-    return lookup(dm, "SELECT * FROM bancos_cuentas WHERE cia_codigo = ? AND ban_codigo = ? AND cta_numero = ?",
-                  {company(dm), bank, account}, "cta_descripcion",
+    return lookup(ctx, "SELECT * FROM bancos_cuentas WHERE cia_codigo = ? AND ban_codigo = ? AND cta_numero = ?",
+                  {company(ctx), bank, account}, "cta_descripcion",
                   messageIf(showMessage, "Banco no encontrado. Por favor verifique."));
 }
 
-LookupResult FindPaymentMethod(Tfdatamodulo& dm, const QString& code, bool mustExist)
+LookupResult FindPaymentMethod(SessionContext ctx, const QString& code, bool mustExist)
 {
-    return lookup(dm, "SELECT * FROM formas_pago WHERE cia_codigo = ? AND fpa_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM formas_pago WHERE cia_codigo = ? AND fpa_codigo = ?", {company(ctx), code},
                   "fpa_descripcion", raiseIf(mustExist, "Forma de Pago no encontrada. Por favor verifique."));
 }
 
-LookupResult FindDisbursementConcept(Tfdatamodulo& dm, const QString& code)
+LookupResult FindDisbursementConcept(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM desembolsos_conceptos WHERE cia_codigo = ? AND cdc_codigo = ?",
-                  {company(dm), code}, "cdc_descripcion", message("Concepto no encontrado. Por favor verifique."), true);
+    return lookup(ctx, "SELECT * FROM desembolsos_conceptos WHERE cia_codigo = ? AND cdc_codigo = ?",
+                  {company(ctx), code}, "cdc_descripcion", message("Concepto no encontrado. Por favor verifique."), true);
 }
 
-LookupResult FindAccount(Tfdatamodulo& dm, const QString& code)
+LookupResult FindAccount(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM catalogo_cuentas WHERE cia_codigo = ? AND cat_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM catalogo_cuentas WHERE cia_codigo = ? AND cat_codigo = ?", {company(ctx), code},
                   "cat_descripcion", message("Cuenta no encontrada. Por favor verifique."), true);
 }
 
-LookupResult FindCustomerStatus(Tfdatamodulo& dm, const QString& code)
+LookupResult FindCustomerStatus(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM status_clientes WHERE cia_codigo = ? AND stc_codigo = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM status_clientes WHERE cia_codigo = ? AND stc_codigo = ?", {company(ctx), code},
                   "stc_descripcion", message("Status de Cliente no encontrado. favor verifique."), true);
 }
 
-LookupResult FindAction(Tfdatamodulo& dm, const QString& code)
+LookupResult FindAction(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM accion WHERE cia_codigo = ? AND codigo_accion = ?", {company(dm), code},
+    return lookup(ctx, "SELECT * FROM accion WHERE cia_codigo = ? AND codigo_accion = ?", {company(ctx), code},
                   "descripcion_accion", message("Acción no encontrada. favor verifique."), true);
 }
 
-LookupResult FindNoteStatus(Tfdatamodulo& dm, int id)
+LookupResult FindNoteStatus(SessionContext ctx, int id)
 {
-    return lookup(dm, "SELECT * FROM status_nota WHERE cia_codigo = ? AND status_notaid = ?", {company(dm), id},
+    return lookup(ctx, "SELECT * FROM status_nota WHERE cia_codigo = ? AND status_notaid = ?", {company(ctx), id},
                   "descripcion", message("Status de nota no encontrado. favor verifique."), true);
 }
 
-LookupResult FindCurrency(Tfdatamodulo& dm, const QString& code)
+LookupResult FindCurrency(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM monedas WHERE mon_codigo = ?", {code}, "mon_descripcion",
+    return lookup(ctx, "SELECT * FROM monedas WHERE mon_codigo = ?", {code}, "mon_descripcion",
                   message("Moneda no encontrada. Por favor verifique."), true);
 }
 
-LookupResult FindDebitCreditConcept(Tfdatamodulo& dm, const QString& code)
+LookupResult FindDebitCreditConcept(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM conceptos_debitos_creditos WHERE cia_codigo = ? AND cdc_codigo = ?",
-                  {company(dm), code}, "cdc_descripcion", raise("Concepto no encontrado."));
+    return lookup(ctx, "SELECT * FROM conceptos_debitos_creditos WHERE cia_codigo = ? AND cdc_codigo = ?",
+                  {company(ctx), code}, "cdc_descripcion", raise("Concepto no encontrado."));
 }
 
-LookupResult FindUser(Tfdatamodulo& dm, const QString& code)
+LookupResult FindUser(SessionContext ctx, const QString& code)
 {
-    return lookup(dm, "SELECT * FROM usuarios WHERE usr_codigo = ?", {code}, "usr_nombre", nothing());
+    return lookup(ctx, "SELECT * FROM usuarios WHERE usr_codigo = ?", {code}, "usr_nombre", nothing());
 }
 
-QString DivisionDescription(Tfdatamodulo& dm, const QString& code)
+QString DivisionDescription(SessionContext ctx, const QString& code)
 {
-    const LookupResult result = lookup(dm, "SELECT * FROM divisiones WHERE cia_codigo = ? AND div_codigo = ?",
-                                       {company(dm), code}, "descripcion", nothing());
+    const LookupResult result = lookup(ctx, "SELECT * FROM divisiones WHERE cia_codigo = ? AND div_codigo = ?",
+                                       {company(ctx), code}, "descripcion", nothing());
     return result.found() ? result.text : QStringLiteral("DIVISION NO EXISTE!!!");
 }
 
-std::optional<Row> FindInvoice(Tfdatamodulo& dm, const QString& companyCode, const QString& location,
+std::optional<Row> FindInvoice(SessionContext ctx, const QString& companyCode, const QString& location,
                                const QString& documentType, int number)
 {
-    return dm.db().row("SELECT * FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+    return ctx.db.row("SELECT * FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
                        "AND fac_codigo = ?",
                        {companyCode, location, documentType, number});
 }
 
-QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, const QString& documentType)
+QString DefaultPrinterOfDocumentType(SessionContext ctx, const QString& location, const QString& documentType)
 {
-    const auto row = dm.db().row("SELECT impresora_pordefecto FROM secuencia_documentos_loc WHERE cia_codigo = ? "
+    const auto row = ctx.db.row("SELECT impresora_pordefecto FROM secuencia_documentos_loc WHERE cia_codigo = ? "
                                  "AND loc_codigo = ? AND tdo_codigo = ?",
-                                 {company(dm), location, documentType});
+                                 {company(ctx), location, documentType});
     return row ? row->value("impresora_pordefecto").toString() : QString();
 }
 
-double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date)
+double GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date)
 {
-    Database& db = dm.db();
+    Database& db = ctx.db;
     // The server's date, as every workstation sees it, not the workstation's clock.
     if (!date.isValid())
         date = db.serverDate();
-    Session& s = dm.session();
+    Session& s = ctx.session;
     s.ExchangeOperator.clear();
     const QString sql = db.dialect().selectFirst(
         "mon_tasa FROM monedas_conversion WHERE mon_codigo = ? AND mon_codigo_base = ? AND fecha <= ? "
@@ -292,7 +292,7 @@ double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString&
         s.ExchangeOperator = QStringLiteral("/");
         return inverse->number("mon_tasa");
     }
-    dm.prompt().info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
+    ctx.prompt.info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include "platform/Database.h"
 
 #include <QDate>
@@ -27,54 +29,54 @@ struct LookupResult {
 // missing code is fixed per routine: nothing, an information message (the routine
 // then returns the empty text), or a UserError carrying the text.
 
-LookupResult FindTransportVehicle(Tfdatamodulo& dm, const QString& code);
-LookupResult FindCashRegister(Tfdatamodulo& dm, const QString& code);  // at CurrentLocation
-LookupResult FindCostClass(Tfdatamodulo& dm, const QString& code);
-LookupResult FindCustomerGroup(Tfdatamodulo& dm, const QString& code);
+LookupResult FindTransportVehicle(SessionContext ctx, const QString& code);
+LookupResult FindCashRegister(SessionContext ctx, const QString& code);  // at CurrentLocation
+LookupResult FindCostClass(SessionContext ctx, const QString& code);
+LookupResult FindCustomerGroup(SessionContext ctx, const QString& code);
 // Sets the session's LocationIndicator from loc_indicador = 'S'; false when missing.
-bool FindCompanyLocation(Tfdatamodulo& dm, const QString& location);
-LookupResult FindDocumentType(Tfdatamodulo& dm, const QString& code);
+bool FindCompanyLocation(SessionContext ctx, const QString& location);
+LookupResult FindDocumentType(SessionContext ctx, const QString& code);
 // A second document type held at the same time as the first.
-LookupResult FindDocumentTypeAdo(Tfdatamodulo& dm, const QString& code);
-LookupResult FindPaymentTerm(Tfdatamodulo& dm, const QString& code, bool mustExist);
+LookupResult FindDocumentTypeAdo(SessionContext ctx, const QString& code);
+LookupResult FindPaymentTerm(SessionContext ctx, const QString& code, bool mustExist);
 // The data module's warehouse query, so its access check applies while checkAccess.
 LookupResult FindWarehouse(Tfdatamodulo& dm, const QString& code, bool checkAccess);
-LookupResult FindArticle(Tfdatamodulo& dm, const QString& code);  // CurrentInventoryType
+LookupResult FindArticle(SessionContext ctx, const QString& code);  // CurrentInventoryType
 // The data module's location query, with its access check.
 LookupResult FindLocation(Tfdatamodulo& dm, const QString& code, bool showMessage);
-LookupResult FindProvince(Tfdatamodulo& dm, const QString& company, const QString& code);
+LookupResult FindProvince(SessionContext ctx, const QString& company, const QString& code);
 // A missing sector gives the text "Sector no valido." (no message).
-LookupResult FindSector(Tfdatamodulo& dm, const QString& company, const QString& province, const QString& sector);
-LookupResult FindCustomerType(Tfdatamodulo& dm, const QString& code, bool showMessage);
-LookupResult FindSeller(Tfdatamodulo& dm, const QString& code, bool showMessage);
-LookupResult FindCollector(Tfdatamodulo& dm, const QString& code);
-LookupResult FindVerifier(Tfdatamodulo& dm, const QString& code);
+LookupResult FindSector(SessionContext ctx, const QString& company, const QString& province, const QString& sector);
+LookupResult FindCustomerType(SessionContext ctx, const QString& code, bool showMessage);
+LookupResult FindSeller(SessionContext ctx, const QString& code, bool showMessage);
+LookupResult FindCollector(SessionContext ctx, const QString& code);
+LookupResult FindVerifier(SessionContext ctx, const QString& code);
 // Names and surnames trimmed, joined by one blank.
-LookupResult FindCustomer(Tfdatamodulo& dm, const QString& code, bool showMessage);
-LookupResult FindUnitOfMeasure(Tfdatamodulo& dm, const QString& code);
-LookupResult FindBank(Tfdatamodulo& dm, const QString& code, bool mustExist);
-LookupResult FindBankAccount(Tfdatamodulo& dm, const QString& bank, const QString& account, bool showMessage);
-LookupResult FindPaymentMethod(Tfdatamodulo& dm, const QString& code, bool mustExist);
-LookupResult FindDisbursementConcept(Tfdatamodulo& dm, const QString& code);
-LookupResult FindAccount(Tfdatamodulo& dm, const QString& code);
-LookupResult FindCustomerStatus(Tfdatamodulo& dm, const QString& code);
-LookupResult FindAction(Tfdatamodulo& dm, const QString& code);
-LookupResult FindNoteStatus(Tfdatamodulo& dm, int id);
-LookupResult FindCurrency(Tfdatamodulo& dm, const QString& code);
-LookupResult FindDebitCreditConcept(Tfdatamodulo& dm, const QString& code);
-LookupResult FindUser(Tfdatamodulo& dm, const QString& code);
+LookupResult FindCustomer(SessionContext ctx, const QString& code, bool showMessage);
+LookupResult FindUnitOfMeasure(SessionContext ctx, const QString& code);
+LookupResult FindBank(SessionContext ctx, const QString& code, bool mustExist);
+LookupResult FindBankAccount(SessionContext ctx, const QString& bank, const QString& account, bool showMessage);
+LookupResult FindPaymentMethod(SessionContext ctx, const QString& code, bool mustExist);
+LookupResult FindDisbursementConcept(SessionContext ctx, const QString& code);
+LookupResult FindAccount(SessionContext ctx, const QString& code);
+LookupResult FindCustomerStatus(SessionContext ctx, const QString& code);
+LookupResult FindAction(SessionContext ctx, const QString& code);
+LookupResult FindNoteStatus(SessionContext ctx, int id);
+LookupResult FindCurrency(SessionContext ctx, const QString& code);
+LookupResult FindDebitCreditConcept(SessionContext ctx, const QString& code);
+LookupResult FindUser(SessionContext ctx, const QString& code);
 // "DIVISION NO EXISTE!!!" when missing.
-QString DivisionDescription(Tfdatamodulo& dm, const QString& code);
+QString DivisionDescription(SessionContext ctx, const QString& code);
 // The invoice row, when it exists.
-std::optional<Row> FindInvoice(Tfdatamodulo& dm, const QString& company, const QString& location,
+std::optional<Row> FindInvoice(SessionContext ctx, const QString& company, const QString& location,
                                const QString& documentType, int number);
 // Printer of the document type at the location (current company); empty when none.
-QString DefaultPrinterOfDocumentType(Tfdatamodulo& dm, const QString& location, const QString& documentType);
+QString DefaultPrinterOfDocumentType(SessionContext ctx, const QString& location, const QString& documentType);
 
 // Rate of the latest conversion on or before the date (a null date: the database
 // server's date). Sets the
 // session's ExchangeOperator to "*" for a direct pair, "/" for the inverse pair;
 // none: message, 0 and an empty operator. Callers multiply or divide accordingly.
-double GetExchangeRate(Tfdatamodulo& dm, const QString& currency, const QString& baseCurrency, QDate date);
+double GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date);
 
 }  // namespace quorbit

@@ -34,6 +34,8 @@ public:
     Prompt& prompt() { return m_prompt; }
     // The main database, the session and the prompt, for the routines that take them.
     SessionContext context() { return {db(), m_session, m_prompt}; }
+    // Routines that take a SessionContext accept the data module itself.
+    operator SessionContext() { return context(); }
     const ProgramSettings& settings() const { return m_settings; }
     void setSettings(const ProgramSettings& settings) { m_settings = settings; }
 

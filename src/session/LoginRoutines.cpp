@@ -5,12 +5,12 @@
 
 namespace quorbit {
 
-std::optional<Row> FindLoginUser(Tfdatamodulo& dm, const QString& code)
+std::optional<Row> FindLoginUser(SessionContext ctx, const QString& code)
 {
     // A code may be repeated per company; the current company's row comes first.
-    return dm.db().row(QStringLiteral("SELECT * FROM usuarios WHERE usr_codigo = ? "
+    return ctx.db.row(QStringLiteral("SELECT * FROM usuarios WHERE usr_codigo = ? "
                                       "ORDER BY CASE WHEN cia_codigo = ? THEN 0 ELSE 1 END, cia_codigo"),
-                       {code, dm.session().CurrentCompany});
+                       {code, ctx.session.CurrentCompany});
 }
 
 CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, const QString& password, Row* user)
@@ -114,10 +114,10 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
 }
 
 
-std::optional<Row> UserHasLocation(Tfdatamodulo& dm, const QString& company, const QString& location,
+std::optional<Row> UserHasLocation(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& user)
 {
-    return dm.db().row(QStringLiteral("SELECT * FROM usuarios_localidades WHERE cia_codigo = ? AND loc_codigo = ? "
+    return ctx.db.row(QStringLiteral("SELECT * FROM usuarios_localidades WHERE cia_codigo = ? AND loc_codigo = ? "
                                       "AND usr_codigo = ?"),
                        {company, location, user});
 }

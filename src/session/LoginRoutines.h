@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include "platform/Database.h"
 
 #include <QString>
@@ -23,7 +25,7 @@ CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, cons
 
 // The user of that code, whatever his state; a code repeated per company gives the
 // current company's row first.
-std::optional<Row> FindLoginUser(Tfdatamodulo& dm, const QString& code);
+std::optional<Row> FindLoginUser(SessionContext ctx, const QString& code);
 
 // The companies of the user's usuario_compania rows, in company order; empty when
 // there is none.
@@ -49,7 +51,7 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
 
 // The user's usuarios_localidades row of that company and location (the caller
 // reads the per-location rights from it).
-std::optional<Row> UserHasLocation(Tfdatamodulo& dm, const QString& company, const QString& location,
+std::optional<Row> UserHasLocation(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& user);
 
 // True when no user is logged in or the current user may work at that location of

@@ -2,7 +2,6 @@
 
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
-#include "session/DataModule.h"
 #include "session/MainWindowRoutines.h"
 #include "session/ModuleParameters.h"
 
@@ -172,36 +171,36 @@ const MenuEntry* FindMenuEntry(const QString& name)
     return nullptr;
 }
 
-void RunMenuGuards(Tfdatamodulo& dm, unsigned guards)
+void RunMenuGuards(SessionContext ctx, unsigned guards)
 {
     if (guards & GuardLocationRnc)
-        RequireLocationRnc(dm);
+        RequireLocationRnc(ctx);
     if (guards & GuardCertificate)
-        RequireValidCertificate(dm);
+        RequireValidCertificate(ctx);
     if (guards & GuardCashCustomer) {
-        const auto p = OpenModuleParameters(dm, QStringLiteral("FAC"));
+        const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"));
         const QString customer = p ? p->value(QStringLiteral("par_clt_codigo")).toString().trimmed() : QString();
         if (customer.isEmpty())
-            dm.prompt().refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe definir el cliente de contado "
+            ctx.prompt.refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe definir el cliente de contado "
                                               "por defecto en los parámetros de facturación."));
-        if (!FindCustomer(dm, customer, true).found())
-            dm.prompt().refuse(QStringLiteral("STOP!!! El cliente de contado por defecto no existe."));
+        if (!FindCustomer(ctx, customer, true).found())
+            ctx.prompt.refuse(QStringLiteral("STOP!!! El cliente de contado por defecto no existe."));
     }
 }
 
-void ApplyMenuPreset(Tfdatamodulo& dm, MenuPreset preset)
+void ApplyMenuPreset(SessionContext ctx, MenuPreset preset)
 {
-    Session& s = dm.session();
+    Session& s = ctx.session;
     switch (preset) {
     case MenuPreset::None:
         break;
     case MenuPreset::DownPaymentReceipt: {
-        const auto p = OpenModuleParameters(dm, QStringLiteral("CXC"));
+        const auto p = OpenModuleParameters(ctx, QStringLiteral("CXC"));
         s.PresetDocumentType = p ? p->value(QStringLiteral("tdo_recibos_cr")).toString() : QString();
         break;
     }
     case MenuPreset::DownPaymentReturn: {
-        const auto p = OpenModuleParameters(dm, QStringLiteral("FAC"));
+        const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"));
         s.PresetDocumentType = p ? p->value(QStringLiteral("tdo_devolucion_inicial")).toString() : QString();
         s.DownPaymentReturnMode = true;
         break;
@@ -214,31 +213,31 @@ void ApplyMenuPreset(Tfdatamodulo& dm, MenuPreset preset)
 
 namespace {
 
-bool singlePromissoryNoteFormat(Tfdatamodulo& dm)
+bool singlePromissoryNoteFormat(SessionContext ctx)
 {
-    const auto p = OpenModuleParameters(dm, QStringLiteral("FAC"));
+    const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"));
     return p && p->value(QStringLiteral("par_formato_pagare_unico")).toString() == QLatin1String("S");
 }
 
 }  // namespace
 
-QString InvoiceWindowClass(Tfdatamodulo& dm, bool fromMenu)
+QString InvoiceWindowClass(SessionContext ctx, bool fromMenu)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     if (s.CompanyBusinessType == QLatin1String("GRANCERA"))
         return QStringLiteral("TFProFacturasMTR");
     if (s.InterestTransparentInvoicing)
         return QStringLiteral("TFProFacturasTI");
-    if (fromMenu && singlePromissoryNoteFormat(dm))
+    if (fromMenu && singlePromissoryNoteFormat(ctx))
         return QString();
     return QStringLiteral("TFProFacturas");
 }
 
-QString PreInvoiceWindowClass(Tfdatamodulo& dm, bool fromMenu)
+QString PreInvoiceWindowClass(SessionContext ctx, bool fromMenu)
 {
-    if (dm.session().InterestTransparentInvoicing)
+    if (ctx.session.InterestTransparentInvoicing)
         return QStringLiteral("TfproPrefacturasti");
-    if (fromMenu && singlePromissoryNoteFormat(dm))
+    if (fromMenu && singlePromissoryNoteFormat(ctx))
         return QString();
     return QStringLiteral("TfproPrefacturas");
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include <QList>
 #include <QString>
 
 namespace quorbit {
 
-class Tfdatamodulo;
 
 // What choosing an item of the main menu or a quick-access button does.
 enum class MenuStep {
@@ -77,14 +78,14 @@ QString ComponentStem(const QString& caption);
 
 // Runs the guards (in the order location RNC, certificate, cash customer); each
 // refusal shows its message and aborts silently.
-void RunMenuGuards(Tfdatamodulo& dm, unsigned guards);
+void RunMenuGuards(SessionContext ctx, unsigned guards);
 
 // Sets the hand-over values of the preset.
-void ApplyMenuPreset(Tfdatamodulo& dm, MenuPreset preset);
+void ApplyMenuPreset(SessionContext ctx, MenuPreset preset);
 
 // The invoice and pre-invoice screens of the company's kind; empty when the menu
 // path must open nothing (one promissory-note format for the whole company).
-QString InvoiceWindowClass(Tfdatamodulo& dm, bool fromMenu);
-QString PreInvoiceWindowClass(Tfdatamodulo& dm, bool fromMenu);
+QString InvoiceWindowClass(SessionContext ctx, bool fromMenu);
+QString PreInvoiceWindowClass(SessionContext ctx, bool fromMenu);
 
 }  // namespace quorbit

@@ -27,13 +27,13 @@ QString bannerMessage(const QString& priority, const QString& message)
 
 }  // namespace
 
-int LoadCertificateDaysLeft(Tfdatamodulo& dm, const QString& division)
+int LoadCertificateDaysLeft(SessionContext ctx, const QString& division)
 {
-    Database& db = dm.db();
+    Database& db = ctx.db;
     const auto row = db.row(QStringLiteral("SELECT certificado_fecha_vence FROM localidades "
                                            "WHERE cia_codigo = ? AND div_codigo = ? "
                                            "AND COALESCE(rutaynombrecertificado, '') <> '' ORDER BY loc_codigo"),
-                            {dm.session().CurrentCompany, division});
+                            {ctx.session.CurrentCompany, division});
     if (!row)
         return 31;
     const QDate expires = row->date(QStringLiteral("certificado_fecha_vence"));
@@ -49,40 +49,40 @@ QString CertificateWarningText(int daysLeft)
         .arg(daysLeft);
 }
 
-void RequireValidCertificate(Tfdatamodulo& dm)
+void RequireValidCertificate(SessionContext ctx)
 {
-    const int days = dm.session().CertificateDaysLeft;
+    const int days = ctx.session.CertificateDaysLeft;
     if (days <= 30)
-        dm.prompt().info(CertificateWarningText(days));
+        ctx.prompt.info(CertificateWarningText(days));
     if (days <= 0)
-        dm.prompt().refuse(QString::fromUtf8(kCertificateExpiredText));
+        ctx.prompt.refuse(QString::fromUtf8(kCertificateExpiredText));
 }
 
-void RequireLocationRnc(Tfdatamodulo& dm)
+void RequireLocationRnc(SessionContext ctx)
 {
     // A blank RNC, or one of spaces only, counts as missing.
-    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT loc_codigo, loc_rnc FROM localidades WHERE cia_codigo = ? "
+    const QList<Row> rows = ctx.db.rows(QStringLiteral("SELECT loc_codigo, loc_rnc FROM localidades WHERE cia_codigo = ? "
                                                         "AND upper(loc_tipo_impresion) IN ('FISCAL', 'NOFISCAL') "
                                                         "ORDER BY loc_codigo"),
-                                         {dm.session().CurrentCompany});
+                                         {ctx.session.CurrentCompany});
     QStringList codes;
     for (const Row& r : rows) {
         if (r.text(QStringLiteral("loc_rnc")).trimmed().isEmpty())
             codes << r.text(QStringLiteral("loc_codigo"));
     }
     if (!codes.isEmpty())
-        dm.prompt().refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe digitar el RNC a las siguientes "
+        ctx.prompt.refuse(QStringLiteral("STOP!!! Antes de abrir esta opción, debe digitar el RNC a las siguientes "
                                           "localidades: ")
                            + codes.join(QStringLiteral(", ")));
 }
 
-bool CustomerNotesDue(Tfdatamodulo& dm, const QString& serverDate)
+bool CustomerNotesDue(SessionContext ctx, const QString& serverDate)
 {
     const QDate day = QDate::fromString(serverDate, QStringLiteral("dd/MM/yyyy"));
-    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT ncl_fecha_relacion FROM nota_cliente "
+    const QList<Row> rows = ctx.db.rows(QStringLiteral("SELECT ncl_fecha_relacion FROM nota_cliente "
                                                         "WHERE cia_codigo = ? AND ncl_estado = 'A' "
                                                         "AND ncl_fecha_relacion IS NOT NULL"),
-                                         {dm.session().CurrentCompany});
+                                         {ctx.session.CurrentCompany});
     for (const Row& r : rows) {
         if (r.date(QStringLiteral("ncl_fecha_relacion")) == day)
             return true;
@@ -141,10 +141,10 @@ QString LoadStartupMessages(Tfdatamodulo& dm)
     return banner;
 }
 
-void LoadDivisionLateFee(Tfdatamodulo& dm, const QString& company, const QString& location)
+void LoadDivisionLateFee(SessionContext ctx, const QString& company, const QString& location)
 {
-    Session& s = dm.session();
-    const auto row = dm.db().row(QStringLiteral("SELECT d.div_porciento_mora, d.div_diasgracia_mora FROM divisiones d "
+    Session& s = ctx.session;
+    const auto row = ctx.db.row(QStringLiteral("SELECT d.div_porciento_mora, d.div_diasgracia_mora FROM divisiones d "
                                                 "INNER JOIN localidades l ON l.cia_codigo = d.cia_codigo "
                                                 "AND l.div_codigo = d.div_codigo "
                                                 "WHERE l.cia_codigo = ? AND l.loc_codigo = ?"),
@@ -153,10 +153,10 @@ void LoadDivisionLateFee(Tfdatamodulo& dm, const QString& company, const QString
     s.DivisionLateFeeGraceDays = row ? row->number(QStringLiteral("div_diasgracia_mora")) : 0;
 }
 
-void LoadExternalCodes(Tfdatamodulo& dm, const QString& location)
+void LoadExternalCodes(SessionContext ctx, const QString& location)
 {
-    Session& s = dm.session();
-    const auto row = dm.db().row(QStringLiteral("SELECT COALESCE(cia_codigo_externa, '') cia_codigo_externa, "
+    Session& s = ctx.session;
+    const auto row = ctx.db.row(QStringLiteral("SELECT COALESCE(cia_codigo_externa, '') cia_codigo_externa, "
                                                 "COALESCE(loc_codigo_externa, '') loc_codigo_externa "
                                                 "FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
                                  {s.CurrentCompany, location});
@@ -171,10 +171,10 @@ void LoadExternalCodes(Tfdatamodulo& dm, const QString& location)
     }
 }
 
-void ReadInvoicingParameters(Tfdatamodulo& dm)
+void ReadInvoicingParameters(SessionContext ctx)
 {
-    Session& s = dm.session();
-    const std::optional<Row> p = OpenModuleParameters(dm, QStringLiteral("FAC"));
+    Session& s = ctx.session;
+    const std::optional<Row> p = OpenModuleParameters(ctx, QStringLiteral("FAC"));
     auto flag = [&p](const char* column) { return p && p->flag(QString::fromLatin1(column)); };
     const QString base = p ? p->text(QStringLiteral("par_base_itbis_tarjeta")).trimmed().toLower() : QString();
     s.CardTaxBase = base.isEmpty() ? QStringLiteral("Neto") : base;

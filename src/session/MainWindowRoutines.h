@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include <QString>
 
 namespace quorbit {
@@ -9,32 +11,32 @@ class Tfdatamodulo;
 // Days until the digital certificate of the division expires: the first location
 // (by code) of the current company in that division with a certificate file; 31 when
 // there is none or its expiry date is not set.
-int LoadCertificateDaysLeft(Tfdatamodulo& dm, const QString& division);
+int LoadCertificateDaysLeft(SessionContext ctx, const QString& division);
 QString CertificateWarningText(int daysLeft);
 extern const char* const kCertificateExpiredText;
 
 // The certificate check of the invoicing items: the warning at 30 days or less; at
 // 0 days or less the refusal, which aborts silently.
-void RequireValidCertificate(Tfdatamodulo& dm);
+void RequireValidCertificate(SessionContext ctx);
 
 // Refuses (silently aborting) while a FISCAL or NOFISCAL location of the current
 // company has no RNC.
-void RequireLocationRnc(Tfdatamodulo& dm);
+void RequireLocationRnc(SessionContext ctx);
 
 // True when the company has an active customer note related to that date.
-bool CustomerNotesDue(Tfdatamodulo& dm, const QString& serverDate);
+bool CustomerNotesDue(SessionContext ctx, const QString& serverDate);
 
 // The banner text: the vendor's global messages (only when the vendor database is
 // available) and the database's own active messages for everyone or for the user.
 QString LoadStartupMessages(Tfdatamodulo& dm);
 
 // The division's late-fee settings of the location into the session (0 when none).
-void LoadDivisionLateFee(Tfdatamodulo& dm, const QString& company, const QString& location);
+void LoadDivisionLateFee(SessionContext ctx, const QString& company, const QString& location);
 
 // The location's external company and location codes into the session.
-void LoadExternalCodes(Tfdatamodulo& dm, const QString& location);
+void LoadExternalCodes(SessionContext ctx, const QString& location);
 
 // The invoicing parameters ("FAC") into the session values the windows read.
-void ReadInvoicingParameters(Tfdatamodulo& dm);
+void ReadInvoicingParameters(SessionContext ctx);
 
 }  // namespace quorbit

@@ -1,6 +1,5 @@
 #include "session/MenuRights.h"
 
-#include "session/DataModule.h"
 
 namespace quorbit {
 
@@ -43,31 +42,31 @@ bool MenuRights::mayOpen(const QString& option) const
     return true;
 }
 
-int CompanyUserId(Tfdatamodulo& dm, const QString& user)
+int CompanyUserId(SessionContext ctx, const QString& user)
 {
-    const auto row = dm.db().row(QStringLiteral("SELECT u.usuarioid FROM usuarios u "
+    const auto row = ctx.db.row(QStringLiteral("SELECT u.usuarioid FROM usuarios u "
                                                 "INNER JOIN usuario_compania uc ON uc.usr_codigo = u.usr_codigo "
                                                 "WHERE uc.cia_codigo = ? AND u.usr_codigo = ? "
                                                 "AND upper(u.usr_estado) = 'A' ORDER BY u.usr_nombre"),
-                                 {dm.session().CurrentCompany, user});
+                                 {ctx.session.CurrentCompany, user});
     return row ? row->value(QStringLiteral("usuarioid")).toInt() : 0;
 }
 
-MenuRights LoadUserMenuRights(Tfdatamodulo& dm, const QString& user)
+MenuRights LoadUserMenuRights(SessionContext ctx, const QString& user)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     bool numeric = false;
     const int company = s.CurrentCompany.trimmed().toInt(&numeric);
     const QVariant companyId = numeric ? QVariant(company) : QVariant(QMetaType(QMetaType::Int));
-    const int groups = dm.db()
+    const int groups = ctx.db
                            .scalar(QStringLiteral("SELECT COUNT(*) FROM grupo_opciones WHERE companiaid = ? AND modulo = ?"),
                                    {companyId, s.ModuleCode})
                            .toInt();
     if (groups == 0)
         return MenuRights::everything();
 
-    const int userId = CompanyUserId(dm, user);
-    const QList<Row> rows = dm.db().rows(
+    const int userId = CompanyUserId(ctx, user);
+    const QList<Row> rows = ctx.db.rows(
         QStringLiteral("SELECT grd.id_opcion, grd.opcion_visible FROM grupo_opciones gru "
                        "INNER JOIN grupo_opciones_detalle grd ON grd.id_grupo_opciones = gru.id_grupo_opciones "
                        "INNER JOIN grupo_opciones_usuario gou ON gou.id_grupo_opciones = gru.id_grupo_opciones "

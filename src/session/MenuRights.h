@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include "session/MainMenu.h"
 
 #include <QHash>
@@ -7,7 +9,6 @@
 
 namespace quorbit {
 
-class Tfdatamodulo;
 
 // Which items of the main menu the user may see and open, as the option groups of
 // his company and module give them. Every entry point (menu, quick access, shortcut,
@@ -33,11 +34,11 @@ private:
 };
 
 // The usuarioid of the company's active user with that code; 0 when there is none.
-int CompanyUserId(Tfdatamodulo& dm, const QString& user);
+int CompanyUserId(SessionContext ctx, const QString& user);
 
 // The rights of the user in the current company and module. When the user is in
 // several groups, the row of the group with the lowest id wins; an option that no
 // group of his lists is not visible.
-MenuRights LoadUserMenuRights(Tfdatamodulo& dm, const QString& user);
+MenuRights LoadUserMenuRights(SessionContext ctx, const QString& user);
 
 }  // namespace quorbit

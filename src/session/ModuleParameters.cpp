@@ -1,7 +1,6 @@
 #include "session/ModuleParameters.h"
 
 #include "platform/Errors.h"
-#include "session/DataModule.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -67,18 +66,18 @@ QString ModuleParameterTable(const QString& moduleCode)
     return tables.value(moduleCode);
 }
 
-std::optional<Row> OpenModuleParameters(Tfdatamodulo& dm, const QString& moduleCode)
+std::optional<Row> OpenModuleParameters(SessionContext ctx, const QString& moduleCode)
 {
     const QString table = ModuleParameterTable(moduleCode);
     if (table.isEmpty())
         throw DatabaseError(QStringLiteral("Módulo de parámetros no válido: %1").arg(moduleCode));
-    return dm.db().row(QStringLiteral("SELECT * FROM %1 WHERE cia_codigo = ?").arg(table),
-                       {dm.session().CurrentCompany});
+    return ctx.db.row(QStringLiteral("SELECT * FROM %1 WHERE cia_codigo = ?").arg(table),
+                       {ctx.session.CurrentCompany});
 }
 
-QString ListMissingRequiredFields(Tfdatamodulo& dm, const QString& process, const Row& record)
+QString ListMissingRequiredFields(SessionContext ctx, const QString& process, const Row& record)
 {
-    const QList<Row> fields = requiredFields(dm.db(), process);
+    const QList<Row> fields = requiredFields(ctx.db, process);
     QStringList missing;
     for (const Row& field : fields) {
         const QString column = field.value("nombre_campo").toString().trimmed();
@@ -94,9 +93,9 @@ QString ListMissingRequiredFields(Tfdatamodulo& dm, const QString& process, cons
     return kMissingIntro + '[' + alias + QStringLiteral(": ") + missing.join(QStringLiteral(", ")) + ']';
 }
 
-QString CheckRequiredFields(Tfdatamodulo& dm, const QString& process, const RequiredFieldConditions& conditions)
+QString CheckRequiredFields(SessionContext ctx, const QString& process, const RequiredFieldConditions& conditions)
 {
-    Database& db = dm.db();
+    Database& db = ctx.db;
     Catalogue catalogue(db);
     const QList<Row> fields = requiredFields(db, process);
     QString result;
@@ -113,7 +112,7 @@ QString CheckRequiredFields(Tfdatamodulo& dm, const QString& process, const Requ
             columns << catalogue.column(table, fields[i].value("nombre_campo").toString());
 
         QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE cia_codigo = ?").arg(columns.join(','), table);
-        QVariantList params{dm.session().CurrentCompany};
+        QVariantList params{ctx.session.CurrentCompany};
         for (const auto& [column, value] : conditions) {
             sql += QStringLiteral(" AND %1 = ?").arg(catalogue.column(table, column));
             params << value;

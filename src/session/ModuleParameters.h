@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include "platform/Database.h"
 
 #include <QList>
@@ -9,7 +11,6 @@
 
 namespace quorbit {
 
-class Tfdatamodulo;
 
 // Parameter table of a module code ("FAC" -> parametros_fac, "CAJ" -> parametro_caja);
 // the code is compared exactly, in upper case. Empty for an unknown code.
@@ -17,7 +18,7 @@ QString ModuleParameterTable(const QString& moduleCode);
 
 // The current company's row of the module's parameter table; no value when the
 // company has none. An unknown module code throws DatabaseError.
-std::optional<Row> OpenModuleParameters(Tfdatamodulo& dm, const QString& moduleCode);
+std::optional<Row> OpenModuleParameters(SessionContext ctx, const QString& moduleCode);
 
 // Required-field checks configured in campo_requerido (proceso, nombre_tabla,
 // alias_tabla, nombre_campo). Both give the refusal text, empty when nothing is
@@ -26,14 +27,14 @@ std::optional<Row> OpenModuleParameters(Tfdatamodulo& dm, const QString& moduleC
 // they are used, and a name that is not there throws DatabaseError.
 
 // The record being edited (column name -> value).
-QString ListMissingRequiredFields(Tfdatamodulo& dm, const QString& process, const Row& record);
+QString ListMissingRequiredFields(SessionContext ctx, const QString& process, const Row& record);
 
 // Equality conditions on the stored rows, column -> value (for example
 // {"clt_codigo", code}); each column must exist in the required table.
 using RequiredFieldConditions = QList<QPair<QString, QVariant>>;
 
 // The stored rows of the current company, restricted by the conditions.
-QString CheckRequiredFields(Tfdatamodulo& dm, const QString& process,
+QString CheckRequiredFields(SessionContext ctx, const QString& process,
                             const RequiredFieldConditions& conditions = {});
 
 }  // namespace quorbit

@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "session/DataModule.h"
 #include "session/DocumentNumbering.h"
 #include "session/MenuRights.h"
 
@@ -10,21 +9,21 @@ namespace quorbit {
 
 namespace {
 
-void requireSomeoneMayOpenProfiles(Tfdatamodulo& dm)
+void requireSomeoneMayOpenProfiles(SessionContext ctx)
 {
-    if (!SomeUserMayOpenProfiles(dm))
+    if (!SomeUserMayOpenProfiles(ctx))
         throw Refusal(QStringLiteral("STOP!!! Con estos cambios ningún usuario activo podría entrar a los perfiles de "
                                      "usuarios. Marque esa opción para algún grupo con miembros."));
 }
 
 }  // namespace
 
-int NextOptionGroupId(Tfdatamodulo& dm)
+int NextOptionGroupId(SessionContext ctx)
 {
-    Database& db = dm.db();
+    Database& db = ctx.db;
     Transaction tx(db);
     // The counter row is locked from here to the end of the caller's transaction.
-    int id = NextIdValue(dm, QStringLiteral("id_grupo_opciones"));
+    int id = NextIdValue(NumberingContext{ctx.db, ctx.session, ctx.prompt}, QStringLiteral("id_grupo_opciones"));
     // Groups made before the counter existed keep their ids: the counter starts
     // above them.
     const int highest = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_grupo_opciones), 0) FROM grupo_opciones")).toInt();
@@ -37,19 +36,19 @@ int NextOptionGroupId(Tfdatamodulo& dm)
     return id;
 }
 
-bool SomeUserMayOpenProfiles(Tfdatamodulo& dm)
+bool SomeUserMayOpenProfiles(SessionContext ctx)
 {
     QString option;
     for (const MenuEntry& e : MainMenuEntries()) {
         if (e.windowClass == QLatin1String("TFPerfilesUsuarios"))
             option = e.name;
     }
-    const QList<Row> users = dm.db().rows(
+    const QList<Row> users = ctx.db.rows(
         QStringLiteral("SELECT u.usr_codigo FROM usuarios u INNER JOIN usuario_compania uc "
                        "ON uc.usr_codigo = u.usr_codigo WHERE uc.cia_codigo = ? AND upper(u.usr_estado) = 'A'"),
-        {dm.session().CurrentCompany});
+        {ctx.session.CurrentCompany});
     for (const Row& u : users) {
-        if (LoadUserMenuRights(dm, u.value(QStringLiteral("usr_codigo")).toString().trimmed()).mayOpen(option))
+        if (LoadUserMenuRights(ctx, u.value(QStringLiteral("usr_codigo")).toString().trimmed()).mayOpen(option))
             return true;
     }
     return false;
@@ -78,13 +77,13 @@ int CompanyIdOf(const QString& company)
     return id;
 }
 
-QList<OptionGroup> LoadOptionGroups(Tfdatamodulo& dm)
+QList<OptionGroup> LoadOptionGroups(SessionContext ctx)
 {
     QList<OptionGroup> groups;
-    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT id_grupo_opciones, modulo, codigo, descripcion "
+    const QList<Row> rows = ctx.db.rows(QStringLiteral("SELECT id_grupo_opciones, modulo, codigo, descripcion "
                                                         "FROM grupo_opciones WHERE companiaid = ? AND modulo = ? "
                                                         "ORDER BY id_grupo_opciones"),
-                                         {CompanyIdOf(dm.session().CurrentCompany), dm.session().ModuleCode});
+                                         {CompanyIdOf(ctx.session.CurrentCompany), ctx.session.ModuleCode});
     for (const Row& r : rows) {
         OptionGroup g;
         g.id = r.value(QStringLiteral("id_grupo_opciones")).toInt();
@@ -96,10 +95,10 @@ QList<OptionGroup> LoadOptionGroups(Tfdatamodulo& dm)
     return groups;
 }
 
-QSet<QString> VisibleOptionsOfGroup(Tfdatamodulo& dm, int groupId)
+QSet<QString> VisibleOptionsOfGroup(SessionContext ctx, int groupId)
 {
     QSet<QString> visible;
-    const QList<Row> rows = dm.db().rows(QStringLiteral("SELECT id_opcion FROM grupo_opciones_detalle "
+    const QList<Row> rows = ctx.db.rows(QStringLiteral("SELECT id_opcion FROM grupo_opciones_detalle "
                                                         "WHERE id_grupo_opciones = ? AND opcion_visible = 'S'"),
                                          {groupId});
     for (const Row& r : rows)
@@ -107,10 +106,10 @@ QSet<QString> VisibleOptionsOfGroup(Tfdatamodulo& dm, int groupId)
     return visible;
 }
 
-int SaveOptionGroup(Tfdatamodulo& dm, OptionGroup& group, const QList<ProfileOption>& options, Notices& notices)
+int SaveOptionGroup(SessionContext ctx, OptionGroup& group, const QList<ProfileOption>& options, Notices& notices)
 {
-    Database& db = dm.db();
-    const int company = CompanyIdOf(dm.session().CurrentCompany);
+    Database& db = ctx.db;
+    const int company = CompanyIdOf(ctx.session.CurrentCompany);
     const QString code = group.codigo.trimmed().toUpper();
     const QString module = group.modulo.trimmed().toUpper();
     Transaction tx(db);
@@ -122,7 +121,7 @@ int SaveOptionGroup(Tfdatamodulo& dm, OptionGroup& group, const QList<ProfileOpt
         throw Refusal(QStringLiteral("STOP!!! Ya existe un grupo de opciones con el código %1.").arg(code));
     const bool isNew = group.id == 0;
     if (isNew) {
-        group.id = NextOptionGroupId(dm);
+        group.id = NextOptionGroupId(ctx);
         db.execute(QStringLiteral("INSERT INTO grupo_opciones (id_grupo_opciones, codigo, companiaid, descripcion, modulo) "
                                   "VALUES (?, ?, ?, ?, ?)"),
                    {group.id, code, company, group.descripcion, module});
@@ -144,53 +143,53 @@ int SaveOptionGroup(Tfdatamodulo& dm, OptionGroup& group, const QList<ProfileOpt
                                       "descripcion_opcion, opcion_visible, item) VALUES (?, ?, ?, ?, ?)"),
                        {group.id, option.name, option.caption, visible, item});
     }
-    if (isNew && !SomeUserMayOpenProfiles(dm)) {
+    if (isNew && !SomeUserMayOpenProfiles(ctx)) {
         // The first groups of a company: the user who makes one that opens the profile
         // editor becomes its member, or nobody could come back to add members.
-        const int userId = CompanyUserId(dm, dm.session().CurrentUser);
+        const int userId = CompanyUserId(ctx, ctx.session.CurrentUser);
         if (userId != 0) {
             db.execute(QStringLiteral("INSERT INTO grupo_opciones_usuario (id_grupo_opciones, usuarioid) VALUES (?, ?)"),
                        {group.id, userId});
-            if (SomeUserMayOpenProfiles(dm))
+            if (SomeUserMayOpenProfiles(ctx))
                 notices.add(QStringLiteral("Usted fue agregado como miembro del grupo %1, para que alguien pueda "
                                            "entrar a los perfiles de usuarios.")
                                 .arg(code));
         }
     }
-    requireSomeoneMayOpenProfiles(dm);
+    requireSomeoneMayOpenProfiles(ctx);
     tx.commit();
     group.codigo = code;
     group.modulo = module;
     return group.id;
 }
 
-QList<int> GroupMembers(Tfdatamodulo& dm, int groupId)
+QList<int> GroupMembers(SessionContext ctx, int groupId)
 {
     QList<int> members;
-    for (const Row& r : dm.db().rows(QStringLiteral("SELECT usuarioid FROM grupo_opciones_usuario "
+    for (const Row& r : ctx.db.rows(QStringLiteral("SELECT usuarioid FROM grupo_opciones_usuario "
                                                     "WHERE id_grupo_opciones = ? ORDER BY usuarioid"),
                                      {groupId}))
         members << r.value(QStringLiteral("usuarioid")).toInt();
     return members;
 }
 
-void AddGroupMember(Tfdatamodulo& dm, int groupId, int userId)
+void AddGroupMember(SessionContext ctx, int groupId, int userId)
 {
-    Transaction tx(dm.db());
-    if (GroupMembers(dm, groupId).contains(userId))
+    Transaction tx(ctx.db);
+    if (GroupMembers(ctx, groupId).contains(userId))
         return;
-    dm.db().execute(QStringLiteral("INSERT INTO grupo_opciones_usuario (id_grupo_opciones, usuarioid) VALUES (?, ?)"),
+    ctx.db.execute(QStringLiteral("INSERT INTO grupo_opciones_usuario (id_grupo_opciones, usuarioid) VALUES (?, ?)"),
                     {groupId, userId});
-    requireSomeoneMayOpenProfiles(dm);
+    requireSomeoneMayOpenProfiles(ctx);
     tx.commit();
 }
 
-void RemoveGroupMember(Tfdatamodulo& dm, int groupId, int userId)
+void RemoveGroupMember(SessionContext ctx, int groupId, int userId)
 {
-    Transaction tx(dm.db());
-    dm.db().execute(QStringLiteral("DELETE FROM grupo_opciones_usuario WHERE id_grupo_opciones = ? AND usuarioid = ?"),
+    Transaction tx(ctx.db);
+    ctx.db.execute(QStringLiteral("DELETE FROM grupo_opciones_usuario WHERE id_grupo_opciones = ? AND usuarioid = ?"),
                     {groupId, userId});
-    requireSomeoneMayOpenProfiles(dm);
+    requireSomeoneMayOpenProfiles(ctx);
     tx.commit();
 }
 

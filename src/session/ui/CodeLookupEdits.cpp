@@ -1,6 +1,7 @@
 #include "session/ui/CodeLookupEdits.h"
 
 #include "platform/Errors.h"
+#include "session/DataModule.h"
 
 #include <QLineEdit>
 
