@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
+#include "session/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
 #include "support/TestDatabase.h"
@@ -47,9 +48,10 @@ protected:
 
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
-        db().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, columns.join(", "), QStringList(columns.size(), "?").join(", ")),
-                     values);
+        Row row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), values.value(i));
+        db().insert(BaseTable(table), row);
     }
 
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
