@@ -66,6 +66,67 @@ void checkSqlServerValues(const ConnectionSettings& settings)
     }
 }
 
+void bindAll(QSqlQuery& query, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& value = params.at(i);
+        // An empty text is bound as an empty text (Qt binds a null QString as NULL);
+        // a NULL is asked for with an invalid QVariant.
+        if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+            query.bindValue(i, QString(""));
+        else
+            query.bindValue(i, value);
+    }
+}
+
+// How many prepared statements a connection keeps.
+constexpr size_t kKeptStatements = 256;
+
+bool startsWithAny(const QString& sql, std::initializer_list<const char*> words)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    for (const char* word : words)
+        if (head.startsWith(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+// Whether a statement is kept prepared. A statement without values is kept only on
+// SQLite, where preparing is the costly part; elsewhere running it unprepared is one
+// round trip as well, and only statements that every engine can prepare are kept
+// (not CREATE DATABASE, PRAGMA, SAVEPOINT ...).
+bool keptStatement(Engine engine, const QString& sql, bool hasParams)
+{
+    return hasParams || (engine == Engine::SQLite && startsWithAny(sql, {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE"}));
+}
+
+const ColumnDef* findColumn(const TableDef& table, const QString& name)
+{
+    for (const ColumnDef& c : table.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// The row's columns as the table spells them, and their values in the same order.
+void columnsOf(const TableDef& table, const Row& row, QStringList& columns, QVariantList& values)
+{
+    if (row.isEmpty())
+        throw DatabaseError(QStringLiteral("No hay columnas que grabar en la tabla %1.").arg(table.name));
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const ColumnDef* column = findColumn(table, it.key());
+        if (!column)
+            throw DatabaseError(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(table.name, it.key()));
+        columns << column->name;
+        values << it.value();
+    }
+}
+
+QString valuesGroup(int columns)
+{
+    return '(' + QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + ')';
+}
+
 }  // namespace
 
 QString SqlServerValueProblem(const QString& value)
@@ -107,12 +168,12 @@ Database::~Database()
 
 QSqlDatabase Database::handle() const
 {
-    return QSqlDatabase::database(m_name, false);
+    return m_handle;
 }
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && handle().isOpen();
+    return m_handle.isValid() && m_handle.isOpen();
 }
 
 void Database::open(const ConnectionSettings& settings)
@@ -168,6 +229,7 @@ void Database::open(const ConnectionSettings& settings)
             QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(settings.describe(), text),
             settings.password));
     }
+    m_handle = db;
     if (settings.engine == Engine::SQLite) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -175,18 +237,36 @@ void Database::open(const ConnectionSettings& settings)
     }
 }
 
+void Database::forgetStatements()
+{
+    m_statementIndex.clear();
+    m_statements.clear();
+}
+
+void Database::clearStatements()
+{
+    forgetStatements();
+    m_discarded.clear();
+    m_oneOff.reset();
+    m_begin.reset();
+    m_commit.reset();
+    m_rollback.reset();
+}
+
 void Database::close()
 {
-    if (!QSqlDatabase::contains(m_name))
+    // Every query of the connection goes before the connection itself.
+    clearStatements();
+    if (!QSqlDatabase::contains(m_name)) {
+        m_handle = QSqlDatabase();
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen()) {
-            if (m_inTransaction)
-                db.rollback();
-            db.close();
-        }
     }
+    if (m_handle.isOpen()) {
+        if (m_inTransaction)
+            m_handle.rollback();
+        m_handle.close();
+    }
+    m_handle = QSqlDatabase();
     m_inTransaction = false;
     QSqlDatabase::removeDatabase(m_name);
 }
@@ -195,9 +275,12 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
-    QSqlQuery query(handle());
+    QSqlQuery query(m_handle);
     query.setForwardOnly(true);
     if (params.isEmpty()) {
+        // A change of the schema may change what a kept statement returns.
+        if (startsWithAny(sql, {"CREATE", "ALTER", "DROP"}))
+            forgetStatements();
         // Nothing to bind: run it as it stands (statements such as CREATE DATABASE
         // cannot be prepared).
         if (!query.exec(sql))
@@ -206,31 +289,75 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     }
     if (!query.prepare(sql))
         throw DatabaseError(errorText(query.lastError()));
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& value = params.at(i);
-        // An empty text is bound as an empty text (Qt binds a null QString as NULL);
-        // a NULL is asked for with an invalid QVariant.
-        if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
-            query.bindValue(i, QString(""));
-        else
-            query.bindValue(i, value);
-    }
+    bindAll(query, params);
     if (!query.exec())
         throw DatabaseError(errorText(query.lastError()));
     return query;
 }
 
+QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    if (!keptStatement(m_settings.engine, sql, !params.isEmpty())) {
+        m_oneOff = exec(sql, params);
+        return *m_oneOff;
+    }
+    auto found = m_statementIndex.find(sql);
+    const bool kept = found != m_statementIndex.end();
+    if (kept) {
+        m_statements.splice(m_statements.begin(), m_statements, found.value());
+        if (m_statements.front().second.isActive())
+            m_statements.front().second.finish();
+    } else {
+        QSqlQuery query(m_handle);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw DatabaseError(errorText(query.lastError()));
+        m_statements.emplace_front(sql, std::move(query));
+        m_statementIndex.insert(sql, m_statements.begin());
+        if (m_statements.size() > kKeptStatements) {
+            m_statementIndex.remove(m_statements.back().first);
+            m_statements.pop_back();
+        }
+    }
+    QSqlQuery& query = m_statements.front().second;
+    bindAll(query, params);
+    if (!query.exec()) {
+        const QString text = errorText(query.lastError());
+        // Prepared anew next time: the failure may come from a statement that no
+        // longer fits the schema (a column added by another workstation). Outside a
+        // transaction that is tried at once; a failed statement has changed nothing.
+        m_statementIndex.remove(sql);
+        if (m_inTransaction) {
+            // PostgreSQL takes no DEALLOCATE inside the failed transaction: the
+            // statement goes once the transaction has ended.
+            m_discarded.push_back(std::move(m_statements.front().second));
+        }
+        m_statements.pop_front();
+        if (kept && !m_inTransaction)
+            return run(sql, params);
+        throw DatabaseError(text);
+    }
+    return query;
+}
+
 int Database::execute(const QString& sql, const QVariantList& params)
 {
-    return exec(sql, params).numRowsAffected();
+    QSqlQuery& query = run(sql, params);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query = exec(sql, params);
+    QSqlQuery& query = run(sql, params);
+    QVariant value;
     if (query.next())
-        return query.value(0);
-    return QVariant();
+        value = query.value(0);
+    query.finish();
+    return value;
 }
 
 Row Database::currentRow(const QSqlQuery& query)
@@ -244,19 +371,79 @@ Row Database::currentRow(const QSqlQuery& query)
 
 std::optional<Row> Database::row(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query = exec(sql, params);
+    QSqlQuery& query = run(sql, params);
+    std::optional<Row> result;
     if (query.next())
-        return currentRow(query);
-    return std::nullopt;
+        result = currentRow(query);
+    query.finish();
+    return result;
 }
 
 QList<Row> Database::rows(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query = exec(sql, params);
+    QSqlQuery& query = run(sql, params);
     QList<Row> result;
     while (query.next())
         result << currentRow(query);
+    query.finish();
     return result;
+}
+
+void Database::insert(const TableDef& table, const Row& row)
+{
+    QStringList columns;
+    QVariantList values;
+    columnsOf(table, row, columns, values);
+    execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(table.name, columns.join(QStringLiteral(", ")), valuesGroup(columns.size())),
+            values);
+}
+
+int Database::update(const TableDef& table, const Row& key, const Row& row)
+{
+    if (key.isEmpty())
+        throw DatabaseError(QStringLiteral("Falta la clave de la fila de la tabla %1.").arg(table.name));
+    QStringList columns, keyColumns;
+    QVariantList values, keyValues;
+    columnsOf(table, row, columns, values);
+    columnsOf(table, key, keyColumns, keyValues);
+    for (QString& c : columns)
+        c += QStringLiteral(" = ?");
+    for (QString& c : keyColumns)
+        c += QStringLiteral(" = ?");
+    return execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                       .arg(table.name, columns.join(QStringLiteral(", ")), keyColumns.join(QStringLiteral(" AND "))),
+                   values + keyValues);
+}
+
+void Database::insertBatch(const TableDef& table, const QList<Row>& rows)
+{
+    Transaction tx(*this);
+    qsizetype first = 0;
+    while (first < rows.size()) {
+        // The run of rows with the same columns as the first one.
+        const QStringList shape = rows.at(first).keys();
+        qsizetype end = first + 1;
+        while (end < rows.size() && rows.at(end).keys() == shape)
+            ++end;
+        QStringList columns;
+        QVariantList values;
+        columnsOf(table, rows.at(first), columns, values);
+        // SQL Server takes at most 1000 rows in one VALUES list.
+        const qsizetype perStatement = qBound<qsizetype>(1, m_dialect->maxParameters() / columns.size(), qsizetype(1000));
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table.name, columns.join(QStringLiteral(", ")));
+        const QString group = valuesGroup(columns.size());
+        while (first < end) {
+            const qsizetype count = qMin(perStatement, end - first);
+            QVariantList params;
+            params.reserve(count * columns.size());
+            for (qsizetype i = first; i < first + count; ++i)
+                params += rows.at(i).values();
+            execute(head + QStringList(count, group).join(QStringLiteral(", ")), params);
+            first += count;
+        }
+    }
+    tx.commit();
 }
 
 void Database::begin()
@@ -267,11 +454,13 @@ void Database::begin()
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
     if (m_settings.engine == Engine::SQLite) {
         // Take the write lock at once: two writers never deadlock upgrading a read lock.
-        QSqlQuery query(handle());
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        QSqlQuery& query = transactionStatement(m_begin, "BEGIN IMMEDIATE");
+        const bool ok = query.exec();
+        query.finish();
+        if (!ok)
             throw DatabaseError(errorText(query.lastError()));
     } else {
-        QSqlDatabase db = handle();
+        QSqlDatabase db = m_handle;
         if (!db.transaction())
             throw DatabaseError(errorText(db.lastError()));
     }
@@ -285,12 +474,13 @@ void Database::commit()
     bool ok = false;
     QString error;
     if (m_settings.engine == Engine::SQLite) {
-        QSqlQuery query(handle());
-        ok = query.exec(QStringLiteral("COMMIT"));
+        QSqlQuery& query = transactionStatement(m_commit, "COMMIT");
+        ok = query.exec();
+        query.finish();
         if (!ok)
             error = errorText(query.lastError());
     } else {
-        QSqlDatabase db = handle();
+        QSqlDatabase db = m_handle;
         ok = db.commit();
         if (!ok)
             error = errorText(db.lastError());
@@ -300,6 +490,7 @@ void Database::commit()
         throw DatabaseError(error);
     }
     m_inTransaction = false;
+    m_discarded.clear();
 }
 
 void Database::rollback()
@@ -310,11 +501,31 @@ void Database::rollback()
     if (!isOpen())
         return;
     if (m_settings.engine == Engine::SQLite) {
-        QSqlQuery query(handle());
-        query.exec(QStringLiteral("ROLLBACK"));
+        // Never throws: the transaction guards roll back from their destructors.
+        try {
+            QSqlQuery& query = transactionStatement(m_rollback, "ROLLBACK");
+            query.exec();
+            query.finish();
+        } catch (const DatabaseError&) {
+            QSqlQuery(m_handle).exec(QStringLiteral("ROLLBACK"));
+        }
     } else {
-        handle().rollback();
+        m_handle.rollback();
     }
+    m_discarded.clear();
+}
+
+QSqlQuery& Database::transactionStatement(std::optional<QSqlQuery>& slot, const char* sql)
+{
+    if (!slot) {
+        slot.emplace(m_handle);
+        if (!slot->prepare(QString::fromLatin1(sql))) {
+            const QString text = errorText(slot->lastError());
+            slot.reset();
+            throw DatabaseError(text);
+        }
+    }
+    return *slot;
 }
 
 QDateTime Database::serverDateTime()

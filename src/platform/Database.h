@@ -2,6 +2,7 @@
 
 #include "platform/Row.h"
 #include "platform/SqlDialect.h"
+#include "platform/TableDef.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +13,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QHash>
+#include <list>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -51,6 +55,12 @@ QString SqlServerValueProblem(const QString& value);
 // One connection over Qt SQL. Every statement binds its values as positional '?'
 // parameters (an empty or null QString binds as '', an invalid QVariant as NULL);
 // failures throw DatabaseError with the driver's text.
+//
+// Statements run through execute, scalar, row and rows are prepared once per
+// connection and SQL text and kept (the least recently used are dropped beyond a
+// few hundred): on PostgreSQL a kept statement costs one round trip instead of
+// three (prepare, execute, deallocate). exec hands its query to the caller and
+// so prepares a fresh one each time.
 class Database {
 public:
     explicit Database(const QString& connectionName = QString());
@@ -76,6 +86,17 @@ public:
     QList<Row> rows(const QString& sql, const QVariantList& params = {});
     static Row currentRow(const QSqlQuery& query);
 
+    // Rows written from the table's definition, bound by column name. A column that
+    // the table does not have is refused with a DatabaseError naming both.
+    void insert(const TableDef& table, const Row& row);
+    // Sets the row's columns on the rows whose key columns hold the key's values;
+    // the number of rows changed. An empty key is refused (it would change every row).
+    int update(const TableDef& table, const Row& key, const Row& row);
+    // Many rows of one table (the lines of a document): rows with the same columns
+    // go in multi-row INSERT statements of as many rows as the engine binds at once,
+    // all of them or none (joins the open transaction or runs in one of its own).
+    void insertBatch(const TableDef& table, const QList<Row>& rows);
+
     // Transactions. begin() fails when one is open already: use Transaction to join.
     bool inTransaction() const { return m_inTransaction; }
     void begin();
@@ -92,11 +113,31 @@ public:
     QStringList tableColumns(const QString& table);  // lower case
     bool hasColumn(const QString& table, const QString& column);
 
+    // Statements kept prepared at the moment (for tests).
+    int preparedStatementCount() const { return int(m_statements.size()); }
+
 private:
+    // Runs the statement through the kept prepared one; the caller reads what it
+    // needs and finishes the query before the next statement.
+    QSqlQuery& run(const QString& sql, const QVariantList& params);
+    QSqlQuery& transactionStatement(std::optional<QSqlQuery>& slot, const char* sql);
+    void forgetStatements();  // the kept statements
+    void clearStatements();   // every query of the connection
+
     QString m_name;
+    QSqlDatabase m_handle;
     ConnectionSettings m_settings;
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_inTransaction = false;
+    // Kept statements, the most recently used first.
+    std::list<std::pair<QString, QSqlQuery>> m_statements;
+    QHash<QString, std::list<std::pair<QString, QSqlQuery>>::iterator> m_statementIndex;
+    // Statements that failed inside the open transaction, dropped when it ends.
+    std::vector<QSqlQuery> m_discarded;
+    // The last statement run unprepared through run().
+    std::optional<QSqlQuery> m_oneOff;
+    // SQLite's BEGIN IMMEDIATE, COMMIT and ROLLBACK, prepared once.
+    std::optional<QSqlQuery> m_begin, m_commit, m_rollback;
 };
 
 // Joins the open transaction of the connection or begins one. Only a guard that

@@ -24,10 +24,17 @@ private:
 };
 
 // A refusal raised while a transaction may be open: nothing has been shown yet. The
-// handler rolls back first, then shows the text as a warning, and says nothing more.
+// handler rolls back first, then shows the text as a warning, and says nothing more;
+// a refusal with a following error then goes on as a UserError of that text.
 class Refusal : public UserError {
 public:
     using UserError::UserError;
+    Refusal(const QString& text, const QString& followingError)
+        : UserError(text), m_followingError(followingError) {}
+    const QString& followingError() const { return m_followingError; }
+
+private:
+    QString m_followingError;
 };
 
 // A database failure; the text is the driver's own, never the connection string.

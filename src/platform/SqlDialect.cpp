@@ -1,5 +1,7 @@
 #include "platform/SqlDialect.h"
 
+#include <QRegularExpression>
+
 namespace quorbit {
 
 QString EngineName(Engine engine)
@@ -14,7 +16,32 @@ QString EngineName(Engine engine)
 
 namespace {
 
-// SQLite and PostgreSQL share the standard LIMIT clause and || concatenation.
+// How each engine spells each logical type: %1 is the size (length of texts,
+// precision of decimals), %2 the scale.
+struct TypeSpelling {
+    ColumnType type;
+    const char* sqlite;
+    const char* postgres;
+    const char* sqlServer;
+};
+
+constexpr TypeSpelling kTypeSpellings[] = {
+    {ColumnType::Text, "VARCHAR(%1)", "VARCHAR(%1)", "VARCHAR(%1)"},
+    {ColumnType::Char, "CHAR(%1)", "CHAR(%1)", "CHAR(%1)"},
+    {ColumnType::Memo, "TEXT", "TEXT", "VARCHAR(MAX)"},
+    {ColumnType::Integer, "INTEGER", "INTEGER", "INT"},
+    {ColumnType::BigInt, "INTEGER", "BIGINT", "BIGINT"},
+    {ColumnType::Money, "NUMERIC(18,2)", "NUMERIC(18,2)", "NUMERIC(18,2)"},
+    {ColumnType::Decimal, "NUMERIC(%1,%2)", "NUMERIC(%1,%2)", "NUMERIC(%1,%2)"},
+    {ColumnType::Float, "REAL", "DOUBLE PRECISION", "FLOAT"},
+    {ColumnType::Date, "DATE", "DATE", "DATE"},
+    {ColumnType::DateTime, "DATETIME", "TIMESTAMP", "DATETIME"},
+    {ColumnType::Time, "VARCHAR(12)", "VARCHAR(12)", "VARCHAR(12)"},
+    {ColumnType::Blob, "BLOB", "BYTEA", "VARBINARY(MAX)"},
+};
+
+// SQLite and PostgreSQL share the standard LIMIT clause, || concatenation and
+// UPDATE ... RETURNING.
 class LimitDialect : public SqlDialect {
 public:
     QString selectFirst(const QString& body, int rows) const override
@@ -27,9 +54,9 @@ public:
 class SqliteDialect : public LimitDialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
-    QString serverDateTimeQuery() const override
+    QString serverDateTimeExpression() const override
     {
-        return QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
     }
     QString tableColumnsQuery() const override
     {
@@ -39,33 +66,26 @@ public:
     {
         return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')");
     }
-    QString typeName(ColumnType type, int size, int scale) const override
-    {
-        switch (type) {
-        case ColumnType::Text: return QStringLiteral("VARCHAR(%1)").arg(size > 0 ? size : 100);
-        case ColumnType::Char: return QStringLiteral("CHAR(%1)").arg(size > 0 ? size : 1);
-        case ColumnType::Memo: return QStringLiteral("TEXT");
-        case ColumnType::Integer: return QStringLiteral("INTEGER");
-        case ColumnType::BigInt: return QStringLiteral("INTEGER");
-        case ColumnType::Money: return QStringLiteral("NUMERIC(18,2)");
-        case ColumnType::Decimal: return QStringLiteral("NUMERIC(%1,%2)").arg(size).arg(scale);
-        case ColumnType::Float: return QStringLiteral("REAL");
-        case ColumnType::Date: return QStringLiteral("DATE");
-        case ColumnType::DateTime: return QStringLiteral("DATETIME");
-        case ColumnType::Time: return QStringLiteral("VARCHAR(12)");
-        case ColumnType::Blob: return QStringLiteral("BLOB");
-        }
-        return {};
-    }
     QString identityColumn() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
+    QString isDigits(const QString& expr) const override
+    {
+        return QStringLiteral("(NULLIF(%1, '') NOT GLOB '*[^0-9]*')").arg(trim(expr));
+    }
+    QString zeroPadded(const QString& numberExpr, int width) const override
+    {
+        const QString w = QString::number(width);
+        return "substr(printf('%0" + w + "d', " + numberExpr + "), 1, " + w + ")";
+    }
+    // The default SQLITE_MAX_VARIABLE_NUMBER of versions before 3.32.
+    int maxParameters() const override { return 999; }
 };
 
 class PostgresDialect : public LimitDialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
-    QString serverDateTimeQuery() const override
+    QString serverDateTimeExpression() const override
     {
-        return QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')");
+        return QStringLiteral("to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')");
     }
     QString tableColumnsQuery() const override
     {
@@ -77,25 +97,16 @@ public:
         return QStringLiteral("SELECT table_name FROM information_schema.tables "
                               "WHERE table_schema = current_schema()");
     }
-    QString typeName(ColumnType type, int size, int scale) const override
-    {
-        switch (type) {
-        case ColumnType::Text: return QStringLiteral("VARCHAR(%1)").arg(size > 0 ? size : 100);
-        case ColumnType::Char: return QStringLiteral("CHAR(%1)").arg(size > 0 ? size : 1);
-        case ColumnType::Memo: return QStringLiteral("TEXT");
-        case ColumnType::Integer: return QStringLiteral("INTEGER");
-        case ColumnType::BigInt: return QStringLiteral("BIGINT");
-        case ColumnType::Money: return QStringLiteral("NUMERIC(18,2)");
-        case ColumnType::Decimal: return QStringLiteral("NUMERIC(%1,%2)").arg(size).arg(scale);
-        case ColumnType::Float: return QStringLiteral("DOUBLE PRECISION");
-        case ColumnType::Date: return QStringLiteral("DATE");
-        case ColumnType::DateTime: return QStringLiteral("TIMESTAMP");
-        case ColumnType::Time: return QStringLiteral("VARCHAR(12)");
-        case ColumnType::Blob: return QStringLiteral("BYTEA");
-        }
-        return {};
-    }
     QString identityColumn() const override { return QStringLiteral("SERIAL PRIMARY KEY"); }
+    QString isDigits(const QString& expr) const override
+    {
+        return QStringLiteral("(%1 ~ '^[0-9]+$')").arg(trim(expr));
+    }
+    QString zeroPadded(const QString& numberExpr, int width) const override
+    {
+        return QStringLiteral("lpad(CAST(%1 AS TEXT), %2, '0')").arg(numberExpr).arg(width);
+    }
+    int maxParameters() const override { return 32767; }
 };
 
 class SqlServerDialect : public SqlDialect {
@@ -106,9 +117,9 @@ public:
         return QStringLiteral("SELECT TOP %2 %1").arg(body).arg(rows);
     }
     QString concat(const QStringList& parts) const override { return "(" + parts.join(" + ") + ")"; }
-    QString serverDateTimeQuery() const override
+    QString serverDateTimeExpression() const override
     {
-        return QStringLiteral("SELECT CONVERT(varchar(19), GETDATE(), 120)");
+        return QStringLiteral("CONVERT(varchar(19), GETDATE(), 120)");
     }
     QString tableColumnsQuery() const override
     {
@@ -118,31 +129,63 @@ public:
     {
         return QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
     }
-    QString typeName(ColumnType type, int size, int scale) const override
-    {
-        switch (type) {
-        case ColumnType::Text: return QStringLiteral("VARCHAR(%1)").arg(size > 0 ? size : 100);
-        case ColumnType::Char: return QStringLiteral("CHAR(%1)").arg(size > 0 ? size : 1);
-        case ColumnType::Memo: return QStringLiteral("VARCHAR(MAX)");
-        case ColumnType::Integer: return QStringLiteral("INT");
-        case ColumnType::BigInt: return QStringLiteral("BIGINT");
-        case ColumnType::Money: return QStringLiteral("NUMERIC(18,2)");
-        case ColumnType::Decimal: return QStringLiteral("NUMERIC(%1,%2)").arg(size).arg(scale);
-        case ColumnType::Float: return QStringLiteral("FLOAT");
-        case ColumnType::Date: return QStringLiteral("DATE");
-        case ColumnType::DateTime: return QStringLiteral("DATETIME");
-        case ColumnType::Time: return QStringLiteral("VARCHAR(12)");
-        case ColumnType::Blob: return QStringLiteral("VARBINARY(MAX)");
-        }
-        return {};
-    }
     QString identityColumn() const override { return QStringLiteral("INT IDENTITY(1,1) PRIMARY KEY"); }
+    QString updateReturning(const QString& table, const QString& assignments, const QString& condition,
+                            const QStringList& returned) const override
+    {
+        // Columns are read from the changed row ("inserted"); expressions stay as written.
+        static const QRegularExpression column(QStringLiteral("^(\\*|[A-Za-z_][A-Za-z0-9_]*)$"));
+        QStringList output;
+        for (const QString& item : returned)
+            output << (column.match(item).hasMatch() ? "inserted." + item : item);
+        return QStringLiteral("UPDATE %1 SET %2 OUTPUT %3 WHERE %4").arg(table, assignments, output.join(", "), condition);
+    }
+    QString trim(const QString& expr) const override { return "LTRIM(RTRIM(" + expr + "))"; }
+    QString isDigits(const QString& expr) const override
+    {
+        return QStringLiteral("(NULLIF(%1, '') NOT LIKE '%[^0-9]%')").arg(trim(expr));
+    }
+    QString zeroPadded(const QString& numberExpr, int width) const override
+    {
+        const QString digits = QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(numberExpr);
+        return QStringLiteral("CASE WHEN LEN(%1) >= %2 THEN LEFT(%1, %2) ELSE RIGHT(REPLICATE('0', %2) + %1, %2) END")
+            .arg(digits)
+            .arg(width);
+    }
     QString savepoint(const QString& name) const override { return "SAVE TRANSACTION " + name; }
     QString rollbackToSavepoint(const QString& name) const override { return "ROLLBACK TRANSACTION " + name; }
     QString releaseSavepoint(const QString&) const override { return {}; }
+    int maxParameters() const override { return 2000; }
 };
 
 }  // namespace
+
+QString SqlDialect::typeName(ColumnType type, int size, int scale) const
+{
+    for (const TypeSpelling& s : kTypeSpellings) {
+        if (s.type != type)
+            continue;
+        const Engine e = engine();
+        QString spelling = QString::fromLatin1(e == Engine::SQLite       ? s.sqlite
+                                               : e == Engine::PostgreSQL ? s.postgres
+                                                                         : s.sqlServer);
+        if (!spelling.contains('%'))
+            return spelling;
+        // A text without a length is 100 characters; a char without one, 1.
+        if (size <= 0 && type == ColumnType::Text)
+            size = 100;
+        else if (size <= 0 && type == ColumnType::Char)
+            size = 1;
+        return type == ColumnType::Decimal ? spelling.arg(size).arg(scale) : spelling.arg(size);
+    }
+    return {};
+}
+
+QString SqlDialect::updateReturning(const QString& table, const QString& assignments, const QString& condition,
+                                   const QStringList& returned) const
+{
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4").arg(table, assignments, condition, returned.join(", "));
+}
 
 std::unique_ptr<SqlDialect> SqlDialect::create(Engine engine)
 {

@@ -25,22 +25,42 @@ public:
     virtual QString selectFirst(const QString& body, int rows) const = 0;
     // Text concatenation of SQL expressions.
     virtual QString concat(const QStringList& parts) const = 0;
+    // Expression of the server's local date and time as text "yyyy-MM-dd hh:mm:ss".
+    virtual QString serverDateTimeExpression() const = 0;
     // One row, one column: the server's local date and time as "yyyy-MM-dd hh:mm:ss".
-    virtual QString serverDateTimeQuery() const = 0;
+    QString serverDateTimeQuery() const { return QStringLiteral("SELECT ") + serverDateTimeExpression(); }
     // Statement listing the column names of a table (one bound parameter: the table
     // name in lower case); the result's first column is the column name.
     virtual QString tableColumnsQuery() const = 0;
     // Statement listing every table name of the database (first column).
     virtual QString tablesQuery() const = 0;
     // Column type as written in CREATE TABLE.
-    virtual QString typeName(ColumnType type, int size, int scale) const = 0;
+    QString typeName(ColumnType type, int size, int scale) const;
     // Whole column definition of an auto-numbered integer key.
     virtual QString identityColumn() const = 0;
+
+    // An UPDATE that gives back the changed rows: "UPDATE table SET assignments
+    // WHERE condition" returning `returned` (column names, "*", or expressions) of
+    // each row as it is after the change. One statement: the row is locked,
+    // changed and read in one round trip.
+    virtual QString updateReturning(const QString& table, const QString& assignments, const QString& condition,
+                                    const QStringList& returned) const;
+    // The text expression without leading and trailing blanks.
+    virtual QString trim(const QString& expr) const { return "TRIM(" + expr + ")"; }
+    // Condition: the text expression, without its blanks, is one or more digits (false
+    // for NULL). The expression is written once, so it may hold a parameter.
+    virtual QString isDigits(const QString& expr) const = 0;
+    // The whole-number expression as text, padded on the left with zeros to `width`
+    // characters (a longer number keeps its first `width` digits).
+    virtual QString zeroPadded(const QString& numberExpr, int width) const = 0;
 
     virtual QString savepoint(const QString& name) const { return "SAVEPOINT " + name; }
     virtual QString rollbackToSavepoint(const QString& name) const { return "ROLLBACK TO SAVEPOINT " + name; }
     // Empty when the engine has no release statement.
     virtual QString releaseSavepoint(const QString& name) const { return "RELEASE SAVEPOINT " + name; }
+    // Most values one statement may bind (the smallest limit of the engine's
+    // versions in use).
+    virtual int maxParameters() const = 0;
 };
 
 }  // namespace quorbit

@@ -1,10 +1,30 @@
 #include "platform/TableDef.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 
 #include <QSet>
 
 namespace quorbit {
+
+TableCatalog::TableCatalog(const std::vector<TableDef>& tables)
+{
+    for (const TableDef& t : tables)
+        m_tables.insert(t.name.toLower(), &t);
+}
+
+const TableDef* TableCatalog::find(const QString& name) const
+{
+    return m_tables.value(name.toLower(), nullptr);
+}
+
+const TableDef& TableCatalog::table(const QString& name) const
+{
+    const TableDef* t = find(name);
+    if (!t)
+        throw DatabaseError(QStringLiteral("La tabla %1 no existe en el esquema.").arg(name));
+    return *t;
+}
 
 QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& table)
 {

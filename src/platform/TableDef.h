@@ -2,6 +2,7 @@
 
 #include "platform/SqlDialect.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -36,6 +37,19 @@ struct TableDef {
 struct ViewDef {
     QString name;
     QString select;
+};
+
+// The tables of a schema by name, found without regard to case; the definitions
+// must outlive the catalogue.
+class TableCatalog {
+public:
+    explicit TableCatalog(const std::vector<TableDef>& tables);
+    const TableDef* find(const QString& name) const;
+    // Throws DatabaseError naming a table that the schema does not have.
+    const TableDef& table(const QString& name) const;
+
+private:
+    QHash<QString, const TableDef*> m_tables;
 };
 
 // CREATE TABLE and CREATE INDEX statements of one table for one engine.

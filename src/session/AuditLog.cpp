@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "session/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
@@ -12,11 +13,6 @@
 namespace quorbit {
 
 namespace {
-
-const QString kInsertAudit = QStringLiteral(
-    "INSERT INTO proceso_ejecutado (proceso, cia_codigo, loc_codigo, tdo_codigo, numero, fecha, hora, usr_codigo, "
-    "nombre_equipo, ip_equipo, comentario, enviar_notificacion, notificacion_enviada, before_edit, after_post) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Rows are notified from program version 13 on.
 bool notifiedVersion(const QString& caption)
@@ -48,10 +44,22 @@ void writeLocalRow(Database& db, const Session& s, const QString& proceso, const
     const QDateTime now = db.serverDateTime();
     const QVariant flagS = notified ? QVariant(QStringLiteral("S")) : QVariant();
     const QVariant flagN = notified ? QVariant(QStringLiteral("N")) : QVariant();
-    db.execute(kInsertAudit, {proceso, s.CurrentCompany, s.CurrentLocation, tdoCodigo, number, now.date(),
-                              now.time().toString(QStringLiteral("HH:mm:ss")), s.CurrentUser, s.StationName,
-                              s.StationAddress, comentario, flagS, flagN, unlessBlank(s.AuditBefore),
-                              unlessBlank(s.AuditAfter)});
+    db.insert(BaseTable(QStringLiteral("proceso_ejecutado")),
+              {{"proceso", proceso},
+               {"cia_codigo", s.CurrentCompany},
+               {"loc_codigo", s.CurrentLocation},
+               {"tdo_codigo", tdoCodigo},
+               {"numero", number},
+               {"fecha", now.date()},
+               {"hora", now.time().toString(QStringLiteral("HH:mm:ss"))},
+               {"usr_codigo", s.CurrentUser},
+               {"nombre_equipo", s.StationName},
+               {"ip_equipo", s.StationAddress},
+               {"comentario", comentario},
+               {"enviar_notificacion", flagS},
+               {"notificacion_enviada", flagN},
+               {"before_edit", unlessBlank(s.AuditBefore)},
+               {"after_post", unlessBlank(s.AuditAfter)}});
     if (savepoint)
         savepoint->release();
     else
@@ -89,15 +97,23 @@ void copyToHelpdesk(Tfdatamodulo& dm, const QString& proceso, const QString& tdo
                          division->value("div_descripcion").toString() + "] \r\r" + comentario;
     const QDateTime now = QDateTime::currentDateTime();
     Transaction tx(*helpdesk);
-    helpdesk->execute(
-        QStringLiteral("INSERT INTO proceso_ejecutado (proceso, cia_codigo, loc_codigo, tdo_codigo, numero, fecha, "
-                       "hora, usr_codigo, nombre_equipo, ip_equipo, comentario, enviar_notificacion, "
-                       "notificacion_enviada, enviar_a, enviar_a_cc, enviar_a_cco) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {proceso, s.CurrentCompany, s.CurrentLocation, tdoCodigo, number, now.date(),
-         now.time().toString(QStringLiteral("HH:mm:ss")), s.CurrentUser, s.StationName, s.StationAddress, text,
-         QStringLiteral("S"), QStringLiteral("N"), recipients, division->value("email_cc").toString(),
-         division->value("email_cco").toString()});
+    helpdesk->insert(BaseTable(QStringLiteral("proceso_ejecutado")),
+                     {{"proceso", proceso},
+                      {"cia_codigo", s.CurrentCompany},
+                      {"loc_codigo", s.CurrentLocation},
+                      {"tdo_codigo", tdoCodigo},
+                      {"numero", number},
+                      {"fecha", now.date()},
+                      {"hora", now.time().toString(QStringLiteral("HH:mm:ss"))},
+                      {"usr_codigo", s.CurrentUser},
+                      {"nombre_equipo", s.StationName},
+                      {"ip_equipo", s.StationAddress},
+                      {"comentario", text},
+                      {"enviar_notificacion", QStringLiteral("S")},
+                      {"notificacion_enviada", QStringLiteral("N")},
+                      {"enviar_a", recipients},
+                      {"enviar_a_cc", division->value("email_cc").toString()},
+                      {"enviar_a_cco", division->value("email_cco").toString()}});
     tx.commit();
 }
 

@@ -185,6 +185,17 @@ const std::vector<TableDef>& BaseTables()
     return tables;
 }
 
+const TableCatalog& BaseCatalog()
+{
+    static const TableCatalog catalog(BaseTables());
+    return catalog;
+}
+
+const TableDef& BaseTable(const QString& name)
+{
+    return BaseCatalog().table(name);
+}
+
 const std::vector<ViewDef>& BaseViews()
 {
     // SQLite and PostgreSQL spell concatenation alike; SQL Server gets its own below.

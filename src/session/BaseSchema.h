@@ -11,6 +11,10 @@ class Database;
 // Every table and view the program reads or writes, with primary keys on the
 // document keys and the indexes of the lookups.
 const std::vector<TableDef>& BaseTables();
+// The base tables by name, for writing rows from their definitions
+// (db.insert(BaseTable("facturas"), row)); an unknown name throws DatabaseError.
+const TableCatalog& BaseCatalog();
+const TableDef& BaseTable(const QString& name);
 const std::vector<ViewDef>& BaseViews();
 // The views as the engine of the dialect spells them.
 std::vector<ViewDef> BaseViews(const SqlDialect& dialect);

@@ -114,7 +114,7 @@ bool Tfdatamodulo::DataModuleCreate(const StartupFolders& folders)
         return false;
 
     s.LoginDone = false;
-    s.DatabaseEngine = QStringLiteral("SQL Server");
+    s.DatabaseEngine = EngineName(db().engine());
     try {
         OpenSessionQueries();
     } catch (const UserError& e) {
@@ -128,6 +128,7 @@ void Tfdatamodulo::AttachMainDatabase(Database& db)
 {
     m_ownedMain.reset();
     m_main = &db;
+    m_session.DatabaseEngine = EngineName(db.engine());
     m_registry = HasTaxpayerRegistryTable() ? m_main : nullptr;
     m_session.TaxpayerRegistryAvailable = m_registry != nullptr;
     OpenSessionQueries();

@@ -1,97 +1,88 @@
 #include "session/DocumentNumbering.h"
 
 #include "platform/Errors.h"
-#include "platform/Prompt.h"
-#include "session/DataModule.h"
 
 namespace quorbit {
 
 namespace {
 
 const QString kInvalidType = QStringLiteral("Tipo de documento no valido.");
+const QString kDocumentTable = QStringLiteral("secuencia_documentos_loc");
+const QString kDocumentKey = QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?");
+const QString kDocumentIncrement = QStringLiteral("tdo_secuencia = COALESCE(tdo_secuencia, 0) + 1");
 
-const QString kIncrementDocument = QStringLiteral(
-    "UPDATE secuencia_documentos_loc SET tdo_secuencia = COALESCE(tdo_secuencia, 0) + 1 "
-    "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?");
-const QString kReadDocument = QStringLiteral(
-    "SELECT * FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?");
+// A counter row: its table, key condition, increment and counter column.
+struct Counter {
+    const QString& table;
+    const QString& key;
+    const QString& increment;
+    QString column;
+};
 
-// Increments a counter row; when there is none and `insert` is given, creates it with
-// the value 1 instead. A workstation creating the same counter at the same moment
-// makes the insert fail on the key: the increment is then tried once more. False when
-// no row was changed or created.
-bool incrementOrCreate(Database& db, const QString& increment, const QVariantList& key, const QString& insert = {})
+// Increments the counter and gives its new value in one statement; an invalid value
+// when the row is missing.
+QVariant increment(Database& db, const Counter& counter, const QVariantList& key)
 {
-    if (db.execute(increment, key) > 0)
-        return true;
-    if (insert.isEmpty())
-        return false;
+    return db.scalar(db.dialect().updateReturning(counter.table, counter.increment, counter.key, {counter.column}), key);
+}
+
+// Increments the counter; when there is no row and `insert` is given, creates it
+// with the value 1 instead. A workstation creating the same counter at the same
+// moment makes the insert fail on the key: the increment is then tried once more.
+// An invalid value when no row was changed or created.
+QVariant incrementOrCreate(Database& db, const Counter& counter, const QVariantList& key, const QString& insert)
+{
+    const QVariant value = increment(db, counter, key);
+    if (value.isValid() || insert.isEmpty())
+        return value;
     Savepoint savepoint(db);
     try {
         db.execute(insert, key);
         savepoint.release();
-        return true;
+        return 1;
     } catch (const DatabaseError&) {
         savepoint.rollback();
-        if (db.execute(increment, key) > 0)
-            return true;
+        const QVariant again = increment(db, counter, key);
+        if (again.isValid())
+            return again;
         throw;
     }
 }
 
 }  // namespace
 
-NumberingContext NumberingOf(Tfdatamodulo& dm)
-{
-    return {dm.db(), dm.session(), dm.prompt()};
-}
-
-int TakeNextDocumentNumber(NumberingContext ctx, const QString& documentType)
+int TakeNextDocumentNumber(SessionContext ctx, const QString& documentType)
 {
     if (documentType.trimmed().isEmpty())
         throw UserError(kInvalidType);
-    const QVariantList key{ctx.session.CurrentCompany, ctx.session.CurrentLocation, documentType};
     Transaction tx(ctx.db);
-    if (!incrementOrCreate(ctx.db, kIncrementDocument, key)) {
-        ctx.prompt.info(QStringLiteral("Secuencia de documento no encontrada.!"));
-        throw UserError(QStringLiteral("Secuencia de documento no encontrada."));
-    }
-    const int number = ctx.db.scalar(
-        QStringLiteral("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? "
-                       "AND tdo_codigo = ?"),
-        key).toInt();
+    const QVariant number =
+        increment(ctx.db, {kDocumentTable, kDocumentKey, kDocumentIncrement, QStringLiteral("tdo_secuencia")},
+                  {ctx.session.CurrentCompany, ctx.session.CurrentLocation, documentType});
+    if (!number.isValid())
+        throw Refusal(QStringLiteral("Secuencia de documento no encontrada.!"),
+                      QStringLiteral("Secuencia de documento no encontrada."));
     tx.commit();
-    return number;
+    return number.toInt();
 }
 
-int TakeNextDocumentNumber(Tfdatamodulo& dm, const QString& documentType)
-{
-    return TakeNextDocumentNumber(NumberingOf(dm), documentType);
-}
-
-Row AdvanceDocumentSequence(NumberingContext ctx, const QString& documentType, const QString& location, bool take)
+Row AdvanceDocumentSequence(SessionContext ctx, const QString& documentType, const QString& location, bool take)
 {
     if (documentType.trimmed().isEmpty())
         throw UserError(kInvalidType);
     const QString where = location.trimmed().isEmpty() ? ctx.session.CurrentLocation : location;
     const QVariantList key{ctx.session.CurrentCompany, where, documentType};
-    const QString notFound = QStringLiteral("STOP!!! Secuencia de documento no encontrada en esta localidad");
     Transaction tx(ctx.db);
-    if (take && !incrementOrCreate(ctx.db, kIncrementDocument, key))
-        ctx.prompt.refuse(notFound);
-    const std::optional<Row> row = ctx.db.row(kReadDocument, key);
+    const std::optional<Row> row =
+        take ? ctx.db.row(ctx.db.dialect().updateReturning(kDocumentTable, kDocumentIncrement, kDocumentKey, {"*"}), key)
+             : ctx.db.row("SELECT * FROM " + kDocumentTable + " WHERE " + kDocumentKey, key);
     if (!row)
-        ctx.prompt.refuse(notFound);
+        throw Refusal(QStringLiteral("STOP!!! Secuencia de documento no encontrada en esta localidad"));
     tx.commit();
     return *row;
 }
 
-Row AdvanceDocumentSequence(Tfdatamodulo& dm, const QString& documentType, const QString& location, bool take)
-{
-    return AdvanceDocumentSequence(NumberingOf(dm), documentType, location, take);
-}
-
-int NextFreeInvoiceNumber(NumberingContext ctx, const QString& documentType)
+int NextFreeInvoiceNumber(SessionContext ctx, const QString& documentType)
 {
     if (documentType.trimmed().isEmpty())
         throw UserError(kInvalidType);
@@ -99,8 +90,7 @@ int NextFreeInvoiceNumber(NumberingContext ctx, const QString& documentType)
     Transaction tx(ctx.db);
     for (;;) {
         const QVariant next = ctx.db.scalar(
-            QStringLiteral("SELECT COALESCE(tdo_secuencia, 0) + 1 FROM secuencia_documentos_loc WHERE cia_codigo = ? "
-                           "AND loc_codigo = ? AND tdo_codigo = ?"),
+            "SELECT COALESCE(tdo_secuencia, 0) + 1 FROM " + kDocumentTable + " WHERE " + kDocumentKey,
             {s.CurrentCompany, s.CurrentLocation, documentType});
         if (!next.isValid())
             throw UserError(QStringLiteral("Secuencia de documento no encontrada."));
@@ -118,48 +108,32 @@ int NextFreeInvoiceNumber(NumberingContext ctx, const QString& documentType)
     }
 }
 
-int NextFreeInvoiceNumber(Tfdatamodulo& dm, const QString& documentType)
+int NextSequenceValue(SessionContext ctx, const QString& code, bool create)
 {
-    return NextFreeInvoiceNumber(NumberingOf(dm), documentType);
-}
-
-int NextSequenceValue(NumberingContext ctx, const QString& code, bool create)
-{
-    const QVariantList key{ctx.session.CurrentCompany, code};
+    static const QString table = QStringLiteral("secuencias");
+    static const QString key = QStringLiteral("cia_codigo = ? AND sec_codigo = ?");
+    static const QString add = QStringLiteral("sec_ultimo = COALESCE(sec_ultimo, 0) + 1");
     Transaction tx(ctx.db);
-    const bool done = incrementOrCreate(
-        ctx.db,
-        QStringLiteral("UPDATE secuencias SET sec_ultimo = COALESCE(sec_ultimo, 0) + 1 WHERE cia_codigo = ? AND "
-                       "sec_codigo = ?"),
-        key, create ? QStringLiteral("INSERT INTO secuencias (cia_codigo, sec_codigo, sec_ultimo) VALUES (?, ?, 1)")
-                    : QString());
-    if (!done)
-        ctx.prompt.refuse(QStringLiteral("Error buscando la secuencia: ") + code);
-    const int value =
-        ctx.db.scalar(QStringLiteral("SELECT sec_ultimo FROM secuencias WHERE cia_codigo = ? AND sec_codigo = ?"), key)
-            .toInt();
+    const QVariant value = incrementOrCreate(
+        ctx.db, {table, key, add, QStringLiteral("sec_ultimo")}, {ctx.session.CurrentCompany, code},
+        create ? QStringLiteral("INSERT INTO secuencias (cia_codigo, sec_codigo, sec_ultimo) VALUES (?, ?, 1)")
+               : QString());
+    if (!value.isValid())
+        throw Refusal(QStringLiteral("Error buscando la secuencia: ") + code);
     tx.commit();
-    return value;
+    return value.toInt();
 }
 
-int NextSequenceValue(Tfdatamodulo& dm, const QString& code, bool create)
+int NextIdValue(SessionContext ctx, const QString& campoid)
 {
-    return NextSequenceValue(NumberingOf(dm), code, create);
-}
-
-int NextIdValue(NumberingContext ctx, const QString& campoid)
-{
+    static const QString table = QStringLiteral("id");
+    static const QString key = QStringLiteral("campoid = ?");
+    static const QString add = QStringLiteral("secuencia = COALESCE(secuencia, 0) + 1");
     Transaction tx(ctx.db);
-    incrementOrCreate(ctx.db, QStringLiteral("UPDATE id SET secuencia = COALESCE(secuencia, 0) + 1 WHERE campoid = ?"),
-                      {campoid}, QStringLiteral("INSERT INTO id (campoid, secuencia) VALUES (?, 1)"));
-    const int value = ctx.db.scalar(QStringLiteral("SELECT secuencia FROM id WHERE campoid = ?"), {campoid}).toInt();
+    const QVariant value = incrementOrCreate(ctx.db, {table, key, add, QStringLiteral("secuencia")}, {campoid},
+                                             QStringLiteral("INSERT INTO id (campoid, secuencia) VALUES (?, 1)"));
     tx.commit();
-    return value;
-}
-
-int NextIdValue(Tfdatamodulo& dm, const QString& campoid)
-{
-    return NextIdValue(NumberingOf(dm), campoid);
+    return value.toInt();
 }
 
 }  // namespace quorbit

@@ -1,8 +1,8 @@
 #include "session/FiscalNumbering.h"
 
 #include "platform/Errors.h"
+#include "platform/Notices.h"
 #include "platform/Prompt.h"
-#include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
 namespace quorbit {
@@ -16,20 +16,23 @@ const QString kNearEnd =
 constexpr qint64 kNearEndMargin = 10;
 
 // One of the four places a sequence is kept: its table, key columns and values,
-// state column and the refusal when the row is missing.
+// state column, whether it records an end and an expiry date, and the refusal when
+// the row is missing.
 struct SequencePlace {
     QString table;
     QStringList keyColumns;
     QVariantList key;
     QString stateColumn;
+    bool hasEnd = false;
+    bool hasExpiry = false;
     QString notFound;
 
-    QString where() const
+    QString condition() const
     {
         QStringList parts;
         for (const QString& column : keyColumns)
             parts << column + QStringLiteral(" = ?");
-        return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+        return parts.join(QStringLiteral(" AND "));
     }
 };
 
@@ -38,19 +41,35 @@ SequencePlace placeOf(bool perLocation, bool perType, const QString& company, co
 {
     if (perLocation && perType)
         return {"secuencia_documentos_loc", {"cia_codigo", "loc_codigo", "tdo_codigo", "ncf_codigo"},
-                {company, location, documentType, receiptType}, "sdl_estado",
+                {company, location, documentType, receiptType}, "sdl_estado", false, false,
                 "Comprobante no encontrado en la localidad para el documento seleccionado."};
     if (perLocation)
         return {"clases_documentos_localidad", {"cia_codigo", "loc_codigo", "cld_codigo", "ncf_codigo"},
-                {company, location, documentClass, receiptType}, "cdl_estado",
+                {company, location, documentClass, receiptType}, "cdl_estado", true, false,
                 "Comprobante no encontrado en la clase del documento seleccionado."};
     if (perType)
         return {"tipos_documentos", {"cia_codigo", "tdo_codigo", "ncf_codigo"},
-                {company, documentType, receiptType}, "tdo_estado",
+                {company, documentType, receiptType}, "tdo_estado", false, false,
                 "Comprobante no encontrado para el documento seleccionado."};
     return {"clases_documentos", {"cia_codigo", "cld_codigo", "ncf_codigo"}, {company, documentClass, receiptType},
-            "cld_estado", "Comprobante no encontrado en la clase del documento seleccionado."};
+            "cld_estado", true, true, "Comprobante no encontrado en la clase del documento seleccionado."};
 }
+
+// What the choice of the sequence depends on, in one statement: the receipt type and
+// the reference type (NULL codes when missing) and the company, location and
+// document-type settings (NULL *_found when any of the three is missing).
+const QString kAssignmentFacts = QStringLiteral(
+    "SELECT rt.ncf_codigo AS rt_codigo, rt.ncf_ind_credito_fiscal AS rt_credito, rt.ncf_estado AS rt_estado, "
+    "rf.ncf_codigo AS rf_codigo, rf.ncf_ind_credito_fiscal AS rf_credito, "
+    "cia.cia_codigo AS cia_found, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, "
+    "loc.loc_codigo AS loc_found, loc.loc_ind_ncf, loc.loc_tipo_impresion, "
+    "tdo.tdo_codigo AS tdo_found, tdo.tdo_tipo, tdo.tdo_ind_ncf "
+    "FROM (SELECT 1 AS one) base "
+    "LEFT JOIN companias cia ON cia.cia_codigo = ? "
+    "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
+    "LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? "
+    "LEFT JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
+    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ?");
 
 qint64 wholeNumber(const QVariant& value)
 {
@@ -74,7 +93,7 @@ QString FiscalReceiptNumber(const QString& receiptType, qint64 sequence)
     return receiptType + PadText('0', QString::number(sequence), 1, 10);
 }
 
-LookupResult FindFiscalReceiptType(NumberingContext ctx, const QString& receiptType, bool wantDescription)
+LookupResult FindFiscalReceiptType(SessionContext ctx, const QString& receiptType, bool wantDescription)
 {
     if (receiptType.trimmed().isEmpty())
         return {};
@@ -89,12 +108,7 @@ LookupResult FindFiscalReceiptType(NumberingContext ctx, const QString& receiptT
     return {result, std::move(row)};
 }
 
-LookupResult FindFiscalReceiptType(Tfdatamodulo& dm, const QString& receiptType, bool wantDescription)
-{
-    return FindFiscalReceiptType(NumberingOf(dm), receiptType, wantDescription);
-}
-
-QString AssignNextNcf(NumberingContext ctx, const QString& location, const QString& documentType,
+QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& location, const QString& documentType,
                       const QString& receiptType, const QString&, const QString& referenceType)
 {
     // "FAC" and an empty module code select the same rules.
@@ -102,31 +116,27 @@ QString AssignNextNcf(NumberingContext ctx, const QString& location, const QStri
     const QString company = ctx.session.CurrentCompany;
     Transaction tx(db);
 
+    const Row facts = db.row(kAssignmentFacts, {company, receiptType, referenceType, location, documentType}).value();
+    const auto fact = [&](const char* column) { return facts.value(column).toString(); };
+    const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
+    // A blank code is not looked up, and so not refused.
+    if (!referenceType.trimmed().isEmpty() && facts.value("rf_codigo").isNull())
+        throw Refusal(notFoundType);
+    if (!receiptType.trimmed().isEmpty() && facts.value("rt_codigo").isNull())
+        throw Refusal(notFoundType);
     // Whether the buyer gets a tax credit: the referenced receipt's type decides for
     // returns and credit notes.
-    bool creditFiscal = false;
-    if (!referenceType.trimmed().isEmpty()) {
-        creditFiscal =
-            FindFiscalReceiptType(ctx, referenceType, false).value("ncf_ind_credito_fiscal").toString() == "S";
-        FindFiscalReceiptType(ctx, receiptType, false);
-    } else {
-        creditFiscal =
-            FindFiscalReceiptType(ctx, receiptType, false).value("ncf_ind_credito_fiscal").toString() == "S";
-    }
+    const bool creditFiscal =
+        (referenceType.trimmed().isEmpty() ? fact("rt_credito") : fact("rf_credito")) == QLatin1String("S");
 
-    const std::optional<Row> settings =
-        db.row(QStringLiteral("SELECT cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, loc.loc_ind_ncf, "
-                              "loc.loc_tipo_impresion, tdo.tdo_tipo, tdo.tdo_ind_ncf "
-                              "FROM companias cia, localidades loc, tipos_documentos tdo "
-                              "WHERE cia.cia_codigo = ? AND loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
-                              "AND tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ?"),
-               {company, location, documentType});
-    const auto setting = [&](const char* column) { return settings ? settings->value(column).toString() : QString(); };
+    const bool settingsFound =
+        !facts.value("cia_found").isNull() && !facts.value("loc_found").isNull() && !facts.value("tdo_found").isNull();
+    const auto setting = [&](const char* column) { return settingsFound ? fact(column) : QString(); };
     QString documentClass = setting("tdo_tipo").trimmed();
     if (documentClass == QLatin1String("DV"))
         documentClass = QStringLiteral("NC");  // returns number from the credit-note sequences
     if (documentClass.isEmpty())
-        ctx.prompt.refuse(QStringLiteral("Error buscando Compañía/Localidad."));
+        throw Refusal(QStringLiteral("Error buscando Compañía/Localidad."));
     if (setting("loc_ind_ncf") == QLatin1String("N") || setting("tdo_ind_ncf") == QLatin1String("N"))
         return QString();
 
@@ -137,49 +147,63 @@ QString AssignNextNcf(NumberingContext ctx, const QString& location, const QStri
     const SequencePlace place =
         placeOf(perLocation, perType, company, location, documentType, documentClass, receiptType);
 
-    // Lock the sequence row before reading it: a second workstation waits here until
-    // this transaction ends and then reads the number stored by it.
-    if (db.execute("UPDATE " + place.table + " SET ncf_secuencia = ncf_secuencia" + place.where(), place.key) == 0)
-        ctx.prompt.refuse(place.notFound);
-    const std::optional<Row> row = db.row("SELECT * FROM " + place.table + place.where(), place.key);
-    if (!row)
-        ctx.prompt.refuse(place.notFound);
+    // One statement locks the row, stores the next number and reads it back; a second
+    // workstation waits here until this transaction ends and then takes the number
+    // after this one. A sequence that is no number is left alone.
+    const SqlDialect& d = db.dialect();
+    const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
+    QStringList returned{QStringLiteral("ncf_secuencia")};
+    if (place.hasEnd)
+        returned << QStringLiteral("ncf_secuencia_final");
+    if (place.hasExpiry)
+        returned << QStringLiteral("ncf_fecha_vence") << d.serverDateTimeExpression() + QStringLiteral(" AS server_now");
+    const std::optional<Row> row = db.row(
+        d.updateReturning(place.table,
+                          "ncf_secuencia = " + d.zeroPadded(next, 10) + ", " + place.stateColumn + " = ?",
+                          place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia")), returned),
+        QVariantList{QStringLiteral("I")} + place.key);
+    if (!row) {
+        const std::optional<Row> current =
+            db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), place.key);
+        if (!current)
+            throw Refusal(place.notFound);
+        const QVariant sequence = current->value("ncf_secuencia");
+        wholeNumber(sequence);  // throws for a text that is no number
+        throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(sequence.toString()));
+    }
 
-    const qint64 next = wholeNumber(row->value("ncf_secuencia")) + 1;
+    // The number just stored; a refusal from here on is undone by the rollback.
+    const QString padded = row->value("ncf_secuencia").toString();
+    const qint64 number = wholeNumber(padded);
     bool nearEnd = false;
-    if (row->contains("ncf_secuencia_final")) {
+    if (place.hasEnd) {
         const QString finalText = row->value("ncf_secuencia_final").toString().trimmed();
         const qint64 last = finalText.isEmpty() ? 0 : wholeNumber(finalText);
-        if (last - next < 0)
-            ctx.prompt.refuse(kExhausted);
-        nearEnd = last - next <= kNearEndMargin;
+        if (last - number < 0)
+            throw Refusal(kExhausted);
+        nearEnd = last - number <= kNearEndMargin;
     }
-    if (row->contains("ncf_fecha_vence")) {
+    if (place.hasExpiry) {
         const QDate expiry = row->date("ncf_fecha_vence");
-        if (expiry.isValid() && db.serverDate() > expiry)
-            ctx.prompt.refuse(kExhausted);
+        const QDate today =
+            QDateTime::fromString(row->value("server_now").toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+        if (expiry.isValid() && today > expiry)
+            throw Refusal(kExhausted);
     }
 
-    const QString padded = PadText('0', QString::number(next), 1, 10);
-    db.execute("UPDATE " + place.table + " SET ncf_secuencia = ?, " + place.stateColumn + " = ?" + place.where(),
-               QVariantList{padded, QStringLiteral("I")} + place.key);
-    if (next > 0)
+    // The receipt type is marked in use once; marking it again would lock its row,
+    // which every workstation issuing that type shares, for nothing.
+    if (fact("rt_estado") != QLatin1String("I"))
         db.execute(QStringLiteral("UPDATE comprobantes_fiscales SET ncf_estado = ? WHERE cia_codigo = ? AND "
                                   "ncf_codigo = ?"),
                    {QStringLiteral("I"), company, receiptType});
     if (nearEnd)
-        ctx.prompt.warning(kNearEnd);
+        notices.add(kNearEnd);
     tx.commit();
     return receiptType + padded;
 }
 
-QString AssignNextNcf(Tfdatamodulo& dm, const QString& location, const QString& documentType,
-                      const QString& receiptType, const QString& moduleCode, const QString& referenceType)
-{
-    return AssignNextNcf(NumberingOf(dm), location, documentType, receiptType, moduleCode, referenceType);
-}
-
-bool NcfUsedInRncLocations(NumberingContext ctx, const QString& company, const QString& value, const QString& table,
+bool NcfUsedInRncLocations(SessionContext ctx, const QString& company, const QString& value, const QString& table,
                            const QString& column)
 {
     static const QList<QPair<QString, QString>> allowed = {
@@ -206,26 +230,20 @@ bool NcfUsedInRncLocations(NumberingContext ctx, const QString& company, const Q
         .has_value();
 }
 
-bool NcfUsedInRncLocations(Tfdatamodulo& dm, const QString& company, const QString& value, const QString& table,
-                           const QString& column)
+std::optional<Row> OpenDocumentClass(SessionContext ctx, const QString& documentClass, const QString& receiptType)
 {
-    return NcfUsedInRncLocations(NumberingOf(dm), company, value, table, column);
+    return ctx.db.row(QStringLiteral("SELECT * FROM clases_documentos WHERE cia_codigo = ? AND cld_codigo = ? AND "
+                                     "ncf_codigo = ?"),
+                      {ctx.session.CurrentCompany, documentClass, receiptType});
 }
 
-std::optional<Row> OpenDocumentClass(Tfdatamodulo& dm, const QString& documentClass, const QString& receiptType)
-{
-    return dm.db().row(QStringLiteral("SELECT * FROM clases_documentos WHERE cia_codigo = ? AND cld_codigo = ? AND "
-                                      "ncf_codigo = ?"),
-                       {dm.session().CurrentCompany, documentClass, receiptType});
-}
-
-bool LoadFiscalPrintEquivalence(Tfdatamodulo& dm, const QString& receiptType, int copies,
+bool LoadFiscalPrintEquivalence(SessionContext ctx, const QString& receiptType, int copies,
                                 const QString& referenceType)
 {
-    Session& s = dm.session();
+    Session& s = ctx.session;
     s.FiscalCopyChar1 = -1;
     s.FiscalCopyChar2 = -1;
-    const QList<Row> rows = dm.db().rows(
+    const QList<Row> rows = ctx.db.rows(
         QStringLiteral("SELECT * FROM equivalencia_impresion_fiscal WHERE cia_codigo = ? AND ncf_codigo = ? AND "
                        "cantidad_copia = ?"),
         {s.CurrentCompany, receiptType, copies});

@@ -23,7 +23,7 @@ int NextOptionGroupId(SessionContext ctx)
     Database& db = ctx.db;
     Transaction tx(db);
     // The counter row is locked from here to the end of the caller's transaction.
-    int id = NextIdValue(NumberingContext{ctx.db, ctx.session, ctx.prompt}, QStringLiteral("id_grupo_opciones"));
+    int id = NextIdValue(ctx, QStringLiteral("id_grupo_opciones"));
     // Groups made before the counter existed keep their ids: the counter starts
     // above them.
     const int highest = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_grupo_opciones), 0) FROM grupo_opciones")).toInt();

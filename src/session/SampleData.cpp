@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "session/BaseSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,15 +31,17 @@ const QString kCashCustomer = QStringLiteral("1");
 // Nine digits, the length of a company's taxpayer number; not a registered one.
 const QString kSampleRnc = QStringLiteral("999000001");
 
-// Inserts rows of one table with one statement shape, every value bound.
+// Inserts rows of one table in one batch, written from the table's definition.
 void InsertRows(Database& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
 {
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks.join(", "));
-    for (const QVariantList& row : rows)
-        db.execute(sql, row);
+    QList<Row> batch;
+    for (const QVariantList& values : rows) {
+        Row row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), values.value(i));
+        batch << row;
+    }
+    db.insertBatch(BaseTable(table), batch);
 }
 
 void InsertRow(Database& db, const QString& table, const QStringList& columns, const QVariantList& row)

@@ -3,6 +3,8 @@
 #include "platform/TableDef.h"
 #include "support/TestDatabase.h"
 
+#include <functional>
+
 using namespace quorbit;
 using quorbit::test::Contents;
 
@@ -100,7 +102,156 @@ TEST_P(DatabaseLayer, ErrorsCarryTheDriversText)
     }
 }
 
+TEST_P(DatabaseLayer, KeptStatementsAreReusedAndGoneAfterClose)
+{
+    const QString sql = "SELECT COUNT(*) FROM probe WHERE code = ?";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(db().scalar(sql, {"none"}).toInt(), 0);
+    EXPECT_EQ(db().preparedStatementCount(), 1);
+    db().execute("INSERT INTO probe (code) VALUES (?)", {"K"});
+    EXPECT_EQ(db().preparedStatementCount(), 2);
+    // A kept statement that fails is prepared anew and works the next time.
+    EXPECT_THROW(db().execute("INSERT INTO probe (code) VALUES (?)", {"K"}), DatabaseError);
+    db().execute("INSERT INTO probe (code) VALUES (?)", {"L"});
+    EXPECT_EQ(count(), 2);
+    // A row read halfway does not keep the next statement from running.
+    EXPECT_EQ(db().row("SELECT code FROM probe ORDER BY code", {}).value().value("code").toString(), "K");
+    EXPECT_EQ(db().rows("SELECT code FROM probe ORDER BY code").size(), 2);
+
+    db().close();
+    EXPECT_EQ(db().preparedStatementCount(), 0);
+    db().open(testDatabase().settings());
+    EXPECT_EQ(db().scalar(sql, {"K"}).toInt(), 1);
+}
+
+TEST_P(DatabaseLayer, KeptStatementsSeeAChangedTable)
+{
+    db().execute("INSERT INTO probe (code) VALUES (?)", {"A"});
+    const QString sql = "SELECT * FROM probe WHERE code = ?";
+    EXPECT_FALSE(db().row(sql, {"A"})->contains("extra"));
+    db().exec("ALTER TABLE probe ADD extra VARCHAR(5)");
+    EXPECT_TRUE(db().row(sql, {"A"})->contains("extra"));
+    // Changed by another workstation: outside a transaction the statement is simply
+    // prepared again. (Qt's SQLite driver reads past the row of any statement whose
+    // columns another connection changed, kept or not: PostgreSQL only.)
+    if (GetParam() != Engine::PostgreSQL)
+        return;
+    auto other = testDatabase().connect();
+    other->exec("ALTER TABLE probe ADD other VARCHAR(5)");
+    EXPECT_TRUE(db().row(sql, {"A"})->contains("other"));
+}
+
 QUORBIT_ON_ALL_ENGINES(DatabaseLayer);
+
+// Rows written from the table's definition.
+class RowWriting : public quorbit::test::DatabaseTest {
+protected:
+    Contents contents() const override { return Contents::Empty; }
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        table.name = "lines";
+        table.columns = {{"doc", ColumnType::Text, 20},   {"item", ColumnType::Integer}, {"name", ColumnType::Text, 100},
+                         {"amount", ColumnType::Money},   {"day", ColumnType::Date},     {"note", ColumnType::Memo}};
+        table.primaryKey = {"doc", "item"};
+        CreateMissingTables(db(), {table});
+    }
+    int count() { return db().scalar("SELECT COUNT(*) FROM lines").toInt(); }
+    TableDef table;
+};
+
+TEST_P(RowWriting, InsertAndUpdateRoundTrip)
+{
+    const QString quoted = "O'Brien'); DELETE FROM lines; --";
+    db().insert(table, {{"doc", "F1"}, {"ITEM", 1}, {"name", quoted}, {"amount", 12.5}, {"day", QDate(2026, 2, 28)},
+                        {"note", QVariant()}});
+    db().insert(table, {{"doc", "F1"}, {"item", 2}, {"name", ""}});
+    auto row = db().row("SELECT * FROM lines WHERE doc = ? AND item = ?", {"F1", 1});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value("name").toString(), quoted);
+    EXPECT_DOUBLE_EQ(row->value("amount").toDouble(), 12.5);
+    EXPECT_EQ(row->value("day").toDate(), QDate(2026, 2, 28));
+    EXPECT_TRUE(row->value("note").isNull());
+    // An empty text is written as '', not NULL.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM lines WHERE name = ''").toInt(), 1);
+
+    EXPECT_EQ(db().update(table, {{"doc", "F1"}, {"item", 1}}, {{"name", "x'y"}, {"note", "a\nb"}}), 1);
+    row = db().row("SELECT * FROM lines WHERE doc = ? AND item = ?", {"F1", 1});
+    EXPECT_EQ(row->value("name").toString(), "x'y");
+    EXPECT_EQ(row->value("note").toString(), "a\nb");
+    EXPECT_DOUBLE_EQ(row->value("amount").toDouble(), 12.5);  // columns not named keep their value
+    EXPECT_EQ(db().scalar("SELECT name FROM lines WHERE item = 2").toString(), "");
+    EXPECT_EQ(db().update(table, {{"doc", "F1' OR '1'='1"}}, {{"name", "z"}}), 0);
+    EXPECT_EQ(db().update(table, {{"doc", "F1"}}, {{"amount", 1}}), 2);
+}
+
+TEST_P(RowWriting, UnknownColumnsAndMissingKeysAreRefused)
+{
+    db().insert(table, {{"doc", "F1"}, {"item", 1}, {"name", "kept"}});
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        QStringList named;  // what the error names
+    };
+    const Case cases[] = {
+        {"insert", [&] { db().insert(table, {{"doc", "F2"}, {"item", 1}, {"nmae", "x"}}); }, {"lines", "nmae"}},
+        {"a column pasted with SQL",
+         [&] { db().insert(table, {{"doc", "F2"}, {"item) VALUES ('x', 1); --", 1}}); },
+         {"lines", "item) VALUES"}},
+        {"update value", [&] { db().update(table, {{"doc", "F1"}}, {{"amount", 1}, {"bogus", 2}}); }, {"lines", "bogus"}},
+        {"update key", [&] { db().update(table, {{"docu", "F1"}}, {{"name", "x"}}); }, {"lines", "docu"}},
+        {"update without key", [&] { db().update(table, {}, {{"name", "x"}}); }, {"lines"}},
+        {"batch", [&] { db().insertBatch(table, {{{"doc", "F3"}, {"item", 1}}, {{"doc", "F3"}, {"itme", 2}}}); },
+         {"lines", "itme"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "not refused";
+        } catch (const DatabaseError& e) {
+            for (const QString& part : c.named)
+                EXPECT_TRUE(e.text().contains(part)) << e.text().toStdString();
+        }
+        EXPECT_EQ(count(), 1);
+        EXPECT_EQ(db().scalar("SELECT name FROM lines").toString(), "kept");
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+TEST_P(RowWriting, BatchOfManyRows)
+{
+    // More rows than one statement binds, in runs of two shapes.
+    constexpr int kRows = 2500;
+    QList<Row> rows;
+    for (int i = 1; i <= kRows; ++i) {
+        Row r{{"doc", "F'1"}, {"item", i}, {"name", QString("art'%1\"").arg(i)}, {"amount", i / 100.0}};
+        if (i % 700 < 300)
+            r.insert("note", "n'" + QString::number(i));
+        rows << r;
+    }
+    db().insertBatch(table, rows);
+    EXPECT_EQ(count(), kRows);
+    EXPECT_EQ(db().scalar("SELECT SUM(item) FROM lines WHERE doc = ?", {"F'1"}).toLongLong(), qint64(kRows) * (kRows + 1) / 2);
+    EXPECT_EQ(db().scalar("SELECT name FROM lines WHERE item = ?", {1234}).toString(), "art'1234\"");
+    EXPECT_EQ(db().scalar("SELECT note FROM lines WHERE item = ?", {701}).toString(), "n'701");
+    EXPECT_TRUE(db().scalar("SELECT note FROM lines WHERE item = ?", {699}).isNull());
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT amount FROM lines WHERE item = ?", {2500}).toDouble(), 25.0);
+
+    // All or none: a duplicate key at the end leaves nothing of the second batch.
+    QList<Row> again{{{"doc", "F2"}, {"item", 1}}, {{"doc", "F2"}, {"item", 2}}, {{"doc", "F'1"}, {"item", 7}}};
+    EXPECT_THROW(db().insertBatch(table, again), DatabaseError);
+    EXPECT_EQ(count(), kRows);
+    // Joined: the caller's rollback takes the batch back.
+    {
+        Transaction save(db());
+        db().insertBatch(table, {{{"doc", "F3"}, {"item", 1}}});
+        EXPECT_TRUE(db().inTransaction());
+    }
+    EXPECT_EQ(count(), kRows);
+}
+
+QUORBIT_ON_ALL_ENGINES(RowWriting);
 
 TEST(DatabaseOpen, UnreachableServerFailsQuicklyWithAMessageNamingIt)
 {

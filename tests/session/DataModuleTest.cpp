@@ -65,6 +65,7 @@ TEST_P(DataModuleQueries, StartTakesFirstCompanyItsOnlyLocationAndFirstInventory
     EXPECT_EQ(s.LocationTemplate, "");
     EXPECT_EQ(s.CurrentInventoryType, "T1");  // two types: the first until the user chooses
     EXPECT_EQ(s.CostMethod, "P");
+    EXPECT_EQ(s.DatabaseEngine, EngineName(GetParam()));
 }
 
 TEST_P(DataModuleQueries, MovingTheQueriesMovesTheSession)
@@ -176,6 +177,7 @@ TEST_P(ServerConnection, SettingsFilesSelectTheServer)
     Tfdatamodulo dm(s, prompt);
     ASSERT_TRUE(dm.DataModuleCreate({program.path(), fixed.path()})) << prompt.shown.join("\n").toStdString();
     EXPECT_EQ(dm.db().engine(), Engine::PostgreSQL);
+    EXPECT_EQ(s.DatabaseEngine, "PostgreSQL");
     EXPECT_EQ(s.SettingsFolder, program.path() + '/');
     EXPECT_EQ(s.DbName, target.database);
     EXPECT_FALSE(s.CurrentCompany.isEmpty());
@@ -221,6 +223,7 @@ TEST(EmbeddedDatabase, CreatedAtFirstStartAndReusedAfterwards)
         Tfdatamodulo dm(s, prompt);
         ASSERT_TRUE(dm.DataModuleCreate({program.path(), fixed.path()})) << prompt.shown.join("\n").toStdString();
         EXPECT_EQ(dm.db().engine(), Engine::SQLite);
+        EXPECT_EQ(s.DatabaseEngine, "SQLite");
         EXPECT_FALSE(s.CurrentCompany.isEmpty());
         EXPECT_FALSE(s.CurrentLocation.isEmpty());
         EXPECT_FALSE(s.CurrentInventoryType.isEmpty());

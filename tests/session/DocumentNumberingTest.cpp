@@ -37,9 +37,9 @@ protected:
 
 TEST_P(DocumentNumbering, TakeAndAdvanceConsumeTheNextNumber)
 {
-    EXPECT_EQ(TakeNextDocumentNumber(*dm, "FT"), 42);
+    EXPECT_EQ(TakeNextDocumentNumber(ctx(), "FT"), 42);
     EXPECT_EQ(stored(), 42);
-    EXPECT_EQ(AdvanceDocumentSequence(*dm, "FT", "", true).value("tdo_secuencia").toInt(), 43);
+    EXPECT_EQ(AdvanceDocumentSequence(ctx(), "FT", "", true).value("tdo_secuencia").toInt(), 43);
     EXPECT_EQ(stored(), 43);
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
@@ -47,35 +47,41 @@ TEST_P(DocumentNumbering, TakeAndAdvanceConsumeTheNextNumber)
 TEST_P(DocumentNumbering, AdvanceAtAnotherLocationOrWithoutTake)
 {
     // A location of blanks means the current one; without take nothing changes.
-    const Row row = AdvanceDocumentSequence(*dm, "FT", "   ", false);
+    const Row row = AdvanceDocumentSequence(ctx(), "FT", "   ", false);
     EXPECT_EQ(row.value("tdo_secuencia").toInt(), 41);
     EXPECT_EQ(stored(), 41);
-    EXPECT_EQ(AdvanceDocumentSequence(*dm, "FT", "002", true).value("tdo_secuencia").toInt(), 8);
+    EXPECT_EQ(AdvanceDocumentSequence(ctx(), "FT", "002", true).value("tdo_secuencia").toInt(), 8);
     EXPECT_EQ(stored("002"), 8);
     EXPECT_EQ(stored(), 41);
 }
 
+// Each routine runs as a save runs it: a refusal reaches the user after the rollback.
 TEST_P(DocumentNumbering, RefusalsOfBlankOrUnknownTypes)
 {
     struct Case {
         const char* name;
-        std::function<void()> call;
+        std::function<int()> call;
         const char* error;  // UserError text, or empty for a silent abort
         const char* shown;
     };
+    const auto take = [&](const QString& type) { return save([&](Notices&) { return TakeNextDocumentNumber(ctx(), type); }); };
+    const auto advance = [&](const QString& type, bool doTake) {
+        return save([&](Notices&) { return AdvanceDocumentSequence(ctx(), type, "", doTake).value("tdo_secuencia").toInt(); });
+    };
+    const auto nextFree = [&](const QString& type) { return save([&](Notices&) { return NextFreeInvoiceNumber(ctx(), type); }); };
     const Case cases[] = {
-        {"take blank", [&] { TakeNextDocumentNumber(*dm, "  "); }, "Tipo de documento no valido.", ""},
-        {"advance blank", [&] { AdvanceDocumentSequence(*dm, "", "", true); }, "Tipo de documento no valido.", ""},
-        {"free blank", [&] { NextFreeInvoiceNumber(*dm, " "); }, "Tipo de documento no valido.", ""},
-        {"take unknown", [&] { TakeNextDocumentNumber(*dm, "XX"); }, "Secuencia de documento no encontrada.",
+        {"take blank", [&] { return take("  "); }, "Tipo de documento no valido.", ""},
+        {"advance blank", [&] { return advance("", true); }, "Tipo de documento no valido.", ""},
+        {"free blank", [&] { return nextFree(" "); }, "Tipo de documento no valido.", ""},
+        {"take unknown", [&] { return take("XX"); }, "Secuencia de documento no encontrada.",
          "Secuencia de documento no encontrada.!"},
-        {"free unknown", [&] { NextFreeInvoiceNumber(*dm, "XX"); }, "Secuencia de documento no encontrada.", ""},
-        {"advance unknown", [&] { AdvanceDocumentSequence(*dm, "XX", "", true); }, "",
+        {"free unknown", [&] { return nextFree("XX"); }, "Secuencia de documento no encontrada.", ""},
+        {"advance unknown", [&] { return advance("XX", true); }, "",
          "STOP!!! Secuencia de documento no encontrada en esta localidad"},
-        {"advance unknown without take", [&] { AdvanceDocumentSequence(*dm, "XX", "", false); }, "",
+        {"advance unknown without take", [&] { return advance("XX", false); }, "",
          "STOP!!! Secuencia de documento no encontrada en esta localidad"},
         // A typed code is only a value: it matches nothing and changes nothing.
-        {"quote", [&] { TakeNextDocumentNumber(*dm, "' or 1=1 --"); }, "Secuencia de documento no encontrada.",
+        {"quote", [&] { return take("' or 1=1 --"); }, "Secuencia de documento no encontrada.",
          "Secuencia de documento no encontrada.!"},
     };
     for (const Case& c : cases) {
@@ -98,13 +104,34 @@ TEST_P(DocumentNumbering, RefusalsOfBlankOrUnknownTypes)
     }
 }
 
+// Inside a save's transaction a refusal only travels: nothing is shown while the
+// counter rows are locked, and the numbers taken before it are given back.
+TEST_P(DocumentNumbering, RefusalInsideASaveIsThrownNotShown)
+{
+    {
+        Transaction save(db());
+        EXPECT_EQ(TakeNextDocumentNumber(ctx(), "FT"), 42);
+        try {
+            TakeNextDocumentNumber(ctx(), "XX");
+            ADD_FAILURE() << "not refused";
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), "Secuencia de documento no encontrada.!");
+            EXPECT_EQ(r.followingError(), "Secuencia de documento no encontrada.");
+        }
+        EXPECT_THROW(NextSequenceValue(ctx(), "OTRO", false), Refusal);
+        EXPECT_TRUE(db().inTransaction());
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(stored(), 41);
+}
+
 TEST_P(DocumentNumbering, NextFreeInvoiceNumberSkipsNumbersInUse)
 {
     invoice(42);
     invoice(43);
-    EXPECT_EQ(NextFreeInvoiceNumber(*dm, "FT"), 44);
+    EXPECT_EQ(NextFreeInvoiceNumber(ctx(), "FT"), 44);
     EXPECT_EQ(stored(), 43);
-    EXPECT_EQ(NextFreeInvoiceNumber(*dm, "FT"), 44);
+    EXPECT_EQ(NextFreeInvoiceNumber(ctx(), "FT"), 44);
     EXPECT_EQ(stored(), 43);
 }
 
@@ -112,27 +139,27 @@ TEST_P(DocumentNumbering, RolledBackSaveReturnsItsNumber)
 {
     {
         Transaction save(db());
-        EXPECT_EQ(TakeNextDocumentNumber(*dm, "FT"), 42);
+        EXPECT_EQ(TakeNextDocumentNumber(ctx(), "FT"), 42);
         EXPECT_TRUE(db().inTransaction());  // the routine joined the save's transaction
     }
     EXPECT_EQ(stored(), 41);
-    EXPECT_EQ(TakeNextDocumentNumber(*dm, "FT"), 42);
+    EXPECT_EQ(TakeNextDocumentNumber(ctx(), "FT"), 42);
 }
 
 TEST_P(DocumentNumbering, GenericCounters)
 {
-    EXPECT_EQ(NextSequenceValue(*dm, "CRM", true), 1);
-    EXPECT_EQ(NextSequenceValue(*dm, "CRM", false), 2);
-    EXPECT_THROW(NextSequenceValue(*dm, "OTRO", false), SilentAbort);
+    EXPECT_EQ(NextSequenceValue(ctx(), "CRM", true), 1);
+    EXPECT_EQ(NextSequenceValue(ctx(), "CRM", false), 2);
+    EXPECT_THROW(save([&](Notices&) { return NextSequenceValue(ctx(), "OTRO", false); }), SilentAbort);
     EXPECT_EQ(prompt.shown, QStringList{"Error buscando la secuencia: OTRO"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM secuencias WHERE sec_codigo = 'OTRO'").toInt(), 0);
 
     insert("id", {"campoid", "secuencia"}, {"clienteid", 100});
-    EXPECT_EQ(NextIdValue(*dm, "clienteid"), 101);
+    EXPECT_EQ(NextIdValue(ctx(), "clienteid"), 101);
     // A missing counter starts at 1 instead of handing out 0.
-    EXPECT_EQ(NextIdValue(*dm, "notaid"), 1);
-    EXPECT_EQ(NextIdValue(*dm, "notaid"), 2);
-    EXPECT_EQ(NextIdValue(*dm, "x' or '1'='1"), 1);
+    EXPECT_EQ(NextIdValue(ctx(), "notaid"), 1);
+    EXPECT_EQ(NextIdValue(ctx(), "notaid"), 2);
+    EXPECT_EQ(NextIdValue(ctx(), "x' or '1'='1"), 1);
     EXPECT_EQ(value("SELECT secuencia FROM id WHERE campoid = 'clienteid'").toInt(), 101);
 }
 
@@ -163,11 +190,12 @@ TEST_P(DocumentNumbering, ConcurrentWorkstationsNeverShareANumber)
                 s.CurrentCompany = "01";
                 s.CurrentLocation = "001";
                 ScriptedPrompt p;
-                const NumberingContext ctx{*connection, s, p};
+                const SessionContext context{*connection, s, p};
                 for (int i = 0; i < kSaves; ++i) {
                     Transaction save(*connection);
-                    const int number = TakeNextDocumentNumber(ctx, "FT");
-                    const QString ncf = AssignNextNcf(ctx, "001", "FT", "E32", "FAC", "");
+                    Notices notices;
+                    const int number = TakeNextDocumentNumber(context, "FT");
+                    const QString ncf = AssignNextNcf(context, notices, "001", "FT", "E32", "FAC", "");
                     if ((i + w) % 10 == 9) {
                         save.rollback();
                         continue;

@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/Notices.h"
 #include "session/FiscalNumbering.h"
 #include "SessionRoutinesFixture.h"
 
@@ -44,9 +45,19 @@ protected:
         db().execute("UPDATE localidades SET loc_tipo_impresion = ?, loc_ind_ncf = ?", {printType, issues});
     }
 
+    // As a save assigns the number: in a transaction of its own, refusals and
+    // warnings shown once it has ended.
     QString assign(const QString& documentType, const QString& receiptType, const QString& reference = "")
     {
-        return AssignNextNcf(*dm, "001", documentType, receiptType, "FAC", reference);
+        return save([&](Notices& notices) {
+            return AssignNextNcf(ctx(), notices, "001", documentType, receiptType, "FAC", reference);
+        });
+    }
+    // Inside the caller's open transaction.
+    QString assignJoined(Notices& notices, const QString& documentType, const QString& receiptType,
+                         const QString& reference = "")
+    {
+        return AssignNextNcf(ctx(), notices, "001", documentType, receiptType, "FAC", reference);
     }
     QString text(const QString& sql, const QVariantList& params = {})
     {
@@ -95,10 +106,11 @@ TEST_P(FiscalNumbering, SettingsChooseTheSequence)
         SCOPED_TRACE(c.name);
         Transaction scenario(db());
         settings(c.ciaLoc, c.kind, c.printType);
-        EXPECT_EQ(assign(c.documentType, c.receiptType, c.reference), QString(c.expected));
+        Notices notices;
+        EXPECT_EQ(assignJoined(notices, c.documentType, c.receiptType, c.reference), QString(c.expected));
         EXPECT_EQ(text(c.storedSql), QString(c.expected).mid(3) + "I");
         EXPECT_EQ(text("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = ?", {c.receiptType}), "I");
-        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
+        EXPECT_TRUE(notices.isEmpty());
         scenario.rollback();
     }
 }
@@ -140,12 +152,10 @@ TEST_P(FiscalNumbering, Refusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompt.clear();
-        Transaction scenario(db());
         settings(c.ciaLoc, c.kind, "FISCAL");
         EXPECT_THROW(assign(c.documentType, c.receiptType, c.reference), SilentAbort);
         EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(text("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = 'E31'"), "A");
-        scenario.rollback();
     }
 }
 
@@ -176,18 +186,72 @@ TEST_P(FiscalNumbering, EndOfTheSequence)
         SCOPED_TRACE(std::string(c.sequence) + " of " + c.last.toString().toStdString() + " expiring " +
                      c.expiry.toString().toStdString());
         prompt.clear();
-        Transaction scenario(db());
-        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ?, ncf_fecha_vence = ? "
-                     "WHERE cld_codigo = 'NC'",
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ?, ncf_fecha_vence = ?, "
+                     "cld_estado = 'A' WHERE cld_codigo = 'NC'",
                      {c.sequence, c.last, c.expiry});
         if (*c.expected) {
+            // A warning comes after the commit, and the number stays taken.
             EXPECT_EQ(assign("NC", "E34"), QString(c.expected));
+            EXPECT_EQ(text("SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'"),
+                      QString(c.expected).mid(3) + "I");
         } else {
+            // A refusal comes after the rollback, which gives the number back.
             EXPECT_THROW(assign("NC", "E34"), SilentAbort);
-            EXPECT_EQ(text("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'"), c.sequence);
+            EXPECT_EQ(text("SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'"),
+                      QString(c.sequence) + "A");
         }
         EXPECT_EQ(prompt.shown, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-        scenario.rollback();
+    }
+}
+
+// Inside the caller's open transaction nothing is shown: the warning is collected
+// and the refusal thrown, for the caller to show once the transaction has ended.
+TEST_P(FiscalNumbering, InsideASaveTheWarningIsCollectedAndTheRefusalThrown)
+{
+    db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ? WHERE cld_codigo = 'NC'",
+                 {"0000000095", "100"});
+    {
+        Transaction save(db());
+        Notices notices;
+        EXPECT_EQ(assignJoined(notices, "NC", "E34"), "E340000000096");
+        EXPECT_EQ(notices.texts(), QStringList{"Advertencia de NCF!!! Comuníquese al DPTO de contabilidad para "
+                                               "resolver esta situación."});
+        db().execute("UPDATE clases_documentos SET ncf_secuencia_final = ? WHERE cld_codigo = 'NC'", {"96"});
+        try {
+            assignJoined(notices, "NC", "E34");
+            ADD_FAILURE() << "not refused";
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), "STOP!!! Secuencia de NCF AGOTADA.");
+        }
+        EXPECT_TRUE(db().inTransaction());
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(text("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'"), "0000000095");
+}
+
+// A sequence is read as a whole number, blanks aside; any other text stops the
+// assignment with its own error and leaves the row as it is.
+TEST_P(FiscalNumbering, SequenceTextThatIsNoNumber)
+{
+    const std::pair<QVariant, const char*> cases[] = {
+        {" 0000000041 ", "E340000000042"}, {"7", "E340000000008"}, {"abc", ""}, {"", ""}, {"4 2", ""}, {QVariant(), ""}};
+    for (const auto& [sequence, expected] : cases) {
+        SCOPED_TRACE(sequence.toString().toStdString());
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, cld_estado = 'A' WHERE cld_codigo = 'NC'",
+                     {sequence});
+        if (*expected) {
+            EXPECT_EQ(assign("NC", "E34"), QString(expected));
+            continue;
+        }
+        try {
+            assign("NC", "E34");
+            ADD_FAILURE() << "no error";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QString("'%1' no es un número entero válido.").arg(sequence.toString()));
+        }
+        EXPECT_EQ(text("SELECT COALESCE(ncf_secuencia, 'null') FROM clases_documentos WHERE cld_codigo = 'NC'"),
+                  sequence.isValid() ? sequence.toString().trimmed() : "null");
+        EXPECT_EQ(text("SELECT cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'"), "A");
     }
 }
 
@@ -207,29 +271,29 @@ TEST_P(FiscalNumbering, NcfUsedAtLocationsSharingTheRnc)
         {"E320000000004", false}, {"E320000000005", false}, {"E32' OR '1'='1", false},
     };
     for (const auto& [ncf, used] : cases)
-        EXPECT_EQ(NcfUsedInRncLocations(*dm, "01", ncf, "facturas", "fac_ncf"), used) << ncf;
-    EXPECT_THROW(NcfUsedInRncLocations(*dm, "01", "x", "facturas; DROP TABLE facturas", "fac_ncf"), UserError);
-    EXPECT_THROW(NcfUsedInRncLocations(*dm, "01", "x", "usuarios", "usr_password"), UserError);
+        EXPECT_EQ(NcfUsedInRncLocations(ctx(), "01", ncf, "facturas", "fac_ncf"), used) << ncf;
+    EXPECT_THROW(NcfUsedInRncLocations(ctx(), "01", "x", "facturas; DROP TABLE facturas", "fac_ncf"), UserError);
+    EXPECT_THROW(NcfUsedInRncLocations(ctx(), "01", "x", "usuarios", "usr_password"), UserError);
 }
 
 TEST_P(FiscalNumbering, FindFiscalReceiptTypeAndDocumentClass)
 {
-    LookupResult found = FindFiscalReceiptType(*dm, "E31", true);
+    LookupResult found = FindFiscalReceiptType(ctx(), "E31", true);
     EXPECT_EQ(found.text, "CREDITO FISCAL");
     EXPECT_EQ(found.value("ncf_ind_credito_fiscal").toString(), "S");
     EXPECT_EQ(found.value("cia_ncf_cialoc").toString(), "C");
-    EXPECT_EQ(FindFiscalReceiptType(*dm, "E31", false).text, "E31");
-    EXPECT_FALSE(FindFiscalReceiptType(*dm, "  ", true).found());
+    EXPECT_EQ(FindFiscalReceiptType(ctx(), "E31", false).text, "E31");
+    EXPECT_FALSE(FindFiscalReceiptType(ctx(), "  ", true).found());
     EXPECT_TRUE(prompt.shown.isEmpty());
-    EXPECT_THROW(FindFiscalReceiptType(*dm, "E3'1", true), SilentAbort);
+    EXPECT_THROW(FindFiscalReceiptType(ctx(), "E3'1", true), SilentAbort);
     EXPECT_EQ(prompt.shown, QStringList{"Comprobante Fiscal no encontrado."});
 
     db().execute("UPDATE clases_documentos SET ncf_fecha_vence = ? WHERE cld_codigo = 'FT' AND ncf_codigo = 'E32'",
                  {QDate(2027, 12, 31)});
-    const auto documentClass = OpenDocumentClass(*dm, "FT", "E32");
+    const auto documentClass = OpenDocumentClass(ctx(), "FT", "E32");
     ASSERT_TRUE(documentClass.has_value());
     EXPECT_EQ(documentClass->value("ncf_fecha_vence").toDate(), QDate(2027, 12, 31));
-    EXPECT_FALSE(OpenDocumentClass(*dm, "FT", "E34").has_value());
+    EXPECT_FALSE(OpenDocumentClass(ctx(), "FT", "E34").has_value());
 }
 
 TEST_P(FiscalNumbering, FiscalPrintEquivalence)
@@ -252,7 +316,7 @@ TEST_P(FiscalNumbering, FiscalPrintEquivalence)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.copies) + " " + c.reference);
         session.FiscalCopyChar1 = session.FiscalCopyChar2 = 0;
-        EXPECT_EQ(LoadFiscalPrintEquivalence(*dm, c.type, c.copies, c.reference), c.found);
+        EXPECT_EQ(LoadFiscalPrintEquivalence(ctx(), c.type, c.copies, c.reference), c.found);
         EXPECT_EQ(session.FiscalCopyChar1, c.chr1);
         EXPECT_EQ(session.FiscalCopyChar2, c.chr2);
     }

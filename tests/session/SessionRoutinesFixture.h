@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "session/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
 #include "support/TestDatabase.h"
@@ -45,12 +48,38 @@ protected:
 
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
-        db().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, columns.join(", "), QStringList(columns.size(), "?").join(", ")),
-                     values);
+        Row row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), values.value(i));
+        db().insert(BaseTable(table), row);
     }
 
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+
+    SessionContext ctx() { return dm->context(); }
+
+    // Runs a routine as a screen's save does: in a transaction of its own, nothing
+    // shown while it is open. A Refusal rolls it back and is then shown (and goes on
+    // as its following error, or as a silent abort); the collected notices are shown
+    // after the commit.
+    template <typename Routine>
+    auto save(Routine routine)
+    {
+        Notices notices;
+        try {
+            Transaction tx(db());
+            auto result = routine(notices);
+            tx.commit();
+            notices.showTo(prompt);
+            return result;
+        } catch (const Refusal& refusal) {
+            EXPECT_FALSE(db().inTransaction()) << "the refusal is shown after the rollback";
+            prompt.warning(refusal.text());
+            if (!refusal.followingError().isEmpty())
+                throw UserError(refusal.followingError());
+            throw SilentAbort();
+        }
+    }
 
     Session session;
     std::unique_ptr<Tfdatamodulo> dm;
