@@ -7,6 +7,7 @@
 #include "session/TextHelpers.h"
 
 #include <QSqlField>
+#include <QtDebug>
 #include <QSqlRecord>
 #include <memory>
 
@@ -95,7 +96,9 @@ void copyToHelpdesk(Tfdatamodulo& dm, const QString& proceso, const QString& tdo
         return;
     const QString text = "Enviado por [" + s.CurrentUser + "] en la sucursal [" +
                          division->value("div_descripcion").toString() + "] \r\r" + comentario;
-    const QDateTime now = QDateTime::currentDateTime();
+    // The installation's server clock, as on the local row: a workstation's clock may
+    // be wrong.
+    const QDateTime now = db.serverDateTime();
     Transaction tx(*helpdesk);
     helpdesk->insert(BaseTable(QStringLiteral("proceso_ejecutado")),
                      {{"proceso", proceso},
@@ -129,13 +132,16 @@ void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodi
     if (ok && dm.hasMainDatabase()) {
         try {
             writeLocalRow(dm.db(), s, proceso, tdoCodigo, number, comentario, notified);
-        } catch (...) {
+        } catch (const UserError& e) {
+            // A lost audit row is accepted; the work it describes goes on.
+            qWarning("audit row %s not written: %s", qPrintable(proceso), qPrintable(e.text()));
         }
     }
     if (notified && dm.hasMainDatabase()) {
         try {
             copyToHelpdesk(dm, proceso, tdoCodigo, number, comentario);
-        } catch (...) {
+        } catch (const UserError& e) {
+            qWarning("support-desk copy of audit row %s not written: %s", qPrintable(proceso), qPrintable(e.text()));
         }
     }
     s.AuditBefore.clear();
@@ -143,14 +149,14 @@ void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodi
     s.DocumentEditMode.clear();
 }
 
-QString ServerDate(Tfdatamodulo& dm)
+QString ServerDate(SessionContext ctx)
 {
-    return dm.db().serverDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return ctx.db.serverDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString ServerTime(Tfdatamodulo& dm)
+QString ServerTime(SessionContext ctx)
 {
-    return dm.db().serverTime().toString(QStringLiteral("HH:mm:ss"));
+    return ctx.db.serverTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString RecordAsText(const QSqlRecord& record)

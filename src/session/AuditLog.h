@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionContext.h"
+
 #include <QString>
 
 class QSqlRecord;
@@ -14,15 +16,16 @@ class Tfdatamodulo;
 // connection (a savepoint keeps its own failure from spoiling that transaction) or
 // runs and commits its own. A notified row (notify, and program version 13 or later)
 // is also copied to the support desk, when one is configured, with the division's
-// recipients. Never raises: a lost audit row is accepted. Afterwards the session's
-// AuditBefore, AuditAfter and DocumentEditMode are cleared.
+// recipients; both rows carry the date and time of the main database's server. Never
+// raises: a lost audit row is accepted and logged (qWarning). Afterwards the
+// session's AuditBefore, AuditAfter and DocumentEditMode are cleared.
 void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, const QString& numero,
                 const QString& comentario, bool notify);
 
 // The database server's date ("dd/mm/yyyy") and time ("hh:mm:ss", 24-hour), read on
 // every call. Database errors propagate.
-QString ServerDate(Tfdatamodulo& dm);
-QString ServerTime(Tfdatamodulo& dm);
+QString ServerDate(SessionContext ctx);
+QString ServerTime(SessionContext ctx);
 
 // A row as one text: "name : value" for every column in order, joined by " | "; the
 // before and after images of the audit row.

@@ -1,7 +1,11 @@
 #include "session/AuditLog.h"
 #include "SessionRoutinesFixture.h"
 
+#include "session/BaseSchema.h"
+#include "session/Settings.h"
+
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace quorbit;
 
@@ -89,6 +93,50 @@ TEST_P(AuditLog, ServerDateAndTimeTexts)
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(ServerDate(*dm)).hasMatch());
     EXPECT_EQ(ServerDate(*dm), db().serverDate().toString("dd/MM/yyyy"));
     EXPECT_TRUE(QRegularExpression("^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$").match(ServerTime(*dm)).hasMatch());
+}
+
+// A notified row is copied to the support desk with the division's recipients and
+// the main server's date; on PostgreSQL the server is put on another day than the
+// workstation to tell the two clocks apart.
+TEST_P(AuditLog, SupportDeskCopyCarriesTheServersDate)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("helpdesk.db");
+    {
+        Database helpdesk;
+        ConnectionSettings c;
+        c.database = path;
+        helpdesk.open(c);
+        CreateBaseSchema(helpdesk);
+    }
+    ProgramSettings settings = dm->settings();
+    settings.helpdeskConnection = "Provider=SQLite;Database=" + path;
+    dm->setSettings(settings);
+    session.VendorDbAvailable = true;
+    session.ProgramVersionCaption = "V13.4";
+    session.CurrentUser = "ANA";
+    insert("divisiones", {"cia_codigo", "div_codigo", "div_descripcion", "usr_recibe_notificacion", "email_cc"},
+           {"01", "D1", "NORTE", "soporte@example.com", "jefe@example.com"});
+    if (GetParam() != Engine::SQLite) {
+        const QDate workstation = QDate::currentDate();
+        db().execute("SET TIME ZONE 14");
+        if (db().serverDate() == workstation)
+            db().execute("SET TIME ZONE -12");
+        ASSERT_NE(db().serverDate(), workstation);
+    }
+    LogProcess(*dm, "anulando", "FT", "7", "Factura anulada", true);
+
+    Database helpdesk;
+    ConnectionSettings c;
+    c.database = path;
+    helpdesk.open(c);
+    const auto copy = helpdesk.row("SELECT * FROM proceso_ejecutado");
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->date("fecha"), db().serverDate());
+    EXPECT_EQ(copy->text("enviar_a"), "soporte@example.com");
+    EXPECT_EQ(copy->text("enviar_a_cc"), "jefe@example.com");
+    EXPECT_TRUE(copy->text("comentario").contains("Factura anulada"));
+    EXPECT_EQ(copy->integer("numero"), 7);
 }
 
 QUORBIT_ON_ALL_ENGINES(AuditLog);
