@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+#include <QtDebug>
 #include <utility>
 
 namespace quorbit {
@@ -605,9 +606,12 @@ Savepoint::Savepoint(Database& db)
 Savepoint::~Savepoint()
 {
     if (!m_done) {
+        // A destructor must not throw; the transaction around it is rolled back by its
+        // own guard anyway, so a savepoint that cannot be undone is only logged.
         try {
             rollback();
-        } catch (...) {
+        } catch (const DatabaseError& e) {
+            qWarning("savepoint %s not rolled back: %s", qPrintable(m_name), qPrintable(e.text()));
         }
     }
 }
