@@ -30,6 +30,23 @@ QVariant unlessBlank(const QString& text)
     return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
 }
 
+// The columns that the local row and its support-desk copy share.
+Row auditRow(const Session& s, const QString& proceso, const QString& tdoCodigo, int number, const QDateTime& now,
+             const QString& comentario)
+{
+    return {{{"proceso", proceso},
+             {"cia_codigo", s.CurrentCompany},
+             {"loc_codigo", s.CurrentLocation},
+             {"tdo_codigo", tdoCodigo},
+             {"numero", number},
+             {"fecha", now.date()},
+             {"hora", now.time().toString(QStringLiteral("HH:mm:ss"))},
+             {"usr_codigo", s.CurrentUser},
+             {"nombre_equipo", s.StationName},
+             {"ip_equipo", s.StationAddress},
+             {"comentario", comentario}}};
+}
+
 void writeLocalRow(Database& db, const Session& s, const QString& proceso, const QString& tdoCodigo, int number,
                    const QString& comentario, bool notified)
 {
@@ -45,22 +62,12 @@ void writeLocalRow(Database& db, const Session& s, const QString& proceso, const
     const QDateTime now = db.serverDateTime();
     const QVariant flagS = notified ? QVariant(QStringLiteral("S")) : QVariant();
     const QVariant flagN = notified ? QVariant(QStringLiteral("N")) : QVariant();
-    db.insert(BaseTable(QStringLiteral("proceso_ejecutado")),
-              {{"proceso", proceso},
-               {"cia_codigo", s.CurrentCompany},
-               {"loc_codigo", s.CurrentLocation},
-               {"tdo_codigo", tdoCodigo},
-               {"numero", number},
-               {"fecha", now.date()},
-               {"hora", now.time().toString(QStringLiteral("HH:mm:ss"))},
-               {"usr_codigo", s.CurrentUser},
-               {"nombre_equipo", s.StationName},
-               {"ip_equipo", s.StationAddress},
-               {"comentario", comentario},
-               {"enviar_notificacion", flagS},
-               {"notificacion_enviada", flagN},
-               {"before_edit", unlessBlank(s.AuditBefore)},
-               {"after_post", unlessBlank(s.AuditAfter)}});
+    Row row = auditRow(s, proceso, tdoCodigo, number, now, comentario);
+    row.insert(QStringLiteral("enviar_notificacion"), flagS);
+    row.insert(QStringLiteral("notificacion_enviada"), flagN);
+    row.insert(QStringLiteral("before_edit"), unlessBlank(s.AuditBefore));
+    row.insert(QStringLiteral("after_post"), unlessBlank(s.AuditAfter));
+    db.insert(BaseTable(QStringLiteral("proceso_ejecutado")), row);
     if (savepoint)
         savepoint->release();
     else
@@ -100,23 +107,13 @@ void copyToHelpdesk(Tfdatamodulo& dm, const QString& proceso, const QString& tdo
     // be wrong.
     const QDateTime now = db.serverDateTime();
     Transaction tx(*helpdesk);
-    helpdesk->insert(BaseTable(QStringLiteral("proceso_ejecutado")),
-                     {{"proceso", proceso},
-                      {"cia_codigo", s.CurrentCompany},
-                      {"loc_codigo", s.CurrentLocation},
-                      {"tdo_codigo", tdoCodigo},
-                      {"numero", number},
-                      {"fecha", now.date()},
-                      {"hora", now.time().toString(QStringLiteral("HH:mm:ss"))},
-                      {"usr_codigo", s.CurrentUser},
-                      {"nombre_equipo", s.StationName},
-                      {"ip_equipo", s.StationAddress},
-                      {"comentario", text},
-                      {"enviar_notificacion", QStringLiteral("S")},
-                      {"notificacion_enviada", QStringLiteral("N")},
-                      {"enviar_a", recipients},
-                      {"enviar_a_cc", division->value("email_cc").toString()},
-                      {"enviar_a_cco", division->value("email_cco").toString()}});
+    Row row = auditRow(s, proceso, tdoCodigo, number, now, text);
+    row.insert(QStringLiteral("enviar_notificacion"), QStringLiteral("S"));
+    row.insert(QStringLiteral("notificacion_enviada"), QStringLiteral("N"));
+    row.insert(QStringLiteral("enviar_a"), recipients);
+    row.insert(QStringLiteral("enviar_a_cc"), division->value("email_cc").toString());
+    row.insert(QStringLiteral("enviar_a_cco"), division->value("email_cco").toString());
+    helpdesk->insert(BaseTable(QStringLiteral("proceso_ejecutado")), row);
     tx.commit();
 }
 
