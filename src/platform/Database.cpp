@@ -294,6 +294,8 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
         m_statementIndex.insert(sql, m_statements.begin());
         if (m_statements.size() > kKeptStatements) {
             m_statementIndex.remove(m_statements.back().sql);
+            if (m_inTransaction)
+                m_discarded.push_back(std::move(m_statements.back().query));
             m_statements.pop_back();
         }
     }
@@ -321,7 +323,7 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
         // transaction that is tried at once; a failed statement has changed nothing.
         m_statementIndex.remove(sql);
         if (m_inTransaction) {
-            // PostgreSQL takes no DEALLOCATE inside the failed transaction: the
+            // PostgreSQL takes no DEALLOCATE inside a failed transaction: the
             // statement goes once the transaction has ended.
             m_discarded.push_back(std::move(m_statements.front().query));
         }
