@@ -67,16 +67,36 @@ void checkSqlServerValues(const ConnectionSettings& settings)
     }
 }
 
+// The value as it is bound: an empty text as an empty text (Qt binds a null QString
+// as NULL); a NULL is asked for with an invalid QVariant.
+QVariant boundForm(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+        return QString("");
+    return value;
+}
+
 void bindAll(QSqlQuery& query, const QVariantList& params)
 {
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& value = params.at(i);
-        // An empty text is bound as an empty text (Qt binds a null QString as NULL);
-        // a NULL is asked for with an invalid QVariant.
-        if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
-            query.bindValue(i, QString(""));
-        else
-            query.bindValue(i, value);
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, boundForm(params.at(i)));
+}
+
+// Whether a kept statement may keep the value bound last time: the same text or
+// whole number (the keys a counter is taken by). Binding through Qt costs more than
+// running a small statement on SQLite, and a statement keeps its bound values from
+// one run to the next.
+bool sameBinding(const QVariant& bound, const QVariant& value)
+{
+    if (bound.metaType() != value.metaType())
+        return false;
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return bound == value;
+    default:
+        return false;
     }
 }
 
@@ -240,6 +260,7 @@ void Database::open(const ConnectionSettings& settings)
 
 void Database::forgetStatements()
 {
+    m_lastColumns = nullptr;
     m_statementIndex.clear();
     m_statements.clear();
 }
@@ -276,6 +297,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    ++m_statementsRun;
     QSqlQuery query(m_handle);
     query.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -300,6 +322,7 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    m_lastColumns = nullptr;
     if (!keptStatement(m_settings.engine, sql, !params.isEmpty())) {
         m_oneOff = exec(sql, params);
         return *m_oneOff;
@@ -308,22 +331,39 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
     const bool kept = found != m_statementIndex.end();
     if (kept) {
         m_statements.splice(m_statements.begin(), m_statements, found.value());
-        if (m_statements.front().second.isActive())
-            m_statements.front().second.finish();
+        if (m_statements.front().query.isActive())
+            m_statements.front().query.finish();
     } else {
         QSqlQuery query(m_handle);
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw DatabaseError(errorText(query.lastError()));
-        m_statements.emplace_front(sql, std::move(query));
+        m_statements.push_front({sql, std::move(query), {}, {}});
         m_statementIndex.insert(sql, m_statements.begin());
         if (m_statements.size() > kKeptStatements) {
-            m_statementIndex.remove(m_statements.back().first);
+            m_statementIndex.remove(m_statements.back().sql);
+            if (m_inTransaction)
+                m_discarded.push_back(std::move(m_statements.back().query));
             m_statements.pop_back();
         }
     }
-    QSqlQuery& query = m_statements.front().second;
-    bindAll(query, params);
+    KeptStatement& statement = m_statements.front();
+    QSqlQuery& query = statement.query;
+    ++m_statementsRun;
+    if (statement.bound.size() != params.size()) {
+        statement.bound.clear();
+        for (const QVariant& value : params)
+            statement.bound << boundForm(value);
+        bindAll(query, statement.bound);
+    } else {
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant value = boundForm(params.at(i));
+            if (!sameBinding(statement.bound.at(i), value)) {
+                query.bindValue(i, value);
+                statement.bound[i] = value;
+            }
+        }
+    }
     if (!query.exec()) {
         const QString text = errorText(query.lastError());
         // Prepared anew next time: the failure may come from a statement that no
@@ -331,16 +371,33 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
         // transaction that is tried at once; a failed statement has changed nothing.
         m_statementIndex.remove(sql);
         if (m_inTransaction) {
-            // PostgreSQL takes no DEALLOCATE inside the failed transaction: the
+            // PostgreSQL takes no DEALLOCATE inside a failed transaction: the
             // statement goes once the transaction has ended.
-            m_discarded.push_back(std::move(m_statements.front().second));
+            m_discarded.push_back(std::move(m_statements.front().query));
         }
         m_statements.pop_front();
         if (kept && !m_inTransaction)
             return run(sql, params);
         throw DatabaseError(text);
     }
+    m_lastColumns = &m_statements.front().columns;
     return query;
+}
+
+Row Database::keptRow(const QSqlQuery& query)
+{
+    if (!m_lastColumns)
+        return currentRow(query);
+    const QSqlRecord record = query.record();
+    if (m_lastColumns->size() != record.count()) {
+        m_lastColumns->clear();
+        for (int i = 0; i < record.count(); ++i)
+            *m_lastColumns << record.fieldName(i).toLower();
+    }
+    Row row;
+    for (int i = 0; i < m_lastColumns->size(); ++i)
+        row.insert(m_lastColumns->at(i), query.value(i));
+    return row;
 }
 
 int Database::execute(const QString& sql, const QVariantList& params)
@@ -375,7 +432,7 @@ std::optional<Row> Database::row(const QString& sql, const QVariantList& params)
     QSqlQuery& query = run(sql, params);
     std::optional<Row> result;
     if (query.next())
-        result = currentRow(query);
+        result = keptRow(query);
     query.finish();
     return result;
 }
@@ -385,7 +442,7 @@ QList<Row> Database::rows(const QString& sql, const QVariantList& params)
     QSqlQuery& query = run(sql, params);
     QList<Row> result;
     while (query.next())
-        result << currentRow(query);
+        result << keptRow(query);
     query.finish();
     return result;
 }
@@ -453,6 +510,7 @@ void Database::begin()
         throw DatabaseError(QStringLiteral("Ya hay una transacción abierta en esta conexión."));
     if (!isOpen())
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    ++m_statementsRun;
     if (m_settings.engine == Engine::SQLite) {
         // Take the write lock at once: two writers never deadlock upgrading a read lock.
         QSqlQuery& query = transactionStatement(m_begin, "BEGIN IMMEDIATE");
@@ -474,6 +532,7 @@ void Database::commit()
         return;
     bool ok = false;
     QString error;
+    ++m_statementsRun;
     if (m_settings.engine == Engine::SQLite) {
         QSqlQuery& query = transactionStatement(m_commit, "COMMIT");
         ok = query.exec();
@@ -501,6 +560,7 @@ void Database::rollback()
     m_inTransaction = false;
     if (!isOpen())
         return;
+    ++m_statementsRun;
     if (m_settings.engine == Engine::SQLite) {
         // Never throws: the transaction guards roll back from their destructors.
         try {
@@ -531,8 +591,11 @@ QSqlQuery& Database::transactionStatement(std::optional<QSqlQuery>& slot, const 
 
 QDateTime Database::serverDateTime()
 {
+    // "yyyy-MM-dd HH:mm:ss", read in its two ISO halves (a format string would go
+    // through Qt's general parser, which takes longer than the query).
     const QString text = scalar(m_dialect->serverDateTimeQuery()).toString();
-    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime value(QDate::fromString(QStringView(text).left(10), Qt::ISODate),
+                          QTime::fromString(QStringView(text).mid(11, 8), Qt::ISODate));
     if (!value.isValid())
         throw DatabaseError(QStringLiteral("No se pudo leer la fecha del servidor."));
     return value;

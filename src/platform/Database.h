@@ -115,12 +115,17 @@ public:
 
     // Statements kept prepared at the moment (for tests).
     int preparedStatementCount() const { return int(m_statements.size()); }
+    // Statements sent on this connection so far, BEGIN and COMMIT included (for
+    // profiling: on a server each is one round trip).
+    quint64 statementsRun() const { return m_statementsRun; }
 
 private:
     // Runs the statement through the kept prepared one; the caller reads what it
     // needs and finishes the query before the next statement.
     QSqlQuery& run(const QString& sql, const QVariantList& params);
     QSqlQuery& transactionStatement(std::optional<QSqlQuery>& slot, const char* sql);
+    // The current row of the query that run() gave, keyed by the kept column names.
+    Row keptRow(const QSqlQuery& query);
     void forgetStatements();  // the kept statements
     void clearStatements();   // every query of the connection
 
@@ -129,9 +134,18 @@ private:
     ConnectionSettings m_settings;
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_inTransaction = false;
+    quint64 m_statementsRun = 0;
     // Kept statements, the most recently used first.
-    std::list<std::pair<QString, QSqlQuery>> m_statements;
-    QHash<QString, std::list<std::pair<QString, QSqlQuery>>::iterator> m_statementIndex;
+    struct KeptStatement {
+        QString sql;
+        QSqlQuery query;
+        QStringList columns;  // lower-case column names of its rows, read once
+        QVariantList bound;   // the values bound at its last run
+    };
+    std::list<KeptStatement> m_statements;
+    QHash<QString, std::list<KeptStatement>::iterator> m_statementIndex;
+    // Column names of the statement last run through run(); null for one run unprepared.
+    QStringList* m_lastColumns = nullptr;
     // Statements that failed inside the open transaction, dropped when it ends.
     std::vector<QSqlQuery> m_discarded;
     // The last statement run unprepared through run().

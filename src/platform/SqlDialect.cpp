@@ -73,8 +73,11 @@ public:
     }
     QString zeroPadded(const QString& numberExpr, int width) const override
     {
+        // Zeros in front, then the first `width` characters (printf() would do it
+        // too, at several times the cost).
         const QString w = QString::number(width);
-        return "substr(printf('%0" + w + "d', " + numberExpr + "), 1, " + w + ")";
+        return QStringLiteral("substr(substr('%1', 1, max(0, %2 - length(%3))) || (%3), 1, %2)")
+            .arg(QString(width, '0'), w, numberExpr);
     }
     // The default SQLITE_MAX_VARIABLE_NUMBER of versions before 3.32.
     int maxParameters() const override { return 999; }

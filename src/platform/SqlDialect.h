@@ -51,7 +51,8 @@ public:
     // for NULL). The expression is written once, so it may hold a parameter.
     virtual QString isDigits(const QString& expr) const = 0;
     // The whole-number expression as text, padded on the left with zeros to `width`
-    // characters (a longer number keeps its first `width` digits).
+    // characters (a longer number keeps its first `width` digits). The expression may
+    // be written more than once, so it holds no parameter.
     virtual QString zeroPadded(const QString& numberExpr, int width) const = 0;
 
     virtual QString savepoint(const QString& name) const { return "SAVEPOINT " + name; }

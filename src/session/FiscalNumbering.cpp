@@ -5,6 +5,8 @@
 #include "platform/Prompt.h"
 #include "session/TextHelpers.h"
 
+#include <array>
+
 namespace quorbit {
 
 namespace {
@@ -15,16 +17,16 @@ const QString kNearEnd =
 // A warning is given while this many numbers, or fewer, remain.
 constexpr qint64 kNearEndMargin = 10;
 
-// One of the four places a sequence is kept: its table, key columns and values,
-// state column, whether it records an end and an expiry date, and the refusal when
-// the row is missing.
+// One of the four places a sequence is kept: its table, key columns, state column,
+// whether it records an end and an expiry date, and the refusal when the row is
+// missing.
 struct SequencePlace {
+    int index;
     QString table;
     QStringList keyColumns;
-    QVariantList key;
     QString stateColumn;
-    bool hasEnd = false;
-    bool hasExpiry = false;
+    bool hasEnd;
+    bool hasExpiry;
     QString notFound;
 
     QString condition() const
@@ -36,40 +38,73 @@ struct SequencePlace {
     }
 };
 
-SequencePlace placeOf(bool perLocation, bool perType, const QString& company, const QString& location,
-                      const QString& documentType, const QString& documentClass, const QString& receiptType)
+const SequencePlace& placeOf(bool perLocation, bool perType)
 {
-    if (perLocation && perType)
-        return {"secuencia_documentos_loc", {"cia_codigo", "loc_codigo", "tdo_codigo", "ncf_codigo"},
-                {company, location, documentType, receiptType}, "sdl_estado", false, false,
-                "Comprobante no encontrado en la localidad para el documento seleccionado."};
-    if (perLocation)
-        return {"clases_documentos_localidad", {"cia_codigo", "loc_codigo", "cld_codigo", "ncf_codigo"},
-                {company, location, documentClass, receiptType}, "cdl_estado", true, false,
-                "Comprobante no encontrado en la clase del documento seleccionado."};
-    if (perType)
-        return {"tipos_documentos", {"cia_codigo", "tdo_codigo", "ncf_codigo"},
-                {company, documentType, receiptType}, "tdo_estado", false, false,
-                "Comprobante no encontrado para el documento seleccionado."};
-    return {"clases_documentos", {"cia_codigo", "cld_codigo", "ncf_codigo"}, {company, documentClass, receiptType},
-            "cld_estado", true, true, "Comprobante no encontrado en la clase del documento seleccionado."};
+    static const SequencePlace places[] = {
+        {0, "secuencia_documentos_loc", {"cia_codigo", "loc_codigo", "tdo_codigo", "ncf_codigo"}, "sdl_estado", false,
+         false, "Comprobante no encontrado en la localidad para el documento seleccionado."},
+        {1, "clases_documentos_localidad", {"cia_codigo", "loc_codigo", "cld_codigo", "ncf_codigo"}, "cdl_estado", true,
+         false, "Comprobante no encontrado en la clase del documento seleccionado."},
+        {2, "tipos_documentos", {"cia_codigo", "tdo_codigo", "ncf_codigo"}, "tdo_estado", false, false,
+         "Comprobante no encontrado para el documento seleccionado."},
+        {3, "clases_documentos", {"cia_codigo", "cld_codigo", "ncf_codigo"}, "cld_estado", true, true,
+         "Comprobante no encontrado en la clase del documento seleccionado."},
+    };
+    return places[perLocation ? (perType ? 0 : 1) : (perType ? 2 : 3)];
 }
 
-// What the choice of the sequence depends on, in one statement: the receipt type and
-// the reference type (NULL codes when missing) and the company, location and
-// document-type settings (NULL *_found when any of the three is missing).
+// The key values of the place's row, in the order of its key columns.
+QVariantList keyOf(const SequencePlace& place, const QString& company, const QString& location,
+                   const QString& documentType, const QString& documentClass, const QString& receiptType)
+{
+    switch (place.index) {
+    case 0: return {company, location, documentType, receiptType};
+    case 1: return {company, location, documentClass, receiptType};
+    case 2: return {company, documentType, receiptType};
+    default: return {company, documentClass, receiptType};
+    }
+}
+
+// The statement that takes the next number of a place: one statement locks the row,
+// stores the next number (zero-padded to 10 digits) and the state (the one bound
+// value before the key) and reads the row back; a sequence that is no number is
+// left alone. Built once per engine and place.
+const QString& takeStatement(const SqlDialect& d, const SequencePlace& place)
+{
+    static thread_local std::array<QString, 12> built;
+    QString& sql = built[size_t(d.engine()) * 4 + size_t(place.index)];
+    if (!sql.isEmpty())
+        return sql;
+    const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
+    QStringList returned{QStringLiteral("ncf_secuencia")};
+    if (place.hasEnd)
+        returned << QStringLiteral("ncf_secuencia_final");
+    if (place.hasExpiry)
+        returned << QStringLiteral("ncf_fecha_vence")
+                 << "CASE WHEN ncf_fecha_vence IS NULL THEN NULL ELSE " + d.serverDateTimeExpression() +
+                        " END AS server_now";
+    sql = d.updateReturning(place.table, "ncf_secuencia = " + d.zeroPadded(next, 10) + ", " + place.stateColumn + " = ?",
+                            place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia")), returned);
+    return sql;
+}
+
+// What the choice of the sequence depends on, in one statement: the company's
+// settings, whether its receipt type and reference type exist and their flags, and
+// the location's and document type's settings (*_found 0 when missing). No row at
+// all when the company is missing. Whether a row was found comes as a number: a
+// text column costs the driver several times as much.
 const QString kAssignmentFacts = QStringLiteral(
-    "SELECT rt.ncf_codigo AS rt_codigo, rt.ncf_ind_credito_fiscal AS rt_credito, rt.ncf_estado AS rt_estado, "
-    "rf.ncf_codigo AS rf_codigo, rf.ncf_ind_credito_fiscal AS rf_credito, "
-    "cia.cia_codigo AS cia_found, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, "
-    "loc.loc_codigo AS loc_found, loc.loc_ind_ncf, loc.loc_tipo_impresion, "
-    "tdo.tdo_codigo AS tdo_found, tdo.tdo_tipo, tdo.tdo_ind_ncf "
-    "FROM (SELECT 1 AS one) base "
-    "LEFT JOIN companias cia ON cia.cia_codigo = ? "
+    "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END AS rt_found, rt.ncf_ind_credito_fiscal AS rt_credito, "
+    "rt.ncf_estado AS rt_estado, CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 1 END AS rf_found, "
+    "rf.ncf_ind_credito_fiscal AS rf_credito, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, "
+    "CASE WHEN loc.loc_codigo IS NULL THEN 0 ELSE 1 END AS loc_found, loc.loc_ind_ncf, loc.loc_tipo_impresion, "
+    "CASE WHEN tdo.tdo_codigo IS NULL THEN 0 ELSE 1 END AS tdo_found, tdo.tdo_tipo, tdo.tdo_ind_ncf "
+    "FROM companias cia "
     "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
     "LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? "
     "LEFT JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
-    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ?");
+    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ? "
+    "WHERE cia.cia_codigo = ?");
 
 qint64 wholeNumber(const QVariant& value)
 {
@@ -116,21 +151,21 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
     const QString company = ctx.session.CurrentCompany;
     Transaction tx(db);
 
-    const Row facts = db.row(kAssignmentFacts, {company, receiptType, referenceType, location, documentType}).value();
+    const Row facts = db.row(kAssignmentFacts, {receiptType, referenceType, location, documentType, company})
+                          .value_or(Row());
     const auto fact = [&](const char* column) { return facts.value(column).toString(); };
     const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
     // A blank code is not looked up, and so not refused.
-    if (!referenceType.trimmed().isEmpty() && facts.value("rf_codigo").isNull())
+    if (!referenceType.trimmed().isEmpty() && facts.value("rf_found").toInt() == 0)
         throw Refusal(notFoundType);
-    if (!receiptType.trimmed().isEmpty() && facts.value("rt_codigo").isNull())
+    if (!receiptType.trimmed().isEmpty() && facts.value("rt_found").toInt() == 0)
         throw Refusal(notFoundType);
     // Whether the buyer gets a tax credit: the referenced receipt's type decides for
     // returns and credit notes.
     const bool creditFiscal =
         (referenceType.trimmed().isEmpty() ? fact("rt_credito") : fact("rf_credito")) == QLatin1String("S");
 
-    const bool settingsFound =
-        !facts.value("cia_found").isNull() && !facts.value("loc_found").isNull() && !facts.value("tdo_found").isNull();
+    const bool settingsFound = facts.value("loc_found").toInt() == 1 && facts.value("tdo_found").toInt() == 1;
     const auto setting = [&](const char* column) { return settingsFound ? fact(column) : QString(); };
     QString documentClass = setting("tdo_tipo").trimmed();
     if (documentClass == QLatin1String("DV"))
@@ -144,27 +179,15 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
     const bool perLocation =
         setting("cia_ncf_cialoc") == QLatin1String("L") || (printType == QLatin1String("ADM") && !creditFiscal);
     const bool perType = setting("cia_ncf_tiposecuencia") == QLatin1String("D");
-    const SequencePlace place =
-        placeOf(perLocation, perType, company, location, documentType, documentClass, receiptType);
+    const SequencePlace& place = placeOf(perLocation, perType);
+    const QVariantList key = keyOf(place, company, location, documentType, documentClass, receiptType);
 
-    // One statement locks the row, stores the next number and reads it back; a second
-    // workstation waits here until this transaction ends and then takes the number
-    // after this one. A sequence that is no number is left alone.
-    const SqlDialect& d = db.dialect();
-    const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
-    QStringList returned{QStringLiteral("ncf_secuencia")};
-    if (place.hasEnd)
-        returned << QStringLiteral("ncf_secuencia_final");
-    if (place.hasExpiry)
-        returned << QStringLiteral("ncf_fecha_vence") << d.serverDateTimeExpression() + QStringLiteral(" AS server_now");
-    const std::optional<Row> row = db.row(
-        d.updateReturning(place.table,
-                          "ncf_secuencia = " + d.zeroPadded(next, 10) + ", " + place.stateColumn + " = ?",
-                          place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia")), returned),
-        QVariantList{QStringLiteral("I")} + place.key);
+    // A second workstation waits at this statement until this transaction ends, and
+    // then takes the number after this one.
+    const std::optional<Row> row = db.row(takeStatement(db.dialect(), place), QVariantList{QStringLiteral("I")} + key);
     if (!row) {
         const std::optional<Row> current =
-            db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), place.key);
+            db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
         if (!current)
             throw Refusal(place.notFound);
         const QVariant sequence = current->value("ncf_secuencia");
@@ -185,8 +208,7 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
     }
     if (place.hasExpiry) {
         const QDate expiry = row->date("ncf_fecha_vence");
-        const QDate today =
-            QDateTime::fromString(row->value("server_now").toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+        const QDate today = QDate::fromString(row->value("server_now").toString().left(10), Qt::ISODate);
         if (expiry.isValid() && today > expiry)
             throw Refusal(kExhausted);
     }

@@ -118,6 +118,14 @@ TEST_P(DatabaseLayer, KeptStatementsAreReusedAndGoneAfterClose)
     EXPECT_EQ(db().row("SELECT code FROM probe ORDER BY code", {}).value().value("code").toString(), "K");
     EXPECT_EQ(db().rows("SELECT code FROM probe ORDER BY code").size(), 2);
 
+    // A kept statement binds again only the values that changed; each run sees its own.
+    const QString either = "SELECT code FROM probe WHERE code = ? OR code = ?";
+    const std::pair<QVariant, QVariant> keys[] = {
+        {"K", "none"}, {"L", "none"}, {"L", "none"}, {"K", "L"}, {"K", QVariant()}, {"K", QString()}, {1, "L"}};
+    for (const auto& [first, second] : keys)
+        EXPECT_EQ(db().rows(either, {first, second}).size(), int(first == "K" || first == "L") + int(second == "L"))
+            << first.toString().toStdString() << ' ' << second.toString().toStdString();
+
     db().close();
     EXPECT_EQ(db().preparedStatementCount(), 0);
     db().open(testDatabase().settings());

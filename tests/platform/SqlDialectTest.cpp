@@ -92,7 +92,8 @@ TEST_P(SqlDialectOnEngine, DigitsAndZeroPadding)
     const std::pair<qint64, const char*> padded[] = {
         {57, "0000000057"}, {0, "0000000000"}, {9999999999LL, "9999999999"}, {12345678901LL, "1234567890"}};
     for (const auto& [number, expected] : padded)
-        EXPECT_EQ(db().scalar("SELECT " + d.zeroPadded("CAST(? AS BIGINT)", 10), {number}).toString(),
+        EXPECT_EQ(db().scalar("SELECT " + d.zeroPadded("n", 10) + " FROM (SELECT CAST(? AS BIGINT) AS n) t", {number})
+                      .toString(),
                   QString(expected));
 }
 

@@ -1,0 +1,373 @@
+// Numbers per second that the numbering routines give, next to a bare loop of
+// "UPDATE ... RETURNING" and commit on the same engine, for one and for eight
+// workstations (threads, each with a connection of its own). SQLite always (a file in
+// a temporary folder); PostgreSQL when QUORBIT_TEST_PG names a server
+// ("host=...;port=...;user=..."), in a database made for the run and dropped after.
+//
+//   numbering [--seconds S] [--runs N] [--engine sqlite|postgresql] [--workstations N]
+//
+// Each number is taken in a transaction of its own, as a save takes it. Every run
+// checks that the numbers taken are unique and without gaps. The ratio is the median
+// of the ratios of rounds in which the three loops ran one after the other.
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "platform/Prompt.h"
+#include "session/BaseSchema.h"
+#include "session/DocumentNumbering.h"
+#include "session/FiscalNumbering.h"
+#include "session/Session.h"
+#include "session/SessionContext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace quorbit;
+
+namespace {
+
+enum class Kind { Document, Ncf, Bare };
+
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Document: return "document numbers";
+    case Kind::Ncf: return "e-NCFs";
+    case Kind::Bare: return "bare UPDATE RETURNING";
+    }
+    return "";
+}
+
+ConnectionSettings pgServer(const QString& database)
+{
+    ConnectionSettings s;
+    s.engine = Engine::PostgreSQL;
+    s.database = database;
+    for (const QString& part : qEnvironmentVariable("QUORBIT_TEST_PG").split(';', Qt::SkipEmptyParts)) {
+        const QString key = part.section('=', 0, 0).trimmed();
+        const QString value = part.section('=', 1).trimmed();
+        if (key == "host")
+            s.host = value;
+        else if (key == "port")
+            s.port = value.toInt();
+        else if (key == "user")
+            s.user = value;
+        else if (key == "password")
+            s.password = value;
+    }
+    return s;
+}
+
+// The base schema with one company, location, document type FT, receipt type E32 and
+// its company-wide sequence, and a counter row BARE for the bare loop.
+void prepare(Database& db)
+{
+    CreateBaseSchema(db);
+    db.insert(BaseTable("companias"),
+              {{"cia_codigo", "01"}, {"cia_descripcion", "BANCO DE PRUEBA"}, {"cia_ncf_cialoc", "C"},
+               {"cia_ncf_tiposecuencia", "C"}});
+    db.insert(BaseTable("localidades"), {{"cia_codigo", "01"},
+                                         {"loc_codigo", "001"},
+                                         {"loc_descripcion", "PRINCIPAL"},
+                                         {"loc_tipo_impresion", "FISCAL"},
+                                         {"loc_ind_ncf", "S"}});
+    db.insert(BaseTable("tipos_documentos"),
+              {{"cia_codigo", "01"}, {"tdo_codigo", "FT"}, {"tdo_tipo", "FT"}, {"tdo_ind_ncf", "S"}});
+    db.insert(BaseTable("comprobantes_fiscales"), {{"cia_codigo", "01"},
+                                                   {"ncf_codigo", "E32"},
+                                                   {"ncf_descripcion", "CONSUMO"},
+                                                   {"ncf_ind_credito_fiscal", "N"},
+                                                   {"ncf_estado", "A"}});
+    db.insert(BaseTable("clases_documentos"), {{"cia_codigo", "01"},
+                                               {"cld_codigo", "FT"},
+                                               {"ncf_codigo", "E32"},
+                                               {"ncf_secuencia", "0000000000"},
+                                               {"ncf_secuencia_final", "9999999999"},
+                                               {"cld_estado", "A"}});
+    db.insertBatch(BaseTable("secuencia_documentos_loc"),
+                   {{{"cia_codigo", "01"}, {"loc_codigo", "001"}, {"tdo_codigo", "FT"}, {"tdo_secuencia", 0}},
+                    {{"cia_codigo", "01"}, {"loc_codigo", "001"}, {"tdo_codigo", "BARE"}, {"tdo_secuencia", 0}}});
+}
+
+void reset(Database& db)
+{
+    db.execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ?", {0});
+    db.execute("UPDATE clases_documentos SET ncf_secuencia = ?", {"0000000000"});
+}
+
+struct RunResult {
+    double rate = 0;
+    double statementsPerNumber = 0;
+    bool uniqueWithoutGaps = false;
+    QString failure;
+};
+
+// The bare loop: one statement prepared once on the driver, BEGIN and COMMIT as the
+// engine takes them, nothing of the project's layer in between.
+class BareLoop {
+public:
+    explicit BareLoop(Database& db)
+        : m_db(db)
+        , m_take(db.handle())
+        , m_begin(db.handle())
+        , m_commit(db.handle())
+    {
+        m_take.prepare(db.dialect().updateReturning(
+            "secuencia_documentos_loc", "tdo_secuencia = tdo_secuencia + 1",
+            "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?", {"tdo_secuencia"}));
+        if (db.engine() == Engine::SQLite) {
+            m_begin.prepare("BEGIN IMMEDIATE");
+            m_commit.prepare("COMMIT");
+        }
+    }
+    qint64 take()
+    {
+        const bool sqlite = m_db.engine() == Engine::SQLite;
+        if (sqlite ? !m_begin.exec() : !m_db.handle().transaction())
+            throw DatabaseError("BEGIN: " + m_begin.lastError().text());
+        m_take.bindValue(0, "01");
+        m_take.bindValue(1, "001");
+        m_take.bindValue(2, "BARE");
+        if (!m_take.exec() || !m_take.next())
+            throw DatabaseError("UPDATE: " + m_take.lastError().text());
+        const qint64 number = m_take.value(0).toLongLong();
+        m_take.finish();
+        if (sqlite ? !m_commit.exec() : !m_db.handle().commit())
+            throw DatabaseError("COMMIT: " + m_commit.lastError().text());
+        return number;
+    }
+    ~BareLoop() { m_begin.finish(); m_commit.finish(); }
+
+private:
+    Database& m_db;
+    QSqlQuery m_take, m_begin, m_commit;
+};
+
+RunResult run(const ConnectionSettings& settings, Database& control, Kind kind, int workstations, double seconds)
+{
+    reset(control);
+    std::mutex mutex;
+    std::vector<qint64> numbers;
+    QStringList ncfs;
+    QStringList errors;
+    quint64 statements = 0;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    QElapsedTimer clock;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workstations; ++w) {
+        threads.emplace_back([&] {
+            std::vector<qint64> mine;
+            QStringList myNcfs;
+            quint64 myStatements = 0;
+            bool counted = false;
+            try {
+                Database db;
+                db.open(settings);
+                Session session;
+                session.CurrentCompany = "01";
+                session.CurrentLocation = "001";
+                ScriptedPrompt prompt;
+                const SessionContext ctx{db, session, prompt};
+                std::unique_ptr<BareLoop> bare;
+                if (kind == Kind::Bare)
+                    bare = std::make_unique<BareLoop>(db);
+                counted = true;
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                const quint64 before = db.statementsRun();
+                while (clock.elapsed() < qint64(seconds * 1000)) {
+                    if (kind == Kind::Bare) {
+                        mine.push_back(bare->take());
+                        continue;
+                    }
+                    Transaction save(db);
+                    Notices notices;
+                    if (kind == Kind::Document)
+                        mine.push_back(TakeNextDocumentNumber(ctx, "FT"));
+                    else
+                        myNcfs << AssignNextNcf(ctx, notices, "001", "FT", "E32", "FAC", "");
+                    save.commit();
+                }
+                myStatements = db.statementsRun() - before;
+            } catch (const UserError& e) {
+                std::lock_guard lock(mutex);
+                errors << e.text();
+            } catch (const std::exception& e) {
+                std::lock_guard lock(mutex);
+                errors << QString::fromUtf8(e.what());
+            }
+            if (!counted)
+                ++ready;  // a workstation that failed to start does not hold up the others
+            std::lock_guard lock(mutex);
+            numbers.insert(numbers.end(), mine.begin(), mine.end());
+            ncfs << myNcfs;
+            statements += myStatements;
+        });
+    }
+    while (ready.load() < workstations)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clock.start();
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    const double elapsed = clock.elapsed() / 1000.0;
+
+    RunResult result;
+    if (!errors.isEmpty()) {
+        result.failure = errors.join("; ");
+        return result;
+    }
+    const qint64 taken = kind == Kind::Ncf ? ncfs.size() : qint64(numbers.size());
+    result.rate = taken / elapsed;
+    result.statementsPerNumber = kind == Kind::Bare || taken == 0 ? 3.0 : double(statements) / taken;
+    bool ok = taken > 0;
+    if (kind == Kind::Ncf) {
+        ncfs.sort();
+        for (qint64 i = 0; ok && i < taken; ++i)
+            ok = ncfs.at(i) == FiscalReceiptNumber("E32", i + 1);
+        ok = ok && control.scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = ?", {"FT"})
+                           .toString()
+                           .toLongLong() == taken;
+    } else {
+        std::sort(numbers.begin(), numbers.end());
+        for (qint64 i = 0; ok && i < taken; ++i)
+            ok = numbers[i] == i + 1;
+        ok = ok && control.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?",
+                                  {kind == Kind::Bare ? "BARE" : "FT"})
+                           .toLongLong() == taken;
+    }
+    result.uniqueWithoutGaps = ok;
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool benchEngine(const QString& label, const ConnectionSettings& settings, int runs, double seconds,
+                 const std::vector<int>& workstationCounts)
+{
+    Database control;
+    control.open(settings);
+    prepare(control);
+    const QString version = control
+                                .scalar(settings.engine == Engine::SQLite ? "SELECT sqlite_version()"
+                                                                          : "SHOW server_version")
+                                .toString();
+    std::printf("\n%s %s\n", qPrintable(label), qPrintable(version));
+    std::printf("%-13s %-22s %14s %14s %7s %18s %s\n", "workstations", "numbers", "per second", "bare/second",
+                "ratio", "statements/number", "unique, no gaps");
+    bool allOk = true;
+    const Kind kinds[] = {Kind::Bare, Kind::Document, Kind::Ncf};
+    for (int workstations : workstationCounts) {
+        // Rounds of the three loops one after the other, so that a change in the
+        // machine's load falls on all three; each ratio is taken within its round.
+        std::map<Kind, std::vector<double>> rates, ratios, statements;
+        std::map<Kind, bool> ok;
+        for (int r = 0; r < runs; ++r) {
+            double bare = 0;
+            for (Kind kind : kinds) {
+                const RunResult result = run(settings, control, kind, workstations, seconds);
+                if (!result.failure.isEmpty()) {
+                    std::printf("%s failed: %s\n", kindName(kind), qPrintable(result.failure));
+                    return false;
+                }
+                if (kind == Kind::Bare)
+                    bare = result.rate;
+                ok.try_emplace(kind, true);
+                ok[kind] = ok[kind] && result.uniqueWithoutGaps;
+                rates[kind].push_back(result.rate);
+                ratios[kind].push_back(result.rate / bare);
+                statements[kind].push_back(result.statementsPerNumber);
+            }
+        }
+        for (Kind kind : kinds) {
+            allOk = allOk && ok[kind];
+            if (kind == Kind::Bare)
+                std::printf("%-13d %-22s %14.0f %14s %7s %18.1f %s\n", workstations, kindName(kind),
+                            median(rates[kind]), "", "", median(statements[kind]), ok[kind] ? "yes" : "NO");
+            else
+                std::printf("%-13d %-22s %14.0f %14.0f %7.2f %18.1f %s\n", workstations, kindName(kind),
+                            median(rates[kind]), median(rates[Kind::Bare]), median(ratios[kind]),
+                            median(statements[kind]), ok[kind] ? "yes" : "NO");
+        }
+    }
+    return allOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int runs = 5;
+    double seconds = 1.0;
+    QString engine;
+    std::vector<int> workstations{1, 8};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--runs")
+            runs = qMax(1, args[i + 1].toInt());
+        else if (args[i] == "--seconds")
+            seconds = qMax(0.1, args[i + 1].toDouble());
+        else if (args[i] == "--engine")
+            engine = args[i + 1].toLower();
+        else if (args[i] == "--workstations")
+            workstations = {qMax(1, args[i + 1].toInt())};
+    }
+    std::printf("numbering: median of %d runs of %.1f s; each number in a transaction of its own\n", runs, seconds);
+    bool ok = true;
+    try {
+        QTemporaryDir dir;
+        ConnectionSettings sqlite;
+        sqlite.engine = Engine::SQLite;
+        sqlite.database = dir.filePath("bench.db");
+        if (engine.isEmpty() || engine == "sqlite")
+            ok = benchEngine("SQLite", sqlite, runs, seconds, workstations) && ok;
+
+        const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
+        if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
+            const QString name = "quorbit_bench_" + QUuid::createUuid().toString(QUuid::Id128);
+            {
+                Database admin;
+                admin.open(pgServer("postgres"));
+                admin.exec("CREATE DATABASE " + name);
+            }
+            try {
+                ok = benchEngine("PostgreSQL", pgServer(name), runs, seconds, workstations) && ok;
+            } catch (...) {
+                Database admin;
+                admin.open(pgServer("postgres"));
+                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+                throw;
+            }
+            Database admin;
+            admin.open(pgServer("postgres"));
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } else if (wantPostgres) {
+            std::printf("\nPostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
+        }
+    } catch (const UserError& e) {
+        std::fprintf(stderr, "numbering: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    std::printf("\n%s\n", ok ? "every number unique and without gaps" : "NUMBERS REPEATED OR MISSING");
+    return ok ? 0 : 2;
+}
