@@ -1,6 +1,7 @@
 #include "session/LoginRoutines.h"
 
 #include "platform/Errors.h"
+#include "session/BaseSchema.h"
 #include "session/DataModule.h"
 
 namespace quorbit {
@@ -94,25 +95,30 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
     Transaction t(db);
     if (!NoUserDefined(db))
         throw Refusal(QStringLiteral("Ya existe un usuario en el sistema."));
-    db.execute(QStringLiteral("INSERT INTO usuarios (usr_codigo, usr_nombre, cia_codigo, usr_password, usr_estado, "
-                              "usr_ind_administrador, usuarioid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {code, code, company, dm.EncodePassword(password), QStringLiteral("A"), QStringLiteral("S"), 1});
+    const QString yes = QStringLiteral("S");
+    db.insert(BaseTable(QStringLiteral("usuarios")), {{"usr_codigo", code},
+                                                      {"usr_nombre", code},
+                                                      {"cia_codigo", company},
+                                                      {"usr_password", dm.EncodePassword(password)},
+                                                      {"usr_estado", QStringLiteral("A")},
+                                                      {"usr_ind_administrador", yes},
+                                                      {"usuarioid", 1}});
     if (!company.isEmpty()) {
-        db.execute(QStringLiteral("INSERT INTO usuario_compania (cia_codigo, usr_codigo) VALUES (?, ?)"),
-                   {company, code});
+        db.insert(BaseTable(QStringLiteral("usuario_compania")), {{"cia_codigo", company}, {"usr_codigo", code}});
+        QList<Row> memberships;
         const auto locations =
             db.rows(QStringLiteral("SELECT loc_codigo FROM localidades WHERE cia_codigo = ? ORDER BY loc_codigo"),
                     {company});
         for (const Row& l : locations)
-            db.execute(QStringLiteral("INSERT INTO usuarios_localidades (cia_codigo, loc_codigo, usr_codigo, "
-                                      "usr_factura_contado, usr_factura_credito, usr_recibo_ingreso, "
-                                      "usr_recibo_inicial) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {company, l.value(QStringLiteral("loc_codigo")), code, QStringLiteral("S"),
-                        QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
+            memberships << Row{{"cia_codigo", company},       {"loc_codigo", l.text(QStringLiteral("loc_codigo"))},
+                               {"usr_codigo", code},          {"usr_factura_contado", yes},
+                               {"usr_factura_credito", yes},  {"usr_recibo_ingreso", yes},
+                               {"usr_recibo_inicial", yes}};
+        if (!memberships.isEmpty())
+            db.insertBatch(BaseTable(QStringLiteral("usuarios_localidades")), memberships);
     }
     t.commit();
 }
-
 
 std::optional<Row> UserHasLocation(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& user)

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Notices.h"
+#include "session/BaseSchema.h"
 #include "session/DocumentNumbering.h"
 #include "session/MenuRights.h"
 
@@ -122,27 +123,34 @@ int SaveOptionGroup(SessionContext ctx, OptionGroup& group, const QList<ProfileO
     const bool isNew = group.id == 0;
     if (isNew) {
         group.id = NextOptionGroupId(ctx);
-        db.execute(QStringLiteral("INSERT INTO grupo_opciones (id_grupo_opciones, codigo, companiaid, descripcion, modulo) "
-                                  "VALUES (?, ?, ?, ?, ?)"),
-                   {group.id, code, company, group.descripcion, module});
+        db.insert(BaseTable(QStringLiteral("grupo_opciones")), {{"id_grupo_opciones", group.id},
+                                                                 {"codigo", code},
+                                                                 {"companiaid", company},
+                                                                 {"descripcion", group.descripcion},
+                                                                 {"modulo", module}});
     } else {
-        db.execute(QStringLiteral("UPDATE grupo_opciones SET codigo = ?, descripcion = ?, modulo = ? "
-                                  "WHERE id_grupo_opciones = ?"),
-                   {code, group.descripcion, module, group.id});
+        db.update(BaseTable(QStringLiteral("grupo_opciones")), {{"id_grupo_opciones", group.id}},
+                  {{"codigo", code}, {"descripcion", group.descripcion}, {"modulo", module}});
     }
+    // Options the group lists already are updated in place; the others are added in
+    // one batch.
+    const TableDef& detail = BaseTable(QStringLiteral("grupo_opciones_detalle"));
+    QList<Row> added;
     int item = 0;
     for (const ProfileOption& option : options) {
         ++item;
-        const QString visible = option.visible ? QStringLiteral("S") : QStringLiteral("N");
-        const int changed = db.execute(QStringLiteral("UPDATE grupo_opciones_detalle SET descripcion_opcion = ?, "
-                                                      "opcion_visible = ?, item = ? "
-                                                      "WHERE id_grupo_opciones = ? AND id_opcion = ?"),
-                                       {option.caption, visible, item, group.id, option.name});
-        if (changed == 0)
-            db.execute(QStringLiteral("INSERT INTO grupo_opciones_detalle (id_grupo_opciones, id_opcion, "
-                                      "descripcion_opcion, opcion_visible, item) VALUES (?, ?, ?, ?, ?)"),
-                       {group.id, option.name, option.caption, visible, item});
+        const Row values{{"descripcion_opcion", option.caption},
+                         {"opcion_visible", option.visible ? QStringLiteral("S") : QStringLiteral("N")},
+                         {"item", item}};
+        const Row key{{"id_grupo_opciones", group.id}, {"id_opcion", option.name}};
+        if (db.update(detail, key, values) == 0) {
+            Row row = key;
+            row.insert(values);
+            added << row;
+        }
     }
+    if (!added.isEmpty())
+        db.insertBatch(detail, added);
     if (isNew && !SomeUserMayOpenProfiles(ctx)) {
         // The first groups of a company: the user who makes one that opens the profile
         // editor becomes its member, or nobody could come back to add members.
