@@ -48,14 +48,12 @@ bool StockControlSwitch(SessionContext ctx)
     return enabled;
 }
 
-enum class Guard { None, EnoughOnHand, NotBelowZero };
-
-// Adds `change` to the row's quantity on hand in one statement. With a guard the
+// Adds `change` to the row's quantity on hand in one statement. With notBelowZero the
 // row changes only when the result stays at or above zero (checked against the row
 // as it stands when the statement runs, so a concurrent movement is counted). A
 // result at or below zero stamps today's date as the day stock ran out; a back-order
 // that is not positive becomes 0. True when the row changed.
-bool AddToStock(SessionContext ctx, const QVariantList& key, double change, Guard guard)
+bool AddToStock(SessionContext ctx, const QVariantList& key, double change, bool notBelowZero)
 {
     QString sql = QStringLiteral(
         "UPDATE articulos_almacen SET ara_existencia = COALESCE(ara_existencia, 0) + ?, "
@@ -66,7 +64,7 @@ bool AddToStock(SessionContext ctx, const QVariantList& key, double change, Guar
         + kStockKey;
     QVariantList params{change, change, QDate::currentDate()};
     params += key;
-    if (guard != Guard::None) {
+    if (notBelowZero) {
         sql += QStringLiteral(" AND COALESCE(ara_existencia, 0) + ? >= 0");
         params << change;
     }
@@ -113,12 +111,12 @@ void MoveStock(SessionContext ctx, const QString& warehouse, const QString& arti
     const bool control = ctx.session.StockControlEnabled;
     const bool exit = kind == QLatin1String("S");
     const double change = kind == QLatin1String("E") ? quantity : -quantity;
-    // With control on, an exit needs quantity <= on hand and any movement needs
-    // on hand + change >= 0: for an exit both are the same condition.
-    const Guard guard = control ? (exit ? Guard::EnoughOnHand : Guard::NotBelowZero) : Guard::None;
     const QVariantList key = stockKey(ctx, warehouse, article);
 
-    if (AddToStock(ctx, key, change, guard))
+    // With control on, an exit needs quantity <= on hand (the exit check) and any
+    // movement needs on hand + change >= 0 (the negative check): for an exit both are
+    // the same condition, so a refused exit always gives the exit check's message.
+    if (AddToStock(ctx, key, change, control))
         return;
     if (StockRowExists(ctx, key)) {
         if (exit)
@@ -128,7 +126,7 @@ void MoveStock(SessionContext ctx, const QString& warehouse, const QString& arti
     if (!createMissingRow || control)
         throw Refusal(notInWarehouse(article, warehouse));
     CreateStockRow(ctx, key);
-    if (!AddToStock(ctx, key, change, Guard::None))
+    if (!AddToStock(ctx, key, change, false))
         throw Refusal(notInWarehouse(article, warehouse));
 }
 
