@@ -252,6 +252,12 @@ TEST_P(WarehouseStock, RefusedComponentLeavesTheEarlierOnesToTheCallersRollback)
     caller.rollback();
     EXPECT_EQ(onHand("C1"), 10.0);
     EXPECT_EQ(onHand("C2"), 0.25);
+
+    // Without a caller's transaction it commits one of its own.
+    UpdateWarehouseStock(ctx(), "01", "C1", "E", 1, false);
+    EXPECT_FALSE(db().inTransaction());
+    auto other = testDatabase().connect();
+    EXPECT_EQ(other->scalar("SELECT ara_existencia FROM articulos_almacen WHERE art_codigo = 'C1'").toDouble(), 11.0);
 }
 
 TEST_P(WarehouseStock, AssemblyStockCheck)
