@@ -133,13 +133,13 @@ RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool c
                 std::optional<Row> warehouseRow;
                 if (assembled) {
                     if (assembledCost)
-                        line.unitCost = CostInInvoiceCurrency(assembledCost(line.alm_codigo, line.art_codigo),
-                                                              doc.exchangeRate);
+                        line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(
+                            assembledCost(line.alm_codigo, line.art_codigo), doc.exchangeRate);
                 } else {
                     warehouseRow = WarehouseArticleRow(ctx, line.alm_codigo, line.art_codigo);
                     if (const auto cost =
                             WarehouseArticleCost(ctx, line.alm_codigo, line.art_codigo, doc.settings.costMethod))
-                        line.unitCost = CostInInvoiceCurrency(*cost, doc.exchangeRate);
+                        line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(*cost, doc.exchangeRate);
                 }
                 line.stockControlled = article->flag("art_controla_existencia");
 

@@ -38,6 +38,7 @@ struct InvoiceLine {
     bool stockControlled = false;  // the line's stock is checked
     double stock = 0;              // ara_existencia of the line's warehouse
     double unitCost = 0;           // cost of one unit of the line, invoice currency
+    double baseUnitCost = 0;       // cost of one base unit as it entered the line, invoice currency
     bool taxable = false;          // the article bears ITBIS (false on receipt type "44")
     double baseQuantity = 0;       // quantity in the article's base unit
     double commissionPercent = 0;  // seller commission

@@ -17,6 +17,14 @@ bool Ask(SessionContext ctx, const QString& question)
     return ctx.prompt.confirm(question);
 }
 
+// A message of a line rule; never shown with rows locked.
+void Show(SessionContext ctx, const QString& text)
+{
+    if (ctx.db.inTransaction())
+        throw std::logic_error("a pricing message shown inside a transaction");
+    ctx.prompt.warning(text);
+}
+
 InvoiceLine& LineAt(InvoiceDocument& doc, int row)
 {
     if (row < 0 || row >= doc.lines.size())
@@ -152,10 +160,53 @@ void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, con
         else if (method == QLatin1String("E"))
             cost = stock->number("ara_costo_estandar");
         if (cost)
-            line.unitCost = CostInInvoiceCurrency(*cost, doc.exchangeRate);
+            line.baseUnitCost = CostInInvoiceCurrency(*cost, doc.exchangeRate);
     }
     if (article.flag("art_ind_ensamblado") && assembledCost)
-        line.unitCost = CostInInvoiceCurrency(assembledCost(line.alm_codigo, line.art_codigo), doc.exchangeRate);
+        line.baseUnitCost = CostInInvoiceCurrency(assembledCost(line.alm_codigo, line.art_codigo), doc.exchangeRate);
+    // The article enters in its base unit.
+    line.unitCost = line.baseUnitCost;
+}
+
+bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+                        const AssemblyStockCheck& checkAssemblyStock)
+{
+    InvoiceLine& line = LineAt(doc, row);
+    if (line.quantity <= 0)
+        return false;
+    if (line.alm_codigo.trimmed().isEmpty())
+        line.alm_codigo = ctx.session.DefaultWarehouse;
+
+    bool conversionMissing = false;
+    double factor = 1;
+    if (const auto unit = UnitFactor(ctx, line, article)) {
+        factor = *unit;
+    } else {
+        conversionMissing = true;
+        line.unm_codigo.clear();
+        Show(ctx, QStringLiteral("No ha definido las conversiones de unidades de medidas.!"));
+    }
+    // From the cost the line was entered with, so that leaving the cell again does
+    // not multiply it twice.
+    line.unitCost = line.baseUnitCost * factor;
+    line.baseQuantity = line.quantity * factor;
+
+    if (!doc.checksApply() || !doc.documentAffectsStock)
+        return conversionMissing;
+    if (line.stockControlled && line.baseQuantity > line.stock && doc.settings.stockControlEnabled) {
+        if (!doc.settings.backorderAllowed) {
+            line.quantity = 0;
+            throw LineRefusal(QStringLiteral("Esta cantidad es mayor que la existencia.!"));
+        }
+        if (!Ask(ctx, QStringLiteral("Cantidad mayor que existencia. Desea continuar de todos modos?"))) {
+            line.quantity = 0;
+            throw LineRefusal(QStringLiteral("STOP!!!"));
+        }
+        line.soldWithoutStock = true;
+    }
+    if (article.flag("art_ind_ensamblado") && checkAssemblyStock)
+        checkAssemblyStock(line.alm_codigo, line.art_codigo, line.baseQuantity);
+    return conversionMissing;
 }
 
 void PriceOnUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,

@@ -60,6 +60,21 @@ void PriceOnArticleEntry(SessionContext ctx, InvoiceDocument& doc, int row, cons
 void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
                           const AssembledCost& assembledCost);
 
+// Checks the stock of an assembled article's components for a quantity in base
+// units; refuses (Refusal) when they do not suffice.
+using AssemblyStockCheck =
+    std::function<void(const QString& warehouse, const QString& article, double baseQuantity)>;
+
+// Leaving the quantity cell with a quantity, after PriceOnQuantityLeave: the default
+// warehouse for a line without one, the quantity and the cost in base units (the
+// cost the line was entered with times the unit's factor), then the stock: a
+// quantity above it is refused, or with back orders allowed accepted on a Yes and
+// the line marked as sold without stock (a No empties the quantity and refuses). A
+// missing unit conversion is shown, the unit emptied and true returned (the cursor
+// goes to the unit cell). The re-issue mode checks no stock.
+bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+                        const AssemblyStockCheck& checkAssemblyStock);
+
 // Leaving the unit cell of an article priced by unit: its price in that unit, unless
 // the line has a price and the unit is the one it had when the cell was entered.
 void PriceOnUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,

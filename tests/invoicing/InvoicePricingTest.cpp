@@ -447,6 +447,89 @@ TEST_P(InvoicePricing, RecalculationWithoutUnitConversion)
     EXPECT_DOUBLE_EQ(line().unitCost, 600) << "the cost of a box of 12";
 }
 
+// Leaving the quantity cell. A1 has 10 in stock.
+TEST_P(InvoicePricing, QuantityAboveTheStock)
+{
+    struct Case {
+        const char* name;
+        double quantity;
+        bool backorders;
+        std::vector<bool> answers;
+        std::function<void(InvoiceDocument&)> setUp;
+        QString refusal;
+        double quantityAfter;
+        bool soldWithoutStock;
+    };
+    const auto none = [](InvoiceDocument&) {};
+    const Case cases[] = {
+        {"within the stock", 10, false, {}, none, "", 10, false},
+        {"above the stock", 11, false, {}, none, "Esta cantidad es mayor que la existencia.!", 0, false},
+        {"back order accepted", 11, true, {true}, none, "", 11, true},
+        {"back order refused", 11, true, {false}, none, "STOP!!!", 0, false},
+        {"stock control off", 11, false, {}, [](InvoiceDocument& d) { d.settings.stockControlEnabled = false; }, "",
+         11, false},
+        {"document without stock", 11, false, {}, [](InvoiceDocument& d) { d.documentAffectsStock = false; }, "", 11,
+         false},
+        {"re-issue", 11, false, {}, [](InvoiceDocument& d) { d.mode = InvoiceMode::Reissue; }, "", 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = InvoiceDocument();
+        doc.fac_fecha = QDate(2026, 6, 15);
+        doc.settings = LoadInvoiceSettings(ctx());
+        doc.settings.stockControlEnabled = true;
+        doc.settings.backorderAllowed = c.backorders;
+        doc.lines << InvoiceLine();
+        c.setUp(doc);
+        enter("A1");
+        line().quantity = c.quantity;
+        prompt.clear();
+        for (bool answer : c.answers)
+            prompt.queueAnswer(answer);
+        EXPECT_EQ(refusalOf([&] { CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"), nullptr); }), c.refusal);
+        EXPECT_DOUBLE_EQ(line().quantity, c.quantityAfter);
+        EXPECT_EQ(line().soldWithoutStock, c.soldWithoutStock);
+        EXPECT_EQ(prompt.questions.size(), qsizetype(c.answers.size()));
+    }
+}
+
+// The line's cost and base quantity follow its unit; leaving the cell again does not
+// multiply the cost twice.
+TEST_P(InvoicePricing, QuantityInBaseUnits)
+{
+    insert("unidades_medidas_conversion", {"unm_codigo", "unm_codigo_base", "unm_cantidad"}, {"CAJ", "UND", 12});
+    session.DefaultWarehouse = "01";
+    enter("A1");
+    line().alm_codigo.clear();
+    line().unm_codigo = "CAJ";
+    line().quantity = 0.5;
+    EXPECT_FALSE(CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"), nullptr));
+    EXPECT_EQ(line().alm_codigo, "01");
+    EXPECT_DOUBLE_EQ(line().baseQuantity, 6);
+    EXPECT_DOUBLE_EQ(line().unitCost, 600);
+    EXPECT_FALSE(CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"), nullptr));
+    EXPECT_DOUBLE_EQ(line().unitCost, 600);
+
+    line().unm_codigo = "PAQ";
+    EXPECT_TRUE(CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"), nullptr));
+    EXPECT_EQ(prompt.shown, QStringList{"No ha definido las conversiones de unidades de medidas.!"});
+    EXPECT_TRUE(line().unm_codigo.isEmpty());
+    EXPECT_DOUBLE_EQ(line().unitCost, 50);
+
+    // An assembled article has its components checked for the base quantity.
+    db().execute("UPDATE articulos SET art_ind_ensamblado = ? WHERE art_codigo = ?", {"S", "A1"});
+    line().unm_codigo = "CAJ";
+    double checked = 0;
+    EXPECT_THROW(CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"),
+                                    [&](const QString&, const QString& article, double quantity) {
+                                        EXPECT_EQ(article, "A1");
+                                        checked = quantity;
+                                        throw Refusal("sin componentes");
+                                    }),
+                 Refusal);
+    EXPECT_DOUBLE_EQ(checked, 6);
+}
+
 TEST_P(InvoicePricing, SharedLookups)
 {
     EXPECT_DOUBLE_EQ(CustomerArticlePrice(ctx(), "O'NEIL", "A1"), 80);
