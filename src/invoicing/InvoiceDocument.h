@@ -86,14 +86,19 @@ struct InvoiceDocument {
     QDate fac_fecha;
     QString clt_codigo;                 // customer
     QString customerName;
+    QString clt_rnc;                    // customer's RNC or cédula
     QString ven_codigo;                 // seller
     QString cpa_codigo;                 // payment term
     QString caj_codigo;                 // cash box
     QString mon_codigo;                 // currency
     double exchangeRate = 1;            // mon_tasa: company-currency units per invoice-currency unit
     QString ncf_codigo;                 // fiscal receipt type as typed ("B01", "E31")
-    QString receiptType;                // its two digits ("01", "44"), taken when the grid is entered
+    QString ncf_secuencia;              // its number digits
+    QString receiptType;                // the type's two digits ("01", "44"), taken when the grid is entered
+    QString tdo_codigo_referencia;      // reference document type
+    qint64 fac_codigo_referencia = 0;   // reference number
     QString creditApplicationNumber;
+    QString fac_concepto;
     PriceType priceType = PriceType::Retail;
 
     // From the document type.
@@ -101,12 +106,22 @@ struct InvoiceDocument {
     bool creditDocument = false;        // tdo_afecta_cxc: an invoice on credit
     bool documentAffectsStock = true;   // Tdo_afecta_existencia
     bool documentAffectsCost = false;   // tdo_afecta_costo
+    QString documentAuthorisation;      // tdo_autorizar
+    QString lastAcceptedDocumentType;   // the document type the type field last accepted
+    QString cashBoxDocumentType;        // the document type the cash box imposes, or empty
+    QString drawerShift;                // caj_turno of the chosen cash box
+    int paymentTermDays = 0;            // cpa_dias; 0 without a term
+    bool ncfCreditFiscal = false;       // ncf_ind_credito_fiscal of the NCF type
+    QString referenceDelivery;          // delivery flag of the imported reference or loaded invoice
 
     // From the customer.
+    QString defaultCashCustomer;        // par_clt_codigo
+    QString lastCustomerCode;           // the customer code last entered
     bool customerPaysItbis = true;      // clt_paga_itbis
     bool customerGetsOffers = false;    // CLT_APLICA_OFERTA
     double customerDiscount = 0;        // clt_descuento, percent
     bool customerIsRelatedParty = false;  // the customer group's cgr_indicador_relacionado
+    bool saleAgreementRequired = false;   // requiere_acuerdo_factura
 
     // Financing (initial payment and instalments) and the advance applied, as the
     // interest check of the recalculation reads them.

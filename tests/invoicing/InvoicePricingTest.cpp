@@ -3,6 +3,7 @@
 #include "session/SessionRoutinesFixture.h"
 
 #include <functional>
+#include <stdexcept>
 
 using namespace quorbit;
 
@@ -260,6 +261,16 @@ TEST_P(InvoicePricing, PriceChecks)
         EXPECT_DOUBLE_EQ(line().price, c.priceAfter);
         EXPECT_EQ(line().outsideLimits, c.marked);
     }
+}
+
+// The rules ask outside transactions only; inside one they fail before asking.
+TEST_P(InvoicePricing, NoQuestionWhileATransactionIsOpen)
+{
+    enter("A1", 1);
+    line().price = 54.99;  // below the minimum of 55
+    Transaction tx(db());
+    EXPECT_THROW(CheckPriceLeave(ctx(), doc, 0), std::logic_error);
+    EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
 // The article may be sold below cost; the commission follows the price down; a
