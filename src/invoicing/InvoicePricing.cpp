@@ -181,7 +181,7 @@ bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const
     double factor = 1;
     if (const auto unit = UnitFactor(ctx, line, article)) {
         factor = *unit;
-    } else {
+    } else if (doc.checksApply()) {
         conversionMissing = true;
         line.unm_codigo.clear();
         Show(ctx, QStringLiteral("No ha definido las conversiones de unidades de medidas.!"));
@@ -191,9 +191,10 @@ bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const
     line.unitCost = line.baseUnitCost * factor;
     line.baseQuantity = line.quantity * factor;
 
-    if (!doc.checksApply() || !doc.documentAffectsStock)
+    if (!doc.documentAffectsStock)
         return conversionMissing;
-    if (line.stockControlled && line.baseQuantity > line.stock && doc.settings.stockControlEnabled) {
+    if (doc.checksApply() && line.stockControlled && line.baseQuantity > line.stock &&
+        doc.settings.stockControlEnabled) {
         if (!doc.settings.backorderAllowed) {
             line.quantity = 0;
             throw LineRefusal(QStringLiteral("Esta cantidad es mayor que la existencia.!"));

@@ -71,7 +71,9 @@ using AssemblyStockCheck =
 // quantity above it is refused, or with back orders allowed accepted on a Yes and
 // the line marked as sold without stock (a No empties the quantity and refuses). A
 // missing unit conversion is shown, the unit emptied and true returned (the cursor
-// goes to the unit cell). The re-issue mode checks no stock.
+// goes to the unit cell). The re-issue mode neither checks the stock nor the unit
+// conversion (a missing one counts as 1); an assembled article's components are
+// checked in both modes.
 bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
                         const AssemblyStockCheck& checkAssemblyStock);
 

@@ -527,6 +527,15 @@ TEST_P(InvoicePricing, QuantityInBaseUnits)
     EXPECT_TRUE(line().unm_codigo.isEmpty());
     EXPECT_DOUBLE_EQ(line().unitCost, 50);
 
+    // The re-issue mode neither shows the missing conversion nor empties the unit.
+    doc.mode = InvoiceMode::Reissue;
+    line().unm_codigo = "PAQ";
+    prompt.clear();
+    EXPECT_FALSE(CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"), nullptr));
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_EQ(line().unm_codigo, "PAQ");
+    doc.mode = InvoiceMode::Standard;
+
     // An assembled article has its components checked for the base quantity.
     db().execute("UPDATE articulos SET art_ind_ensamblado = ? WHERE art_codigo = ?", {"S", "A1"});
     line().unm_codigo = "CAJ";
