@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quorbit {
+
+// How the invoice screen runs. The re-issue screen shows one saved invoice again so
+// that its e-CF can be re-sent or re-numbered: its grid fills lines as the standard
+// screen does but without the checks and questions on prices, discounts and stock,
+// and it keeps the net price unrounded.
+enum class InvoiceMode { Standard, Reissue };
+
+// The price list a line starts from: "Por mayor" (art_otro_precio) or "Detalle"
+// (art_precio), chosen in the header.
+enum class PriceType { Wholesale, Retail };
+
+// One line of the item grid. Prices, quantities, percentages and costs are kept as
+// numbers (a net price carries up to six decimals); the line's ITBIS and total are
+// amounts. Every price and cost of a line is in the invoice's currency: a warehouse
+// cost, kept in the company's currency, is converted once when it enters the line.
+struct InvoiceLine {
+    QString alm_codigo;            // warehouse
+    QString art_codigo;            // article
+    QString art_descripcion;
+    QString art_referencia;
+    QString sar_codigo;            // serial or lot
+    QString unm_codigo;            // unit of measure of the line
+    double quantity = 0;           // in the line's unit
+    double price = 0;              // unit price as proposed or typed (includes ITBIS when shown apart)
+    double discountPercent = 0;
+    Money itbis;                   // ITBIS of the line
+    Money total;                   // line total
+    bool deliveredLater = false;   // "RETIRO": goods go out later on a delivery note
+    bool stockControlled = false;  // the line's stock is checked
+    double stock = 0;              // ara_existencia of the line's warehouse
+    double unitCost = 0;           // cost of one unit of the line, invoice currency
+    double baseUnitCost = 0;       // cost of one base unit as it entered the line, invoice currency
+    bool taxable = false;          // the article bears ITBIS (false on receipt type "44")
+    double baseQuantity = 0;       // quantity in the article's base unit
+    double commissionPercent = 0;  // seller commission
+    double netPrice = 0;           // unit price without ITBIS
+    QString lin_codigo;
+    QString sbl_codigo;
+    QString comment;
+    double standardCostFraction = 0;  // art_porciento_estandar / 100
+    bool soldWithoutStock = false;    // quantity accepted above the stock (dfa_sin_existencia)
+    bool outsideLimits = false;       // price, discount or interest accepted outside its limits
+                                      // (dfa_debajo_precio_minimo)
+    double firstProposedPrice = 0;    // the price proposed when the article was entered
+
+    bool hasArticle() const { return !art_codigo.trimmed().isEmpty(); }
+};
+
+// The screen's settings that the pricing and totals rules read, loaded when the
+// screen opens (LoadInvoiceSettings) and kept with the document being edited.
+struct InvoiceSettings {
+    bool userMayChangePrices = false;   // usr_modifica_precio
+    bool userMayDeleteItems = false;    // usr_borra_item
+    double userMaximumDiscount = 0;     // usr_descuento_venta, percent
+    bool discountOverPrice = false;     // par_descuento_sobre_precio: the user's maximum
+                                        // discount also limits price reductions
+    double billingMargin = 0;           // par_margen_facturacion: above 0 no minimum-price question
+    bool itbisShownApart = false;       // par_transparentar_itbis: typed prices include ITBIS
+    double interestPercent = 0;         // par_porciento_interes
+    double companyTaxRate = 0;          // cia_itbis, percent
+    bool locationIssuesNcf = false;
+    Money locationMaximumSale;          // loc_venta_maxima; 0: no maximum
+    QString costMethod;                 // "P" average, "U" last, "E" standard
+    bool stockControlEnabled = false;
+    bool backorderAllowed = false;
+};
+
+// The invoice being edited: what the screen fills from its header and grid and what
+// the save takes. The facts the screen learns from the document type and the
+// customer when their fields are left are kept here as flags.
+struct InvoiceDocument {
+    InvoiceMode mode = InvoiceMode::Standard;
+
+    // Header.
+    QString tdo_codigo;                 // document type
+    qint64 fac_codigo = 0;              // invoice number, 0 while new
+    QDate fac_fecha;
+    QString clt_codigo;                 // customer
+    QString customerName;
+    QString clt_rnc;                    // customer's RNC or cédula
+    QString ven_codigo;                 // seller
+    QString cpa_codigo;                 // payment term
+    QString caj_codigo;                 // cash box
+    QString mon_codigo;                 // currency
+    double exchangeRate = 1;            // mon_tasa: company-currency units per invoice-currency unit
+    QString ncf_codigo;                 // fiscal receipt type as typed ("B01", "E31")
+    QString ncf_secuencia;              // its number digits
+    QString receiptType;                // the type's two digits ("01", "44"), taken when the grid is entered
+    QString tdo_codigo_referencia;      // reference document type
+    qint64 fac_codigo_referencia = 0;   // reference number
+    QString creditApplicationNumber;
+    QString fac_concepto;
+    PriceType priceType = PriceType::Retail;
+
+    // From the document type.
+    bool documentIssuesNcf = false;     // tdo_ind_ncf
+    bool creditDocument = false;        // tdo_afecta_cxc: an invoice on credit
+    bool documentAffectsStock = true;   // Tdo_afecta_existencia
+    bool documentAffectsCost = false;   // tdo_afecta_costo
+    QString documentAuthorisation;      // tdo_autorizar
+    QString lastAcceptedDocumentType;   // the document type the type field last accepted
+    QString cashBoxDocumentType;        // the document type the cash box imposes, or empty
+    QString drawerShift;                // caj_turno of the chosen cash box
+    int paymentTermDays = 0;            // cpa_dias; 0 without a term
+    bool ncfCreditFiscal = false;       // ncf_ind_credito_fiscal of the NCF type
+    QString referenceDelivery;          // delivery flag of the imported reference or loaded invoice
+
+    // From the customer.
+    QString defaultCashCustomer;        // par_clt_codigo
+    QString lastCustomerCode;           // the customer code last entered
+    bool customerPaysItbis = true;      // clt_paga_itbis
+    bool customerGetsOffers = false;    // CLT_APLICA_OFERTA
+    double customerDiscount = 0;        // clt_descuento, percent
+    bool customerIsRelatedParty = false;  // the customer group's cgr_indicador_relacionado
+    bool saleAgreementRequired = false;   // requiere_acuerdo_factura
+
+    // Financing (initial payment and instalments) and the advance applied, as the
+    // interest check of the recalculation reads them.
+    Money initialPayment;
+    int instalments = 0;
+    Money financingAdvance;
+
+    // State of the grid's pricing: the minimum margin of the offer found by the last
+    // offer lookup of a line (0 without an offer).
+    double offerMinimumMargin = 0;
+
+    InvoiceSettings settings;
+    QList<InvoiceLine> lines;
+
+    // The re-issue mode switches the entry checks and questions off.
+    bool checksApply() const { return mode == InvoiceMode::Standard; }
+    // Receipt type "44": the special regime, prices without ITBIS.
+    bool specialRegime() const { return receiptType == QLatin1String("44"); }
+};
+
+}  // namespace quorbit
