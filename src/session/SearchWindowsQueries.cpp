@@ -67,7 +67,8 @@ BoundStatement ArticleSearchQuery(const Session& s, ArticleSearchBy by, const QS
             st.params << LikeContains(text.toUpper());
         }
     }
-    st.sql += " ORDER BY " + order;
+    // The code breaks ties, so that equal descriptions come in the same order on every engine.
+    st.sql += " ORDER BY " + order + (by == ArticleSearchBy::Code ? QString() : QStringLiteral(", art.art_codigo"));
     return st;
 }
 
@@ -124,7 +125,8 @@ BoundStatement CustomerSearchQuery(const Session& s, const CustomerSearch& searc
     }
     st.sql = QStringLiteral("SELECT clt_codigo, clt_nombres, clt_apellidos, clt_cedula, clt_telefono, "
                             "clt_contacto, clt_propietario, clt_direccion FROM clientes WHERE ")
-             + where.join(QStringLiteral(" AND ")) + " ORDER BY " + searchedCustomerColumn(search.by);
+             + where.join(QStringLiteral(" AND ")) + " ORDER BY " + searchedCustomerColumn(search.by)
+             + (search.by == CustomerSearchBy::Code ? QString() : QStringLiteral(", clt_codigo"));
     return st;
 }
 
