@@ -106,7 +106,7 @@ bool sharedByCompanies(const QString& table)
 
 // The column as text without regard to case, for LIKE: a number column is cast (a
 // numeric code searched by part of its digits), a text column upper-cased.
-QString searchedExpression(const QString& table, const QString& column)
+QString searchedExpression(const SqlDialect& dialect, const QString& table, const QString& column)
 {
     const TableDef* def = BaseCatalog().find(table);
     if (def) {
@@ -118,7 +118,7 @@ QString searchedExpression(const QString& table, const QString& column)
             break;
         }
     }
-    return QStringLiteral("UPPER(%1)").arg(column);
+    return dialect.upperForLike(column);
 }
 
 struct Conditions {
@@ -291,7 +291,7 @@ BoundStatement FieldLookupQuery(const SqlDialect& dialect, const Session& sessio
     if (!sharedByCompanies(source.table))
         c.add(QStringLiteral("cia_codigo = ?"), {session.CurrentCompany});
     if (!filter.trimmed().isEmpty())
-        c.add(searchedExpression(source.table, searched) + LikeParameter(), {LikeContains(filter.toUpper())});
+        c.add(searchedExpression(dialect, source.table, searched) + LikeParameter(), {LikeContains(filter.toUpper())});
     addTableConditions(c, session, source.table);
 
     QString body = source.codeColumn + " codigo, " + source.descriptionColumn + " descripcion FROM " + source.table;

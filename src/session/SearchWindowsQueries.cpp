@@ -38,7 +38,7 @@ QString searchedCustomerColumn(CustomerSearchBy by)
 
 }  // namespace
 
-BoundStatement ArticleSearchQuery(const Session& s, ArticleSearchBy by, const QString& text)
+BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& s, ArticleSearchBy by, const QString& text)
 {
     BoundStatement st;
     st.sql = QStringLiteral(
@@ -63,7 +63,7 @@ BoundStatement ArticleSearchQuery(const Session& s, ArticleSearchBy by, const QS
             st.sql += QStringLiteral(" AND UPPER(art.art_codigo_barra) = ?");
             st.params << text.toUpper();
         } else {
-            st.sql += " AND UPPER(" + order + ")" + LikeParameter();
+            st.sql += " AND " + dialect.upperForLike(order) + LikeParameter();
             st.params << LikeContains(text.toUpper());
         }
     }
@@ -74,7 +74,7 @@ BoundStatement ArticleSearchQuery(const Session& s, ArticleSearchBy by, const QS
 
 SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text)
 {
-    return readAll(ctx.db, ArticleSearchQuery(ctx.session, by, text));
+    return readAll(ctx.db, ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text));
 }
 
 SearchResult ArticleStockByWarehouse(SessionContext ctx, const QString& article)
@@ -97,7 +97,7 @@ QString CustomerSearchNeedsCriterion()
     return QStringLiteral("STOP!!! Debe especificar un criterio de busqueda!!!");
 }
 
-BoundStatement CustomerSearchQuery(const Session& s, const CustomerSearch& search)
+BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& s, const CustomerSearch& search)
 {
     if (search.text.trimmed().isEmpty())
         throw UserError(CustomerSearchNeedsCriterion());
@@ -111,10 +111,10 @@ BoundStatement CustomerSearchQuery(const Session& s, const CustomerSearch& searc
     const QString pattern = LikeContains(search.text.toUpper());
     if (search.by == CustomerSearchBy::Guarantor) {
         where << "clt_codigo IN (SELECT clt_codigo FROM fiadores_clientes "
-                 "WHERE cia_codigo = clientes.cia_codigo AND UPPER(fcl_nombre)"
-                     + LikeParameter() + ")";
+                 "WHERE cia_codigo = clientes.cia_codigo AND "
+                 + dialect.upperForLike(QStringLiteral("fcl_nombre")) + LikeParameter() + ")";
     } else {
-        where << "UPPER(" + searchedCustomerColumn(search.by) + ")" + LikeParameter();
+        where << dialect.upperForLike(searchedCustomerColumn(search.by)) + LikeParameter();
     }
     st.params << pattern;
     if (!search.division.isEmpty()) {
@@ -132,7 +132,7 @@ BoundStatement CustomerSearchQuery(const Session& s, const CustomerSearch& searc
 
 SearchResult SearchCustomers(SessionContext ctx, const CustomerSearch& search)
 {
-    return readAll(ctx.db, CustomerSearchQuery(ctx.session, search));
+    return readAll(ctx.db, CustomerSearchQuery(ctx.db.dialect(), ctx.session, search));
 }
 
 QList<Row> CompanyDivisions(SessionContext ctx)

@@ -23,7 +23,7 @@ enum class ArticleSearchBy { Code, Description, Reference, BarCode };
 // description or reference search matches the text anywhere without regard to case;
 // a bar code search matches the whole bar code; a blank text lists every article.
 // Ordered by the searched column (the bar code search by reference); no row limit.
-BoundStatement ArticleSearchQuery(const Session& session, ArticleSearchBy by, const QString& text);
+BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& session, ArticleSearchBy by, const QString& text);
 SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text);
 
 // One row per warehouse that holds the article: code, description, reference,
@@ -46,7 +46,7 @@ QString CustomerSearchNeedsCriterion();
 // current company, whose chosen column holds the text (without regard to case); by
 // guarantor: customers with a guarantor of that name. Ordered by the searched column
 // (by name for guarantors). A blank text is refused with UserError.
-BoundStatement CustomerSearchQuery(const Session& session, const CustomerSearch& search);
+BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& session, const CustomerSearch& search);
 SearchResult SearchCustomers(SessionContext ctx, const CustomerSearch& search);
 
 // The company's divisions (div_codigo, descripcion) ordered by description.
