@@ -149,7 +149,16 @@ void TFConsultarArticulos::showEvent(QShowEvent* event)
 void TFConsultarArticulos::runQuery()
 {
     RunAction(m_ctx.prompt, [this] {
-        ShowSearchResult(*grdArticulos, SearchArticles(m_ctx, searchBy(), edtBuscar->text()),
+        SearchResult result = SearchArticles(m_ctx, searchBy(), edtBuscar->text());
+        // Every column of the query, those a search is about first.
+        const QStringList first = {QStringLiteral("art_codigo"),       QStringLiteral("art_descripcion"),
+                                   QStringLiteral("art_referencia"),   QStringLiteral("art_codigo_barra"),
+                                   QStringLiteral("art_precio"),       QStringLiteral("art_precio_itbis"),
+                                   QStringLiteral("ara_existencia")};
+        for (qsizetype i = first.size() - 1; i >= 0; --i)
+            if (result.columns.removeOne(first.at(i)))
+                result.columns.prepend(first.at(i));
+        ShowSearchResult(*grdArticulos, result,
                          {QStringLiteral("art_precio_itbis"), QStringLiteral("art_precio"),
                           QStringLiteral("ara_existencia")});
     });
