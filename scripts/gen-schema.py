@@ -85,6 +85,7 @@ IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_esta
 # Indexes of the lookups and of the documents' secondary searches.
 INDEXES = {
     'articulo_serie': [['cia_codigo', 'tpi_codigo', 'art_codigo'], ['ser_codigo']],
+    'articulos_almacen': [['cia_codigo', 'art_codigo']],
     'articulos': [['cia_codigo', 'art_codigo_barra'], ['cia_codigo', 'art_referencia'],
                   ['cia_codigo', 'art_descripcion']],
     'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres']],

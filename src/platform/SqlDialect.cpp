@@ -54,6 +54,7 @@ public:
 class SqliteDialect : public LimitDialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
+    QString upperForLike(const QString& expr) const override { return expr; }
     QString serverDateTimeExpression() const override
     {
         return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");

@@ -45,6 +45,10 @@ public:
     // changed and read in one round trip.
     virtual QString updateReturning(const QString& table, const QString& assignments, const QString& condition,
                                     const QStringList& returned) const;
+    // The text expression as a LIKE pattern in upper case is matched against: the
+    // text in upper case. SQLite's LIKE already ignores the case of ASCII letters (and
+    // its UPPER changes no others), so it matches the expression as it stands there.
+    virtual QString upperForLike(const QString& expr) const { return "UPPER(" + expr + ")"; }
     // The text expression without leading and trailing blanks.
     virtual QString trim(const QString& expr) const { return "TRIM(" + expr + ")"; }
     // Condition: the text expression, without its blanks, is one or more digits (false

@@ -14,6 +14,7 @@
 #include "session/MainWindowRoutines.h"
 #include "session/MainMenu.h"
 #include "session/ui/MenuPermissions.h"
+#include "session/ui/SearchByFieldCode.h"
 #include "session/ModuleParameters.h"
 
 #include <QAction>
@@ -121,6 +122,10 @@ TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registr
     tmrScroll->setObjectName(QStringLiteral("tmrScroll"));
     tmrScroll->setInterval(15);
     connect(tmrScroll, &QTimer::timeout, this, &TFMenuPrincipal::scrollBanner);
+
+    searchByFieldCode = [this](const QString& field) {
+        RunAction(m_dm.prompt(), [this, &field] { SearchByFieldCode(m_dm, m_focused.data(), field, this); });
+    };
 
     FormCreate();
 }

@@ -93,7 +93,7 @@ public:
     void sbreleaseClick();
     void Btn_SalirClick();
 
-    // The field lookup; not part of this program yet when empty.
+    // The field lookup (SearchByFieldCode on the focused control); a test may put its own.
     std::function<void(const QString& fieldCode)> searchByFieldCode;
 
 protected:

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "session/FieldLookup.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace quorbit {
+
+// The generic code/description lookup: the codes of the table that the session's
+// lookup values name, filtered live by what is typed, searched by code or by
+// description. OK (or Enter in the filter) accepts the current row, as does a
+// double-click on it; code() is its code.
+class TFConsultaEstandar : public QDialog {
+    Q_OBJECT
+public:
+    TFConsultaEstandar(SessionContext ctx, QWidget* parent = nullptr);
+
+    // The code of the current row; empty when the grid is empty.
+    QString code() const;
+    // Runs the query with the filter and the choice as they stand.
+    void runQuery();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormActivate();
+
+    SessionContext m_ctx;
+    bool m_activated = false;
+    QRadioButton* rbCodigo = nullptr;
+    QRadioButton* rbDescripcion = nullptr;
+    QLineEdit* edtBuscar = nullptr;
+    QTableWidget* grdConsulta = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancelar = nullptr;
+};
+
+}  // namespace quorbit

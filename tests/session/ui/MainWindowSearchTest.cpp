@@ -1,0 +1,87 @@
+#include "platform/ui/WindowRegistry.h"
+#include "session/DataModule.h"
+#include "session/ui/FieldLookupWindow.h"
+#include "session/ui/MainWindow.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace quorbit;
+
+namespace {
+
+class MainWindowSearch : public test::DatabaseTest {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        DatabaseTest::TearDown();
+    }
+
+    Session s;
+    WindowRegistry registry;
+    std::unique_ptr<Tfdatamodulo> dm;
+    std::unique_ptr<TFMenuPrincipal> window;
+};
+
+// F5 in a code edit of a business window opens the lookup of its field code, and the
+// code chosen there goes back into the edit.
+TEST_P(MainWindowSearch, F5InACodeEditWritesTheChosenCodeBack)
+{
+    dm = std::make_unique<Tfdatamodulo>(s, prompt);
+    dm->AttachMainDatabase(db());
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        module.session().CurrentUser = "ANA";
+        return true;
+    };
+    window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    ASSERT_FALSE(window->startupRefused());
+    db().execute("INSERT INTO condiciones_pago (cia_codigo, cpa_codigo, cpa_descripcion) VALUES (?, ?, ?)",
+                 {s.CurrentCompany, "90", "90 DIAS O'NEIL"});
+
+    auto* screen = new QWidget;
+    auto* edit = new QLineEdit(screen);
+    edit->setObjectName("editcpa_codigo");
+    edit->setProperty("tag", 99);
+    edit->setText("neil");
+    new QVBoxLayout(screen);
+    screen->layout()->addWidget(edit);
+    window->mdiArea()->addSubWindow(screen)->show();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* lookup = qobject_cast<TFConsultaEstandar*>(QApplication::activeModalWidget());
+        if (!lookup) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        opened = true;
+        EXPECT_EQ(lookup->findChild<QTableWidget*>("grdConsulta")->rowCount(), 1);
+        lookup->findChild<QPushButton*>("btnOK")->click();
+    });
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(edit->text(), "90");
+    EXPECT_FALSE(prompt.contains("Opción no disponible."));
+}
+
+QUORBIT_ON_ALL_ENGINES(MainWindowSearch);
+
+}  // namespace
