@@ -72,6 +72,12 @@ struct InvoiceSettings {
     QString costMethod;                 // "P" average, "U" last, "E" standard
     bool stockControlEnabled = false;
     bool backorderAllowed = false;
+    // The user's rights at the current location (usuarios_localidades).
+    bool userMayInvoiceCredit = false;  // usr_factura_credito
+    bool userMayInvoiceCash = false;    // usr_factura_contado
+    QString userCashBox;                // usuarios.caj_codigo; empty without a user
+    Money locationMinimumSale;          // loc_venta_minima
+    bool ncfByCompany = false;          // companias.cia_ncf_cialoc = 'C' (null reads as 'L')
 };
 
 // The invoice being edited: what the screen fills from its header and grid and what
@@ -99,6 +105,12 @@ struct InvoiceDocument {
     qint64 fac_codigo_referencia = 0;   // reference number
     QString creditApplicationNumber;
     QString fac_concepto;
+    QString documentLocation;           // the location the document on screen belongs to
+    QString rateOperator;               // "*" direct conversion pair, "/" inverse pair
+    // The interest panel's boxes, as typed (installments, invoice total, initial amount).
+    QString interestInstalments;
+    QString interestTotal;
+    QString interestInitial;
     PriceType priceType = PriceType::Retail;
 
     // From the document type.
@@ -106,6 +118,8 @@ struct InvoiceDocument {
     bool creditDocument = false;        // tdo_afecta_cxc: an invoice on credit
     bool documentAffectsStock = true;   // Tdo_afecta_existencia
     bool documentAffectsCost = false;   // tdo_afecta_costo
+    bool documentIsPromissory = false;  // tdo_afecta_pagares: "Desglose" and "Recibo" enabled
+    bool dateEditable = false;          // tdo_modificar_fecha
     QString documentAuthorisation;      // tdo_autorizar
     QString lastAcceptedDocumentType;   // the document type the type field last accepted
     QString cashBoxDocumentType;        // the document type the cash box imposes, or empty
