@@ -78,6 +78,8 @@ struct InvoiceSettings {
     QString userCashBox;                // usuarios.caj_codigo; empty without a user
     Money locationMinimumSale;          // loc_venta_minima
     bool ncfByCompany = false;          // companias.cia_ncf_cialoc = 'C' (null reads as 'L')
+    bool creditApplicationNeedsApproval = false;  // parametros_cxc.REQUIERE_APROBAR_SCR
+    bool promissoryTemplates = false;   // a promissory-note template exists: "Pagare" enabled
 };
 
 // The invoice being edited: what the screen fills from its header and grid and what
@@ -106,6 +108,8 @@ struct InvoiceDocument {
     QString creditApplicationNumber;
     QString fac_concepto;
     QString documentLocation;           // the location the document on screen belongs to
+    QString provinceCode;               // header province and sector, "010000" and "010101" when
+    QString sectorCode;                 // the screen opens, emptied by clearing it
     QString rateOperator;               // "*" direct conversion pair, "/" inverse pair
     // The interest panel's boxes, as typed (installments, invoice total, initial amount).
     QString interestInstalments;

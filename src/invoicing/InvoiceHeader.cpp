@@ -3,8 +3,10 @@
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
+#include "session/ModuleParameters.h"
 #include "session/TextHelpers.h"
 
+#include <QFile>
 #include <QLocale>
 
 namespace quorbit {
@@ -66,6 +68,11 @@ void LoadHeaderSettings(SessionContext ctx, InvoiceSettings& settings)
         QStringLiteral("SELECT COALESCE(cia_ncf_cialoc, 'L') FROM companias WHERE cia_codigo = ?"),
         {s.CurrentCompany});
     settings.ncfByCompany = ncfByCompany.toString().trimmed() == QLatin1String("C");
+    const auto receivables = OpenModuleParameters(ctx, QStringLiteral("CXC"));
+    settings.creditApplicationNeedsApproval = receivables && receivables->flag("requiere_aprobar_scr");
+    // Paths relative to the working folder.
+    settings.promissoryTemplates = QFile::exists(QStringLiteral("files/pagare notarial.rtf")) ||
+                                   QFile::exists(QStringLiteral("files/pagare notarial con garante.rtf"));
 }
 
 HeaderDefaults LoadHeaderDefaults(SessionContext ctx)

@@ -39,7 +39,8 @@ struct InvoiceHeaderView {
 
 // The settings of the header that the screen reads when it opens: the user's rights
 // to invoice on credit and for cash at the current location, the user's cash box,
-// the location's sale limits and the NCF-by-company setting.
+// the location's sale limits, the NCF-by-company setting, whether credit applications
+// need approval and whether a promissory-note template exists.
 void LoadHeaderSettings(SessionContext ctx, InvoiceSettings& settings);
 
 // The billing parameters' header defaults (parametros_fac of the current company).

@@ -1,0 +1,596 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+#include "invoicing/InvoicePricing.h"
+#include "invoicing/InvoiceGridColumns.h"
+#include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
+#include "session/DataModule.h"
+#include "session/TextHelpers.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+// The province and sector a new invoice header starts with.
+const QString kProvince = QStringLiteral("010000");
+const QString kSector = QStringLiteral("010101");
+
+QString NumberText(qint64 number) { return number > 0 ? QString::number(number) : QString(); }
+
+// The buttons hidden while a document is only shown.
+const char* const kActionButtons[] = {"btnAnticipo", "btnDesglose", "btnGrabar", "btnVentaC",
+                                      "btnImprimir", "btnRecibo",   "btnPagare"};
+
+}  // namespace
+
+TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
+    : QWidget(parent)
+    , m_dm(dm)
+{
+    setObjectName(QStringLiteral("FProFacturas"));
+    setWindowTitle(QStringLiteral("Registro de Facturas"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("pnlEncabezado"));
+    layout->addWidget(header);
+    buildHeader();
+    buildButtons();
+    buildGrid();
+    buildInterestPanel();
+
+    auto* headerLayout = new QGridLayout(header);
+    // Caption, code box, description box, by row.
+    struct Row {
+        const char* caption;
+        const char* labelName;
+        const char* code;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"Tipo Documento", "lblTipoDocumento", "editTdo_codigo", "editdocumento"},
+        {"Trs", "lblTrs", "edittrs", nullptr},
+        {"Número", "lblNumero", "editfac_codigo", nullptr},
+        {"Fecha", "lblFecha", "editfac_fecha", nullptr},
+        {"Cliente", "lblcliente", "editclt_codigo", "editcliente"},
+        {"R.N.C.", "Label16", "editclt_rnc", nullptr},
+        {"Vendedor", "lblVendedor", "editven_codigo", "editvendedor"},
+        {"Condicion", "lblCondicion", "editcpa_codigo", "editcondicionpago"},
+        {"Caja", "lblCaja", "editcaj_codigo", nullptr},
+        {"Moneda", "lblMoneda", "editmon_codigo", nullptr},
+        {"Tasa", "lblTasa", "editmon_tasa", nullptr},
+        {"NCF", "lblNcf", "editncf_codigo", "editncf_secuencia"},
+        {"Referencia", "lblReferencia", "edittdo_codigo_referencia", "editdocumentoreferencia"},
+        {"", nullptr, "editfac_codigo_referencia", nullptr},
+        {"No. Solicitud", "lblSolicitud", "editnumero_solicitud_credito", nullptr},
+        {"Concepto", "lblConcepto", "editfac_concepto", nullptr},
+    };
+    int r = 0;
+    for (const Row& row : rows) {
+        const int line = r % 8;
+        const int column = (r / 8) * 3;
+        if (row.labelName) {
+            auto* label = new QLabel(QString::fromUtf8(row.caption), header);
+            label->setObjectName(QString::fromLatin1(row.labelName));
+            headerLayout->addWidget(label, line, column);
+        }
+        headerLayout->addWidget(m_edits.value(QString::fromLatin1(row.code)), line, column + 1);
+        if (row.description)
+            headerLayout->addWidget(m_edits.value(QString::fromLatin1(row.description)), line, column + 2);
+        ++r;
+    }
+    if (auto* rnc = header->findChild<QLabel*>(QStringLiteral("Label16")))
+        rnc->setToolTip(QStringLiteral("Clic para consultar en la DGII"));
+    m_conversion = new QLabel(header);
+    m_conversion->setObjectName(QStringLiteral("lblConversion"));
+    m_conversion->hide();
+    headerLayout->addWidget(m_conversion, 8, 0, 1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    for (auto* button : std::as_const(m_buttons))
+        buttons->addWidget(button);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid, 1);
+    auto* comment = new QHBoxLayout;
+    auto* commentLabel = new QLabel(QStringLiteral("Comentario"), this);
+    commentLabel->setObjectName(QStringLiteral("lblComentario"));
+    comment->addWidget(commentLabel);
+    comment->addWidget(m_edits.value(QStringLiteral("editdfa_comentario")), 1);
+    layout->addLayout(comment);
+    layout->addWidget(m_interestPanel);
+
+    FormCreate();
+}
+
+TFProFacturas::~TFProFacturas() = default;
+
+QLineEdit* TFProFacturas::addEdit(const QString& name, int maxLength)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    m_edits.insert(name, edit);
+    return edit;
+}
+
+QPushButton* TFProFacturas::addButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    m_buttons.insert(name, button);
+    return button;
+}
+
+void TFProFacturas::buildHeader()
+{
+    for (const char* name : {"editTdo_codigo", "editdocumento", "edittrs", "editfac_codigo", "editfac_fecha",
+                             "editclt_codigo", "editcliente", "editclt_rnc", "editven_codigo", "editvendedor",
+                             "editcpa_codigo", "editcondicionpago", "editcaj_codigo", "editmon_codigo",
+                             "editmon_tasa", "editncf_codigo", "editncf_secuencia", "edittdo_codigo_referencia",
+                             "editdocumentoreferencia", "editfac_codigo_referencia", "editnumero_solicitud_credito",
+                             "editfac_concepto", "editdfa_comentario", "editcuotas", "edittotalfactura",
+                             "editmontoinicial"})
+        addEdit(QString::fromLatin1(name));
+    // Boxes the user does not type into.
+    for (const char* name : {"editdocumento", "edittrs", "editvendedor", "editcondicionpago", "editncf_codigo",
+                             "editncf_secuencia", "editdocumentoreferencia"}) {
+        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::ClickFocus);
+    }
+    // Boxes that take a code offer the field lookup (F5).
+    for (const char* name : {"editTdo_codigo", "editclt_codigo", "editven_codigo", "editcpa_codigo",
+                             "editcaj_codigo", "editmon_codigo", "edittdo_codigo_referencia"})
+        m_edits.value(QString::fromLatin1(name))->setProperty("tag", 99);
+    m_edits.value(QStringLiteral("editfac_fecha"))->setInputMask(QStringLiteral("99/99/9999"));
+
+    const std::pair<const char*, bool (TFProFacturas::*)()> exits[] = {
+        {"editTdo_codigo", &TFProFacturas::editTdo_codigoExit},
+        {"editfac_fecha", &TFProFacturas::editfac_fechaExit},
+        {"editven_codigo", &TFProFacturas::editven_codigoExit},
+        {"editcpa_codigo", &TFProFacturas::editcpa_codigoExit},
+        {"editdfa_comentario", &TFProFacturas::editdfa_comentarioExit},
+        {"edittdo_codigo_referencia", &TFProFacturas::edittdo_codigo_referenciaExit},
+        {"edittotalfactura", &TFProFacturas::edittotalfacturaExit},
+        {"editmontoinicial", &TFProFacturas::editmontoinicialExit},
+        {"editcaj_codigo", &TFProFacturas::editcaj_codigoExit},
+        {"editmon_codigo", &TFProFacturas::editmon_codigoExit},
+        {"editmon_tasa", &TFProFacturas::editmon_tasaExit},
+    };
+    for (const auto& [name, exit] : exits) {
+        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
+        edit->installEventFilter(this);
+        m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
+    }
+}
+
+void TFProFacturas::buildButtons()
+{
+    addButton(QStringLiteral("btnGrabar"), QStringLiteral("Grabar(F3)"))->setToolTip(QStringLiteral("Grabar la factura."));
+    addButton(QStringLiteral("btnImprimir"), QStringLiteral("Factura(F4)"));
+    addButton(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar(F9)"));
+    addButton(QStringLiteral("btnAnticipo"), QStringLiteral("Anticipo"));
+    addButton(QStringLiteral("btnDesglose"), QStringLiteral("Desglose"));
+    addButton(QStringLiteral("btnRecibo"), QStringLiteral("Recibo"));
+    addButton(QStringLiteral("btnVentaC"), QStringLiteral("Venta C."));
+    addButton(QStringLiteral("btnPagare"), QStringLiteral("Pagare"));
+    addButton(QStringLiteral("btnmas"), QStringLiteral("..."));
+    connect(m_buttons.value(QStringLiteral("btnLimpiar")), &QPushButton::clicked, this,
+            [this] { RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); }); });
+    connect(m_buttons.value(QStringLiteral("btnmas")), &QPushButton::clicked, this, [this] {
+        if (m_doc.creditDocument)
+            m_interestPanel->show();
+    });
+}
+
+void TFProFacturas::buildGrid()
+{
+    m_grid = new QTableWidget(1, kColumns, this);
+    m_grid->setObjectName(QStringLiteral("sgDetalle"));
+    m_grid->setHorizontalHeaderLabels(InvoiceGridCaptions());
+    m_grid->verticalHeader()->setDefaultSectionSize(19);
+    m_grid->verticalHeader()->hide();
+    const QList<int> widths = InvoiceGridWidths();
+    for (int c = 0; c < kColumns; ++c) {
+        if (c < kVisibleColumns)
+            m_grid->setColumnWidth(c, widths.value(c));
+        else
+            m_grid->setColumnHidden(c, true);
+    }
+    m_grid->setTabKeyNavigation(true);
+}
+
+void TFProFacturas::buildInterestPanel()
+{
+    m_interestPanel = new QFrame(this);
+    m_interestPanel->setObjectName(QStringLiteral("pnlinteresac"));
+    m_interestPanel->setFrameShape(QFrame::Panel);
+    auto* layout = new QGridLayout(m_interestPanel);
+    const std::pair<const char*, const char*> fields[] = {{"Cantidad de cuotas", "editcuotas"},
+                                                          {"Total factura", "edittotalfactura"},
+                                                          {"Monto Inicial", "editmontoinicial"}};
+    int row = 0;
+    for (const auto& [caption, name] : fields) {
+        layout->addWidget(new QLabel(QString::fromUtf8(caption), m_interestPanel), row, 0);
+        layout->addWidget(m_edits.value(QString::fromLatin1(name)), row, 1);
+        ++row;
+    }
+    auto* accept = new QPushButton(QStringLiteral("Aceptar"), m_interestPanel);
+    accept->setObjectName(QStringLiteral("BitBtn4"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), m_interestPanel);
+    cancel->setObjectName(QStringLiteral("BitBtn5"));
+    layout->addWidget(accept, row, 0);
+    layout->addWidget(cancel, row, 1);
+    // Both only hide the panel; what was typed stays.
+    connect(accept, &QPushButton::clicked, m_interestPanel, &QWidget::hide);
+    connect(cancel, &QPushButton::clicked, m_interestPanel, &QWidget::hide);
+    m_interestPanel->hide();
+}
+
+void TFProFacturas::FormCreate()
+{
+    Session& s = m_dm.session();
+    const SessionContext ctx = m_dm.context();
+    m_doc.settings = LoadInvoiceSettings(ctx);
+    LoadHeaderSettings(ctx, m_doc.settings);
+    s.LocationMaximumSale = m_doc.settings.locationMaximumSale;
+    s.LocationMinimumSale = m_doc.settings.locationMinimumSale;
+    m_doc.lastAcceptedDocumentType.clear();
+    m_buttons.value(QStringLiteral("btnPagare"))->setEnabled(m_doc.settings.promissoryTemplates);
+    s.SearchDocumentClass = QStringLiteral("FT");
+    m_doc.documentLocation = s.CurrentLocation;
+    m_doc.fac_fecha = m_dm.db().serverDate();
+    s.PresetCustomerCode.clear();
+    m_doc.provinceCode = kProvince;
+    m_doc.sectorCode = kSector;
+    m_defaultsPending = true;
+    showControls();
+}
+
+void TFProFacturas::FormActivate()
+{
+    Session& s = m_dm.session();
+    s.CurrentFormName = QStringLiteral("FProFacturas");
+    s.ExchangeOperator.clear();
+    m_doc.mode = (s.EcfResendMode || s.EcfReplaceMode) ? InvoiceMode::Reissue : InvoiceMode::Standard;
+    if (!m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed().isEmpty())
+        editTdo_codigoExit();
+    if (m_defaultsPending)
+        ParametrosDefecto();
+    if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
+        m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
+        editmon_codigoExit();
+    }
+    applyButtonsForMode();
+}
+
+void TFProFacturas::applyButtonsForMode()
+{
+    const Session& s = m_dm.session();
+    for (const char* name : kActionButtons)
+        m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+    if (m_doc.mode == InvoiceMode::Reissue)
+        m_buttons.value(QStringLiteral("btnGrabar"))->hide();
+}
+
+void TFProFacturas::ParametrosDefecto()
+{
+    m_defaultsPending = false;
+    readControls();
+    const SessionContext ctx = m_dm.context();
+    const HeaderDefaults defaults = LoadHeaderDefaults(ctx);
+    bool ownCashBox = false;
+    RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults); });
+    showControls();
+    showCashBoxFixed(ownCashBox);
+}
+
+void TFProFacturas::showCashBoxFixed(bool fixed)
+{
+    QLineEdit* box = m_edits.value(QStringLiteral("editcaj_codigo"));
+    box->setReadOnly(fixed);
+    box->setFocusPolicy(fixed ? Qt::NoFocus : Qt::StrongFocus);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, fixed ? palette.color(QPalette::Button) : QColor(0xFF, 0xFF, 0xEC));
+    box->setPalette(palette);
+}
+
+void TFProFacturas::btnLimpiarClick()
+{
+    Session& s = m_dm.session();
+    InvoiceDocument fresh;
+    fresh.mode = m_doc.mode;
+    fresh.settings = m_doc.settings;
+    fresh.documentLocation = s.CurrentLocation;
+    fresh.fac_fecha = m_dm.db().serverDate();
+    m_doc = fresh;
+    m_view = InvoiceHeaderView();
+    s.PresetDocumentType.clear();
+    s.PresetDocumentNumber = 0;
+    s.PreInvoiceSelection.clear();
+    m_grid->setRowCount(0);
+    m_grid->setRowCount(1);
+    m_interestPanel->hide();
+    m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);
+    m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(true);
+    m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(true);
+    m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(false);
+    showControls();
+    m_edits.value(QStringLiteral("editTdo_codigo"))->setFocus();
+    ParametrosDefecto();
+    applyButtonsForMode();
+}
+
+const InvoiceDocument& TFProFacturas::document()
+{
+    readControls();
+    return m_doc;
+}
+
+void TFProFacturas::setDocument(const InvoiceDocument& doc)
+{
+    m_doc = doc;
+    showControls();
+}
+
+void TFProFacturas::readControls()
+{
+    auto text = [this](const char* name) { return m_edits.value(QString::fromLatin1(name))->text(); };
+    m_doc.tdo_codigo = text("editTdo_codigo").trimmed();
+    m_doc.fac_codigo = text("editfac_codigo").trimmed().toLongLong();
+    m_doc.clt_codigo = text("editclt_codigo").trimmed();
+    m_doc.customerName = text("editcliente");
+    m_doc.clt_rnc = text("editclt_rnc").trimmed();
+    m_doc.ven_codigo = text("editven_codigo").trimmed();
+    m_doc.cpa_codigo = text("editcpa_codigo").trimmed();
+    m_doc.caj_codigo = text("editcaj_codigo").trimmed();
+    m_doc.mon_codigo = text("editmon_codigo").trimmed();
+    m_doc.ncf_codigo = text("editncf_codigo").trimmed();
+    m_doc.ncf_secuencia = text("editncf_secuencia").trimmed();
+    m_doc.tdo_codigo_referencia = text("edittdo_codigo_referencia").trimmed();
+    m_doc.fac_codigo_referencia = text("editfac_codigo_referencia").trimmed().toLongLong();
+    m_doc.creditApplicationNumber = text("editnumero_solicitud_credito").trimmed();
+    m_doc.fac_concepto = text("editfac_concepto");
+    m_doc.interestInstalments = text("editcuotas");
+    m_doc.interestTotal = text("edittotalfactura");
+    m_doc.interestInitial = text("editmontoinicial");
+    // The date and the rate are taken by their exits, which check them.
+    readGrid();
+}
+
+void TFProFacturas::showControls()
+{
+    auto set = [this](const char* name, const QString& value) {
+        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
+        if (edit->text() != value)
+            edit->setText(value);
+    };
+    set("editTdo_codigo", m_doc.tdo_codigo);
+    set("editdocumento", m_view.documentDescription);
+    set("edittrs", m_view.nextNumber);
+    set("editfac_codigo", NumberText(m_doc.fac_codigo));
+    set("editfac_fecha", m_doc.fac_fecha.isValid() ? m_doc.fac_fecha.toString(kDateFormat) : QString());
+    set("editclt_codigo", m_doc.clt_codigo);
+    set("editcliente", m_doc.customerName);
+    set("editclt_rnc", m_doc.clt_rnc);
+    set("editven_codigo", m_doc.ven_codigo);
+    set("editvendedor", m_view.sellerName);
+    set("editcpa_codigo", m_doc.cpa_codigo);
+    set("editcondicionpago", m_view.termDescription);
+    set("editcaj_codigo", m_doc.caj_codigo);
+    set("editmon_codigo", m_doc.mon_codigo);
+    set("editmon_tasa", m_doc.mon_codigo.isEmpty() ? QString() : FormatRate(m_doc.exchangeRate));
+    set("editncf_codigo", m_doc.ncf_codigo);
+    set("editncf_secuencia", m_doc.ncf_secuencia);
+    set("edittdo_codigo_referencia", m_doc.tdo_codigo_referencia);
+    set("editdocumentoreferencia", m_view.referenceDescription);
+    set("editfac_codigo_referencia", NumberText(m_doc.fac_codigo_referencia));
+    set("editnumero_solicitud_credito", m_doc.creditApplicationNumber);
+    set("editfac_concepto", m_doc.fac_concepto);
+    set("editcuotas", m_doc.interestInstalments);
+    set("edittotalfactura", m_doc.interestTotal);
+    set("editmontoinicial", m_doc.interestInitial);
+
+    // A credit document takes its customer's registered name; a cash sale may name anyone.
+    QLineEdit* name = m_edits.value(QStringLiteral("editcliente"));
+    name->setReadOnly(m_doc.creditDocument);
+    name->setFocusPolicy(m_doc.creditDocument ? Qt::ClickFocus : Qt::StrongFocus);
+    m_edits.value(QStringLiteral("editfac_fecha"))->setReadOnly(!m_doc.dateEditable);
+    m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(m_doc.documentIsPromissory);
+    m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(m_doc.documentIsPromissory);
+    if (m_view.printVisible)
+        m_buttons.value(QStringLiteral("btnImprimir"))->show();
+    m_conversion->setText(m_view.conversionText);
+    m_conversion->setVisible(!m_view.conversionText.isEmpty());
+    showGrid();
+}
+
+void TFProFacturas::readGrid()
+{
+    m_doc.lines.clear();
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c) {
+            const QTableWidgetItem* item = m_grid->item(r, c);
+            cells << (item ? item->text() : QString());
+        }
+        m_doc.lines << LineFromCells(cells);
+    }
+}
+
+void TFProFacturas::showGrid()
+{
+    m_grid->setRowCount(std::max<qsizetype>(1, m_doc.lines.size()));
+    for (int r = 0; r < m_doc.lines.size(); ++r) {
+        const QStringList cells = CellsFromLine(m_doc.lines.at(r));
+        for (int c = 0; c < kColumns; ++c) {
+            QTableWidgetItem* item = m_grid->item(r, c);
+            if (!item)
+                m_grid->setItem(r, c, item = new QTableWidgetItem);
+            if (item->text() != cells.value(c))
+                item->setText(cells.value(c));
+        }
+    }
+}
+
+bool TFProFacturas::runExit(const std::function<void()>& rule)
+{
+    if (m_inExit)
+        return false;
+    m_inExit = true;
+    readControls();
+    QString refusedIn;
+    const bool done = RunAction(m_dm.prompt(), [&] {
+        try {
+            rule();
+        } catch (const HeaderRefusal& refusal) {
+            refusedIn = refusal.field();
+            throw;
+        }
+    });
+    showControls();
+    if (QLineEdit* edit = m_edits.value(refusedIn))
+        edit->setFocus();
+    m_inExit = false;
+    return done;
+}
+
+bool TFProFacturas::editTdo_codigoExit()
+{
+    return runExit([this] { DocumentTypeExit(m_dm.context(), m_doc, m_view); });
+}
+
+bool TFProFacturas::editfac_fechaExit()
+{
+    const QString text = m_edits.value(QStringLiteral("editfac_fecha"))->text();
+    return runExit([this, text] { InvoiceDateExit(m_dm.context(), m_doc, text); });
+}
+
+bool TFProFacturas::editven_codigoExit()
+{
+    bool found = true;
+    runExit([&] { found = SellerExit(m_dm.context(), m_doc, m_view); });
+    if (!found)
+        m_edits.value(QStringLiteral("editven_codigo"))->setFocus();
+    return found;
+}
+
+bool TFProFacturas::editcpa_codigoExit()
+{
+    bool fits = true;
+    const bool done = runExit([&] { fits = PaymentTermExit(m_dm.context(), m_doc, m_view); });
+    if (done && !fits)
+        m_edits.value(QStringLiteral("editcpa_codigo"))->setFocus();
+    return done && fits;
+}
+
+bool TFProFacturas::editdfa_comentarioExit()
+{
+    const int row = m_grid->currentRow() >= 0 ? m_grid->currentRow() : 0;
+    const QString text = m_edits.value(QStringLiteral("editdfa_comentario"))->text();
+    return runExit([&] {
+        while (m_doc.lines.size() <= row)
+            m_doc.lines << InvoiceLine();
+        m_doc.lines[row].comment = text;
+    });
+}
+
+bool TFProFacturas::edittdo_codigo_referenciaExit()
+{
+    return runExit([this] { ReferenceTypeExit(m_dm.context(), m_doc, m_view); });
+}
+
+bool TFProFacturas::edittotalfacturaExit()
+{
+    return runExit([this] { m_doc.interestTotal = FormatInterestAmount(m_doc.interestTotal); });
+}
+
+bool TFProFacturas::editmontoinicialExit()
+{
+    return runExit([this] { m_doc.interestInitial = FormatInterestAmount(m_doc.interestInitial); });
+}
+
+bool TFProFacturas::editcaj_codigoExit()
+{
+    return runExit([this] { CashBoxExit(m_dm.context(), m_doc, m_view); });
+}
+
+bool TFProFacturas::editmon_codigoExit()
+{
+    bool known = true;
+    runExit([&] { known = CurrencyExit(m_dm.context(), m_doc, m_view, Money()); });
+    if (!known)
+        m_edits.value(QStringLiteral("editmon_codigo"))->setFocus();
+    return known;
+}
+
+bool TFProFacturas::editmon_tasaExit()
+{
+    const QString text = m_edits.value(QStringLiteral("editmon_tasa"))->text();
+    return runExit([this, text] {
+        m_doc.exchangeRate = AmountTextToNumber(text);
+        RateExit(m_dm.session(), m_doc, m_view, Money());
+    });
+}
+
+bool TFProFacturas::editncf_codigoExit()
+{
+    return runExit([this] { NcfTypeExit(m_dm.context(), m_doc); });
+}
+
+bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
+{
+    // A box is left when the cursor moves to another control of the window, not when
+    // a message box or another window takes the focus for a while.
+    if (event->type() == QEvent::FocusOut && !m_inExit &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        const auto exit = m_exits.constFind(watched);
+        if (exit != m_exits.constEnd())
+            (*exit)();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFProFacturas::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RunAction(m_dm.prompt(), [this] { FormActivate(); });
+    QWidget::changeEvent(event);
+}
+
+void TFProFacturas::closeEvent(QCloseEvent* event)
+{
+    Session& s = m_dm.session();
+    s.EcfResendMode = false;
+    s.EcfReplaceMode = false;
+    s.SearchDocumentClass.clear();
+    s.PresetCustomerCode.clear();
+    s.CurrentFormName.clear();
+    s.SearchText.clear();
+    s.PresetDocumentType.clear();
+    s.PresetDocumentNumber = 0;
+    s.ReferenceDocumentLocation = s.CurrentLocation;
+    s.DocumentViewOnly = false;
+    QWidget::closeEvent(event);
+}
+
+}  // namespace quorbit

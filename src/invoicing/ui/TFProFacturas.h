@@ -1,0 +1,107 @@
+#pragma once
+
+#include "invoicing/InvoiceDocument.h"
+#include "invoicing/InvoiceHeader.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QFrame;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+
+// "Registro de Facturas": the standard invoice screen. The invoice being entered is
+// an InvoiceDocument; the controls show it and are read back into it before each
+// rule runs, so nothing the rules learn lives in the controls. Each header box is
+// checked when the cursor leaves it (the exit routines of InvoiceHeader), each one
+// run through the action handler.
+class TFProFacturas : public QWidget {
+    Q_OBJECT
+public:
+    // The item grid's columns; 12 to 26 are hidden.
+    static constexpr int kColumns = 27;
+    static constexpr int kVisibleColumns = 12;
+
+    explicit TFProFacturas(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    ~TFProFacturas() override;
+
+    // Life cycle: creation runs in the constructor; activation each time the window
+    // becomes active (also called directly by the code that opens it).
+    void FormActivate();
+    // Loads the billing parameters' defaults into the header.
+    void ParametrosDefecto();
+    // "Limpiar(F9)": a new, empty invoice with the defaults.
+    void btnLimpiarClick();
+
+    // The header exits; false when the box refused (the cursor is back in it).
+    bool editTdo_codigoExit();
+    bool editfac_fechaExit();
+    bool editven_codigoExit();
+    bool editcpa_codigoExit();
+    bool editdfa_comentarioExit();
+    bool edittdo_codigo_referenciaExit();
+    bool edittotalfacturaExit();
+    bool editmontoinicialExit();
+    bool editcaj_codigoExit();
+    bool editmon_codigoExit();
+    bool editmon_tasaExit();
+    bool editncf_codigoExit();
+
+    // The document as the controls hold it now.
+    const InvoiceDocument& document();
+    const InvoiceHeaderView& headerView() const { return m_view; }
+    // Replaces the document and shows it.
+    void setDocument(const InvoiceDocument& doc);
+    bool defaultsPending() const { return m_defaultsPending; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* addEdit(const QString& name, int maxLength = 0);
+    QPushButton* addButton(const QString& name, const QString& caption);
+    void buildHeader();
+    void buildGrid();
+    void buildButtons();
+    void buildInterestPanel();
+
+    void FormCreate();
+    // Copies the controls into the document, and the document and its display texts
+    // into the controls.
+    void readControls();
+    void showControls();
+    void readGrid();
+    void showGrid();
+    void showCashBoxFixed(bool fixed);
+    void applyButtonsForMode();
+
+    // Runs one header exit: controls into the document, the rule through the action
+    // handler, the document back into the controls; a refusal puts the cursor in the
+    // box it names.
+    bool runExit(const std::function<void()>& rule);
+
+    Tfdatamodulo& m_dm;
+    InvoiceDocument m_doc;
+    InvoiceHeaderView m_view;
+    bool m_defaultsPending = true;
+    bool m_inExit = false;
+    // Exits by box, for the focus-out filter.
+    QHash<QObject*, std::function<bool()>> m_exits;
+    QHash<QString, QLineEdit*> m_edits;
+    QHash<QString, QPushButton*> m_buttons;
+
+    QTableWidget* m_grid = nullptr;
+    QLabel* m_conversion = nullptr;
+    QFrame* m_interestPanel = nullptr;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,217 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The sample database: company 01, location 01 issuing NCF, document type FT a credit
+// invoice of receipt type E32 and DV a return, payment term 00 cash, cash box 01
+// closed, default customer 1.
+class InvoiceScreen : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CompanyCurrency = "DOP";
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+    }
+
+    std::unique_ptr<TFProFacturas> open()
+    {
+        auto w = std::make_unique<TFProFacturas>(dm);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+
+    QLineEdit* edit(QWidget* w, const char* name)
+    {
+        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_NE(e, nullptr) << name;
+        return e;
+    }
+    QPushButton* button(QWidget* w, const char* name)
+    {
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+};
+
+TEST_P(InvoiceScreen, CreationBuildsTheNamedControls)
+{
+    TFProFacturas w(dm);
+    EXPECT_EQ(w.objectName(), "FProFacturas");
+    EXPECT_EQ(w.windowTitle(), "Registro de Facturas");
+    for (const char* name :
+         {"editTdo_codigo", "editdocumento", "edittrs", "editfac_codigo", "editfac_fecha", "editclt_codigo",
+          "editcliente", "editclt_rnc", "editven_codigo", "editvendedor", "editcpa_codigo", "editcondicionpago",
+          "editcaj_codigo", "editmon_codigo", "editmon_tasa", "editncf_codigo", "editncf_secuencia",
+          "edittdo_codigo_referencia", "editdocumentoreferencia", "editfac_codigo_referencia",
+          "editnumero_solicitud_credito", "editfac_concepto", "editdfa_comentario", "editcuotas",
+          "edittotalfactura", "editmontoinicial"})
+        edit(&w, name);
+    for (const char* name : {"btnGrabar", "btnImprimir", "btnLimpiar", "btnAnticipo", "btnDesglose", "btnRecibo",
+                             "btnVentaC", "btnPagare", "btnmas", "BitBtn4", "BitBtn5"})
+        button(&w, name);
+    EXPECT_NE(w.findChild<QLabel*>("lblConversion"), nullptr);
+    EXPECT_NE(w.findChild<QLabel*>("Label16"), nullptr);
+
+    auto* grid = w.findChild<QTableWidget*>("sgDetalle");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnCount(), 27);
+    EXPECT_EQ(grid->rowCount(), 1);
+    const QStringList visible{"Alm",      "Artículo", "Descripción del Artículo", "Referencia", "Serie",  "UNM",
+                              "Cantidad", "Precio",   "%Des",                     "Impuesto",   "Total", "RETIRO"};
+    for (int c = 0; c < 27; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(grid->isColumnHidden(c), c >= 12);
+        if (c < 12) {
+            EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), visible.at(c));
+        }
+    }
+
+    // The date comes from the server; the defaults wait for the first activation.
+    EXPECT_EQ(edit(&w, "editfac_fecha")->text(), db().serverDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(w.defaultsPending());
+    EXPECT_EQ(edit(&w, "editTdo_codigo")->text(), "");
+    EXPECT_EQ(s.SearchDocumentClass, "FT");
+    EXPECT_EQ(w.document().documentLocation, "01");
+    EXPECT_EQ(w.document().provinceCode, "010000");
+    EXPECT_EQ(w.document().sectorCode, "010101");
+}
+
+TEST_P(InvoiceScreen, ActivationPutsTheDefaults)
+{
+    auto w = open();
+    EXPECT_FALSE(w->defaultsPending());
+    EXPECT_EQ(s.CurrentFormName, "FProFacturas");
+    EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text(), "FT");
+    EXPECT_EQ(edit(w.get(), "editdocumento")->text(), "FACTURA (EJEMPLO)");
+    EXPECT_EQ(edit(w.get(), "edittrs")->text(), "1");
+    EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "1");
+    EXPECT_EQ(edit(w.get(), "editncf_codigo")->text(), "E32");
+    EXPECT_EQ(edit(w.get(), "editmon_codigo")->text(), "DOP");
+    EXPECT_EQ(edit(w.get(), "editmon_tasa")->text(), "1.00");
+    EXPECT_TRUE(edit(w.get(), "editcliente")->isReadOnly()) << "FT is a credit document";
+    // The sample's default term is a cash term and its cash box is closed: both say so.
+    EXPECT_EQ(prompt.shown, (QStringList{"Condicion de pago no valida.", "Esta caja no esta abierta."}));
+    const InvoiceDocument& doc = w->document();
+    EXPECT_TRUE(doc.creditDocument);
+    EXPECT_EQ(doc.defaultCashCustomer, "1");
+    EXPECT_EQ(doc.mode, InvoiceMode::Standard);
+    EXPECT_TRUE(button(w.get(), "btnGrabar")->isVisible());
+
+    // Later activations keep what is on screen.
+    prompt.clear();
+    edit(w.get(), "editclt_codigo")->setText("3");
+    w->FormActivate();
+    EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "3");
+}
+
+TEST_P(InvoiceScreen, LeavingTheDocumentTypeBox)
+{
+    auto w = open();
+    prompt.clear();
+    QLineEdit* type = edit(w.get(), "editTdo_codigo");
+    type->setFocus();
+    type->setText("DV");
+    // The cursor leaves the box: the exit refuses and puts it back.
+    edit(w.get(), "editfac_concepto")->setFocus();
+    EXPECT_EQ(prompt.shown, QStringList{"Este documento debe ser tipo factura.!"});
+    EXPECT_TRUE(type->hasFocus());
+    EXPECT_EQ(w->document().tdo_codigo, "DV");
+
+    // FT, a credit document, refuses the sample's cash term; with a credit term it is accepted.
+    type->setText("FT");
+    prompt.clear();
+    EXPECT_FALSE(w->editTdo_codigoExit());
+    EXPECT_EQ(prompt.shown, QStringList{"Condicion de pago no valida."});
+    EXPECT_TRUE(edit(w.get(), "editcpa_codigo")->hasFocus());
+    edit(w.get(), "editcpa_codigo")->setText("30");
+    // With an invoice number on screen the type cannot change; the old one comes back.
+    EXPECT_TRUE(w->editTdo_codigoExit());
+    edit(w.get(), "editfac_codigo")->setText("5");
+    type->setText("DV");
+    prompt.clear();
+    EXPECT_FALSE(w->editTdo_codigoExit());
+    EXPECT_EQ(prompt.shown,
+              QStringList{"STOP!!! No puede cambiar el tipo de documento si tiene una factura en pantalla."});
+    EXPECT_EQ(type->text(), "FT");
+    EXPECT_EQ(s.PresetDocumentType, "");
+}
+
+TEST_P(InvoiceScreen, ModesAndClearing)
+{
+    s.EcfResendMode = true;
+    auto w = open();
+    EXPECT_EQ(w->document().mode, InvoiceMode::Reissue);
+    EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text(), "") << "no default document type when re-issuing";
+    EXPECT_FALSE(button(w.get(), "btnGrabar")->isVisible());
+    w->btnLimpiarClick();
+    EXPECT_FALSE(button(w.get(), "btnGrabar")->isVisible()) << "even after clearing";
+    w->close();
+    EXPECT_FALSE(s.EcfResendMode);
+
+    s.DocumentViewOnly = true;
+    w = open();
+    for (const char* name :
+         {"btnAnticipo", "btnDesglose", "btnGrabar", "btnVentaC", "btnImprimir", "btnRecibo", "btnPagare"})
+        EXPECT_FALSE(button(w.get(), name)->isVisible()) << name;
+    w->close();
+    EXPECT_FALSE(s.DocumentViewOnly);
+
+    // Clearing twice leaves what clearing once does, with one empty grid row.
+    w = open();
+    InvoiceDocument doc = w->document();
+    InvoiceLine line;
+    line.alm_codigo = "01";
+    line.art_codigo = "A1";
+    line.quantity = 2;
+    line.price = 100;
+    line.total = Money::fromWhole(200);
+    line.soldWithoutStock = true;
+    doc.lines = {line};
+    w->setDocument(doc);
+    auto* grid = w->findChild<QTableWidget*>("sgDetalle");
+    EXPECT_EQ(grid->item(0, 1)->text(), "A1");
+    EXPECT_EQ(grid->item(0, 10)->text(), "200.00");
+    EXPECT_EQ(grid->item(0, 23)->text(), "S");
+    EXPECT_TRUE(w->document().lines.at(0).soldWithoutStock) << "read back from the grid";
+    edit(w.get(), "editfac_concepto")->setText("ALGO");
+    w->btnLimpiarClick();
+    const QString once = edit(w.get(), "editTdo_codigo")->text() + "|" + edit(w.get(), "editfac_fecha")->text();
+    w->btnLimpiarClick();
+    EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text() + "|" + edit(w.get(), "editfac_fecha")->text(), once);
+    EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "");
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_FALSE(w->document().lines.value(0).hasArticle());
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceScreen);
+
+}  // namespace
