@@ -89,6 +89,8 @@ HeaderDefaults LoadHeaderDefaults(SessionContext ctx)
     defaults.cashBox = p->text("caj_codigo").trimmed();
     defaults.referenceType = p->text("tdo_codigo_referencia").trimmed();
     defaults.saleAgreementRequired = p->text("requiere_acuerdo_factura").trimmed().toLower() == QLatin1String("s");
+    defaults.stockControl = p->flag("par_controlar_existencia_pos");
+    defaults.interestAutoCalculated = p->flag("par_interes_autocalculado");
     return defaults;
 }
 
@@ -96,6 +98,10 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
                          const HeaderDefaults& defaults)
 {
     doc.saleAgreementRequired = defaults.saleAgreementRequired;
+    ctx.session.StockControlEnabled = defaults.stockControl;
+    doc.settings.stockControlEnabled = defaults.stockControl;
+    doc.tdo_codigo_referencia = defaults.referenceType;
+    ReferenceTypeExit(ctx, doc, view);
     doc.defaultCashCustomer = defaults.customer;
     const bool ownCashBox = !doc.settings.userCashBox.isEmpty();
     try {
@@ -114,7 +120,7 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
     } catch (const SilentAbort&) {
         // The refusing exit has shown its message; the rest of the block stays unapplied.
     } catch (const UserError& error) {
-        ctx.prompt.warning(error.text());
+        ctx.prompt.showFailure(error.text());
     }
     doc.mon_codigo = ctx.session.CompanyCurrency;
     CurrencyExit(ctx, doc, view, Money());

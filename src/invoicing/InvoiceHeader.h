@@ -52,14 +52,17 @@ struct HeaderDefaults {
     QString cashBox;        // caj_codigo, used when the user has none
     QString referenceType;  // tdo_codigo_referencia
     bool saleAgreementRequired = false;  // requiere_acuerdo_factura
+    bool stockControl = false;           // par_controlar_existencia_pos
+    bool interestAutoCalculated = false; // par_interes_autocalculado: the interest button "..." shows
 };
 HeaderDefaults LoadHeaderDefaults(SessionContext ctx);
 
-// Puts the defaults into the header and runs the exits: document type, customer code
-// (kept as the default cash customer), seller and payment term unless the screen is
-// in an e-CF re-issue mode; then the cash box (the user's own, fixed, else the
-// parameters'); then the company currency. A refusing exit of the first block ends
-// that block without further message. True when the cash box is the user's own (the
+// Puts the defaults into the header and runs the exits: the session's stock-control
+// switch and the reference type; document type, customer code (kept as the default
+// cash customer), seller and payment term unless the screen is in an e-CF re-issue
+// mode; then the cash box (the user's own, fixed, else the parameters'); then the
+// company currency. A refusing exit of the first block ends that block; it has shown
+// its message, a raised error is shown as a failure. True when the cash box is the user's own (the
 // screen then shows it read-only).
 bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
                          const HeaderDefaults& defaults);

@@ -367,8 +367,9 @@ TEST_P(InvoiceHeader, NcfTypeExit)
 TEST_P(InvoiceHeader, Defaults)
 {
     insert("parametros_fac",
-           {"cia_codigo", "par_tdo_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo", "caj_codigo"},
-           {"01", "FC", "CONTADO", "V1", "CON", "01"});
+           {"cia_codigo", "par_tdo_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo", "caj_codigo",
+            "tdo_codigo_referencia", "par_controlar_existencia_pos"},
+           {"01", "FC", "CONTADO", "V1", "CON", "01", "CR", "S"});
     const struct {
         const char* name;
         bool reissue;
@@ -394,6 +395,8 @@ TEST_P(InvoiceHeader, Defaults)
         EXPECT_EQ(doc.caj_codigo, c.box);
         EXPECT_EQ(doc.defaultCashCustomer, "CONTADO");
         EXPECT_EQ(doc.mon_codigo, "DOP");
+        EXPECT_EQ(view.referenceDescription, "TIPO CR");
+        EXPECT_TRUE(session.StockControlEnabled);
     }
 
     // A refusing document type leaves the rest of its block unapplied, the currency not.

@@ -192,7 +192,7 @@ void TFProFacturas::buildButtons()
     addButton(QStringLiteral("btnRecibo"), QStringLiteral("Recibo"));
     addButton(QStringLiteral("btnVentaC"), QStringLiteral("Venta C."));
     addButton(QStringLiteral("btnPagare"), QStringLiteral("Pagare"));
-    addButton(QStringLiteral("btnmas"), QStringLiteral("..."));
+    addButton(QStringLiteral("btnmas"), QStringLiteral("..."))->hide();
     connect(m_buttons.value(QStringLiteral("btnLimpiar")), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); }); });
     connect(m_buttons.value(QStringLiteral("btnmas")), &QPushButton::clicked, this, [this] {
@@ -301,6 +301,9 @@ void TFProFacturas::ParametrosDefecto()
     RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults); });
     showControls();
     showCashBoxFixed(ownCashBox);
+    m_buttons.value(QStringLiteral("btnmas"))->setVisible(defaults.interestAutoCalculated);
+    if (!m_doc.tdo_codigo_referencia.isEmpty())
+        m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setFocus();
 }
 
 void TFProFacturas::showCashBoxFixed(bool fixed)

@@ -125,12 +125,28 @@ TEST_P(InvoiceScreen, ActivationPutsTheDefaults)
     EXPECT_EQ(doc.defaultCashCustomer, "1");
     EXPECT_EQ(doc.mode, InvoiceMode::Standard);
     EXPECT_TRUE(button(w.get(), "btnGrabar")->isVisible());
+    EXPECT_FALSE(edit(w.get(), "editcaj_codigo")->isReadOnly()) << "no user: the parameters' cash box, editable";
 
     // Later activations keep what is on screen.
     prompt.clear();
     edit(w.get(), "editclt_codigo")->setText("3");
     w->FormActivate();
     EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "3");
+}
+
+TEST_P(InvoiceScreen, AUserWithACashBoxSeesItFixed)
+{
+    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_estado, caj_codigo) "
+                 "VALUES (?, ?, ?, ?, ?)",
+                 {"CAJERO", "01", "CAJERO", "A", "01"});
+    db().execute("INSERT INTO usuarios_localidades (cia_codigo, loc_codigo, usr_codigo, usr_factura_contado, "
+                 "usr_factura_credito) VALUES (?, ?, ?, ?, ?)",
+                 {"01", "01", "CAJERO", "S", "S"});
+    s.CurrentUser = "CAJERO";
+    auto w = open();
+    EXPECT_EQ(edit(w.get(), "editcaj_codigo")->text(), "01");
+    EXPECT_TRUE(edit(w.get(), "editcaj_codigo")->isReadOnly());
+    EXPECT_EQ(edit(w.get(), "editcaj_codigo")->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_P(InvoiceScreen, LeavingTheDocumentTypeBox)
