@@ -79,6 +79,7 @@ struct InvoiceSettings {
     Money locationMinimumSale;          // loc_venta_minima
     bool ncfByCompany = false;          // companias.cia_ncf_cialoc = 'C' (null reads as 'L')
     bool creditApplicationNeedsApproval = false;  // parametros_cxc.REQUIERE_APROBAR_SCR
+    bool locationIssuesEcf = false;     // par_loc_ecf of the current location, refreshed at activation
     bool promissoryTemplates = false;   // a promissory-note template exists: "Pagare" enabled
 };
 

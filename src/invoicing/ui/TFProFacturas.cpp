@@ -4,10 +4,14 @@
 #include "invoicing/InvoiceGridColumns.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
+#include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QUrl>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -28,6 +32,9 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 // The province and sector a new invoice header starts with.
 const QString kProvince = QStringLiteral("010000");
 const QString kSector = QStringLiteral("010101");
+// The tax authority's public RNC lookup, opened by the "R.N.C." caption.
+const QString kRncLookupAddress =
+    QStringLiteral("https://dgii.gov.do/app/WebApps/ConsultasWeb2/ConsultasWeb/consultas/rnc.aspx");
 
 QString NumberText(qint64 number) { return number > 0 ? QString::number(number) : QString(); }
 
@@ -94,8 +101,11 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
             headerLayout->addWidget(m_edits.value(QString::fromLatin1(row.description)), line, column + 2);
         ++r;
     }
-    if (auto* rnc = header->findChild<QLabel*>(QStringLiteral("Label16")))
+    if (auto* rnc = header->findChild<QLabel*>(QStringLiteral("Label16"))) {
         rnc->setToolTip(QStringLiteral("Clic para consultar en la DGII"));
+        rnc->installEventFilter(this);
+        m_rncCaption = rnc;
+    }
     m_conversion = new QLabel(header);
     m_conversion->setObjectName(QStringLiteral("lblConversion"));
     m_conversion->hide();
@@ -270,6 +280,9 @@ void TFProFacturas::FormActivate()
     Session& s = m_dm.session();
     s.CurrentFormName = QStringLiteral("FProFacturas");
     s.ExchangeOperator.clear();
+    const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
+    m_doc.settings.locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed() ==
+                                       QLatin1String("S");
     m_doc.mode = (s.EcfResendMode || s.EcfReplaceMode) ? InvoiceMode::Reissue : InvoiceMode::Standard;
     if (!m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed().isEmpty())
         editTdo_codigoExit();
@@ -561,6 +574,10 @@ bool TFProFacturas::editncf_codigoExit()
 
 bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_rncCaption && event->type() == QEvent::MouseButtonRelease) {
+        QDesktopServices::openUrl(QUrl(kRncLookupAddress));
+        return true;
+    }
     // A box is left when the cursor moves to another control of the window, not when
     // a message box or another window takes the focus for a while.
     if (event->type() == QEvent::FocusOut && !m_inExit &&
@@ -571,6 +588,18 @@ bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
             (*exit)();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFProFacturas::keyPressEvent(QKeyEvent* event)
+{
+    // A key pressed while no control of the window has the cursor moves it to the next
+    // control; keys that controls pass on (F5 ...) go on to the main window.
+    if (focusWidget() == nullptr || focusWidget() == this) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFProFacturas::changeEvent(QEvent* event)

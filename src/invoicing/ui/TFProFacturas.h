@@ -64,6 +64,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -101,6 +102,7 @@ private:
 
     QTableWidget* m_grid = nullptr;
     QLabel* m_conversion = nullptr;
+    QLabel* m_rncCaption = nullptr;
     QFrame* m_interestPanel = nullptr;
 };
 
