@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -602,11 +603,27 @@ void TFProFacturas::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TFProFacturas::changeEvent(QEvent* event)
+bool TFProFacturas::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        RunAction(m_dm.prompt(), [this] { FormActivate(); });
-    QWidget::changeEvent(event);
+    // Inside the main window's MDI frame the screen is activated when the frame
+    // becomes the active child, not when a message box over it closes; a screen on
+    // its own is activated with its window.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::aboutToActivate, this, &TFProFacturas::activate, Qt::UniqueConnection);
+    }
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        activate();
+    return QWidget::event(event);
+}
+
+void TFProFacturas::activate()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    RunAction(m_dm.prompt(), [this] { FormActivate(); });
+    m_activating = false;
 }
 
 void TFProFacturas::closeEvent(QCloseEvent* event)

@@ -63,7 +63,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -76,6 +76,7 @@ private:
     void buildInterestPanel();
 
     void FormCreate();
+    void activate();
     // Copies the controls into the document, and the document and its display texts
     // into the controls.
     void readControls();
@@ -95,6 +96,7 @@ private:
     InvoiceHeaderView m_view;
     bool m_defaultsPending = true;
     bool m_inExit = false;
+    bool m_activating = false;
     // Exits by box, for the focus-out filter.
     QHash<QObject*, std::function<bool()>> m_exits;
     QHash<QString, QLineEdit*> m_edits;

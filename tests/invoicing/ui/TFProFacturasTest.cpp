@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -132,6 +134,19 @@ TEST_P(InvoiceScreen, ActivationPutsTheDefaults)
     edit(w.get(), "editclt_codigo")->setText("3");
     w->FormActivate();
     EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "3");
+}
+
+TEST_P(InvoiceScreen, InsideTheMdiFrameActivationComesWithTheFrame)
+{
+    QMdiArea area;
+    auto* w = new TFProFacturas(dm);
+    QMdiSubWindow* frame = area.addSubWindow(w);
+    EXPECT_TRUE(w->defaultsPending());
+    area.show();
+    frame->show();
+    area.setActiveSubWindow(frame);
+    EXPECT_FALSE(w->defaultsPending());
+    EXPECT_EQ(edit(w, "editTdo_codigo")->text(), "FT");
 }
 
 TEST_P(InvoiceScreen, AUserWithACashBoxSeesItFixed)
