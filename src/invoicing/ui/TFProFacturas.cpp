@@ -113,7 +113,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     headerLayout->addWidget(m_conversion, 8, 0, 1, 3);
 
     auto* buttons = new QHBoxLayout;
-    for (auto* button : std::as_const(m_buttons))
+    for (auto* button : std::as_const(m_buttonOrder))
         buttons->addWidget(button);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -147,6 +147,7 @@ QPushButton* TFProFacturas::addButton(const QString& name, const QString& captio
     button->setObjectName(name);
     button->setAutoDefault(false);
     m_buttons.insert(name, button);
+    m_buttonOrder << button;
     return button;
 }
 

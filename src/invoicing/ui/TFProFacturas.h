@@ -101,6 +101,7 @@ private:
     QHash<QObject*, std::function<bool()>> m_exits;
     QHash<QString, QLineEdit*> m_edits;
     QHash<QString, QPushButton*> m_buttons;
+    QList<QPushButton*> m_buttonOrder;  // as laid out
 
     QTableWidget* m_grid = nullptr;
     QLabel* m_conversion = nullptr;
