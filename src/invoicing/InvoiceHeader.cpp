@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace quorbit {
 
@@ -188,7 +189,8 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
 void InvoiceDateExit(SessionContext ctx, InvoiceDocument& doc, const QString& text)
 {
     const QString typed = text.trimmed();
-    if (typed.isEmpty() || typed == QLatin1String("/  /")) {
+    // The date box's mask leaves its separators in an empty box.
+    if (!typed.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
         doc.fac_fecha = QDate();
         return;
     }

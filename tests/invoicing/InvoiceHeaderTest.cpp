@@ -309,7 +309,7 @@ TEST_P(InvoiceHeader, SimpleExits)
 {
     // Date.
     for (const auto& [text, valid] : {std::pair{"15/03/2026", true}, {"31/02/2026", false}, {"2026-03-15", false},
-                                      {"", true}}) {
+                                      {"", true}, {"//", true}, {"15/03/", false}}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(run([&] { InvoiceDateExit(ctx(), doc, text); }).has_value(), !valid);
     }

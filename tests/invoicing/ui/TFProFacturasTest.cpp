@@ -243,6 +243,29 @@ TEST_P(InvoiceScreen, ModesAndClearing)
     EXPECT_FALSE(w->document().lines.value(0).hasArticle());
 }
 
+TEST_P(InvoiceScreen, LeavingTheDateAndTheInterestBoxes)
+{
+    auto w = open();
+    prompt.clear();
+    QLineEdit* date = edit(w.get(), "editfac_fecha");
+    date->setReadOnly(false);
+    date->setText("31/02/2026");
+    EXPECT_FALSE(w->editfac_fechaExit());
+    EXPECT_EQ(prompt.shown, QStringList{"Fecha no válida.!"});
+    date->setText("15/03/2026");
+    EXPECT_TRUE(w->editfac_fechaExit());
+    EXPECT_EQ(w->document().fac_fecha, QDate(2026, 3, 15));
+    date->clear();
+    EXPECT_TRUE(w->editfac_fechaExit()) << "an empty box passes";
+
+    edit(w.get(), "edittotalfactura")->setText("1234.5");
+    EXPECT_TRUE(w->edittotalfacturaExit());
+    EXPECT_EQ(edit(w.get(), "edittotalfactura")->text(), "1,234.50");
+    edit(w.get(), "editmontoinicial")->setText("200");
+    EXPECT_TRUE(w->editmontoinicialExit());
+    EXPECT_EQ(w->document().interestInitial, "200.00");
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceScreen);
 
 }  // namespace
