@@ -119,6 +119,10 @@ void MoveStock(SessionContext ctx, const QString& warehouse, const QString& arti
     if (AddToStock(ctx, key, change, control))
         return;
     if (StockRowExists(ctx, key)) {
+        // Another workstation may have created the row after the update looked for it
+        // (its insert was not committed yet): the movement is tried once more.
+        if (AddToStock(ctx, key, change, control))
+            return;
         if (exit)
             throw Refusal(QStringLiteral("La cantidad es mayor que la existencia para el artículo: ") + quoted(article));
         throw Refusal(QStringLiteral("La cantidad es mayor que la existencia para el articulo: ") + quoted(article));
