@@ -17,6 +17,7 @@
 #include "session/BaseSchema.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
+#include "support/TestServer.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"
 
@@ -48,26 +49,6 @@ const char* kindName(Kind kind)
     case Kind::Bare: return "bare UPDATE RETURNING";
     }
     return "";
-}
-
-ConnectionSettings pgServer(const QString& database)
-{
-    ConnectionSettings s;
-    s.engine = Engine::PostgreSQL;
-    s.database = database;
-    for (const QString& part : qEnvironmentVariable("QUORBIT_TEST_PG").split(';', Qt::SkipEmptyParts)) {
-        const QString key = part.section('=', 0, 0).trimmed();
-        const QString value = part.section('=', 1).trimmed();
-        if (key == "host")
-            s.host = value;
-        else if (key == "port")
-            s.port = value.toInt();
-        else if (key == "user")
-            s.user = value;
-        else if (key == "password")
-            s.password = value;
-    }
-    return s;
 }
 
 // The base schema with one company, location, document type FT, receipt type E32 and
@@ -347,19 +328,19 @@ int main(int argc, char** argv)
             const QString name = "quorbit_bench_" + QUuid::createUuid().toString(QUuid::Id128);
             {
                 Database admin;
-                admin.open(pgServer("postgres"));
+                admin.open(test::TestPostgresServer("postgres"));
                 admin.exec("CREATE DATABASE " + name);
             }
             try {
-                ok = benchEngine("PostgreSQL", pgServer(name), runs, seconds, workstations) && ok;
+                ok = benchEngine("PostgreSQL", test::TestPostgresServer(name), runs, seconds, workstations) && ok;
             } catch (...) {
                 Database admin;
-                admin.open(pgServer("postgres"));
+                admin.open(test::TestPostgresServer("postgres"));
                 admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
                 throw;
             }
             Database admin;
-            admin.open(pgServer("postgres"));
+            admin.open(test::TestPostgresServer("postgres"));
             admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         } else if (wantPostgres) {
             std::printf("\nPostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");

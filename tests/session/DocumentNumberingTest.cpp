@@ -3,10 +3,10 @@
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
 #include "SessionRoutinesFixture.h"
+#include "support/Workstations.h"
 
 #include <QSet>
 #include <mutex>
-#include <thread>
 
 using namespace quorbit;
 
@@ -180,42 +180,27 @@ TEST_P(DocumentNumbering, ConcurrentWorkstationsNeverShareANumber)
     std::mutex mutex;
     QList<int> numbers;
     QStringList ncfs;
-    QStringList errors;
-    std::vector<std::thread> threads;
-    for (int w = 0; w < kWorkstations; ++w) {
-        threads.emplace_back([&, w] {
-            try {
-                auto connection = testDatabase().connect();
-                Session s;
-                s.CurrentCompany = "01";
-                s.CurrentLocation = "001";
-                ScriptedPrompt p;
-                const SessionContext context{*connection, s, p};
-                for (int i = 0; i < kSaves; ++i) {
-                    Transaction save(*connection);
-                    Notices notices;
-                    const int number = TakeNextDocumentNumber(context, "FT");
-                    const QString ncf = AssignNextNcf(context, notices, "001", "FT", "E32", "FAC", "");
-                    if ((i + w) % 10 == 9) {
-                        save.rollback();
-                        continue;
-                    }
-                    save.commit();
-                    std::lock_guard lock(mutex);
-                    numbers << number;
-                    ncfs << ncf;
-                }
-            } catch (const UserError& e) {
-                std::lock_guard lock(mutex);
-                errors << e.text();
-            } catch (const std::exception& e) {
-                std::lock_guard lock(mutex);
-                errors << e.what();
+    const QStringList errors = test::RunWorkstations(testDatabase(), kWorkstations, [&](Database& connection, int w) {
+        Session s;
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "001";
+        ScriptedPrompt p;
+        const SessionContext context{connection, s, p};
+        for (int i = 0; i < kSaves; ++i) {
+            Transaction save(connection);
+            Notices notices;
+            const int number = TakeNextDocumentNumber(context, "FT");
+            const QString ncf = AssignNextNcf(context, notices, "001", "FT", "E32", "FAC", "");
+            if ((i + w) % 10 == 9) {
+                save.rollback();
+                continue;
             }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
+            save.commit();
+            std::lock_guard lock(mutex);
+            numbers << number;
+            ncfs << ncf;
+        }
+    });
     ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
     const int committed = kWorkstations * kSaves * 9 / 10;

@@ -1,11 +1,11 @@
 #include "session/WarehouseStock.h"
 
 #include "session/SessionRoutinesFixture.h"
+#include "support/Workstations.h"
 
 #include <QDate>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace quorbit;
@@ -397,38 +397,24 @@ protected:
                          QStringList& refusals, QStringList& errors)
     {
         std::mutex mutex;
-        std::vector<std::thread> threads;
-        for (int w = 0; w < workstations; ++w) {
-            threads.emplace_back([&, w] {
+        errors = test::RunWorkstations(testDatabase(), workstations, [&](Database& connection, int w) {
+            Session s;
+            s.CurrentCompany = "01";
+            s.CurrentInventoryType = "T1";
+            s.CurrentDivision = "D1";
+            ScriptedPrompt p;
+            const SessionContext context{connection, s, p};
+            for (int i = 0; i < moves; ++i) {
                 try {
-                    auto connection = testDatabase().connect();
-                    Session s;
-                    s.CurrentCompany = "01";
-                    s.CurrentInventoryType = "T1";
-                    s.CurrentDivision = "D1";
-                    ScriptedPrompt p;
-                    const SessionContext context{*connection, s, p};
-                    for (int i = 0; i < moves; ++i) {
-                        try {
-                            Transaction tx(*connection);
-                            movement(context, w, i);
-                            tx.commit();
-                        } catch (const Refusal& r) {
-                            std::lock_guard lock(mutex);
-                            refusals << r.text();
-                        }
-                    }
-                } catch (const UserError& e) {
+                    Transaction tx(connection);
+                    movement(context, w, i);
+                    tx.commit();
+                } catch (const Refusal& r) {
                     std::lock_guard lock(mutex);
-                    errors << e.text();
-                } catch (const std::exception& e) {
-                    std::lock_guard lock(mutex);
-                    errors << e.what();
+                    refusals << r.text();
                 }
-            });
-        }
-        for (auto& t : threads)
-            t.join();
+            }
+        });
     }
 };
 

@@ -1,4 +1,5 @@
 #include "support/TestDatabase.h"
+#include "support/TestServer.h"
 
 #include "platform/Errors.h"
 #include "session/BaseSchema.h"
@@ -9,26 +10,6 @@
 namespace quorbit::test {
 
 namespace {
-
-ConnectionSettings pgServer(const QString& database)
-{
-    ConnectionSettings s;
-    s.engine = Engine::PostgreSQL;
-    s.database = database;
-    for (const QString& part : qEnvironmentVariable("QUORBIT_TEST_PG").split(';', Qt::SkipEmptyParts)) {
-        const QString key = part.section('=', 0, 0).trimmed();
-        const QString value = part.section('=', 1).trimmed();
-        if (key == "host")
-            s.host = value;
-        else if (key == "port")
-            s.port = value.toInt();
-        else if (key == "user")
-            s.user = value;
-        else if (key == "password")
-            s.password = value;
-    }
-    return s;
-}
 
 void fill(Database& db, Contents contents, const QString& folder)
 {
@@ -57,7 +38,7 @@ QString pgTemplate(Database& admin, Contents contents)
             admin.exec(QStringLiteral("CREATE DATABASE ") + building);
             {
                 Database db;
-                db.open(pgServer(building));
+                db.open(TestPostgresServer(building));
                 QTemporaryDir dir;
                 fill(db, contents, dir.path() + '/');
             }
@@ -98,13 +79,13 @@ TestDatabase::TestDatabase(Engine engine, Contents contents)
         return;
     }
     Database admin;
-    admin.open(pgServer(QStringLiteral("postgres")));
+    admin.open(TestPostgresServer(QStringLiteral("postgres")));
     m_pgName = QStringLiteral("qt_") + QUuid::createUuid().toString(QUuid::Id128);
     if (contents == Contents::Empty)
         admin.exec(QStringLiteral("CREATE DATABASE ") + m_pgName);
     else
         admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, pgTemplate(admin, contents)));
-    m_settings = pgServer(m_pgName);
+    m_settings = TestPostgresServer(m_pgName);
     m_db->open(m_settings);
 }
 
@@ -114,7 +95,7 @@ TestDatabase::~TestDatabase()
     if (!m_pgName.isEmpty()) {
         try {
             Database admin;
-            admin.open(pgServer(QStringLiteral("postgres")));
+            admin.open(TestPostgresServer(QStringLiteral("postgres")));
             admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
         } catch (...) {
         }
