@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/WalkInCustomer.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -81,6 +82,11 @@ struct InvoiceSettings {
     bool creditApplicationNeedsApproval = false;  // parametros_cxc.REQUIERE_APROBAR_SCR
     bool locationIssuesEcf = false;     // par_loc_ecf of the current location, refreshed at activation
     bool promissoryTemplates = false;   // a promissory-note template exists: "Pagare" enabled
+    // What the item grid shows beside the line being entered (par_presentar_precios,
+    // par_presentar_costos, par_presentar_existencia): the other price, the cost, the stock.
+    bool showOtherPrice = false;
+    bool showCost = false;
+    bool showStock = false;
 };
 
 // The invoice being edited: what the screen fills from its header and grid and what
@@ -141,6 +147,8 @@ struct InvoiceDocument {
     double customerDiscount = 0;        // clt_descuento, percent
     bool customerIsRelatedParty = false;  // the customer group's cgr_indicador_relacionado
     bool saleAgreementRequired = false;   // requiere_acuerdo_factura
+    double customerCommissionPercent = 0; // clt_comision
+    WalkInCustomer walkIn;                // the buyer's data of a cash sale (also filled from a registered customer)
 
     // Financing (initial payment and instalments) and the advance applied, as the
     // interest check of the recalculation reads them.

@@ -61,6 +61,8 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildButtons();
     buildGrid();
     buildInterestPanel();
+    buildCustomer();
+    buildGridRules();
 
     auto* headerLayout = new QGridLayout(header);
     // Caption, code box, description box, by row.

@@ -61,6 +61,14 @@ public:
     void setDocument(const InvoiceDocument& doc);
     bool defaultsPending() const { return m_defaultsPending; }
 
+    // ---- Customer box and the customer queries (TFProFacturasCustomer.cpp)
+    bool editclt_codigoExit();
+    bool cltcompleto(const QString& aClt);
+    bool GetFTPendiente(const QString& aClt);
+    bool hayAnticipo();
+
+    // ---- Item grid (TFProFacturasGrid.cpp)
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -76,6 +84,9 @@ private:
     void buildInterestPanel();
 
     void FormCreate();
+    // Built by the files that own those parts of the screen, from the constructor.
+    void buildCustomer();
+    void buildGridRules();
     void activate();
     // Copies the controls into the document, and the document and its display texts
     // into the controls.
@@ -107,6 +118,10 @@ private:
     QLabel* m_conversion = nullptr;
     QLabel* m_rncCaption = nullptr;
     QFrame* m_interestPanel = nullptr;
+
+    // ---- Customer state (TFProFacturasCustomer.cpp)
+
+    // ---- Item grid state (TFProFacturasGrid.cpp)
 };
 
 }  // namespace quorbit
