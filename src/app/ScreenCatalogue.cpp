@@ -1,5 +1,6 @@
 #include "app/ScreenCatalogue.h"
 
+#include "invoicing/ui/InvoicingWindows.h"
 #include "session/ui/ChildWindows.h"
 
 namespace quorbit {
@@ -7,6 +8,7 @@ namespace quorbit {
 void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
 {
     RegisterSessionWindows(registry, dm);
+    RegisterInvoicingWindows(registry, dm);
 }
 
 }  // namespace quorbit

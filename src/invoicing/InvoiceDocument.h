@@ -87,6 +87,22 @@ struct InvoiceSettings {
     bool showOtherPrice = false;
     bool showCost = false;
     bool showStock = false;
+    // Kept for the printout, the delivery notes, the sale agreement and the e-CF issue.
+    bool printPaymentMethods = false;   // par_imprimir_fpaft: the printout lists the payment methods
+    bool deliveryNotesInformative = false;  // par_conduce_informativo
+    QString unitBreakdown;              // par_desglozar_unm, as stored
+    QString amountsIncludeItbis;        // par_transparentar_itbis, as stored: the e-CF issue's switch
+    QString quantityCaption;            // par_label_cantidad, trimmed
+    QString groupByLine;                // par_agrupar_ft_linea, as stored
+    QString agreementNoteType;          // status_notaid of the sale-agreement note
+    QString agreementAction;            // codigo_accion of the sale-agreement note
+    QString sendAtOnce;                 // companias.gs_interfa, trimmed: e-CF sent when the invoice is saved
+    // The point of sale's settings files.
+    int promissoryNoteNumber = 13;      // pagarenotarialconfig.txt
+    QString ticketPort = QStringLiteral("LPT1");  // puertopvta.txt line 1
+    QString copies = QStringLiteral("0");         // line 4
+    QString fiscalPrinterId;                      // line 5
+    bool fiscalPrinterReady = false;
 };
 
 // The invoice being edited: what the screen fills from its header and grid and what

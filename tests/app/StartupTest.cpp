@@ -36,6 +36,7 @@ TEST(Startup, RunsInItsOrder)
     // The screen libraries registered their windows in the application's registry.
     EXPECT_TRUE(registry.contains("Tfmensage"));
     EXPECT_TRUE(registry.contains("TFPerfilesUsuarios"));
+    EXPECT_TRUE(registry.contains("TFProFacturas"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "invoicing/BillingParameters.h"
 #include "invoicing/InvoicePricing.h"
 #include "invoicing/InvoiceGridColumns.h"
 #include "platform/Prompt.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -38,6 +40,13 @@ const QString kRncLookupAddress =
     QStringLiteral("https://dgii.gov.do/app/WebApps/ConsultasWeb2/ConsultasWeb/consultas/rnc.aspx");
 
 QString NumberText(qint64 number) { return number > 0 ? QString::number(number) : QString(); }
+
+// The main window's company/location button, when the screen stands in it.
+QToolButton* CompanyLocationButton(QWidget* screen)
+{
+    QWidget* top = screen->window();
+    return top == screen ? nullptr : top->findChild<QToolButton*>(QStringLiteral("spCiaLoc"));
+}
 
 // The buttons hidden while a document is only shown.
 const char* const kActionButtons[] = {"btnAnticipo", "btnDesglose", "btnGrabar", "btnVentaC",
@@ -118,6 +127,12 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     for (auto* button : std::as_const(m_buttonOrder))
         buttons->addWidget(button);
     buttons->addStretch();
+    auto* copiesLabel = new QLabel(QStringLiteral("Copias"), this);
+    copiesLabel->setObjectName(QStringLiteral("lblcopias"));
+    buttons->addWidget(copiesLabel);
+    QLineEdit* copies = m_edits.value(QStringLiteral("editcopias"));
+    copies->setMaximumWidth(40);
+    buttons->addWidget(copies);
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
     auto* comment = new QHBoxLayout;
@@ -161,7 +176,7 @@ void TFProFacturas::buildHeader()
                              "editmon_tasa", "editncf_codigo", "editncf_secuencia", "edittdo_codigo_referencia",
                              "editdocumentoreferencia", "editfac_codigo_referencia", "editnumero_solicitud_credito",
                              "editfac_concepto", "editdfa_comentario", "editcuotas", "edittotalfactura",
-                             "editmontoinicial"})
+                             "editmontoinicial", "editcopias"})
         addEdit(QString::fromLatin1(name));
     // Boxes the user does not type into.
     for (const char* name : {"editdocumento", "edittrs", "editvendedor", "editcondicionpago", "editncf_codigo",
@@ -259,16 +274,38 @@ void TFProFacturas::buildInterestPanel()
     m_interestPanel->hide();
 }
 
-void TFProFacturas::FormCreate()
+void TFProFacturas::loadSettings()
 {
     Session& s = m_dm.session();
     const SessionContext ctx = m_dm.context();
+    const InvoiceSettings previous = m_doc.settings;
     m_doc.settings = LoadInvoiceSettings(ctx);
     LoadHeaderSettings(ctx, m_doc.settings);
-    s.LocationMaximumSale = m_doc.settings.locationMaximumSale;
-    s.LocationMinimumSale = m_doc.settings.locationMinimumSale;
+    LoadScreenFiles(ctx, m_doc.settings);
+    // The billing parameters are read with the defaults; a reload keeps them.
+    InvoiceSettings& settings = m_doc.settings;
+    settings.showOtherPrice = previous.showOtherPrice;
+    settings.showCost = previous.showCost;
+    settings.showStock = previous.showStock;
+    settings.printPaymentMethods = previous.printPaymentMethods;
+    settings.deliveryNotesInformative = previous.deliveryNotesInformative;
+    settings.unitBreakdown = previous.unitBreakdown;
+    settings.amountsIncludeItbis = previous.amountsIncludeItbis;
+    settings.quantityCaption = previous.quantityCaption;
+    settings.groupByLine = previous.groupByLine;
+    settings.agreementNoteType = previous.agreementNoteType;
+    settings.agreementAction = previous.agreementAction;
+    s.LocationMaximumSale = settings.locationMaximumSale;
+    s.LocationMinimumSale = settings.locationMinimumSale;
+    m_buttons.value(QStringLiteral("btnPagare"))->setEnabled(settings.promissoryTemplates);
+    m_edits.value(QStringLiteral("editcopias"))->setText(settings.copies);
+}
+
+void TFProFacturas::FormCreate()
+{
+    Session& s = m_dm.session();
+    loadSettings();
     m_doc.lastAcceptedDocumentType.clear();
-    m_buttons.value(QStringLiteral("btnPagare"))->setEnabled(m_doc.settings.promissoryTemplates);
     s.SearchDocumentClass = QStringLiteral("FT");
     m_doc.documentLocation = s.CurrentLocation;
     m_doc.fac_fecha = m_dm.db().serverDate();
@@ -282,6 +319,14 @@ void TFProFacturas::FormCreate()
 void TFProFacturas::FormActivate()
 {
     Session& s = m_dm.session();
+    // While the screen is open only a hardware store may change its company or
+    // location from the main window.
+    if (!m_companyButtonSet) {
+        if (QToolButton* button = CompanyLocationButton(this)) {
+            button->setEnabled(s.CompanyBusinessType == QLatin1String("FERRETERIA"));
+            m_companyButtonSet = true;
+        }
+    }
     s.CurrentFormName = QStringLiteral("FProFacturas");
     s.ExchangeOperator.clear();
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
@@ -299,6 +344,25 @@ void TFProFacturas::FormActivate()
     applyButtonsForMode();
 }
 
+void TFProFacturas::LocationChanged()
+{
+    RunAction(m_dm.prompt(), [this] {
+        readControls();
+        loadSettings();
+        if (m_doc.fac_codigo == 0)
+            m_doc.documentLocation = m_dm.session().CurrentLocation;
+        // The user's own cash box is the one of the new location.
+        const bool ownCashBox = !m_doc.settings.userCashBox.isEmpty();
+        if (ownCashBox)
+            m_doc.caj_codigo = m_doc.settings.userCashBox;
+        showControls();
+        showCashBoxFixed(ownCashBox);
+        FormActivate();
+        if (!m_doc.caj_codigo.isEmpty())
+            editcaj_codigoExit();
+    });
+}
+
 void TFProFacturas::applyButtonsForMode()
 {
     const Session& s = m_dm.session();
@@ -314,6 +378,8 @@ void TFProFacturas::ParametrosDefecto()
     readControls();
     const SessionContext ctx = m_dm.context();
     const HeaderDefaults defaults = LoadHeaderDefaults(ctx);
+    LoadBillingParameters(ctx, m_doc.settings);
+    m_grid->setMinimumHeight(ItemGridHeight(m_doc.settings));
     bool ownCashBox = false;
     RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults); });
     showControls();
@@ -642,6 +708,8 @@ void TFProFacturas::closeEvent(QCloseEvent* event)
     s.PresetDocumentNumber = 0;
     s.ReferenceDocumentLocation = s.CurrentLocation;
     s.DocumentViewOnly = false;
+    if (QToolButton* button = CompanyLocationButton(this))
+        button->setEnabled(true);
     QWidget::closeEvent(event);
 }
 

@@ -35,6 +35,9 @@ public:
     // Life cycle: creation runs in the constructor; activation each time the window
     // becomes active (also called directly by the code that opens it).
     void FormActivate();
+    // The main window changed the company or location: the settings of the new one
+    // are read and a new invoice belongs to it.
+    Q_INVOKABLE void LocationChanged();
     // Loads the billing parameters' defaults into the header.
     void ParametrosDefecto();
     // "Limpiar(F9)": a new, empty invoice with the defaults.
@@ -84,6 +87,8 @@ private:
     void buildInterestPanel();
 
     void FormCreate();
+    // The settings of the user, company and location (also after a location change).
+    void loadSettings();
     // Built by the files that own those parts of the screen, from the constructor.
     void buildCustomer();
     void buildGridRules();
@@ -108,6 +113,7 @@ private:
     bool m_defaultsPending = true;
     bool m_inExit = false;
     bool m_activating = false;
+    bool m_companyButtonSet = false;
     // Exits by box, for the focus-out filter.
     QHash<QObject*, std::function<bool()>> m_exits;
     QHash<QString, QLineEdit*> m_edits;

@@ -637,12 +637,23 @@ void TFMenuPrincipal::spCiaLocClick()
             if (!s.CurrentUser.trimmed().isEmpty() && s.LoginDone)
                 ApplyMenuPermissions();
             RefreshStatusBar();
+            notifyLocationChanged();
         } else {
             restrictMenu();
         }
         settleInventoryType();
         RefreshStatusBar();
     });
+}
+
+void TFMenuPrincipal::notifyLocationChanged()
+{
+    // The open business windows that keep settings of the location read them again.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        QWidget* child = sub->widget();
+        if (child && child->metaObject()->indexOfMethod("LocationChanged()") >= 0)
+            QMetaObject::invokeMethod(child, "LocationChanged", Qt::DirectConnection);
+    }
 }
 
 void TFMenuPrincipal::spTipoInvClick()

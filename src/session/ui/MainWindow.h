@@ -84,6 +84,7 @@ public:
 
     // Tool-bar handlers.
     void spCiaLocClick();
+    void notifyLocationChanged();
     void spTipoInvClick();
     void spBuscarClick();
     void sbReconnectClick();

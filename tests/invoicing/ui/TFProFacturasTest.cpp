@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -264,6 +266,44 @@ TEST_P(InvoiceScreen, LeavingTheDateAndTheInterestBoxes)
     edit(w.get(), "editmontoinicial")->setText("200");
     EXPECT_TRUE(w->editmontoinicialExit());
     EXPECT_EQ(w->document().interestInitial, "200.00");
+}
+
+TEST_P(InvoiceScreen, ALocationChangeFromTheMainWindowAppliesTheNewLocation)
+{
+    db().execute("INSERT INTO localidades (cia_codigo, loc_codigo, loc_descripcion, loc_venta_maxima, par_loc_ecf) "
+                 "VALUES (?, ?, ?, ?, ?)",
+                 {"01", "02", "SUCURSAL", 5000, "N"});
+    db().execute("INSERT INTO usuarios_localidades (cia_codigo, loc_codigo, usr_codigo, usr_factura_contado, "
+                 "usr_factura_credito) VALUES (?, ?, ?, ?, ?)",
+                 {"01", "02", "", "S", "N"});
+    // The main window's company/location button is off while the screen is open,
+    // unless the company is a hardware store.
+    QMainWindow main;
+    auto* companyButton = new QToolButton(&main);
+    companyButton->setObjectName("spCiaLoc");
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto* w = new TFProFacturas(dm);
+    QMdiSubWindow* frame = area->addSubWindow(w);
+    main.show();
+    frame->show();
+    area->setActiveSubWindow(frame);
+    EXPECT_FALSE(companyButton->isEnabled());
+    EXPECT_EQ(edit(w, "editcopias")->text(), "0");
+    EXPECT_TRUE(w->document().settings.userMayInvoiceCredit);
+    EXPECT_TRUE(w->document().settings.locationIssuesEcf);
+
+    s.CurrentLocation = "02";
+    w->LocationChanged();
+    const InvoiceDocument& doc = w->document();
+    EXPECT_EQ(doc.documentLocation, "02");
+    EXPECT_FALSE(doc.settings.userMayInvoiceCredit);
+    EXPECT_FALSE(doc.settings.locationIssuesEcf);
+    EXPECT_EQ(doc.settings.locationMaximumSale, Money::fromWhole(5000));
+    EXPECT_EQ(s.LocationMaximumSale, Money::fromWhole(5000));
+
+    frame->close();
+    EXPECT_TRUE(companyButton->isEnabled());
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreen);

@@ -1,0 +1,15 @@
+#include "invoicing/ui/InvoicingWindows.h"
+
+#include "invoicing/ui/TFProFacturas.h"
+#include "platform/ui/WindowRegistry.h"
+
+namespace quorbit {
+
+void RegisterInvoicingWindows(WindowRegistry& registry, Tfdatamodulo& dm)
+{
+    Tfdatamodulo* module = &dm;
+    registry.add(QStringLiteral("TFProFacturas"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProFacturas(*module, parent); });
+}
+
+}  // namespace quorbit

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quorbit {
+
+class Tfdatamodulo;
+class WindowRegistry;
+
+// Registers the invoicing windows by class name: the invoice screen "TFProFacturas".
+void RegisterInvoicingWindows(WindowRegistry& registry, Tfdatamodulo& dm);
+
+}  // namespace quorbit
