@@ -170,11 +170,12 @@ void InsertCompany(Database& db, const SampleOptions& options)
     InsertRow(db, QStringLiteral("caja"),
               {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
                "caj_turno"},
-              {kCompany, kLocation, "01", "CAJA DE EJEMPLO", "C", "N", "1"});
+              {kCompany, kLocation, "01", "CAJA DE EJEMPLO", "A", "N", "1"});
 }
 
 struct DocumentType {
     const char* code;
+    const char* documentClass;  // tdo_tipo
     const char* description;
     const char* debitCredit;  // 'D' debit, 'C' credit to the customer; empty: none
     const char* affectsReceivables;
@@ -184,15 +185,16 @@ struct DocumentType {
 };
 
 const DocumentType kDocumentTypes[] = {
-    {"FT", "FACTURA (EJEMPLO)", "D", "S", "S", "S", "E32"},
-    {"DV", "DEVOLUCION DE VENTA (EJEMPLO)", "C", "S", "S", "E", "E34"},
-    {"NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
-    {"ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
-    {"RI", "RECIBO DE INGRESO (EJEMPLO)", "C", "S", "N", "", ""},
-    {"OI", "OTROS INGRESOS (EJEMPLO)", "", "N", "N", "", ""},
-    {"PF", "PREFACTURA (EJEMPLO)", "", "N", "N", "", ""},
-    {"CT", "COTIZACION (EJEMPLO)", "", "N", "N", "", ""},
-    {"PE", "PEDIDO (EJEMPLO)", "", "N", "N", "", ""},
+    {"FT", "FT", "FACTURA (EJEMPLO)", "D", "S", "S", "S", "E32"},
+    {"FC", "FT", "FACTURA AL CONTADO (EJEMPLO)", "D", "N", "S", "S", "E32"},
+    {"DV", "DV", "DEVOLUCION DE VENTA (EJEMPLO)", "C", "S", "S", "E", "E34"},
+    {"NC", "NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
+    {"ND", "ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
+    {"RI", "RI", "RECIBO DE INGRESO (EJEMPLO)", "C", "S", "N", "", ""},
+    {"OI", "OI", "OTROS INGRESOS (EJEMPLO)", "", "N", "N", "", ""},
+    {"PF", "PF", "PREFACTURA (EJEMPLO)", "", "N", "N", "", ""},
+    {"CT", "CT", "COTIZACION (EJEMPLO)", "", "N", "N", "", ""},
+    {"PE", "PE", "PEDIDO (EJEMPLO)", "", "N", "N", "", ""},
 };
 
 QVariant TextOrNull(const char* text)
@@ -206,7 +208,7 @@ void InsertNumbering(Database& db)
     QList<QVariantList> types, sequences;
     for (const DocumentType& t : kDocumentTypes) {
         const bool fiscal = *t.receiptType != 0;
-        types << QVariantList{kCompany, t.code, t.description, t.code, "A", TextOrNull(t.debitCredit),
+        types << QVariantList{kCompany, t.code, t.description, t.documentClass, "A", TextOrNull(t.debitCredit),
                               t.affectsReceivables, t.affectsStock, TextOrNull(t.inOut), fiscal ? "S" : "N",
                               TextOrNull(t.receiptType), fiscal ? QVariant(zero) : QVariant(), "S"};
         sequences << QVariantList{kCompany, kLocation, t.code, 0, TextOrNull(t.receiptType),
@@ -320,7 +322,7 @@ void InsertParameters(Database& db)
               {"cia_codigo", "par_clt_codigo", "par_cpa_codigo", "par_fpa_codigo", "par_tdo_codigo", "par_alm_codigo",
                "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
                "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis"},
-              {kCompany, kCashCustomer, "00", "EF", "FT", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N"});
+              {kCompany, kCashCustomer, "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N"});
     InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr"},
               {kCompany, "NC", "ND", "RI"});
     InsertRow(db, QStringLiteral("parametros_inv"),

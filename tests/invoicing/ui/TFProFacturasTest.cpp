@@ -25,9 +25,9 @@ using namespace quorbit::test;
 
 namespace {
 
-// The sample database: company 01, location 01 issuing NCF, document type FT a credit
-// invoice of receipt type E32 and DV a return, payment term 00 cash, cash box 01
-// closed, default customer 1.
+// The sample database: company 01, location 01 issuing NCF, document types FC a cash
+// invoice (the default) and FT a credit invoice, both of receipt type E32, DV a
+// return, payment term 00 cash, cash box 01 open, default customer 1.
 class InvoiceScreen : public DatabaseTest {
 protected:
     void SetUp() override
@@ -114,18 +114,17 @@ TEST_P(InvoiceScreen, ActivationPutsTheDefaults)
     auto w = open();
     EXPECT_FALSE(w->defaultsPending());
     EXPECT_EQ(s.CurrentFormName, "FProFacturas");
-    EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text(), "FT");
-    EXPECT_EQ(edit(w.get(), "editdocumento")->text(), "FACTURA (EJEMPLO)");
+    EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text(), "FC");
+    EXPECT_EQ(edit(w.get(), "editdocumento")->text(), "FACTURA AL CONTADO (EJEMPLO)");
     EXPECT_EQ(edit(w.get(), "edittrs")->text(), "1");
     EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "1");
     EXPECT_EQ(edit(w.get(), "editncf_codigo")->text(), "E32");
     EXPECT_EQ(edit(w.get(), "editmon_codigo")->text(), "DOP");
     EXPECT_EQ(edit(w.get(), "editmon_tasa")->text(), "1.00");
-    EXPECT_TRUE(edit(w.get(), "editcliente")->isReadOnly()) << "FT is a credit document";
-    // The sample's default term is a cash term and its cash box is closed: both say so.
-    EXPECT_EQ(prompt.shown, (QStringList{"Condicion de pago no valida.", "Esta caja no esta abierta."}));
+    EXPECT_FALSE(edit(w.get(), "editcliente")->isReadOnly()) << "a cash sale may name anyone";
+    EXPECT_EQ(prompt.shown, QStringList()) << "the sample's defaults fit together";
     const InvoiceDocument& doc = w->document();
-    EXPECT_TRUE(doc.creditDocument);
+    EXPECT_FALSE(doc.creditDocument);
     EXPECT_EQ(doc.defaultCashCustomer, "1");
     EXPECT_EQ(doc.mode, InvoiceMode::Standard);
     EXPECT_TRUE(button(w.get(), "btnGrabar")->isVisible());
@@ -148,7 +147,7 @@ TEST_P(InvoiceScreen, InsideTheMdiFrameActivationComesWithTheFrame)
     frame->show();
     area.setActiveSubWindow(frame);
     EXPECT_FALSE(w->defaultsPending());
-    EXPECT_EQ(edit(w, "editTdo_codigo")->text(), "FT");
+    EXPECT_EQ(edit(w, "editTdo_codigo")->text(), "FC");
 }
 
 TEST_P(InvoiceScreen, AUserWithACashBoxSeesItFixed)
