@@ -293,6 +293,8 @@ void InsertArticles(Database& db)
 
 void InsertCustomersAndPayments(Database& db)
 {
+    InsertRow(db, QStringLiteral("vendedores"), {"cia_codigo", "ven_codigo", "ven_nombre"},
+              {kCompany, "01", "VENDEDOR DE EJEMPLO"});
     InsertRows(db, QStringLiteral("condiciones_pago"), {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias"},
                {{kCompany, "00", "CONTADO", 0}, {kCompany, "30", "CREDITO A 30 DIAS", 30}});
     InsertRows(db, QStringLiteral("formas_pago"),
@@ -319,10 +321,10 @@ void InsertCustomersAndPayments(Database& db)
 void InsertParameters(Database& db)
 {
     InsertRow(db, QStringLiteral("parametros_fac"),
-              {"cia_codigo", "par_clt_codigo", "par_cpa_codigo", "par_fpa_codigo", "par_tdo_codigo", "par_alm_codigo",
-               "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
+              {"cia_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo", "par_fpa_codigo", "par_tdo_codigo",
+               "par_alm_codigo", "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
                "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis"},
-              {kCompany, kCashCustomer, "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N"});
+              {kCompany, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N"});
     InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr"},
               {kCompany, "NC", "ND", "RI"});
     InsertRow(db, QStringLiteral("parametros_inv"),

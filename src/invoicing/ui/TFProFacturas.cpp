@@ -113,6 +113,9 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
             headerLayout->addWidget(m_edits.value(QString::fromLatin1(row.description)), line, column + 2);
         ++r;
     }
+    // The description boxes take the width the window has to spare.
+    headerLayout->setColumnStretch(2, 2);
+    headerLayout->setColumnStretch(5, 1);
     if (auto* rnc = header->findChild<QLabel*>(QStringLiteral("Label16"))) {
         rnc->setToolTip(QStringLiteral("Clic para consultar en la DGII"));
         rnc->installEventFilter(this);
