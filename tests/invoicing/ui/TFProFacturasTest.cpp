@@ -120,8 +120,9 @@ TEST_P(InvoiceScreen, ActivationPutsTheDefaults)
     EXPECT_EQ(edit(w.get(), "editmon_codigo")->text(), "DOP");
     EXPECT_EQ(edit(w.get(), "editmon_tasa")->text(), "1.00");
     EXPECT_TRUE(edit(w.get(), "editcliente")->isReadOnly()) << "FT is a credit document";
-    // The sample's default term is a cash term and its cash box is closed: both say so.
-    EXPECT_EQ(prompt.shown, (QStringList{"Condicion de pago no valida.", "Esta caja no esta abierta."}));
+    // The sample's default customer is its cash customer, refused on a credit invoice:
+    // the seller, term and cash box of the same block stay out.
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! No puede usar este cliente en una factura a crédito!!!"});
     const InvoiceDocument& doc = w->document();
     EXPECT_TRUE(doc.creditDocument);
     EXPECT_EQ(doc.defaultCashCustomer, "1");
@@ -158,6 +159,9 @@ TEST_P(InvoiceScreen, AUserWithACashBoxSeesItFixed)
                  "usr_factura_credito) VALUES (?, ?, ?, ?, ?)",
                  {"01", "01", "CAJERO", "S", "S"});
     s.CurrentUser = "CAJERO";
+    // A cash default document type, so that the default cash customer lets the
+    // defaults reach the cash box.
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = ? WHERE tdo_codigo = ?", {"N", "FT"});
     auto w = open();
     EXPECT_EQ(edit(w.get(), "editcaj_codigo")->text(), "01");
     EXPECT_TRUE(edit(w.get(), "editcaj_codigo")->isReadOnly());
@@ -178,6 +182,7 @@ TEST_P(InvoiceScreen, LeavingTheDocumentTypeBox)
     EXPECT_EQ(w->document().tdo_codigo, "DV");
 
     // FT, a credit document, refuses the sample's cash term; with a credit term it is accepted.
+    edit(w.get(), "editcpa_codigo")->setText("00");
     type->setText("FT");
     prompt.clear();
     EXPECT_FALSE(w->editTdo_codigoExit());
