@@ -74,7 +74,8 @@ bool ApplyCustomer(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& 
         if (doc.creditDocument) {
             const QString cashCustomer = doc.defaultCashCustomer.trimmed();
             if (!cashCustomer.isEmpty() && code == cashCustomer)
-                Refuse(ctx, kCodeBox, QStringLiteral("STOP!!! No puede usar este cliente en una factura a crédito!!!"));
+                Refuse(ctx, kCodeBox,
+                       QStringLiteral("STOP!!! No puede usar este cliente en una factura a crédito!!!"));
             // A customer with an RNC is a company: its credit file is not demanded.
             if (doc.fac_codigo <= 0 && Text(customer, "clt_rnc").isEmpty()) {
                 const QString missing =

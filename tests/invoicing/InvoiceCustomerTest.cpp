@@ -30,8 +30,9 @@ protected:
         for (const char* type : {"FC", "CR"})
             insert("secuencia_documentos_loc", {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia"},
                    {"01", "001", type, 41});
-        insert("condiciones_pago", {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias"}, {"01", "CON", "CONTADO", 0});
-        insert("condiciones_pago", {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias"}, {"01", "C30", "30 DIAS", 30});
+        const QStringList termColumns{"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias"};
+        insert("condiciones_pago", termColumns, {"01", "CON", "CONTADO", 0});
+        insert("condiciones_pago", termColumns, {"01", "C30", "30 DIAS", 30});
         insert("vendedores", {"cia_codigo", "ven_codigo", "ven_nombre"}, {"01", "V1", "VENDEDOR UNO"});
         insert("vendedores", {"cia_codigo", "ven_codigo", "ven_nombre"}, {"01", "V2", "VENDEDOR DOS"});
         insert("tipos_clientes", {"cia_codigo", "tcl_codigo", "tcl_descripcion", "ncf_codigo"},
@@ -469,7 +470,8 @@ TEST_P(InvoiceCustomer, ReissueModeOnlyFills)
     const struct {
         QString code;
         QString name;
-    } cases[] = {{"CONTADO", "CONTADO CLIENTE"}, {"INACTIVO", "INACTIVO CLIENTE"}, {"PEND", "PEND CLIENTE"}, {"NADIE", ""}};
+    } cases[] = {
+        {"CONTADO", "CONTADO CLIENTE"}, {"INACTIVO", "INACTIVO CLIENTE"}, {"PEND", "PEND CLIENTE"}, {"NADIE", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         doc.clt_codigo = c.code;
