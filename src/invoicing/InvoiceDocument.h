@@ -165,6 +165,7 @@ struct InvoiceDocument {
     bool saleAgreementRequired = false;   // requiere_acuerdo_factura
     double customerCommissionPercent = 0; // clt_comision
     WalkInCustomer walkIn;                // the buyer's data of a cash sale (also filled from a registered customer)
+    bool customerHasAdvances = false;     // advances of the customer can be applied: "Anticipo" enabled
 
     // Financing (initial payment and instalments) and the advance applied, as the
     // interest check of the recalculation reads them.

@@ -1,5 +1,7 @@
 #include "invoicing/InvoiceHeader.h"
 
+#include "invoicing/InvoiceCustomer.h"
+
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
@@ -96,7 +98,7 @@ HeaderDefaults LoadHeaderDefaults(SessionContext ctx)
 }
 
 bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
-                         const HeaderDefaults& defaults)
+                         const HeaderDefaults& defaults, CustomerExitOutcome* customerOutcome)
 {
     doc.saleAgreementRequired = defaults.saleAgreementRequired;
     ctx.session.StockControlEnabled = defaults.stockControl;
@@ -110,7 +112,11 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
             doc.tdo_codigo = defaults.documentType;
             DocumentTypeExit(ctx, doc, view);
             doc.clt_codigo = defaults.customer;
-            doc.customerName = FindCustomer(ctx, doc.clt_codigo, false).text;
+            // The advances grid is empty while the defaults are put in.
+            const CustomerExitOutcome outcome =
+                CustomerExit(ctx, doc, view, CustomerScreenState{{}, defaults.interestAutoCalculated});
+            if (customerOutcome)
+                *customerOutcome = outcome;
             doc.ven_codigo = defaults.seller;
             SellerExit(ctx, doc, view);
             doc.cpa_codigo = defaults.paymentTerm;

@@ -57,15 +57,18 @@ struct HeaderDefaults {
 };
 HeaderDefaults LoadHeaderDefaults(SessionContext ctx);
 
+struct CustomerExitOutcome;
+
 // Puts the defaults into the header and runs the exits: the session's stock-control
 // switch and the reference type; document type, customer code (kept as the default
 // cash customer), seller and payment term unless the screen is in an e-CF re-issue
 // mode; then the cash box (the user's own, fixed, else the parameters'); then the
 // company currency. A refusing exit of the first block ends that block; it has shown
 // its message, a raised error is shown as a failure. True when the cash box is the user's own (the
-// screen then shows it read-only).
+// screen then shows it read-only). What the customer exit asks of the screen goes
+// into `customerOutcome` when given.
 bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
-                         const HeaderDefaults& defaults);
+                         const HeaderDefaults& defaults, CustomerExitOutcome* customerOutcome = nullptr);
 
 // Document type: description, cash or credit, the user's right to either, the
 // document-type rules (invoice class, debit side), the term's days against the

@@ -384,10 +384,12 @@ void TFProFacturas::ParametrosDefecto()
     LoadBillingParameters(ctx, m_doc.settings);
     m_grid->setMinimumHeight(ItemGridHeight(m_doc.settings));
     bool ownCashBox = false;
-    RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults); });
+    CustomerExitOutcome customer;
+    RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults, &customer); });
     showControls();
     showCashBoxFixed(ownCashBox);
     m_buttons.value(QStringLiteral("btnmas"))->setVisible(defaults.interestAutoCalculated);
+    applyCustomerOutcome(customer);
     if (!m_doc.tdo_codigo_referencia.isEmpty())
         m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setFocus();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/InvoiceCustomer.h"
 #include "invoicing/InvoiceDocument.h"
 #include "invoicing/InvoiceHeader.h"
 
@@ -65,9 +66,13 @@ public:
     bool defaultsPending() const { return m_defaultsPending; }
 
     // ---- Customer box and the customer queries (TFProFacturasCustomer.cpp)
+    // False when the cursor went back into the code box (refused or unknown customer).
     bool editclt_codigoExit();
+    // The queries throw DatabaseError when they fail; the calling handler shows it.
     bool cltcompleto(const QString& aClt);
     bool GetFTPendiente(const QString& aClt);
+    // An advance applied in the advances grid belongs to another customer than the
+    // code in the box.
     bool hayAnticipo();
 
     // ---- Item grid (TFProFacturasGrid.cpp)
@@ -126,6 +131,12 @@ private:
     QFrame* m_interestPanel = nullptr;
 
     // ---- Customer state (TFProFacturasCustomer.cpp)
+    // The amounts applied in the advances grid (column 3).
+    QList<Money> appliedAdvances() const;
+    // "Anticipo" enabled as the document says, the interest panel and the cursor as
+    // the customer exit asks.
+    void applyCustomerOutcome(const CustomerExitOutcome& outcome);
+    QTableWidget* m_advances = nullptr;  // sgAnticipo, hidden until "Anticipo" shows it
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
 };

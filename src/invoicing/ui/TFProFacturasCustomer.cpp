@@ -1,12 +1,80 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "invoicing/InvoiceCustomer.h"
+#include "session/DataModule.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
 namespace quorbit {
 
-void TFProFacturas::buildCustomer() {}
+namespace {
 
-bool TFProFacturas::editclt_codigoExit() { return true; }
-bool TFProFacturas::cltcompleto(const QString&) { return false; }
-bool TFProFacturas::GetFTPendiente(const QString&) { return false; }
-bool TFProFacturas::hayAnticipo() { return false; }
+const QString kCodeBox = QStringLiteral("editclt_codigo");
+
+}  // namespace
+
+void TFProFacturas::buildCustomer()
+{
+    // The advances grid: location, type, number, amount applied and (hidden) the
+    // most that may be applied from the document.
+    m_advances = new QTableWidget(1, 5, this);
+    m_advances->setObjectName(QStringLiteral("sgAnticipo"));
+    m_advances->setHorizontalHeaderLabels(
+        {QStringLiteral("Localidad"), QStringLiteral("Tipo"), QStringLiteral("Numero"), QStringLiteral("Monto"),
+         QString()});
+    m_advances->setColumnHidden(4, true);
+    m_advances->hide();
+
+    m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(false);
+
+    QLineEdit* code = m_edits.value(kCodeBox);
+    code->installEventFilter(this);
+    m_exits.insert(code, [this] { return editclt_codigoExit(); });
+}
+
+QList<Money> TFProFacturas::appliedAdvances() const
+{
+    QList<Money> amounts;
+    for (int r = 0; r < m_advances->rowCount(); ++r) {
+        const QTableWidgetItem* item = m_advances->item(r, 3);
+        // A cell that holds no amount applies nothing.
+        amounts << (item ? Money::fromText(item->text().trimmed()).value_or(Money()) : Money());
+    }
+    return amounts;
+}
+
+void TFProFacturas::applyCustomerOutcome(const CustomerExitOutcome& outcome)
+{
+    m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(m_doc.customerHasAdvances);
+    if (outcome.showInterestPanel)
+        m_interestPanel->show();
+    if (QLineEdit* edit = m_edits.value(outcome.focus))
+        edit->setFocus();
+}
+
+bool TFProFacturas::editclt_codigoExit()
+{
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    CustomerExitOutcome outcome;
+    // The outcome is applied inside the exit so that moving the cursor runs no
+    // other box's exit.
+    const bool done = runExit([&] {
+        outcome = CustomerExit(m_dm.context(), m_doc, m_view, screen);
+        applyCustomerOutcome(outcome);
+    });
+    return done && outcome.focus != kCodeBox;
+}
+
+bool TFProFacturas::cltcompleto(const QString& aClt) { return CustomerFileComplete(m_dm.context(), aClt); }
+
+bool TFProFacturas::GetFTPendiente(const QString& aClt) { return HasPendingInvoices(m_dm.context(), aClt); }
+
+bool TFProFacturas::hayAnticipo()
+{
+    return AdvanceOfAnotherCustomer(m_edits.value(kCodeBox)->text(), m_doc.lastCustomerCode, appliedAdvances());
+}
 
 }  // namespace quorbit
