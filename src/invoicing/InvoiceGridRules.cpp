@@ -278,6 +278,12 @@ std::optional<QString> GridExitRefusal(const InvoiceDocument& doc, int row, cons
     return pressEnter;
 }
 
+void ArmPriceEdit(PriceEditState& state)
+{
+    if (!state.armed && !state.started)
+        state.armed = state.started = true;
+}
+
 bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, PriceEditState& state,
                      const SupervisorAuthorisation& authorise)
 {

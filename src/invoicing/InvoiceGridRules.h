@@ -118,6 +118,9 @@ struct PriceEditState {
     bool armed = false;
     bool started = false;
 };
+// The Enter that brings the cursor into the price cell starts an edit: it arms the
+// check unless an edit was started already. It never asks by itself.
+void ArmPriceEdit(PriceEditState& state);
 // True when the character may go into the cell.
 bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, PriceEditState& state,
                      const SupervisorAuthorisation& authorise);

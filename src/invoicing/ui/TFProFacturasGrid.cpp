@@ -557,7 +557,7 @@ bool TFProFacturas::sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     // The Enter that brings the cursor into the price cell starts a price edit.
     if (enter && next->column == ColPrice)
-        sgDetalleKeyPress(QStringLiteral("\r"));
+        ArmPriceEdit(m_priceEdit);
     return enter;
 }
 
