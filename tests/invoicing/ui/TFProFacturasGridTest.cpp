@@ -358,9 +358,13 @@ TEST_P(InvoiceGrid, RetiroDoubleClickTurnsNIntoS)
     enter();
     enter();
     grid->setCurrentCell(0, 11);
+    grid->scrollTo(grid->model()->index(0, 11));
     const QPoint at = grid->visualRect(grid->model()->index(0, 11)).center();
+    // The press that a double-click starts with, then the double-click.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(cell(0, 11), "S");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(cell(0, 11), "S") << "nothing turns S back";
     EXPECT_TRUE(w->document().lines.at(0).deliveredLater);
@@ -397,7 +401,8 @@ TEST_P(InvoiceGrid, QuantityAboveStockWithBackOrders)
 
 TEST_P(InvoiceGrid, TypingKeys)
 {
-    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"N", "0002"});
+    // The sample's prices may not be changed; 0001's may.
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
     auto w = open();
     grid->setFocus();
     grid->setCurrentCell(0, 0);
@@ -432,6 +437,13 @@ TEST_P(InvoiceGrid, TypingKeys)
     EXPECT_EQ(cursor(), std::pair(0, 8));
     EXPECT_EQ(authorisations, 2);
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+
+    // An article whose price is fixed takes no typing at all.
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"N", "0001"});
+    grid->setCurrentCell(0, 7);
+    QTest::keyClick(grid, Qt::Key_5);
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    EXPECT_EQ(cell(0, 7), "300.00");
 
     // Typing is ignored in the reference, unit, ITBIS and total cells.
     for (int column : {3, 5, 9, 10}) {
