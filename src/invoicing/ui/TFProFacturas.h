@@ -94,6 +94,9 @@ public:
     void Recalcular(bool checkStock);
     // The totals sections 1 to 6 under the grid.
     void showTotals(const InvoiceTotals& totals);
+    // The totals of every row but the last, without recomputing the lines (after the
+    // pre-invoice picker has filled the grid).
+    void showTotales();
     // The articles the last recalculation found without stock.
     const QStringList& outOfStockArticles() const { return m_outOfStock; }
     // The supervisor's authorisation (the login window by default) and the field

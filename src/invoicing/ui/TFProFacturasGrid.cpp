@@ -276,6 +276,13 @@ void TFProFacturas::showTotals(const InvoiceTotals& totals)
     setTotalsSection(6, totals.cost.toDecimalText());
 }
 
+void TFProFacturas::showTotales()
+{
+    commitGridEditor();
+    readControls();
+    showTotals(RecalculatedTotals(m_doc, true));
+}
+
 // ---------------------------------------------------------------------------
 // Cells and the cursor
 

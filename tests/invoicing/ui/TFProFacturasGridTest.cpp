@@ -346,6 +346,16 @@ TEST_P(InvoiceGrid, LeavingTheGrid)
     grid->setFocus();
     settle();
     EXPECT_EQ(w->document().receiptType, "32");
+
+    // Without a currency or a rate the grid says so, and lets the cursor in.
+    InvoiceDocument doc = w->document();
+    doc.mon_codigo.clear();
+    doc.exchangeRate = 0;
+    w->setDocument(doc);
+    prompt.clear();
+    w->sgDetalleEnter();
+    EXPECT_EQ(prompt.shown,
+              (QStringList{"Debe especificar un código de moneda.!", "Conversión de moneda invalido.!"}));
 }
 
 TEST_P(InvoiceGrid, RetiroDoubleClickTurnsNIntoS)
@@ -496,6 +506,10 @@ TEST_P(InvoiceGrid, RecalculationShowsTotalsAndLabels)
     EXPECT_EQ(totals(w.get(), 6), "870");
     EXPECT_EQ(cell(0, 10), "1,398.30");
     EXPECT_TRUE(w->outOfStockArticles().isEmpty());
+
+    // The totals without the last row leave out the only line.
+    w->showTotales();
+    EXPECT_EQ(totals(w.get(), 5), "0.00");
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceGrid);
