@@ -697,6 +697,7 @@ void TFProFacturas::checkGridFocus()
 
 void TFProFacturas::sgDetalleEnter()
 {
+    m_focusByRule = false;
     readControls();
     if (m_doc.checksApply())
         m_doc.receiptType = ReceiptTypeOfNcf(m_doc.ncf_codigo);
