@@ -137,7 +137,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     copies->setMaximumWidth(40);
     buttons->addWidget(copies);
     layout->addLayout(buttons);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_gridPanel ? m_gridPanel : m_grid, 1);
     auto* comment = new QHBoxLayout;
     auto* commentLabel = new QLabel(QStringLiteral("Comentario"), this);
     commentLabel->setObjectName(QStringLiteral("lblComentario"));
@@ -419,6 +419,7 @@ void TFProFacturas::btnLimpiarClick()
     s.PreInvoiceSelection.clear();
     m_grid->setRowCount(0);
     m_grid->setRowCount(1);
+    resetGridState();
     m_interestPanel->hide();
     m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);
     m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(true);
@@ -524,6 +525,11 @@ void TFProFacturas::readGrid()
             cells << (item ? item->text() : QString());
         }
         m_doc.lines << LineFromCells(cells);
+        // The cost of one base unit rides with the cost cell, so that a new unit
+        // factor applies to the cost the article entered with.
+        const QTableWidgetItem* cost = m_grid->item(r, ColUnitCost);
+        const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
+        m_doc.lines.last().baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(m_doc.lines.last());
     }
 }
 
@@ -539,6 +545,7 @@ void TFProFacturas::showGrid()
             if (item->text() != cells.value(c))
                 item->setText(cells.value(c));
         }
+        m_grid->item(r, ColUnitCost)->setData(Qt::UserRole, m_doc.lines.at(r).baseUnitCost);
     }
 }
 

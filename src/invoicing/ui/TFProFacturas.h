@@ -2,6 +2,7 @@
 
 #include "invoicing/InvoiceCustomer.h"
 #include "invoicing/InvoiceDocument.h"
+#include "invoicing/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
 
 #include <QHash>
@@ -13,10 +14,14 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QFrame;
+class QHeaderView;
+class QKeyEvent;
+class QModelIndex;
 
 namespace quorbit {
 
 class Tfdatamodulo;
+class InvoiceGridDelegate;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
 // an InvoiceDocument; the controls show it and are read back into it before each
@@ -76,6 +81,36 @@ public:
     bool hayAnticipo();
 
     // ---- Item grid (TFProFacturasGrid.cpp)
+    // The leave rules of the cell (column, row) the cursor is leaving; false when the
+    // cursor stays (or a rule put it elsewhere). Every move of the cursor runs them.
+    bool sgDetalleSelectCell(int column, int row);
+    // The entering rules of the current cell (after every move).
+    void sgDetalleClick();
+    // Enter, Up and Down (the next-cell step) and Ctrl+Delete; true when the key was
+    // consumed.
+    bool sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A character typed into the current cell; false when it is discarded.
+    bool sgDetalleKeyPress(const QString& text);
+    // F4 print, F9 clear, F6 lookup.
+    void sgDetalleKeyUp(int key);
+    // "RETIRO": N becomes S.
+    void sgDetalleDblClick();
+    // The cursor entering and leaving the grid; the exit is false when it must stay.
+    void sgDetalleEnter();
+    bool sgDetalleExit();
+    // Recomputes every line and the totals (Recalculate), checking the stock when asked.
+    void Recalcular(bool checkStock);
+    // The totals sections 1 to 6 under the grid.
+    void showTotals(const InvoiceTotals& totals);
+    // The totals of every row but the last, without recomputing the lines (after the
+    // pre-invoice picker has filled the grid).
+    void showTotales();
+    // The articles the last recalculation found without stock.
+    const QStringList& outOfStockArticles() const { return m_outOfStock; }
+    // The supervisor's authorisation (the login window by default) and the field
+    // lookup of the grid's current cell (the article or unit search); tests replace them.
+    void setSupervisorAuthorisation(SupervisorAuthorisation authorise) { m_supervisorAuthorisation = std::move(authorise); }
+    void setGridLookup(std::function<void(const QString& fieldCode)> lookup) { m_gridLookup = std::move(lookup); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,6 +174,47 @@ private:
     QTableWidget* m_advances = nullptr;  // sgAnticipo, hidden until "Anticipo" shows it
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
+    QWidget* buildGridPanel();
+    void resetGridState();
+    bool gridMoveAllowed(const QModelIndex& from, const QModelIndex& to);
+    bool gridEvent(QObject* watched, QEvent* event);
+    bool gridEditorKey(QWidget* editor, QKeyEvent* event);
+    void checkGridFocus();
+    // Moves the cursor without the leave rules (where a rule puts it).
+    void moveGridCursor(int row, int column);
+    // Moves the cursor as the user would: the leave rules run first.
+    bool gotoGridCell(int row, int column);
+    void commitGridEditor();
+    void deleteCurrentGridRow();
+    void articleLeave(int row);
+    void discountLeave(int row);
+    void recalculateDocument(bool checkStock);
+    void setTotalsSection(int section, const QString& text);
+    QString gridCell(int row, int column) const;
+    void setGridCell(int row, int column, const QString& text);
+    std::optional<Row> askSupervisor();
+
+    InvoiceGridDelegate* m_gridDelegate = nullptr;
+    QWidget* m_gridPanel = nullptr;
+    QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
+    QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3
+    QLabel* m_otherPriceLabel = nullptr;      // lblotroprecio
+    QLabel* m_costLabel = nullptr;            // lblCosto
+    QLabel* m_stockLabel = nullptr;           // lblExistencia
+    // The article of the current row when the cursor entered its article cell, and
+    // the unit when it entered the unit cell; empty on any other cell.
+    QString m_handoffArticle;
+    QString m_rememberedUnit;
+    PriceEditState m_priceEdit;
+    QStringList m_outOfStock;
+    bool m_gridMoving = false;     // a rule moves the cursor: no leave rules
+    bool m_gridChanging = false;   // rows are being replaced
+    bool m_inGridRule = false;
+    bool m_gridEntered = false;    // the cursor is in the grid (its entering rule ran)
+    bool m_focusCheckPending = false;
+    bool m_focusByRule = false;    // a rule sent the cursor to a header box
+    SupervisorAuthorisation m_supervisorAuthorisation;
+    std::function<void(const QString& fieldCode)> m_gridLookup;
 };
 
 }  // namespace quorbit
