@@ -21,7 +21,7 @@ using namespace quorbit::test;
 namespace {
 
 // The sample database: company 01, location 01 issuing NCF, warehouse 01, document
-// type FT (a credit invoice), articles 0001 (250.00, cost 180.00, bar code
+// type FC (a cash invoice, with the sample's cash term and open cash box), articles 0001 (250.00, cost 180.00, bar code
 // 0000000001) to 0012, 100 of each in stock, 18 % ITBIS.
 class InvoiceGrid : public DatabaseTest {
 protected:
@@ -43,10 +43,6 @@ protected:
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         grid = w->findChild<QTableWidget*>("sgDetalle");
-        // FT is a credit document: a credit term, so that leaving the header boxes
-        // says nothing.
-        w->findChild<QLineEdit*>("editcpa_codigo")->setText("30");
-        w->editcpa_codigoExit();
         grid->setFocus();
         settle();
         prompt.clear();
