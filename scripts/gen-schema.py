@@ -82,6 +82,10 @@ KEYS = {
 # Tables whose first column is an auto-numbered key.
 IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_estados': 'id'}
 
+# Columns the program needs that the table index does not name: the location a
+# warehouse serves (none: every location), read through viewalmacen_localidad.
+EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')]}
+
 # Indexes of the lookups and of the documents' secondary searches.
 INDEXES = {
     'articulo_serie': [['cia_codigo', 'tpi_codigo', 'art_codigo'], ['ser_codigo']],
@@ -296,6 +300,9 @@ def main():
                 keyed.append(name)
             if 'not null' in r[1].lower():
                 not_null.add(name)
+
+        for name, note in EXTRA_COLUMNS.get(table, []):
+            notes.setdefault(name, [note])
 
         identity = IDENTITY.get(table)
         if identity:

@@ -12,9 +12,11 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
 {
     std::vector<ViewDef> views;
 
+    // A warehouse serves its own location; one that names no location serves them all.
     views.push_back({QStringLiteral("viewalmacen_localidad"),
                      QStringLiteral("SELECT a.cia_codigo, a.alm_codigo, l.loc_codigo "
-                                    "FROM almacenes a INNER JOIN localidades l ON l.cia_codigo = a.cia_codigo")});
+                                    "FROM almacenes a INNER JOIN localidades l ON l.cia_codigo = a.cia_codigo "
+                                    "AND (COALESCE(a.loc_codigo, '') = '' OR a.loc_codigo = l.loc_codigo)")});
 
     views.push_back({QStringLiteral("viewcompania_usuario"),
                      QStringLiteral("SELECT uc.cia_codigo, uc.usr_codigo, u.usr_nombre "

@@ -26,16 +26,11 @@ protected:
         session.CostMethod = "P";
         session.DefaultWarehouse = "01";
         insert("localidades", {"cia_codigo", "loc_codigo", "loc_descripcion"}, {"01", "002", "OTRA"});
-        // Which warehouse serves which location.
-        db().execute("DROP VIEW viewalmacen_localidad");
-        db().execute("CREATE TABLE viewalmacen_localidad (cia_codigo VARCHAR(20), alm_codigo VARCHAR(20), "
-                     "loc_codigo VARCHAR(20))");
+        // Which warehouse serves which location: 01 names none, so it serves them all.
         for (const auto& [warehouse, location, invoices] :
-             {std::tuple{"01", "001", "S"}, std::tuple{"NF", "001", "N"}, std::tuple{"OT", "002", "S"}}) {
-            insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion", "alm_ind_facturable"},
-                   {"01", warehouse, QString("ALMACEN ") + warehouse, invoices});
-            db().execute("INSERT INTO viewalmacen_localidad (cia_codigo, alm_codigo, loc_codigo) VALUES (?, ?, ?)",
-                         {"01", warehouse, location});
+             {std::tuple{"01", "", "S"}, std::tuple{"NF", "001", "N"}, std::tuple{"OT", "002", "S"}}) {
+            insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion", "alm_ind_facturable", "loc_codigo"},
+                   {"01", warehouse, QString("ALMACEN ") + warehouse, invoices, location});
         }
         insert("unidades_medidas", {"unm_codigo", "unm_descripcion"}, {"UND", "UNIDAD"});
         insert("unidades_medidas", {"unm_codigo", "unm_descripcion"}, {"CAJ", "CAJA"});

@@ -385,6 +385,12 @@ TEST_P(WarehouseStock, HasStockAndWarehouseOfLocation)
     EXPECT_FALSE(WarehouseBelongsToLocation(ctx(), "01", "009"));
     EXPECT_FALSE(WarehouseBelongsToLocation(ctx(), "77", "001")) << "warehouse of another company";
     EXPECT_FALSE(WarehouseBelongsToLocation(ctx(), "99", "001"));
+
+    // A warehouse that names its location serves that one only.
+    insert("localidades", {"cia_codigo", "loc_codigo", "loc_descripcion"}, {"01", "002", "SUCURSAL"});
+    insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion", "loc_codigo"}, {"01", "S2", "SUCURSAL", "002"});
+    EXPECT_TRUE(WarehouseBelongsToLocation(ctx(), "S2", "002"));
+    EXPECT_FALSE(WarehouseBelongsToLocation(ctx(), "S2", "001"));
 }
 
 // Workstations on connections of their own move the same stock row at the same

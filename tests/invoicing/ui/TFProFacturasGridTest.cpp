@@ -218,16 +218,11 @@ TEST_P(InvoiceGrid, DuplicateArticleAndBarCodes)
 TEST_P(InvoiceGrid, WarehouseOfAnotherLocationIsRefusedAndEmptied)
 {
     // Warehouse 02 invoices, but for location 02 only.
-    db().execute("DROP VIEW viewalmacen_localidad");
-    db().execute("CREATE TABLE viewalmacen_localidad (cia_codigo VARCHAR(20), alm_codigo VARCHAR(20), "
-                 "loc_codigo VARCHAR(20))");
-    db().execute("INSERT INTO viewalmacen_localidad (cia_codigo, alm_codigo, loc_codigo) VALUES (?, ?, ?)",
-                 {"01", "01", "01"});
-    db().execute("INSERT INTO viewalmacen_localidad (cia_codigo, alm_codigo, loc_codigo) VALUES (?, ?, ?)",
-                 {"01", "02", "02"});
-    db().execute("INSERT INTO almacenes (cia_codigo, alm_codigo, alm_descripcion, alm_ind_facturable) "
-                 "VALUES (?, ?, ?, ?)",
-                 {"01", "02", "OTRO", "S"});
+    db().execute("INSERT INTO almacenes (cia_codigo, alm_codigo, alm_descripcion, alm_ind_facturable, loc_codigo) "
+                 "VALUES (?, ?, ?, ?, ?)",
+                 {"01", "02", "OTRO", "S", "02"});
+    db().execute("INSERT INTO localidades (cia_codigo, loc_codigo, loc_descripcion) VALUES (?, ?, ?)",
+                 {"01", "02", "SUCURSAL"});
     auto w = open();
     grid->setCurrentCell(0, 0);
     type("02");
