@@ -105,6 +105,39 @@ struct InvoiceSettings {
     bool fiscalPrinterReady = false;
 };
 
+// An advance applied to the invoice: a row of the advances grid.
+struct AppliedAdvance {
+    QString loc_codigo;    // location of the advance document
+    QString tdo_codigo;    // its document type
+    qint64 cxc_codigo = 0; // its number
+    Money amount;          // applied to this invoice
+    Money maximum;         // the most that may be applied from it
+};
+
+// The financing breakdown of a sale on instalments (facturas_desglose).
+struct FinancingBreakdown {
+    QString paymentMethod;        // fpa_codigo of the initial payment
+    Money initialPayment;         // fac_inicial
+    Money unpaidInitial;          // fac_inicial_no_pagado
+    QString unpaidInitialDue;     // fac_vence_inicial_npag, "dd/mm/yyyy"
+    Money initialTopUp;           // fac_completivo_inicial
+    QString topUpDue;             // fac_vence_completivo
+    Money remainder;              // fac_restante
+    QString firstInstalmentDue;   // fac_vence_pcuota
+    Money instalmentAmount;       // fac_monto_cuotas
+    int instalments = 0;          // fac_cuotas
+    double financingPercent = 0;  // fac_porciento_financiamiento
+    int paymentDay = 0;           // fac_dia_pago
+};
+
+// The sale agreement of a credit invoice (fac_dias_acuerdo ... fac_monto_acuerdo).
+struct SaleAgreementTerms {
+    int days = 0;
+    QDate due;
+    QString detail;
+    Money amount;
+};
+
 // The invoice being edited: what the screen fills from its header and grid and what
 // the save takes. The facts the screen learns from the document type and the
 // customer when their fields are left are kept here as flags.
@@ -179,6 +212,13 @@ struct InvoiceDocument {
 
     InvoiceSettings settings;
     QList<InvoiceLine> lines;
+
+    // Beside the grid: the advances applied, the customer's order numbers (one a
+    // line, fac_orden), the financing breakdown and the sale agreement.
+    QList<AppliedAdvance> advances;
+    QString orderNumbers;
+    FinancingBreakdown financing;
+    SaleAgreementTerms agreement;
 
     // The re-issue mode switches the entry checks and questions off.
     bool checksApply() const { return mode == InvoiceMode::Standard; }

@@ -72,6 +72,10 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildInterestPanel();
     buildCustomer();
     buildGridRules();
+    buildFinancing();
+    buildAdvances();
+    buildFrames();
+    buildLoading();
 
     auto* headerLayout = new QGridLayout(header);
     // Caption, code box, description box, by row.
@@ -466,6 +470,9 @@ void TFProFacturas::readControls()
     m_doc.interestInitial = text("editmontoinicial");
     // The date and the rate are taken by their exits, which check them.
     readGrid();
+    readFinancing();
+    readAdvances();
+    readFrames();
 }
 
 void TFProFacturas::showControls()
@@ -513,6 +520,9 @@ void TFProFacturas::showControls()
     m_conversion->setText(m_view.conversionText);
     m_conversion->setVisible(!m_view.conversionText.isEmpty());
     showGrid();
+    showFinancing();
+    showAdvances();
+    showFrames();
 }
 
 void TFProFacturas::readGrid()

@@ -112,6 +112,14 @@ public:
     void setSupervisorAuthorisation(SupervisorAuthorisation authorise) { m_supervisorAuthorisation = std::move(authorise); }
     void setGridLookup(std::function<void(const QString& fieldCode)> lookup) { m_gridLookup = std::move(lookup); }
 
+    // ---- Financing breakdown (TFProFacturasFinancing.cpp)
+
+    // ---- Advances and order numbers (TFProFacturasAdvances.cpp)
+
+    // ---- Sale agreement and attached documents (TFProFacturasFrames.cpp)
+
+    // ---- Loading a saved invoice (TFProFacturasLoad.cpp)
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -132,6 +140,18 @@ private:
     // Built by the files that own those parts of the screen, from the constructor.
     void buildCustomer();
     void buildGridRules();
+    void buildFinancing();
+    void buildAdvances();
+    void buildFrames();
+    void buildLoading();
+    // The parts beside the header and the grid, from the document into their
+    // controls (called by showControls) and back (called by readControls).
+    void showFinancing();
+    void readFinancing();
+    void showAdvances();
+    void readAdvances();
+    void showFrames();
+    void readFrames();
     void activate();
     // Copies the controls into the document, and the document and its display texts
     // into the controls.
@@ -172,6 +192,14 @@ private:
     // the customer exit asks.
     void applyCustomerOutcome(const CustomerExitOutcome& outcome);
     QTableWidget* m_advances = nullptr;  // sgAnticipo, hidden until "Anticipo" shows it
+
+    // ---- Financing state (TFProFacturasFinancing.cpp)
+
+    // ---- Advances and order numbers state (TFProFacturasAdvances.cpp)
+
+    // ---- Sale agreement and attached documents state (TFProFacturasFrames.cpp)
+
+    // ---- Loading state (TFProFacturasLoad.cpp)
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
     QWidget* buildGridPanel();

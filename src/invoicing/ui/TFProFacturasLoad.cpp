@@ -1,0 +1,7 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+namespace quorbit {
+
+void TFProFacturas::buildLoading() {}
+
+}  // namespace quorbit
