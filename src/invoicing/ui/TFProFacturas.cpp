@@ -9,6 +9,7 @@
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -153,7 +154,11 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     FormCreate();
 }
 
-TFProFacturas::~TFProFacturas() = default;
+TFProFacturas::~TFProFacturas()
+{
+    // The focus moves while the controls are destroyed: the screen stops following it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QLineEdit* TFProFacturas::addEdit(const QString& name, int maxLength)
 {

@@ -29,6 +29,7 @@
 #include <QLinearGradient>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QAbstractItemView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -50,6 +51,15 @@ namespace quorbit {
 namespace {
 
 const QString kNotAvailable = QStringLiteral("Opción no disponible.");
+
+// The edit box a grid opens over the cell being typed into.
+bool IsCellEditor(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
 const QString kReleaseCaption = QStringLiteral("V20.0.2026.06.10");
 const QString kReleaseNotes = QStringLiteral(
     "V20.0.2026.06.10\n"
@@ -133,6 +143,9 @@ TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registr
 TFMenuPrincipal::~TFMenuPrincipal()
 {
     qApp->removeEventFilter(this);
+    // The focus moves while the child windows are destroyed: the half-destroyed
+    // window must not follow it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 // ---------------------------------------------------------------------------------
@@ -792,9 +805,10 @@ bool TFMenuPrincipal::eventFilter(QObject* watched, QEvent* event)
             spBuscarClick();
             return true;
         }
-        // Enter moves on to the next field in plain edits; grids keep their own Enter.
+        // Enter moves on to the next field in plain edits; grids keep their own Enter,
+        // also in the edit box of the cell being typed into.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == focused
-            && qobject_cast<QLineEdit*>(focused) && key->modifiers() == Qt::NoModifier) {
+            && qobject_cast<QLineEdit*>(focused) && !IsCellEditor(focused) && key->modifiers() == Qt::NoModifier) {
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
             QCoreApplication::sendEvent(focused, &tab);
             return true;

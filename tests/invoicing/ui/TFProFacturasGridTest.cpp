@@ -503,6 +503,37 @@ TEST_P(InvoiceGrid, RecalculationShowsTotalsAndLabels)
     EXPECT_EQ(totals(w.get(), 5), "0.00");
 }
 
+// The keyboard as the cashier uses it: each key opens the cell's editor, Enter
+// commits it and moves on.
+TEST_P(InvoiceGrid, TypingALineWithTheKeyboard)
+{
+    auto w = open();
+    grid->setCurrentCell(0, 0);
+    auto typeKeys = [&](const QString& text) {
+        // The first key opens the editor, which takes the rest.
+        QTest::keyClicks(grid, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    };
+    typeKeys("01");
+    EXPECT_EQ(cursor(), std::pair(0, 1));
+    typeKeys("0000000001");
+    EXPECT_EQ(cell(0, 1), "0001");
+    EXPECT_EQ(cursor(), std::pair(0, 6));
+    typeKeys("3");
+    EXPECT_EQ(cell(0, 6), "3");
+    EXPECT_EQ(cursor(), std::pair(0, 7));
+    enter();
+    EXPECT_EQ(cursor(), std::pair(0, 8));
+    enter();
+    EXPECT_EQ(cursor(), std::pair(1, 0));
+    EXPECT_EQ(cell(0, 10), "885.00");
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceGrid);
 
 }  // namespace

@@ -82,6 +82,48 @@ TEST_P(MainWindowSearch, F5InACodeEditWritesTheChosenCodeBack)
     EXPECT_FALSE(prompt.contains("Opción no disponible."));
 }
 
+// Enter moves on from a plain edit to the next control; in a grid's cell the grid
+// keeps it (the cell's edit box is a line edit too).
+TEST_P(MainWindowSearch, EnterMovesOnInEditsButNotInAGridCell)
+{
+    dm = std::make_unique<Tfdatamodulo>(s, prompt);
+    dm->AttachMainDatabase(db());
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        module.session().CurrentUser = "ANA";
+        return true;
+    };
+    window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    ASSERT_FALSE(window->startupRefused());
+    auto* screen = new QWidget;
+    auto* first = new QLineEdit(screen);
+    auto* second = new QLineEdit(screen);
+    auto* grid = new QTableWidget(2, 2, screen);
+    auto* layout = new QVBoxLayout(screen);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(grid);
+    window->mdiArea()->addSubWindow(screen)->show();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    QTest::keyClicks(grid, "7");
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the grid takes the cell's text when the loop turns
+    ASSERT_NE(grid->item(0, 0), nullptr);
+    EXPECT_EQ(grid->item(0, 0)->text(), "7");
+    EXPECT_EQ(grid->currentColumn(), 0) << "no Tab: the cursor did not move to the next cell";
+}
+
 QUORBIT_ON_ALL_ENGINES(MainWindowSearch);
 
 }  // namespace
