@@ -154,10 +154,11 @@ void InsertCompany(Database& db, const SampleOptions& options)
               {"cia_codigo", "loc_codigo", "div_codigo", "loc_descripcion", "loc_direccion", "loc_telefono", "loc_rnc",
                "alm_default", "loc_template", "loc_tipo_impresion", "loc_indicador", "loc_tipo_financiera",
                "loc_ind_ncf", "loc_estado", "par_loc_ecf", "ambientetrabajo", "rutafacturacionecf",
-               "rutaynombrecertificado", "clavecertificado", "certificado_fecha_vence", "subirxml"},
+               "rutaynombrecertificado", "clavecertificado", "certificado_fecha_vence", "subirxml",
+               "loc_descuento_ventas"},
               {kCompany, kLocation, kDivision, "LOCALIDAD DE EJEMPLO", "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
                "809-000-0000", kSampleRnc, kWarehouse, "", "NOFISCAL", "S", "N", "S", "A", "S", "TesteCF",
-               options.certificateFolder, certPath, certPassword, certExpires, "N"});
+               options.certificateFolder, certPath, certPassword, certExpires, "N", 10});
     // usr_codigo '': the location is usable by the start-up user before anyone logs in.
     InsertRow(db, QStringLiteral("usuarios_localidades"),
               {"usr_codigo", "cia_codigo", "loc_codigo", "usr_factura_contado", "usr_factura_credito",
@@ -275,13 +276,14 @@ void InsertArticles(Database& db)
     QList<QVariantList> rows, stock;
     for (const Article& a : articles) {
         rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
-                             QStringLiteral("000000") + a.code, a.price, a.cost, a.cost, a.cost, "S", 18, "S",
+                             QStringLiteral("000000") + a.code, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S",
+                             18, "S",
                              "A", "UND", "N", "N", "N", "N"};
         stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
     }
     InsertRows(db, QStringLiteral("articulos"),
                {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_referencia", "art_codigo_barra",
-                "art_precio", "art_costo_promedio", "art_costo_estandar", "art_ultimo_costo", "art_ind_impuesto",
+                "art_precio", "art_otro_precio", "art_costo_promedio", "art_costo_estandar", "art_ultimo_costo", "art_ind_impuesto",
                 "art_porciento_itbis", "art_controla_existencia", "art_estado", "unm_codigo", "art_ind_ensamblado",
                 "art_ind_generico", "art_modificar_precio", "art_facturar_debajo_costo"},
                rows);

@@ -226,6 +226,7 @@ QWidget* TFProFacturas::buildGridPanel()
         value->setObjectName(QString::fromLatin1(name));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMinimumWidth(80);
+        value->setContentsMargins(0, 0, 12, 0);
         values->addWidget(label);
         values->addWidget(value);
         label->setVisible(false);

@@ -482,7 +482,7 @@ TEST_P(InvoiceGrid, RecalculationShowsTotalsAndLabels)
     enter();
     type("0004");
     enter();
-    EXPECT_EQ(w->findChild<QLabel*>("lblotroprecio")->text(), "0.00");
+    EXPECT_EQ(w->findChild<QLabel*>("lblotroprecio")->text(), "375.25");
     EXPECT_EQ(w->findChild<QLabel*>("lblExistencia")->text(), "100.00");
     EXPECT_TRUE(w->findChild<QLabel*>("lblExistencia")->isVisibleTo(w.get()));
     EXPECT_FALSE(w->findChild<QLabel*>("lblCosto")->isVisibleTo(w.get()));
