@@ -101,9 +101,12 @@ std::optional<QString> LocationMaximumWarning(const InvoiceDocument& doc, const 
         "asegúrese de que está en la localidad indicada.");
 }
 
-double CostInInvoiceCurrency(double companyCurrencyCost, double exchangeRate)
+double CostInInvoiceCurrency(double companyCurrencyCost, const InvoiceDocument& doc)
 {
-    return exchangeRate > 0 ? companyCurrencyCost / exchangeRate : companyCurrencyCost;
+    if (doc.exchangeRate <= 0)
+        return companyCurrencyCost;
+    return doc.rateOperator == QLatin1String("/") ? companyCurrencyCost * doc.exchangeRate
+                                                  : companyCurrencyCost / doc.exchangeRate;
 }
 
 std::optional<double> WarehouseArticleCost(SessionContext ctx, const QString& warehouse, const QString& article,
@@ -134,12 +137,12 @@ RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool c
                 if (assembled) {
                     if (assembledCost)
                         line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(
-                            assembledCost(line.alm_codigo, line.art_codigo), doc.exchangeRate);
+                            assembledCost(line.alm_codigo, line.art_codigo), doc);
                 } else {
                     warehouseRow = WarehouseArticleRow(ctx, line.alm_codigo, line.art_codigo);
                     if (const auto cost =
                             WarehouseArticleCost(ctx, line.alm_codigo, line.art_codigo, doc.settings.costMethod))
-                        line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(*cost, doc.exchangeRate);
+                        line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(*cost, doc);
                 }
                 line.stockControlled = article->flag("art_controla_existencia");
 

@@ -55,10 +55,12 @@ InvoiceTotals RecalculatedTotals(const InvoiceDocument& doc, bool allButLast = f
 // on a credit document, without a maximum or in the re-issue mode.
 std::optional<QString> LocationMaximumWarning(const InvoiceDocument& doc, const InvoiceTotals& totals);
 
-// A warehouse cost (company currency) in the invoice's currency: divided by the
-// exchange rate, left as it is when the rate is 0 or less (the grid warns about such
-// a rate when it is entered). Every cost enters a line through this conversion, once.
-double CostInInvoiceCurrency(double companyCurrencyCost, double exchangeRate);
+// A warehouse cost (company currency) in the invoice's currency, by the document's
+// rate: a direct pair ("*", company units per invoice unit) divides by it, an inverse
+// pair ("/", invoice units per company unit) multiplies; left as it is when the rate
+// is 0 or less (the grid warns about such a rate when it is entered). Every cost
+// enters a line through this conversion, once.
+double CostInInvoiceCurrency(double companyCurrencyCost, const InvoiceDocument& doc);
 
 // The cost of one unit of an article in a warehouse, company currency, by the cost
 // method ("P" average, "U" last, anything else standard), from articulos_almacen;

@@ -160,10 +160,10 @@ void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, con
         else if (method == QLatin1String("E"))
             cost = stock->number("ara_costo_estandar");
         if (cost)
-            line.baseUnitCost = CostInInvoiceCurrency(*cost, doc.exchangeRate);
+            line.baseUnitCost = CostInInvoiceCurrency(*cost, doc);
     }
     if (article.flag("art_ind_ensamblado") && assembledCost)
-        line.baseUnitCost = CostInInvoiceCurrency(assembledCost(line.alm_codigo, line.art_codigo), doc.exchangeRate);
+        line.baseUnitCost = CostInInvoiceCurrency(assembledCost(line.alm_codigo, line.art_codigo), doc);
     // The article enters in its base unit.
     line.unitCost = line.baseUnitCost;
 }

@@ -371,6 +371,16 @@ TEST_P(InvoicePricing, CostsAreConvertedOnceIntoTheInvoiceCurrency)
     EXPECT_DOUBLE_EQ(line().unitCost, 15);
     Recalculate(ctx(), doc, true, [](const QString&, const QString&) { return 30.0; });
     EXPECT_DOUBLE_EQ(line().unitCost, 15);
+
+    // A rate found as the inverse pair counts invoice units per company unit: the cost
+    // is multiplied by it.
+    doc.rateOperator = "/";
+    doc.exchangeRate = 0.5;
+    Recalculate(ctx(), doc, true, [](const QString&, const QString&) { return 30.0; });
+    EXPECT_DOUBLE_EQ(line().unitCost, 15);
+    EXPECT_DOUBLE_EQ(CostInInvoiceCurrency(50, doc), 25);
+    doc.exchangeRate = 0;
+    EXPECT_DOUBLE_EQ(CostInInvoiceCurrency(50, doc), 50) << "no rate: the cost as it stands";
 }
 
 TEST_P(InvoicePricing, RecalculationListsLinesWithoutStock)
