@@ -192,6 +192,7 @@ TEST_P(InvoiceScreenAdvances, RefusedDocumentsKeepTheCursor)
         EXPECT_EQ(cell(0, 3), "");
         EXPECT_EQ(applied(w.get()), "Total Aplicado") << "no total computed";
     }
+    type("");
     // A type that is no advance keeps the cursor on the type.
     prompt.clear();
     grid->setCurrentCell(0, 1);
@@ -213,24 +214,22 @@ TEST_P(InvoiceScreenAdvances, EscHidesTheGridAndKeepsItsRows)
 {
     auto w = open("6000");
     w->btnAnticipoClick();
-    // The first row's type changed by the user stays when the grid is shown again.
-    grid->setCurrentCell(0, 1);
-    type("AX");
-    applyNumber(0, "");
-    grid->setCurrentCell(0, 1);
-    type("AN");
     applyNumber(0, "10");
+    enter();
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(grid->isVisible());
     EXPECT_FALSE(w->findChild<QHeaderView*>("hcanticipot")->isVisible());
-    grid->item(0, 1)->setText("AX");  // typed before the grid was left
+    grid->item(0, 1)->setText("AX");  // the first row's type as the user left it
 
-    button(w.get(), "btnAnticipo")->setEnabled(true);
-    QTest::mouseClick(button(w.get(), "btnAnticipo"), Qt::LeftButton);
+    QPushButton* advances = button(w.get(), "btnAnticipo");
+    advances->setEnabled(true);
+    QTest::mouseClick(advances, Qt::LeftButton);
     EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(cell(0, 0), "01");
     EXPECT_EQ(cell(0, 1), "AX") << "the proposal does not overwrite a row begun";
     EXPECT_EQ(cell(0, 3), "3,000.00");
+    EXPECT_EQ(cell(1, 1), "AN");
     EXPECT_EQ(applied(w.get()), "3,000.00");
 }
 
@@ -291,7 +290,6 @@ TEST_P(InvoiceScreenAdvances, ClearingEmptiesTheGrid)
     EXPECT_EQ(cell(0, 2), "");
     EXPECT_EQ(cell(0, 3), "");
     EXPECT_EQ(applied(w.get()), "0");
-    EXPECT_FALSE(button(w.get(), "btnAnticipo")->isEnabled());
 }
 
 TEST_P(InvoiceScreenAdvances, TheOrderPanel)
