@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -190,6 +191,16 @@ void TFProFacturas::buildAdvances()
                                 QAbstractItemView::DoubleClicked);
     m_advances->setSelectionMode(QAbstractItemView::SingleSelection);
     m_advances->setMaximumHeight(120);
+    // Wide enough for its four columns: no sideways scrolling.
+    const int widths[] = {70, 60, 110, 120};
+    int width = 0;
+    for (int c = 0; c < AdvMaximum; ++c) {
+        m_advances->setColumnWidth(c, widths[c]);
+        width += widths[c];
+    }
+    m_advances->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_advances->setFixedWidth(width + 2 * m_advances->frameWidth() +
+                              m_advances->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     m_advanceDelegate = new AdvanceGridDelegate(m_advances);
     m_advanceDelegate->editorKey = [this](QWidget* editor, QKeyEvent* event) { return advanceEditorKey(editor, event); };
