@@ -17,11 +17,13 @@ class QFrame;
 class QHeaderView;
 class QKeyEvent;
 class QModelIndex;
+class QPlainTextEdit;
 
 namespace quorbit {
 
 class Tfdatamodulo;
 class InvoiceGridDelegate;
+class AdvanceGridDelegate;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
 // an InvoiceDocument; the controls show it and are read back into it before each
@@ -115,6 +117,24 @@ public:
     // ---- Financing breakdown (TFProFacturasFinancing.cpp)
 
     // ---- Advances and order numbers (TFProFacturasAdvances.cpp)
+    // "Anticipo": shows the advances grid and its headers and proposes the first row;
+    // refused while the invoice total is 0 or less.
+    void btnAnticipoClick();
+    // The leave rules of the advances grid's cell (column, row); false when the
+    // cursor stays (or a rule put it elsewhere). Every move of the cursor runs them.
+    bool sgAnticipoSelectCell(int column, int row);
+    // Esc (hides the grid), Enter (the next cell; on the amount the row is completed
+    // and the next row, or a new one, begins) and Ctrl+Delete; true when consumed.
+    bool sgAnticipoKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A character typed into the current cell; false when it is discarded.
+    bool sgAnticipoKeyPress(const QString& text);
+    // "Ordenes" shows the order panel, "Aceptar" hides it, "Cancelar" empties it
+    // after a question.
+    void btnOrdenClick();
+    void btn2Click();
+    void btn3Click();
+    // The customer's credit applications: the inquiry window, through the main window.
+    void btn1Click();
 
     // ---- Sale agreement and attached documents (TFProFacturasFrames.cpp)
 
@@ -196,6 +216,29 @@ private:
     // ---- Financing state (TFProFacturasFinancing.cpp)
 
     // ---- Advances and order numbers state (TFProFacturasAdvances.cpp)
+    QWidget* buildOrderPanel();
+    void setAdvancesVisible(bool visible);
+    // The advances as the grid holds them now.
+    QList<AppliedAdvance> advancesOnGrid() const;
+    void showAdvanceTotal();
+    // The invoice total as the totals header shows it (section 5).
+    Money shownInvoiceTotal() const;
+    bool gotoAdvanceCell(int row, int column);
+    void moveAdvanceCursor(int row, int column);
+    void commitAdvanceEditor();
+    bool advanceGridEvent(QObject* watched, QEvent* event);
+    bool advanceEditorKey(QWidget* editor, QKeyEvent* event);
+    void deleteCurrentAdvance();
+
+    AdvanceGridDelegate* m_advanceDelegate = nullptr;
+    QHeaderView* m_advanceCaption = nullptr;  // hcAnticipoC
+    QHeaderView* m_advanceHeader = nullptr;   // hcAnticipo
+    QHeaderView* m_advanceTotals = nullptr;   // hcanticipot
+    QFrame* m_orderPanel = nullptr;           // pnlOrden
+    QPlainTextEdit* m_orderMemo = nullptr;    // mmoOrden
+    bool m_advanceMoving = false;   // a rule moves the cursor: no leave rules
+    bool m_inAdvanceRule = false;
+    bool m_advanceTotalShown = false;  // a total replaced the caption "Total Aplicado"
 
     // ---- Sale agreement and attached documents state (TFProFacturasFrames.cpp)
 

@@ -18,16 +18,6 @@ const QString kCodeBox = QStringLiteral("editclt_codigo");
 
 void TFProFacturas::buildCustomer()
 {
-    // The advances grid: location, type, number, amount applied and (hidden) the
-    // most that may be applied from the document.
-    m_advances = new QTableWidget(1, 5, this);
-    m_advances->setObjectName(QStringLiteral("sgAnticipo"));
-    m_advances->setHorizontalHeaderLabels(
-        {QStringLiteral("Localidad"), QStringLiteral("Tipo"), QStringLiteral("Numero"), QStringLiteral("Monto"),
-         QString()});
-    m_advances->setColumnHidden(4, true);
-    m_advances->hide();
-
     m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(false);
 
     QLineEdit* code = m_edits.value(kCodeBox);

@@ -65,6 +65,9 @@ public:
     // when that window is not part of this program yet. prepare runs just before the
     // window is opened (hand-over values). Returns the window or nullptr.
     QWidget* OpenChildWindow(const QString& windowClass, const std::function<void()>& prepare = {});
+    // The same for screens that reach the main window by name only (they cannot see
+    // this class): true when the window was opened or brought to the front.
+    Q_INVOKABLE bool openWindow(const QString& windowClass) { return OpenChildWindow(windowClass) != nullptr; }
     // Triggers the menu item of that component name as a click would.
     bool TriggerMenuOption(const QString& option);
     // Clicks the quick-access button with that caption.
