@@ -249,17 +249,23 @@ InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, InvoiceDocument& doc,
     const QString type = doc.tdo_codigo.trimmed();
     const qint64 number = doc.fac_codigo;
     if (screen.netTotalShown > Money()) {
-        // The typed number never stays over what the screen shows: the invoice loaded
-        // before keeps its own number, a new one none.
-        doc.fac_codigo = doc.loadedKey.tdo_codigo == type ? doc.loadedKey.fac_codigo : 0;
-        ctx.prompt.warning(QStringLiteral("STOP!!! Antes de traer una factura, se debe limpiar la pantalla."));
-        throw HeaderRefusal(kNumberBox);
+        const bool showsThisInvoice = screen.handedOver && doc.loadedKey == InvoiceKey{type, number};
+        if (showsThisInvoice)
+            outcome.invoice = ReadSavedInvoice(ctx, type, number);
+        if (!outcome.invoice || outcome.invoice->totals.net != screen.netTotalShown) {
+            // The typed number never stays over what the screen shows: the invoice
+            // loaded before keeps its own number, a new one none.
+            doc.fac_codigo = doc.loadedKey.tdo_codigo == type ? doc.loadedKey.fac_codigo : 0;
+            ctx.prompt.warning(QStringLiteral("STOP!!! Antes de traer una factura, se debe limpiar la pantalla."));
+            throw HeaderRefusal(kNumberBox);
+        }
     }
     // The sale agreement of the screen goes once a load goes ahead; a refused load
     // leaves the invoice on screen whole.
     doc.agreement = SaleAgreementTerms();
 
-    outcome.invoice = ReadSavedInvoice(ctx, type, number);
+    if (!outcome.invoice)
+        outcome.invoice = ReadSavedInvoice(ctx, type, number);
     if (!outcome.invoice) {
         s.SystemMessageText = QStringLiteral("La factura '") + type + QStringLiteral("-") + QString::number(number) +
                               QStringLiteral("'") +

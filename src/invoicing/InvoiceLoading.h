@@ -90,6 +90,8 @@ struct InvoiceNumberOutcome {
 struct InvoiceNumberScreenState {
     Money netTotalShown;          // totals section 5
     CustomerScreenState customer;
+    // The number is handed over to the screen again (activation after a save).
+    bool handedOver = false;
 };
 
 // Leaving the number box (doc.fac_codigo as typed, doc.tdo_codigo the document
@@ -98,7 +100,10 @@ struct InvoiceNumberScreenState {
 // una factura, se debe limpiar la pantalla.", HeaderRefusal in editfac_codigo) and
 // taken out of the document: the number of the invoice loaded before comes back, or
 // none, so that a save cannot write the typed number over another stored invoice.
-// A posted or rejected invoice is announced before it loads.
+// The one exception: the invoice the screen shows, handed over again, is read again
+// as stored while the total shown is its stored total, so that the activation after
+// its save shows it as stored without a refusal, and changes that moved the total are
+// not lost. A posted or rejected invoice is announced before it loads.
 InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
                                        const InvoiceNumberScreenState& screen);
 

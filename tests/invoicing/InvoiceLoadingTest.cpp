@@ -364,6 +364,18 @@ TEST_P(InvoiceLoading, ANumberTypedOverATotalIsRefusedAndTakenOut)
     EXPECT_EQ(doc.fac_codigo, 7);
     EXPECT_EQ(doc.loadedKey, (InvoiceKey{"FC", 7}));
     EXPECT_EQ(doc.lines.at(0).art_codigo, "0001");
+
+    // Typed again, the number of the invoice shown is refused too; handed over again
+    // (after its save) it is read as stored while the total shown is its own.
+    EXPECT_THROW(leave(7, shown), HeaderRefusal);
+    db().execute("UPDATE facturas SET fac_concepto = ? WHERE fac_codigo = ?", {"LEIDA DE NUEVO", 7});
+    doc.fac_codigo = 7;
+    InvoiceNumberExit(dm, doc, view, InvoiceNumberScreenState{shown, {}, true});
+    EXPECT_EQ(doc.fac_concepto, "LEIDA DE NUEVO");
+    doc.fac_codigo = 7;
+    EXPECT_THROW(InvoiceNumberExit(dm, doc, view, InvoiceNumberScreenState{Money::fromWhole(5), {}, true}),
+                 HeaderRefusal);
+    EXPECT_EQ(doc.fac_codigo, 7);
 }
 
 TEST_P(InvoiceLoading, AnEmptyNumberPreparesANewInvoice)

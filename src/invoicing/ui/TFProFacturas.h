@@ -207,9 +207,8 @@ private:
     // ---- Sale agreement and attached documents state (TFProFacturasFrames.cpp)
 
     // ---- Loading state (TFProFacturasLoad.cpp)
-    // The number exit; reloadingShown lets the invoice the screen shows be read again
-    // over its own totals (the hand-over after a save).
-    bool runNumberExit(bool reloadingShown);
+    // The number exit; handedOver: the number comes from the hand-over at activation.
+    bool runNumberExit(bool handedOver);
     void showLoading();
     Money netTotalShown() const;
     void setReferenceBoxesEditable();

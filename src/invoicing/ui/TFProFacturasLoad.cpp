@@ -72,10 +72,10 @@ void TFProFacturas::openSystemMessageWindow()
 
 bool TFProFacturas::editfac_codigoExit() { return runNumberExit(false); }
 
-bool TFProFacturas::runNumberExit(bool reloadingShown)
+bool TFProFacturas::runNumberExit(bool handedOver)
 {
     const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
-    const InvoiceNumberScreenState screen{reloadingShown ? Money() : netTotalShown(), customer};
+    const InvoiceNumberScreenState screen{netTotalShown(), customer, handedOver};
     bool stays = false;
     // What the outcome does to the screen and the cursor happens inside the exit, so
     // that moving the cursor runs no other box's exit.
@@ -108,14 +108,11 @@ bool TFProFacturas::runNumberExit(bool reloadingShown)
 
 void TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
 {
-    // The save hands over the invoice the screen shows: it is read again as stored,
-    // over its own totals.
-    const bool reloadingShown = m_doc.loadedKey == InvoiceKey{type, number};
     m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
     if (!editTdo_codigoExit())
         return;
     m_edits.value(kNumberBox)->setText(QString::number(number));
-    runNumberExit(reloadingShown);
+    runNumberExit(true);
 }
 
 }  // namespace quorbit

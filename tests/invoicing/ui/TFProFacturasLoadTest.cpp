@@ -286,6 +286,17 @@ TEST_P(InvoiceScreenLoad, ActivationLoadsTheHandedOverInvoice)
     w->FormActivate();
     EXPECT_EQ(prompt.shown, QStringList());
     EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "CAMBIADA");
+
+    // Changes on screen that moved the total are not read over: the load is refused.
+    InvoiceTotals changed;
+    changed.net = Money::fromWhole(2000);
+    w->showTotals(changed);
+    db().execute("UPDATE facturas SET fac_concepto = ? WHERE fac_codigo = ?", {"OTRA", 5});
+    w->FormActivate();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes de traer una factura, se debe limpiar la pantalla."});
+    EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "CAMBIADA");
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "5");
+    EXPECT_EQ(totals(w.get(), 5), "2,000.00");
 }
 
 }  // namespace
