@@ -138,6 +138,15 @@ struct SaleAgreementTerms {
     Money amount;
 };
 
+// The key of a saved invoice: its document type and number; empty for a new invoice.
+struct InvoiceKey {
+    QString tdo_codigo;
+    qint64 fac_codigo = 0;
+
+    bool isEmpty() const { return fac_codigo <= 0; }
+    bool operator==(const InvoiceKey&) const = default;
+};
+
 // The invoice being edited: what the screen fills from its header and grid and what
 // the save takes. The facts the screen learns from the document type and the
 // customer when their fields are left are kept here as flags.
@@ -219,6 +228,13 @@ struct InvoiceDocument {
     QString orderNumbers;
     FinancingBreakdown financing;
     SaleAgreementTerms agreement;
+
+    // The saved invoice brought onto the screen, and its state when it was read
+    // ('P' pending, 'A' posted, 'R' rejected). Empty for a new invoice: a number typed
+    // into the number box is not a loaded invoice until its load has run to the end,
+    // so a save can tell the invoice it may rewrite from a typed number.
+    InvoiceKey loadedKey;
+    QString loadedState;
 
     // The re-issue mode switches the entry checks and questions off.
     bool checksApply() const { return mode == InvoiceMode::Standard; }

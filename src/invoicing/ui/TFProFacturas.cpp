@@ -331,6 +331,10 @@ void TFProFacturas::FormCreate()
 void TFProFacturas::FormActivate()
 {
     Session& s = m_dm.session();
+    // The document handed over by another window, taken before the type exits below
+    // put the screen's own type into PresetDocumentType.
+    const QString handedOverType = s.PresetDocumentType.trimmed();
+    const int handedOverNumber = s.PresetDocumentNumber;
     // While the screen is open only a hardware store may change its company or
     // location from the main window.
     if (!m_companyButtonSet) {
@@ -349,6 +353,8 @@ void TFProFacturas::FormActivate()
         editTdo_codigoExit();
     if (m_defaultsPending)
         ParametrosDefecto();
+    if (!handedOverType.isEmpty() && handedOverNumber > 0)
+        loadHandedOverInvoice(handedOverType, handedOverNumber);
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
         m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
         editmon_codigoExit();
@@ -528,6 +534,7 @@ void TFProFacturas::showControls()
     showFinancing();
     showAdvances();
     showFrames();
+    showLoading();
 }
 
 void TFProFacturas::readGrid()

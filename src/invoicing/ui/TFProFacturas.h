@@ -139,6 +139,13 @@ public:
     // ---- Sale agreement and attached documents (TFProFacturasFrames.cpp)
 
     // ---- Loading a saved invoice (TFProFacturasLoad.cpp)
+    // Leaving the number box: an empty box prepares a new invoice, a number brings
+    // that saved invoice of the current company and location onto the screen. False
+    // when the cursor went back into a box (refused, not found, a header exit refused).
+    bool editfac_codigoExit();
+    // The invoice handed over by another window (or by the save): its type into the
+    // type box, its number into the number box, each box's exit run.
+    void loadHandedOverInvoice(const QString& type, int number);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -243,6 +250,12 @@ private:
     // ---- Sale agreement and attached documents state (TFProFacturasFrames.cpp)
 
     // ---- Loading state (TFProFacturasLoad.cpp)
+    // The number exit; handedOver: the number comes from the hand-over at activation.
+    bool runNumberExit(bool handedOver);
+    void showLoading();
+    Money netTotalShown() const;
+    void setReferenceBoxesEditable();
+    void openSystemMessageWindow();
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
     QWidget* buildGridPanel();

@@ -1,7 +1,118 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "invoicing/InvoiceLoading.h"
+#include "session/DataModule.h"
+#include "session/ui/ChildWindows.h"
+#include "session/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace quorbit {
 
-void TFProFacturas::buildLoading() {}
+namespace {
+
+const QString kNumberBox = QStringLiteral("editfac_codigo");
+// The section of the totals header that holds the invoice's net total.
+constexpr int kNetTotalSection = 5;
+
+bool ReadOnlyState(const QString& state) { return state == QLatin1String("A") || state == QLatin1String("R"); }
+
+}  // namespace
+
+void TFProFacturas::buildLoading()
+{
+    QLineEdit* number = m_edits.value(kNumberBox);
+    number->installEventFilter(this);
+    m_exits.insert(number, [this] { return editfac_codigoExit(); });
+}
+
+Money TFProFacturas::netTotalShown() const
+{
+    const QString text = m_totalsHeader->model()->headerData(kNetTotalSection, Qt::Horizontal).toString();
+    return Money::fromText(text.trimmed()).value_or(Money());
+}
+
+void TFProFacturas::setReferenceBoxesEditable()
+{
+    for (const char* name : {"edittdo_codigo_referencia", "editfac_codigo_referencia"}) {
+        QLineEdit* box = m_edits.value(QString::fromLatin1(name));
+        box->setReadOnly(false);
+        box->setFocusPolicy(Qt::StrongFocus);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        box->setPalette(palette);
+    }
+}
+
+void TFProFacturas::showLoading()
+{
+    // A posted or rejected invoice is only shown: it is neither saved again nor
+    // broken down, whatever a later exit of the header makes of the buttons.
+    if (!m_doc.loadedKey.isEmpty() && ReadOnlyState(m_doc.loadedState)) {
+        m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
+        m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(false);
+    }
+}
+
+void TFProFacturas::openSystemMessageWindow()
+{
+    if (auto* main = qobject_cast<TFMenuPrincipal*>(window())) {
+        main->OpenChildWindow(QStringLiteral("Tfmensage"));
+        return;
+    }
+    // A screen on its own shows the message in a window of its own.
+    auto* message = new Tfmensage(m_dm.session(), this);
+    message->setWindowFlag(Qt::Window);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->show();
+}
+
+bool TFProFacturas::editfac_codigoExit() { return runNumberExit(false); }
+
+bool TFProFacturas::runNumberExit(bool handedOver)
+{
+    const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const InvoiceNumberScreenState screen{netTotalShown(), customer, handedOver};
+    bool stays = false;
+    // What the outcome does to the screen and the cursor happens inside the exit, so
+    // that moving the cursor runs no other box's exit.
+    const bool done = runExit([&] {
+        const InvoiceNumberOutcome outcome = InvoiceNumberExit(m_dm.context(), m_doc, m_view, screen);
+        switch (outcome.result) {
+        case InvoiceNumberResult::NewInvoice:
+            m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);
+            setReferenceBoxesEditable();
+            showControls();
+            break;
+        case InvoiceNumberResult::NotFound:
+            showControls();
+            m_edits.value(kNumberBox)->setFocus();
+            openSystemMessageWindow();
+            stays = true;
+            break;
+        case InvoiceNumberResult::Loaded:
+            m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);
+            resetGridState();
+            showControls();
+            showTotals(outcome.invoice->totals);
+            m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(m_doc.customerHasAdvances);
+            m_edits.value(QStringLiteral("editclt_codigo"))->setFocus();
+            break;
+        }
+    });
+    return done && !stays;
+}
+
+void TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
+{
+    m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
+    if (!editTdo_codigoExit())
+        return;
+    m_edits.value(kNumberBox)->setText(QString::number(number));
+    runNumberExit(true);
+}
 
 }  // namespace quorbit
