@@ -123,7 +123,7 @@ public:
     // the interest panel, then the recalculation with the stock check.
     void Calcularfinanciamiento();
     // The breakdown dialog while it is open.
-    TFProFacturasDesglose* financingDialog() const { return m_financingDialog; }
+    TFProFacturasDesglose* financingDialog() const;
 
     // ---- Advances and order numbers (TFProFacturasAdvances.cpp)
 

@@ -44,6 +44,8 @@ void TFProFacturas::buildFinancing()
 void TFProFacturas::showFinancing() {}
 void TFProFacturas::readFinancing() {}
 
+TFProFacturasDesglose* TFProFacturas::financingDialog() const { return m_financingDialog.data(); }
+
 Money TFProFacturas::shownInvoiceTotal() const
 {
     return TypedAmount(m_totalsHeader->model()->headerData(5, Qt::Horizontal).toString());

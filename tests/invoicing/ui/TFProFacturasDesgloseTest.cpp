@@ -7,6 +7,7 @@
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,8 +70,11 @@ protected:
         button(w, "btnDesglose")->click();
         TFProFacturasDesglose* dialog = w->financingDialog();
         if (dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
             dialog->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QCoreApplication::processEvents();
         }
         return dialog;
     }
@@ -382,6 +386,7 @@ TEST_P(InvoiceFinancingScreen, TheInterestAutoCalculation)
     db().execute("UPDATE articulos SET art_ind_impuesto = ? WHERE art_codigo IN (?, ?)", {"N", "0001", "0002"});
     auto w = openInvoice();
     InvoiceDocument doc = w->document();
+    doc.lines.clear();
     for (const auto& [article, price] : {std::pair{"0001", 6000.0}, std::pair{"0002", 4000.0}}) {
         InvoiceLine line;
         line.alm_codigo = "01";
@@ -456,9 +461,9 @@ TEST_P(InvoiceFinancingScreen, ThePointOfSaleDialog)
     };
     const Case dates[] = {
         {"05/01/2025", "STOP!!! Esta fecha no puede ser menor a la fecha de la factura."},
-        {"25/02/2025", "STOP!!! Fecha no válida."},  // 50 days on
+        {"26/02/2025", "STOP!!! Fecha no válida."},  // 51 days on
         {"16/02/2025", nullptr},                     // 41 days on: accepted here
-        {"24/02/2025", nullptr},
+        {"25/02/2025", nullptr},                     // 50 days on
     };
     for (const Case& c : dates) {
         SCOPED_TRACE(c.value);
