@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -424,6 +426,58 @@ TEST_P(InvoiceFinancingScreen, TheInterestAutoCalculation)
     EXPECT_DOUBLE_EQ(raised.lines.at(0).price, 7080);
     EXPECT_DOUBLE_EQ(raised.lines.at(1).price, 4720);
     EXPECT_EQ(text(dialog, "editfac_neto"), "11,800.00");
+}
+
+// Inside the main window's MDI area the dialog is a child window of the area and
+// closes with its frame.
+TEST_P(InvoiceFinancingScreen, InsideTheMdiAreaTheDialogIsAChildWindow)
+{
+    QMdiArea area;
+    auto* w = new TFProFacturas(dm);
+    QMdiSubWindow* frame = area.addSubWindow(w);
+    area.show();
+    frame->show();
+    area.setActiveSubWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    edit(w, "editclt_codigo")->setText("2");
+    ASSERT_TRUE(w->editclt_codigoExit());
+    InvoiceTotals totals;
+    totals.net = Money::parse("1000");
+    w->showTotals(totals);
+    prompt.clear();
+    button(w, "btnDesglose")->click();
+    QPointer<TFProFacturasDesglose> dialog(w->financingDialog());
+    ASSERT_FALSE(dialog.isNull());
+    QPointer<QMdiSubWindow> dialogFrame(qobject_cast<QMdiSubWindow*>(dialog->parentWidget()));
+    ASSERT_FALSE(dialogFrame.isNull());
+    EXPECT_EQ(dialogFrame->mdiArea(), &area);
+    EXPECT_EQ(area.subWindowList().size(), 2);
+
+    edit(dialog, "editfac_cuotas")->setText("2");
+    ASSERT_TRUE(dialog->btnAceptarClick());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(dialogFrame.isNull());
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(w->document().financing.instalmentAmount, Money::parse("500"));
+}
+
+// "..." shows the interest panel on a credit invoice only.
+TEST_P(InvoiceFinancingScreen, TheInterestButton)
+{
+    db().execute("UPDATE parametros_fac SET par_interes_autocalculado = ?", {"S"});
+    auto w = openInvoice();
+    auto* panel = w->findChild<QFrame*>("pnlinteresac");
+    panel->hide();
+    button(w.get(), "btnmas")->click();
+    EXPECT_TRUE(panel->isVisible());
+    panel->hide();
+    edit(w.get(), "editTdo_codigo")->setText("FC");
+    edit(w.get(), "editcpa_codigo")->setText("00");
+    w->editTdo_codigoExit();
+    ASSERT_FALSE(w->document().creditDocument);
+    button(w.get(), "btnmas")->click();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 // The point of sale's twin: kept between sales, modal, its own limits on the first
