@@ -185,9 +185,10 @@ RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool c
                                result.outOfStock.join(QStringLiteral(", "));
 
     // Interest the financing must earn on what is not paid at once.
-    const Money financed = result.expectedTotal - (doc.financingAdvance + doc.initialPayment);
+    const FinancingBreakdown& financing = doc.financing;
+    const Money financed = result.expectedTotal - (financing.advance + financing.initialPayment);
     result.expectedTotal +=
-        financed.times(doc.settings.interestPercent / 100 * doc.instalments, Rounding::TiesToEven());
+        financed.times(doc.settings.interestPercent / 100 * financing.instalments, Rounding::TiesToEven());
 
     result.totals = RecalculatedTotals(doc);
     if (result.totals.net < result.expectedTotal && !doc.customerIsRelatedParty) {

@@ -127,7 +127,11 @@ struct FinancingBreakdown {
     Money instalmentAmount;       // fac_monto_cuotas
     int instalments = 0;          // fac_cuotas
     double financingPercent = 0;  // fac_porciento_financiamiento
-    int paymentDay = 0;           // fac_dia_pago
+    int paymentDay = 0;           // fac_dia_pago: 0 follows the payment term's days
+    // Not saved: the advances applied to the invoice when the breakdown was last
+    // opened, which the financing takes as part of its initial (the interest check
+    // of the recalculation reads it).
+    Money advance;
 };
 
 // The sale agreement of a credit invoice (fac_dias_acuerdo ... fac_monto_acuerdo).
@@ -208,12 +212,6 @@ struct InvoiceDocument {
     double customerCommissionPercent = 0; // clt_comision
     WalkInCustomer walkIn;                // the buyer's data of a cash sale (also filled from a registered customer)
     bool customerHasAdvances = false;     // advances of the customer can be applied: "Anticipo" enabled
-
-    // Financing (initial payment and instalments) and the advance applied, as the
-    // interest check of the recalculation reads them.
-    Money initialPayment;
-    int instalments = 0;
-    Money financingAdvance;
 
     // State of the grid's pricing: the minimum margin of the offer found by the last
     // offer lookup of a line (0 without an offer).

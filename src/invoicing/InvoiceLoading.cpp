@@ -231,7 +231,6 @@ void PrepareNewInvoice(SessionContext ctx, InvoiceDocument& doc)
     doc.fac_codigo_referencia = 0;
     doc.advances.clear();
     ctx.session.DownPaymentAmount = Money();
-    doc.financingAdvance = Money();
     doc.financing = FinancingBreakdown();
 }
 

@@ -393,7 +393,7 @@ TEST_P(InvoiceLoading, AnEmptyNumberPreparesANewInvoice)
     doc.tdo_codigo_referencia = "PF";
     doc.fac_codigo_referencia = 12;
     doc.advances = {AppliedAdvance{"01", "RI", 3, Money::fromWhole(10), Money::fromWhole(10)}};
-    doc.financingAdvance = Money::fromWhole(10);
+    doc.financing.advance = Money::fromWhole(10);
     s.DownPaymentAmount = Money::fromWhole(40);
     s.PresetDocumentNumber = 7;
 
@@ -404,7 +404,7 @@ TEST_P(InvoiceLoading, AnEmptyNumberPreparesANewInvoice)
     EXPECT_EQ(doc.tdo_codigo_referencia, "");
     EXPECT_EQ(doc.fac_codigo_referencia, 0);
     EXPECT_TRUE(doc.advances.isEmpty());
-    EXPECT_TRUE(doc.financingAdvance.isZero());
+    EXPECT_TRUE(doc.financing.advance.isZero());
     EXPECT_TRUE(s.DownPaymentAmount.isZero());
     EXPECT_EQ(s.PresetDocumentNumber, 0);
     EXPECT_TRUE(doc.financing.initialPayment.isZero());

@@ -429,8 +429,8 @@ TEST_P(InvoicePricing, RecalculationMarksCreditInvoicesBelowTheExpectedInterest)
                  {20, 18, "A1"});
     doc.creditDocument = true;
     doc.settings.interestPercent = 2;
-    doc.instalments = 3;
-    doc.initialPayment = Money::parse("10");
+    doc.financing.instalments = 3;
+    doc.financing.initialPayment = Money::parse("10");
     enter("A1", 1);
     line().unitCost = 0;  // refreshed from the warehouse: 50
     // Expected: 50 x 1.18 x 1.20 = 70.80; interest 2 % x (70.80 - 10) x 3 = 3.648.
@@ -451,6 +451,10 @@ TEST_P(InvoicePricing, RecalculationMarksCreditInvoicesBelowTheExpectedInterest)
                       "Esta factura debe ser autorizada debido a que el interés es menor que el esperado!!!"),
                   c.marked);
     }
+    // The advance applied to the financing counts as paid at once, as the initial does.
+    doc.financing.initialPayment = Money();
+    doc.financing.advance = Money::parse("10");
+    EXPECT_EQ(Recalculate(ctx(), doc, true, nullptr).expectedTotal, Money::parse("74.448"));
 }
 
 TEST_P(InvoicePricing, RecalculationWithoutUnitConversion)

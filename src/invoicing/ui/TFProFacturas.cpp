@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "invoicing/BillingParameters.h"
+#include "invoicing/InvoiceFinancing.h"
 #include "invoicing/InvoicePricing.h"
 #include "invoicing/InvoiceGridColumns.h"
 #include "platform/Prompt.h"
@@ -427,6 +428,7 @@ void TFProFacturas::btnLimpiarClick()
     fresh.settings = m_doc.settings;
     fresh.documentLocation = s.CurrentLocation;
     fresh.fac_fecha = m_dm.db().serverDate();
+    fresh.financing = FinancingAfterClear(m_doc.financing);
     m_doc = fresh;
     m_view = InvoiceHeaderView();
     s.PresetDocumentType.clear();

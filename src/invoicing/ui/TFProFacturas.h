@@ -6,6 +6,7 @@
 #include "invoicing/InvoiceHeader.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -24,6 +25,7 @@ namespace quorbit {
 class Tfdatamodulo;
 class InvoiceGridDelegate;
 class AdvanceGridDelegate;
+class TFProFacturasDesglose;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
 // an InvoiceDocument; the controls show it and are read back into it before each
@@ -115,6 +117,15 @@ public:
     void setGridLookup(std::function<void(const QString& fieldCode)> lookup) { m_gridLookup = std::move(lookup); }
 
     // ---- Financing breakdown (TFProFacturasFinancing.cpp)
+    // "Desglose": checks the invoice, runs the interest auto-calculation when the
+    // interest button is in use, and opens the breakdown dialog, whose "Aceptar"
+    // replaces the document's financing breakdown.
+    void btnDesgloseClick();
+    // The interest auto-calculation: the lines' prices raised to the total typed in
+    // the interest panel, then the recalculation with the stock check.
+    void Calcularfinanciamiento();
+    // The breakdown dialog while it is open.
+    TFProFacturasDesglose* financingDialog() const;
 
     // ---- Advances and order numbers (TFProFacturasAdvances.cpp)
     // "Anticipo": shows the advances grid and its headers and proposes the first row;
@@ -221,6 +232,7 @@ private:
     QTableWidget* m_advances = nullptr;  // sgAnticipo, hidden until "Anticipo" shows it
 
     // ---- Financing state (TFProFacturasFinancing.cpp)
+    QPointer<TFProFacturasDesglose> m_financingDialog;
 
     // ---- Advances and order numbers state (TFProFacturasAdvances.cpp)
     QWidget* buildOrderPanel();
@@ -253,7 +265,6 @@ private:
     // The number exit; handedOver: the number comes from the hand-over at activation.
     bool runNumberExit(bool handedOver);
     void showLoading();
-    Money netTotalShown() const;
     void setReferenceBoxesEditable();
     void openSystemMessageWindow();
 

@@ -1,9 +1,124 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "invoicing/InvoiceFinancing.h"
+#include "invoicing/ui/TFProFacturasDesglose.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
+#include "session/DataModule.h"
+#include "session/TextHelpers.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+
 namespace quorbit {
 
-void TFProFacturas::buildFinancing() {}
+namespace {
+
+// A typed amount; a text that is none counts as 0.
+Money TypedAmount(const QString& text)
+{
+    try {
+        return Money::fromDouble(AmountTextToNumber(text), Rounding::TiesToEven());
+    } catch (const UserError&) {
+        return Money();
+    }
+}
+
+}  // namespace
+
+void TFProFacturas::buildFinancing()
+{
+    QPushButton* breakdown = m_buttons.value(QStringLiteral("btnDesglose"));
+    breakdown->setToolTip(QStringLiteral("Hacer desglose de pagos."));
+    connect(breakdown, &QPushButton::clicked, this, [this] { RunAction(m_dm.prompt(), [this] { btnDesgloseClick(); }); });
+}
+
+// The breakdown has no controls on the screen itself: it lives in the document and
+// its dialog.
 void TFProFacturas::showFinancing() {}
 void TFProFacturas::readFinancing() {}
+
+TFProFacturasDesglose* TFProFacturas::financingDialog() const { return m_financingDialog.data(); }
+
+
+void TFProFacturas::btnDesgloseClick()
+{
+    Session& s = m_dm.session();
+    commitGridEditor();
+    readControls();
+    // The date box is taken by its exit; an empty one means no date.
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    if (!m_edits.value(QStringLiteral("editfac_fecha"))->text().contains(digit))
+        m_doc.fac_fecha = QDate();
+    Money total = shownInvoiceTotal();
+    if (const auto stop = FinancingOpenRefusal(m_doc, total)) {
+        if (QLineEdit* box = m_edits.value(stop->field))
+            box->setFocus();
+        throw Refusal(stop->message);
+    }
+    // The screen's next activation must not reload a saved invoice.
+    s.PresetDocumentNumber = 0;
+    s.PresetDocumentType.clear();
+
+    if (m_buttons.value(QStringLiteral("btnmas"))->isVisibleTo(this)) {
+        if (const auto refusal = InterestTotalRefusal(TypedAmount(m_doc.interestTotal), total)) {
+            m_dm.prompt().warning(*refusal);
+            m_interestPanel->show();
+            m_edits.value(QStringLiteral("editcuotas"))->setFocus();
+            return;
+        }
+        Calcularfinanciamiento();
+        total = shownInvoiceTotal();
+    }
+
+    // The applied advances become the financing's advance as the dialog opens.
+    m_doc.financing.advance = AppliedAdvancesTotal(m_doc);
+    FinancingSale sale;
+    sale.total = total;
+    sale.date = m_doc.fac_fecha;
+    sale.saved = m_doc.fac_codigo != 0;
+    sale.advance = m_doc.financing.advance;
+    sale.termDays = m_doc.paymentTermDays;
+    sale.held = m_doc.financing;
+
+    if (m_financingDialog)
+        m_financingDialog->close();
+    QPointer<TFProFacturas> screen(this);
+    auto accepted = [screen](const FinancingBreakdown& breakdown) {
+        if (!screen)
+            return;
+        // The financing percent has no input here: the one held stays.
+        const double percent = screen->m_doc.financing.financingPercent;
+        screen->m_doc.financing = breakdown;
+        screen->m_doc.financing.financingPercent = percent;
+    };
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    auto* dialog = new TFProFacturasDesglose(m_dm, accepted, area ? nullptr : this);
+    if (!area)
+        dialog->setWindowFlag(Qt::Window);
+    m_financingDialog = dialog;
+    dialog->FormActivate(sale);
+    if (area)
+        area->addSubWindow(dialog)->show();
+    else
+        dialog->show();
+    dialog->findChild<QLineEdit*>(QStringLiteral("editfac_inicial"))->setFocus();
+}
+
+void TFProFacturas::Calcularfinanciamiento()
+{
+    commitGridEditor();
+    readControls();
+    CalculateFinancing(m_doc, TypedAmount(m_doc.interestTotal), shownInvoiceTotal());
+    showGrid();
+    Recalcular(true);
+}
 
 }  // namespace quorbit

@@ -15,8 +15,6 @@ namespace quorbit {
 namespace {
 
 const QString kNumberBox = QStringLiteral("editfac_codigo");
-// The section of the totals header that holds the invoice's net total.
-constexpr int kNetTotalSection = 5;
 
 bool ReadOnlyState(const QString& state) { return state == QLatin1String("A") || state == QLatin1String("R"); }
 
@@ -27,12 +25,6 @@ void TFProFacturas::buildLoading()
     QLineEdit* number = m_edits.value(kNumberBox);
     number->installEventFilter(this);
     m_exits.insert(number, [this] { return editfac_codigoExit(); });
-}
-
-Money TFProFacturas::netTotalShown() const
-{
-    const QString text = m_totalsHeader->model()->headerData(kNetTotalSection, Qt::Horizontal).toString();
-    return Money::fromText(text.trimmed()).value_or(Money());
 }
 
 void TFProFacturas::setReferenceBoxesEditable()
@@ -75,7 +67,7 @@ bool TFProFacturas::editfac_codigoExit() { return runNumberExit(false); }
 bool TFProFacturas::runNumberExit(bool handedOver)
 {
     const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
-    const InvoiceNumberScreenState screen{netTotalShown(), customer, handedOver};
+    const InvoiceNumberScreenState screen{shownInvoiceTotal(), customer, handedOver};
     bool stays = false;
     // What the outcome does to the screen and the cursor happens inside the exit, so
     // that moving the cursor runs no other box's exit.
