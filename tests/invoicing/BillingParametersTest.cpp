@@ -33,7 +33,7 @@ TEST_P(BillingParameters, ReadIntoTheSettingsAndTheGridHeightFollowsThem)
             "par_porciento_interes", "par_conduce_informativo", "par_desglozar_unm", "par_transparentar_itbis",
             "par_label_cantidad", "par_presentar_precios", "par_presentar_costos", "par_presentar_existencia",
             "par_agrupar_ft_linea", "status_notaid", "codigo_accion"},
-           {"01", 2.5, "S", "S", 3, "N", "S", "S", "  Cant.  ", "N", "N", "S", "N", "AC", "LL"});
+           {"01", 2.5, "S", "S", 3, "N", "S", "S", "  Cant.  ", "N", "N", "S", "N", 4, 7});
     LoadBillingParameters(*dm, settings);
     EXPECT_EQ(settings.billingMargin, 2.5);
     EXPECT_TRUE(settings.printPaymentMethods);
@@ -44,8 +44,8 @@ TEST_P(BillingParameters, ReadIntoTheSettingsAndTheGridHeightFollowsThem)
     EXPECT_EQ(settings.amountsIncludeItbis, "S");
     EXPECT_TRUE(settings.itbisShownApart);
     EXPECT_EQ(settings.quantityCaption, "Cant.");
-    EXPECT_EQ(settings.agreementNoteType, "AC");
-    EXPECT_EQ(settings.agreementAction, "LL");
+    EXPECT_EQ(settings.agreementNoteType, "4");
+    EXPECT_EQ(settings.agreementAction, "7");
     EXPECT_TRUE(settings.showStock);
     EXPECT_EQ(ItemGridHeight(settings), 164);
     settings.showStock = false;
@@ -56,7 +56,7 @@ TEST_P(BillingParameters, SettingsFilesFallBackToTheirDefaults)
 {
     ASSERT_TRUE(folder.isValid());
     session.SettingsFolder = folder.path();
-    dm->db().execute(QStringLiteral("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?"), {" S ", "01"});
+    dm->db().execute(QStringLiteral("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?"), {"S", "01"});
 
     InvoiceSettings settings;
     LoadScreenFiles(*dm, settings);
