@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,7 +65,7 @@ Tframeacuerdoventa::Tframeacuerdoventa(Tfdatamodulo& dm, QWidget* parent)
     m_aceptar->setObjectName(QStringLiteral("BitBtn2"));
     m_cerrar->setAutoDefault(false);
     m_aceptar->setAutoDefault(false);
-    m_dias->setMaxLength(4);
+    m_dias->setValidator(new QIntValidator(0, 9999, m_dias));
     m_monto->setAlignment(Qt::AlignRight);
 
     auto* layout = new QVBoxLayout(this);
@@ -153,8 +154,10 @@ void Tframeacuerdoventa::editdiasExit()
 
 bool Tframeacuerdoventa::editmontoExit()
 {
-    if (m_inExit)
-        return false;
+    // A blank amount stays blank (the save then takes the invoice total) rather than
+    // becoming 0.00 with a detail line for it.
+    if (m_inExit || m_monto->text().trimmed().isEmpty())
+        return !m_inExit;
     m_inExit = true;
     SaleAgreementTerms t = terms();
     SetText(m_monto, t.amount.toText(2));

@@ -34,7 +34,8 @@ public:
     void limpiarAcuerdo();
     // The due date from the date and the days.
     void editdiasExit();
-    // Formats and checks the amount; false when refused (the cursor is in the box).
+    // Formats and checks the amount (a blank one stays blank); false when refused
+    // (the cursor is in the box).
     bool editmontoExit();
     // "Cerrar": empties the days and the due date and emits closed().
     void BitBtn1Click();

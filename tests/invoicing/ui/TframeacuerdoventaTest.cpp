@@ -80,6 +80,13 @@ TEST_P(SaleAgreementFrame, DaysGiveTheDueDateAndALowerAmountItsDetail)
     EXPECT_EQ(t.amount, Money::fromWhole(800));
     EXPECT_EQ(t.ceiling, Money::fromWhole(1000));
 
+    // Leaving a blank amount writes nothing.
+    edit("editmonto")->clear();
+    detail()->clear();
+    EXPECT_TRUE(frame->editmontoExit());
+    EXPECT_EQ(edit("editmonto")->text(), "");
+    EXPECT_EQ(detail()->toPlainText(), "");
+
     // Above the invoice total: refused, the cursor stays in the amount.
     edit("editmonto")->setText("1200");
     EXPECT_FALSE(frame->editmontoExit());
