@@ -52,6 +52,7 @@ COLUMN_TYPES = {
     'usr_descuento_venta': ('Decimal', 18, 4),
     'fac_ncf': ('Text', 20, 0),
     'comprobante': ('Text', 20, 0),
+    'nota_cliente.ncl_referencia': ('Text', 40, 0),  # the document a note refers to, "FT-15"
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),
@@ -349,7 +350,7 @@ def main():
         if identity:
             cols.append(f'{{"{identity}", ColumnType::Integer, 0, 0, true}}')
         for c in ordered:
-            t, size, scale = infer_type(c, notes[c])
+            t, size, scale = COLUMN_TYPES.get(f'{table}.{c}') or infer_type(c, notes[c])
             nn = 'true' if c in not_null else 'false'
             cols.append(f'{{"{c}", ColumnType::{t}, {size}, {scale}, {nn}}}')
         pk = ', '.join(f'"{c}"' for c in (key or []))

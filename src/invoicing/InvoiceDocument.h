@@ -134,12 +134,18 @@ struct FinancingBreakdown {
     Money advance;
 };
 
-// The sale agreement of a credit invoice (fac_dias_acuerdo ... fac_monto_acuerdo).
+// The sale agreement of a credit invoice (fac_dias_acuerdo ... fac_monto_acuerdo):
+// the customer settles `amount` by `due`, `days` after the invoice date.
 struct SaleAgreementTerms {
-    int days = 0;
-    QDate due;
-    QString detail;
-    Money amount;
+    int days = 0;           // fac_dias_acuerdo; blank is 0
+    QDate due;              // fac_vence_acuerdo: date + days, null without days
+    QString detail;         // fac_detalle_acuerdo
+    Money amount;           // fac_monto_acuerdo; blank is 0
+    // The invoice's net total taken when the agreement was first opened: the most
+    // the amount may be. 0 until then.
+    Money ceiling;
+    QDate date;             // the invoice date the days count from
+    QString reference;      // document type + "-" + number (number blank while new)
 };
 
 // The key of a saved invoice: its document type and number; empty for a new invoice.

@@ -60,6 +60,8 @@ Database& Tfdatamodulo::db()
 
 Database& Tfdatamodulo::documents()
 {
+    if (m_attachedDocuments)
+        return *m_attachedDocuments;
     if (!m_documentsDb)
         m_documentsDb = std::make_unique<Database>();
     if (!m_documentsDb->isOpen()) {

@@ -44,6 +44,8 @@ public:
     bool hasMainDatabase() const { return m_main != nullptr && m_main->isOpen(); }
     // The companion documents database (dbDocumentos), opened on first use.
     Database& documents();
+    // Uses an open database as the documents connection (tests, tools).
+    void AttachDocumentsDatabase(Database& db) { m_attachedDocuments = &db; }
     // Taxpayer registry (DBConnectionDGII): the main database when it has the table.
     Database* registry() { return m_registry; }
     // Vendor's central database (adoKORVEL), when configured and answering.
@@ -117,6 +119,7 @@ private:
     Database* m_main = nullptr;                 // the attached or owned main database
     std::unique_ptr<Database> m_ownedMain;
     std::unique_ptr<Database> m_documentsDb;
+    Database* m_attachedDocuments = nullptr;
     ConnectionSettings m_documentsSettings;
     Database* m_registry = nullptr;
     std::unique_ptr<Database> m_registryDb;

@@ -26,6 +26,8 @@ class Tfdatamodulo;
 class InvoiceGridDelegate;
 class AdvanceGridDelegate;
 class TFProFacturasDesglose;
+class Tframeacuerdoventa;
+class Tframedocumentos;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
 // an InvoiceDocument; the controls show it and are read back into it before each
@@ -148,6 +150,18 @@ public:
     void btn1Click();
 
     // ---- Sale agreement and attached documents (TFProFacturasFrames.cpp)
+    // "Acuerdo de venta": checks the customer and the total, then shows the frame
+    // with the agreement (the first opening takes the net total as its amount).
+    void BitBtn6Click();
+    // The frame's "Cerrar" and "Aceptar", then the frame hidden (not after a refused
+    // "Aceptar").
+    void frameacuerdoBitBtn1Click();
+    void frameacuerdoBitBtn2Click();
+    // The documents attached to the invoice on screen; without a number only the
+    // message, and the cursor goes to the document type.
+    void SpeedButton1Click();
+    Tframeacuerdoventa* frameacuerdo() const { return m_frameacuerdo; }
+    Tframedocumentos* framedocumento() const { return m_framedocumento; }
 
     // ---- Loading a saved invoice (TFProFacturasLoad.cpp)
     // Leaving the number box: an empty box prepares a new invoice, a number brings
@@ -260,6 +274,10 @@ private:
     bool m_advanceTotalShown = false;  // a total replaced the caption "Total Aplicado"
 
     // ---- Sale agreement and attached documents state (TFProFacturasFrames.cpp)
+    // Shows a frame over the screen, centred.
+    void showOverFrame(QWidget* frame);
+    Tframeacuerdoventa* m_frameacuerdo = nullptr;
+    Tframedocumentos* m_framedocumento = nullptr;
 
     // ---- Loading state (TFProFacturasLoad.cpp)
     // The number exit; handedOver: the number comes from the hand-over at activation.
