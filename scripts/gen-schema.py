@@ -53,6 +53,7 @@ COLUMN_TYPES = {
     'fac_ncf': ('Text', 20, 0),
     'comprobante': ('Text', 20, 0),
     'nota_cliente.ncl_referencia': ('Text', 40, 0),  # the document a note refers to, "FT-15"
+    'dfa_precio': ('Decimal', 18, 6),             # a line's net price keeps six decimals
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),

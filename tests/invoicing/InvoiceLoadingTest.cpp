@@ -93,7 +93,7 @@ protected:
                             {"dfa_precio_itbis", 295},     {"dfa_pdescuento", 10},
                             {"dfa_impuesto", 40.5},        {"dfa_neto", 265.5},
                             {"art_despacho_conduce", "N"}, {"dfa_costo_unitario", 180.25},
-                            {"ven_comision", 2.5},         {"dfa_precio", 250.12},
+                            {"ven_comision", 2.5},         {"dfa_precio", 250.123456},
                             {"lin_codigo", "L1"},          {"sbl_codigo", "S1"},
                             {"dfa_comentario", "LINEA " + QString::number(i)},
                             {"dfa_debajo_precio_minimo", i == 2 ? "S" : "N"}});
@@ -178,7 +178,7 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     EXPECT_EQ(a.unitCost, 180.25);
     EXPECT_TRUE(a.taxable);
     EXPECT_EQ(a.commissionPercent, 2.5);
-    EXPECT_DOUBLE_EQ(a.netPrice, 250.12);
+    EXPECT_DOUBLE_EQ(a.netPrice, 250.123456) << "a net price keeps its six decimals";
     EXPECT_EQ(a.lin_codigo, "L1");
     EXPECT_EQ(a.sbl_codigo, "S1");
     EXPECT_FALSE(a.outsideLimits);
