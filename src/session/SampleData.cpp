@@ -192,6 +192,7 @@ const DocumentType kDocumentTypes[] = {
     {"NC", "NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
     {"ND", "ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
     {"RI", "RI", "RECIBO DE INGRESO (EJEMPLO)", "C", "S", "N", "", ""},
+    {"AN", "FT", "RECIBO DE INICIAL (EJEMPLO)", "C", "S", "N", "", ""},
     {"OI", "OI", "OTROS INGRESOS (EJEMPLO)", "", "N", "N", "", ""},
     {"PF", "PF", "PREFACTURA (EJEMPLO)", "", "N", "N", "", ""},
     {"CT", "CT", "COTIZACION (EJEMPLO)", "", "N", "N", "", ""},
@@ -328,7 +329,7 @@ void InsertParameters(Database& db)
                "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis"},
               {kCompany, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N"});
     InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr"},
-              {kCompany, "NC", "ND", "RI"});
+              {kCompany, "NC", "ND", "AN"});
     InsertRow(db, QStringLiteral("parametros_inv"),
               {"cia_codigo", "par_costo_utilizado", "par_aproximacion", "par_sugerir_precio", "unm_codigo"},
               {kCompany, "P", 2, "N", "UND"});

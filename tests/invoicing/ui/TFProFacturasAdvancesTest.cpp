@@ -28,8 +28,8 @@ using namespace quorbit::test;
 namespace {
 
 // The sample database (company 01, location 01, the cash invoice FC with the default
-// customer 1 in the box) with the advance types AN (the receivables parameters'
-// advance type) and AX, and these advances at location 01: AN 10 of 3,000.00 and
+// customer 1 in the box, the advance type AN of the receivables parameters) with the
+// advance type AX, and these advances at location 01: AN 10 of 3,000.00 and
 // AN 11 of 5,000.00 of customer 1, AN 12 of customer 2, AN 13 of customer 1 not
 // active, AN 14 of customer 1 without balance. Each test puts an invoice total under
 // the item grid.
@@ -43,10 +43,8 @@ protected:
         s.CompanyCurrency = "DOP";
         s.LocationIssuesNcf = true;
         dm.AttachMainDatabase(db());
-        for (const char* type : {"AN", "AX"})
-            row("tipos_documentos", {{"cia_codigo", "01"}, {"tdo_codigo", type}, {"tdo_descripcion", "ANTICIPO"},
-                                     {"tdo_tipo", "FT"}, {"tdo_debito_credito", "C"}});
-        db().execute("UPDATE parametros_cxc SET tdo_recibos_cr = ?", {"AN"});
+        row("tipos_documentos", {{"cia_codigo", "01"}, {"tdo_codigo", "AX"}, {"tdo_descripcion", "ANTICIPO"},
+                                 {"tdo_tipo", "FT"}, {"tdo_debito_credito", "C"}});
         advance(10, "1", "A", 3000);
         advance(11, "1", "A", 5000);
         advance(12, "2", "A", 800);

@@ -102,8 +102,7 @@ TEST_P(InvoiceScreenCustomer, ACreditCustomerFillsTheHeader)
 
 TEST_P(InvoiceScreenCustomer, AdvancesEnableTheButtonAndBindTheCustomer)
 {
-    row("tipos_documentos", {{"cia_codigo", "01"}, {"tdo_codigo", "AN"}, {"tdo_descripcion", "ANTICIPO"},
-                             {"tdo_tipo", "FT"}, {"tdo_debito_credito", "C"}});
+    // AN: the sample's down-payment receipt, an invoice-class credit document.
     row("transacciones_cxc", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"},
                               {"cxc_codigo", 3}, {"cxc_item", 1}, {"clt_codigo", "4"}, {"cxc_estado", "A"},
                               {"cxc_balance", 2500}});
