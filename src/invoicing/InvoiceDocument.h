@@ -157,6 +157,29 @@ struct InvoiceKey {
     bool operator==(const InvoiceKey&) const = default;
 };
 
+// One way the invoice is paid: a row of the payment-method dialog, written to
+// facturas_formas_pago by the save.
+struct PaymentItem {
+    QString fpa_codigo;           // payment method
+    QString description;
+    Money amount;
+    QString cardNumber;           // fpa_numero_tarjeta
+    QString approvalNumber;       // fpa_numero_aprobacion
+    QString mon_codigo;           // currency; empty: the company's
+    double exchangeRate = 1;      // mon_tasa
+    QString ban_codigo;           // bank
+    QString cta_numero;           // bank account
+    double chargePercent = 0;     // fpa_porciento_cargo
+    double chargeItbisPercent = 0;  // fpa_porciento_itbis
+};
+
+// What the payment-method dialog hands back: its rows, the amount received and the change.
+struct PaymentBreakdown {
+    QList<PaymentItem> items;
+    Money amountReceived;         // editValorPagado
+    Money change;                 // EditDevuelta
+};
+
 // The invoice being edited: what the screen fills from its header and grid and what
 // the save takes. The facts the screen learns from the document type and the
 // customer when their fields are left are kept here as flags.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "platform/Row.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <optional>
+#include <QList>
+#include <QString>
+
+// The stages of an invoice's posting that settle money: the cash-invoice receipt,
+// down payments and advances, the bank transactions of the payments and the
+// invoice's accounting lines. The posting frame (InvoicePosting) computes the shared
+// values once, in its order, and calls these inside the caller's transaction.
+
+namespace quorbit {
+
+// What every stage of one posting shares.
+struct PostingContext {
+    QString company;             // current company and location of the posting
+    QString location;
+    QString tdo_codigo;          // the invoice's key
+    qint64 fac_codigo = 0;
+    Row invoice;                 // the invoice's row (facturas, its term and document type)
+    QList<Row> lines;            // its lines with their articles, in dfa_item order
+    bool creditFiscal = false;
+    bool moveStock = false;
+    int termDays = 0;            // cpa_dias
+    QString postingCustomer;     // clt_referencia when set, else the invoice's customer
+    QDate invoiceDate;
+    QString collector;           // parametros_cxc.par_cob_codigo
+    QString creditNoteType;      // tdo_nc
+    QString debitNoteType;       // tdo_nd
+    bool cashReceiptOn = false;  // PAR_DESGLOZAR_UNM upper-cased 'S'
+    QString cashReceiptType;     // Par_tdo_iniciales upper-cased
+    QString externalCompany;     // where the receivables are booked
+    QString externalLocation;
+    std::optional<Row> financing;  // facturas_desglose row of the invoice, when there is one
+};
+
+// Stage 13: the receipt of a cash invoice, when the billing parameters ask for it.
+void PostCashInvoiceReceipt(SessionContext ctx, PostingContext& pc);
+
+// Stage 14, with the receivables: the down payment and the advances applied.
+void PostDownPaymentAndAdvances(SessionContext ctx, PostingContext& pc);
+
+// Stage 14, without receivables: the invoice's pending advances are settled.
+void SettlePendingAdvances(SessionContext ctx, PostingContext& pc);
+
+// Stage 15: a bank transaction for each deposit or transfer payment.
+void PostBankTransactions(SessionContext ctx, PostingContext& pc);
+
+}  // namespace quorbit
