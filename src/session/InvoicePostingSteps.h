@@ -51,4 +51,11 @@ void SettlePendingAdvances(SessionContext ctx, PostingContext& pc);
 // Stage 15: a bank transaction for each deposit or transfer payment.
 void PostBankTransactions(SessionContext ctx, PostingContext& pc);
 
+// The invoice's accounting lines (facturas_detalle_contable), written by the save
+// when the document type asks for them; the financing's lines, written by the posting.
+void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
+                                   const QString& documentType, qint64 number);
+bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
+                                     const QString& documentType, qint64 number);
+
 }  // namespace quorbit
