@@ -52,14 +52,16 @@ namespace {
 
 const QString kNotAvailable = QStringLiteral("Opción no disponible.");
 
-// The edit box a grid opens over the cell being typed into.
-bool IsCellEditor(const QWidget* widget)
+// The grid whose cell the edit box is typed into, or nothing for a plain edit.
+QAbstractItemView* GridOfCellEditor(QWidget* widget)
 {
-    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<const QAbstractItemView*>(w))
-            return true;
-    return false;
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view;
+    return nullptr;
 }
+
+bool IsCellEditor(QWidget* widget) { return GridOfCellEditor(widget) != nullptr; }
 const QString kReleaseCaption = QStringLiteral("V20.0.2026.06.10");
 const QString kReleaseNotes = QStringLiteral(
     "V20.0.2026.06.10\n"
@@ -681,7 +683,19 @@ void TFMenuPrincipal::spBuscarClick()
 {
     QWidget* focused = m_focused.data();
     QString field;
-    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
+    // A cell being typed into: the grid takes what was typed (its edit box closes
+    // when the grid takes the focus back) and the lookup starts from it.
+    if (auto* edit = qobject_cast<QLineEdit*>(focused); edit && IsCellEditor(edit)) {
+        auto* grid = qobject_cast<QTableWidget*>(GridOfCellEditor(edit));
+        if (!grid || m_dm.session().SearchFieldOfGrid.isEmpty())
+            return;
+        const QString typed = edit->text();
+        grid->setFocus();
+        m_focused = grid;
+        if (!typed.trimmed().isEmpty())
+            m_dm.session().SearchText = typed;
+        field = m_dm.session().SearchFieldOfGrid;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
         if (!edit->text().trimmed().isEmpty())
             m_dm.session().SearchText = edit->text();
         field = edit->objectName().mid(4);

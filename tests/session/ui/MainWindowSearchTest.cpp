@@ -84,7 +84,7 @@ TEST_P(MainWindowSearch, F5InACodeEditWritesTheChosenCodeBack)
 
 // Enter moves on from a plain edit to the next control; in a grid's cell the grid
 // keeps it (the cell's edit box is a line edit too).
-TEST_P(MainWindowSearch, EnterMovesOnInEditsButNotInAGridCell)
+TEST_P(MainWindowSearch, EnterMovesOnInEditsButAGridCellKeepsEnterAndTakesF5)
 {
     dm = std::make_unique<Tfdatamodulo>(s, prompt);
     dm->AttachMainDatabase(db());
@@ -122,6 +122,34 @@ TEST_P(MainWindowSearch, EnterMovesOnInEditsButNotInAGridCell)
     ASSERT_NE(grid->item(0, 0), nullptr);
     EXPECT_EQ(grid->item(0, 0)->text(), "7");
     EXPECT_EQ(grid->currentColumn(), 0) << "no Tab: the cursor did not move to the next cell";
+
+    // F5 while typing into a cell: the lookup of the grid's field starts from what was
+    // typed and the code chosen goes into the cell.
+    db().execute("INSERT INTO condiciones_pago (cia_codigo, cpa_codigo, cpa_descripcion) VALUES (?, ?, ?)",
+                 {s.CurrentCompany, "90", "90 DIAS O'NEIL"});
+    s.SearchFieldOfGrid = "cpa_codigo";
+    grid->setCurrentCell(1, 1);
+    QTest::keyClicks(grid, "n");
+    editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClicks(editor, "eil");
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* lookup = qobject_cast<TFConsultaEstandar*>(QApplication::activeModalWidget());
+        if (!lookup) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        opened = true;
+        EXPECT_EQ(lookup->findChild<QTableWidget*>("grdConsulta")->rowCount(), 1) << "filtered by what was typed";
+        lookup->findChild<QPushButton*>("btnOK")->click();
+    });
+    QTest::keyClick(editor, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened);
+    ASSERT_NE(grid->item(1, 1), nullptr);
+    EXPECT_EQ(grid->item(1, 1)->text(), "90");
 }
 
 QUORBIT_ON_ALL_ENGINES(MainWindowSearch);
