@@ -78,6 +78,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildAdvances();
     buildFrames();
     buildLoading();
+    buildSave();
 
     auto* headerLayout = new QGridLayout(header);
     // Caption, code box, description box, by row.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/InvoiceAmounts.h"
 #include "invoicing/InvoiceCustomer.h"
 #include "invoicing/InvoiceDocument.h"
 #include "invoicing/InvoiceGridRules.h"
@@ -172,6 +173,14 @@ public:
     // type box, its number into the number box, each box's exit run.
     void loadHandedOverInvoice(const QString& type, int number);
 
+    // ---- Save (TFProFacturasSave.cpp)
+    // "Grabar(F3)": the checks, the payment-method dialog when the document type asks
+    // for it, the save in one transaction, then the saved invoice shown again.
+    void btnGrabarClick();
+    // The payment-method dialog: its breakdown, or nothing when it was not accepted.
+    using PaymentDialog = std::function<std::optional<PaymentBreakdown>(const InvoiceDocument&, const InvoiceTotals&)>;
+    void setPaymentDialog(PaymentDialog dialog) { m_paymentDialog = std::move(dialog); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -285,6 +294,10 @@ private:
     void showLoading();
     void setReferenceBoxesEditable();
     void openSystemMessageWindow();
+
+    // ---- Save state (TFProFacturasSave.cpp)
+    void buildSave();
+    PaymentDialog m_paymentDialog;
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
     QWidget* buildGridPanel();

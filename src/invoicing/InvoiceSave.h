@@ -1,0 +1,60 @@
+#pragma once
+
+#include "invoicing/InvoiceAmounts.h"
+#include "invoicing/InvoiceDocument.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace quorbit {
+
+class Notices;
+class Tfdatamodulo;
+
+// The points of a save at which its transaction can be interrupted (tests throw
+// from a hook there to check that nothing of the invoice survives).
+enum class SaveStage { Number, Header, Lines, Financing, Advances, Payments, FiscalNumber, Completion };
+
+// What a save leaves: the number of the invoice, its fiscal receipt number (empty
+// when none was assigned) and whether it was written for the first time.
+struct SavedInvoice {
+    qint64 number = 0;
+    QString fiscalNumber;
+    bool inserted = false;
+};
+
+// Writes the invoice and everything that belongs to it in one transaction: the
+// document number, header, walk-in customer, lines, financing breakdown with its
+// initial receipt and drawer movement, applied advances, payment items and drawer
+// movements, the e-NCF, the pending e-CF state row, the accounting lines (when the
+// document type asks for them) and the audit row. All of it or nothing.
+//
+// Nothing is asked or shown here: `payments` is the payment-method dialog's result,
+// obtained before (required when the document type presents the breakdown, ignored
+// otherwise); refusals are thrown as Refusal after the rollback, and the e-NCF
+// near-end warning is added to `notices` for the caller to show after the commit.
+//
+// A number in doc.fac_codigo names the invoice to rewrite: it must be the invoice
+// loaded into the screen (doc.loadedKey) and not posted; a blank number takes the
+// next number of the document type. On success doc.fac_codigo, doc.ncf_secuencia
+// and doc.loadedKey hold the saved invoice.
+SavedInvoice SaveInvoice(Tfdatamodulo& dm, InvoiceDocument& doc, const InvoiceTotals& totals,
+                         const std::optional<PaymentBreakdown>& payments, Notices& notices,
+                         const std::function<void(SaveStage)>& hook = {});
+
+// True when the document type asks for the payment-method dialog before the save
+// (tdo_presentar_desglose 'S').
+bool PresentsPaymentBreakdown(SessionContext ctx, const QString& documentType);
+
+// The ITBIS of a card charge: `percent` of the payment's base, where the base is the
+// payment itself, or the payment without the invoice's tax ratio (tax / subtotal, to
+// two decimals; 0 for a subtotal of 0) when the card tax base is "subtotal".
+Money CardChargeItbis(const Money& payment, double percent, const InvoiceTotals& totals, const QString& cardTaxBase);
+
+// The cash-drawer amounts of the payment rows: the advance applied is taken once,
+// from the first rows on, never below 0 for any row.
+QList<Money> DrawerAmounts(const QList<Money>& payments, const Money& advance);
+
+}  // namespace quorbit

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "invoicing/InvoiceAmounts.h"
+#include "invoicing/InvoiceDocument.h"
+#include "session/SessionContext.h"
+
+namespace quorbit {
+
+// The checks that run before an invoice is saved, in their order, with no
+// transaction open: a refusal shows its message and throws HeaderRefusal naming the
+// box to put the cursor in (empty: none); a question answered No throws SilentAbort.
+// `totals` are the totals as recalculated for the save. Notices that do not stop the
+// save (lines below the minimum price) are shown here too.
+void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals);
+
+}  // namespace quorbit

@@ -1,0 +1,87 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+#include "invoicing/InvoiceSave.h"
+#include "invoicing/InvoiceSaveChecks.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
+#include "session/DataModule.h"
+#include "session/ModuleParameters.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quorbit {
+
+void TFProFacturas::buildSave()
+{
+    // Until the payment-method dialog is there, a document type that asks for it
+    // cannot be saved: no breakdown means the dialog was not accepted.
+    if (!m_paymentDialog)
+        m_paymentDialog = [](const InvoiceDocument&, const InvoiceTotals&) { return std::optional<PaymentBreakdown>(); };
+    connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
+}
+
+void TFProFacturas::btnGrabarClick()
+{
+    // The document type and receipt type are checked again as when their boxes are left.
+    if (!editTdo_codigoExit() || !editncf_codigoExit())
+        return;
+    Recalcular(true);
+    if (!m_outOfStock.isEmpty())
+        return;
+    readControls();
+
+    Session& s = m_dm.session();
+    SavedInvoice saved;
+    Notices notices;
+    QString refusedIn;
+    const bool done = RunAction(m_dm.prompt(), [&] {
+        const InvoiceTotals totals = RecalculatedTotals(m_doc);
+        try {
+            CheckInvoiceBeforeSave(m_dm.context(), m_doc, totals);
+        } catch (const HeaderRefusal& refusal) {
+            refusedIn = refusal.field();
+            throw;
+        }
+        // The dialog runs before the transaction: nobody waits on a cashier who is typing.
+        std::optional<PaymentBreakdown> payments;
+        if (PresentsPaymentBreakdown(m_dm.context(), m_doc.tdo_codigo)) {
+            s.PresetDocumentType = m_doc.tdo_codigo;
+            s.PresetDocumentNumber = int(m_doc.fac_codigo);
+            payments = m_paymentDialog(m_doc, totals);
+        }
+        try {
+            saved = SaveInvoice(m_dm, m_doc, totals, payments, notices);
+        } catch (const Refusal& refusal) {
+            // An exhausted e-NCF sequence leaves a new invoice without a number.
+            if (refusal.text() == QLatin1String("STOP!!! Secuencia de NCF AGOTADA.") && m_doc.loadedKey.isEmpty())
+                m_doc.fac_codigo = 0;
+            throw;
+        }
+    });
+    showControls();
+    if (QLineEdit* edit = m_edits.value(refusedIn))
+        edit->setFocus();
+    if (!done)
+        return;
+    notices.showTo(m_dm.prompt());
+
+    // The saved invoice is shown again as the next activation would bring it.
+    s.PresetReferenceType.clear();
+    s.PresetReferenceNumber = 0;
+    s.PresetDocumentType = m_doc.tdo_codigo;
+    s.PresetDocumentNumber = int(saved.number);
+    loadHandedOverInvoice(m_doc.tdo_codigo, int(saved.number));
+
+    bool quiet = false;
+    RunAction(m_dm.prompt(), [&] {
+        if (const auto p = OpenModuleParameters(m_dm.context(), QStringLiteral("FAC")))
+            quiet = p->text("par_facturar_pvta").trimmed().toUpper() == QLatin1String("S");
+    });
+    if (!quiet)
+        m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
+}
+
+}  // namespace quorbit

@@ -1,0 +1,163 @@
+#include "invoicing/InvoiceSaveChecks.h"
+
+#include "invoicing/InvoiceHeader.h"
+#include "platform/Errors.h"
+#include "session/BaseSchema.h"
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// A complete cash invoice FC of customer 3 (net 1,000) that passes every check; each
+// case spoils one thing.
+class InvoiceSaveChecks : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        dm.AttachMainDatabase(db());
+        doc.tdo_codigo = "FC";
+        doc.documentLocation = "01";
+        doc.fac_fecha = QDate(2026, 12, 14);
+        doc.clt_codigo = "3";
+        doc.customerName = "CLIENTE DE EJEMPLO DOS";
+        doc.ven_codigo = "01";
+        doc.cpa_codigo = "00";
+        doc.caj_codigo = "01";
+        doc.mon_codigo = "DOP";
+        doc.ncf_codigo = "E32";
+        doc.defaultCashCustomer = "1";
+        totals.net = M("1000");
+    }
+
+    // The refusal shown (empty when the checks passed) and the box named.
+    std::pair<QString, QString> check()
+    {
+        prompt.clear();
+        try {
+            CheckInvoiceBeforeSave(dm, doc, totals);
+        } catch (const HeaderRefusal& r) {
+            return {prompt.shown.value(prompt.shown.size() - 1), r.field()};
+        } catch (const SilentAbort&) {
+            return {prompt.shown.value(prompt.shown.size() - 1), "(no)"};
+        }
+        return {};
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    InvoiceDocument doc;
+    InvoiceTotals totals;
+};
+
+TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void(InvoiceDocument&, InvoiceTotals&)> spoil;
+        const char* message;
+        const char* box;
+    };
+    const QList<Case> cases = {
+        {"passes", [](InvoiceDocument&, InvoiceTotals&) {}, "", ""},
+        {"blank type", [](InvoiceDocument& d, InvoiceTotals&) { d.tdo_codigo.clear(); },
+         "Debe especificar un tipo de documento.!", "editTdo_codigo"},
+        {"no seller", [](InvoiceDocument& d, InvoiceTotals&) { d.ven_codigo.clear(); }, "Debe especificar un Vendedor.!",
+         "editven_codigo"},
+        {"unknown customer", [](InvoiceDocument& d, InvoiceTotals&) { d.clt_codigo = "99"; },
+         "Codigo de cliente no encontrado.!", "editclt_codigo"},
+        {"no rate", [](InvoiceDocument& d, InvoiceTotals&) { d.exchangeRate = 0; }, "Debe especificar una tasa.",
+         "editmon_tasa"},
+        {"250,000 without RNC", [](InvoiceDocument&, InvoiceTotals& t) { t.net = M("250000"); },
+         "STOP!!! Debe digitar el RNC o CEDULA para este cliente.", "editclt_rnc"},
+        {"249,999.99 without RNC", [](InvoiceDocument&, InvoiceTotals& t) { t.net = M("249999.99"); }, "", ""},
+        {"financing off by 0.50",
+         [](InvoiceDocument& d, InvoiceTotals&) {
+             d.documentIsPromissory = true;
+             d.financing.instalments = 3;
+             d.financing.remainder = M("999.50");
+         },
+         "", ""},
+        {"financing off by 0.51",
+         [](InvoiceDocument& d, InvoiceTotals&) {
+             d.documentIsPromissory = true;
+             d.financing.instalments = 3;
+             d.financing.remainder = M("999.49");
+         },
+         "STOP!!! Hay diferencia entre el desglose y el total de la factura.", ""},
+        {"reference type without number", [](InvoiceDocument& d, InvoiceTotals&) { d.tdo_codigo_referencia = "PF"; },
+         "STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de referencia.",
+         "edittdo_codigo_referencia"},
+        {"receipt type not electronic", [](InvoiceDocument& d, InvoiceTotals&) { d.ncf_codigo = "B01"; },
+         "STOP!!! Este tipo de comprobante no es válido.", "editncf_codigo"},
+        {"typed number of an invoice not loaded", [](InvoiceDocument& d, InvoiceTotals&) { d.fac_codigo = 5; },
+         "STOP!!! Ya existe la factura FC-5. Cárguela en la pantalla antes de modificarla.", "editfac_codigo"},
+        {"another location", [](InvoiceDocument& d, InvoiceTotals&) {
+             d.fac_codigo = 6;
+             d.documentLocation = "02";
+         },
+         "Error. Localidad no Valida.", ""},
+    };
+    db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                           {"fac_codigo", 5}, {"fac_estado", "P"}});
+    const InvoiceDocument good = doc;
+    const InvoiceTotals goodTotals = totals;
+    for (const Case& c : cases) {
+        doc = good;
+        totals = goodTotals;
+        c.spoil(doc, totals);
+        EXPECT_EQ(check(), std::make_pair(QString::fromUtf8(c.message), QString::fromLatin1(c.box))) << c.name;
+    }
+}
+
+TEST_P(InvoiceSaveChecks, CreditLimitCountsTheOpenBalance)
+{
+    doc.tdo_codigo = "FT";
+    doc.clt_codigo = "2";
+    doc.cpa_codigo = "30";
+    db().execute("UPDATE clientes SET clt_limite_credito = ? WHERE clt_codigo = ?", {10000, "2"});
+    db().insert(BaseTable("transacciones_cxc"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"},
+                                                    {"cxc_codigo", 1}, {"cxc_item", 1}, {"clt_codigo", "2"}, {"cxc_balance", 9000}});
+    totals.net = M("1001");
+    EXPECT_EQ(check(), std::make_pair(QString("Limite de Credito Excedido."), QString("editclt_codigo")));
+    totals.net = M("1000");
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+    db().execute("UPDATE clientes SET clt_limite_credito = ? WHERE clt_codigo = ?", {0, "2"});
+    totals.net = M("50000");
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+}
+
+TEST_P(InvoiceSaveChecks, QuestionsOfTheMinimumSaleAndTheAdvance)
+{
+    doc.settings.locationMinimumSale = M("10000");
+    totals.net = M("9000");
+    prompt.queueAnswer(false);
+    EXPECT_EQ(check().second, "(no)");
+    EXPECT_EQ(prompt.shown.value(0), "El monto facturado es menor al monto mínimo para esta localidad. Desea continuar "
+                                     "de todos modos ?");
+    doc.settings.billingMargin = 1;
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+
+    doc.advances = {{"01", "AN", 1, M("9000"), M("9000")}};
+    prompt.queueAnswer(true);
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+    EXPECT_EQ(prompt.shown, QStringList{"HAY UNA DIFERENCIA DE RD$0.00 ENTRE EL ANTICIPO Y ESTA FACTURA. DESEA "
+                                        "CONTINUAR DE TODOS MODOS?"});
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceSaveChecks);
+
+}  // namespace

@@ -1,0 +1,351 @@
+#include "invoicing/InvoiceSave.h"
+
+#include "invoicing/InvoiceHeader.h"
+#include "invoicing/InvoicePricing.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "session/BaseSchema.h"
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// The sample database with a cash invoice FC of customer 3 ready to save: two lines
+// (2 x 0001 at 250 and 1 x 0002 at 320, ITBIS 18 %), counted in the cash drawer, at
+// the sample's e-CF location, e-NCF E32 from the company's sequence.
+class InvoiceSave : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
+        doc.settings.ncfByCompany = true;
+        doc.settings.companyTaxRate = 18;
+        doc.tdo_codigo = "FC";
+        doc.documentIssuesNcf = true;
+        doc.fac_fecha = QDate(2026, 12, 14);
+        doc.clt_codigo = "3";
+        doc.customerName = "CLIENTE DE EJEMPLO DOS";
+        doc.ven_codigo = "01";
+        doc.cpa_codigo = "00";
+        doc.caj_codigo = "01";
+        doc.mon_codigo = "DOP";
+        doc.ncf_codigo = "E32";
+        doc.drawerShift = "1";
+        doc.lines = {line("0001", 2, 250), line("0002", 1, 320)};
+        totals = {M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    static InvoiceLine line(const QString& article, double quantity, double price)
+    {
+        InvoiceLine l;
+        l.alm_codigo = "01";
+        l.art_codigo = article;
+        l.unm_codigo = "UND";
+        l.quantity = quantity;
+        l.price = price;
+        l.netPrice = price;
+        l.itbis = Money::fromProduct(quantity, price * 0.18, Rounding::RoundTo2Decimals());
+        l.total = Money::fromProduct(quantity, price * 1.18, Rounding::RoundTo2Decimals());
+        l.unitCost = 180;
+        return l;
+    }
+
+    SavedInvoice save(const std::optional<PaymentBreakdown>& payments = std::nullopt,
+                      const std::function<void(SaveStage)>& hook = {})
+    {
+        return SaveInvoice(dm, doc, totals, payments, notices, hook);
+    }
+
+    // The refusal text of a save that must fail.
+    QString refusal(const std::optional<PaymentBreakdown>& payments = std::nullopt)
+    {
+        try {
+            save(payments);
+        } catch (const UserError& e) {
+            return e.text();
+        }
+        return QString();
+    }
+
+    qint64 count(const QString& table, const QString& where = QString(), const QVariantList& params = {})
+    {
+        return db().scalar("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where), params)
+            .toLongLong();
+    }
+
+    void setSequence(const QString& current, const QString& last)
+    {
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ? WHERE cia_codigo = ? "
+                     "AND cld_codigo = ? AND ncf_codigo = ?",
+                     {current, last, "01", "FT", "E32"});
+    }
+    QString sequence()
+    {
+        return db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cia_codigo = ? AND cld_codigo = ? AND "
+                           "ncf_codigo = ?",
+                           {"01", "FT", "E32"})
+            .toString();
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    InvoiceDocument doc;
+    InvoiceTotals totals;
+    Notices notices;
+};
+
+TEST_P(InvoiceSave, ANewCashInvoiceIsSavedWithItsNumberENcfAndEveryRow)
+{
+    const SavedInvoice saved = save();
+
+    EXPECT_EQ(saved.number, 1);
+    EXPECT_TRUE(saved.inserted);
+    EXPECT_EQ(saved.fiscalNumber, "E320000000001");
+    EXPECT_EQ(doc.fac_codigo, 1);
+    EXPECT_EQ(doc.ncf_secuencia, "0000000001");
+    EXPECT_EQ(doc.loadedKey, (InvoiceKey{"FC", 1}));
+    EXPECT_TRUE(notices.isEmpty());
+
+    const auto h = db().row("SELECT * FROM facturas WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                            {"01", "FC", 1});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text("fac_estado"), "P");
+    EXPECT_EQ(h->text("fac_ind_impresa"), "N");
+    EXPECT_EQ(h->text("fac_ncf"), "E320000000001");
+    EXPECT_EQ(h->money("fac_neto"), M("967.60"));
+    EXPECT_EQ(h->text("clt_direccion"), "Republica Dominicana");
+    EXPECT_FALSE(h->text("token").isEmpty());
+    EXPECT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 2);
+    EXPECT_EQ(count("facturas_clientes_contado", "fac_codigo = ?", {1}), 1);
+
+    const auto pay = db().row("SELECT * FROM facturas_formas_pago WHERE fac_codigo = ?", {1});
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->text("fpa_codigo"), "EF");
+    EXPECT_EQ(pay->money("fpa_monto"), M("967.60"));
+    const auto drawer = db().row("SELECT * FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ?", {"FC", 1});
+    ASSERT_TRUE(drawer);
+    EXPECT_EQ(drawer->money("trs_monto"), M("967.60"));
+    EXPECT_EQ(drawer->text("ccd_turno"), "1");
+
+    const auto ecf = db().row("SELECT * FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1});
+    ASSERT_TRUE(ecf);
+    EXPECT_EQ(ecf->text("fac_estado"), "P");
+    EXPECT_EQ(ecf->text("estatus_proceso"), "Pendiente");
+    EXPECT_EQ(ecf->text("comprobante"), "E320000000001");
+    const auto audit = db().row("SELECT * FROM proceso_ejecutado WHERE tdo_codigo = ? AND numero = ?", {"FC", 1});
+    ASSERT_TRUE(audit);
+    EXPECT_EQ(audit->text("proceso"), "insertando");
+    EXPECT_EQ(audit->text("comentario"), "Cliente: 3 CLIENTE DE EJEMPLO DOS)");
+}
+
+// A typed number that names an existing invoice is not a loaded invoice; a posted
+// invoice is never rewritten. Either refusal leaves the stored invoice as it was.
+TEST_P(InvoiceSave, AnInvoiceThatWasNotLoadedOrIsPostedIsNotRewritten)
+{
+    save();
+    db().execute("UPDATE facturas SET fac_neto = ? WHERE fac_codigo = ?", {5, 1});
+
+    InvoiceDocument typed = doc;
+    typed.loadedKey = {};
+    std::swap(doc, typed);
+    EXPECT_EQ(refusal(), "STOP!!! Ya existe la factura FC-1. Cárguela en la pantalla antes de modificarla.");
+    std::swap(doc, typed);
+
+    db().execute("UPDATE facturas SET fac_estado = ? WHERE fac_codigo = ?", {"A", 1});
+    EXPECT_EQ(refusal(), "STOP!!! La factura FC-1 ya fue aplicada y no puede modificarse.");
+
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT fac_neto FROM facturas WHERE fac_codigo = ?", {1})), M("5"));
+    EXPECT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 2);
+    EXPECT_EQ(count("proceso_ejecutado", "numero = ?", {1}), 1);
+}
+
+// A re-save writes the invoice afresh: lines, payment items, drawer movements and
+// applied advances of the earlier save that this one did not write are gone; the
+// e-NCF and the e-CF state row stay single.
+TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
+    doc.lines << line("0003", 1, 210) << line("0004", 1, 395);
+    doc.advances = {{"01", "AN", 7, M("100"), M("100")}, {"01", "AN", 8, M("50"), M("50")}};
+    PaymentBreakdown three;
+    for (const char* amount : {"500", "300", "167.60"}) {
+        PaymentItem p;
+        p.fpa_codigo = "EF";
+        p.amount = M(amount);
+        three.items << p;
+    }
+    save(three);
+    ASSERT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 4);
+
+    doc.lines = {line("0001", 2, 250), InvoiceLine{}, line("0005", 1, 95)};
+    doc.advances = {{"01", "AN", 8, M("50"), M("50")}};
+    PaymentBreakdown one;
+    one.items = {three.items.at(0)};
+    const SavedInvoice again = save(one);
+
+    EXPECT_FALSE(again.inserted);
+    EXPECT_TRUE(again.fiscalNumber.isEmpty());
+    EXPECT_EQ(sequence(), "0000000001");
+    QList<qint64> items;
+    for (const Row& r : db().rows("SELECT dfa_item FROM facturas_detalle WHERE fac_codigo = ? ORDER BY dfa_item", {1}))
+        items << r.integer("dfa_item");
+    EXPECT_EQ(items, (QList<qint64>{1, 3}));
+    EXPECT_EQ(count("facturas_formas_pago", "fac_codigo = ?", {1}), 1);
+    EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"FC", 1}), 1);
+    EXPECT_EQ(count("anticipo_aplicado", "cxc_codigo_referencia = ?", {1}), 1);
+    EXPECT_EQ(count("ecf_estados", "fac_codigo = ?", {1}), 1);
+    EXPECT_EQ(db().scalar("SELECT fac_ncf FROM facturas WHERE fac_codigo = ?", {1}).toString(), "E320000000001");
+    EXPECT_EQ(db().scalar("SELECT proceso FROM proceso_ejecutado WHERE numero = ? ORDER BY id DESC", {1}).toString(),
+              "modificacion");
+}
+
+// The e-NCF near the end of its range warns after the commit; an exhausted range
+// refuses and leaves nothing, its counter included.
+TEST_P(InvoiceSave, TheENcfWarnsNearTheEndAndRefusesWhenExhausted)
+{
+    struct Case {
+        const char* current;
+        const char* assigned;
+        bool warned;
+    };
+    for (const Case& c : {Case{"0000000088", "E320000000089", false}, Case{"0000000089", "E320000000090", true},
+                          Case{"0000000090", "E320000000091", true}}) {
+        SCOPED_TRACE(c.current);
+        setSequence(c.current, "100");
+        doc.fac_codigo = 0;
+        doc.ncf_secuencia.clear();
+        doc.loadedKey = {};
+        notices = Notices();
+        EXPECT_EQ(save().fiscalNumber, c.assigned);
+        EXPECT_EQ(notices.texts(), c.warned ? QStringList{"Advertencia de NCF!!! Comuníquese al DPTO de contabilidad "
+                                                          "para resolver esta situación."}
+                                            : QStringList());
+    }
+
+    setSequence("0000000100", "100");
+    doc.fac_codigo = 0;
+    doc.ncf_secuencia.clear();
+    doc.loadedKey = {};
+    const qint64 saved = count("facturas");
+    EXPECT_EQ(refusal(), "STOP!!! Secuencia de NCF AGOTADA.");
+    EXPECT_EQ(count("facturas"), saved);
+    EXPECT_EQ(doc.fac_codigo, 0);
+    EXPECT_EQ(sequence(), "0000000100");
+    EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FC"}).toInt(), 3);
+}
+
+TEST_P(InvoiceSave, ENcfNumbersInUseAtALocationOfTheSameRncAreSkipped)
+{
+    setSequence("0000000090", "1000");
+    for (qint64 n : {91, 92})
+        db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"},
+                                               {"fac_codigo", n}, {"fac_estado", "A"},
+                                               {"fac_ncf", QString("E3200000000%1").arg(n)}});
+    EXPECT_EQ(save().fiscalNumber, "E320000000093");
+    EXPECT_EQ(sequence(), "0000000093");
+}
+
+// A save interrupted at any point leaves nothing of the invoice, and gives its
+// document and e-NCF numbers back.
+TEST_P(InvoiceSave, ASaveInterruptedAtAnyPointLeavesNothing)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE tdo_codigo = ?", {"S", "FC"});
+    doc.documentIsPromissory = true;
+    doc.financing.initialPayment = M("100");
+    doc.financing.paymentMethod = "EF";
+    db().execute("UPDATE parametros_fac SET par_tdo_iniciales = ? WHERE cia_codigo = ?", {"AN", "01"});
+    doc.advances = {{"01", "AN", 7, M("100"), M("100")}};
+    for (SaveStage stage : {SaveStage::Number, SaveStage::Header, SaveStage::Lines, SaveStage::Financing,
+                            SaveStage::Advances, SaveStage::Payments, SaveStage::FiscalNumber, SaveStage::Completion}) {
+        SCOPED_TRACE(int(stage));
+        EXPECT_THROW(save(std::nullopt,
+                          [stage](SaveStage at) {
+                              if (at == stage)
+                                  throw DatabaseError("conexión perdida");
+                          }),
+                     DatabaseError);
+        for (const char* table : {"facturas", "facturas_detalle", "facturas_clientes_contado", "facturas_desglose",
+                                  "anticipo_aplicado", "facturas_formas_pago", "cuadre_caja_detalle", "ecf_estados",
+                                  "proceso_ejecutado"})
+            EXPECT_EQ(count(table), 0) << table;
+        EXPECT_EQ(sequence(), "0000000000");
+        EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FC"}).toInt(),
+                  0);
+        EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"AN"}).toInt(),
+                  0);
+        EXPECT_EQ(doc.fac_codigo, 0);
+    }
+    save();
+    EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE fac_codigo = ?", {1}).toInt(), 1);
+    EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 1}), 1);
+}
+
+// The payment breakdown comes from the dialog before the save: without it, a
+// document type that presents the dialog is refused; without a default payment
+// method, one that does not.
+TEST_P(InvoiceSave, PaymentsNeedTheDialogsBreakdownOrADefaultMethod)
+{
+    db().execute("UPDATE parametros_fac SET par_fpa_codigo = ? WHERE cia_codigo = ?", {"", "01"});
+    EXPECT_EQ(refusal(), "Debe definir una forma de pago por defecto en los parametros.!");
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
+    EXPECT_EQ(refusal(), "Proceso cancelado en el desglose de pago.");
+    EXPECT_EQ(count("facturas"), 0);
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceSave);
+
+TEST(InvoiceSaveAmounts, TheAdvanceIsTakenOnceAcrossTheDrawerMovements)
+{
+    struct Case {
+        QList<Money> payments;
+        const char* advance;
+        QList<Money> drawer;
+    };
+    const Case cases[] = {
+        {{M("1000")}, "300", {M("700")}},
+        {{M("1000")}, "1200", {M("0")}},
+        {{M("500"), M("500")}, "300", {M("200"), M("500")}},
+        {{M("500"), M("500")}, "0", {M("500"), M("500")}},
+        {{M("200"), M("0"), M("500")}, "300", {M("0"), M("0"), M("400")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawerAmounts(c.payments, M(c.advance)), c.drawer) << c.advance;
+}
+
+TEST(InvoiceSaveAmounts, CardItbisFollowsTheTaxBaseAndASubtotalOfZeroGivesNoRatio)
+{
+    const InvoiceTotals taxed{M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("0")};
+    const InvoiceTotals zero{M("0"), M("0"), M("0"), M("0"), M("0"), M("0")};
+    EXPECT_EQ(CardChargeItbis(M("1000"), 18, taxed, "subtotal"), M("152.54"));
+    EXPECT_EQ(CardChargeItbis(M("1000"), 18, taxed, "neto"), M("180"));
+    EXPECT_EQ(CardChargeItbis(M("1000"), 18, zero, "subtotal"), M("180"));
+}
+
+}  // namespace

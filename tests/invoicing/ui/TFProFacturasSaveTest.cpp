@@ -1,0 +1,137 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The sample database: the screen opens on a cash invoice FC of the default cash
+// customer; a line of 2 x 0001 (250, 18 % ITBIS) is typed into the grid.
+class InvoiceScreenSave : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CompanyTaxRate = 18;
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<TFProFacturas> openWithLine()
+    {
+        auto w = std::make_unique<TFProFacturas>(dm);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        grid = w->findChild<QTableWidget*>("sgDetalle");
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        grid->setCurrentCell(0, 0);
+        for (const char* text : {"01", "0001", "2"}) {
+            QTableWidgetItem* item = grid->currentItem();
+            if (!item)
+                grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
+            item->setText(QString::fromLatin1(text));
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Return);
+        prompt.clear();
+        return w;
+    }
+
+    QString box(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
+    void grabar(QWidget* w) { w->findChild<QPushButton*>("btnGrabar")->click(); }
+    qint64 count(const QString& table)
+    {
+        return db().scalar("SELECT COUNT(*) FROM " + table).toLongLong();
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTableWidget* grid = nullptr;
+};
+
+TEST_P(InvoiceScreenSave, GrabarSavesTheEnteredInvoiceAndShowsItAgain)
+{
+    auto w = openWithLine();
+    grabar(w.get());
+
+    EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.");
+    EXPECT_EQ(box(w.get(), "editfac_codigo"), "1");
+    EXPECT_EQ(box(w.get(), "editncf_secuencia"), "0000000001");
+    const auto h = db().row("SELECT * FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text("fac_ncf"), "E320000000001");
+    EXPECT_EQ(h->money("fac_neto"), Money::parse("590"));
+    EXPECT_EQ(count("facturas_detalle"), 1);
+    EXPECT_EQ(count("facturas_formas_pago"), 1);
+    EXPECT_EQ(count("ecf_estados"), 1);
+    EXPECT_EQ(w->document().loadedKey, (InvoiceKey{"FC", 1}));
+
+    // Saved again as loaded: the same invoice, no new numbers.
+    prompt.clear();
+    grabar(w.get());
+    EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.");
+    EXPECT_EQ(count("facturas"), 1);
+    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE ncf_codigo = ?", {"E32"}).toString(),
+              "0000000001");
+}
+
+// The payment-method dialog runs before the transaction; when it is not accepted
+// nothing is saved.
+TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
+    auto w = openWithLine();
+    bool inTransaction = true;
+    std::optional<PaymentBreakdown> answer;
+    w->setPaymentDialog([&](const InvoiceDocument&, const InvoiceTotals& totals) {
+        inTransaction = db().inTransaction();
+        EXPECT_EQ(totals.net, Money::parse("590"));
+        return answer;
+    });
+    grabar(w.get());
+    EXPECT_FALSE(inTransaction);
+    EXPECT_TRUE(prompt.shown.contains("Proceso cancelado en el desglose de pago.")) << prompt.shown.join(" / ").toStdString();
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(box(w.get(), "editfac_codigo"), "");
+
+    PaymentItem card;
+    card.fpa_codigo = "TC";
+    card.amount = Money::parse("590");
+    answer = PaymentBreakdown{{card}, Money::parse("590"), Money()};
+    prompt.clear();
+    grabar(w.get());
+    EXPECT_EQ(db().scalar("SELECT fpa_codigo FROM facturas_formas_pago WHERE fac_codigo = ?", {1}).toString(), "TC");
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceScreenSave);
+
+}  // namespace
