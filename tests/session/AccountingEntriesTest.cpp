@@ -158,6 +158,42 @@ TEST_P(AccountingEntries, CashInvoiceWithAdvancesAndACardPayment)
     expectBalanced(lines);
 }
 
+TEST_P(AccountingEntries, ReceivableAndDiscountAccountsFollowTheCustomerTypeAndTheSale)
+{
+    // Invoices of 1,000 after a discount of 200, no tax or cost: FT-3 on credit, FC-4
+    // paid in cash.
+    invoice("FT", 3, 1000, 0, 0, 200);
+    invoice("FC", 4, 1000, 0, 0, 200);
+    payment(4, 1, "EF", 1000);
+    struct Case {
+        const char* name;
+        QString customerTypeAccount;
+        bool premium;
+        QString type;
+        int number;
+        std::vector<EntryLine> expected;
+    } cases[] = {
+        {"credit, receivable of the parameters", "", false, "FT", 3,
+         {{1, "CXC", "1000.00", "0.00"}, {2, "DESC-CR", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+        {"credit, receivable of the customer type", "CXC-TC", false, "FT", 3,
+         {{1, "CXC-TC", "1000.00", "0.00"}, {2, "DESC-CR", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+        {"credit, premium account", "CXC-TC", true, "FT", 3,
+         {{1, "PRIMA", "1000.00", "0.00"}, {2, "DESC-CR", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+        {"cash", "", false, "FC", 4,
+         {{1, "CAJA", "1000.00", "0.00"}, {2, "DESC-CO", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE tipos_clientes SET cat_codigo = ?", {c.customerTypeAccount});
+        session.ExternalCodesFlag = c.premium;
+        session.InterestTransparentInvoicing = c.premium;
+        build(c.type, c.number);
+        const auto lines = entry(c.type, c.number);
+        EXPECT_EQ(lines, c.expected);
+        expectBalanced(lines);
+    }
+}
+
 TEST_P(AccountingEntries, RebuildingAShorterEntryDropsTheLinesBeyondIt)
 {
     creditExample();
