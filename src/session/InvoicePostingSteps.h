@@ -13,6 +13,9 @@
 // down payments and advances, the bank transactions of the payments and the
 // invoice's accounting lines. The posting frame (InvoicePosting) computes the shared
 // values once, in its order, and calls these inside the caller's transaction.
+//
+// None of them shows anything or ends the transaction: a refusal is thrown as a
+// Refusal (the caller rolls back, then shows its text).
 
 namespace quorbit {
 
@@ -39,20 +42,32 @@ struct PostingContext {
     std::optional<Row> financing;  // facturas_desglose row of the invoice, when there is one
 };
 
-// Stage 13: the receipt of a cash invoice, when the billing parameters ask for it.
+// The advances applied to a document (anticipo_aplicado), voided ('R') ones left
+// out; 0 when there is none.
+Money AdvancesAppliedToDocument(SessionContext ctx, const QString& company, const QString& location,
+                                const QString& documentType, qint64 number);
+
+// Stage 13: the receipt of a cash invoice, when the billing parameters ask for it
+// (pc.cashReceiptOn) and the document type books no receivable (tdo_afecta_cxc 'N').
+// The receipt takes, and applies to the invoice, the net less the advances applied.
 void PostCashInvoiceReceipt(SessionContext ctx, PostingContext& pc);
 
-// Stage 14, with the receivables: the down payment and the advances applied.
+// Stage 14, with the receivables: the down payment's receipt is linked to the
+// invoice's INI installment, and the advances applied become a credit note on the
+// invoice and a debit note on the advance documents.
 void PostDownPaymentAndAdvances(SessionContext ctx, PostingContext& pc);
 
-// Stage 14, without receivables: the invoice's pending advances are settled.
+// Stage 14, without receivables: each pending advance of the invoice gets a debit
+// note of its own and is marked applied.
 void SettlePendingAdvances(SessionContext ctx, PostingContext& pc);
 
-// Stage 15: a bank transaction for each deposit or transfer payment.
+// Stage 15: a bank transaction (PostBankTransaction) for each deposit or transfer
+// payment of the invoice that names a bank account.
 void PostBankTransactions(SessionContext ctx, PostingContext& pc);
 
 // The invoice's accounting lines (facturas_detalle_contable), written by the save
 // when the document type asks for them; the financing's lines, written by the posting.
+// Both are in InvoiceAccountingEntries.cpp.
 void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& documentType, qint64 number);
 bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QString>
+
+// The journal entry an invoice carries (facturas_detalle_contable). The building
+// routines are declared with the posting stages (InvoicePostingSteps.h).
+
+namespace quorbit {
+
+// The invoice whose entry is being written.
+struct InvoiceEntryKey {
+    QString company;
+    QString location;
+    QString documentType;
+    qint64 number = 0;
+    QDate date;  // the invoice's fac_fecha, the date of every line
+};
+
+// Writes line `item` of the invoice's entry ('P', no cost centre): the row is
+// rewritten when it exists, else inserted. A blank account is refused (Refusal
+// naming `accountName`, the parameter that should hold it): a line without an
+// account would leave the entry unbalanced in the ledger.
+void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, int item, const QString& account,
+                                const QString& accountName, Money debit, Money credit);
+
+}  // namespace quorbit
