@@ -54,6 +54,10 @@ COLUMN_TYPES = {
     'comprobante': ('Text', 20, 0),
     'nota_cliente.ncl_referencia': ('Text', 40, 0),  # the document a note refers to, "FT-15"
     'dfa_precio': ('Decimal', 18, 6),             # a line's net price keeps six decimals
+    # Hold 'INI' and "FC-10": the down-payment instalment and the document referred to.
+    'transacciones_cxc.pag_codigo': ('Text', 20, 0),
+    'transacciones_cxc.cxc_referencia': ('Text', 50, 0),
+    'facturas_detalle_contable.tdc_referencia': ('Text', 50, 0),
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),
@@ -98,6 +102,8 @@ INDEXES = {
     'facturas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'fac_fecha'],
                  ['fac_ncf'], ['facturaid']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
+    'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
+    'cuadre_caja_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
     'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
