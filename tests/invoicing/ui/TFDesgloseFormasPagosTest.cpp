@@ -226,6 +226,32 @@ TEST_P(PaymentDialog, TheBreakdownMustAddUpToTheInvoiceWithinTwentyCents)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
+TEST_P(PaymentDialog, MovingTheFocusOutOfTheGridChecksTheBreakdownUnlessItGoesToCancel)
+{
+    auto w = open();
+    QLineEdit* received = edit(w.get(), "editValorPagado");
+    typeAt(0, PayAmount, "700");
+    grid->setCurrentCell(0, PayCard);
+    grid->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(grid->hasFocus());
+
+    // "Cancelar" is reached without a word.
+    w->findChild<QPushButton*>("btnCancelar")->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+
+    grid->setFocus(Qt::OtherFocusReason);
+    received->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(prompt.shown, QStringList{"El monto Desglosado debe ser igual al Monto de la Factura."});
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(cursor(), std::pair(0, int(PayAmount)));
+
+    prompt.clear();
+    type("1000");
+    received->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    EXPECT_TRUE(received->hasFocus());
+}
+
 TEST_P(PaymentDialog, TheAmountReceivedGivesTheChangeAndAcceptIsRefusedWhileIncomplete)
 {
     auto w = open();
@@ -294,6 +320,10 @@ TEST_P(PaymentDialog, ASavedInvoiceShowsItsPayments)
                 {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 5}, {"fpa_item", 1},
                  {"fpa_codigo", "tc"}, {"fpa_monto", 1000}, {"fpa_numero_tarjeta", "4111"},
                  {"fpa_numero_aprobacion", "A1"}, {"fpa_estado", "P"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}});
+    db().insert(BaseTable("facturas_formas_pago"),
+                {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 7}, {"fpa_item", 1},
+                 {"fpa_codigo", "TC"}, {"fpa_monto", 50}, {"fpa_numero_tarjeta", "4111"},
+                 {"fpa_numero_aprobacion", "B2"}, {"fpa_estado", "P"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}});
     auto w = open();
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(cell(0, PayMethod), "TC");
@@ -304,6 +334,12 @@ TEST_P(PaymentDialog, ASavedInvoiceShowsItsPayments)
     grid->setCurrentCell(0, PayCurrency);
     EXPECT_EQ(cursor(), std::pair(0, int(PayCurrency)));
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
+
+    // The approval of another invoice is refused; the cursor stays on it.
+    typeAt(0, PayApproval, "B2");
+    grid->setCurrentCell(0, PayCurrency);
+    EXPECT_EQ(cursor(), std::pair(0, int(PayApproval)));
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Esta aprobacion ya existe para la siguiente transacción: FC-7"});
 }
 
 QUORBIT_ON_ALL_ENGINES(PaymentDialog);
