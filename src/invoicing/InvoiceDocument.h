@@ -171,6 +171,8 @@ struct PaymentItem {
     QString cta_numero;           // bank account
     double chargePercent = 0;     // fpa_porciento_cargo
     double chargeItbisPercent = 0;  // fpa_porciento_itbis
+    // The method is a deposit or transfer: the row needs a bank and an account.
+    bool bankRequired = false;
 };
 
 // What the payment-method dialog hands back: its rows, the amount received and the change.
