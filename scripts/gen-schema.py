@@ -58,6 +58,9 @@ COLUMN_TYPES = {
     'transacciones_cxc.pag_codigo': ('Text', 20, 0),
     'transacciones_cxc.cxc_referencia': ('Text', 50, 0),
     'facturas_detalle_contable.tdc_referencia': ('Text', 50, 0),
+    # Card and approval numbers as the card terminal prints them ("A1").
+    'fpa_numero_tarjeta': ('Text', 12, 0),
+    'fpa_numero_aprobacion': ('Text', 12, 0),
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),
