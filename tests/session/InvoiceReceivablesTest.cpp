@@ -1,6 +1,7 @@
 #include "session/InvoiceReceivables.h"
 
 #include "session/InvoicePostingFixture.h"
+#include "support/Workstations.h"
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -246,6 +247,33 @@ TEST_P(InvoiceReceivables, OnlyTheCreditPartOfThePaymentsIsBooked)
     EXPECT_EQ(balance("2"), Money::fromWhole(600));
     EXPECT_TRUE(receivables(2).isEmpty());
     EXPECT_EQ(invoiceState("FT", 2), "A");
+}
+
+// Workstations post credit invoices of the same customer at the same time, each in
+// a transaction of its own: every posting counts in the customer's balance.
+TEST_P(InvoiceReceivables, ConcurrentPostingsAllCountInTheCustomersBalance)
+{
+    constexpr int kWorkstations = 4;
+    constexpr int kInvoices = 5;
+    db().execute("UPDATE clientes SET clt_balance = ? WHERE clt_codigo = '2'", {"10.50"});
+    for (int n = 1; n <= kWorkstations * kInvoices; ++n) {
+        invoice("FT", n, "2", "30", "100.25");
+        line("FT", n, 1, "0001", 1);
+    }
+    const QStringList errors = RunWorkstations(testDatabase(), kWorkstations, [&](Database& connection, int w) {
+        Session session = s;
+        ScriptedPrompt p;
+        const SessionContext context{connection, session, p};
+        for (int i = 0; i < kInvoices; ++i) {
+            Transaction tx(connection);
+            PostInvoice(context, "FT", w * kInvoices + i + 1);
+            tx.commit();
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(balance("2"), Money::parse("10.50") + Money::parse("100.25") * (kWorkstations * kInvoices));
+    EXPECT_EQ(onHand("0001"), 100 - kWorkstations * kInvoices);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM facturas WHERE fac_estado = 'A'"), kWorkstations * kInvoices);
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceReceivables);
