@@ -19,7 +19,7 @@ namespace quorbit::test {
 
 // The sample database (company 01, location 01, warehouse 01, inventory type 01,
 // FC cash and FT credit invoices, customers 1 to 4, articles 0001-0012 with 100 on
-// hand, terms 00 and 30) with a default collector, and saved pending invoices
+// hand, terms 00 and 30, default collector 01), and saved pending invoices
 // written row by row as the save leaves them.
 class InvoicePostingTest : public DatabaseTest {
 protected:
@@ -33,7 +33,6 @@ protected:
         s.CompanyCurrency = "DOP";
         dm.AttachMainDatabase(db());
         prompt.watch(db());
-        db().execute("UPDATE parametros_cxc SET par_cob_codigo = ? WHERE cia_codigo = ?", {"01", "01"});
     }
 
     void insert(const QString& table, const Row& row) { db().insert(BaseTable(table), row); }
