@@ -224,6 +224,17 @@ TEST_P(InvoiceReceivables, CreditFiscalInvoiceBooksItsInstallmentsAtHome)
     EXPECT_EQ(receivables(2).value(0).text("loc_codigo"), "EX");
 }
 
+TEST_P(InvoiceReceivables, LocationWithoutExternalCodeBooksAtHome)
+{
+    db().execute("UPDATE parametros_fac SET par_ind_tres_d = 'S'");
+    invoice("FT", 1, "2", "30", "700.00", D("15/01/2024"));
+    line("FT", 1, 1, "0001", 1);
+    post("FT", 1);
+    EXPECT_EQ(receivables(1).value(0).text("cia_codigo"), "01");
+    EXPECT_EQ(receivables(1).value(0).text("loc_codigo"), "01");
+    EXPECT_FALSE(s.ExternalCodesFlag);
+}
+
 TEST_P(InvoiceReceivables, OnlyTheCreditPartOfThePaymentsIsBooked)
 {
     insert("formas_pago", Row{{"cia_codigo", "01"}, {"fpa_codigo", "CR"}, {"fpa_descripcion", "CREDITO"},
