@@ -30,7 +30,7 @@ CODE_SIZE = 20
 INTEGER_NAMES = {
     'fac_codigo', 'cot_codigo', 'dev_codigo', 'prf_codigo', 'cxc_codigo', 'cxc_codigo_referencia',
     'dec_codigo', 'tri_codigo', 'con_numero', 'trs_numero', 'numero', 'numero_transaccion',
-    'fac_codigo_referencia', 'fac_numero', 'numero_factura', 'pag_codigo', 'ncl_codigo',
+    'fac_codigo_referencia', 'fac_numero', 'numero_factura', 'ncl_codigo',
     'rcl_codigo', 'tra_codigo', 'fac_ncf_secuencia', 'tdo_secuencia', 'secuencia', 'chk_numero',
     'bat_numero', 'cta_dpt_numero', 'item', 'facturaid', 'codigo_accion', 'status_notaid',
     'usuarioid', 'idmensaje', 'id_grupo_opciones', 'indicador_imagen',
@@ -54,13 +54,13 @@ COLUMN_TYPES = {
     'comprobante': ('Text', 20, 0),
     'nota_cliente.ncl_referencia': ('Text', 40, 0),  # the document a note refers to, "FT-15"
     'dfa_precio': ('Decimal', 18, 6),             # a line's net price keeps six decimals
-    # Hold 'INI' and "FC-10": the down-payment instalment and the document referred to.
-    'transacciones_cxc.pag_codigo': ('Text', 20, 0),
+    # Hold "FC-10": the document referred to.
     'transacciones_cxc.cxc_referencia': ('Text', 50, 0),
     'facturas_detalle_contable.tdc_referencia': ('Text', 50, 0),
     # Card and approval numbers as the card terminal prints them ("A1").
     'fpa_numero_tarjeta': ('Text', 12, 0),
     'fpa_numero_aprobacion': ('Text', 12, 0),
+    'pag_codigo': ('Text', 20, 0),                # installment code: 'INI', 'CIN', 'INP', '01', '02', ...
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),

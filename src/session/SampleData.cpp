@@ -328,8 +328,11 @@ void InsertParameters(Database& db)
                "par_alm_codigo", "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
                "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis"},
               {kCompany, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N"});
-    InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr"},
-              {kCompany, "NC", "ND", "AN"});
+    // par_cob_codigo: the default collector, written on every receivable row that posting books.
+    InsertRow(db, QStringLiteral("cobradores"), {"cia_codigo", "cob_codigo", "cob_nombre"},
+              {kCompany, "01", "COBRADOR DE EJEMPLO"});
+    InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr", "par_cob_codigo"},
+              {kCompany, "NC", "ND", "AN", "01"});
     InsertRow(db, QStringLiteral("parametros_inv"),
               {"cia_codigo", "par_costo_utilizado", "par_aproximacion", "par_sugerir_precio", "unm_codigo"},
               {kCompany, "P", 2, "N", "UND"});
