@@ -99,12 +99,14 @@ public:
         stage(SaveStage::Header);
         writeWalkIn();
         writeLines();
+        markCreditApplication();
         stage(SaveStage::Lines);
         writeFinancing();
         stage(SaveStage::Financing);
         writeAdvances();
         stage(SaveStage::Advances);
         writePayments(payments);
+        closeReferenceDocument();
         stage(SaveStage::Payments);
         assignFiscalNumber();
         stage(SaveStage::FiscalNumber);
@@ -317,6 +319,38 @@ private:
             m_db.insertBatch(BaseTable("facturas_detalle"), rows);
     }
 
+    // The credit application the invoice was made from is marked invoiced.
+    void markCreditApplication()
+    {
+        if (m_doc.creditApplicationNumber.trimmed().isEmpty())
+            return;
+        m_db.execute(QStringLiteral("UPDATE solicitud_credito SET clt_ind_facturada = 'S', numero_factura = ? WHERE "
+                                    "cia_codigo = ? AND clt_codigo = ?"),
+                     {m_saved.number, m_s.CurrentCompany, m_doc.creditApplicationNumber.trimmed()});
+    }
+
+    // The quotation or pre-invoice the invoice was imported from ends applied, with its
+    // lines; the reference type tells which of the two has the rows.
+    void closeReferenceDocument()
+    {
+        if (m_doc.fac_codigo_referencia <= 0)
+            return;
+        const QString where = QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND ");
+        const QVariantList key{m_s.CurrentCompany, m_s.ReferenceDocumentLocation, m_doc.tdo_codigo_referencia,
+                               m_doc.fac_codigo_referencia};
+        m_db.execute(QStringLiteral("UPDATE cotizaciones SET cot_estado = 'A', cot_fecha_actualizada = ?") + where +
+                         QStringLiteral("cot_codigo = ?"),
+                     QVariantList{m_date} + key);
+        m_db.execute(QStringLiteral("UPDATE cotizaciones_detalle SET dco_estado = 'A'") + where +
+                         QStringLiteral("cot_codigo = ?"),
+                     key);
+        m_db.execute(QStringLiteral("UPDATE prefacturas SET prf_estado = 'A'") + where + QStringLiteral("prf_codigo = ?"),
+                     key);
+        m_db.execute(QStringLiteral("UPDATE prefacturas_detalle SET dpf_estado = 'A'") + where +
+                         QStringLiteral("prf_codigo = ?"),
+                     key);
+    }
+
     // The financing breakdown keeps the initial receipt number of an earlier save; a
     // new one takes it from its counter in one statement.
     void writeFinancing()
@@ -430,6 +464,7 @@ private:
                      key());
         QList<PaymentItem> items;
         Money received, change;
+        bool defaultPayment = false;
         if (m_facts.presentsBreakdown) {
             if (!payments)
                 throw Refusal(QStringLiteral("Proceso cancelado en el desglose de pago."));
@@ -445,6 +480,7 @@ private:
             item.mon_codigo = m_currency;
             item.exchangeRate = m_rate;
             items << item;
+            defaultPayment = true;
         }
         QList<Money> amounts;
         for (const PaymentItem& p : items)
@@ -479,8 +515,8 @@ private:
             m_db.insert(BaseTable("facturas_formas_pago"), r);
             if (m_facts.countsInDrawer)
                 m_db.insert(BaseTable("cuadre_caja_detalle"),
-                            drawerMovement(m_doc.tdo_codigo, m_saved.number, i + 1, drawer.at(i), currency, rate,
-                                           p.fpa_codigo));
+                            drawerMovement(m_doc.tdo_codigo, m_saved.number, i + 1, drawer.at(i),
+                                           defaultPayment ? m_s.CompanyCurrency : currency, rate, p.fpa_codigo));
         }
         m_db.update(BaseTable("facturas"), keyRow(),
                     {{"fac_monto_recibido", received.toVariant()}, {"fac_monto_devuelto", change.toVariant()}});

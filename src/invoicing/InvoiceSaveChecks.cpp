@@ -3,6 +3,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "session/ModuleParameters.h"
 
 #include <QLocale>
 
@@ -40,6 +41,17 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
     for (const AppliedAdvance& a : doc.advances)
         advance += a.amount;
 
+    // A credit customer without RNC must have the fields the company requires.
+    if (doc.creditDocument) {
+        const auto rnc = db.scalar(QStringLiteral("SELECT clt_rnc FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
+                                   {s.CurrentCompany, doc.clt_codigo.trimmed()});
+        if (rnc.isValid() && blank(rnc.toString())) {
+            const QString missing = CheckRequiredFields(ctx, QStringLiteral("facturacredito"),
+                                                        {{QStringLiteral("clt_codigo"), doc.clt_codigo.trimmed()}});
+            if (!blank(missing))
+                Refuse(ctx, QString(), QStringLiteral("STOP!!! ") + missing);
+        }
+    }
     if (doc.settings.locationMinimumSale > Money() && net < doc.settings.locationMinimumSale && !doc.creditDocument &&
         doc.settings.billingMargin <= 0)
         Ask(ctx, QStringLiteral("El monto facturado es menor al monto mínimo para esta localidad. Desea continuar de "

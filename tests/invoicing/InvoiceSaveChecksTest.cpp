@@ -140,6 +140,23 @@ TEST_P(InvoiceSaveChecks, CreditLimitCountsTheOpenBalance)
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
 }
 
+TEST_P(InvoiceSaveChecks, ACreditCustomerWithoutRncNeedsTheRequiredFields)
+{
+    db().insert(BaseTable("campo_requerido"), Row{{"proceso", "facturacredito"}, {"nombre_tabla", "clientes"},
+                                                  {"alias_tabla", "Clientes"}, {"alias_campo", "Correo"}, {"nombre_campo", "clt_email"}});
+    doc.tdo_codigo = "FT";
+    doc.creditDocument = true;
+    doc.clt_codigo = "2";
+    doc.cpa_codigo = "30";
+    const auto [message, box] = check();
+    EXPECT_TRUE(message.startsWith("STOP!!! ")) << message.toStdString();
+    EXPECT_TRUE(message.contains("[Clientes: clt_email]")) << message.toStdString();
+    db().execute("UPDATE clientes SET clt_email = ? WHERE clt_codigo = ?", {"uno@example.com", "2"});
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+    db().execute("UPDATE clientes SET clt_email = ?, clt_rnc = ? WHERE clt_codigo = ?", {"", "101000001", "2"});
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+}
+
 TEST_P(InvoiceSaveChecks, QuestionsOfTheMinimumSaleAndTheAdvance)
 {
     doc.settings.locationMinimumSale = M("10000");

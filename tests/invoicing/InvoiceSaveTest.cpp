@@ -307,6 +307,28 @@ TEST_P(InvoiceSave, ASaveInterruptedAtAnyPointLeavesNothing)
     EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 1}), 1);
 }
 
+// The credit application and the quotation the invoice comes from are closed with it.
+TEST_P(InvoiceSave, TheCreditApplicationAndTheQuotationAreClosed)
+{
+    db().insert(BaseTable("solicitud_credito"), Row{{"cia_codigo", "01"}, {"clt_codigo", "77"}, {"clt_ind_facturada", "N"}});
+    db().insert(BaseTable("cotizaciones"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"},
+                                               {"cot_codigo", 4}, {"cot_estado", "P"}});
+    db().insert(BaseTable("cotizaciones_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"},
+                                                       {"cot_codigo", 4}, {"dco_item", 1}, {"dco_estado", "P"}});
+    s.ReferenceDocumentLocation = "01";
+    doc.creditApplicationNumber = "77";
+    doc.tdo_codigo_referencia = "CT";
+    doc.fac_codigo_referencia = 4;
+    save();
+    const auto application = db().row("SELECT * FROM solicitud_credito WHERE clt_codigo = ?", {"77"});
+    EXPECT_EQ(application->text("clt_ind_facturada"), "S");
+    EXPECT_EQ(application->integer("numero_factura"), 1);
+    const auto quotation = db().row("SELECT * FROM cotizaciones WHERE cot_codigo = ?", {4});
+    EXPECT_EQ(quotation->text("cot_estado"), "A");
+    EXPECT_EQ(quotation->date("cot_fecha_actualizada"), QDate(2026, 12, 14));
+    EXPECT_EQ(db().scalar("SELECT dco_estado FROM cotizaciones_detalle WHERE cot_codigo = ?", {4}).toString(), "A");
+}
+
 // The payment breakdown comes from the dialog before the save: without it, a
 // document type that presents the dialog is refused; without a default payment
 // method, one that does not.
