@@ -106,6 +106,8 @@ INDEXES = {
                  ['fac_ncf'], ['facturaid']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
     'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
+    # A re-saved invoice's lines are found by the invoice, not by scanning every line.
+    'facturas_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'fac_codigo']],
     'cuadre_caja_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],

@@ -1,4 +1,5 @@
 #include "invoicing/ui/TFProFacturas.h"
+#include "invoicing/ui/TFDesgloseFormasPagos.h"
 
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/InvoiceSaveChecks.h"
@@ -16,10 +17,12 @@ namespace quorbit {
 
 void TFProFacturas::buildSave()
 {
-    // Until the payment-method dialog is there, a document type that asks for it
-    // cannot be saved: no breakdown means the dialog was not accepted.
+    // A document type that asks for a payment breakdown opens the payment-method
+    // dialog before the save's transaction; nothing back means it was cancelled.
     if (!m_paymentDialog)
-        m_paymentDialog = [](const InvoiceDocument&, const InvoiceTotals&) { return std::optional<PaymentBreakdown>(); };
+        m_paymentDialog = [this](const InvoiceDocument& doc, const InvoiceTotals& totals) {
+            return TFDesgloseFormasPagos::Run(m_dm, doc, totals.net, this);
+        };
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
 }
 
