@@ -1,6 +1,8 @@
 // Time of the save of a 20-line credit invoice (SaveInvoice: number, header, lines,
 // payment, drawer movement, e-NCF, e-CF state row and audit row in one transaction)
-// with 1,000 and with 200,000 invoices already in the database. SQLite always (a
+// and of its posting (PostInvoice in a transaction of its own: stock, inventory
+// transaction, receivables and installments, states) with 1,000 and with 200,000
+// invoices already in the database. SQLite always (a
 // file in a temporary folder); PostgreSQL when QUORBIT_TEST_PG names a server, in a
 // database made for the run and dropped after.
 //
@@ -16,6 +18,7 @@
 #include "platform/Prompt.h"
 #include "session/BaseSchema.h"
 #include "session/DataModule.h"
+#include "session/InvoicePosting.h"
 #include "session/SampleData.h"
 #include "session/Session.h"
 #include "support/TestServer.h"
@@ -100,21 +103,36 @@ InvoiceDocument creditInvoice()
     return doc;
 }
 
-double medianSave(Tfdatamodulo& dm, int saves)
+struct Medians {
+    double save = 0;
+    double post = 0;
+};
+
+double median(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+Medians medianSave(Tfdatamodulo& dm, int saves)
 {
     const InvoiceTotals totals{Money::fromWhole(2000), Money(), Money::fromWhole(2000), Money::fromWhole(360),
                                Money::fromWhole(2360), Money::fromWhole(1400)};
-    std::vector<double> ms;
+    std::vector<double> saveMs, postMs;
     for (int i = 0; i < saves; ++i) {
         InvoiceDocument doc = creditInvoice();
         Notices notices;
         QElapsedTimer timer;
         timer.start();
         SaveInvoice(dm, doc, totals, std::nullopt, notices);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        saveMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        Transaction posting(dm.db());
+        PostInvoice(dm, doc.tdo_codigo, doc.fac_codigo);
+        posting.commit();
+        postMs.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return {median(saveMs), median(postMs)};
 }
 
 void benchEngine(const char* name, const ConnectionSettings& settings, int saves, qint64 large)
@@ -138,16 +156,21 @@ void benchEngine(const char* name, const ConnectionSettings& settings, int saves
 
     fill(db, 0, 1000);
     medianSave(dm, 3);  // warm-up
-    const double small = medianSave(dm, saves);
+    const Medians small = medianSave(dm, saves);
     QElapsedTimer timer;
     timer.start();
     fill(db, 1000 + saves + 3, large);
     std::printf("%s: filled to %lld invoices in %.1f s\n", name, static_cast<long long>(large),
                 timer.elapsed() / 1000.0);
     medianSave(dm, 3);
-    const double big = medianSave(dm, saves);
-    std::printf("%s: median save %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name, small, big,
-                static_cast<long long>(large), big / small);
+    const Medians big = medianSave(dm, saves);
+    std::printf("%s: median save %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name, small.save,
+                big.save, static_cast<long long>(large), big.save / small.save);
+    std::printf("%s: median post %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name, small.post,
+                big.post, static_cast<long long>(large), big.post / small.post);
+    std::printf("%s: median save and post %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name,
+                small.save + small.post, big.save + big.post, static_cast<long long>(large),
+                (big.save + big.post) / (small.save + small.post));
 }
 
 }  // namespace
