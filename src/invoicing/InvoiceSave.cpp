@@ -1,5 +1,7 @@
 #include "invoicing/InvoiceSave.h"
 
+#include "invoicing/SaleAgreement.h"
+
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "session/AuditLog.h"
@@ -96,6 +98,7 @@ public:
         takeNumber();
         stage(SaveStage::Number);
         writeHeader();
+        writeAgreementNote();
         stage(SaveStage::Header);
         writeWalkIn();
         writeLines();
@@ -140,6 +143,17 @@ private:
             return;
         }
         m_saved.number = TakeNextDocumentNumber(m_ctx, m_doc.tdo_codigo);
+    }
+
+    // A sale agreement with days is kept as a note of the customer, referring to the
+    // invoice, of the note type and action of the billing parameters.
+    void writeAgreementNote()
+    {
+        if (m_doc.agreement.days <= 0)
+            return;
+        SaveAcuerdo(m_ctx, m_doc.agreement, m_doc.clt_codigo, AgreementReference(m_doc.tdo_codigo, m_saved.number),
+                    m_doc.settings.agreementNoteType.trimmed().toInt(),
+                    m_doc.settings.agreementAction.trimmed().toInt());
     }
 
     void writeHeader()

@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceSave.h"
+#include "invoicing/SaleAgreement.h"
 
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoicePricing.h"
@@ -305,6 +306,31 @@ TEST_P(InvoiceSave, ASaveInterruptedAtAnyPointLeavesNothing)
     save();
     EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE fac_codigo = ?", {1}).toInt(), 1);
     EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 1}), 1);
+}
+
+// A sale agreement with days is saved with the invoice as a note of the customer
+// that refers to it; without note type and action in the parameters nothing is saved.
+TEST_P(InvoiceSave, TheSaleAgreementBecomesANoteOfTheCustomer)
+{
+    doc.agreement.days = 30;
+    doc.agreement.due = QDate(2027, 1, 13);
+    doc.agreement.date = QDate(2026, 12, 14);
+    doc.agreement.detail = "PAGARA EL BALANCE EN 30 DIAS";
+    doc.agreement.amount = M("967.60");
+    EXPECT_EQ(refusal(), "STOP!!! Antes de continuar, debe completar el tipo de nota y acción en los parámetros "
+                         "de facturación.");
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(count("nota_cliente"), 0);
+
+    doc.settings.agreementNoteType = "4";
+    doc.settings.agreementAction = "7";
+    const SavedInvoice saved = save();
+    const auto note = db().row("SELECT * FROM nota_cliente WHERE cia_codigo = ? AND ncl_referencia = ?",
+                               {"01", AgreementReference("FC", saved.number)});
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(note->text("clt_codigo"), "3");
+    EXPECT_EQ(note->integer("status_notaid"), 4);
+    EXPECT_EQ(note->integer("codigo_accion"), 7);
 }
 
 // The credit application and the quotation the invoice comes from are closed with it.
