@@ -106,9 +106,6 @@ INDEXES = {
                  ['fac_ncf'], ['facturaid']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
     'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
-    # A re-saved invoice's lines are found by the invoice, not by scanning every line.
-    'facturas_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'fac_codigo']],
-    'cuadre_caja_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
     'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
@@ -335,6 +332,9 @@ def main():
             # company, division, location and document type lead, as the lookups filter by them
             lead = ['cia_codigo', 'div_codigo', 'loc_codigo', 'tdo_codigo', 'tpi_codigo']
             key = [c for c in lead if c in key] + [c for c in key if c not in lead]
+            # A line's item number comes after its document's number, so that the key
+            # finds a document's lines (and gives them in item order) without a scan.
+            key = [c for c in key if not c.endswith('_item')] + [c for c in key if c.endswith('_item')]
         indexes = [ix for ix in INDEXES.get(table, [])]
         if not key and not identity and keyed and keyed not in indexes:
             indexes.insert(0, (['cia_codigo'] if 'cia_codigo' in notes and 'cia_codigo' not in keyed else []) + keyed)
