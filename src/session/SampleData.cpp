@@ -306,7 +306,7 @@ void InsertCustomersAndPayments(Database& db)
                {{kCompany, "EF", "EFECTIVO", "EFECTIVO", "A", "N", "N"},
                 {kCompany, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
                 {kCompany, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
-                {kCompany, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "S"}});
+                {kCompany, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
     InsertRows(db, QStringLiteral("clientes"),
                {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
                 "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
