@@ -1,5 +1,7 @@
 #include "invoicing/ui/TFDesgloseFormasPagos.h"
 
+#include "platform/ui/CellGrid.h"
+
 #include "invoicing/PaymentMethods.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
@@ -23,91 +25,9 @@
 
 namespace quorbit {
 
-// The grid's cells: amount and rate drawn right-aligned, no editor in the
-// description column (typing there is ignored), and the editor's keys handed to the
-// dialog before the editor acts on them.
-class PaymentGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    std::function<bool(QWidget* editor, QKeyEvent* event)> editorKey;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
-    {
-        if (index.column() == PayDescription)
-            return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-
-    void commitAndClose(QWidget* editor)
-    {
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() == PayAmount || index.column() == PayRate)
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && editorKey)
-            if (auto* editor = qobject_cast<QWidget*>(object); editor && editorKey(editor, static_cast<QKeyEvent*>(event)))
-                return true;
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-};
-
 namespace {
 
 const QString kBankMarker = QStringLiteral("banco");
-
-// Every move of the grid's cursor asks the gate first; a refused move leaves the
-// cursor (and the selection) where it is.
-class GatedSelectionModel : public QItemSelectionModel {
-public:
-    using Gate = std::function<bool(const QModelIndex& from, const QModelIndex& to)>;
-    GatedSelectionModel(QAbstractItemModel* model, QObject* parent, Gate gate)
-        : QItemSelectionModel(model, parent), m_gate(std::move(gate))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
-    {
-        const QModelIndex from = currentIndex();
-        if (from.isValid() && index.isValid() && index != from && !m_gate(from, index)) {
-            m_refused = true;
-            QTimer::singleShot(0, this, [this] { m_refused = false; });
-            return;
-        }
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-
-    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (m_refused)
-            return;
-        QItemSelectionModel::select(selection, command);
-    }
-    using QItemSelectionModel::select;
-
-private:
-    Gate m_gate;
-    bool m_refused = false;
-};
-
-bool IsTypedCharacter(const QKeyEvent* event)
-{
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
 
 QLineEdit* NewEdit(QWidget* parent, const QString& name, bool readOnly)
 {
@@ -127,7 +47,10 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocu
     , m_doc(doc)
     , m_netTotal(netTotal)
     , m_grid(new QTableWidget(1, kPaymentColumns, this))
-    , m_delegate(new PaymentGridDelegate(m_grid))
+    // Amount and rate right-aligned; no editor in the description column.
+    , m_delegate(new CellDelegate(
+          m_grid, [](int column) { return column != PayDescription; },
+          [](int column) { return column == PayAmount || column == PayRate; }, Qt::AlignVCenter))
     , m_invoiceAmount(NewEdit(this, QStringLiteral("EditMontoFactura"), true))
     , m_received(NewEdit(this, QStringLiteral("editValorPagado"), false))
     , m_change(NewEdit(this, QStringLiteral("EditDevuelta"), true))

@@ -13,7 +13,7 @@ class QTableWidget;
 
 namespace quorbit {
 
-class PaymentGridDelegate;
+class CellDelegate;
 class Tfdatamodulo;
 
 // "Desglose Formas de Pago": the cashier splits the invoice amount over payment
@@ -72,7 +72,7 @@ private:
     InvoiceDocument m_doc;
     Money m_netTotal;
     QTableWidget* m_grid;
-    PaymentGridDelegate* m_delegate;
+    CellDelegate* m_delegate;
     QLineEdit* m_invoiceAmount;
     QLineEdit* m_received;
     QLineEdit* m_change;

@@ -24,8 +24,7 @@ class QPlainTextEdit;
 namespace quorbit {
 
 class Tfdatamodulo;
-class InvoiceGridDelegate;
-class AdvanceGridDelegate;
+class CellDelegate;
 class TFProFacturasDesglose;
 class Tframeacuerdoventa;
 class Tframedocumentos;
@@ -272,7 +271,7 @@ private:
     bool advanceEditorKey(QWidget* editor, QKeyEvent* event);
     void deleteCurrentAdvance();
 
-    AdvanceGridDelegate* m_advanceDelegate = nullptr;
+    CellDelegate* m_advanceDelegate = nullptr;
     QHeaderView* m_advanceCaption = nullptr;  // hcAnticipoC
     QHeaderView* m_advanceHeader = nullptr;   // hcAnticipo
     QHeaderView* m_advanceTotals = nullptr;   // hcanticipot
@@ -320,7 +319,7 @@ private:
     void setGridCell(int row, int column, const QString& text);
     std::optional<Row> askSupervisor();
 
-    InvoiceGridDelegate* m_gridDelegate = nullptr;
+    CellDelegate* m_gridDelegate = nullptr;
     QWidget* m_gridPanel = nullptr;
     QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
     QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3

@@ -1,5 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "platform/ui/CellGrid.h"
+
 #include "invoicing/InvoiceAdvances.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
@@ -25,99 +27,10 @@
 
 namespace quorbit {
 
-// The advances grid's cells: number and amount drawn right-aligned, no editor in the
-// location column (typing there is ignored), and the editor's keys handed to the
-// screen before the editor acts on them.
-class AdvanceGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    std::function<bool(QWidget* editor, QKeyEvent* event)> editorKey;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
-    {
-        if (index.column() == AdvLocation)
-            return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-
-    void commitAndClose(QWidget* editor)
-    {
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() == AdvNumber || index.column() == AdvAmount)
-            option->displayAlignment = Qt::AlignRight | Qt::AlignTop;
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && editorKey)
-            if (auto* editor = qobject_cast<QWidget*>(object); editor && editorKey(editor, static_cast<QKeyEvent*>(event)))
-                return true;
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-};
-
 namespace {
 
 const int kAdvanceColumns = 5;
 const QString kTotalCaption = QStringLiteral("Total Aplicado");
-
-// Every move of the advances grid's cursor asks the gate first; a refused move
-// leaves the cursor (and the selection) where it is.
-class AdvanceSelectionModel : public QItemSelectionModel {
-public:
-    using Gate = std::function<bool(const QModelIndex& from, const QModelIndex& to)>;
-    AdvanceSelectionModel(QAbstractItemModel* model, QObject* parent, Gate gate)
-        : QItemSelectionModel(model, parent), m_gate(std::move(gate))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
-    {
-        const QModelIndex from = currentIndex();
-        if (from.isValid() && index.isValid() && index != from && !m_gate(from, index)) {
-            m_refused = true;
-            QTimer::singleShot(0, this, [this] { m_refused = false; });
-            return;
-        }
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-
-    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (m_refused)
-            return;
-        QItemSelectionModel::select(selection, command);
-    }
-    using QItemSelectionModel::select;
-
-private:
-    Gate m_gate;
-    bool m_refused = false;
-};
-
-// Hands the watched grid's events to a function.
-class AdvanceEventHook : public QObject {
-public:
-    AdvanceEventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> hook)
-        : QObject(parent), m_hook(std::move(hook))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_hook(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_hook;
-};
 
 // A bar of header sections with the given captions.
 QHeaderView* NewCaptionBar(const QString& name, const QStringList& texts, QWidget* parent)
@@ -142,14 +55,6 @@ Money CellAmount(const QString& text)
     } catch (const UserError&) {
         return Money();
     }
-}
-
-bool IsTypedCharacter(const QKeyEvent* event)
-{
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 bool SameAdvance(const AppliedAdvance& a, const AppliedAdvance& b)
@@ -202,11 +107,14 @@ void TFProFacturas::buildAdvances()
     m_advances->setFixedWidth(width + 2 * m_advances->frameWidth() +
                               m_advances->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
-    m_advanceDelegate = new AdvanceGridDelegate(m_advances);
+    // Number and amount right-aligned; no editor in the location column.
+    m_advanceDelegate = new CellDelegate(
+        m_advances, [](int column) { return column != AdvLocation; },
+        [](int column) { return column == AdvNumber || column == AdvAmount; });
     m_advanceDelegate->editorKey = [this](QWidget* editor, QKeyEvent* event) { return advanceEditorKey(editor, event); };
     m_advances->setItemDelegate(m_advanceDelegate);
     QItemSelectionModel* original = m_advances->selectionModel();
-    m_advances->setSelectionModel(new AdvanceSelectionModel(
+    m_advances->setSelectionModel(new GatedSelectionModel(
         m_advances->model(), m_advances, [this](const QModelIndex& from, const QModelIndex&) {
             if (m_advanceMoving || m_inAdvanceRule)
                 return true;
@@ -214,7 +122,7 @@ void TFProFacturas::buildAdvances()
         }));
     delete original;
     m_advances->setCurrentCell(0, AdvLocation);
-    m_advances->installEventFilter(new AdvanceEventHook(this, [this](QObject* watched, QEvent* event) {
+    m_advances->installEventFilter(new EventHook(this, [this](QObject* watched, QEvent* event) {
         return advanceGridEvent(watched, event);
     }));
 

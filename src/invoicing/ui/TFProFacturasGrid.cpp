@@ -1,5 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "platform/ui/CellGrid.h"
+
 #include "invoicing/InvoiceGridColumns.h"
 #include "invoicing/StockLinks.h"
 #include "platform/Prompt.h"
@@ -28,116 +30,12 @@
 
 namespace quorbit {
 
-// The item grid's cells: amounts drawn right-aligned, no editor where typing is
-// ignored, and the editor's keys handed to the screen before the editor acts on them.
-class InvoiceGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    std::function<bool(QWidget* editor, QKeyEvent* event)> editorKey;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
-    {
-        switch (index.column()) {
-        case ColReference:
-        case ColUnit:
-        case ColItbis:
-        case ColTotal:
-        case ColDeliveredLater:
-            return nullptr;
-        default:
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        }
-    }
-
-    // Writes what the editor holds into its cell and closes it.
-    void commitAndClose(QWidget* editor)
-    {
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() >= ColQuantity && index.column() <= ColTotal)
-            option->displayAlignment = Qt::AlignRight | Qt::AlignTop;
-    }
-
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && editorKey)
-            if (auto* editor = qobject_cast<QWidget*>(object); editor && editorKey(editor, static_cast<QKeyEvent*>(event)))
-                return true;
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-};
-
 namespace {
-
-// Every move of the grid's cursor, by key, mouse or code, asks the gate first; a
-// refused move leaves the cursor (and the selection) where it is.
-class GatedSelectionModel : public QItemSelectionModel {
-public:
-    using Gate = std::function<bool(const QModelIndex& from, const QModelIndex& to)>;
-    GatedSelectionModel(QAbstractItemModel* model, QObject* parent, Gate gate)
-        : QItemSelectionModel(model, parent), m_gate(std::move(gate))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
-    {
-        const QModelIndex from = currentIndex();
-        if (from.isValid() && index.isValid() && index != from && !m_gate(from, index)) {
-            m_refused = true;
-            QTimer::singleShot(0, this, [this] { m_refused = false; });
-            return;
-        }
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-
-    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (m_refused)
-            return;
-        QItemSelectionModel::select(selection, command);
-    }
-    using QItemSelectionModel::select;
-
-private:
-    Gate m_gate;
-    bool m_refused = false;
-};
-
-// Hands a watched object's events to a function.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> hook)
-        : QObject(parent), m_hook(std::move(hook))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_hook(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_hook;
-};
 
 // "###,###,##0.00"
 QString Amount(double value)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
-}
-
-bool IsTypedCharacter(const QKeyEvent* event)
-{
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 const QStringList kTotalsCaptions{QStringLiteral("Total Items"),     QStringLiteral("Monto Bruto"),
@@ -172,7 +70,14 @@ QHeaderView* NewSectionBar(const QString& name, const QStringList& texts, QWidge
 void TFProFacturas::buildGridRules()
 {
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    m_gridDelegate = new InvoiceGridDelegate(m_grid);
+    // Amounts right-aligned; no editor where typing is ignored.
+    m_gridDelegate = new CellDelegate(
+        m_grid,
+        [](int column) {
+            return column != ColReference && column != ColUnit && column != ColItbis && column != ColTotal &&
+                   column != ColDeliveredLater;
+        },
+        [](int column) { return column >= ColQuantity && column <= ColTotal; });
     m_gridDelegate->editorKey = [this](QWidget* editor, QKeyEvent* event) { return gridEditorKey(editor, event); };
     m_grid->setItemDelegate(m_gridDelegate);
 
