@@ -257,6 +257,7 @@ struct InvoiceDocument {
     QString orderNumbers;
     FinancingBreakdown financing;
     SaleAgreementTerms agreement;
+    bool agreementFrameOpen = false;  // the screen shows the agreement frame
 
     // The saved invoice brought onto the screen, and its state when it was read
     // ('P' pending, 'A' posted, 'R' rejected). Empty for a new invoice: a number typed

@@ -109,6 +109,7 @@ public:
         writeAdvances();
         stage(SaveStage::Advances);
         writePayments(payments);
+        mergePreInvoices();
         closeReferenceDocument();
         stage(SaveStage::Payments);
         assignFiscalNumber();
@@ -343,6 +344,50 @@ private:
                      {m_saved.number, m_s.CurrentCompany, m_doc.creditApplicationNumber.trimmed()});
     }
 
+    // The location the quotation or pre-invoices were imported at; the current one
+    // when nothing was imported yet.
+    QString referenceLocation() const
+    {
+        return m_s.ReferenceDocumentLocation.trimmed().isEmpty() ? m_s.CurrentLocation : m_s.ReferenceDocumentLocation;
+    }
+
+    // The pre-invoices merged into this invoice end applied and invoiced by it, with
+    // their lines.
+    void mergePreInvoices()
+    {
+        const PreInvoicePick& pick = m_s.PreInvoiceSelection;
+        if (pick.isEmpty())
+            return;
+        QStringList marks;
+        QVariantList codes;
+        for (qint64 code : pick.codes) {
+            marks << QStringLiteral("?");
+            codes << code;
+        }
+        const QString in = QStringLiteral("prf_codigo IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        const QString customer = pick.customer.trimmed();
+        m_db.execute(QStringLiteral("UPDATE prefacturas SET prf_indicador_facturada = 'S', prf_estado = 'A', "
+                                    "tdo_codigo_factura = ?, numero_factura = ? WHERE cia_codigo = ? AND "
+                                    "loc_codigo = ? AND ") +
+                         in + (customer.isEmpty() ? QString() : QStringLiteral(" AND clt_codigo = ?")),
+                     QVariantList{m_doc.tdo_codigo, m_saved.number, m_s.CurrentCompany, m_s.CurrentLocation} + codes +
+                         (customer.isEmpty() ? QVariantList() : QVariantList{customer}));
+        // The lines carry no customer: a customer restriction is the one of their
+        // pre-invoice.
+        m_db.execute(QStringLiteral("UPDATE prefacturas_detalle SET dpf_estado = 'A' WHERE cia_codigo = ? AND "
+                                    "loc_codigo = ? AND ") +
+                         in +
+                         (customer.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" AND EXISTS (SELECT 1 FROM prefacturas p WHERE p.cia_codigo = "
+                                               "prefacturas_detalle.cia_codigo AND p.loc_codigo = "
+                                               "prefacturas_detalle.loc_codigo AND p.tdo_codigo = "
+                                               "prefacturas_detalle.tdo_codigo AND p.prf_codigo = "
+                                               "prefacturas_detalle.prf_codigo AND p.clt_codigo = ?)")),
+                     QVariantList{m_s.CurrentCompany, referenceLocation()} + codes +
+                         (customer.isEmpty() ? QVariantList() : QVariantList{customer}));
+    }
+
     // The quotation or pre-invoice the invoice was imported from ends applied, with its
     // lines; the reference type tells which of the two has the rows.
     void closeReferenceDocument()
@@ -350,7 +395,7 @@ private:
         if (m_doc.fac_codigo_referencia <= 0)
             return;
         const QString where = QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND ");
-        const QVariantList key{m_s.CurrentCompany, m_s.ReferenceDocumentLocation, m_doc.tdo_codigo_referencia,
+        const QVariantList key{m_s.CurrentCompany, referenceLocation(), m_doc.tdo_codigo_referencia,
                                m_doc.fac_codigo_referencia};
         m_db.execute(QStringLiteral("UPDATE cotizaciones SET cot_estado = 'A', cot_fecha_actualizada = ?") + where +
                          QStringLiteral("cot_codigo = ?"),

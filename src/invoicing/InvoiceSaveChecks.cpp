@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceSaveChecks.h"
 
 #include "invoicing/InvoiceHeader.h"
+#include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/ModuleParameters.h"
@@ -153,8 +154,26 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
     if (!belowMinimum.isEmpty() && doc.settings.billingMargin <= 0)
         ctx.prompt.message(QStringLiteral("Estos productos están facturados por debajo del mínimo permitido: ") +
                            belowMinimum);
+    // A compulsory agreement not yet typed: the screen opens its frame.
     if (doc.saleAgreementRequired && doc.agreement.days <= 0 && credit)
-        Refuse(ctx, QString(), QStringLiteral("STOP!!! Antes de continuar, debe digitar el acuerdo de venta."));
+        Refuse(ctx, QString::fromLatin1(kOpenAgreementFrame),
+               QStringLiteral("STOP!!! Antes de continuar, debe digitar el acuerdo de venta."));
+    if (doc.agreementFrameOpen)
+        Refuse(ctx, QString(),
+               QStringLiteral("STOP!!! Antes de continuar, por favor, cierre la ventana del acuerdo de venta."));
+    if (credit) {
+        SaleAgreementTerms& terms = doc.agreement;
+        if (terms.amount <= Money()) {
+            terms.amount = net;
+        } else {
+            terms.date = doc.fac_fecha;
+            terms.due = AgreementDueDate(terms.date, terms.days);
+            const QDate shown = terms.due.isValid() ? terms.due : terms.date;
+            Ask(ctx, QStringLiteral("Esta factura tiene el siguiente acuerdo: ") + doc.mon_codigo.trimmed() +
+                         QStringLiteral("$ ") + terms.amount.toText(2) + QStringLiteral(" si paga antes del ") +
+                         shown.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(". Desea continuar? "));
+        }
+    }
     if (!doc.ncf_codigo.trimmed().startsWith(QLatin1Char('E')))
         Refuse(ctx, QStringLiteral("editncf_codigo"), QStringLiteral("STOP!!! Este tipo de comprobante no es válido."));
 }

@@ -10,7 +10,13 @@ namespace quorbit {
 // transaction open: a refusal shows its message and throws HeaderRefusal naming the
 // box to put the cursor in (empty: none); a question answered No throws SilentAbort.
 // `totals` are the totals as recalculated for the save. Notices that do not stop the
-// save (lines below the minimum price) are shown here too.
+// save (lines below the minimum price) are shown here too. A credit invoice leaves
+// with its agreement completed: an amount of 0 becomes the net total, otherwise the
+// agreement counts from the invoice date and the cashier confirms it.
+// The refusal of a compulsory agreement not yet typed names this instead of a box:
+// the screen opens the agreement frame.
+inline constexpr char kOpenAgreementFrame[] = "BitBtn6";
+
 void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals);
 
 }  // namespace quorbit

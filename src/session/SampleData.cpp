@@ -16,6 +16,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <tuple>
 
 namespace quorbit {
 
@@ -346,6 +347,55 @@ void InsertParameters(Database& db)
         InsertRow(db, QString::fromLatin1(table), {"cia_codigo"}, {kCompany});
 }
 
+// A small chart of accounts, the accounting parameters and the accounts of the
+// sales document types and payment methods, so that a saved invoice carries its
+// accounting lines (the sales types ask for them at save).
+void InsertAccounting(Database& db)
+{
+    struct Account {
+        const char* code;
+        const char* description;
+    };
+    const Account accounts[] = {
+        {"1101", "CAJA GENERAL (EJEMPLO)"},
+        {"1102", "BANCO CUENTA CORRIENTE (EJEMPLO)"},
+        {"1201", "CUENTAS POR COBRAR CLIENTES (EJEMPLO)"},
+        {"1301", "INVENTARIO DE MERCANCIAS (EJEMPLO)"},
+        {"1401", "ITBIS RETENIDO POR TARJETAS (EJEMPLO)"},
+        {"2101", "ITBIS POR PAGAR (EJEMPLO)"},
+        {"2201", "ANTICIPOS DE CLIENTES (EJEMPLO)"},
+        {"2301", "INTERESES NO PERCIBIDOS (EJEMPLO)"},
+        {"4101", "VENTAS (EJEMPLO)"},
+        {"4201", "DESCUENTOS EN VENTAS AL CONTADO (EJEMPLO)"},
+        {"4202", "DESCUENTOS EN VENTAS A CREDITO (EJEMPLO)"},
+        {"4301", "INTERESES PERCIBIDOS (EJEMPLO)"},
+        {"5101", "COSTO DE VENTAS AL CONTADO (EJEMPLO)"},
+        {"5102", "COSTO DE VENTAS A CREDITO (EJEMPLO)"},
+        {"6101", "CARGOS POR TARJETAS (EJEMPLO)"},
+    };
+    QList<QVariantList> rows;
+    for (const Account& a : accounts)
+        rows << QVariantList{kCompany, a.code, a.description, "D"};
+    InsertRows(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"}, rows);
+
+    db.execute(QStringLiteral("UPDATE parametros_con SET cat_efectivo = ?, cat_inventario = ?, cat_itbis_tarjeta = ?, "
+                              "cat_cargo_tarjeta = ?, cat_costo_ventas_contado = ?, cat_costo_ventas_credito = ?, "
+                              "cat_cxc_clientes = ?, cat_descto_ventas = ?, cat_descto_ventas_credito = ?, "
+                              "cat_itbis_retenido = ?, cat_intereses_percibidos = ?, cat_intereses_nopercibidos = ? "
+                              "WHERE cia_codigo = ?"),
+               {"1101", "1301", "1401", "6101", "5101", "5102", "1201", "4201", "4202", "2101", "4301", "2301",
+                kCompany});
+    for (const auto& [type, account, atSave] :
+         QList<std::tuple<QString, QString, QString>>{{"FT", "4101", "E"}, {"FC", "4101", "E"}, {"AN", "2201", ""}})
+        db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ? WHERE "
+                                  "cia_codigo = ? AND tdo_codigo = ?"),
+                   {account, atSave, kCompany, type});
+    for (const auto& [method, account] :
+         QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
+        db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),
+                   {account, kCompany, method});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -356,6 +406,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertArticles(db);
     InsertCustomersAndPayments(db);
     InsertParameters(db);
+    InsertAccounting(db);
     tx.commit();
 }
 

@@ -12,6 +12,20 @@ namespace quorbit {
 // amounts 0.
 // Owned by the application and handed to the windows and routines that need it;
 // only the routines that own a value set it (see the comment of each group).
+// The pre-invoices picked to be merged into one invoice: their numbers and, when the
+// picker was restricted to one customer, that customer's code.
+struct PreInvoicePick {
+    QList<qint64> codes;
+    QString customer;
+
+    bool isEmpty() const { return codes.isEmpty(); }
+    void clear()
+    {
+        codes.clear();
+        customer.clear();
+    }
+};
+
 struct Session {
     // Identity and user: set by the login and by the company/location/inventory-type
     // queries of the data module.
@@ -116,7 +130,8 @@ struct Session {
     bool EcfAutomaticMode = false;
     bool EcfReplaceMode = false;
     bool EcfResendMode = false;
-    QString PreInvoiceSelection;
+    // The pre-invoices picked to be merged into the invoice being entered.
+    PreInvoicePick PreInvoiceSelection;
     QString ReferenceDocumentLocation;
     QString CashReportShiftState;
     QString CustomerSearchCompany;

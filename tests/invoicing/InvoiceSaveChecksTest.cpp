@@ -136,6 +136,7 @@ TEST_P(InvoiceSaveChecks, CreditLimitCountsTheOpenBalance)
     totals.net = M("1000");
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
     db().execute("UPDATE clientes SET clt_limite_credito = ? WHERE clt_codigo = ?", {0, "2"});
+    doc.agreement = SaleAgreementTerms{};  // the passed check took the net as the agreement's amount
     totals.net = M("50000");
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
 }
@@ -154,6 +155,7 @@ TEST_P(InvoiceSaveChecks, ACreditCustomerWithoutRncNeedsTheRequiredFields)
     db().execute("UPDATE clientes SET clt_email = ? WHERE clt_codigo = ?", {"uno@example.com", "2"});
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
     db().execute("UPDATE clientes SET clt_email = ?, clt_rnc = ? WHERE clt_codigo = ?", {"", "101000001", "2"});
+    doc.agreement = SaleAgreementTerms{};  // the passed check took the net as the agreement's amount
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
 }
 
@@ -173,6 +175,47 @@ TEST_P(InvoiceSaveChecks, QuestionsOfTheMinimumSaleAndTheAdvance)
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
     EXPECT_EQ(prompt.shown, QStringList{"HAY UNA DIFERENCIA DE RD$0.00 ENTRE EL ANTICIPO Y ESTA FACTURA. DESEA "
                                         "CONTINUAR DE TODOS MODOS?"});
+}
+
+// A credit invoice's agreement: compulsory and missing, the screen is told to open
+// the frame; an open frame refuses even a complete agreement; an amount of 0 becomes
+// the net total; an amount typed counts from the invoice date and is confirmed.
+TEST_P(InvoiceSaveChecks, TheSaleAgreementOfACreditInvoice)
+{
+    doc.tdo_codigo = "FT";
+    doc.clt_codigo = "2";
+    doc.cpa_codigo = "30";
+    doc.saleAgreementRequired = true;
+    EXPECT_EQ(check(), std::make_pair(QString("STOP!!! Antes de continuar, debe digitar el acuerdo de venta."),
+                                      QString::fromLatin1(kOpenAgreementFrame)));
+
+    doc.agreement.days = 10;
+    doc.agreement.amount = M("800");
+    doc.agreementFrameOpen = true;
+    EXPECT_EQ(check(), std::make_pair(QString("STOP!!! Antes de continuar, por favor, cierre la ventana del acuerdo de "
+                                              "venta."),
+                                      QString()));
+
+    doc.agreementFrameOpen = false;
+    doc.agreement.date = QDate(2026, 12, 1);
+    prompt.queueAnswer(false);
+    EXPECT_EQ(check(), std::make_pair(QString("Esta factura tiene el siguiente acuerdo: DOP$ 800.00 si paga antes del "
+                                              "24/12/2026. Desea continuar? "),
+                                      QString("(no)")));
+    EXPECT_EQ(doc.agreement.date, QDate(2026, 12, 14));
+    EXPECT_EQ(doc.agreement.due, QDate(2026, 12, 24));
+
+    doc.agreement.amount = Money();
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+    EXPECT_EQ(doc.agreement.amount, M("1000"));
+
+    // A cash invoice keeps its agreement as it is.
+    doc.tdo_codigo = "FC";
+    doc.clt_codigo = "3";
+    doc.cpa_codigo = "00";
+    doc.agreement = SaleAgreementTerms{};
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+    EXPECT_EQ(doc.agreement.amount, Money());
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceSaveChecks);

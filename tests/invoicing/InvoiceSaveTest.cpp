@@ -356,6 +356,32 @@ TEST_P(InvoiceSave, TheCreditApplicationAndTheQuotationAreClosed)
     EXPECT_EQ(db().scalar("SELECT dco_estado FROM cotizaciones_detalle WHERE cot_codigo = ?", {4}).toString(), "A");
 }
 
+// The picked pre-invoices end applied and invoiced by the invoice, with their lines;
+// a customer restriction leaves another customer's pre-invoice, and its lines, alone.
+TEST_P(InvoiceSave, PickedPreInvoicesAreMarkedInvoicedWithTheirLines)
+{
+    const QList<std::pair<int, QString>> preInvoices{{5, "3"}, {6, "3"}, {7, "9"}, {8, "3"}};
+    for (const auto& [code, customer] : preInvoices) {
+        db().insert(BaseTable("prefacturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"},
+                                                  {"prf_codigo", code}, {"clt_codigo", customer}, {"prf_estado", "P"}});
+        db().insert(BaseTable("prefacturas_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"},
+                                                          {"prf_codigo", code}, {"dpf_item", 1}, {"dpf_estado", "P"}});
+    }
+    s.PreInvoiceSelection.codes = {5, 6, 7};
+    s.PreInvoiceSelection.customer = "3";
+    const SavedInvoice saved = save();
+    for (const auto& [code, merged] : QList<std::pair<int, bool>>{{5, true}, {6, true}, {7, false}, {8, false}}) {
+        SCOPED_TRACE(code);
+        const auto header = db().row("SELECT * FROM prefacturas WHERE prf_codigo = ?", {code});
+        EXPECT_EQ(header->text("prf_estado"), merged ? "A" : "P");
+        EXPECT_EQ(header->text("prf_indicador_facturada").trimmed(), merged ? "S" : "");
+        EXPECT_EQ(header->text("tdo_codigo_factura").trimmed(), merged ? "FC" : "");
+        EXPECT_EQ(header->integer("numero_factura"), merged ? saved.number : 0);
+        EXPECT_EQ(db().scalar("SELECT dpf_estado FROM prefacturas_detalle WHERE prf_codigo = ?", {code}).toString(),
+                  merged ? "A" : "P");
+    }
+}
+
 // The payment breakdown comes from the dialog before the save: without it, a
 // document type that presents the dialog is refused; without a default payment
 // method, one that does not.
@@ -403,6 +429,7 @@ TEST_P(InvoiceSave, ACreditInvoiceOnInstalmentsIsSavedAndPosted)
     line.unitCost = 180;
     doc.lines = {line};
     doc.financing.initialPayment = M("280");
+    doc.financing.paymentMethod = "EF";
     doc.financing.remainder = M("900");
     doc.financing.instalments = 3;
     doc.financing.instalmentAmount = M("300");
@@ -436,6 +463,21 @@ TEST_P(InvoiceSave, ACreditInvoiceOnInstalmentsIsSavedAndPosted)
     EXPECT_EQ(dues, (QStringList{"31/01/2027", "28/02/2027", "31/03/2027"}));
     EXPECT_GT(db().scalar("SELECT clt_balance FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?", {"01", "2"})
                   .toDouble(), 0);
+    // Its accounting lines, written at the save, balance and are applied with it.
+    const QList<Row> entry = db().rows("SELECT cat_codigo, tdc_debito, tdc_credito, tdc_estado FROM "
+                                       "facturas_detalle_contable WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                       "tdo_codigo = ? AND fac_codigo = ? ORDER BY tdc_item", key);
+    QStringList lines;
+    Money debits, credits;
+    for (const Row& r : entry) {
+        lines << r.text("cat_codigo") + " " + r.money("tdc_debito").toText(2) + " " + r.money("tdc_credito").toText(2) +
+                     " " + r.text("tdc_estado");
+        debits += r.money("tdc_debito");
+        credits += r.money("tdc_credito");
+    }
+    EXPECT_EQ(lines, (QStringList{"1201 900.00 0.00 A", "1101 280.00 0.00 A", "5102 720.00 0.00 A",
+                                  "4101 0.00 1,000.00 A", "2101 0.00 180.00 A", "1301 0.00 720.00 A"}));
+    EXPECT_EQ(debits, credits);
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceSave);

@@ -41,8 +41,10 @@ void TFProFacturas::showFrames()
 
 void TFProFacturas::readFrames()
 {
-    if (m_frameacuerdo)
+    if (m_frameacuerdo) {
         m_doc.agreement = m_frameacuerdo->terms();
+        m_doc.agreementFrameOpen = !m_frameacuerdo->isHidden();
+    }
 }
 
 void TFProFacturas::showOverFrame(QWidget* frame)

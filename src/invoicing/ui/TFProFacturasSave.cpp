@@ -65,7 +65,9 @@ void TFProFacturas::btnGrabarClick()
         }
     });
     showControls();
-    if (QLineEdit* edit = m_edits.value(refusedIn))
+    if (refusedIn == QLatin1String(kOpenAgreementFrame))
+        BitBtn6Click();
+    else if (QLineEdit* edit = m_edits.value(refusedIn))
         edit->setFocus();
     if (!done)
         return;
