@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Errors.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quorbit {
+
+// How the program reaches the tax authority and the hosting service. Certificates are
+// always verified; `caFile` adds a file of trusted certificates (PEM) to the system's
+// (the tests trust their loopback double's certificate this way).
+struct HttpSettings {
+    long connectTimeoutSeconds = 15;
+    long totalTimeoutSeconds = 60;
+    QString caFile;
+};
+
+// The process-wide settings every request uses.
+HttpSettings& EcfHttpSettings();
+
+// The request did not get an answer: no connection, a dropped connection, a TLS
+// failure or a time-out. The text says which, in Spanish, never with a token or a
+// credential.
+class HttpConnectionError : public UserError {
+public:
+    using UserError::UserError;
+};
+
+// One request: [0] the full address, [1] the method ("get" or "POST"), [2] the token
+// (empty: none; otherwise sent as "Authorization: Bearer <token>"), [3] the full path
+// of the file to post (empty: none; sent as multipart/form-data in a part named "xml"
+// with the file's name), [4] unused. Returns [0] the HTTP status as text ("200"),
+// [1] the answer body. Throws HttpConnectionError when no answer came.
+QStringList peticionHttp(const QStringList& request);
+
+// The status of a sent e-CF: a GET of statusUrl with the parameter trackId and the
+// token. When [0] is "200" the list has at least eight entries: [1] the state words
+// ("Aceptado", "Rechazado", "En Proceso", "Aceptado Condicional"), [2] the track id,
+// [3] the issuer RNC, [4] the e-NCF, [5] the reception date, [6] the authority's
+// messages as the JSON text of its "mensajes" value (so a code 1209 reads ":1209"),
+// [7] the state code ("1", "2", "3", "4"). Otherwise [0] the status and [1] the body.
+// Throws HttpConnectionError when no answer came.
+QStringList ConsultarTrackId(const QString& token, const QString& trackId, const QString& statusUrl);
+
+// Uploads a signed file to the hosting service at `url`; returns the text to show on
+// the status panel (the service's answer, or why the upload failed). Never throws.
+QString EnviarXMLHosting(const QString& path, const QString& url, const QString& credentials,
+                         const QString& stateText, const QString& message, const QString& environment);
+
+}  // namespace quorbit
