@@ -46,6 +46,7 @@ COLUMN_TYPES = {
     'par_costo_utilizado': ('Text', 1, 0),     # 'U' last, 'P' average, else standard
     'usr_password': ('Text', 255, 0),
     'timbre': ('Memo', 0, 0),
+    'ecf_estados.fecha_firma': ('Text', 30, 0),  # as the e-CF writes it: dd-mm-yyyy hh:mm:ss
     'signature': ('Memo', 0, 0),
     'loc_logo': ('Text', 255, 0),
     'rutafacturacionecf_250': ('Text', 255, 0),

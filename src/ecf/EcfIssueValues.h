@@ -102,6 +102,7 @@ struct EcfIssueValues {
     QString lastHttpStatus;
     QString authToken;
     bool seedSigned = false;
+    bool received = false;       // the reception service answered 200: the document was sent
     QString trackId;
     QString stateCode;           // "" unknown, "P", "1", "2", "3", "4"
     QString stateText;           // the authority's state words

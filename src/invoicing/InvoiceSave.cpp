@@ -1,7 +1,7 @@
 #include "invoicing/InvoiceSave.h"
 
+#include "ecf/EcfStateRecord.h"
 #include "invoicing/SaleAgreement.h"
-
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "session/AuditLog.h"
@@ -632,46 +632,16 @@ private:
     // transaction as the invoice: the e-CF monitor never misses a saved invoice.
     void complete()
     {
-        if (m_facts.locationEcf) {
-            const bool exists = m_db.row(QStringLiteral("SELECT id FROM ecf_estados WHERE ") + kInvoiceKey, key())
-                                    .has_value();
-            if (!exists)
-                insertEcfState();
-        }
+        const QString digits = m_saved.fiscalNumber.isEmpty() ? m_doc.ncf_secuencia.trimmed()
+                                                              : m_saved.fiscalNumber.mid(3);
+        Insertecfestado(m_ctx, m_facts.locationEcf ? QStringLiteral("S") : QString(),
+                        {m_doc.tdo_codigo, m_saved.number, m_doc.ncf_codigo, digits, m_date, m_doc.clt_rnc,
+                         m_doc.customerName, m_totals.net});
         if (m_facts.accountingAtSave)
             BuildInvoiceAccountingEntries(m_ctx, m_s.CurrentCompany, m_s.CurrentLocation, m_doc.tdo_codigo,
                                           m_saved.number);
         LogProcess(m_dm, m_s.DocumentEditMode, m_doc.tdo_codigo, QString::number(m_saved.number),
                    "Cliente: " + m_doc.clt_codigo + " " + m_doc.customerName + ")", false);
-    }
-
-    void insertEcfState()
-    {
-        const QString type = m_doc.ncf_codigo.trimmed();
-        const QString digits = m_saved.fiscalNumber.isEmpty() ? m_doc.ncf_secuencia.trimmed()
-                                                              : m_saved.fiscalNumber.mid(3);
-        bool ok = false;
-        const qint64 sequence = digits.toLongLong(&ok);
-        if (!ok)
-            throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(digits));
-        Row r = keyRow();
-        r.insert("ncf_codigo", type);
-        r.insert("fac_ncf_secuencia", sequence);
-        r.insert("ncf_secuencia", QString::number(sequence));
-        r.insert("fac_estado", QStringLiteral("P"));
-        r.insert("fac_fecha", m_date);
-        r.insert("rnc_emisor", m_facts.locationRnc);
-        r.insert("rnc_comprador", m_doc.clt_rnc);
-        r.insert("clt_nombres", m_doc.customerName);
-        r.insert("estatus_proceso", QStringLiteral("Pendiente"));
-        r.insert("fecha_enviada", m_date);
-        r.insert("veces_enviada", 0);
-        r.insert("enviar_sn", QStringLiteral("N"));
-        r.insert("monto_total", 0);
-        r.insert("fac_ncf_codigo", type + digits);
-        r.insert("comprobante", type + digits);
-        r.insert("usr_codigo", m_s.CurrentUser.trimmed());
-        m_db.insert(BaseTable("ecf_estados"), r);
     }
 
     Tfdatamodulo& m_dm;

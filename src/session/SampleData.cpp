@@ -144,8 +144,12 @@ void InsertCompany(Database& db, const SampleOptions& options)
     InsertRow(db, QStringLiteral("divisiones"), {"cia_codigo", "div_codigo", "div_descripcion", "estado"},
               {kCompany, kDivision, "DIVISION DE EJEMPLO", "A"});
 
-    QVariant certPath, certPassword, certExpires;
+    QVariant certPath, certPassword, certExpires, summaryFolder;
     if (!options.certificateFolder.isEmpty()) {
+        // The signed full e-CF of each consumer invoice sent as a summary is kept apart.
+        const QString kept = QDir(options.certificateFolder).filePath(QStringLiteral("250"));
+        QDir().mkpath(kept);
+        summaryFolder = kept;
         const Certificate cert = MakeSelfSignedCertificate(options.certificateFolder);
         certPath = cert.path;
         certPassword = cert.password;
@@ -156,10 +160,10 @@ void InsertCompany(Database& db, const SampleOptions& options)
                "alm_default", "loc_template", "loc_tipo_impresion", "loc_indicador", "loc_tipo_financiera",
                "loc_ind_ncf", "loc_estado", "par_loc_ecf", "ambientetrabajo", "rutafacturacionecf",
                "rutaynombrecertificado", "clavecertificado", "certificado_fecha_vence", "subirxml",
-               "loc_descuento_ventas"},
+               "loc_descuento_ventas", "rutafacturacionecf_250"},
               {kCompany, kLocation, kDivision, "LOCALIDAD DE EJEMPLO", "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
                "809-000-0000", kSampleRnc, kWarehouse, "", "NOFISCAL", "S", "N", "S", "A", "S", "TesteCF",
-               options.certificateFolder, certPath, certPassword, certExpires, "N", 10});
+               options.certificateFolder, certPath, certPassword, certExpires, "N", 10, summaryFolder});
     // usr_codigo '': the location is usable by the start-up user before anyone logs in.
     InsertRow(db, QStringLiteral("usuarios_localidades"),
               {"usr_codigo", "cia_codigo", "loc_codigo", "usr_factura_contado", "usr_factura_credito",

@@ -161,6 +161,7 @@ TEST_P(InvoiceSave, ANewCashInvoiceIsSavedWithItsNumberENcfAndEveryRow)
     EXPECT_EQ(ecf->text("fac_estado"), "P");
     EXPECT_EQ(ecf->text("estatus_proceso"), "Pendiente");
     EXPECT_EQ(ecf->text("comprobante"), "E320000000001");
+    EXPECT_EQ(ecf->money("monto_total"), M("967.60")) << "the net total saved, not a value left from an earlier issue";
     const auto audit = db().row("SELECT * FROM proceso_ejecutado WHERE tdo_codigo = ? AND numero = ?", {"FC", 1});
     ASSERT_TRUE(audit);
     EXPECT_EQ(audit->text("proceso"), "insertando");

@@ -1,0 +1,397 @@
+#include "ecf/EcfIssue.h"
+
+#include "ecf/EcfFiles.h"
+#include "ecf/EcfStateRecord.h"
+#include "ecf/HttpRequests.h"
+#include "ecf/InvoiceEcfFiller.h"
+#include "ecf/SigningService.h"
+#include "ecf/StampUrl.h"
+#include "ecf/TaxAuthorityClient.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/AuditLog.h"
+#include "session/FiscalNumbering.h"
+#include "session/TextHelpers.h"
+
+#include <QFile>
+
+namespace quorbit {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
+
+QString text(const Row& r, const char* column) { return r.text(column).trimmed(); }
+
+bool isYes(const QString& flag) { return flag.trimmed().toUpper() == QLatin1String("S"); }
+
+// Loads what the steps of the attempt need of the invoice, its parties and its
+// location; the first failing check is shown and ends the attempt (false).
+bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 number, EcfIssueValues& v)
+{
+    Database& db = ctx.db;
+    const Session& s = ctx.session;
+    const std::optional<Row> found = db.row(
+        QStringLiteral("SELECT f.*, c.cia_descripcion, c.cia_email, l.loc_rnc, l.loc_direccion, l.loc_telefono, "
+                       "l.loc_fax, t.tdo_afecta_cxc, p.cpa_dias FROM facturas f "
+                       "INNER JOIN companias c ON c.cia_codigo = f.cia_codigo "
+                       "INNER JOIN localidades l ON l.cia_codigo = f.cia_codigo AND l.loc_codigo = f.loc_codigo "
+                       "LEFT JOIN tipos_documentos t ON t.cia_codigo = f.cia_codigo AND t.tdo_codigo = f.tdo_codigo "
+                       "LEFT JOIN condiciones_pago p ON p.cia_codigo = f.cia_codigo AND p.cpa_codigo = f.cpa_codigo "
+                       "WHERE f.cia_codigo = ? AND f.loc_codigo = ? AND f.tdo_codigo = ? AND f.fac_codigo = ?"),
+        {s.CurrentCompany, s.CurrentLocation, documentType, number});
+    if (!found)
+        throw UserError(QStringLiteral("Transacción no encontrada. Por favor verifíque.!"));
+    const Row& f = *found;
+
+    v.company = s.CurrentCompany;
+    v.location = s.CurrentLocation;
+    v.documentType = documentType;
+    v.number = number;
+    v.receiptType = text(f, "ncf_codigo");
+    v.ecfTypeMark = v.receiptType.mid(1, 2);
+    bool ok = false;
+    v.ecfType = v.ecfTypeMark.toInt(&ok);
+    if (!ok)
+        throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(v.ecfTypeMark));
+    v.encf = f.text("fac_ncf");
+    // The receipt type must exist, as when its box is left on the screen.
+    const std::optional<Row> receipt =
+        db.row(QStringLiteral("SELECT ncf_descripcion FROM comprobantes_fiscales WHERE cia_codigo = ? AND "
+                              "ncf_codigo = ?"),
+               {s.CurrentCompany, v.receiptType});
+    if (!receipt)
+        ctx.prompt.refuse(QStringLiteral("Tipo de comprobante fiscal con encontrado."));
+
+    v.issuerName = f.text("cia_descripcion");
+    v.issuerRnc = StripDashes(f.text("loc_rnc"));
+    v.issuerAddress = f.text("loc_direccion");
+    v.issuerPhone = f.text("loc_telefono");
+    v.issuerFax = f.text("loc_fax");
+    v.issuerEmail = f.text("cia_email");
+    v.invoiceTax = f.money("fac_impuesto");
+    v.invoiceSubtotal = f.money("fac_subtotal");
+    v.invoiceNet = f.money("fac_neto");
+    v.invoiceDiscount = f.money("fac_descuento");
+    v.invoiceTotal = f.money("fac_neto");
+    v.customerCode = text(f, "clt_codigo");
+    v.customerName = f.text("clt_nombres");
+    v.sellerCode = text(f, "ven_codigo");
+    v.buyerProvince = text(f, "pro_codigo");
+    v.buyerSector = text(f, "sec_codigo");
+    v.transparentItbis =
+        db.scalar(QStringLiteral("SELECT par_transparentar_itbis FROM parametros_fac WHERE cia_codigo = ?"),
+                  {s.CurrentCompany})
+            .toString();
+
+    v.sequenceExpiryDate.clear();
+    if (const std::optional<Row> cls = OpenDocumentClass(ctx, QStringLiteral("FT"), v.receiptType)) {
+        const QDate expires = cls->date("ncf_fecha_vence");
+        if (expires.isValid())
+            v.sequenceExpiryDate = expires.toString(kDateFormat);
+    }
+
+    // The buyer: the customer of a credit document (an RNC wins over a cédula), the
+    // walk-in record of a cash one.
+    v.buyerTaxId.clear();
+    v.buyerContact.clear();
+    v.buyerAddress.clear();
+    v.buyerEmail.clear();
+    v.creditDocument = isYes(f.text("tdo_afecta_cxc"));
+    if (v.creditDocument) {
+        if (const auto c = db.row(QStringLiteral("SELECT clt_cedula, clt_rnc, clt_contacto, clt_direccion, clt_email "
+                                                 "FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
+                                  {s.CurrentCompany, v.customerCode})) {
+            if (!text(*c, "clt_cedula").isEmpty())
+                v.buyerTaxId = text(*c, "clt_cedula");
+            if (!text(*c, "clt_rnc").isEmpty())
+                v.buyerTaxId = text(*c, "clt_rnc");
+            v.buyerContact = text(*c, "clt_contacto");
+            v.buyerAddress = text(*c, "clt_direccion");
+            v.buyerEmail = c->text("clt_email");
+        }
+    } else {
+        v.buyerTaxId = db.scalar(QStringLiteral("SELECT clt_cedula FROM facturas_clientes_contado WHERE cia_codigo = ? "
+                                                "AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                                 {s.CurrentCompany, s.CurrentLocation, documentType, number})
+                           .toString()
+                           .trimmed();
+    }
+    if (!v.buyerTaxId.isEmpty())
+        v.buyerTaxId = StripDashes(v.buyerTaxId);
+
+    const QVariant days = f.value("cpa_dias");
+    const int termDays = days.isNull() ? 0 : days.toInt();
+    v.paymentKind = termDays <= 0 ? 1 : 2;
+    v.documentDate = f.date("fac_fecha");
+    v.paymentDueDate = v.documentDate.addDays(termDays).toString(kDateFormat);
+    v.signatureTime = ServerTime(ctx);
+    v.issueDate = v.documentDate.toString(kDateFormat);
+    v.signatureDateText = v.issueDate;
+    v.signatureDateTime = v.issueDate + QLatin1Char(' ') + v.signatureTime;
+
+    v.settings = ReadEcfLocationSettings(ctx);
+    const EcfLocationSettings& l = v.settings;
+    const struct {
+        bool failed;
+        const char* message;
+    } checks[] = {
+        {l.environment.isEmpty(), "!!Error!! El Ambiente De Trabajo Para la Factura Electronica no Esta Configurado.."},
+        {l.certificatePath.isEmpty(), "!!Error!! La Ruta del Sertificado Para el Alojamiento de la Facturacion "
+                                      "Electronica  no Esta Configurada.."},
+        {l.folder.isEmpty(), "!!Error!! La Ruta Para el Alojamiento de la Facturacion Electronica  no Esta "
+                             "Configurada.."},
+        {l.folder250.isEmpty(), "!!Error!! La Ruta Para el Alojamiento de la Facturacion Electronica menor a 250 mil "
+                                "no Esta Configurada.."},
+        {l.certificatePassword.isEmpty(), "!!Error!! Debe Proveer una Clave de Certificado Valida.."},
+        {v.ecfType != 32 && v.sequenceExpiryDate.isEmpty(),
+         "!!Error!! Para este tipo de Comprobante Fiscal Electromico Debe tener Fecha de Vencimiento"},
+        {v.ecfType != 32 && v.buyerTaxId.isEmpty(),
+         "!!Error!! Para este tipo de Comprobante Fiscal Electromico Debe tener Cedula o Rnc"},
+    };
+    for (const auto& check : checks) {
+        if (check.failed) {
+            ctx.prompt.warning(QString::fromUtf8(check.message));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The summary's state words as a state code.
+QString SummaryStateCode(const QString& words)
+{
+    if (words == QLatin1String("Aceptado"))
+        return QStringLiteral("1");
+    if (words == QLatin1String("Rechazado"))
+        return QStringLiteral("2");
+    if (words == QLatin1String("Aceptado Condicional"))
+        return QStringLiteral("4");
+    if (words == QLatin1String("En Proceso"))
+        return QStringLiteral("3");
+    return QStringLiteral("P");
+}
+
+StampFields StampOf(const EcfIssueValues& v)
+{
+    return {v.issuerRnc, v.buyerTaxId, v.encf, v.issueDate, v.totalAmountText, v.signatureDateText, v.securityCode};
+}
+
+void ReadSecurityCode(EcfIssueValues& v, const QString& path)
+{
+    const SignedDocumentStamp stamp = extraerCodigoSeguridad(path);
+    v.securityCode = stamp.securityCode;
+    v.signatureDateText = stamp.signatureDate;
+}
+
+// Uploads the signed file to the hosting service when the location asks for it.
+void SubirAlHosting(const EcfIssueValues& v, const EcfStatusPanel& panel)
+{
+    const EcfLocationSettings& l = v.settings;
+    if (!isYes(l.uploadXml) || l.hostingUrl.isEmpty() || l.hostingCredentials.isEmpty())
+        return;
+    const QString file = v.fullEcfMode ? v.ecfFilePath : v.fullEcfCopyPath;
+    panel.text(EnviarXMLHosting(file, l.hostingUrl, l.hostingCredentials, v.stateText, v.message, l.environment));
+}
+
+}  // namespace
+
+QString ReadSendEcfOnline(SessionContext ctx)
+{
+    return ctx.db
+        .scalar(QStringLiteral("SELECT gs_interfa FROM companias WHERE cia_codigo = ?"), {ctx.session.CurrentCompany})
+        .toString()
+        .trimmed();
+}
+
+EcfLocationSettings ReadEcfLocationSettings(SessionContext ctx)
+{
+    EcfLocationSettings l;
+    const std::optional<Row> r = ctx.db.row(
+        QStringLiteral("SELECT par_loc_ecf, ambientetrabajo, rutaynombrecertificado, clavecertificado, "
+                       "rutafacturacionecf, rutafacturacionecf_250, subirxml, url_envioxml, credencialeshosting "
+                       "FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
+    if (!r)
+        return l;
+    l.issuesEcf = text(*r, "par_loc_ecf");
+    l.environment = text(*r, "ambientetrabajo");
+    l.certificatePath = text(*r, "rutaynombrecertificado");
+    l.certificatePassword = text(*r, "clavecertificado");
+    l.folder = text(*r, "rutafacturacionecf");
+    l.folder250 = text(*r, "rutafacturacionecf_250");
+    l.uploadXml = text(*r, "subirxml");
+    l.hostingUrl = text(*r, "url_envioxml");
+    l.hostingCredentials = text(*r, "credencialeshosting");
+    return l;
+}
+
+void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPanel& panel)
+{
+    panel.text(QStringLiteral("Factura XML Cargada en Memoria"));
+    panel.text(QStringLiteral("Proceso de Firma del Documento"));
+    ReciboDatosFirma(path, v.settings.certificatePath, v.settings.certificatePassword);
+    panel.text(QStringLiteral("Factura Firmada Correctamente"));
+}
+
+bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, const QString& documentType,
+                             qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel)
+{
+    // What the authority answered belongs to the attempt that got it.
+    v.stateCode.clear();
+    v.stateText.clear();
+    v.message.clear();
+    v.trackId.clear();
+    v.authToken.clear();
+    v.lastHttpStatus.clear();
+    v.seedSigned = false;
+    v.received = false;
+    v.issued = false;
+    v.securityCode.clear();
+    v.stampUrl.clear();
+
+    if (!LoadIssueValues(ctx, documentType, number, v))
+        return false;
+    v.urls = ComposeServiceUrls(v.settings.environment);
+
+    panel.text(QStringLiteral("MSG"));
+    v.fullEcfCopyName.clear();
+    v.fullEcfCopyPath.clear();
+    v.fullEcfMode = !(v.ecfType == 32 && v.invoiceTotal < Money::fromWhole(250000));
+
+    panel.text(QStringLiteral("...Generando Factura XML"));
+    GeneraFacturaXML_Local_E31(ctx, v);
+
+    panel.text(QStringLiteral("Firmando Factura XML"));
+    const QString fileName = EcfFileName(v.issuerRnc, v.encf);
+    v.ecfFilePath = v.fullEcfMode ? EcfFilePath(v.settings.folder, fileName) : EcfFilePath(v.settings.folder250, fileName);
+    FirmarXml(v, v.ecfFilePath, panel);
+    ReadSecurityCode(v, v.ecfFilePath);
+
+    if (!v.fullEcfMode) {
+        v.fullEcfCopyPath = v.ecfFilePath;
+        v.ecfFilePath = EcfFilePath(v.settings.folder, fileName);
+        GeneraXMLResumenFCE(ctx, v);
+        FirmarXml(v, v.ecfFilePath, panel);
+    }
+    panel.text(QStringLiteral("...Factura Generada XML con Exito"));
+
+    if (v.fullEcfMode) {
+        ReadSecurityCode(v, v.ecfFilePath);
+        v.stampUrl = FullStampUrl(v.urls.stampQuery, StampOf(v), true);
+    } else {
+        v.stampUrl = SummaryStampUrl(v.urls.summaryStampQuery, StampOf(v));
+    }
+    panel.text(QStringLiteral("...Codigo de seguridad con Exito"));
+    v.issued = true;
+
+    if (sendOnline.trimmed() != QLatin1String("S")) {
+        panel.text(QStringLiteral("La factura fue enviada a Cola de Envio de Factura XML"));
+        panel.close();
+        return true;
+    }
+
+    v.seedSigned = false;
+    obtener_semillaFirmada(v, panel, ctx.prompt);
+    if (!v.seedSigned) {
+        panel.text(QStringLiteral("Esta Factura no se envio autimaticamente, debe en enviarla manualmente por el otro "
+                                  "mendio de envio"));
+        return true;
+    }
+
+    panel.text(QStringLiteral("Obteniendo y Firmando el Archivo Semilla DGII"));
+    const QStringList token = obtener_TokenDigital(v);
+    if (token.value(0) != QLatin1String("200")) {
+        ctx.prompt.warning(QStringLiteral("Error AL OBTENER EL TOKEN DIGITAL..."));
+        return true;
+    }
+
+    panel.text(QStringLiteral("Firmando y Enviando la Factura XML a DGII"));
+    v.ecfFilePath = EcfFilePath(v.settings.folder, fileName);
+    const std::optional<QStringList> sent = ENVIAR_FACTURA_XML(v, v.authToken, v.ecfFilePath);
+    if (v.lastHttpStatus != QLatin1String("200") || !sent) {
+        ctx.prompt.warning(QStringLiteral("Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso"));
+        v.issued = false;
+        return false;
+    }
+    v.received = true;
+    panel.text(QStringLiteral("Documento Enviado Correctamente...."));
+
+    if (v.fullEcfMode) {
+        panel.text(QStringLiteral("Consultando Track ID"));
+        QStringList status;
+        try {
+            status = ConsultarTrackId(v.authToken, v.trackId, v.urls.status);
+        } catch (const UserError& e) {
+            // The document reached the authority: its record keeps the track id, sent
+            // and pending, for the monitor to ask again.
+            qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
+        }
+        if (status.value(0) == QLatin1String("200")) {
+            v.stateText = status.value(1);
+            v.message = status.value(6);
+            v.stateCode = status.value(7);
+            panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") +
+                       v.message);
+            panel.text(QStringLiteral("Obteniendo codigo de Seguridad"));
+            ReadSecurityCode(v, v.ecfFilePath);
+        }
+    } else {
+        panel.text(QStringLiteral("Obteniendo Estado de la Peticion"));
+        v.stateText = sent->value(3);
+        v.message = sent->value(4);
+        panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") + v.message);
+        v.stateCode = SummaryStateCode(v.stateText);
+    }
+
+    panel.text(QString());
+    if (ReadEcfLocationSettings(ctx).environment == QLatin1String("eCF"))
+        SubirAlHosting(v, panel);
+    panel.close();
+    return true;
+}
+
+bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QString& sendOnline,
+                 const QString& documentType, const QString& numberText, EcfIssueValues& v,
+                 const EcfStatusPanel& panel)
+{
+    if (locationIssuesEcf != QLatin1String("S"))
+        return false;
+    const QString trimmed = numberText.trimmed();
+    if (trimmed.isEmpty())
+        throw UserError(QStringLiteral("Debe especificar un numero de Factura. Por favor Verifíque.!"));
+    bool ok = false;
+    const qint64 number = trimmed.toLongLong(&ok);
+    if (!ok)
+        throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(trimmed));
+
+    const Session& s = ctx.session;
+    const std::optional<Row> before = OpenEcfEstado(ctx, documentType, number);
+    if (before && before->text("enviar_sn").trimmed().toLower() == QLatin1String("s") && !s.EcfReplaceMode &&
+        !s.EcfResendMode) {
+        ctx.prompt.info(QStringLiteral("Esta Factura ya fue enviada a DGII"));
+        return false;
+    }
+
+    if (!CrearFacturaElectronica(ctx, sendOnline, documentType, number, v, panel))
+        return false;
+
+    const std::optional<Row> record = OpenEcfEstado(ctx, documentType, number);
+    QString voided;
+    if (v.stateCode == QLatin1String("2") && record) {
+        const QString stored = record->text("ncf_anulados").trimmed();
+        voided = stored.isEmpty() ? v.encf.trimmed() : stored + QLatin1Char('/') + v.encf.trimmed();
+    }
+    const QString warning = SecurityCodeWarning(v.securityCode);
+    if (!warning.isEmpty())
+        ctx.prompt.warning(warning);
+    {
+        Transaction tx(ctx.db);
+        Ecf_estado(ctx, v, voided);
+        tx.commit();
+    }
+    panel.close();
+    return true;
+}
+
+}  // namespace quorbit

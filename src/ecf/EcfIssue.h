@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ecf/EcfIssueValues.h"
+#include "session/SessionContext.h"
+
+namespace quorbit {
+
+// Issuing one saved invoice's e-CF: filled from the saved rows, signed with the
+// location's certificate, given its security code and stamp URL, then left in the
+// send queue or sent at once to the tax authority, and its state record written.
+// Nothing here runs inside a database transaction: messages go through the prompt,
+// the state record is written in a short transaction of its own, and the invoice's
+// own rows are never changed.
+
+// The company's send-at-once switch (companias.gs_interfa, trimmed): "S" sends each
+// e-CF at issue, anything else leaves it in the send queue.
+QString ReadSendEcfOnline(SessionContext ctx);
+
+// The location's e-CF settings (localidades of the current company and location).
+EcfLocationSettings ReadEcfLocationSettings(SessionContext ctx);
+
+// The entry: at a location that issues e-CF (`locationIssuesEcf` exactly "S"), issues
+// the invoice `documentType` / `numberText` of the current company and location,
+// unless its state record says it was sent already ("Esta Factura ya fue enviada a
+// DGII"; the monitor's re-send and replace modes of the session allow it). A blank
+// number throws UserError "Debe especificar un numero de Factura. Por favor
+// Verifíque.!". Writes the state record when the attempt ended issued and returns
+// whether it did. `v` keeps what the attempt loaded and learnt.
+bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QString& sendOnline,
+                 const QString& documentType, const QString& numberText, EcfIssueValues& v,
+                 const EcfStatusPanel& panel = {});
+
+// The procedure: loads the invoice (throws UserError "Transacción no encontrada. Por
+// favor verifíque.!" when missing), checks the location's settings and the
+// document's data (shows the first failure and returns false), fills, signs and
+// stamps the e-CF (and the summary of a consumer invoice under 250,000), then queues
+// or sends it. Returns v.issued.
+bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, const QString& documentType,
+                             qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel = {});
+
+// Signs the file in place with the location's certificate (v.settings).
+void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPanel& panel = {});
+
+}  // namespace quorbit

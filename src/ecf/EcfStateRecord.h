@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ecf/EcfIssueValues.h"
+#include "platform/Database.h"
+#include "session/SessionContext.h"
+
+#include <optional>
+
+namespace quorbit {
+
+// The e-CF state record (Ecf_Estados) of a document: one row per company, location,
+// document type and number. Its writers work inside the caller's transaction and
+// show nothing.
+
+// What the save knows of the document when it writes the pending row.
+struct PendingEcfState {
+    QString documentType;
+    qint64 number = 0;
+    QString receiptType;   // the fiscal receipt type field, "E32"
+    QString sequence;      // the ten digits of the e-NCF
+    QDate date;
+    QString buyerTaxId;    // the RNC field of the screen
+    QString customerName;
+    Money netTotal;        // the net total saved as fac_neto
+};
+
+// The document's row at the current company and location, if any.
+std::optional<Row> OpenEcfEstado(SessionContext ctx, const QString& documentType, qint64 number);
+
+// The pending row of a document just saved at a location that issues e-CF
+// (`locationIssuesEcf`, the location's par_loc_ecf, any case): state 'P',
+// "Pendiente", not sent. A document that has a row keeps it unchanged. Returns
+// whether a row was written. A sequence that is no whole number throws UserError.
+bool Insertecfestado(SessionContext ctx, const QString& locationIssuesEcf, const PendingEcfState& pending);
+
+// The row after an issue attempt that ended issued: inserted when missing, otherwise
+// rewritten with what the attempt learnt (values of steps the attempt did not reach
+// are stored empty); it counts as sent (ENVIAR_SN 'S', VECES_ENVIADA 1) once the
+// reception service took the document. `voidedList` goes to NCF_ANULADOS for a rejected ('2') attempt;
+// any other attempt leaves NCF_ANULADOS as it was.
+void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& voidedList);
+
+// A security code longer than six characters: the text to show before the row is
+// written ("el codigo de seguridad es mayor a 6 digitos " + the code); empty otherwise.
+QString SecurityCodeWarning(const QString& securityCode);
+
+}  // namespace quorbit
