@@ -79,6 +79,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildFrames();
     buildLoading();
     buildSave();
+    buildEcf();
 
     auto* headerLayout = new QGridLayout(header);
     // Caption, code box, description box, by row.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ecf/EcfIssueValues.h"
 #include "invoicing/InvoiceAmounts.h"
 #include "invoicing/InvoiceCustomer.h"
 #include "invoicing/InvoiceDocument.h"
@@ -163,6 +164,15 @@ public:
     Tframeacuerdoventa* frameacuerdo() const { return m_frameacuerdo; }
     Tframedocumentos* framedocumento() const { return m_framedocumento; }
 
+    // ---- e-CF issue (TFProFacturasEcf.cpp)
+    // Issues the e-CF of the invoice in the type and number boxes at a location that
+    // issues e-CF, showing its progress on the status panel "Panel_Mensaes"; true
+    // when its state record was written. Throws UserError as the issue does (the
+    // caller shows it); the print flow calls it before printing.
+    bool GenerareNCF();
+    // What the last issue attempt loaded and learnt (stamp URL, security code, state).
+    const EcfIssueValues& ecfIssue() const { return m_ecfIssue; }
+
     // ---- Loading a saved invoice (TFProFacturasLoad.cpp)
     // Leaving the number box: an empty box prepares a new invoice, a number brings
     // that saved invoice of the current company and location onto the screen. False
@@ -286,6 +296,11 @@ private:
     void showOverFrame(QWidget* frame);
     Tframeacuerdoventa* m_frameacuerdo = nullptr;
     Tframedocumentos* m_framedocumento = nullptr;
+
+    // ---- e-CF issue state (TFProFacturasEcf.cpp)
+    void buildEcf();
+    QLabel* m_panelMensajes = nullptr;  // Panel_Mensaes
+    EcfIssueValues m_ecfIssue;
 
     // ---- Loading state (TFProFacturasLoad.cpp)
     // The number exit; handedOver: the number comes from the hand-over at activation.
