@@ -220,9 +220,10 @@ TEST_F(HttpRequestsTest, StatusAnswersAreMappedToTheStatusList)
                           "\"mensajes\":[{\"valor\":\"Monto con diferencia.\",\"codigo\":613}]}"),
          "Aceptado Condicional", "4", "Monto con diferencia."},
     };
+    for (const auto& c : cases)
+        dgii.queueAnswer(DgiiService::Status, c.answer);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dgii.setAnswer(DgiiService::Status, c.answer);
         const QStringList answer = ConsultarTrackId(dgii.token(), "t", url(kStatus));
         ASSERT_GE(answer.size(), 8);
         EXPECT_EQ(answer[0], "200");

@@ -388,6 +388,12 @@ void TaxAuthorityDouble::setAnswer(DgiiService service, const DgiiAnswer& answer
     m_answers.insert(service, answer);
 }
 
+void TaxAuthorityDouble::queueAnswer(DgiiService service, const DgiiAnswer& answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_queued[service] << answer;
+}
+
 QList<RecordedRequest> TaxAuthorityDouble::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -409,7 +415,7 @@ void TaxAuthorityDouble::clear()
     m_requests.clear();
 }
 
-DgiiAnswer TaxAuthorityDouble::answerFor(const RecordedRequest& request) const
+DgiiAnswer TaxAuthorityDouble::answerFor(const RecordedRequest& request)
 {
     const bool guarded = request.service == DgiiService::Reception || request.service == DgiiService::SummaryReception
                          || request.service == DgiiService::Status;
@@ -417,6 +423,8 @@ DgiiAnswer TaxAuthorityDouble::answerFor(const RecordedRequest& request) const
         return DgiiAnswer::json("{\"error\":\"Token no válido.\"}", 401);
 
     std::lock_guard lock(m_mutex);
+    if (!m_queued.value(request.service).isEmpty())
+        return m_queued[request.service].takeFirst();
     if (m_answers.contains(request.service))
         return m_answers.value(request.service);
     switch (request.service) {
@@ -425,7 +433,7 @@ DgiiAnswer TaxAuthorityDouble::answerFor(const RecordedRequest& request) const
                                 "<SemillaModel xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
                                 "<valor>"
-                                    + m_token.left(16)
+                                    + m_token.left(16) + QByteArray::number(++m_seeds)
                                     + "</valor><fecha>2026-12-14T16:51:23.0000000-04:00</fecha></SemillaModel>",
                                 200, "application/xml; charset=utf-8");
     case DgiiService::ValidateSeed:

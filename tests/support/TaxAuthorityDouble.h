@@ -109,6 +109,9 @@ public:
 
     // The answer of a service from now on.
     void setAnswer(DgiiService service, const DgiiAnswer& answer);
+    // An answer for the service's next request only, before those set by setAnswer;
+    // several queued answers are given in order (in process, then accepted...).
+    void queueAnswer(DgiiService service, const DgiiAnswer& answer);
     void requireToken(bool required) { m_requireToken = required; }
 
     QList<RecordedRequest> requests() const;
@@ -119,7 +122,7 @@ public:
 private:
     void run();
     void serve(int connection);
-    DgiiAnswer answerFor(const RecordedRequest& request) const;
+    DgiiAnswer answerFor(const RecordedRequest& request);
 
     int m_listener = -1;
     int m_port = 0;
@@ -131,6 +134,8 @@ private:
     std::atomic<bool> m_requireToken{true};
     mutable std::mutex m_mutex;
     QMap<DgiiService, DgiiAnswer> m_answers;
+    QMap<DgiiService, QList<DgiiAnswer>> m_queued;
+    int m_seeds = 0;  // seeds handed out: each one differs
     QList<RecordedRequest> m_requests;
     std::thread m_thread;
 };
