@@ -7,9 +7,10 @@
 
 namespace quorbit {
 
-// How the program reaches the tax authority and the hosting service. Certificates are
-// always verified; `caFile` adds a file of trusted certificates (PEM) to the system's
-// (the tests trust their loopback double's certificate this way).
+// How the program reaches the tax authority and the hosting service: HTTPS only, the
+// server's certificate and host name always verified, redirects not followed.
+// `caFile`, when set, is the file of trusted certificates (PEM) used in place of the
+// system's bundle (the tests trust their loopback double's certificate this way).
 struct HttpSettings {
     long connectTimeoutSeconds = 15;
     long totalTimeoutSeconds = 60;
@@ -27,11 +28,13 @@ public:
     using UserError::UserError;
 };
 
-// One request: [0] the full address, [1] the method ("get" or "POST"), [2] the token
-// (empty: none; otherwise sent as "Authorization: Bearer <token>"), [3] the full path
-// of the file to post (empty: none; sent as multipart/form-data in a part named "xml"
-// with the file's name), [4] unused. Returns [0] the HTTP status as text ("200"),
-// [1] the answer body. Throws HttpConnectionError when no answer came.
+// One request: [0] the full address, [1] the method ("get" or "POST", either case),
+// [2] the token (empty: none; otherwise sent as "Authorization: Bearer <token>"), [3]
+// the full path of the file to post (empty: none; sent as multipart/form-data in a
+// part named "xml" with the file's name, content type text/xml, with an exact
+// Content-Length), [4] unused. Every request asks for "Accept: application/json".
+// Returns [0] the HTTP status as text ("200"), [1] the answer body. Throws
+// HttpConnectionError when no answer came, UserError when the file cannot be read.
 QStringList peticionHttp(const QStringList& request);
 
 // The status of a sent e-CF: a GET of statusUrl with the parameter trackId and the
@@ -39,12 +42,17 @@ QStringList peticionHttp(const QStringList& request);
 // ("Aceptado", "Rechazado", "En Proceso", "Aceptado Condicional"), [2] the track id,
 // [3] the issuer RNC, [4] the e-NCF, [5] the reception date, [6] the authority's
 // messages as the JSON text of its "mensajes" value (so a code 1209 reads ":1209"),
-// [7] the state code ("1", "2", "3", "4"). Otherwise [0] the status and [1] the body.
-// Throws HttpConnectionError when no answer came.
+// [7] the state code ("1", "2", "3", "4"), [8] "secuenciaUtilizada" ("true", "false").
+// A value the answer lacks or holds as null is empty. Otherwise [0] the status and
+// [1] the body. Throws HttpConnectionError when no answer came, UserError when an
+// answer "200" is not a JSON object.
 QStringList ConsultarTrackId(const QString& token, const QString& trackId, const QString& statusUrl);
 
-// Uploads a signed file to the hosting service at `url`; returns the text to show on
-// the status panel (the service's answer, or why the upload failed). Never throws.
+// Uploads a signed file to the hosting service at `url`: a multipart POST with the file
+// in the part "xml" and the fields "estado", "mensaje" and "ambiente"; `credentials`
+// ("user:password") go as HTTP Basic authentication. Returns the text to show on the
+// status panel: the service's answer (2xx), or "Error al subir el XML: " and why.
+// Never throws; the text never holds the credentials.
 QString EnviarXMLHosting(const QString& path, const QString& url, const QString& credentials,
                          const QString& stateText, const QString& message, const QString& environment);
 

@@ -1,10 +1,50 @@
 #include "ecf/TaxAuthorityClient.h"
 
+#include "ecf/EcfFiles.h"
+#include "ecf/HttpRequests.h"
+#include "ecf/SigningService.h"
 #include "platform/Errors.h"
+#include "platform/Prompt.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace quorbit {
 
-EcfServiceUrls ComposeServiceUrls(const QString&) { return {}; }
+namespace {
+
+const QString kServerDoesNotAnswer = QStringLiteral("!!Error!! No se Pudo Realizar la Peticion, Servidor HTTP No responde..");
+
+// "https://host" + "/" + environment + path; a host written with a trailing "/" gives
+// the same address.
+QString ServiceUrl(QString host, const QString& environment, const QString& path)
+{
+    while (host.endsWith('/'))
+        host.chop(1);
+    return host + '/' + environment.trimmed() + path;
+}
+
+// The value of a pair cut at `extra` characters past the key: key length + 5 is the
+// bare text of a string value, key length + 4 keeps its opening quote.
+QString CutValue(const QString& body, const QString& key, int extra)
+{
+    return ExtractJsonValueText(JsonPairText(body, key), int(key.size()) + extra);
+}
+
+void WriteSeedFile(const QString& path, const QString& body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body.toUtf8()) != body.toUtf8().size())
+        throw UserError(QStringLiteral("No se pudo escribir el archivo de la semilla: ") + path);
+}
+
+QString SeedFilePath(const EcfIssueValues& v)
+{
+    return EcfFilePath(v.settings.folder, kSeedFileName);
+}
+
+}  // namespace
 
 TaxAuthorityHosts& EcfTaxAuthorityHosts()
 {
@@ -12,14 +52,112 @@ TaxAuthorityHosts& EcfTaxAuthorityHosts()
     return hosts;
 }
 
-QString ExtractJsonValueText(const QString& pairText, int) { return pairText; }
+EcfServiceUrls ComposeServiceUrls(const QString& environment)
+{
+    const TaxAuthorityHosts& hosts = EcfTaxAuthorityHosts();
+    EcfServiceUrls urls;
+    urls.seed = ServiceUrl(hosts.ecf, environment, QStringLiteral("/Autenticacion/api/Autenticacion/Semilla"));
+    urls.validateSeed = ServiceUrl(hosts.ecf, environment, QStringLiteral("/Autenticacion/api/Autenticacion/ValidarSemilla"));
+    urls.stampQuery = ServiceUrl(hosts.ecf, environment, QStringLiteral("/ConsultaTimbre?"));
+    urls.summaryStampQuery = ServiceUrl(hosts.consumer, environment, QStringLiteral("/ConsultaTimbreFC?"));
+    urls.summaryReception = ServiceUrl(hosts.consumer, environment, QStringLiteral("/recepcionfc/api/recepcion/ecf"));
+    urls.reception = ServiceUrl(hosts.ecf, environment, QStringLiteral("/Recepcion/api/FacturasElectronicas"));
+    urls.status = ServiceUrl(hosts.ecf, environment, QStringLiteral("/consultaresultado/api/Consultas/Estado"));
+    return urls;
+}
 
-QString JsonPairText(const QString&, const QString&) { return {}; }
+QString ExtractJsonValueText(const QString& pairText, int position)
+{
+    if (position == 0)
+        return pairText;
+    // Characters from `position` (counted from 1) to the last but one.
+    const qsizetype start = qMax(position, 1) - 1;
+    const qsizetype count = pairText.size() - 1 - start;
+    return count > 0 ? pairText.mid(start, count) : QString();
+}
 
-int obtener_semillaFirmada(EcfIssueValues&, const EcfStatusPanel&, Prompt&) { return 0; }
+QString JsonPairText(const QString& body, const QString& key)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw UserError(QStringLiteral("La respuesta de DGII no es un objeto JSON válido: ") + body.left(200));
+    const QJsonObject object = doc.object();
+    if (!object.contains(key))
+        throw UserError(QStringLiteral("La respuesta de DGII no contiene el valor \"%1\".").arg(key));
+    // The one-pair object's compact text without its braces: the key quoted and
+    // escaped as JSON writes it, the value as compact JSON.
+    const QByteArray text = QJsonDocument(QJsonObject{{key, object.value(key)}}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2));
+}
 
-QStringList obtener_TokenDigital(EcfIssueValues&) { return {}; }
+int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Prompt& prompt)
+{
+    v.authToken.clear();
+    v.seedSigned = false;
+    QStringList answer;
+    try {
+        answer = peticionHttp({v.urls.seed, QStringLiteral("get"), QString(), QString(), QString()});
+    } catch (const UserError& e) {
+        prompt.error(QStringLiteral("ERROR EN CONEXION A DGII: ") + e.text());
+        return 0;
+    } catch (const std::exception& e) {
+        prompt.error(QStringLiteral("ERROR EN CONEXION A DGII: ") + QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+    v.lastHttpStatus = answer.value(0);
+    // The body is kept whatever the status: an error page left in the seed file helps
+    // whoever looks into a failed send.
+    const QString seedPath = SeedFilePath(v);
+    WriteSeedFile(seedPath, answer.value(1));
+    if (v.lastHttpStatus != QLatin1String("200")) {
+        prompt.error(kServerDoesNotAnswer);
+        return 0;
+    }
+    panel.text(QStringLiteral("...Firmando la Semilla Descargada"));
+    ReciboDatosFirma(seedPath, v.settings.certificatePath, v.settings.certificatePassword);
+    panel.text(QStringLiteral("...Semilla Firmanda Correctamente"));
+    v.seedSigned = true;
+    v.authToken.clear();
+    return v.lastHttpStatus.toInt();
+}
 
-std::optional<QStringList> ENVIAR_FACTURA_XML(EcfIssueValues&, const QString&, const QString&) { return std::nullopt; }
+QStringList obtener_TokenDigital(EcfIssueValues& v)
+{
+    v.authToken.clear();
+    const QStringList answer =
+        peticionHttp({v.urls.validateSeed, QStringLiteral("POST"), QString(), SeedFilePath(v), QString()});
+    v.lastHttpStatus = answer.value(0);
+    if (v.lastHttpStatus != QLatin1String("200"))
+        return {kServerDoesNotAnswer};
+    const QString body = answer.value(1);
+    const QString token = CutValue(body, QStringLiteral("token"), 5);
+    const QString issued = CutValue(body, QStringLiteral("expedido"), 5);
+    const QString expires = CutValue(body, QStringLiteral("expira"), 5);
+    v.authToken = token;
+    return {v.lastHttpStatus, token, issued, expires};
+}
+
+std::optional<QStringList> ENVIAR_FACTURA_XML(EcfIssueValues& v, const QString& token, const QString& path)
+{
+    const QString url = v.fullEcfMode ? v.urls.reception : v.urls.summaryReception;
+    const QStringList answer = peticionHttp({url, QStringLiteral("POST"), token, path, QString()});
+    v.lastHttpStatus = answer.value(0);
+    if (v.lastHttpStatus != QLatin1String("200"))
+        return std::nullopt;
+    const QString body = answer.value(1);
+    QStringList list{v.lastHttpStatus, body};
+    if (v.fullEcfMode) {
+        v.trackId = CutValue(body, QStringLiteral("trackId"), 5);
+        list << v.trackId;
+        list << CutValue(body, QStringLiteral("error"), 4);
+        list << CutValue(body, QStringLiteral("mensaje"), 4);
+    } else {
+        list << ExtractJsonValueText(JsonPairText(body, QStringLiteral("codigo")), 0)
+             << CutValue(body, QStringLiteral("estado"), 5)
+             << ExtractJsonValueText(JsonPairText(body, QStringLiteral("mensajes")), 0);
+    }
+    return list;
+}
 
 }  // namespace quorbit

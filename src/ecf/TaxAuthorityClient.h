@@ -34,18 +34,23 @@ QString JsonPairText(const QString& body, const QString& key);
 
 // Fetches the authentication seed into the e-CF folder's seed file and signs it in
 // place. Returns 200 when it was fetched and signed (seedSigned set), 0 otherwise,
-// after showing why through the prompt. Clears authToken.
+// after showing why through the prompt: "ERROR EN CONEXION A DGII: " and the cause
+// when no answer came; the server-does-not-answer text for a status other than 200,
+// whose body is still left in the seed file. Clears authToken. A seed file that
+// cannot be written (UserError) or signed (EcfSigningError) throws.
 int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Prompt& prompt);
 
 // Exchanges the signed seed for a token: [0] "200", [1] token, [2] issued, [3] expires;
-// otherwise one entry, the error text. Sets authToken.
+// otherwise one entry, the error text. Sets authToken and lastHttpStatus. No answer
+// (HttpConnectionError) or an answer 200 that is not a JSON object with those keys
+// (UserError) throws.
 QStringList obtener_TokenDigital(EcfIssueValues& v);
 
 // Posts the signed file to the reception service (the summary reception when
 // fullEcfMode is false). Sets lastHttpStatus and, for a full e-CF, trackId. Returns
 // no list unless answered "200"; then [0] "200", [1] body and, full e-CF: [2] track
 // id, [3] "error", [4] "mensaje" texts; summary: [2] the "codigo" pair text, [3] the
-// "estado" word, [4] the "mensajes" pair text.
+// "estado" word, [4] the "mensajes" pair text. Throws like obtener_TokenDigital.
 std::optional<QStringList> ENVIAR_FACTURA_XML(EcfIssueValues& v, const QString& token, const QString& path);
 
 }  // namespace quorbit
