@@ -12,6 +12,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 
 #include <xmlsec/crypto.h>
 #include <xmlsec/strings.h>
@@ -287,6 +288,35 @@ INSTANTIATE_TEST_SUITE_P(Documents, SignedDocument,
                          testing::Values(DocumentCase{"Invoice", kInvoice, "</ECF>\n"},
                                          DocumentCase{"Seed", kSeed, "</SemillaModel>"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the document validates against the tax authority's seed schema.
+bool validSeed(const QByteArray& xml)
+{
+    Doc doc = parse(xml);
+    xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(QUORBIT_DGII_XSD_DIR "/Semilla v.1.0.xsd");
+    xmlSchema* schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!doc || !schema) {
+        xmlSchemaFree(schema);
+        return false;
+    }
+    xmlSchemaValidCtxt* validator = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(validator, [](void*, xmlError*) {}, nullptr);
+    const bool valid = xmlSchemaValidateDoc(validator, doc.get()) == 0;
+    xmlSchemaFreeValidCtxt(validator);
+    xmlSchemaFree(schema);
+    return valid;
+}
+
+TEST_F(SigningTest, TheSignedSeedValidatesAgainstTheAuthoritysSchema)
+{
+    // The seed's schema takes exactly one element of any kind after "fecha": the
+    // signature, and nothing else may have been added.
+    const QString path = file(QStringLiteral("semillaFirmada.xml"), kSeed);
+    EXPECT_FALSE(validSeed(kSeed));
+    sign(path);
+    EXPECT_TRUE(validSeed(readAll(path)));
+}
 
 TEST_F(SigningTest, SigningAgainReplacesTheSignature)
 {
