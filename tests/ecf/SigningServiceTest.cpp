@@ -125,6 +125,27 @@ xmlNode* lastElement(const xmlNode* parent)
     return n;
 }
 
+// The Base64 body of a PEM certificate, on one line.
+QString base64Of(const QByteArray& pem)
+{
+    QString body = QString::fromLatin1(pem);
+    body.remove(QStringLiteral("-----BEGIN CERTIFICATE-----")).remove(QStringLiteral("-----END CERTIFICATE-----"));
+    return body.remove(QLatin1Char('\n'));
+}
+
+// The texts of KeyInfo/X509Data/X509Certificate of the signature under the root.
+QStringList carriedCertificates(const QByteArray& signedXml)
+{
+    Doc doc = parse(signedXml);
+    QStringList texts;
+    if (!doc)
+        return texts;
+    xmlNode* signature = dsChild(xmlDocGetRootElement(doc.get()), "Signature");
+    for (xmlNode* certificate : dsChildren(dsChild(dsChild(signature, "KeyInfo"), "X509Data"), "X509Certificate"))
+        texts << text(certificate);
+    return texts;
+}
+
 // Verifies the signature under the root with the xmlsec library and the certificate
 // (its public key), independently of the signing code's own check.
 bool verifiesWithLibrary(const QByteArray& xml, const QString& certificatePem)
@@ -245,13 +266,7 @@ TEST_P(SignedDocument, HoldsTheDocumentAsItWasWithTheSignatureAsTheRootsLastChil
     const QString value = text(dsChild(signature, "SignatureValue"));
     EXPECT_EQ(value.size(), 344) << "a 2048-bit RSA signature in Base64 on one line: " << value.toStdString();
     // The certificate carried is the signer's, as its PEM file holds it.
-    QString pemBody = QString::fromLatin1(s_certificate->certificatePem);
-    pemBody.remove(QStringLiteral("-----BEGIN CERTIFICATE-----")).remove(QStringLiteral("-----END CERTIFICATE-----"));
-    pemBody.remove(QLatin1Char('\n'));
-    const QList<xmlNode*> certificates =
-        dsChildren(dsChild(dsChild(signature, "KeyInfo"), "X509Data"), "X509Certificate");
-    ASSERT_EQ(certificates.size(), 1);
-    EXPECT_EQ(text(certificates.first()), pemBody);
+    EXPECT_EQ(carriedCertificates(signedXml), QStringList{base64Of(s_certificate->certificatePem)});
 
     EXPECT_TRUE(verifiesWithLibrary(signedXml, s_certificate->certificatePath));
 }
@@ -316,6 +331,41 @@ TEST_F(SigningTest, TheSignedSeedValidatesAgainstTheAuthoritysSchema)
     EXPECT_FALSE(validSeed(kSeed));
     sign(path);
     EXPECT_TRUE(validSeed(readAll(path)));
+}
+
+TEST_F(SigningTest, ACertificateWithItsIssuerCarriesOnlyTheSigners)
+{
+    const TestPkcs12 issued = MakeTestPkcs12(m_folder.filePath(QStringLiteral("issued")), QStringLiteral("Otra clave"),
+                                             QStringLiteral("EMPRESA EMITIDA"), true);
+    const QString path = file(QStringLiteral("doc.xml"), kInvoice);
+    ReciboDatosFirma(path, issued.path, issued.password);
+    const QByteArray signedXml = readAll(path);
+    EXPECT_EQ(carriedCertificates(signedXml), QStringList{base64Of(issued.certificatePem)});
+    EXPECT_TRUE(verifiesWithLibrary(signedXml, issued.certificatePath));
+}
+
+// Files exported by older systems protect the key with RC2 and 40-bit keys, which
+// OpenSSL 3 keeps in its legacy provider. Made with the openssl program, so that the
+// test process has not loaded that provider itself; skipped without the program.
+TEST_F(SigningTest, ACertificateExportedWithLegacyAlgorithmsSigns)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "the openssl program is not installed";
+    const TestPemCertificate pem = MakeTestPemCertificate(m_folder.filePath(QStringLiteral("pem")));
+    const QString legacy = m_folder.filePath(QStringLiteral("legacy.p12"));
+    QProcess process;
+    process.start(openssl, {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-legacy"),
+                            QStringLiteral("-inkey"), pem.keyPath, QStringLiteral("-in"), pem.certificatePath,
+                            QStringLiteral("-out"), legacy, QStringLiteral("-passout"), QStringLiteral("pass:Vieja 1")});
+    process.waitForFinished(30000);
+    if (process.exitCode() != 0 || !QFile::exists(legacy))
+        GTEST_SKIP() << "this openssl program cannot export with legacy algorithms";
+
+    const QString path = file(QStringLiteral("doc.xml"), kInvoice);
+    ReciboDatosFirma(path, legacy, QStringLiteral("Vieja 1"));
+    EXPECT_TRUE(verifiesWithLibrary(readAll(path), pem.certificatePath));
+    EXPECT_THROW(ReciboDatosFirma(path, legacy, QStringLiteral("Nueva 1")), EcfSigningError);
 }
 
 TEST_F(SigningTest, SigningAgainReplacesTheSignature)

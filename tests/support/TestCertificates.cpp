@@ -38,7 +38,8 @@ struct KeyAndCertificate {
     Owned<X509> certificate;
 };
 
-KeyAndCertificate makeSelfSigned(const QString& commonName)
+// A certificate for `commonName`, signed by `issuer` or, without one, by its own key.
+KeyAndCertificate makeCertificate(const QString& commonName, const KeyAndCertificate* issuer)
 {
     KeyAndCertificate made{Owned<EVP_PKEY>(EVP_RSA_gen(2048)), Owned<X509>(X509_new())};
     require(made.key && made.certificate, "no key");
@@ -53,18 +54,21 @@ KeyAndCertificate makeSelfSigned(const QString& commonName)
     X509_NAME_add_entry_by_txt(name, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("DO"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1,
                                -1, 0);
-    X509_set_issuer_name(x509, name);
+    X509* issuerCertificate = issuer ? issuer->certificate.get() : x509;
+    X509_set_issuer_name(x509, X509_get_subject_name(issuerCertificate));
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, x509, x509, nullptr, nullptr, 0);
+    X509V3_set_ctx(&ctx, issuerCertificate, x509, nullptr, nullptr, 0);
     const QByteArray altNames = "DNS:localhost,IP:127.0.0.1"
                                 + (commonName == QLatin1String("localhost") ? QByteArray() : ",DNS:" + cn);
     Owned<X509_EXTENSION> san(X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, altNames.constData()));
     require(san != nullptr, "no subject alternative name");
     X509_add_ext(x509, san.get(), -1);
-    require(X509_sign(x509, made.key.get(), EVP_sha256()) != 0, "not signed");
+    require(X509_sign(x509, issuer ? issuer->key.get() : made.key.get(), EVP_sha256()) != 0, "not signed");
     return made;
 }
+
+KeyAndCertificate makeSelfSigned(const QString& commonName) { return makeCertificate(commonName, nullptr); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -105,10 +109,19 @@ TestPemCertificate MakeTestPemCertificate(const QString& folder, const QString& 
     return result;
 }
 
-TestPkcs12 MakeTestPkcs12(const QString& folder, const QString& password, const QString& commonName)
+TestPkcs12 MakeTestPkcs12(const QString& folder, const QString& password, const QString& commonName,
+                          bool withIssuer)
 {
     QDir().mkpath(folder);
-    const KeyAndCertificate made = makeSelfSigned(commonName);
+    KeyAndCertificate issuer;
+    if (withIssuer)
+        issuer = makeSelfSigned(QStringLiteral("AUTORIDAD CERTIFICADORA DE PRUEBA"));
+    const KeyAndCertificate made = makeCertificate(commonName, withIssuer ? &issuer : nullptr);
+    STACK_OF(X509)* chain = nullptr;
+    if (withIssuer) {
+        chain = sk_X509_new_null();
+        require(chain && sk_X509_push(chain, issuer.certificate.get()) > 0, "no chain");
+    }
     TestPkcs12 result;
     result.path = QDir(folder).filePath(QStringLiteral("certificado.p12"));
     result.password = password;
@@ -116,7 +129,8 @@ TestPkcs12 MakeTestPkcs12(const QString& folder, const QString& password, const 
     result.certificatePem = certificatePem(made.certificate.get());
     const QByteArray pass = password.toUtf8();
     Owned<PKCS12> p12(PKCS12_create(pass.constData(), "certificado de prueba", made.key.get(), made.certificate.get(),
-                                    nullptr, 0, 0, 0, 0, 0));
+                                    chain, 0, 0, 0, 0, 0));
+    sk_X509_free(chain);  // the certificates stay owned by `issuer`
     require(p12 != nullptr, "no PKCS#12");
     Owned<BIO> bio(BIO_new(BIO_s_mem()));
     require(bio && i2d_PKCS12_bio(bio.get(), p12.get()) == 1, "PKCS#12 not encoded");

@@ -22,7 +22,9 @@ TestPemCertificate MakeTestPemCertificate(const QString& folder,
 
 // A PKCS#12 file holding the key and its certificate under `password`, as a
 // location's signing certificate; the certificate is also written as PEM beside it
-// for verifying what was signed.
+// for verifying what was signed. With `withIssuer` the certificate is signed by a
+// throwaway certification authority whose certificate the file carries too, as the
+// files of the authorities that issue signing certificates do.
 struct TestPkcs12 {
     QString path;             // certificado.p12
     QString password;
@@ -30,6 +32,6 @@ struct TestPkcs12 {
     QByteArray certificatePem;
 };
 TestPkcs12 MakeTestPkcs12(const QString& folder, const QString& password = QStringLiteral("Clave de prueba 1"),
-                          const QString& commonName = QStringLiteral("EMPRESA DE PRUEBA"));
+                          const QString& commonName = QStringLiteral("EMPRESA DE PRUEBA"), bool withIssuer = false);
 
 }  // namespace quorbit::test
