@@ -99,6 +99,8 @@ public:
 private:
     XmlSecLibrary()
     {
+        // The error list is made first, so that it outlives the shutdown at exit.
+        xmlSecErrors().clear();
         xmlInitParser();
         m_ready = xmlSecInit() >= 0;
         // Set after xmlSecInit, which puts back the default (printing) callback.
