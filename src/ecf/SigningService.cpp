@@ -1,10 +1,537 @@
 #include "ecf/SigningService.h"
 
+#include "ecf_model/XmlDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/strings.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
 namespace quorbit {
 
-QString ReciboDatosFirma(const QString&, const QString&, const QString&)
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// ---- The xmlsec library -----------------------------------------------------------
+
+// What xmlsec reported since the last reset: it reports a chain of errors, innermost
+// first, and the first one names the cause. Kept instead of printed on stderr.
+QStringList& xmlSecErrors()
 {
-    throw EcfSigningError(QStringLiteral("La firma de documentos no está disponible."));
+    static QStringList errors;
+    return errors;
+}
+
+void recordXmlSecError(const char*, int, const char* func, const char* errorObject, const char* errorSubject,
+                       int reason, const char* msg)
+{
+    // The text of the reason code, from xmlsec's table of them.
+    QString text = QStringLiteral("error %1").arg(reason);
+    for (xmlSecSize i = 0; xmlSecErrorsGetMsg(i); ++i) {
+        if (xmlSecErrorsGetCode(i) == reason) {
+            text = QString::fromUtf8(xmlSecErrorsGetMsg(i));
+            break;
+        }
+    }
+    if (msg && *msg)
+        text += QStringLiteral(": ") + QString::fromUtf8(msg);
+    if (errorSubject && *errorSubject)
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorSubject));
+    else if (errorObject && *errorObject)
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorObject));
+    else if (func)
+        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(func));
+    xmlSecErrors().append(text);
+}
+
+QString firstXmlSecError()
+{
+    return xmlSecErrors().isEmpty() ? QStringLiteral("causa desconocida") : xmlSecErrors().first();
+}
+
+// xmlsec and its OpenSSL engine, started once per process and shut down at its end.
+class XmlSecLibrary {
+public:
+    static const XmlSecLibrary& instance()
+    {
+        static XmlSecLibrary library;
+        return library;
+    }
+    bool ready() const { return m_ready; }
+
+    ~XmlSecLibrary()
+    {
+        if (!m_ready)
+            return;
+        xmlSecCryptoShutdown();
+        xmlSecCryptoAppShutdown();
+        xmlSecShutdown();
+    }
+    XmlSecLibrary(const XmlSecLibrary&) = delete;
+    XmlSecLibrary& operator=(const XmlSecLibrary&) = delete;
+
+private:
+    XmlSecLibrary()
+    {
+        // The error list is made first, so that it outlives the shutdown at exit.
+        xmlSecErrors().clear();
+        xmlInitParser();
+        m_ready = xmlSecInit() >= 0;
+        // Set after xmlSecInit, which puts back the default (printing) callback.
+        xmlSecErrorsSetCallback(recordXmlSecError);
+        if (m_ready && xmlSecCheckVersion() != 1) {
+            xmlSecShutdown();
+            m_ready = false;
+        }
+        if (m_ready && (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)) {
+            xmlSecShutdown();
+            m_ready = false;
+        }
+        // Base64 values on one line (xmlsec needs some line length: one no value
+        // reaches): the tax authority takes the security code from the first
+        // characters of the signature value.
+        xmlSecBase64SetDefaultLineSize(1 << 24);
+    }
+    bool m_ready = false;
+};
+
+// ---- Owners of the C objects ------------------------------------------------------
+
+struct Free {
+    void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
+    void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); }
+    void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); }
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+    void operator()(X509* p) const { X509_free(p); }
+    void operator()(PKCS12* p) const { PKCS12_free(p); }
+    void operator()(xmlParserCtxt* p) const { xmlFreeParserCtxt(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Free>;
+
+// ---- The certificate --------------------------------------------------------------
+
+struct Certificate {
+    Owned<EVP_PKEY> key;
+    Owned<X509> certificate;
+};
+
+QString openSslError()
+{
+    const unsigned long code = ERR_peek_last_error();
+    ERR_clear_error();
+    if (code == 0)
+        return QStringLiteral("causa desconocida");
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// Certificates exported by older systems protect the key with algorithms that
+// OpenSSL 3 keeps in its legacy provider; it is loaded (with the default one, which an
+// explicit load would otherwise leave out) only when a file needs it.
+bool loadLegacyAlgorithms()
+{
+    static const bool loaded = OSSL_PROVIDER_load(nullptr, "default") != nullptr
+                               && OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
+    return loaded;
+}
+
+Certificate loadCertificate(const QString& path, const QString& password)
+{
+    QFile file(path);
+    if (path.trimmed().isEmpty() || !file.exists())
+        throw EcfSigningError(QStringLiteral("No se encontró el archivo del certificado \"%1\".").arg(native(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EcfSigningError(
+            QStringLiteral("No se pudo leer el archivo del certificado \"%1\": %2.").arg(native(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(bytes.constData());
+    Owned<PKCS12> p12(d2i_PKCS12(nullptr, &cursor, bytes.size()));
+    if (!p12) {
+        ERR_clear_error();
+        throw EcfSigningError(
+            QStringLiteral("El archivo del certificado \"%1\" no es un certificado PKCS#12.").arg(native(path)));
+    }
+    // An empty password may stand for no password at all: PKCS#12 tells them apart.
+    const QByteArray pass = password.toUtf8();
+    const char* passText = pass.constData();
+    if (PKCS12_mac_present(p12.get())) {
+        if (PKCS12_verify_mac(p12.get(), passText, static_cast<int>(pass.size())) != 1) {
+            if (pass.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0) == 1) {
+                passText = nullptr;
+            } else {
+                ERR_clear_error();
+                throw EcfSigningError(
+                    QStringLiteral("La clave del certificado \"%1\" no es correcta.").arg(native(path)));
+            }
+        }
+    }
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    bool parsed = PKCS12_parse(p12.get(), passText, &key, &certificate, nullptr) == 1;
+    if (!parsed && loadLegacyAlgorithms()) {
+        ERR_clear_error();
+        parsed = PKCS12_parse(p12.get(), passText, &key, &certificate, nullptr) == 1;
+    }
+    Certificate result{Owned<EVP_PKEY>(key), Owned<X509>(certificate)};
+    if (!parsed)
+        throw EcfSigningError(
+            QStringLiteral("No se pudo abrir el certificado \"%1\": %2.").arg(native(path), openSslError()));
+    if (!result.key || !result.certificate)
+        throw EcfSigningError(QStringLiteral("El certificado \"%1\" no trae la clave privada y el certificado que "
+                                             "firma.")
+                                  .arg(native(path)));
+    if (X509_check_private_key(result.certificate.get(), result.key.get()) != 1) {
+        ERR_clear_error();
+        throw EcfSigningError(
+            QStringLiteral("La clave privada del certificado \"%1\" no corresponde a su certificado.").arg(native(path)));
+    }
+    return result;
+}
+
+// The signing key for xmlsec: the private key with the certificate that KeyInfo
+// carries (only the signer's, not the issuers' chain).
+Owned<xmlSecKey> signingKey(const Certificate& certificate)
+{
+    Owned<xmlSecKey> key(xmlSecKeyCreate());
+    if (!key)
+        return {};
+    EVP_PKEY_up_ref(certificate.key.get());
+    xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(certificate.key.get());
+    if (!value) {
+        EVP_PKEY_free(certificate.key.get());
+        return {};
+    }
+    if (xmlSecKeySetValue(key.get(), value) < 0) {
+        xmlSecKeyDataDestroy(value);
+        return {};
+    }
+    xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
+    if (!x509)
+        return {};
+    X509* keyCert = X509_dup(certificate.certificate.get());
+    X509* carried = X509_dup(certificate.certificate.get());
+    if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
+        X509_free(keyCert);
+        X509_free(carried);
+        xmlSecKeyDataDestroy(x509);
+        return {};
+    }
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, carried) < 0) {
+        X509_free(carried);
+        xmlSecKeyDataDestroy(x509);
+        return {};
+    }
+    if (xmlSecKeyAdoptData(key.get(), x509) < 0) {
+        xmlSecKeyDataDestroy(x509);
+        return {};
+    }
+    return key;
+}
+
+// The certificate's public key, to check the signature just made.
+Owned<xmlSecKey> verifyingKey(const Certificate& certificate)
+{
+    Owned<xmlSecKey> key(xmlSecKeyCreate());
+    EVP_PKEY* publicKey = X509_get_pubkey(certificate.certificate.get());
+    if (!key || !publicKey) {
+        EVP_PKEY_free(publicKey);
+        return {};
+    }
+    xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(publicKey);
+    if (!value) {
+        EVP_PKEY_free(publicKey);
+        return {};
+    }
+    if (xmlSecKeySetValue(key.get(), value) < 0) {
+        xmlSecKeyDataDestroy(value);
+        return {};
+    }
+    return key;
+}
+
+// ---- The document -----------------------------------------------------------------
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw EcfSigningError(QStringLiteral("No se encontró el archivo a firmar \"%1\".").arg(native(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EcfSigningError(
+            QStringLiteral("No se pudo leer el archivo a firmar \"%1\": %2.").arg(native(path), file.errorString()));
+    return file.readAll();
+}
+
+// Parses the file's bytes as they are: whitespace kept, no entity or network access.
+Owned<xmlDoc> parse(const QByteArray& bytes, const QString& path, QString* error)
+{
+    Owned<xmlParserCtxt> context(xmlNewParserCtxt());
+    if (!context) {
+        *error = QStringLiteral("sin memoria");
+        return {};
+    }
+    const QByteArray url = QFile::encodeName(path);
+    Owned<xmlDoc> doc(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
+                                        url.constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+        const xmlError* last = xmlCtxtGetLastError(context.get());
+        *error = last && last->message ? QString::fromUtf8(last->message).trimmed() : QStringLiteral("no tiene elementos");
+        if (last && last->line > 0)
+            *error += QStringLiteral(" (línea %1)").arg(last->line);
+        return {};
+    }
+    return doc;
+}
+
+bool isSignature(const xmlNode* node)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, xmlSecNodeSignature) && node->ns
+           && xmlStrEqual(node->ns->href, xmlSecDSigNs);
+}
+
+// Removes earlier signatures standing directly under the root (a file signed again);
+// true when there was one.
+bool removeSignatures(xmlNode* root)
+{
+    bool removed = false;
+    for (xmlNode* child = root->children; child;) {
+        xmlNode* next = child->next;
+        if (isSignature(child)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+            removed = true;
+        }
+        child = next;
+    }
+    return removed;
+}
+
+// The template's line breaks between elements are dropped: the signature is written
+// on one line, as the rest of the document is.
+void removeBlankText(xmlNode* node)
+{
+    for (xmlNode* child = node->children; child;) {
+        xmlNode* next = child->next;
+        if (child->type == XML_TEXT_NODE && xmlIsBlankNode(child)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            removeBlankText(child);
+        }
+        child = next;
+    }
+}
+
+// The signature template: inclusive C14N, RSA-SHA256, one reference to the whole
+// document with the enveloped-signature transform and a SHA-256 digest, and the
+// signer's certificate in KeyInfo/X509Data. Added as the root's last child.
+xmlNode* addSignatureTemplate(xmlDoc* doc, xmlNode* root)
+{
+    xmlNode* signature = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
+    if (!signature)
+        return nullptr;
+    xmlAddChild(root, signature);
+    xmlNode* reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha256Id, nullptr,
+                                                         reinterpret_cast<const xmlChar*>(""), nullptr);
+    if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId))
+        return nullptr;
+    xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
+    xmlNode* x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    if (!x509Data || !xmlSecTmplX509DataAddCertificate(x509Data))
+        return nullptr;
+    removeBlankText(signature);
+    return signature;
+}
+
+// xmlsec ends the Base64 text of the values it writes with a line break; the values
+// outside SignedInfo (SignatureValue and the certificate in KeyInfo), which the
+// signature does not cover, are trimmed so that the signature is one line.
+void trimUnsignedValues(xmlNode* signature)
+{
+    std::function<void(xmlNode*)> trim = [&trim](xmlNode* node) {
+        for (xmlNode* child = node->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                trim(child);
+            } else if (child->type == XML_TEXT_NODE && child->content) {
+                const QByteArray text = QByteArray(reinterpret_cast<const char*>(child->content)).trimmed();
+                xmlNodeSetContent(child, reinterpret_cast<const xmlChar*>(text.constData()));
+            }
+        }
+    };
+    for (xmlNode* child = signature->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && !xmlStrEqual(child->name, xmlSecNodeSignedInfo))
+            trim(child);
+    }
+}
+
+QByteArray serialised(xmlDoc* doc, xmlNode* node)
+{
+    xmlBuffer* buffer = xmlBufferCreate();
+    if (!buffer)
+        return {};
+    // A whole document in its own encoding with its declaration; a lone element (the
+    // signature, ASCII only) without declaration.
+    const int options = XML_SAVE_NO_EMPTY | (node ? XML_SAVE_NO_DECL : 0);
+    xmlSaveCtxt* ctxt =
+        xmlSaveToBuffer(buffer, node ? nullptr : reinterpret_cast<const char*>(doc->encoding), options);
+    if (!ctxt) {
+        xmlBufferFree(buffer);
+        return {};
+    }
+    const long written = node ? xmlSaveTree(ctxt, node) : xmlSaveDoc(ctxt, doc);
+    xmlSaveClose(ctxt);
+    QByteArray result;
+    if (written >= 0)
+        result = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return result;
+}
+
+// The file's own bytes with the signature written just before the root's end tag:
+// everything else stays byte for byte as it was. Empty when the end tag cannot be
+// found in the bytes (a root written as an empty-element tag, a file in UTF-16).
+QByteArray spliced(const QByteArray& original, xmlNode* root, const QByteArray& signature)
+{
+    QByteArray qname = reinterpret_cast<const char*>(root->name);
+    if (root->ns && root->ns->prefix)
+        qname = reinterpret_cast<const char*>(root->ns->prefix) + QByteArray(":") + qname;
+    const qsizetype endTag = original.lastIndexOf("</" + qname);
+    if (endTag < 0)
+        return {};
+    const qsizetype close = original.indexOf('>', endTag);
+    if (close < 0 || !original.mid(endTag + 2 + qname.size(), close - endTag - 2 - qname.size()).trimmed().isEmpty())
+        return {};
+    return original.left(endTag) + signature + original.mid(endTag);
+}
+
+// Checks the signed bytes as a reader will: parsed anew, the root's last element is
+// the signature and it verifies with the certificate's public key.
+bool verifies(const QByteArray& signedBytes, const QString& path, const Certificate& certificate)
+{
+    QString error;
+    Owned<xmlDoc> doc = parse(signedBytes, path, &error);
+    if (!doc)
+        return false;
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    xmlNode* last = root->last;
+    while (last && last->type != XML_ELEMENT_NODE)
+        last = last->prev;
+    if (!last || !isSignature(last))
+        return false;
+    Owned<xmlSecDSigCtx> context(xmlSecDSigCtxCreate(nullptr));
+    if (!context)
+        return false;
+    context->signKey = verifyingKey(certificate).release();
+    return context->signKey && xmlSecDSigCtxVerify(context.get(), last) >= 0
+           && context->status == xmlSecDSigStatusSucceeded;
+}
+
+void writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    // Written beside the file and renamed over it: a failure leaves the file as it was.
+    QSaveFile file(path);
+    auto fail = [&](int systemError) {
+        const QString reason = ecf_model::FileWriteFailureReason(file.error(), systemError, file.errorString());
+        file.cancelWriting();
+        throw EcfSigningError(QStringLiteral("No se pudo escribir el archivo firmado \"%1\": %2")
+                                  .arg(native(path), reason));
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        fail(errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size())
+        fail(errno);
+    // Flushed before the commit, which renames even when its own flush fails.
+    errno = 0;
+    if (!file.flush())
+        fail(errno);
+    errno = 0;
+    if (!file.commit())
+        fail(errno);
+}
+
+}  // namespace
+
+void InitXmlSecurityLibrary()
+{
+    if (!XmlSecLibrary::instance().ready())
+        throw EcfSigningError(QStringLiteral("No se pudo iniciar la biblioteca de firma digital (xmlsec): %1.")
+                                  .arg(firstXmlSecError()));
+}
+
+QString ReciboDatosFirma(const QString& NombreyRutaXmlAfirmar, const QString& rutaCertificado,
+                         const QString& claveCertificado)
+{
+    const QString& path = NombreyRutaXmlAfirmar;
+    InitXmlSecurityLibrary();
+    xmlSecErrors().clear();
+
+    const QByteArray original = readFile(path);
+    QString parseError;
+    Owned<xmlDoc> doc = parse(original, path, &parseError);
+    if (!doc)
+        throw EcfSigningError(
+            QStringLiteral("El archivo \"%1\" no es un documento XML que se pueda firmar: %2").arg(native(path), parseError));
+    const Certificate certificate = loadCertificate(rutaCertificado, claveCertificado);
+
+    auto signingFailed = [&] {
+        return EcfSigningError(
+            QStringLiteral("No se pudo firmar el archivo \"%1\": %2.").arg(native(path), firstXmlSecError()));
+    };
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    const bool signedBefore = removeSignatures(root);
+    xmlNode* signature = addSignatureTemplate(doc.get(), root);
+    if (!signature)
+        throw signingFailed();
+    Owned<xmlSecDSigCtx> context(xmlSecDSigCtxCreate(nullptr));
+    if (!context)
+        throw signingFailed();
+    context->signKey = signingKey(certificate).release();
+    if (!context->signKey || xmlSecDSigCtxSign(context.get(), signature) < 0)
+        throw signingFailed();
+    trimUnsignedValues(signature);
+
+    // The signature goes into the file's own bytes; a file signed before, or one whose
+    // root end tag is not found, is written whole from the tree instead.
+    QByteArray signedBytes;
+    if (!signedBefore)
+        signedBytes = spliced(original, root, serialised(doc.get(), signature));
+    if (signedBytes.isEmpty() || !verifies(signedBytes, path, certificate))
+        signedBytes = serialised(doc.get(), nullptr);
+    if (signedBytes.isEmpty() || !verifies(signedBytes, path, certificate))
+        throw EcfSigningError(
+            QStringLiteral("No se pudo firmar el archivo \"%1\": la firma escrita no se pudo comprobar.").arg(native(path)));
+    writeInPlace(path, signedBytes);
+    return {};
 }
 
 }  // namespace quorbit

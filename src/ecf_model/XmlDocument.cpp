@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -117,15 +120,44 @@ QByteArray TXMLDocument::SaveToXML() const
     return result;
 }
 
+QString FileWriteFailureReason(QFileDevice::FileError error, int systemError, const QString& errorString)
+{
+    // Qt leaves errorString at "Unknown error" when a write stops short, and reports a
+    // full disk in its own words: the cause is taken from the system's error number.
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return QStringLiteral("No hay espacio suficiente en el disco.");
+    if (error != QFileDevice::NoError && !errorString.isEmpty() && errorString != QLatin1String("Unknown error"))
+        return errorString;
+    if (systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return errorString.isEmpty() ? QStringLiteral("Unknown error") : errorString;
+}
+
 void TXMLDocument::SaveToFile(const QString& path) const
 {
     const QByteArray content = SaveToXML();
+    const QString nativePath = QDir::toNativeSeparators(path);
     // Written beside the target and renamed over it: a failed save keeps the old file.
     QSaveFile file(path);
+    auto fail = [&](int systemError) {
+        const QString reason = FileWriteFailureReason(file.error(), systemError, file.errorString());
+        file.cancelWriting();
+        throw FileCreateError(nativePath, reason);
+    };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw FileCreateError(QDir::toNativeSeparators(path), file.errorString());
-    if (file.write(content) != content.size() || !file.commit())
-        throw FileCreateError(QDir::toNativeSeparators(path), file.errorString());
+        fail(errno);
+    errno = 0;
+    if (file.write(content) != content.size())
+        fail(errno);
+    // Flushed before the commit: the commit renames the file over the old one even when
+    // its own final flush fails, and a full disk would leave an empty file.
+    errno = 0;
+    if (!file.flush())
+        fail(errno);
+    errno = 0;
+    if (!file.commit())
+        fail(errno);
 }
 
 }  // namespace quorbit::ecf_model

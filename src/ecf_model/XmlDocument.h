@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <memory>
@@ -66,6 +67,11 @@ private:
     bool m_hasDeclaration;
     const ClassInfo* m_rootClass = nullptr;
 };
+
+// The reason a failed file write gives after "Cannot create file": a full disk (the
+// system error ENOSPC or EDQUOT) says so; otherwise Qt's text of the error, or the
+// system's text of the error number where Qt has none ("Unknown error").
+QString FileWriteFailureReason(QFileDevice::FileError error, int systemError, const QString& errorString);
 
 // The platform's NewXMLDocument: Create with version "1.0" unless told otherwise.
 IXMLDocument NewXMLDocument(const QString& version = QStringLiteral("1.0"));

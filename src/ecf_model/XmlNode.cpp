@@ -54,6 +54,27 @@ xmlNode* singleTextNode(xmlNode* element)
 
 QString readText(xmlNode* element) { return fromXml(singleTextNode(element)->content); }
 
+// XML 1.0 carries TAB, LF, CR and the characters from U+0020 on, except the surrogate
+// code points standing alone and U+FFFE, U+FFFF. A text holding any other character
+// is refused before the document changes: written as it is, the document would not be
+// well-formed (the tax authority refuses it, and its signature cannot be made).
+void checkXmlText(const QString& elementName, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;  // a pair: a character from U+10000 on
+            continue;
+        }
+        const bool allowed = c == 0x09 || c == 0x0A || c == 0x0D
+                             || (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
+        if (!allowed)
+            throw XmlDocumentError(
+                QStringLiteral("El texto del elemento \"%1\" tiene un carácter que XML no admite (U+%2).")
+                    .arg(elementName, QStringLiteral("%1").arg(unsigned(c), 4, 16, QLatin1Char('0')).toUpper()));
+    }
+}
+
 void writeText(xmlNode* element, const QString& text)
 {
     xmlNodeSetContent(singleTextNode(element), utf8(text.toUtf8()));
@@ -133,7 +154,11 @@ int TXMLNode::ChildNodeCount() const
 
 QString TXMLNode::Text() { return readText(m_node); }
 
-void TXMLNode::SetText(const QString& text) { writeText(m_node, text); }
+void TXMLNode::SetText(const QString& text)
+{
+    checkXmlText(NodeName(), text);
+    writeText(m_node, text);
+}
 
 void TXMLNode::DeclareNamespace(const QString& prefix, const QString& uri)
 {
@@ -195,7 +220,12 @@ qint32 TXMLNode::integerOf(const char* tag)
     return value;
 }
 
-void TXMLNode::setTextOf(const char* tag, const QString& value) { writeText(reach(tag), value); }
+void TXMLNode::setTextOf(const char* tag, const QString& value)
+{
+    // Checked before the element is reached: a refused text leaves no new element.
+    checkXmlText(QString::fromUtf8(tag), value);
+    writeText(reach(tag), value);
+}
 
 void TXMLNode::setIntegerOf(const char* tag, qint32 value) { writeText(reach(tag), QString::number(value)); }
 
@@ -246,15 +276,24 @@ QList<IXMLNode> TXMLNodeCollection::List() const
 
 IXMLNode TXMLNodeCollection::AddItem(int index)
 {
+    const ClassInfo& itemClass = m_class->itemClass ? *m_class->itemClass : TXMLNode::Info;
+    const xmlChar* tag = reinterpret_cast<const xmlChar*>(m_class->itemTag);
+    if (index == -1) {
+        // Appending takes constant time: xmlAddChild links after the parent's last
+        // child, so a document of many lines is built without walking its items.
+        xmlNode* item = newChildElement(m_node, tag);
+        xmlAddChild(m_node, item);
+        return build(item, itemClass);
+    }
     const int count = Count();
     if (index < -1 || index > count)
         throw ArgumentOutOfRangeError();
-    xmlNode* item = newChildElement(m_node, reinterpret_cast<const xmlChar*>(m_class->itemTag));
-    if (index == -1 || index == count)
+    xmlNode* item = newChildElement(m_node, tag);
+    if (index == count)
         xmlAddChild(m_node, item);
     else
         xmlAddPrevSibling(itemAt(index), item);
-    return build(item, m_class->itemClass ? *m_class->itemClass : TXMLNode::Info);
+    return build(item, itemClass);
 }
 
 IXMLNode TXMLNodeCollection::nodeItem(int index) const
@@ -266,6 +305,8 @@ QString TXMLNodeCollection::textItem(int index) { return readText(itemAt(index))
 
 IXMLNode TXMLNodeCollection::addTextItem(int index, const QString& value)
 {
+    // Checked before the item is added: a refused text leaves the list as it was.
+    checkXmlText(ItemTag(), value);
     IXMLNode item = AddItem(index);
     item->SetText(value);
     return item;
