@@ -51,6 +51,17 @@ int PaymentFormCode(const QString& kind)
     return 8;
 }
 
+// The billing indicator of an item: 1 for the 18 % rate, 2 for 16 %, 4 (exempt) for
+// the 0 % rate and for an untaxed line at any other rate.
+int BillingIndicator(int rate)
+{
+    if (rate == 18)
+        return 1;
+    if (rate == 16)
+        return 2;
+    return 4;
+}
+
 struct PaymentForm {
     int code = 8;
     Money amount;
@@ -281,6 +292,16 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     LineTotals totals;
     for (const InvoiceLine& line : lines) {
         const int rate = mark44 ? 0 : line.rate;
+        // Every item needs its billing indicator, and the schemas know the rates 18,
+        // 16 and 0 only. A line without tax at another rate is exempt (its amount counts
+        // as exempt below); one taxed at another rate cannot be declared.
+        if (rate != 18 && rate != 16 && rate != 0 && line.tax > Money())
+            throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) lleva ITBIS a la tasa de %4 %, "
+                                           "que el comprobante electrónico no admite (18 %, 16 % o 0 %).")
+                                .arg(line.item)
+                                .arg(v.number)
+                                .arg(line.article)
+                                .arg(rate));
         Money base;
         if (line.tax > Money()) {
             base = line.subtotal.roundTo2Decimals();
@@ -348,12 +369,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
-        if (rate == 18)
-            item->Set_IndicadorFacturacion(1);
-        else if (rate == 16)
-            item->Set_IndicadorFacturacion(2);
-        else if (rate == 0)
-            item->Set_IndicadorFacturacion(4);
+        item->Set_IndicadorFacturacion(BillingIndicator(rate));
         item->Set_NombreItem(ElementText(line.description));
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));

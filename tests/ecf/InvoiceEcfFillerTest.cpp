@@ -416,6 +416,370 @@ TEST_P(InvoiceEcfFillerTest, EachTypeWritesItsOwnElements)
     }
 }
 
+
+// A consumer invoice under 250,000 keeps its full e-CF in the summary folder too (its
+// summary takes its place in the main folder later); one of exactly 250,000 is sent
+// in full.
+TEST_P(InvoiceEcfFillerTest, ConsumerInvoiceUnder250000IsAlsoWrittenToTheSummaryFolder)
+{
+    addLines({{1, "0001", "1", 200000, "200000.00", "200000.00", "36000.00", "236000.00", 18}});
+    struct Case {
+        const char* net;
+        bool copied;
+    };
+    for (const Case& c : {Case{"249999.99", true}, Case{"250000.00", false}}) {
+        SCOPED_TRACE(c.net);
+        QDir(folder).removeRecursively();
+        QDir(folder250).removeRecursively();
+        QDir().mkpath(folder);
+        QDir().mkpath(folder250);
+        EcfIssueValues v = values(32, "36000.00", c.net);
+        auto doc = fill(v);
+        const QString name = QStringLiteral("999000001E320000000017.xml");
+        EXPECT_EQ(IsSummarisedConsumerInvoice(v), c.copied);
+        EXPECT_EQ(filesIn(folder), QStringList{name});
+        EXPECT_EQ(v.ecfFilePath, folder + name);
+        if (c.copied) {
+            EXPECT_EQ(filesIn(folder250), QStringList{name});
+            EXPECT_EQ(v.fullEcfCopyPath, folder250 + name);
+            EXPECT_EQ(v.fullEcfCopyName, name);
+            EXPECT_EQ(ReadFile(folder250 + name), doc->xml());
+        } else {
+            EXPECT_EQ(filesIn(folder250), QStringList());
+            EXPECT_EQ(v.fullEcfCopyPath, QString());
+            EXPECT_EQ(v.fullEcfCopyName, QString());
+        }
+    }
+}
+
+TEST_P(InvoiceEcfFillerTest, PaymentTypeAndFormsOfPayment)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    addPaymentMethod(QStringLiteral("CR"), QStringLiteral("CREDITO"));
+    addPaymentMethod(QStringLiteral("PT"), QStringLiteral("PUNTOS"));  // none of the four kinds
+    addPayment(1, QStringLiteral("CK"), "50.00");
+    addPayment(2, QStringLiteral("PT"), "45.00");
+    addPayment(3, QStringLiteral("EF"), "100.00");
+    addPayment(4, QStringLiteral("TC"), "60.00");
+    addPayment(5, QStringLiteral("CR"), "40.00");
+
+    EcfIssueValues cash = values(31, "45.00", "295.00");
+    auto cashDoc = fill(cash);
+    EXPECT_EQ(cashDoc->text("/ECF/Encabezado/IdDoc/TipoPago"), QStringLiteral("1"));
+    EXPECT_EQ(cashDoc->text("/ECF/Encabezado/IdDoc/FechaLimitePago"), std::nullopt);
+    EXPECT_EQ(cashDoc->texts("/ECF/Encabezado/IdDoc/TablaFormasPago/FormaDePago/FormaPago"),
+              (QStringList{"2", "8", "1", "3", "4"}));
+    EXPECT_EQ(cashDoc->texts("/ECF/Encabezado/IdDoc/TablaFormasPago/FormaDePago/MontoPago"),
+              (QStringList{"50.00", "45.00", "100.00", "60.00", "40.00"}));
+
+    EcfIssueValues credit = values(31, "45.00", "295.00");
+    credit.paymentKind = 2;
+    credit.paymentDueDate = QStringLiteral("13-01-2027");
+    auto creditDoc = fill(credit);
+    EXPECT_EQ(creditDoc->text("/ECF/Encabezado/IdDoc/TipoPago"), QStringLiteral("2"));
+    EXPECT_EQ(creditDoc->text("/ECF/Encabezado/IdDoc/FechaLimitePago"), QStringLiteral("13-01-2027"));
+}
+
+TEST_P(InvoiceEcfFillerTest, InvoiceWithoutPaymentsHasNoTableOfForms)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    EcfIssueValues v = values(31, "45.00", "295.00");
+    auto doc = fill(v);
+    EXPECT_EQ(doc->childTags("/ECF/Encabezado/IdDoc").contains(QStringLiteral("TablaFormasPago")), false);
+}
+
+// RNC and cédula are written, named in the file and kept with 11 characters.
+TEST_P(InvoiceEcfFillerTest, TaxIdsLongerThan11CharactersAreCut)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    EcfIssueValues v = values(31, "45.00", "295.00");
+    v.issuerRnc = QStringLiteral(" 9990000011234 ");
+    v.buyerTaxId = QStringLiteral("0010000000199");
+    auto doc = fill(v);
+    EXPECT_EQ(v.issuerRnc, QStringLiteral("99900000112"));
+    EXPECT_EQ(v.buyerTaxId, QStringLiteral("00100000001"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Emisor/RNCEmisor"), QStringLiteral("99900000112"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/RNCComprador"), QStringLiteral("00100000001"));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("99900000112E310000000017.xml")});
+}
+
+// How each line's rate and tax count in the totals and its indicator.
+TEST_P(InvoiceEcfFillerTest, LineRatesDecideIndicatorsAndTotals)
+{
+    struct Case {
+        const char* name;
+        QList<Line> lines;
+        const char* tax;
+        const char* net;
+        QStringList indicators;  // per line
+        QStringList totals;
+        QStringList totalValues;
+    };
+    const QList<Case> cases{
+        {"rate 8 without tax is exempt",
+         {{1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 8}},
+         "0.00", "250.00", {"4"},
+         {"MontoExento", "MontoTotal"}, {"250.00", "250.00"}},
+        {"rate 18 with tax 0 is exempt",
+         {{1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 18}},
+         "0.00", "250.00", {"1"},
+         {"MontoExento", "MontoTotal"}, {"250.00", "250.00"}},
+        {"lines at 18 % only",
+         {{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18},
+          {2, "0002", "2", 160, "320.00", "288.00", "51.84", "339.84", 18}},
+         "96.84", "634.84", {"1", "1"},
+         {"MontoGravadoTotal", "MontoGravadoI1", "ITBIS1", "TotalITBIS", "TotalITBIS1", "MontoTotal"},
+         {"538.00", "538.00", "18", "96.84", "96.84", "634.84"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM facturas_detalle"));
+        addLines(c.lines);
+        EcfIssueValues v = values(31, c.tax, c.net);
+        auto doc = fill(v);
+        EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/IndicadorFacturacion"), c.indicators);
+        EXPECT_EQ(doc->childTags("/ECF/Encabezado/Totales"), c.totals);
+        EXPECT_EQ(doc->texts("/ECF/Encabezado/Totales/*"), c.totalValues);
+    }
+}
+
+// The unit price is the net amount over the quantity as written, and the line amount
+// that written price times the quantity.
+TEST_P(InvoiceEcfFillerTest, UnitPriceAndLineAmountFromTheWrittenPrice)
+{
+    addLines({{1, "0001", "3", 33.333333, "100.00", "100.00", "0.00", "100.00", 0},
+              {2, "0002", "1.5", 100, "150.00", "150.00", "0.00", "150.00", 0}});
+    EcfIssueValues v = values(31, "0.00", "250.00");
+    auto doc = fill(v);
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"), (QStringList{"3.00", "1.50"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/PrecioUnitarioItem"), (QStringList{"33.33", "100.00"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"), (QStringList{"99.99", "150.00"}));
+}
+
+TEST_P(InvoiceEcfFillerTest, LinesAreWrittenInItemOrder)
+{
+    addLines({{3, "0003", "1", 210, "210.00", "210.00", "0.00", "210.00", 0},
+              {1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 0},
+              {2, "0002", "1", 320, "320.00", "320.00", "0.00", "320.00", 0}});
+    EcfIssueValues v = values(31, "0.00", "780.00");
+    auto doc = fill(v);
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/NombreItem"),
+              (QStringList{"ARROZ 5 LB (EJEMPLO)", "ACEITE 1 LT (EJEMPLO)", "AZUCAR 5 LB (EJEMPLO)"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/NumeroLinea"), (QStringList{"1", "2", "3"}));
+}
+
+// Lines the document cannot describe stop the fill with a message naming them, before
+// any file is written.
+TEST_P(InvoiceEcfFillerTest, LineThatCannotBeWrittenStopsTheFill)
+{
+    struct Case {
+        Line line;
+        QStringList expected;  // parts of the message
+    };
+    const QList<Case> cases{
+        {{2, "9999", "1", 100, "100.00", "100.00", "0.00", "100.00", 0}, {"línea 2", "9999", "no existe"}},
+        {{2, "0002", "0", 100, "100.00", "100.00", "0.00", "100.00", 0}, {"línea 2", "0002", "cantidad 0"}},
+        // The schemas know the rates 18, 16 and 0 only.
+        {{2, "0002", "1", 100, "100.00", "100.00", "8.00", "108.00", 8}, {"línea 2", "0002", "tasa de 8 %"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.last().toStdString());
+        db().execute(QStringLiteral("DELETE FROM facturas_detalle"));
+        addLines({{1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 0}, c.line});
+        EcfIssueValues v = values(31, "0.00", "350.00");
+        try {
+            GeneraFacturaXML_Local_E31(ctx(), v);
+            ADD_FAILURE() << "the fill went on";
+        } catch (const UserError& error) {
+            for (const QString& part : c.expected)
+                EXPECT_TRUE(error.text().contains(part)) << error.text().toStdString();
+        }
+        EXPECT_EQ(filesIn(folder), QStringList());
+    }
+}
+
+// A tax-credit invoice's schema requires the buyer's RNC and name; other types name
+// an anonymous buyer by its contact only.
+TEST_P(InvoiceEcfFillerTest, BuyerWithoutIdentification)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    struct Refused {
+        const char* name;
+        QString taxId;
+        QString customerName;
+    };
+    for (const Refused& c : {Refused{"no tax id", QString(), QStringLiteral("CLIENTE")},
+                             Refused{"no name", QStringLiteral("999000002"), QStringLiteral("  ")}}) {
+        SCOPED_TRACE(c.name);
+        EcfIssueValues v = values(31, "45.00", "295.00");
+        v.buyerTaxId = c.taxId;
+        v.customerName = c.customerName;
+        v.issuerRnc = QStringLiteral("9990000011234");
+        try {
+            GeneraFacturaXML_Local_E31(ctx(), v);
+            ADD_FAILURE() << "a type-31 invoice was written without its buyer";
+        } catch (const UserError& error) {
+            EXPECT_EQ(error.text(), QStringLiteral("STOP!!! Un comprobante de crédito fiscal (E31) requiere el RNC "
+                                                   "y el nombre del comprador."));
+        }
+        EXPECT_EQ(filesIn(folder), QStringList());
+        EXPECT_EQ(v.issuerRnc, QStringLiteral("9990000011234"));
+    }
+
+    EcfIssueValues consumer = values(32, "45.00", "295.00");
+    consumer.buyerTaxId.clear();
+    consumer.customerCode = QStringLiteral("1");
+    consumer.customerName = QStringLiteral(" CLIENTE CONTADO ");
+    auto doc = fill(consumer);
+    EXPECT_EQ(doc->childTags("/ECF/Encabezado/Comprador"), QStringList{QStringLiteral("ContactoComprador")});
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/ContactoComprador"), QStringLiteral("CLIENTE CONTADO"));
+}
+
+TEST(XmlForbiddenCharacters, AreDroppedAndEverythingElseKept)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // a surrogate pair in UTF-16
+    const QList<Case> cases{
+        {"tab, line feed and carriage return", QStringLiteral("A\tB\nC\rD"), QStringLiteral("A\tB\nC\rD")},
+        {"other controls", QString::fromUtf8("A\x01" "B\x0B" "C\x1F" "D"), QStringLiteral("ABCD")},
+        {"accents and a pair", QString::fromUtf8("Peña ") + emoji, QString::fromUtf8("Peña ") + emoji},
+        {"U+FFFE and U+FFFF", QStringLiteral("A") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("B"),
+         QStringLiteral("AB")},
+        {"lone surrogates", QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B") + QChar(0xDC00),
+         QStringLiteral("AB")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithoutXmlForbiddenCharacters(c.text), c.expected) << c.name;
+}
+
+// Names, address, contact and description read from the database lose what XML
+// cannot carry, and the document stays valid.
+TEST_P(InvoiceEcfFillerTest, DatabaseTextsLoseCharactersXmlCannotCarry)
+{
+    db().execute(QStringLiteral("UPDATE articulos SET art_descripcion = ? WHERE cia_codigo = ? AND art_codigo = ?"),
+                 {QString::fromUtf8("ARROZ\x07 5 LB"), kCompany, QStringLiteral("0001")});
+    db().execute(QStringLiteral("UPDATE clientes SET clt_contacto = ?, clt_direccion = ? WHERE cia_codigo = ? AND "
+                                "clt_codigo = ?"),
+                 {QString::fromUtf8("ANA\x1B"), QString::fromUtf8("CALLE\x0C 4"), kCompany, QStringLiteral("4")});
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    EcfIssueValues v = values(31, "45.00", "295.00");
+    v.issuerName = QString::fromUtf8("EMPRESA\x02 DE EJEMPLO");
+    v.customerName = QString::fromUtf8("CLIENTE\x10 CUATRO");
+    v.issuerAddress = QString::fromUtf8("CALLE 1\x08");
+    auto doc = fill(v);
+    EXPECT_EQ(doc->text("/ECF/DetallesItems/Item/NombreItem"), QStringLiteral("ARROZ 5 LB"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/ContactoComprador"), QStringLiteral("ANA"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/DireccionComprador"), QStringLiteral("CALLE 4"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/RazonSocialComprador"), QStringLiteral("CLIENTE CUATRO"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Emisor/RazonSocialEmisor"), QStringLiteral("EMPRESA DE EJEMPLO"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Emisor/DireccionEmisor"), QStringLiteral("CALLE 1"));
+}
+
+TEST_P(InvoiceEcfFillerTest, FolderThatDoesNotExistIsNamed)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    struct Case {
+        const char* name;
+        int type;
+        bool mainMissing;
+    };
+    for (const Case& c : {Case{"e-CF folder", 31, true}, Case{"summary folder", 32, false}}) {
+        SCOPED_TRACE(c.name);
+        EcfIssueValues v = values(c.type, "45.00", "295.00");
+        const QString missing = dir.filePath(QStringLiteral("no-such-folder")) + QLatin1Char('/');
+        (c.mainMissing ? v.settings.folder : v.settings.folder250) = missing;
+        try {
+            GeneraFacturaXML_Local_E31(ctx(), v);
+            ADD_FAILURE() << "the fill went on";
+        } catch (const UserError& error) {
+            EXPECT_TRUE(error.text().contains(QStringLiteral("no existe"))) << error.text().toStdString();
+            EXPECT_TRUE(error.text().contains(missing)) << error.text().toStdString();
+        }
+        EXPECT_EQ(filesIn(folder), QStringList());
+    }
+}
+
+TEST_P(InvoiceEcfFillerTest, FileThatCannotBeWrittenIsAUserError)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    EcfIssueValues v = values(31, "45.00", "295.00");
+    // A folder where the file should be: it cannot be replaced by the document.
+    QDir().mkpath(folder + QStringLiteral("999000001E310000000017.xml"));
+    try {
+        GeneraFacturaXML_Local_E31(ctx(), v);
+        ADD_FAILURE() << "the fill went on";
+    } catch (const UserError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("999000001E310000000017.xml"))) << error.text().toStdString();
+    }
+}
+
+TEST_P(InvoiceEcfFillerTest, MissingCustomerIsToldUnlessSilent)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
+    EcfIssueValues shown = values(31, "45.00", "295.00");
+    shown.customerCode = QStringLiteral("404");
+    auto doc = fill(shown);
+    EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("Cliente no encontrado. Por favor verifique.")});
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/ContactoComprador"), std::nullopt);
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/DireccionComprador"), std::nullopt);
+
+    prompt.clear();
+    EcfIssueValues silent = values(31, "45.00", "295.00");
+    silent.customerCode = QStringLiteral("404");
+    GeneraFacturaXML_Local_E31(ctx(), silent, MissingCustomerMessage::Silent);
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// The summary of a consumer invoice: bases from the gross line amounts, the header's
+// tax and total, no due date, no buyer data, the full e-CF's security code; written
+// over the main file.
+TEST_P(InvoiceEcfFillerTest, ConsumerSummaryFromGrossAmounts)
+{
+    addLines({{1, "0001", "2", 500, "1000.00", "900.00", "162.00", "1062.00", 18},
+              {2, "0002", "1", 130, "130.00", "117.00", "0.00", "117.00", 0}});
+    addPayment(1, QStringLiteral("EF"), "1179.00");
+    EcfIssueValues v = values(32, "162.00", "1179.00");
+    v.customerCode = QStringLiteral("2");
+    v.customerName = QStringLiteral("CLIENTE DE EJEMPLO UNO");
+    v.buyerTaxId = QStringLiteral("00000000001");
+    v.paymentKind = 2;
+    v.paymentDueDate = QStringLiteral("13-01-2027");
+
+    auto full = fill(v);
+    EXPECT_EQ(full->text("/ECF/Encabezado/IdDoc/FechaLimitePago"), QStringLiteral("13-01-2027"));
+    EXPECT_EQ(full->text("/ECF/Encabezado/Totales/MontoGravadoTotal"), QStringLiteral("900.00"));
+    EXPECT_EQ(full->text("/ECF/Encabezado/Totales/MontoExento"), QStringLiteral("117.00"));
+    const QString mainPath = v.ecfFilePath;
+
+    v.securityCode = QStringLiteral("aB3dE9");
+    auto summary = summarise(v);
+    EXPECT_EQ(v.ecfFilePath, mainPath);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("999000001E320000000017.xml")});
+    EXPECT_EQ(ReadFile(folder250 + QStringLiteral("999000001E320000000017.xml")), full->xml());
+    EXPECT_EQ(v.totalAmountText, QStringLiteral("1179.00"));
+
+    EXPECT_EQ(summary->rootNamespace(QStringLiteral("xsi")), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+    EXPECT_EQ(summary->rootNamespace(QStringLiteral("xsd")), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
+    EXPECT_EQ(summary->childTags("/RFCE/Encabezado"),
+              (QStringList{"Version", "IdDoc", "Emisor", "Comprador", "Totales", "CodigoSeguridadeCF"}));
+    EXPECT_EQ(summary->childTags("/RFCE/Encabezado/IdDoc"),
+              (QStringList{"TipoeCF", "eNCF", "TipoIngresos", "TipoPago", "TablaFormasPago"}));
+    EXPECT_EQ(summary->text("/RFCE/Encabezado/IdDoc/TipoPago"), QStringLiteral("2"));
+    EXPECT_EQ(summary->childTags("/RFCE/Encabezado/Emisor"),
+              (QStringList{"RNCEmisor", "RazonSocialEmisor", "FechaEmision"}));
+    EXPECT_EQ(summary->childTags("/RFCE/Encabezado/Comprador"), QStringList());
+    EXPECT_EQ(summary->childTags("/RFCE/Encabezado/Totales"),
+              (QStringList{"MontoGravadoTotal", "MontoGravadoI1", "MontoExento", "TotalITBIS", "TotalITBIS1",
+                           "MontoTotal"}));
+    EXPECT_EQ(summary->texts("/RFCE/Encabezado/Totales/*"),
+              (QStringList{"1000.00", "1000.00", "130.00", "162.00", "162.00", "1179.00"}));
+    EXPECT_EQ(summary->text("/RFCE/Encabezado/CodigoSeguridadeCF"), QStringLiteral("aB3dE9"));
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfFillerTest);
