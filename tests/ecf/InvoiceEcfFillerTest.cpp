@@ -556,15 +556,16 @@ TEST_P(InvoiceEcfFillerTest, UnitPriceAndLineAmountFromTheWrittenPrice)
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"), (QStringList{"99.99", "150.00"}));
 }
 
+// Neither the order the lines were stored in nor their articles' order decides.
 TEST_P(InvoiceEcfFillerTest, LinesAreWrittenInItemOrder)
 {
-    addLines({{3, "0003", "1", 210, "210.00", "210.00", "0.00", "210.00", 0},
-              {1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 0},
+    addLines({{3, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 0},
+              {1, "0003", "1", 210, "210.00", "210.00", "0.00", "210.00", 0},
               {2, "0002", "1", 320, "320.00", "320.00", "0.00", "320.00", 0}});
     EcfIssueValues v = values(31, "0.00", "780.00");
     auto doc = fill(v);
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/NombreItem"),
-              (QStringList{"ARROZ 5 LB (EJEMPLO)", "ACEITE 1 LT (EJEMPLO)", "AZUCAR 5 LB (EJEMPLO)"}));
+              (QStringList{"AZUCAR 5 LB (EJEMPLO)", "ACEITE 1 LT (EJEMPLO)", "ARROZ 5 LB (EJEMPLO)"}));
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/NumeroLinea"), (QStringList{"1", "2", "3"}));
 }
 
