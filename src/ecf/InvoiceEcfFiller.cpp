@@ -405,7 +405,7 @@ void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfI
     }
 
     auto issuer = header->Get_Emisor();
-    const QString issuerRnc = v.issuerRnc.trimmed();
+    const QString issuerRnc = CutTaxId(v.issuerRnc);
     const QString issuerName = ElementText(v.issuerName);
     if (!issuerRnc.isEmpty())
         issuer->Set_RNCEmisor(issuerRnc);
@@ -537,7 +537,8 @@ void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v)
     const QList<PaymentForm> payments = ReadPaymentForms(ctx.db, v);
     const QList<InvoiceLine> lines = ReadInvoiceLines(ctx.db, v);
 
-    const QString path = EcfFilePath(v.settings.folder, EcfFileName(v.issuerRnc, v.encf));
+    // The name the invoice filler wrote the full e-CF under (its RNC cut to 11).
+    const QString path = EcfFilePath(v.settings.folder, EcfFileName(CutTaxId(v.issuerRnc), v.encf));
     try {
         auto root = ecf_model::NewRFCE();
         FillSummaryDocument(root, v, payments, lines);
