@@ -386,8 +386,8 @@ TEST_P(InvoiceEcfFillerTest, EachTypeWritesItsOwnElements)
          {"250.13", "377.60"},
          {"500.26", "377.60"}},
         // Special regimes: every line at 0 %, the saved prices, no taxable base, no
-        // amount indicator.
-        {44, "0.00",
+        // amount indicator, and no tax total (the schema has none) even with tax.
+        {44, "57.60",
          {"TipoeCF", "eNCF", "FechaVencimientoSecuencia", "TipoIngresos", "TipoPago"},
          {"MontoExento", "MontoTotal"},
          {"500.25", "877.85"},
