@@ -3,22 +3,41 @@
 #include "ecf/EcfIssueValues.h"
 #include "session/SessionContext.h"
 
+#include <QString>
+
 namespace quorbit {
+
+// Whether the invoice filler tells the user, through the prompt, that the invoice's
+// customer is missing from the customer table (the fill goes on with an empty contact
+// and address either way). The re-issue screen fills without the message.
+enum class MissingCustomerMessage { Show, Silent };
 
 // Fills the e-CF of the saved invoice of `v` (its type from v.ecfType) from the
 // invoice's rows and the values the issue prepared, and writes it unsigned to the
 // location's e-CF folder (and, for a consumer invoice under 250,000, the same
 // document to the summary folder). Sets v.ecfFilePath, v.fullEcfCopyPath and
-// v.fullEcfCopyName (summary case), v.signatureDateText (the FechaHoraFirma text),
-// v.totalAmountText, and cuts v.issuerRnc and v.buyerTaxId to 11 characters.
+// v.fullEcfCopyName (summary case; cleared otherwise), v.signatureDateText and
+// v.signatureDateTime (the FechaHoraFirma text), v.totalAmountText, and cuts
+// v.issuerRnc and v.buyerTaxId to 11 characters.
 // Throws UserError on a database, data or file failure (a line whose article is
-// missing, a type-31 buyer without RNC, text XML cannot carry, a folder that cannot
-// be written).
-void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v);
+// missing, a line of quantity 0, a type-31 buyer without RNC or name, a folder that
+// does not exist or cannot be written). Shows nothing else, and nothing at all
+// while the connection is inside a transaction.
+void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,
+                                MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show);
 
 // Fills the consumer-invoice summary (RFCE) of the same invoice after the full e-CF
 // was signed (v.securityCode known), and writes it unsigned over the main file
-// (v.ecfFilePath). Sets v.totalAmountText.
+// (v.ecfFilePath, the name the invoice filler wrote). Sets v.totalAmountText.
 void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v);
+
+// A consumer invoice (type 32) under 250,000 (v.invoiceTotal): its full e-CF is kept
+// signed in the summary folder and its summary (RFCE) is sent in its place. One of
+// exactly 250,000 is sent in full.
+bool IsSummarisedConsumerInvoice(const EcfIssueValues& v);
+
+// The text without the characters that an XML 1.0 document cannot carry: control
+// characters other than TAB, LF and CR, U+FFFE, U+FFFF and unpaired surrogates.
+QString WithoutXmlForbiddenCharacters(const QString& text);
 
 }  // namespace quorbit

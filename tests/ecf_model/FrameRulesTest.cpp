@@ -1,7 +1,7 @@
 // The rules of the binding frame: declaration, create-on-access, order of
 // first access, collections, conversions and the platform's error texts.
 
-#include "EcfTestSupport.h"
+#include "support/EcfTestSupport.h"
 
 #include "ecf_model/EcfModel.h"
 

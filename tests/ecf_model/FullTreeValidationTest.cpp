@@ -3,7 +3,7 @@
 // schema accepts. One generic filler serves the three trees: they share accessor names,
 // and the elements of one schema only are filled where its classes have them.
 
-#include "EcfTestSupport.h"
+#include "support/EcfTestSupport.h"
 
 #include "ecf_model/EcfModel.h"
 

@@ -2,7 +2,7 @@
 // published schemas: element names, order, nesting and kinds, the number of elements
 // and classes per schema, and which accessors each schema's classes offer.
 
-#include "EcfTestSupport.h"
+#include "support/EcfTestSupport.h"
 
 #include "ecf_model/EcfModel.h"
 

@@ -2,7 +2,7 @@
 // order, realistic values), saved to a file and validated against the tax authority's
 // published schema, with a placeholder where the signature will go.
 
-#include "EcfTestSupport.h"
+#include "support/EcfTestSupport.h"
 
 #include "ecf_model/EcfModel.h"
 

@@ -1,4 +1,4 @@
-#include "EcfTestSupport.h"
+#include "support/EcfTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,8 @@ const char* fileNameOf(DgiiSchema schema)
     case DgiiSchema::ECF31: return "e-CF 31 v.1.0.xsd";
     case DgiiSchema::ECF32: return "e-CF 32 v.1.0.xsd";
     case DgiiSchema::ECF34: return "e-CF 34 v.1.0.xsd";
+    case DgiiSchema::ECF44: return "e-CF 44 v.1.0.xsd";
+    case DgiiSchema::ECF46: return "e-CF 46 v.1.0.xsd";
     case DgiiSchema::RFCE: return "RFCE 32 v.1.0.xsd";
     }
     return "";

@@ -12,8 +12,9 @@ typedef struct _xmlDoc xmlDoc;
 
 namespace quorbit::ecf_model::test {
 
-// The tax authority's schemas that the model is checked against.
-enum class DgiiSchema { ECF31, ECF32, ECF34, RFCE };
+// The tax authority's schemas that the model and the documents the fillers write are
+// checked against.
+enum class DgiiSchema { ECF31, ECF32, ECF34, ECF44, ECF46, RFCE };
 
 // The project's copy of the schema file (data/dgii-xsd, whose README names the two
 // edits that make libxml2 load the published files).
