@@ -1,7 +1,7 @@
 // Texts that XML cannot carry, the cost of appending list items and the reason a
 // failed save gives.
 
-#include "EcfTestSupport.h"
+#include "support/EcfTestSupport.h"
 
 #include "ecf_model/EcfModel.h"
 
