@@ -257,7 +257,7 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
     panel.text(QStringLiteral("MSG"));
     v.fullEcfCopyName.clear();
     v.fullEcfCopyPath.clear();
-    v.fullEcfMode = !(v.ecfType == 32 && v.invoiceTotal < Money::fromWhole(250000));
+    v.fullEcfMode = !IsSummarisedConsumerInvoice(v);
 
     panel.text(QStringLiteral("...Generando Factura XML"));
     GeneraFacturaXML_Local_E31(ctx, v);

@@ -1,0 +1,303 @@
+#include "ecf/EcfIssue.h"
+#include "ecf/EcfStateRecord.h"
+#include "ecf/HttpRequests.h"
+#include "ecf/TaxAuthorityClient.h"
+#include "invoicing/InvoiceSave.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "session/DataModule.h"
+#include "support/EcfTestSupport.h"
+#include "support/TaxAuthorityDouble.h"
+#include "support/TestCertificates.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace quorbit;
+using namespace quorbit::test;
+namespace model = quorbit::ecf_model::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The sample company at an e-CF location with a throwaway certificate, its folders in
+// a temporary directory, and the tax authority played by a loopback double. Invoices
+// are saved as the invoice screen saves them, then issued.
+class InvoiceEcfIssue : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        folder = dir.filePath("ecf");
+        folder250 = dir.filePath("ecf250");
+        QDir().mkpath(folder);
+        QDir().mkpath(folder250);
+        certificate = MakeTestPkcs12(dir.path());
+        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
+                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
+                     "AND loc_codigo = ?",
+                     {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01", "01"});
+        savedHosts = EcfTaxAuthorityHosts();
+        savedHttp = EcfHttpSettings();
+        restartDouble();
+    }
+
+    // A tax authority with its default answers, which the client trusts.
+    void restartDouble()
+    {
+        double_.reset();
+        double_ = std::make_unique<TaxAuthorityDouble>();
+        ASSERT_TRUE(double_->listening());
+        EcfTaxAuthorityHosts().ecf = double_->baseUrl();
+        EcfTaxAuthorityHosts().consumer = double_->baseUrl();
+        EcfHttpSettings().caFile = double_->caFile();
+        EcfHttpSettings().connectTimeoutSeconds = 5;
+        EcfHttpSettings().totalTimeoutSeconds = 5;
+    }
+    TaxAuthorityDouble& dgii() { return *double_; }
+
+    void TearDown() override
+    {
+        EcfTaxAuthorityHosts() = savedHosts;
+        EcfHttpSettings() = savedHttp;
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    static InvoiceLine line(const QString& article, double quantity, double price)
+    {
+        InvoiceLine l;
+        l.alm_codigo = "01";
+        l.art_codigo = article;
+        l.unm_codigo = "UND";
+        l.quantity = quantity;
+        l.price = price;
+        l.netPrice = price;
+        l.itbis = Money::fromProduct(quantity, price * 0.18, Rounding::RoundTo2Decimals());
+        l.total = Money::fromProduct(quantity, price * 1.18, Rounding::RoundTo2Decimals());
+        l.unitCost = 180;
+        return l;
+    }
+
+    // A cash consumer invoice (E32) of a walk-in buyer: 2 x 0001 at 250, 1 x 0002 at 320.
+    qint64 saveConsumerInvoice()
+    {
+        InvoiceDocument doc;
+        doc.settings.ncfByCompany = true;
+        doc.settings.companyTaxRate = 18;
+        doc.tdo_codigo = "FC";
+        doc.documentIssuesNcf = true;
+        doc.fac_fecha = QDate(2026, 12, 14);
+        doc.clt_codigo = "1";
+        doc.customerName = "CLIENTE CONTADO";
+        doc.ven_codigo = "01";
+        doc.cpa_codigo = "00";
+        doc.caj_codigo = "01";
+        doc.mon_codigo = "DOP";
+        doc.ncf_codigo = "E32";
+        doc.drawerShift = "1";
+        doc.lines = {line("0001", 2, 250), line("0002", 1, 320)};
+        const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
+        return save(doc, totals);
+    }
+
+    // A credit fiscal invoice (E31) of the registered company customer 4 (RNC 999000002).
+    qint64 saveFiscalInvoice()
+    {
+        db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                     {"ENCARGADO DE COMPRAS", "01", "4"});
+        InvoiceDocument doc;
+        doc.settings.ncfByCompany = true;
+        doc.settings.companyTaxRate = 18;
+        doc.tdo_codigo = "FT";
+        doc.creditDocument = true;
+        doc.documentIssuesNcf = true;
+        doc.fac_fecha = QDate(2026, 12, 14);
+        doc.clt_codigo = "4";
+        doc.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
+        doc.clt_rnc = "999000002";
+        doc.ven_codigo = "01";
+        doc.cpa_codigo = "30";
+        doc.caj_codigo = "01";
+        doc.mon_codigo = "DOP";
+        doc.ncf_codigo = "E31";
+        doc.drawerShift = "1";
+        doc.lines = {line("0004", 3, 395)};
+        const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};
+        return save(doc, totals);
+    }
+
+    qint64 save(InvoiceDocument& doc, const InvoiceTotals& totals)
+    {
+        Notices notices;
+        return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    }
+
+    bool issue(const QString& type, qint64 number)
+    {
+        prompt.clear();
+        v = EcfIssueValues{};
+        return GenerareNCF(dm, "S", sendOnline, type, QString::number(number), v);
+    }
+
+    std::optional<Row> record(const QString& type, qint64 number) { return OpenEcfEstado(dm, type, number); }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTemporaryDir dir;
+    QString folder, folder250;
+    TestPkcs12 certificate;
+    std::unique_ptr<TaxAuthorityDouble> double_;
+    TaxAuthorityHosts savedHosts;
+    HttpSettings savedHttp;
+    QString sendOnline = "S";
+    EcfIssueValues v;
+};
+
+// Queued (the company does not send at once): the signed e-CF validates against its
+// schema, its stamp URL carries the security code, the record is written unsent and
+// the authority is never contacted.
+TEST_P(InvoiceEcfIssue, AQueuedFiscalInvoiceIsSignedStampedAndRecorded)
+{
+    sendOnline = "N";
+    const qint64 number = saveFiscalInvoice();
+    ASSERT_TRUE(issue("FT", number));
+    EXPECT_EQ(dgii().requests().size(), 0);
+    const QString file = QDir(folder).filePath("999000001" + v.encf + ".xml");
+    const QByteArray xml = readFile(file);
+    ASSERT_FALSE(xml.isEmpty()) << file.toStdString();
+    EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF31, false), QStringList());
+    EXPECT_EQ(v.securityCode.size(), 6);
+    EXPECT_TRUE(v.stampUrl.endsWith("&CodigoSeguridad=" + QString::fromLatin1(QUrl::toPercentEncoding(v.securityCode))))
+        << v.stampUrl.toStdString();
+    EXPECT_TRUE(v.stampUrl.contains("RncComprador=999000002&"));
+    const auto r = record("FT", number);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("enviar_sn"), "N");
+    EXPECT_EQ(r->text("fac_estado"), "P");
+    EXPECT_EQ(r->text("url_imagen_qr"), v.stampUrl);
+    EXPECT_EQ(r->text("codigo_seguridad"), v.securityCode);
+    EXPECT_EQ(r->money("monto_total"), M("1398.30"));
+}
+
+// Each ending of a sent attempt, as the record keeps it.
+TEST_P(InvoiceEcfIssue, EachEndingOfASendLeavesItsRecord)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TaxAuthorityDouble&)> script;
+        bool written;       // the record was rewritten by the attempt
+        const char* state;  // fac_estado
+        const char* sent;   // enviar_sn
+        const char* words;  // estatus_proceso
+        const char* message;  // a warning shown, or ""
+        bool throws;
+    };
+    const QList<Case> cases = {
+        {"accepted", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted()); },
+         true, "1", "S", "Aceptado", "", false},
+        {"rejected", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected()); },
+         true, "2", "S", "Rechazado", "", false},
+        {"in process",
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusInProcess()); }, true,
+         "3", "S", "En Proceso", "", false},
+        {"token refused",
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::json("{}", 500)); }, true, "P",
+         "N", "", "Error AL OBTENER EL TOKEN DIGITAL...", false},
+        {"reception refused",
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::json("{}", 500)); }, false, "P",
+         "N", "Pendiente", "Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso", false},
+        {"status failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::json("{}", 500)); },
+         true, "P", "S", "", "", false},
+        {"status dropped", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, true,
+         "P", "S", "", "", false},
+        {"reception time-out",
+         [](TaxAuthorityDouble& d) {
+             d.setAnswer(DgiiService::Reception, DgiiAnswer::json("{}").after(4000));
+         },
+         false, "P", "N", "Pendiente", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartDouble();
+        c.script(dgii());
+        if (QString(c.name) == "reception time-out")
+            EcfHttpSettings().totalTimeoutSeconds = 1;
+        const qint64 number = saveFiscalInvoice();
+        bool threw = false;
+        try {
+            issue("FT", number);
+        } catch (const UserError&) {
+            threw = true;
+        }
+        EcfHttpSettings().totalTimeoutSeconds = 5;
+        EXPECT_EQ(threw, c.throws);
+        const auto r = record("FT", number);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->text("fac_estado"), c.state);
+        EXPECT_EQ(r->text("enviar_sn"), c.sent);
+        EXPECT_EQ(r->text("estatus_proceso"), c.words);
+        EXPECT_EQ(r->text("url_imagen_qr").isEmpty(), !c.written);
+        if (*c.message) {
+            EXPECT_TRUE(prompt.shown.contains(QString::fromUtf8(c.message))) << prompt.shown.join(" | ").toStdString();
+        }
+        if (QString(c.name) == "rejected") {
+            EXPECT_TRUE(r->text("mensaje").contains(":1209")) << r->text("mensaje").toStdString();
+            EXPECT_EQ(r->text("ncf_anulados"), v.encf.trimmed());
+        }
+        if (QString(c.name).startsWith("status")) {
+            EXPECT_EQ(r->text("trackid"), TaxAuthorityDouble::defaultTrackId());
+        }
+    }
+}
+
+// A consumer invoice under 250,000: its full e-CF is signed and kept in the summary
+// folder, the signed summary sent in its place, and the summary's answer recorded.
+TEST_P(InvoiceEcfIssue, AConsumerInvoiceUnder250000SendsItsSignedSummary)
+{
+    const qint64 number = saveConsumerInvoice();
+    ASSERT_TRUE(issue("FC", number));
+    const QString name = "999000001" + v.encf + ".xml";
+    const QByteArray full = readFile(QDir(folder250).filePath(name));
+    const QByteArray summary = readFile(QDir(folder).filePath(name));
+    EXPECT_EQ(model::schemaErrors(full, model::DgiiSchema::ECF32, false), QStringList());
+    EXPECT_EQ(model::schemaErrors(summary, model::DgiiSchema::RFCE, false), QStringList());
+    EXPECT_TRUE(summary.contains("<CodigoSeguridadeCF>" + v.securityCode.toUtf8() + "</CodigoSeguridadeCF>"));
+    ASSERT_EQ(dgii().count(DgiiService::SummaryReception), 1);
+    EXPECT_EQ(dgii().count(DgiiService::Reception), 0);
+    EXPECT_EQ(dgii().count(DgiiService::Status), 0);
+    const auto r = record("FC", number);
+    EXPECT_EQ(r->text("fac_estado"), "1");
+    EXPECT_EQ(r->text("enviar_sn"), "S");
+    EXPECT_EQ(r->text("trackid"), "");
+    EXPECT_EQ(r->text("equipo_enviada"), name);
+    EXPECT_TRUE(v.stampUrl.contains("/ConsultaTimbreFC?RncEmisor=999000001&ENCF=")) << v.stampUrl.toStdString();
+
+    // Sent once: a second issue is refused.
+    EXPECT_FALSE(issue("FC", number));
+    EXPECT_EQ(prompt.shown, QStringList{"Esta Factura ya fue enviada a DGII"});
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceEcfIssue);
+
+}  // namespace
