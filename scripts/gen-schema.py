@@ -47,6 +47,8 @@ COLUMN_TYPES = {
     'usr_password': ('Text', 255, 0),
     'timbre': ('Memo', 0, 0),
     'ecf_estados.fecha_firma': ('Text', 30, 0),  # as the e-CF writes it: dd-mm-yyyy hh:mm:ss
+    'ecf_estados.url_imagen_qr': ('Text', 1000, 0),  # the stamp URL with every value percent-encoded
+    'ecf_estados.ncf_anulados': ('Text', 1000, 0),   # e-NCFs given up, separated by "/"
     'signature': ('Memo', 0, 0),
     'loc_logo': ('Text', 255, 0),
     'rutafacturacionecf_250': ('Text', 255, 0),
