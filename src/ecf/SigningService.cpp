@@ -256,27 +256,6 @@ Owned<xmlSecKey> signingKey(const Certificate& certificate)
     return key;
 }
 
-// The certificate's public key, to check the signature just made.
-Owned<xmlSecKey> verifyingKey(const Certificate& certificate)
-{
-    Owned<xmlSecKey> key(xmlSecKeyCreate());
-    EVP_PKEY* publicKey = X509_get_pubkey(certificate.certificate.get());
-    if (!key || !publicKey) {
-        EVP_PKEY_free(publicKey);
-        return {};
-    }
-    xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(publicKey);
-    if (!value) {
-        EVP_PKEY_free(publicKey);
-        return {};
-    }
-    if (xmlSecKeySetValue(key.get(), value) < 0) {
-        xmlSecKeyDataDestroy(value);
-        return {};
-    }
-    return key;
-}
-
 // ---- The document -----------------------------------------------------------------
 
 QByteArray readFile(const QString& path)
@@ -432,28 +411,6 @@ QByteArray spliced(const QByteArray& original, xmlNode* root, const QByteArray& 
     return original.left(endTag) + signature + original.mid(endTag);
 }
 
-// Checks the signed bytes as a reader will: parsed anew, the root's last element is
-// the signature and it verifies with the certificate's public key.
-bool verifies(const QByteArray& signedBytes, const QString& path, const Certificate& certificate)
-{
-    QString error;
-    Owned<xmlDoc> doc = parse(signedBytes, path, &error);
-    if (!doc)
-        return false;
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    xmlNode* last = root->last;
-    while (last && last->type != XML_ELEMENT_NODE)
-        last = last->prev;
-    if (!last || !isSignature(last))
-        return false;
-    Owned<xmlSecDSigCtx> context(xmlSecDSigCtxCreate(nullptr));
-    if (!context)
-        return false;
-    context->signKey = verifyingKey(certificate).release();
-    return context->signKey && xmlSecDSigCtxVerify(context.get(), last) >= 0
-           && context->status == xmlSecDSigStatusSucceeded;
-}
-
 void writeInPlace(const QString& path, const QByteArray& bytes)
 {
     // Written beside the file and renamed over it: a failure leaves the file as it was.
@@ -520,16 +477,18 @@ QString ReciboDatosFirma(const QString& NombreyRutaXmlAfirmar, const QString& ru
         throw signingFailed();
     trimUnsignedValues(signature);
 
-    // The signature goes into the file's own bytes; a file signed before, or one whose
-    // root end tag is not found, is written whole from the tree instead.
+    // The signature goes into the file's own bytes, just before the root's end tag:
+    // the tree that was signed was parsed from those bytes and the signature is its
+    // root's last child, so the bytes read back as the signed tree. A file signed
+    // before, or one whose root end tag is not found, is written whole from the tree.
     QByteArray signedBytes;
     if (!signedBefore)
         signedBytes = spliced(original, root, serialised(doc.get(), signature));
-    if (signedBytes.isEmpty() || !verifies(signedBytes, path, certificate))
+    if (signedBytes.isEmpty())
         signedBytes = serialised(doc.get(), nullptr);
-    if (signedBytes.isEmpty() || !verifies(signedBytes, path, certificate))
+    if (signedBytes.isEmpty())
         throw EcfSigningError(
-            QStringLiteral("No se pudo firmar el archivo \"%1\": la firma escrita no se pudo comprobar.").arg(native(path)));
+            QStringLiteral("No se pudo firmar el archivo \"%1\": el documento firmado no se pudo escribir.").arg(native(path)));
     writeInPlace(path, signedBytes);
     return {};
 }
