@@ -298,6 +298,28 @@ TEST_P(InvoiceEcfIssue, AConsumerInvoiceUnder250000SendsItsSignedSummary)
     EXPECT_EQ(prompt.shown, QStringList{"Esta Factura ya fue enviada a DGII"});
 }
 
+// In production a location that asks for it uploads the signed file to its hosting
+// service, with its credentials; in the test environment nothing is uploaded.
+TEST_P(InvoiceEcfIssue, OnlyProductionUploadsTheSignedFileToTheHostingService)
+{
+    db().execute("UPDATE localidades SET subirxml = ?, url_envioxml = ?, credencialeshosting = ? WHERE "
+                 "cia_codigo = ? AND loc_codigo = ?",
+                 {"S", dgii().hostingUrl(), "usuario:secreto", "01", "01"});
+    ASSERT_TRUE(issue("FT", saveFiscalInvoice()));
+    EXPECT_EQ(dgii().count(DgiiService::Hosting), 0) << "TesteCF uploads nothing";
+
+    db().execute("UPDATE localidades SET ambientetrabajo = ? WHERE cia_codigo = ? AND loc_codigo = ?",
+                 {"eCF", "01", "01"});
+    ASSERT_TRUE(issue("FT", saveFiscalInvoice()));
+    const QList<RecordedRequest> uploads = dgii().requests(DgiiService::Hosting);
+    ASSERT_EQ(uploads.size(), 1);
+    const RecordedPart* file = uploads[0].part("xml");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(QString::fromUtf8(file->fileName), "999000001" + v.encf.trimmed() + ".xml");
+    EXPECT_TRUE(file->data.contains("<SignatureValue>"));
+    EXPECT_EQ(uploads[0].header("authorization"), "Basic " + QByteArray("usuario:secreto").toBase64());
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfIssue);
 
 }  // namespace
