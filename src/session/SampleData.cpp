@@ -353,7 +353,8 @@ void InsertParameters(Database& db)
 
 // A small chart of accounts, the accounting parameters and the accounts of the
 // sales document types and payment methods, so that a saved invoice carries its
-// accounting lines (the sales types ask for them at save).
+// accounting lines (the sales types ask for them at save). The sales types print on
+// the letter layout and are posted when first printed.
 void InsertAccounting(Database& db)
 {
     struct Account {
@@ -394,6 +395,9 @@ void InsertAccounting(Database& db)
         db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ? WHERE "
                                   "cia_codigo = ? AND tdo_codigo = ?"),
                    {account, atSave, kCompany, type});
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ?, "
+                              "tdo_autorizar_imprimir = ? WHERE cia_codigo = ? AND tdo_codigo IN (?, ?)"),
+               {"1", "G", "S", kCompany, "FT", "FC"});
     for (const auto& [method, account] :
          QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
         db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),

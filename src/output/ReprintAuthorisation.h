@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quorbit {
+
+// A printed document is printed again by an administrator, or by a user whose
+// request to print it again was authorised (autorizacion_reimpresion): one request
+// serves one reprint.
+
+// What the request frame shows of the document.
+struct ReprintRequest {
+    QString documentType;
+    QString documentDescription;
+    qint64 number = 0;
+    QString dateText;     // as the screen shows it
+    QString customer;     // "(" code ") " name
+    Money amount;
+    QString cause;
+};
+
+// Whether the current user has an authorised request for the document at the current
+// company and location that was not used yet.
+bool GetSolicitudPendiente(SessionContext ctx, const QString& documentType, qint64 number);
+
+// Marks the current user's authorised requests for the document used, inside the
+// caller's transaction or one of its own.
+void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentType, qint64 number);
+
+}  // namespace quorbit

@@ -1,0 +1,373 @@
+#include "invoicing/InvoicePrintFlow.h"
+
+#include "invoicing/InvoiceSave.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "session/BaseSchema.h"
+#include "support/TestDatabase.h"
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// The sample company with a saved cash invoice FC (pending, not printed), printed
+// through recording hooks: the layouts run, the fiscal printer, the frames and panels
+// shown.
+class InvoicePrintFlow : public DatabaseTest {
+public:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        s.LocationPrintType = "NOFISCAL";
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        number = saveInvoice();
+        request.documentType = "FC";
+        request.numberText = QString::number(number);
+        request.documentDescription = "FACTURA AL CONTADO (EJEMPLO)";
+        request.customerCode = "3";
+        request.customerName = "CLIENTE DE EJEMPLO DOS";
+        request.currency = "DOP";
+        request.dateText = "14/12/2026";
+        request.copiesText = "1";
+        hooks.showReprintFrame = [this](const ReprintRequest& r) { frames << r; };
+        hooks.showRejection = [this](const QString& message, bool offer) { rejections << qMakePair(message, offer); };
+        hooks.printFiscal = [this](const QString& model) {
+            fiscal << model;
+            return fiscalAnswer;
+        };
+        hooks.runLayout = [this](const QString& layout, const InvoicePrintSettings& settings) {
+            runs << layout;
+            last = settings;
+            return LayoutRun{!settings.toScreen};
+        };
+        hooks.issueEcf = [this](EcfIssueValues&) { ++issues; };
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    qint64 saveInvoice()
+    {
+        InvoiceDocument doc;
+        doc.settings.ncfByCompany = true;
+        doc.settings.companyTaxRate = 18;
+        doc.tdo_codigo = "FC";
+        doc.documentIssuesNcf = true;
+        doc.fac_fecha = QDate(2026, 12, 14);
+        doc.clt_codigo = "3";
+        doc.customerName = "CLIENTE DE EJEMPLO DOS";
+        doc.ven_codigo = "01";
+        doc.cpa_codigo = "00";
+        doc.caj_codigo = "01";
+        doc.mon_codigo = "DOP";
+        doc.ncf_codigo = "E32";
+        doc.drawerShift = "1";
+        InvoiceLine l;
+        l.alm_codigo = "01";
+        l.art_codigo = "0001";
+        l.unm_codigo = "UND";
+        l.quantity = 2;
+        l.price = l.netPrice = 250;
+        l.itbis = M("90");
+        l.total = M("590");
+        l.unitCost = 180;
+        doc.lines = {l};
+        const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
+        Notices notices;
+        return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    }
+
+    InvoicePrintResult print()
+    {
+        prompt.clear();
+        runs.clear();
+        return btnImprimirClick(dm, request, hooks);
+    }
+
+    QString invoiceColumn(const char* column)
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT %1 FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                                   "AND fac_codigo = ?")
+                        .arg(QString::fromLatin1(column)),
+                    {"01", "01", "FC", number})
+            .toString()
+            .trimmed();
+    }
+
+    void setType(const char* column, const QVariant& value)
+    {
+        db().execute(QStringLiteral("UPDATE tipos_documentos SET %1 = ? WHERE cia_codigo = ? AND tdo_codigo = ?")
+                         .arg(QString::fromLatin1(column)),
+                     {value, "01", "FC"});
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    qint64 number = 0;
+    InvoicePrintRequest request;
+    InvoicePrintHooks hooks;
+    QList<ReprintRequest> frames;
+    QList<QPair<QString, bool>> rejections;
+    QStringList fiscal;
+    bool fiscalAnswer = true;
+    QStringList runs;
+    InvoicePrintSettings last;
+    int issues = 0;
+};
+
+// The first print posts the pending invoice in a transaction of its own and marks it
+// printed once the layout reached the printer.
+TEST_P(InvoicePrintFlow, TheFirstPrintPostsTheInvoiceAndMarksItPrinted)
+{
+    const InvoicePrintResult r = print();
+    EXPECT_EQ(r.end, InvoicePrintEnd::Printed);
+    EXPECT_TRUE(r.posted);
+    EXPECT_EQ(runs, QStringList{"ppReport1"});
+    EXPECT_EQ(invoiceColumn("fac_estado"), "A");
+    EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "S");
+    EXPECT_EQ(last.captions.value("lblNCF"), "NCF: E320000000001");
+    EXPECT_EQ(last.captions.value("lbltotal"), "Total DOP$");
+    EXPECT_EQ(last.pageHeightInches, 11);
+    EXPECT_FALSE(last.visible.value("lblreimpresion"));
+}
+
+// A preview that was only looked at does not make the invoice printed.
+TEST_P(InvoicePrintFlow, APreviewDoesNotMarkTheInvoicePrinted)
+{
+    request.preview = true;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+    EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "N");
+    EXPECT_TRUE(last.toScreen);
+}
+
+TEST_P(InvoicePrintFlow, RefusalsEndTheFlowWithTheirMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(InvoicePrintFlow&)> spoil;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"blank type", [](InvoicePrintFlow& t) { t.request.documentType = " "; }, "Debe especificar un tipo de documento.!"},
+        {"blank number", [](InvoicePrintFlow& t) { t.request.numberText.clear(); }, "Debe especificar un número de factura.!"},
+        {"unknown invoice", [](InvoicePrintFlow& t) { t.request.numberText = "99"; }, "Transacción no encontrada.!"},
+        {"no stock with backorders",
+         [](InvoicePrintFlow& t) {
+             t.s.BackorderAllowed = true;
+             t.request.lineWithoutStock = true;
+         },
+         "STOP!!! Esta factura debe ser autorizada debido a que no hay existencia para alguno de sus productos."},
+        {"price below minimum",
+         [](InvoicePrintFlow& t) { t.request.lineBelowMinimum = true; },
+         "STOP!!! Esta factura debe ser autorizada debido a que contiene uno o mas productos con un precio de venta no "
+         "autorizado."},
+        {"cash type without layout", [](InvoicePrintFlow& t) { t.setType("tdo_modelo_impresion", "7"); },
+         "STOP!!! El tipo de documento FC no tiene un formato de impresión de facturas de contado (modelo \"7\"). "
+         "Revise el modelo de impresión del tipo de documento."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InvoicePrintRequest saved = request;
+        c.spoil(*this);
+        const InvoicePrintResult r = print();
+        EXPECT_EQ(r.end, InvoicePrintEnd::Stopped);
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(runs, QStringList());
+        request = saved;
+        s.BackorderAllowed = false;
+        setType("tdo_modelo_impresion", "1");
+    }
+    // No stock is no refusal without backorders; a related customer may buy below the minimum.
+    request.lineWithoutStock = true;
+    request.lineBelowMinimum = true;
+    request.relatedCustomer = true;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+}
+
+// A transaction left open by other work is refused, not committed on its behalf.
+TEST_P(InvoicePrintFlow, AnOpenTransactionIsRefusedNotCommitted)
+{
+    prompt.unwatch(db());
+    Transaction other(db());
+    db().execute("UPDATE clientes SET clt_email = ? WHERE clt_codigo = ?", {"otro@example.com", "3"});
+    const InvoicePrintResult r = print();
+    EXPECT_EQ(r.end, InvoicePrintEnd::Stopped);
+    EXPECT_FALSE(r.posted);
+    other.rollback();
+    prompt.watch(db());
+    EXPECT_EQ(db().scalar("SELECT clt_email FROM clientes WHERE clt_codigo = ?", {"3"}).toString().trimmed(), "");
+    EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+}
+
+TEST_P(InvoicePrintFlow, APostingErrorLeavesTheInvoicePending)
+{
+    db().execute("UPDATE facturas SET clt_codigo = ? WHERE fac_codigo = ?", {"NADIE", number});
+    const InvoicePrintResult r = print();
+    EXPECT_EQ(r.end, InvoicePrintEnd::Stopped);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].startsWith("La factura no puede ser impresa debido al siguiente mensaje: "))
+        << prompt.shown[0].toStdString();
+    EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+}
+
+// A printed invoice prints again for an administrator (with its audit row) or with an
+// authorised request, which one reprint uses up.
+TEST_P(InvoicePrintFlow, AReprintNeedsAnAdministratorOrAnAuthorisedRequest)
+{
+    ASSERT_EQ(print().end, InvoicePrintEnd::Printed);
+
+    EXPECT_EQ(print().end, InvoicePrintEnd::ReprintRequested);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0].customer, "(3) CLIENTE DE EJEMPLO DOS");
+    EXPECT_EQ(frames[0].amount, M("590"));
+    EXPECT_EQ(runs, QStringList());
+
+    db().insert(BaseTable("autorizacion_reimpresion"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"numero_transaccion", number},
+                    {"solicitado_por", "CAJERO"}, {"indicador_autorizada", "S"}, {"indicador_impresa", "N"}});
+    const InvoicePrintResult authorised = print();
+    EXPECT_EQ(authorised.end, InvoicePrintEnd::Printed);
+    EXPECT_TRUE(last.visible.value("lblreimpresion"));
+    EXPECT_EQ(db().scalar("SELECT indicador_impresa FROM autorizacion_reimpresion WHERE numero_transaccion = ?", {number})
+                  .toString(),
+              "S");
+    EXPECT_EQ(print().end, InvoicePrintEnd::ReprintRequested) << "one request serves one reprint";
+
+    s.UserIsAdministrator = true;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado WHERE proceso = ? AND numero = ?",
+                          {"reimpresion", QString::number(number)})
+                  .toInt(),
+              1);
+}
+
+// At an e-CF location the invoice is issued unless sent; a rejected one is not printed
+// (the new-number strip only for a message of code 1209 on a pending invoice).
+TEST_P(InvoicePrintFlow, ARejectedECfIsNotPrinted)
+{
+    request.locationIssuesEcf = "S";
+    setType("tdo_autorizar_imprimir", "N");
+    db().execute("UPDATE ecf_estados SET estatus_proceso = ?, mensaje = ?, fac_estado = ? WHERE fac_codigo = ?",
+                 {"Rechazado", "[{\"codigo\":1209,\"valor\":\"Secuencia utilizada\"}]", "2", number});
+    const InvoicePrintResult r = print();
+    EXPECT_EQ(r.end, InvoicePrintEnd::Rejected);
+    EXPECT_EQ(issues, 1);
+    ASSERT_EQ(rejections.size(), 1);
+    EXPECT_TRUE(rejections[0].second);
+    EXPECT_EQ(runs, QStringList());
+    EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "N");
+
+    db().execute("UPDATE ecf_estados SET enviar_sn = ? WHERE fac_codigo = ?", {"S", number});
+    print();
+    EXPECT_EQ(issues, 1) << "a sent e-CF is not issued again";
+}
+
+TEST_P(InvoicePrintFlow, TheFiscalPrinterPrintsTheReceiptAndNothingElse)
+{
+    s.LocationPrintType = " fiscal ";
+    request.fiscalPrinterReady = true;
+    s.FiscalPrinterModel = "STAR";
+    fiscalAnswer = false;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Fiscal);
+    EXPECT_EQ(fiscal, QStringList{"STAR"});
+    EXPECT_EQ(prompt.shown, QStringList{"TRANSACCION FISCAL <<NO IMPRESA>> <<NO IMPRESA>> <<NO IMPRESA>>"});
+    EXPECT_EQ(runs, QStringList());
+
+    db().execute("UPDATE facturas SET fac_neto = 0 WHERE fac_codigo = ?", {number});
+    fiscal.clear();
+    EXPECT_EQ(print().end, InvoicePrintEnd::Fiscal);
+    EXPECT_EQ(fiscal, QStringList());
+    EXPECT_EQ(prompt.shown, QStringList{"La factura no tiene monto: no se imprime comprobante fiscal."});
+
+    request.preview = true;  // the preview goes to the layouts
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+    EXPECT_EQ(runs, QStringList{"ppReport1"});
+}
+
+// The layout the document type chooses: roll receipts once per copy, the cash and
+// credit models, the half page of format 'M'.
+TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)
+{
+    setType("tdo_autorizar_imprimir", "N");
+    struct Case {
+        const char* format;
+        const char* model;
+        const char* credit;
+        const char* copies;
+        QStringList layouts;
+        double height;
+    };
+    const QList<Case> cases = {
+        {"P", "1", "N", "3", {"rPuntoVenta", "rPuntoVenta", "rPuntoVenta"}, 11},
+        {"P", "1", "N", "0", {"rPuntoVenta"}, 11},
+        {"M", "1", "N", "1", {"ppReport1"}, 5.5},
+        {"G", "10", "N", "1", {"ppReport10"}, 11},
+        {"G", "11", "N", "1", {"ppReport11"}, 11},
+        {"G", "7", "S", "1", {"ppReport1"}, 11},
+        {"M", "10", "S", "1", {"ppReport10"}, 11},
+    };
+    s.UserIsAdministrator = true;  // every run after the first is a reprint
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.format, c.model, c.credit).toStdString());
+        setType("tdo_formato_impresion", c.format);
+        setType("tdo_modelo_impresion", c.model);
+        setType("tdo_afecta_cxc", c.credit);
+        request.copiesText = c.copies;
+        EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+        EXPECT_EQ(runs, c.layouts);
+        EXPECT_EQ(last.pageHeightInches, c.height);
+    }
+}
+
+// The customer's balance by age at the invoice's date: every location, balances above
+// 0.50 only, 120 days and more in the last column.
+TEST_P(InvoicePrintFlow, TheCustomerBalanceIsAgedAtTheInvoiceDate)
+{
+    const QList<std::pair<QDate, const char*>> open{{QDate(2024, 1, 20), "100"},
+                                                     {QDate(2024, 1, 1), "200"},
+                                                     {QDate(2023, 12, 1), "300"},
+                                                     {QDate(2023, 10, 1), "400"},
+                                                     {QDate(2024, 3, 1), "0.50"}};
+    int code = 100;
+    for (const auto& [date, balance] : open)
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", code % 2 ? "02" : "01"}, {"tdo_codigo", "FT"},
+                        {"cxc_codigo", code++}, {"cxc_item", 1}, {"clt_codigo", "2"}, {"cxc_fecha", date},
+                        {"cxc_balance", M(balance).toVariant()}});
+    const QMap<QString, QString> aged =
+        CustomerBalanceByAge(dm, "2", QDate(2024, 3, 15), "FT", 1, "P", M("1234.5"));
+    EXPECT_EQ(aged.value("lbl30dias"), "100.00");
+    EXPECT_EQ(aged.value("lbl60dias"), "200.00");
+    EXPECT_EQ(aged.value("lbl90dias"), "300.00");
+    EXPECT_EQ(aged.value("lbl120dias"), "0.00");
+    EXPECT_EQ(aged.value("lblmas120dias"), "400.00");
+    EXPECT_EQ(aged.value("lblfactura"), "1,234.50") << "a pending invoice shows its gross amount";
+    EXPECT_EQ(aged.value("lblBalance"), "2,234.50");
+    EXPECT_EQ(CustomerBalanceByAge(dm, "2", QDate(2024, 3, 15), "FT", 1, "A", M("1234.5")).value("lblfactura"), "0.00")
+        << "a posted invoice without open balance shows 0.00";
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoicePrintFlow);
+
+}  // namespace
