@@ -1,6 +1,12 @@
 #include "output/ReprintAuthorisation.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
+#include "session/AuditLog.h"
+#include "session/BaseSchema.h"
+#include "session/DataModule.h"
+
+#include <QDateTime>
 
 namespace quorbit {
 
@@ -23,6 +29,37 @@ void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentTy
                                   "AND loc_codigo = ? AND tdo_codigo = ? AND numero_transaccion = ? AND "
                                   "solicitado_por = ? AND indicador_impresa = 'N' AND indicador_autorizada = 'S'"),
                    {s.CurrentCompany, s.CurrentLocation, documentType, number, s.CurrentUser});
+    tx.commit();
+}
+
+void SendReprintRequest(Tfdatamodulo& dm, const ReprintRequest& r)
+{
+    if (r.cause.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("STOP!!! Debe especificar una causa!!!"));
+    const SessionContext ctx = dm.context();
+    const Session& s = ctx.session;
+    const Row key{{"cia_codigo", s.CurrentCompany},
+                  {"loc_codigo", s.CurrentLocation},
+                  {"tdo_codigo", r.documentType},
+                  {"numero_transaccion", r.number},
+                  {"solicitado_por", s.CurrentUser}};
+    const QDateTime now = ctx.db.serverDateTime();
+    Row values{{"causa_reimpresion", r.cause.trimmed()},
+               {"cliente", r.customer},
+               {"monto_transaccion", r.amount.toVariant()},
+               {"fecha_transaccion", QDate::fromString(r.dateText.trimmed(), QStringLiteral("dd/MM/yyyy"))},
+               {"fecha_solicitud", now.date()},
+               {"hora_solicitud", now.time()},
+               {"indicador_autorizada", QStringLiteral("N")},
+               {"indicador_impresa", QStringLiteral("N")}};
+    Transaction tx(ctx.db);
+    const TableDef& table = BaseTable("autorizacion_reimpresion");
+    if (ctx.db.update(table, key, values) == 0) {
+        for (auto it = key.begin(); it != key.end(); ++it)
+            values.insert(it.key(), it.value());
+        ctx.db.insert(table, values);
+    }
+    LogProcess(dm, QStringLiteral("solicitudreimpresion"), r.documentType, QString::number(r.number), QString(), false);
     tx.commit();
 }
 

@@ -8,6 +8,8 @@
 
 namespace quorbit {
 
+class Tfdatamodulo;
+
 // A printed document is printed again by an administrator, or by a user whose
 // request to print it again was authorised (autorizacion_reimpresion): one request
 // serves one reprint.
@@ -30,5 +32,12 @@ bool GetSolicitudPendiente(SessionContext ctx, const QString& documentType, qint
 // Marks the current user's authorised requests for the document used, inside the
 // caller's transaction or one of its own.
 void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentType, qint64 number);
+
+// "Enviar" of the request frame: records the current user's request to print the
+// document again (not authorised, not printed, with its cause, date, amount and
+// customer) and the audit row "solicitudreimpresion", in one transaction. A request
+// used before is asked again on the same row. A blank cause throws Refusal "STOP!!!
+// Debe especificar una causa!!!".
+void SendReprintRequest(Tfdatamodulo& dm, const ReprintRequest& request);
 
 }  // namespace quorbit
