@@ -80,6 +80,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildLoading();
     buildSave();
     buildEcf();
+    buildPrint();
 
     auto* headerLayout = new QGridLayout(header);
     // Caption, code box, description box, by row.

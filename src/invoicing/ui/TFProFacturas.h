@@ -6,12 +6,14 @@
 #include "invoicing/InvoiceDocument.h"
 #include "invoicing/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
+#include "invoicing/InvoicePrintFlow.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,7 @@ class CellDelegate;
 class TFProFacturasDesglose;
 class Tframeacuerdoventa;
 class Tframedocumentos;
+class TFrameSolicitudReImpresion;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
 // an InvoiceDocument; the controls show it and are read back into it before each
@@ -164,6 +167,17 @@ public:
     Tframeacuerdoventa* frameacuerdo() const { return m_frameacuerdo; }
     Tframedocumentos* framedocumento() const { return m_framedocumento; }
 
+    // ---- Printing (TFProFacturasPrint.cpp)
+    // "Factura(F4)": the print flow on the invoice in the type and number boxes.
+    void btnImprimirClick();
+    // How a layout runs (the report layouts by default); tests record the runs.
+    using LayoutRunner = std::function<LayoutRun(const QString& layout, const InvoicePrintSettings& settings)>;
+    void setLayoutRunner(LayoutRunner runner) { m_layoutRunner = std::move(runner); }
+    // How the fiscal receipt is printed; false when it was not.
+    void setFiscalPrint(std::function<bool(const QString& model)> print) { m_fiscalPrint = std::move(print); }
+    TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
+    QFrame* rejectionPanel() const { return m_paneldgii; }
+
     // ---- e-CF issue (TFProFacturasEcf.cpp)
     // Issues the e-CF of the invoice in the type and number boxes at a location that
     // issues e-CF, showing its progress on the status panel "Panel_Mensaes"; true
@@ -296,6 +310,16 @@ private:
     void showOverFrame(QWidget* frame);
     Tframeacuerdoventa* m_frameacuerdo = nullptr;
     Tframedocumentos* m_framedocumento = nullptr;
+
+    // ---- Printing state (TFProFacturasPrint.cpp)
+    void buildPrint();
+    LayoutRunner m_layoutRunner;
+    std::function<bool(const QString& model)> m_fiscalPrint;
+    TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
+    QFrame* m_paneldgii = nullptr;
+    QFrame* m_pnlContinuar = nullptr;
+    QPlainTextEdit* m_memodgii = nullptr;
+    QCheckBox* m_chkVistaPrevia = nullptr;
 
     // ---- e-CF issue state (TFProFacturasEcf.cpp)
     void buildEcf();

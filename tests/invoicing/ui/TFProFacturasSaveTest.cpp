@@ -1,9 +1,11 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "output/ui/TFrameSolicitudReImpresion.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -130,6 +132,35 @@ TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)
     prompt.clear();
     grabar(w.get());
     EXPECT_EQ(db().scalar("SELECT fpa_codigo FROM facturas_formas_pago WHERE fac_codigo = ?", {1}).toString(), "TC");
+}
+
+// "Factura(F4)" on the saved invoice: posted at its first print, the letter layout
+// run, "Grabar" disabled; a second print by a cashier asks for a reprint request; a
+// preview is not a print.
+TEST_P(InvoiceScreenSave, F4PrintsTheSavedInvoiceAndASecondPrintNeedsARequest)
+{
+    auto w = openWithLine();
+    grabar(w.get());
+    QStringList runs;
+    w->setLayoutRunner([&runs](const QString& layout, const InvoicePrintSettings& settings) {
+        runs << layout + (settings.toScreen ? " (preview)" : "");
+        return LayoutRun{!settings.toScreen};
+    });
+    w->findChild<QCheckBox*>("chkVistaPrevia")->setChecked(true);
+    w->findChild<QPushButton*>("btnImprimir")->click();
+    EXPECT_EQ(runs, QStringList{"ppReport1 (preview)"});
+    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "A");
+    EXPECT_FALSE(w->findChild<QPushButton*>("btnGrabar")->isEnabled());
+
+    w->findChild<QCheckBox*>("chkVistaPrevia")->setChecked(false);
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(runs, (QStringList{"ppReport1 (preview)", "ppReport1"}));
+    EXPECT_EQ(db().scalar("SELECT fac_ind_impresa FROM facturas WHERE fac_codigo = ?", {1}).toString(), "S");
+
+    w->findChild<QPushButton*>("btnImprimir")->click();
+    EXPECT_EQ(runs.size(), 2);
+    EXPECT_TRUE(w->reprintFrame()->isVisible());
+    EXPECT_EQ(w->reprintFrame()->request().number, 1);
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreenSave);

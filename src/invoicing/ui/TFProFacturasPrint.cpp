@@ -1,0 +1,129 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+#include "ecf/EcfIssue.h"
+#include "output/ui/TFrameSolicitudReImpresion.h"
+#include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
+#include "session/DataModule.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+void TFProFacturas::buildPrint()
+{
+    QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir"));
+    connect(print, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    m_chkVistaPrevia = new QCheckBox(QStringLiteral("V.P."), this);
+    m_chkVistaPrevia->setObjectName(QStringLiteral("chkVistaPrevia"));
+    if (QLayout* row = print->parentWidget() ? print->parentWidget()->layout() : nullptr)
+        row->addWidget(m_chkVistaPrevia);
+
+    m_reprintFrame = new TFrameSolicitudReImpresion(m_dm, this);
+
+    // The rejection panel: the authority's reason, and for a number already used the
+    // offer of the next e-NCF (taken from the re-issue window).
+    m_paneldgii = new QFrame(this);
+    m_paneldgii->setObjectName(QStringLiteral("paneldgii"));
+    m_paneldgii->setAutoFillBackground(true);
+    m_paneldgii->setStyleSheet(QStringLiteral("#paneldgii { background: #c00000; } #paneldgii QLabel { color: white; }"));
+    auto* panel = new QVBoxLayout(m_paneldgii);
+    panel->addWidget(new QLabel(QStringLiteral("Comprobante rechazado por la DGII por la siguiente  causa:"), m_paneldgii));
+    m_memodgii = new QPlainTextEdit(m_paneldgii);
+    m_memodgii->setObjectName(QStringLiteral("memodgii"));
+    m_memodgii->setReadOnly(true);
+    panel->addWidget(m_memodgii);
+    m_pnlContinuar = new QFrame(m_paneldgii);
+    m_pnlContinuar->setObjectName(QStringLiteral("pnlContinuar"));
+    auto* strip = new QHBoxLayout(m_pnlContinuar);
+    strip->addWidget(new QLabel(QStringLiteral("Haga clic en Si para que el sistema busque el \nsiguiente eCF disponible.\n\n"
+                                               "Nota: Este proceso podría tardar varios minutos."),
+                                m_pnlContinuar));
+    auto* yes = new QPushButton(QStringLiteral("Si"), m_pnlContinuar);
+    yes->setObjectName(QStringLiteral("BitBtn9"));
+    auto* no = new QPushButton(QStringLiteral("No"), m_pnlContinuar);
+    no->setObjectName(QStringLiteral("BitBtn8"));
+    strip->addWidget(yes);
+    strip->addWidget(no);
+    panel->addWidget(m_pnlContinuar);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), m_paneldgii);
+    ok->setObjectName(QStringLiteral("BitBtn7"));
+    panel->addWidget(ok);
+    // This screen has no re-number action of its own: "Si" closes the panel like "No".
+    auto close = [this] {
+        m_pnlContinuar->hide();
+        m_paneldgii->hide();
+    };
+    connect(ok, &QPushButton::clicked, m_paneldgii, &QWidget::hide);
+    connect(yes, &QPushButton::clicked, this, close);
+    connect(no, &QPushButton::clicked, this, close);
+    m_pnlContinuar->hide();
+    m_paneldgii->hide();
+}
+
+void TFProFacturas::btnImprimirClick()
+{
+    readControls();
+    const InvoiceDocument& doc = m_doc;
+    InvoicePrintRequest req;
+    req.documentType = m_edits.value(QStringLiteral("editTdo_codigo"))->text();
+    req.numberText = m_edits.value(QStringLiteral("editfac_codigo"))->text();
+    req.documentDescription = m_view.documentDescription;
+    req.creditType = doc.creditDocument;
+    req.receiptType = doc.ncf_codigo;
+    req.customerCode = doc.clt_codigo;
+    req.customerName = doc.customerName;
+    req.typedRnc = doc.clt_rnc;
+    req.relatedCustomer = doc.customerIsRelatedParty;
+    req.sellerCode = doc.ven_codigo;
+    req.sellerName = m_view.sellerName;
+    req.currency = doc.mon_codigo;
+    req.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
+    req.copiesText = m_edits.value(QStringLiteral("editcopias"))->text();
+    req.preview = m_chkVistaPrevia->isChecked();
+    for (const InvoiceLine& l : doc.lines) {
+        req.lineWithoutStock = req.lineWithoutStock || l.soldWithoutStock;
+        req.lineBelowMinimum = req.lineBelowMinimum || l.outsideLimits;
+    }
+    req.locationIssuesEcf = ReadEcfLocationSettings(m_dm.context()).issuesEcf;
+    req.sendEcfOnline = doc.settings.sendAtOnce;
+    req.printPaymentForms = doc.settings.printPaymentMethods;
+    req.groupByLine = doc.settings.groupByLine;
+    req.customerTaxIdText = doc.clt_rnc;
+
+    InvoicePrintHooks hooks;
+    hooks.showReprintFrame = [this](const ReprintRequest& request) {
+        m_reprintFrame->setRequest(request);
+        showOverFrame(m_reprintFrame);
+        m_reprintFrame->findChild<QLineEdit*>(QStringLiteral("editCausa"))->setFocus();
+    };
+    hooks.showRejection = [this](const QString& message, bool offerNewNumber) {
+        m_memodgii->setPlainText(message);
+        m_pnlContinuar->setVisible(offerNewNumber);
+        showOverFrame(m_paneldgii);
+    };
+    hooks.issueEcf = [this, &req](EcfIssueValues&) {
+        // The issue shows its steps on the screen's status panel.
+        m_edits.value(QStringLiteral("editTdo_codigo"))->setText(req.documentType);
+        GenerareNCF();
+    };
+    hooks.printFiscal = m_fiscalPrint;
+    hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings&) {
+        m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
+        return LayoutRun{};
+    };
+
+    InvoicePrintResult result;
+    RunAction(m_dm.prompt(), [&] { result = quorbit::btnImprimirClick(m_dm, req, hooks); });
+    if (result.posted)
+        m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
+}
+
+}  // namespace quorbit
