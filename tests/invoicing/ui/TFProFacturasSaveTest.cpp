@@ -139,6 +139,8 @@ TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)
 // preview is not a print.
 TEST_P(InvoiceScreenSave, F4PrintsTheSavedInvoiceAndASecondPrintNeedsARequest)
 {
+    // The e-CF issue has tests of its own; here the location prints without it.
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
     auto w = openWithLine();
     grabar(w.get());
     QStringList runs;
@@ -148,7 +150,7 @@ TEST_P(InvoiceScreenSave, F4PrintsTheSavedInvoiceAndASecondPrintNeedsARequest)
     });
     w->findChild<QCheckBox*>("chkVistaPrevia")->setChecked(true);
     w->findChild<QPushButton*>("btnImprimir")->click();
-    EXPECT_EQ(runs, QStringList{"ppReport1 (preview)"});
+    EXPECT_EQ(runs, QStringList{"ppReport1 (preview)"}) << prompt.shown.join(" | ").toStdString();
     EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "A");
     EXPECT_FALSE(w->findChild<QPushButton*>("btnGrabar")->isEnabled());
 
