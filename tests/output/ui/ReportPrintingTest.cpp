@@ -3,6 +3,7 @@
 #include "output/QrCode.h"
 #include "output/ReportLayout.h"
 #include "output/ReportPainter.h"
+#include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,45 @@ TEST(ReportPrintingTest, PrinterGetsTheRollPageWithoutMarginsAndThePreviewOpensM
     ConfigureReportPrinter(pdfPrinter, doc);
     emit maximised->paintRequested(&pdfPrinter);
     EXPECT_GT(QFileInfo(dir.filePath("vista.pdf")).size(), 0);
+}
+
+}  // namespace
+}  // namespace quorbit::test
+
+namespace quorbit::test {
+namespace {
+
+TEST(ReportPrintingTest, LinesAndRectanglesAreDrawnWhereTheLayoutPlacesThem)
+{
+    ReportLayout layout("marcos", ReportPageSetup::roll80());
+    ReportBand& band = layout.addBand(BandKind::Summary, "summary", 30);
+    ReportComponent rule;
+    rule.name = "linea";
+    rule.kind = ComponentKind::Line;
+    rule.rectMm = {0, 2, 50, 0};
+    rule.penWidthMm = 0.5;
+    band.add(rule);
+    ReportComponent box;
+    box.name = "caja";
+    box.kind = ComponentKind::Rectangle;
+    box.rectMm = {10, 10, 20, 10};
+    box.filled = true;
+    band.add(box);
+    const ReportDocument doc = layout.render({});
+    const QImage page = RenderReportPage(doc, 0, 8);
+    const double dots = page.logicalDpiX() / 25.4;
+    auto dark = [&](double xMm, double yMm) { return qGray(page.pixel(int(xMm * dots), int(yMm * dots))) < 128; };
+
+    EXPECT_TRUE(dark(6.35 + 25, 6.35 + 2));
+    EXPECT_FALSE(dark(6.35 + 25, 6.35 + 4));
+    EXPECT_FALSE(dark(6.35 + 52, 6.35 + 2)) << "the rule ends where its rectangle does";
+    EXPECT_TRUE(dark(6.35 + 20, 6.35 + 15));
+    EXPECT_FALSE(dark(6.35 + 32, 6.35 + 15));
+}
+
+TEST(ReportPrintingTest, UnknownPrinterIsRefused)
+{
+    EXPECT_THROW(PrintReport(rollDocument(1), {QStringLiteral("impresora-que-no-existe"), 1}), UserError);
 }
 
 }  // namespace
