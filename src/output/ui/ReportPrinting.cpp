@@ -29,7 +29,9 @@ void PrintReport(const ReportDocument& doc, const ReportPrinterChoice& choice)
     else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull())
         printer.setPrinterName(info.printerName());
     if (!printer.isValid())
-        throw UserError(QStringLiteral("No se encuentra la impresora %1.").arg(choice.printerName));
+        throw UserError(choice.printerName.isEmpty()
+                            ? QStringLiteral("No hay una impresora predeterminada.")
+                            : QStringLiteral("No se encuentra la impresora %1.").arg(choice.printerName));
     ConfigureReportPrinter(printer, doc, choice.copies);
     PaintReport(doc, printer);
 }
