@@ -81,7 +81,8 @@ public:
     // group over every row.
     QString breakField;
     // Runs before the band is laid out, each time it prints (every page for page
-    // bands, every row for the detail).
+    // bands, every row for the detail). It runs once per printing: a band that then
+    // does not fit moves to the next page with what the event set for the page before.
     std::function<void(ReportBand&, const BandContext&)> beforePrint;
 
     ReportComponent& add(ReportComponent component);

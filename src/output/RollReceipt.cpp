@@ -127,9 +127,9 @@ void RollReceipt::build()
     group.add(memo(label("lblrnc2", {}, 0, 12, kColumn, C)));
     group.add(memo(field("ppDBText34", "tdo_descripcion", 0, 16, kColumn, {}, C)));
     group.add(label("lblNumero", QStringLiteral("Numero:"), 0, 20, kValue));
-    group.add(field("TDO_CODIGO", "tdo_codigo", kValue, 20, 8));
-    group.add(label("lblGuion", QStringLiteral("-"), kValue + 8, 20, 2));
-    group.add(field("Fac_codigo", "fac_codigo", kValue + 10, 20, kValueWidth - 10));
+    group.add(field("TDO_CODIGO", "tdo_codigo", kValue, 20, 8, {}, R));  // reads "FC-7" with what follows
+    group.add(label("lblGuion", QStringLiteral("-"), kValue + 8, 20, 1.5));
+    group.add(field("Fac_codigo", "fac_codigo", kValue + 9.5, 20, kValueWidth - 9.5));
     group.add(label("lblFecha", QStringLiteral("Fecha:"), 0, 24, kValue));
     group.add(field("Fac_fecha", "fac_fecha", kValue, 24, kValueWidth, QStringLiteral("dd/MM/yyyy")));
     group.add(label("lblHoraImp", QStringLiteral("Hora Imp:"), 0, 28, kValue));

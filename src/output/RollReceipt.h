@@ -92,6 +92,11 @@ struct RollReceiptInvoice {
 RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& documentType, qint64 number,
                                           bool locationIssuesEcf);
 
+// A print of one copy, as the invoice's print flow runs it:
+//   RollReceiptInvoice inv = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
+//   receipt.setLogo(inv.showLogo ? inv.locationLogo : QString());
+//   (the print flow's captions on receipt.layout())
+//   PrintReport(receipt.render(ctx, inv), {printer, 1});   // or PreviewReport(..., false)
 class RollReceipt {
 public:
     RollReceipt();
