@@ -1,0 +1,375 @@
+#include "output/RollReceipt.h"
+
+#include "ecf/EcfStateRecord.h"
+#include "platform/Errors.h"
+#include "session/CodeLookups.h"
+
+#include <QImageReader>
+
+namespace quorbit {
+
+namespace {
+
+// The printable column of the roll: about 51 mm from the left margin.
+constexpr double kColumn = 51;
+constexpr double kRow = 4;
+const QString kAmountFormat = QStringLiteral("#,0.00");
+const QString kTotalFormat = QStringLiteral("###,###,##0.00");
+const QString kHyphens = QString(47, QLatin1Char('-'));
+
+ReportComponent text(const QString& name, ComponentKind kind, const QString& captionOrField, double x, double y,
+                     double width, ReportAlign align = ReportAlign::Left, bool bold = false)
+{
+    ReportComponent c;
+    c.name = name;
+    c.kind = kind;
+    if (kind == ComponentKind::DataField)
+        c.field = captionOrField;
+    else
+        c.caption = captionOrField;
+    c.rectMm = QRectF(x, y, width, kRow);
+    c.align = align;
+    c.font.bold = bold;
+    return c;
+}
+
+ReportComponent label(const QString& name, const QString& caption, double x, double y, double width,
+                      ReportAlign align = ReportAlign::Left, bool bold = false)
+{
+    return text(name, ComponentKind::Label, caption, x, y, width, align, bold);
+}
+
+ReportComponent field(const QString& name, const QString& column, double x, double y, double width,
+                      const QString& format = {}, ReportAlign align = ReportAlign::Left, bool bold = false)
+{
+    ReportComponent c = text(name, ComponentKind::DataField, column, x, y, width, align, bold);
+    c.format = format;
+    return c;
+}
+
+ReportComponent memo(ReportComponent c)
+{
+    c.wordWrap = true;
+    c.stretch = true;
+    return c;
+}
+
+// The record the bands read: the invoice header under the column names of its
+// tables, and for the detail the line's columns as well.
+QVariantMap headerRecord(const RollReceiptInvoice& inv)
+{
+    return {
+        {"loc_descripcion", inv.locationName},
+        {"loc_direccion", inv.locationAddress},
+        {"loc_telefono", inv.locationPhone},
+        {"tdo_descripcion", inv.documentTypeDescription},
+        {"tdo_codigo", inv.documentType},
+        {"fac_codigo", inv.number},
+        {"fac_fecha", inv.date},
+        {"hora_impresion", inv.printedAt.time().toString(QStringLiteral("hh:mm:ss"))},
+        {"ven_nombre", inv.sellerName},
+        {"caj_codigo", inv.cashBox},
+        {"fac_bruto", inv.gross.toVariant()},
+        {"fac_descuento", inv.discount.toVariant()},
+        {"fac_impuesto", inv.tax.toVariant()},
+        {"fac_neto", inv.net.toVariant()},
+        {"fac_monto_recibido", inv.received.toVariant()},
+        {"fac_monto_devuelto", inv.returned.toVariant()},
+        {"tdo_msg_pie_pagina", inv.footerMessage},
+    };
+}
+
+}  // namespace
+
+void MarkInvoicePrinted(Database& db, const QString& company, const QString& location, const QString& documentType,
+                        qint64 number)
+{
+    Transaction tx(db);
+    db.execute(QStringLiteral("UPDATE facturas SET fac_ind_impresa = ? "
+                              "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+               {QStringLiteral("S"), company, location, documentType, number});
+    tx.commit();
+}
+
+RollReceipt::RollReceipt()
+    : m_layout(QStringLiteral("rPuntoVenta"), ReportPageSetup::roll80()),
+      m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport2"), ReportPageSetup::roll80()))
+{
+    build();
+}
+
+void RollReceipt::build()
+{
+    // Page header: the location's logo at its own size (shown by setLogo).
+    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("headerpvta"), 0);
+    header.growHeight = true;
+    header.visible = false;
+    ReportComponent logo;
+    logo.name = QStringLiteral("imagepvta");
+    logo.kind = ComponentKind::Image;
+    logo.naturalSize = true;
+    logo.stretch = true;
+    header.add(logo);
+
+    ReportBand& group = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand2"), 20 * kRow);
+    group.breakField = QStringLiteral("fac_codigo");
+    group.growHeight = true;
+    group.beforePrint = [this](ReportBand&, const BandContext&) { groupHeaderBeforePrint(); };
+    const auto C = ReportAlign::Center;
+    const auto R = ReportAlign::Right;
+    // Captions take the first 16 mm of a row, their values the rest; texts whose
+    // length varies wrap within the column and push what follows down.
+    constexpr double kValue = 16;
+    constexpr double kValueWidth = kColumn - kValue;
+    group.add(memo(field("loc_descripcion", "loc_descripcion", 0, 0, kColumn, {}, C, true)));
+    group.add(memo(field("loc_direccion", "loc_direccion", 0, 4, kColumn)));
+    group.add(memo(field("loc_telefono", "loc_telefono", 0, 8, kColumn)));
+    group.add(memo(label("lblrnc2", {}, 0, 12, kColumn, C)));
+    group.add(memo(field("ppDBText34", "tdo_descripcion", 0, 16, kColumn, {}, C)));
+    group.add(label("lblNumero", QStringLiteral("Numero:"), 0, 20, kValue));
+    group.add(field("TDO_CODIGO", "tdo_codigo", kValue, 20, 8, {}, R));  // reads "FC-7" with what follows
+    group.add(label("lblGuion", QStringLiteral("-"), kValue + 8, 20, 1.5));
+    group.add(field("Fac_codigo", "fac_codigo", kValue + 9.5, 20, kValueWidth - 9.5));
+    group.add(label("lblFecha", QStringLiteral("Fecha:"), 0, 24, kValue));
+    group.add(field("Fac_fecha", "fac_fecha", kValue, 24, kValueWidth, QStringLiteral("dd/MM/yyyy")));
+    group.add(label("lblHoraImp", QStringLiteral("Hora Imp:"), 0, 28, kValue));
+    group.add(field("HoraImpresion", "hora_impresion", kValue, 28, kValueWidth));
+    group.add(memo(label("lblcf", {}, 0, 32, kColumn, ReportAlign::Left, true)));
+    group.add(memo(label("lblNCF2", {}, 0, 36, kColumn, ReportAlign::Left, true)));
+    group.add(memo(label("lblvencencf", {}, 0, 40, kColumn)));
+    group.add(label("lblCliente", QStringLiteral("CLIENTE:"), 0, 44, kValue));
+    group.add(memo(label("lblrncpv", {}, kValue, 44, kValueWidth)));
+    group.add(memo(label("lblclt_nombre_cliente", {}, 0, 48, kColumn)));
+    group.add(memo(label("lblDireccionPV", {}, 0, 52, kColumn)));
+    group.add(label("lblVendedor", QStringLiteral("Vendedor:"), 0, 56, kValue));
+    group.add(memo(field("ven_nombre", "ven_nombre", kValue, 56, kValueWidth)));
+    group.add(label("lblCajero", QStringLiteral("Cajero:"), 0, 60, kValue));
+    group.add(memo(label("lblcajeroPvta", {}, kValue, 60, kValueWidth)));
+    group.add(label("lblCaja", QStringLiteral("Caja:"), 0, 64, kValue));
+    group.add(memo(field("CAJ_CODIGO", "caj_codigo", kValue, 64, kValueWidth)));
+    group.add(label("lblLinea1", kHyphens, 0, 68, kColumn));
+    group.add(label("lblCantidad", QStringLiteral("Cantidad"), 0, 72, 15, R));
+    group.add(label("lblPrecio", QStringLiteral("Precio"), 17, 72, 16, R));
+    group.add(label("lblMonto", QStringLiteral("Monto"), 35, 72, 16, R));
+    group.add(label("lblLinea2", kHyphens, 0, 76, kColumn));
+
+    ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand2"), 2 * kRow);
+    detail.growHeight = true;
+    detail.add(field("Dfa_cantidad", "dfa_cantidad", 0, 0, 15, kAmountFormat, R));
+    detail.add(field("DFA_PRECIO", "dfa_precio", 17, 0, 16, kAmountFormat, R));
+    detail.add(field("Dfa_neto", "dfa_neto", 35, 0, 16, kAmountFormat, R));
+    detail.add(memo(field("codigo_descripcion", "codigo_descripcion", 0, 4, kColumn)));
+
+    ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand1"), 71);
+    summary.growHeight = true;
+    summary.beforePrint = [this](ReportBand&, const BandContext&) { summaryBeforePrint(); };
+    summary.add(label("lblLinea3", kHyphens, 0, 0, kColumn));
+    const QList<std::pair<QString, QString>> totals = {
+        {QStringLiteral("Sub Total:"), QStringLiteral("FAC_BRUTO")},
+        {QStringLiteral("Descuento:"), QStringLiteral("FAC_DESCUENTO")},
+        {QStringLiteral("Impuestos:"), QStringLiteral("FAC_IMPUESTO")},
+        {QStringLiteral("Total:"), QStringLiteral("Fac_neto")},
+        {QStringLiteral("Pagado:"), QStringLiteral("FAC_MONTO_RECIBIDO")},
+        {QStringLiteral("Devuelto:"), QStringLiteral("FAC_MONTO_DEVUELTO")},
+    };
+    for (int i = 0; i < totals.size(); ++i) {
+        const double y = 4 + i * kRow;
+        summary.add(label("lbl" + totals[i].second, totals[i].first, 0, y, 25));
+        summary.add(field(totals[i].second, totals[i].second.toLower(), 25, y, 26, kTotalFormat, R));
+    }
+    ReportComponent qr;
+    qr.name = QStringLiteral("pp2DBarCode2");
+    qr.kind = ComponentKind::QrCode;
+    qr.rectMm = QRectF((kColumn - 37) / 2, 29, 37, 27);
+    summary.add(qr);
+    summary.add(label("lblCodigoSeguridad", QStringLiteral("Codigo de seguridad:"), 0, 57, 34));
+    summary.add(memo(label("lblCodigoSeguridadpvta", {}, 34, 57, kColumn - 34)));
+    summary.add(memo(label("lblfechafirmapvta", {}, 0, 61, kColumn)));
+
+    ReportBand& paymentsTitle = m_payments->addBand(BandKind::Title, QStringLiteral("ppTitleBand2"), kRow);
+    paymentsTitle.add(label("lblFormaPago", QStringLiteral("Forma de pago"), 0, 0, 30));
+    paymentsTitle.add(label("lblMontoPago", QStringLiteral("Monto"), 30, 0, 21, R));
+    ReportBand& paymentRow = m_payments->addBand(BandKind::Detail, QStringLiteral("ppDetailBand3"), kRow);
+    paymentRow.add(field("fpa_descripcion", "fpa_descripcion", 0, 0, 30));
+    paymentRow.add(field("fpa_monto", "fpa_monto", 30, 0, 21, kAmountFormat, R));
+    ReportComponent sub;
+    sub.name = QStringLiteral("ppSubReport2");
+    sub.kind = ComponentKind::SubReport;
+    sub.rectMm = QRectF(0, 66, kColumn, 0);
+    sub.subReport = m_payments;
+    summary.add(sub);
+    summary.add(memo(field("tdo_msg_pie_pagina", "tdo_msg_pie_pagina", 0, 67, kColumn)));
+}
+
+void RollReceipt::setLogo(const QString& path)
+{
+    ReportBand& header = m_layout.band(QStringLiteral("headerpvta"));
+    if (path.trimmed().isEmpty()) {
+        header.visible = false;
+        return;
+    }
+    QImageReader reader(path.trimmed());
+    if (!reader.canRead())
+        throw UserError(QStringLiteral("No se puede abrir la imagen %1.").arg(path.trimmed()));
+    header.component(QStringLiteral("imagepvta")).caption = path.trimmed();
+    header.visible = true;
+}
+
+void RollReceipt::groupHeaderBeforePrint()
+{
+    const RollReceiptInvoice& inv = *m_invoice;
+    const RollReceiptCustomer& shown = inv.walkIn.name.trimmed().isEmpty() ? inv.customer : inv.walkIn;
+    m_layout.component(QStringLiteral("lblrncpv")).caption = shown.taxId;
+    m_layout.component(QStringLiteral("lblclt_nombre_cliente")).caption = shown.name;
+    m_layout.component(QStringLiteral("lblDireccionPV")).caption = shown.address;
+    m_layout.component(QStringLiteral("lblvencencf")).caption =
+        QStringLiteral("Vence NCF: ") + inv.ncfExpiry.toString(QStringLiteral("dd/MM/yyyy"));
+    m_layout.component(QStringLiteral("lblcajeroPvta")).caption = inv.cashierName;
+}
+
+void RollReceipt::summaryBeforePrint()
+{
+    const RollReceiptInvoice& inv = *m_invoice;
+    MarkInvoicePrinted(m_ctx->db, inv.company, inv.location, inv.documentType, inv.number);
+
+    const PrintedEcfStamp stamp = StampToPrint(inv.locationIssuesEcf, inv.ecfState, inv.date, inv.token);
+    m_layout.component(QStringLiteral("lblCodigoSeguridadpvta")).caption = stamp.securityCode;
+    m_layout.component(QStringLiteral("lblfechafirmapvta")).caption =
+        (stamp.fromEcf ? QStringLiteral("Fecha de firma digital : ") : QStringLiteral("Fecha de firma digital: "))
+        + stamp.signingDate;
+    m_layout.component(QStringLiteral("pp2DBarCode2")).caption = stamp.qrData;
+}
+
+ReportDocument RollReceipt::render(SessionContext ctx, const RollReceiptInvoice& invoice)
+{
+    m_ctx = &ctx;
+    m_invoice = &invoice;
+    struct Reset {
+        RollReceipt* r;
+        ~Reset()
+        {
+            r->m_ctx = nullptr;
+            r->m_invoice = nullptr;
+        }
+    } reset{this};
+
+    const QVariantMap header = headerRecord(invoice);
+    QList<QVariantMap> rows;
+    for (const RollReceiptLine& line : invoice.lines) {
+        QVariantMap row = header;
+        row.insert(QStringLiteral("dfa_cantidad"), line.quantity.toVariant());
+        row.insert(QStringLiteral("dfa_precio"), line.price);
+        row.insert(QStringLiteral("dfa_neto"), line.amount.toVariant());
+        row.insert(QStringLiteral("codigo_descripcion"), line.articleText);
+        rows.append(row);
+    }
+    if (rows.isEmpty())
+        rows.append(header);  // the heading and totals still print for an invoice without lines
+
+    QList<QVariantMap> payments;
+    for (const RollReceiptPayment& p : invoice.payments)
+        payments.append({{"fpa_codigo", p.code}, {"fpa_descripcion", p.description}, {"fpa_monto", p.amount.toVariant()}});
+    m_layout.component(QStringLiteral("ppSubReport2")).subReportRows = payments;
+
+    return m_layout.render(rows);
+}
+
+RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& documentType, qint64 number,
+                                          bool locationIssuesEcf)
+{
+    Database& db = ctx.db;
+    const Session& s = ctx.session;
+    const QVariantList key{s.CurrentCompany, s.CurrentLocation, documentType, number};
+    const std::optional<Row> head = db.row(
+        QStringLiteral("SELECT fac.*, loc.loc_descripcion, loc.loc_direccion, loc.loc_telefono, loc.loc_rnc, "
+                       "loc.loc_logo, tdo.tdo_descripcion, tdo.tdo_msg_pie_pagina, tdo.tdo_ind_logo, ven.ven_nombre "
+                       "FROM facturas fac "
+                       "JOIN localidades loc ON loc.cia_codigo = fac.cia_codigo AND loc.loc_codigo = fac.loc_codigo "
+                       "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo "
+                       "AND tdo.tdo_codigo = fac.tdo_codigo "
+                       "LEFT JOIN vendedores ven ON ven.cia_codigo = fac.cia_codigo AND ven.ven_codigo = fac.ven_codigo "
+                       "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
+        key);
+    if (!head)
+        throw UserError(QStringLiteral("Transacción no encontrada.!"));
+
+    RollReceiptInvoice inv;
+    inv.company = s.CurrentCompany;
+    inv.location = s.CurrentLocation;
+    inv.documentType = documentType;
+    inv.number = number;
+    inv.locationName = head->text("loc_descripcion");
+    inv.locationAddress = head->text("loc_direccion");
+    inv.locationPhone = head->text("loc_telefono");
+    inv.locationRnc = head->text("loc_rnc");
+    inv.locationLogo = head->text("loc_logo").trimmed();
+    inv.documentTypeDescription = head->text("tdo_descripcion");
+    inv.footerMessage = head->text("tdo_msg_pie_pagina");
+    inv.showLogo = head->flag("tdo_ind_logo");
+    inv.date = head->date("fac_fecha");
+    inv.receiptType = head->text("ncf_codigo");
+    inv.ncf = head->text("fac_ncf");
+    inv.sellerName = head->text("ven_nombre");
+    inv.cashBox = head->text("caj_codigo");
+    inv.token = head->text("token");
+    inv.gross = head->money("fac_bruto");
+    inv.discount = head->money("fac_descuento");
+    inv.tax = head->money("fac_impuesto");
+    inv.net = head->money("fac_neto");
+    inv.received = head->money("fac_monto_recibido");
+    inv.returned = head->money("fac_monto_devuelto");
+
+    for (const Row& r : db.rows(QStringLiteral(
+                                    "SELECT dfa.dfa_cantidad, dfa.dfa_precio, dfa.dfa_neto, dfa.art_codigo, "
+                                    "art.art_descripcion, art.art_referencia "
+                                    "FROM facturas_detalle dfa "
+                                    "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo "
+                                    "AND art.tpi_codigo = dfa.tpi_codigo AND art.art_codigo = dfa.art_codigo "
+                                    "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? "
+                                    "AND dfa.fac_codigo = ? ORDER BY dfa.dfa_item"),
+                                key)) {
+        RollReceiptLine line;
+        line.quantity = r.money("dfa_cantidad");
+        line.price = r.number("dfa_precio");
+        line.amount = r.money("dfa_neto");
+        line.articleText = r.text("art_codigo") + QStringLiteral("  ") + r.text("art_descripcion") + QLatin1Char(' ')
+                           + r.text("art_referencia");
+        inv.lines.append(line);
+    }
+
+    if (const std::optional<Row> walkIn = db.row(
+            QStringLiteral("SELECT clt_cedula, clt_nombres, clt_direccion FROM facturas_clientes_contado "
+                           "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+            key))
+        inv.walkIn = {walkIn->text("clt_cedula"), walkIn->text("clt_nombres"), walkIn->text("clt_direccion")};
+    if (const std::optional<Row> customer =
+            db.row(QStringLiteral("SELECT clt_cedula, clt_nombres, clt_direccion FROM clientes "
+                                  "WHERE cia_codigo = ? AND clt_codigo = ?"),
+                   {s.CurrentCompany, head->text("clt_codigo")}))
+        inv.customer = {customer->text("clt_cedula"), customer->text("clt_nombres"), customer->text("clt_direccion")};
+    if (const std::optional<Row> fiscalClass =
+            db.row(QStringLiteral("SELECT ncf_fecha_vence FROM clases_documentos "
+                                  "WHERE cia_codigo = ? AND cld_codigo = ? AND ncf_codigo = ?"),
+                   {s.CurrentCompany, QStringLiteral("FT"), inv.receiptType}))
+        inv.ncfExpiry = fiscalClass->date("ncf_fecha_vence");
+    inv.cashierName = FindUser(ctx, s.CurrentUser).text;
+    inv.printedAt = QDateTime::currentDateTime();
+
+    for (const Row& r : db.rows(QStringLiteral("SELECT ffp.fpa_codigo, fp.fpa_descripcion, ffp.fpa_monto "
+                                               "FROM facturas_formas_pago ffp "
+                                               "LEFT JOIN formas_pago fp ON fp.cia_codigo = ffp.cia_codigo "
+                                               "AND fp.fpa_codigo = ffp.fpa_codigo "
+                                               "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? "
+                                               "AND ffp.fac_codigo = ? "
+                                               "AND (ffp.fpa_estado IS NULL OR ffp.fpa_estado NOT IN (?, ?)) "
+                                               "ORDER BY ffp.fpa_item"),
+                                key + QVariantList{QStringLiteral("N"), QStringLiteral("R")}))
+        inv.payments.append({r.text("fpa_codigo"), r.text("fpa_descripcion"), r.money("fpa_monto")});
+
+    inv.locationIssuesEcf = locationIssuesEcf;
+    if (locationIssuesEcf)
+        inv.ecfState = StampValuesOf(OpenEcfEstado(ctx, documentType, number));
+    return inv;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "output/PrintedEcfStamp.h"
+#include "output/ReportDocument.h"
+#include "output/ReportLayout.h"
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quorbit {
+
+// The invoice receipt for an 80 mm roll printer (rPuntoVenta): location heading,
+// document and fiscal receipt data, customer, one entry per line, totals with the
+// amount paid and the change, the e-CF QR code with its security code and signing
+// date, the payment forms and the document type's footer message. Running it marks
+// the invoice printed.
+
+struct RollReceiptLine {
+    Money quantity;       // dfa_cantidad
+    double price = 0;     // dfa_precio
+    Money amount;         // dfa_neto
+    QString articleText;  // article code, two blanks, description, a blank, reference
+};
+
+struct RollReceiptPayment {
+    QString code;         // fpa_codigo
+    QString description;  // fpa_descripcion
+    Money amount;         // fpa_monto
+};
+
+// A customer as the receipt prints it.
+struct RollReceiptCustomer {
+    QString taxId;    // clt_cedula
+    QString name;     // clt_nombres
+    QString address;  // clt_direccion
+};
+
+// Everything the receipt prints of one saved invoice: what its caller read from the
+// database (LoadRollReceiptInvoice reads it all).
+struct RollReceiptInvoice {
+    QString company;
+    QString location;
+    QString documentType;  // tdo_codigo
+    qint64 number = 0;     // fac_codigo
+
+    QString locationName;     // loc_descripcion
+    QString locationAddress;  // loc_direccion
+    QString locationPhone;    // loc_telefono
+    QString locationRnc;      // loc_rnc
+    QString locationLogo;     // loc_logo
+
+    QString documentTypeDescription;  // tdo_descripcion
+    QString footerMessage;            // tdo_msg_pie_pagina
+    bool showLogo = false;            // tdo_ind_logo 'S'
+
+    QDate date;            // fac_fecha
+    QString receiptType;   // ncf_codigo, "E32"
+    QString ncf;           // fac_ncf
+    QString sellerName;    // ven_nombre
+    QString cashBox;       // caj_codigo
+    QString token;         // token
+    Money gross;           // fac_bruto
+    Money discount;        // fac_descuento
+    Money tax;             // fac_impuesto
+    Money net;             // fac_neto
+    Money received;        // fac_monto_recibido
+    Money returned;        // fac_monto_devuelto
+
+    RollReceiptCustomer walkIn;    // facturas_clientes_contado; an empty name: none
+    RollReceiptCustomer customer;  // the customer master row (clientes)
+    QDate ncfExpiry;               // ncf_fecha_vence of the class 'FT' row of the receipt type
+    QString cashierName;           // the name of the user logged in
+    QDateTime printedAt;           // "Hora Imp:"
+
+    bool locationIssuesEcf = false;           // the location's par_loc_ECF is 'S'
+    std::optional<EcfStampValues> ecfState;   // the invoice's Ecf_Estados row
+
+    QList<RollReceiptLine> lines;
+    QList<RollReceiptPayment> payments;  // without rows in state 'N' or 'R'
+};
+
+// Reads the invoice of the session's current company and location: its header with
+// location, document type and seller, its lines in line order, the walk-in and the
+// master customer, the fiscal class's expiry, the payment forms, the cashier (the
+// session's current user) and, when locationIssuesEcf, its e-CF state row.
+// "Transacción no encontrada.!" (UserError) when there is no such invoice.
+RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& documentType, qint64 number,
+                                          bool locationIssuesEcf);
+
+// A print of one copy, as the invoice's print flow runs it:
+//   RollReceiptInvoice inv = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
+//   receipt.setLogo(inv.showLogo ? inv.locationLogo : QString());
+//   (the print flow's captions on receipt.layout())
+//   PrintReport(receipt.render(ctx, inv), {printer, 1});   // or PreviewReport(..., false)
+class RollReceipt {
+public:
+    RollReceipt();
+
+    // The layout; the print flow sets on it, and they persist between runs:
+    // `lblrnc2`, `lblcf`, `lblNCF2`, `lblrncpv` (captions and visibility), the font
+    // of `ppDBText34`, and the visibility of `ppSubReport2`.
+    ReportLayout& layout() { return m_layout; }
+
+    // The logo band: shown with the picture file, hidden for an empty path. A file
+    // that does not exist or is no picture throws UserError; nothing changes then.
+    void setLogo(const QString& path);
+
+    // Runs the receipt for the invoice: the band events fill the customer, the NCF
+    // expiry, the cashier and the e-CF stamp, and the summary marks the invoice
+    // printed (fac_ind_impresa 'S') inside the open transaction of the connection, or
+    // in its own when none is open; it commits only a transaction it began, and rolls
+    // that one back when the update fails. Errors propagate.
+    ReportDocument render(SessionContext ctx, const RollReceiptInvoice& invoice);
+
+private:
+    void build();
+    void groupHeaderBeforePrint();
+    void summaryBeforePrint();
+
+    ReportLayout m_layout;
+    std::shared_ptr<ReportLayout> m_payments;
+    // Set while render() runs.
+    const SessionContext* m_ctx = nullptr;
+    const RollReceiptInvoice* m_invoice = nullptr;
+};
+
+// Marks the invoice printed: fac_ind_impresa 'S' for the invoice of the company and
+// location, joining the connection's open transaction or in one of its own.
+void MarkInvoicePrinted(Database& db, const QString& company, const QString& location, const QString& documentType,
+                        qint64 number);
+
+}  // namespace quorbit

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "output/ReportDocument.h"
+
+#include <QString>
+#include <memory>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace quorbit {
+
+// The widget side of the report layer: printers and the preview window.
+
+// Which printer a report goes to.
+struct ReportPrinterChoice {
+    QString printerName;  // empty: the system's default printer
+    int copies = 1;
+};
+
+// Sets the printer up for the document: its page size (an 80 mm roll gets a page as
+// long as its content), no margins of its own (the layout has them), full page, the
+// copies.
+void ConfigureReportPrinter(QPrinter& printer, const ReportDocument& doc, int copies = 1);
+
+// Prints the document on the named printer (or the default one). UserError when the
+// printer cannot be opened.
+void PrintReport(const ReportDocument& doc, const ReportPrinterChoice& choice);
+
+// A preview window of the document, set up but not shown: its pages are drawn when
+// it asks for them. `maximised`: it opens maximised when shown.
+std::unique_ptr<QPrintPreviewDialog> CreateReportPreview(const ReportDocument& doc, QWidget* parent,
+                                                         bool maximised = true);
+
+// Shows the preview window and waits until the user closes it.
+void PreviewReport(const ReportDocument& doc, QWidget* parent, bool maximised = true);
+
+}  // namespace quorbit

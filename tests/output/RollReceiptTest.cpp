@@ -1,0 +1,231 @@
+#include "output/RollReceipt.h"
+
+#include "output/QrCode.h"
+#include "output/RollReceiptFixture.h"
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace quorbit::test {
+namespace {
+
+using RollReceiptTest = RollReceiptFixture;
+
+TEST_P(RollReceiptTest, LoadsTheSavedInvoice)
+{
+    const RollReceiptInvoice inv = load();
+
+    EXPECT_EQ(inv.locationName, "LOCALIDAD DE EJEMPLO");
+    EXPECT_EQ(inv.documentTypeDescription, "FACTURA AL CONTADO (EJEMPLO)");
+    EXPECT_EQ(inv.sellerName, "VENDEDOR DE EJEMPLO");
+    EXPECT_EQ(inv.cashierName, "MARIA CAJERA");
+    EXPECT_EQ(inv.date, QDate(2024, 1, 15));
+    EXPECT_EQ(inv.net, Money::parse("1180.00"));
+    ASSERT_EQ(inv.lines.size(), 2);
+    EXPECT_EQ(inv.lines[1].quantity, Money::parse("1.5"));
+    EXPECT_DOUBLE_EQ(inv.lines[1].price, 400);
+    EXPECT_TRUE(inv.lines[0].articleText.startsWith("0001  ")) << inv.lines[0].articleText.toStdString();
+    ASSERT_EQ(inv.payments.size(), 2) << "the reversed payment is left out";
+    EXPECT_EQ(inv.payments[0].description, "EFECTIVO");
+    EXPECT_EQ(inv.payments[1].amount, Money::parse("500.00"));
+    EXPECT_EQ(inv.customer.name, "CLIENTE DE EJEMPLO");
+    EXPECT_EQ(inv.customer.taxId, "00000000001");
+    EXPECT_TRUE(inv.walkIn.name.isEmpty());
+    EXPECT_TRUE(inv.ncfExpiry.isValid());
+    ASSERT_TRUE(inv.ecfState.has_value());
+    EXPECT_EQ(inv.ecfState->securityCode, "Xy7+q1");
+
+    EXPECT_FALSE(LoadRollReceiptInvoice(ctx(), "FC", 7, false).ecfState.has_value())
+        << "the state row is read only where the location issues e-CF";
+    try {
+        LoadRollReceiptInvoice(ctx(), "FC", 8, true);
+        ADD_FAILURE() << "loaded a missing invoice";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Transacción no encontrada.!");
+    }
+}
+
+TEST_P(RollReceiptTest, PrintsHeadingLinesTotalsAndTheStampOnAnEightyMillimetreRoll)
+{
+    const RollReceiptInvoice inv = load();
+    receipt.layout().component("lblNCF2").caption = "NCF: E320000000007";  // set by the print flow
+    const ReportDocument doc = receipt.render(ctx(), inv);
+
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_TRUE(doc.continuous);
+    EXPECT_DOUBLE_EQ(doc.pageSizeMm.width(), 80.01);
+    // As long as its content: the footer memo is the last thing on the roll.
+    const ReportItem* footer = doc.find("tdo_msg_pie_pagina");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NEAR(doc.pageSizeMm.height(), footer->rectMm.bottom() + 6.35, 0.001);
+    for (const ReportItem& item : doc.pages[0].items) {
+        EXPECT_GE(item.rectMm.left(), 6.35 - 0.001) << item.name.toStdString();
+        EXPECT_LE(item.rectMm.right(), 6.35 + 51 + 0.001) << item.name.toStdString();
+    }
+
+    // The address is a memo: it wraps within the column.
+    const QStringList heading = doc.texts().mid(0, 5).replaceInStrings("\n", " ");
+    EXPECT_EQ(heading, QStringList({"LOCALIDAD DE EJEMPLO", "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO", "809-000-0000",
+                                    "", "FACTURA AL CONTADO (EJEMPLO)"}));
+    EXPECT_EQ(doc.find("loc_descripcion")->align, ReportAlign::Center);
+    EXPECT_TRUE(doc.find("loc_descripcion")->font.bold);
+    EXPECT_EQ(textOf(doc, "TDO_CODIGO") + textOf(doc, "lblGuion") + textOf(doc, "Fac_codigo"), "FC-7");
+    EXPECT_EQ(textOf(doc, "Fac_fecha"), "15/01/2024");
+    EXPECT_EQ(textOf(doc, "HoraImpresion"), "14:05:09");
+    EXPECT_EQ(textOf(doc, "lblNCF2"), "NCF: E320000000007");
+    EXPECT_EQ(textOf(doc, "lblvencencf"), "Vence NCF: " + inv.ncfExpiry.toString("dd/MM/yyyy"));
+    EXPECT_EQ(textOf(doc, "lblclt_nombre_cliente"), "CLIENTE DE EJEMPLO");
+    EXPECT_EQ(textOf(doc, "lblrncpv"), "00000000001");
+    EXPECT_EQ(textOf(doc, "lblcajeroPvta"), "MARIA CAJERA");
+    EXPECT_EQ(textOf(doc, "ven_nombre"), "VENDEDOR DE EJEMPLO");
+    EXPECT_EQ(textOf(doc, "CAJ_CODIGO"), "01");
+    EXPECT_EQ(textOf(doc, "lblLinea1"), QString(47, '-'));
+
+    // One entry per line: quantity, price and amount on a row, the article under them.
+    const QList<const ReportItem*> quantities = doc.findAll("Dfa_cantidad");
+    const QList<const ReportItem*> prices = doc.findAll("DFA_PRECIO");
+    const QList<const ReportItem*> amounts = doc.findAll("Dfa_neto");
+    const QList<const ReportItem*> articles = doc.findAll("codigo_descripcion");
+    ASSERT_EQ(quantities.size(), 2);
+    EXPECT_EQ(quantities[1]->text, "1.50");
+    EXPECT_EQ(prices[1]->text, "400.00");
+    EXPECT_EQ(amounts[1]->text, "600.00");
+    EXPECT_EQ(prices[1]->rectMm.top(), quantities[1]->rectMm.top());
+    EXPECT_EQ(amounts[1]->align, ReportAlign::Right);
+    EXPECT_GT(articles[0]->rectMm.top(), quantities[0]->rectMm.top());
+    EXPECT_GT(quantities[1]->rectMm.top(), articles[0]->rectMm.top());
+    EXPECT_GT(quantities[0]->rectMm.top(), doc.find("lblLinea2")->rectMm.top());
+
+    EXPECT_EQ(textOf(doc, "FAC_BRUTO"), "1,100.00");
+    EXPECT_EQ(textOf(doc, "FAC_DESCUENTO"), "100.00");
+    EXPECT_EQ(textOf(doc, "FAC_IMPUESTO"), "180.00");
+    EXPECT_EQ(textOf(doc, "Fac_neto"), "1,180.00");
+    EXPECT_EQ(textOf(doc, "FAC_MONTO_RECIBIDO"), "1,500.00");
+    EXPECT_EQ(textOf(doc, "FAC_MONTO_DEVUELTO"), "320.00");
+    EXPECT_EQ(textOf(doc, "lblFac_neto"), "Total:");
+    EXPECT_GT(doc.find("Fac_neto")->rectMm.top(), articles[1]->rectMm.top());
+
+    const ReportItem* qr = doc.find("pp2DBarCode2");
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->kind, ReportItemKind::QrCode);
+    EXPECT_EQ(qr->text, kStampUrl);
+    EXPECT_NEAR(qr->rectMm.width(), 37, 0.001);
+    EXPECT_FALSE(EncodeQrCode(qr->text).isEmpty());
+    EXPECT_EQ(textOf(doc, "lblCodigoSeguridadpvta"), "Xy7+q1");
+    EXPECT_EQ(textOf(doc, "lblfechafirmapvta"), "Fecha de firma digital : 15-01-2024 10:20:30");
+
+    const QList<const ReportItem*> paymentNames = doc.findAll("fpa_descripcion");
+    ASSERT_EQ(paymentNames.size(), 2);
+    EXPECT_EQ(paymentNames[1]->text, "TARJETA DE CREDITO");
+    EXPECT_EQ(doc.findAll("fpa_monto")[0]->text, "1,000.00");
+    EXPECT_GT(paymentNames[0]->rectMm.top(), doc.find("lblfechafirmapvta")->rectMm.top());
+    EXPECT_GT(footer->rectMm.top(), paymentNames[1]->rectMm.top());
+}
+
+TEST_P(RollReceiptTest, WalkInCustomerPrintsInPlaceOfTheCustomerMaster)
+{
+    insert("facturas_clientes_contado", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                         {"fac_codigo", 7}, {"clt_nombres", "JUAN DE PASO"},
+                                         {"clt_cedula", "40200000001"}, {"clt_direccion", "AVENIDA PRINCIPAL 5"}});
+    const ReportDocument withWalkIn = receipt.render(ctx(), load());
+    EXPECT_EQ(textOf(withWalkIn, "lblclt_nombre_cliente"), "JUAN DE PASO");
+    EXPECT_EQ(textOf(withWalkIn, "lblrncpv"), "40200000001");
+    EXPECT_EQ(textOf(withWalkIn, "lblDireccionPV"), "AVENIDA PRINCIPAL 5");
+
+    // A walk-in row with a blank name: the customer master again, on the same layout.
+    db().execute("UPDATE facturas_clientes_contado SET clt_nombres = ? WHERE fac_codigo = ?", {"   ", 7});
+    const ReportDocument blank = receipt.render(ctx(), load());
+    EXPECT_EQ(textOf(blank, "lblclt_nombre_cliente"), "CLIENTE DE EJEMPLO");
+    EXPECT_EQ(textOf(blank, "lblrncpv"), "00000000001");
+    EXPECT_EQ(textOf(blank, "lblDireccionPV"), "CALLE DE EJEMPLO NO. 2");
+}
+
+TEST_P(RollReceiptTest, LocationWithoutEcfPrintsThePlaceholderStamp)
+{
+    const ReportDocument ecf = receipt.render(ctx(), load(true));
+    const ReportDocument doc = receipt.render(ctx(), load(false));
+
+    EXPECT_EQ(doc.find("pp2DBarCode2")->text, QString::fromLatin1(kPlaceholderStampAddress));
+    EXPECT_EQ(textOf(doc, "lblCodigoSeguridadpvta"), "TOKEN7");
+    EXPECT_EQ(textOf(doc, "lblfechafirmapvta"), "Fecha de firma digital: 15/01/2024");
+    EXPECT_EQ(ecf.find("pp2DBarCode2")->text, kStampUrl);
+}
+
+TEST_P(RollReceiptTest, PrintFlowSettingsPersistBetweenRuns)
+{
+    receipt.layout().component("lblrncpv").visible = false;
+    receipt.layout().component("ppSubReport2").visible = false;
+    receipt.render(ctx(), load());
+    const ReportDocument second = receipt.render(ctx(), load());
+    EXPECT_EQ(second.find("lblrncpv"), nullptr);
+    EXPECT_TRUE(second.findAll("fpa_descripcion").isEmpty());
+    EXPECT_NE(second.find("tdo_msg_pie_pagina"), nullptr);
+}
+
+TEST_P(RollReceiptTest, LogoPrintsAtItsOwnSizeAboveTheHeading)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("logo.png");
+    QImage picture(200, 80, QImage::Format_RGB32);  // 25 x 10 mm at 8 dots per millimetre
+    picture.fill(Qt::black);
+    picture.setDotsPerMeterX(8000);
+    picture.setDotsPerMeterY(8000);
+    ASSERT_TRUE(picture.save(path));
+
+    const ReportDocument without = receipt.render(ctx(), load());
+    EXPECT_EQ(without.find("imagepvta"), nullptr);
+    EXPECT_THROW(receipt.setLogo(dir.filePath("missing.png")), UserError);
+
+    receipt.setLogo(path);
+    const ReportDocument with = receipt.render(ctx(), load());
+    const ReportItem* logo = with.find("imagepvta");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->text, path);
+    EXPECT_NEAR(logo->rectMm.width(), 25, 0.01);
+    EXPECT_NEAR(logo->rectMm.height(), 10, 0.01);
+    EXPECT_NEAR(logo->rectMm.left(), 6.35, 0.001);
+    EXPECT_NEAR(with.find("loc_descripcion")->rectMm.top(), without.find("loc_descripcion")->rectMm.top() + 10, 0.01);
+    EXPECT_NEAR(with.pageSizeMm.height(), without.pageSizeMm.height() + 10, 0.01);
+
+    receipt.setLogo(QString());
+    EXPECT_EQ(receipt.render(ctx(), load()).find("imagepvta"), nullptr);
+}
+
+// Marking the invoice printed: in a transaction of its own when none is open
+// (committed), or inside the caller's, which it neither commits nor rolls back.
+TEST_P(RollReceiptTest, MarksTheInvoicePrintedInItsOwnOrTheCallersTransaction)
+{
+    receipt.render(ctx(), load());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(printedFlag(), "S");
+
+    db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE fac_codigo = ?", {"N", 7});
+    db().begin();
+    receipt.render(ctx(), load());
+    EXPECT_TRUE(db().inTransaction()) << "the caller's transaction stays open";
+    EXPECT_EQ(printedFlag(), "S");
+    db().rollback();
+    EXPECT_EQ(printedFlag(), "N") << "the update was part of the caller's transaction";
+
+    // Three copies: each run marks it again and leaves no transaction behind.
+    for (int copy = 0; copy < 3; ++copy)
+        receipt.render(ctx(), load());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(printedFlag(), "S");
+}
+
+TEST_P(RollReceiptTest, FailedUpdateRollsBackOnlyTheTransactionItBegan)
+{
+    RollReceiptInvoice inv = load();
+    db().execute("ALTER TABLE facturas RENAME TO facturas_aparte");
+    EXPECT_THROW(receipt.render(ctx(), inv), DatabaseError);
+    EXPECT_FALSE(db().inTransaction()) << "its own transaction was rolled back";
+}
+
+QUORBIT_ON_ALL_ENGINES(RollReceiptTest);
+
+}  // namespace
+}  // namespace quorbit::test
