@@ -142,6 +142,42 @@ TEST_P(FiscalReceiptsTest, RecordingJoinsTheCallersTransactionAndLeavesItOpen)
     EXPECT_EQ(count("nif_factura"), 0);
 }
 
+// Makes every insert into nif_factura fail, as a database error while recording.
+void refuseNifRows(Database& db)
+{
+    if (db.engine() == Engine::PostgreSQL) {
+        db.execute("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'sin espacio'; END; "
+                   "$$ LANGUAGE plpgsql");
+        db.execute("CREATE TRIGGER refuse_nif BEFORE INSERT ON nif_factura FOR EACH ROW EXECUTE FUNCTION refuse_row()");
+    } else {
+        db.execute("CREATE TRIGGER refuse_nif BEFORE INSERT ON nif_factura BEGIN SELECT RAISE(ABORT, 'sin espacio'); END");
+    }
+}
+
+TEST_P(FiscalReceiptsTest, ARecordingFailureUndoesTheMarkAndIsShownOnlyOutsideATransaction)
+{
+    refuseNifRows(db());
+    maker.epson->lastNifAnswers.push_back("00000300");
+    EXPECT_EQ(PuntoVenta_if(*dm, printer, request()), FiscalReceiptOutcome::RecordFailed);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown.first().startsWith("Revise el siguiente msg: ")) << prompt.shown.first().toStdString();
+    EXPECT_EQ(printedFlag(), "N") << "the mark goes with the failed NIF row";
+
+    // Inside the caller's transaction nothing is shown: the caller rolls back and shows.
+    prompt.clear();
+    maker.epson->lastNifAnswers.push_back("00000301");
+    db().begin();
+    try {
+        PuntoVenta_if(*dm, printer, request());
+        ADD_FAILURE() << "a refusal was expected";
+    } catch (const Refusal& refusal) {
+        EXPECT_TRUE(refusal.text().startsWith("Revise el siguiente msg: "));
+    }
+    EXPECT_TRUE(db().inTransaction());
+    db().rollback();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
 TEST_P(FiscalReceiptsTest, VmaxReceiptSendsHundredthsAndRecordsItsNumber)
 {
     maker.vmax->nif = "N-77";
