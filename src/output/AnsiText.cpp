@@ -36,4 +36,18 @@ QByteArray ToWindows1252(const QString& text)
     return bytes;
 }
 
+QString FromWindows1252(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (byte >= 0x80 && byte <= 0x9F)
+            text += kHighControls[byte - 0x80] != 0 ? QChar(kHighControls[byte - 0x80]) : QChar(u'?');
+        else
+            text += QChar(byte);
+    }
+    return text;
+}
+
 }  // namespace quorbit

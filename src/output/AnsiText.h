@@ -12,4 +12,7 @@ namespace quorbit {
 // becomes '?'. Written by hand: QStringEncoder has no "windows-1252" on every build.
 QByteArray ToWindows1252(const QString& text);
 
+// The text of Windows-1252 bytes; a byte the code page leaves undefined becomes '?'.
+QString FromWindows1252(const QByteArray& bytes);
+
 }  // namespace quorbit
