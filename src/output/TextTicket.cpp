@@ -4,6 +4,7 @@
 #include "output/FiscalPrinterNumbers.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
@@ -11,6 +12,7 @@
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace quorbit {
@@ -211,13 +213,24 @@ QByteArray TextTicketBytes(const QStringList& lines, const TextTicketLayout& lay
     return bytes;
 }
 
+QString TicketDevicePath(const QString& port)
+{
+    const QString name = port.trimmed();
+#ifdef Q_OS_WIN
+    return name;
+#else
+    return QDir::isAbsolutePath(name) ? name : FixedFolderPath(name);
+#endif
+}
+
 void WriteTicketDevice(const QString& device, const QByteArray& bytes)
 {
-    QFile file(device);
+    const QString path = TicketDevicePath(device);
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw UserError(QStringLiteral("No se puede abrir el dispositivo %1: %2").arg(device, file.errorString()));
+        throw UserError(QStringLiteral("No se puede abrir el dispositivo %1: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw UserError(QStringLiteral("No se puede escribir en el dispositivo %1: %2").arg(device, file.errorString()));
+        throw UserError(QStringLiteral("No se puede escribir en el dispositivo %1: %2").arg(path, file.errorString()));
     file.close();
 }
 

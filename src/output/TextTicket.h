@@ -75,6 +75,12 @@ QStringList TextTicketLines(SessionContext ctx, const TextTicketRequest& request
 // LF, then, when the layout has them, a line with ESC "i" and one with ESC "d" NUL.
 QByteArray TextTicketBytes(const QStringList& lines, const TextTicketLayout& layout);
 
+// Where a configured ticket port is written. A device path or file given in full
+// stays as it is, and so does every name on Windows, where "LPT1" or a printer share
+// is the port itself; elsewhere a bare name such as the default "LPT1" becomes a file
+// of that name in the program's fixed folder, so that the ticket can be read there.
+QString TicketDevicePath(const QString& port);
+
 // Writes the bytes to the ticket device (a port's device path or a file), created or
 // truncated. A device that cannot be opened or written throws UserError.
 void WriteTicketDevice(const QString& device, const QByteArray& bytes);
@@ -86,6 +92,7 @@ void WriteTicketDevice(const QString& device, const QByteArray& bytes);
 // with that text. The printed paper stays printed either way.
 void MarkTicketPrinted(Tfdatamodulo& dm, const QString& documentType, qint64 number);
 
+// The device is the ticket port as configured (TicketDevicePath resolves it).
 // One ticket of the invoice on the device, then the invoice marked printed: the
 // invoice screen's ticket (run once per copy). An error of the device or of a lookup
 // propagates before the invoice is marked.

@@ -131,10 +131,37 @@ TEST_P(TextTicketTest, MarkingJoinsTheCallersTransactionWithoutEndingIt)
     EXPECT_EQ(printedFlag(), "N");
 }
 
-TEST_P(TextTicketTest, ADeviceThatCannotBeOpenedLeavesTheInvoiceUnprinted)
+TEST_P(TextTicketTest, AFailedDeviceOrLookupLeavesTheInvoiceUnprinted)
 {
     EXPECT_THROW(PuntoVenta(*dm, dir.filePath("missing-folder/lpt1"), request()), UserError);
     EXPECT_EQ(printedFlag(), "N");
+
+    db().execute("DELETE FROM condiciones_pago");
+    const QString device = dir.filePath("lpt1");
+    try {
+        PuntoVenta(*dm, device, request());
+        ADD_FAILURE() << "a missing payment term ends the ticket";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Condición no encontrada.");
+    }
+    EXPECT_FALSE(QFile::exists(device)) << "nothing reaches the device";
+    EXPECT_EQ(printedFlag(), "N");
+}
+
+TEST(TicketDevice, ABareNameIsAFileOfTheFixedFolderAndAFullPathStays)
+{
+#ifndef Q_OS_WIN
+    const QByteArray saved = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", "/tmp/quorbit-home");
+    EXPECT_EQ(TicketDevicePath(" LPT1 "), "/tmp/quorbit-home/LPT1");
+    EXPECT_EQ(TicketDevicePath("/dev/usb/lp0"), "/dev/usb/lp0");
+    if (saved.isNull())
+        qunsetenv("QUORBIT_HOME");
+    else
+        qputenv("QUORBIT_HOME", saved);
+#else
+    EXPECT_EQ(TicketDevicePath("LPT1"), "LPT1");
+#endif
 }
 
 TEST_P(TextTicketTest, TextModeInvoiceOfAMissingNumberWritesNothing)
