@@ -29,9 +29,10 @@ const QString kMargin(13, QLatin1Char(' '));
     dm.prompt().refuse(text);
 }
 
-// Shows a failure of the database writing once no transaction is open; inside the
-// caller's transaction it is thrown for the caller to roll back and show.
-void reportAfterRollback(Tfdatamodulo& dm, const QString& text)
+// Shows a message when no transaction is open (after a failed writing has rolled
+// its own back); inside the caller's transaction it is thrown as a Refusal for the
+// caller to roll back and show.
+void showOutsideTransaction(Tfdatamodulo& dm, const QString& text)
 {
     if (dm.db().inTransaction())
         throw Refusal(text);
@@ -120,7 +121,7 @@ bool recordPrinted(Tfdatamodulo& dm, const FiscalPrinterSetup& printer, const Pr
     } catch (const Refusal&) {
         throw;
     } catch (const UserError& e) {
-        reportAfterRollback(dm, QStringLiteral("Revise el siguiente msg: ") + e.text());
+        showOutsideTransaction(dm, QStringLiteral("Revise el siguiente msg: ") + e.text());
         return false;
     }
     return true;
@@ -133,53 +134,17 @@ QString taxNote(Money tax)
     return QStringLiteral(" (ITBIS=") + tax.toDecimalText() + QLatin1Char(')');
 }
 
-}  // namespace
-
-QString MissingPrinterIdMessage()
-{
-    return QStringLiteral(
-        "Antes de continuar debe indicador el ID de su impresora en la 5ta linea del archivo c:\\quorbit\\puertopvta.txt");
-}
-
-FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
+// The items, subtotal, charges, payments, text lines and close of an open Epson
+// receipt.
+void sendEpsonReceiptBody(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
 {
     const Session& s = dm.session();
     const PrintedInvoice& invoice = request.invoice;
     const Row& h = invoice.header;
-    if (printer.FiscalPrinterId.trimmed().isEmpty())
-        refuse(dm, MissingPrinterIdMessage());
-    if (!printer.epson)
-        throw UserError(QStringLiteral("La impresora fiscal Epson no está abierta."));
-    EpsonFiscalPrinter& epson = *printer.epson;
-    if (FTNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
-        PuntoVentaDNV(dm, epson, request);
-        throw SilentAbort();
-    }
-
-    WaitEpsonReady(epson);
-    const QString previousNif = GetNIFAnterior(dm.db(), printer.FiscalPrinterId);
-
     Money paymentsTotal;
     for (const Row& p : invoice.payments)
         paymentsTotal += p.money("fpa_monto");
-
-    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
     const QStringList footer = wrapLines(h.text("tdo_msg_pie_pagina"), kEpsonWrapWidth);
-    WaitEpsonReady(epson);
-    QString name = buyer.name;
-    if (name.trimmed().size() > 34)
-        name = name.trimmed().left(34);
-    const QString taxId = StripDashes(buyer.taxId);
-
-    const QString copies = request.copies.trimmed().isEmpty() ? QStringLiteral("0") : request.copies;
-    if (!LoadFiscalPrintEquivalence(dm.context(), h.text("ncf_codigo"), wholeNumber(copies), QString())) {
-        dm.prompt().warning(QStringLiteral("El NCF no es valido en relacion a la cantidad de copias!!!"));
-        return FiscalReceiptOutcome::Refused;
-    }
-
-    SendEpsonCommand(epson, 0x0A, 0x01, char16_t(s.FiscalCopyChar1), char16_t(s.FiscalCopyChar2),
-                     {QString(), QString(), s.CurrentLocation, request.drawerCode, h.text("fac_ncf"), name, taxId,
-                      QString()});
 
     Money charges;
     Money printedTotal;
@@ -260,6 +225,63 @@ FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer
 
     WaitEpsonReady(epson);
     SendEpsonCommand(epson, 0x0A, 0x06, 0x00, 0x01, QStringList(6, QString()));
+}
+
+}  // namespace
+
+QString MissingPrinterIdMessage()
+{
+    return QStringLiteral(
+        "Antes de continuar debe indicador el ID de su impresora en la 5ta linea del archivo c:\\quorbit\\puertopvta.txt");
+}
+
+FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
+{
+    const Session& s = dm.session();
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    if (printer.FiscalPrinterId.trimmed().isEmpty())
+        refuse(dm, MissingPrinterIdMessage());
+    if (!printer.epson)
+        throw UserError(QStringLiteral("La impresora fiscal Epson no está abierta."));
+    EpsonFiscalPrinter& epson = *printer.epson;
+    if (FTNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
+        PuntoVentaDNV(dm, epson, request);
+        throw SilentAbort();
+    }
+
+    WaitEpsonReady(epson);
+    const QString previousNif = GetNIFAnterior(dm.db(), printer.FiscalPrinterId);
+
+    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
+    WaitEpsonReady(epson);
+    QString name = buyer.name;
+    if (name.trimmed().size() > 34)
+        name = name.trimmed().left(34);
+    const QString taxId = StripDashes(buyer.taxId);
+
+    const QString copies = request.copies.trimmed().isEmpty() ? QStringLiteral("0") : request.copies;
+    if (!LoadFiscalPrintEquivalence(dm.context(), h.text("ncf_codigo"), wholeNumber(copies), QString())) {
+        showOutsideTransaction(dm, QStringLiteral("El NCF no es valido en relacion a la cantidad de copias!!!"));
+        return FiscalReceiptOutcome::Refused;
+    }
+
+    SendEpsonCommand(epson, 0x0A, 0x01, char16_t(s.FiscalCopyChar1), char16_t(s.FiscalCopyChar2),
+                     {QString(), QString(), s.CurrentLocation, request.drawerCode, h.text("fac_ncf"), name, taxId,
+                      QString()});
+    try {
+        sendEpsonReceiptBody(dm, epson, request);
+    } catch (...) {
+        // A receipt stopped part-way (a payment method that is not there, a printer that
+        // stopped answering) is cancelled (0A 07) rather than left open on the printer.
+        try {
+            SendEpsonCommand(epson, 0x0A, 0x07, 0x00, 0x00);
+        } catch (const UserError& e) {
+            qWarning("Fiscal receipt not cancelled: %s", qPrintable(e.text()));
+        }
+        throw;
+    }
+
     WaitEpsonReady(epson);
     WaitEpsonReady(epson);
     const QString newNif = GetUltimoNIF(epson);
@@ -494,44 +516,44 @@ QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& req
 
 void PuntoVentaDNV(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
 {
+    // The document is closed however the copy ends; a failure is shown after that
+    // (a lookup that aborted has shown its own message: the text is then empty).
     QString failure;
+    bool failed = false;
     try {
         openDNV(epson);
         for (const QString& line : NonFiscalCopyLines(dm, request, NonFiscalCopyStyle::Epson))
             SendItemDNV(epson, line);
     } catch (const SilentAbort&) {
-        failure = QString();  // the lookup has shown its message
-        closeDNV(epson);
-        dm.prompt().warning(QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
-        return;
+        failed = true;
     } catch (const UserError& e) {
-        closeDNV(epson);
-        dm.prompt().warning(QStringLiteral("Por favor, revise el siguiente mensaje: ") + e.text());
-        return;
+        failed = true;
+        failure = e.text();
     }
     closeDNV(epson);
+    if (failed)
+        showOutsideTransaction(dm, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
 }
 
 void puntoventadnvStar(Tfdatamodulo& dm, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request)
 {
+    QString failure;
+    bool failed = false;
     vmax.AbrirPuerto(1);
     vmax.AbrirDNF();
     try {
         for (const QString& line : NonFiscalCopyLines(dm, request, NonFiscalCopyStyle::Vmax))
             vmax.LineaDNF(line);
     } catch (const SilentAbort&) {
-        vmax.CerrarDNF();
-        vmax.CerrarPuerto();
-        dm.prompt().warning(QStringLiteral("Por favor, revise el siguiente mensaje: "));
-        return;
+        failed = true;
     } catch (const UserError& e) {
-        vmax.CerrarDNF();
-        vmax.CerrarPuerto();
-        dm.prompt().warning(QStringLiteral("Por favor, revise el siguiente mensaje: ") + e.text());
-        return;
+        failed = true;
+        failure = e.text();
     }
     vmax.CerrarDNF();
     vmax.CerrarPuerto();
+    if (failed)
+        showOutsideTransaction(dm, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
 }
 
 }  // namespace quorbit

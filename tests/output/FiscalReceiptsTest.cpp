@@ -121,6 +121,33 @@ TEST_P(FiscalReceiptsTest, AnInvoiceWithItsNifPrintsTheNonFiscalCopyInstead)
     EXPECT_EQ(printedFlag(), "N");
 }
 
+TEST_P(FiscalReceiptsTest, AReceiptStoppedPartWayIsCancelledOnThePrinter)
+{
+    db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ? WHERE fac_codigo = ?", {"XX", 1001});
+    try {
+        PuntoVenta_if(*dm, printer, request());
+        ADD_FAILURE() << "a missing payment method ends the receipt";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Forma de Pago no encontrada. Por favor verifique.");
+    }
+    const QList<QStringList>& sent = maker.epson->commands;
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last().first(), QString(QChar(0x0A)) + QChar(0x07));
+    EXPECT_TRUE(maker.epson->commandsOf(0x0A, 0x06).isEmpty());
+    EXPECT_EQ(printedFlag(), "N");
+}
+
+TEST_P(FiscalReceiptsTest, ANonFiscalCopyThatFailsIsClosedBeforeItsMessage)
+{
+    insert("nif_factura", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "ncf", "nif", "id_impresora"},
+           {"01", "001", "FT", 1001, "E320000000010", "00000100", "IMP-1"});
+    db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ? WHERE fac_codigo = ?", {"XX", 1001});
+    EXPECT_THROW(PuntoVenta_if(*dm, printer, request()), SilentAbort);
+    EXPECT_EQ(maker.epson->commands.last().first(), QString(QChar(0x0E)) + QChar(0x06));
+    EXPECT_EQ(prompt.shown, QStringList{"Por favor, revise el siguiente mensaje: Forma de Pago no encontrada. Por "
+                                        "favor verifique."});
+}
+
 TEST_P(FiscalReceiptsTest, NoFiscalCopyEquivalenceForTheCopiesRefusesTheReceipt)
 {
     FiscalReceiptRequest r = request();
