@@ -17,9 +17,10 @@ namespace quorbit {
 // A line is the call's name and its arguments separated by TAB, ended by CR LF, in
 // Windows-1252; inside an argument a backslash, TAB, CR and LF are written "\\",
 // "\t", "\r", "\n" and any other control character "\xHH" (so the Epson command
-// word 0x0A travels as "\n", 0x0E and the extension bytes as "\x0E", "\x00"). A reply line holds the answer,
-// its fields separated by TAB. When the reply channel has ended, or none is given,
-// every call answers success: result code 0, "opened", status 1 (ready), no text.
+// word 0x0A travels as "\n", 0x0E and the extension bytes as "\x0E", "\x00").
+// A reply line holds the answer, its fields separated by TAB. When the reply channel
+// has ended, or none is given, every call answers success: result code 0, "opened",
+// status 1 (ready), no text.
 class FiscalPrinterLine {
 public:
     FiscalPrinterLine(const QString& port, const QString& replies);

@@ -1,6 +1,7 @@
 #include "output/AnsiText.h"
 #include "output/PrintFixture.h"
 #include "output/TextTicket.h"
+#include "session/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,22 @@ TEST_P(TextTicketTest, ViewOnlyInvoiceHasNoPaymentsAdvancesOrControlSequences)
     EXPECT_TRUE(printed.contains("      2.00 Unidad     100.00     200.00"));  // price and gross before tax
     EXPECT_EQ(printed.mid(printed.size() - 4), QStringList(4, " "));
     EXPECT_FALSE(TextTicketBytes(printed, layout).contains('\x1b'));
+}
+
+TEST_P(TextTicketTest, TransportVehicleTicketNamesTheLocationTheVehicleAndNoPayments)
+{
+    TextTicketRequest r = request();
+    r.vehicleCode = "A123456";
+    r.vehicleDescription = "Camión Daihatsu blanco";
+    const QStringList printed = lines(r, TextTicketLayout::TransportVehicleTicket());
+    EXPECT_EQ(printed.first(), PadText(' ', "PRINCIPAL", 0, 40));
+    EXPECT_TRUE(printed.contains(PadText(' ', "RNC:130000001", 0, 40)));
+    const int plate = printed.indexOf("PLACA: A123456");
+    ASSERT_GE(plate, 0);
+    EXPECT_EQ(printed.at(plate + 1), "Camión Daihatsu blanco");
+    EXPECT_FALSE(printed.contains("Forma de Pago"));
+    EXPECT_TRUE(printed.contains("Condición: Contado"));
+    EXPECT_TRUE(TextTicketBytes(printed, TextTicketLayout::TransportVehicleTicket()).endsWith(QByteArray("d", 1) + QByteArray(1, '\0') + "\r\n"));
 }
 
 TEST_P(TextTicketTest, TicketMarksTheInvoicePrintedWithItsAuditRow)
