@@ -70,6 +70,56 @@ TEST_P(FiscalReceiptsTest, EpsonReceiptIsRecordedWhenThePrinterNumberMovesOn)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
+TEST_P(FiscalReceiptsTest, EpsonItemFieldsFollowTheLineRules)
+{
+    db().execute("UPDATE articulos SET art_descripcion = ? WHERE art_codigo = ?",
+                 {"Cafe molido premium de altura", "A1"});  // 29 characters
+    QStringList comment;
+    for (int i = 1; i <= 12; ++i)
+        comment << QString("nota %1").arg(i);
+    db().execute("UPDATE facturas_detalle SET dfa_comentario = ?, dfa_descuento = ? WHERE dfa_item = ?",
+                 {comment.join("\n"), "10.00", 1});
+    db().execute("UPDATE facturas_detalle SET dfa_porciento_itbis = ? WHERE dfa_item = ?", {0, 2});
+    db().execute("DELETE FROM facturas_formas_pago");
+    maker.epson->lastNifAnswers.push_back("1");
+    PuntoVenta_if(*dm, printer, request());
+
+    const auto items = maker.epson->commandsOf(0x0A, 0x02);
+    ASSERT_EQ(items.size(), 2);
+    const QStringList first = items.at(0).mid(2);
+    // Comment lines 1-9 fill the text fields; the discount replaces field 7 and the
+    // long description field 9, its rest going to field 10.
+    EXPECT_EQ(first.mid(0, 6), QStringList({"nota 1", "nota 2", "nota 3", "nota 4", "nota 5", "nota 6"}));
+    EXPECT_EQ(first.at(6), "Descto.  10.00");
+    EXPECT_EQ(first.at(7), "nota 8");
+    EXPECT_EQ(first.at(8), "Cafe molido premium d");
+    EXPECT_EQ(first.at(9), "e altura");
+    // No rate on the line but tax charged: the company's rate.
+    EXPECT_EQ(items.at(1).last(), "1800");
+    // Without payment rows the receipt is paid with fiscal type 7 for the net amount.
+    EXPECT_EQ(maker.epson->commandsOf(0x0A, 0x05), QList<QStringList>({{QString(QChar(0x0A)) + QChar(0x05),
+                                                                         QString(2, QChar(0)), "7", "35400", "", "",
+                                                                         ""}}));
+}
+
+TEST_P(FiscalReceiptsTest, APaymentShortfallFromRoundedUnitPricesIsMadeUpOnTheFirstPaymentOnly)
+{
+    // 100.01 for 3 units prints 33.34 each: 100.02 against payments of 100.01.
+    db().execute("DELETE FROM facturas_detalle WHERE dfa_item = ?", {2});
+    db().execute("UPDATE facturas_detalle SET dfa_cantidad = ?, dfa_neto = ? WHERE dfa_item = ?", {3, "100.01", 1});
+    db().execute("UPDATE facturas_formas_pago SET fpa_monto = ? WHERE fac_codigo = ?", {"60.00", 1001});
+    insert("facturas_formas_pago",
+           {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fpa_item", "fpa_codigo", "fpa_monto", "fpa_estado"},
+           {"01", "001", "FT", 1001, 2, "EF", "40.01", "A"});
+    maker.epson->lastNifAnswers.push_back("1");
+    PuntoVenta_if(*dm, printer, request());
+    const auto payments = maker.epson->commandsOf(0x0A, 0x05);
+    ASSERT_EQ(payments.size(), 2);
+    EXPECT_EQ(payments.at(0).at(3), "6001");
+    EXPECT_EQ(payments.at(1).at(3), "4001");
+    EXPECT_EQ(maker.epson->commandsOf(0x0A, 0x02).at(0).at(13), "3334");
+}
+
 TEST_P(FiscalReceiptsTest, EpsonReceiptWritesNothingWhenThePrinterNumberDidNotMove)
 {
     insert("ultimo_nif", {"id_impresora", "nif"}, {"IMP-1", "00000122 "});
