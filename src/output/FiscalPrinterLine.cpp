@@ -1,0 +1,183 @@
+#include "output/FiscalPrinterLine.h"
+
+#include "output/AnsiText.h"
+#include "platform/Errors.h"
+
+namespace quorbit {
+
+namespace {
+
+QString escaped(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+int resultCode(const QStringList& reply)
+{
+    if (reply.isEmpty() || reply.first().trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    const int code = reply.first().trimmed().toInt(&ok);
+    if (!ok)
+        throw UserError(QStringLiteral("Respuesta no válida de la impresora fiscal: %1").arg(reply.first()));
+    return code;
+}
+
+bool yes(const QStringList& reply)
+{
+    return reply.isEmpty() || reply.first().trimmed() != QLatin1String("0");
+}
+
+class LineEpson : public EpsonFiscalPrinter {
+public:
+    explicit LineEpson(std::shared_ptr<FiscalPrinterLine> line) : m_line(std::move(line)) {}
+    void setCommPort(int v) override { m_line->call(QStringLiteral("CommPort"), {QString::number(v)}, false); }
+    void setBaudRate(int v) override { m_line->call(QStringLiteral("BaudRate"), {QString::number(v)}, false); }
+    void setProtocolType(int v) override { m_line->call(QStringLiteral("ProtocolType"), {QString::number(v)}, false); }
+    int state() override
+    {
+        const QStringList reply = m_line->call(QStringLiteral("State"));
+        return reply.isEmpty() ? 1 : resultCode(reply);
+    }
+    bool openPort() override { return yes(m_line->call(QStringLiteral("OpenPort"))); }
+    void closePort() override { m_line->call(QStringLiteral("ClosePort"), {}, false); }
+    // The fields of a command travel together, on the line of SendCommand.
+    void addDataField(const QString& field) override { m_fields << field; }
+    void sendCommand() override
+    {
+        m_answer = m_line->call(QStringLiteral("SendCommand"), m_fields);
+        m_fields.clear();
+    }
+    QString getExtraField(int number) override { return m_answer.value(number - 1); }
+
+private:
+    std::shared_ptr<FiscalPrinterLine> m_line;
+    QStringList m_fields;
+    QStringList m_answer;
+};
+
+class LineVmax : public VmaxFiscalPrinter {
+public:
+    explicit LineVmax(std::shared_ptr<FiscalPrinterLine> line) : m_line(std::move(line)) {}
+    int AbrirPuerto(int port) override { return code("AbrirPuerto", {QString::number(port)}); }
+    int CerrarPuerto() override { return code("CerrarPuerto"); }
+    int AbrirCFC(int copies, int type, int logo, const QString& branch, const QString& drawer, const QString& ncf,
+                 const QString& customerName, const QString& taxId, const QString& referenceNcf) override
+    {
+        return code("AbrirCFC", {QString::number(copies), QString::number(type), QString::number(logo), branch, drawer,
+                                 ncf, customerName, taxId, referenceNcf});
+    }
+    int ItemCF(int type, const QStringList& descriptions, const QString& description, qint64 quantity, qint64 price,
+               int rate) override
+    {
+        QStringList args{QString::number(type)};
+        for (int i = 0; i < 9; ++i)
+            args << descriptions.value(i);
+        args << description << QString::number(quantity) << QString::number(price) << QString::number(rate);
+        return code("ItemCF", args);
+    }
+    int SubtotalCF() override { return code("SubtotalCF"); }
+    int InformacionPago() override { return code("InformacionPago"); }
+    int InformacionComprobanteFiscal() override { return code("InformacionComprobanteFiscal"); }
+    int PagoCF(int type, int form, qint64 amount, const QString& a, const QString& b, const QString& c) override
+    {
+        return code("PagoCF", {QString::number(type), QString::number(form), QString::number(amount), a, b, c});
+    }
+    int LineaComentario(const QString& line) override { return code("LineaComentario", {line}); }
+    int AbrirGaveta(int kind) override { return code("AbrirGaveta", {QString::number(kind)}); }
+    int CerrarCF() override { return code("CerrarCF"); }
+    int CancelarCF() override { return code("CancelarCF"); }
+    int AbrirDNF() override { return code("AbrirDNF"); }
+    int LineaDNF(const QString& line) override { return code("LineaDNF", {line}); }
+    int CerrarDNF() override { return code("CerrarDNF"); }
+    QString infComprobante_nif() override { return m_line->call(QStringLiteral("infComprobante_nif")).value(0); }
+
+private:
+    int code(const char* name, const QStringList& args = {})
+    {
+        return resultCode(m_line->call(QString::fromLatin1(name), args));
+    }
+    std::shared_ptr<FiscalPrinterLine> m_line;
+};
+
+class LineDascom : public DascomFiscalPrinter {
+public:
+    explicit LineDascom(std::shared_ptr<FiscalPrinterLine> line) : m_line(std::move(line)) {}
+    bool loaded() const override { return true; }
+    bool hasEntryPoint(const char*) const override { return true; }
+    bool OpenFpctrl(const QByteArray& port) override
+    {
+        return yes(m_line->call(QStringLiteral("OpenFpctrl"), {QString::fromLatin1(port)}));
+    }
+    bool CloseFpctrl() override { return yes(m_line->call(QStringLiteral("CloseFpctrl"))); }
+    void SendCmd(int& status, int& error, const QByteArray& command) override
+    {
+        // The command comes in the code page; the line writes it back in the same bytes.
+        const QStringList reply = m_line->call(QStringLiteral("SendCmd"), {FromWindows1252(command)});
+        status = reply.value(0).toInt();
+        error = reply.value(1).toInt();
+    }
+
+private:
+    std::shared_ptr<FiscalPrinterLine> m_line;
+};
+
+}  // namespace
+
+FiscalPrinterLine::FiscalPrinterLine(const QString& port, const QString& replies) : m_port(port), m_replies(replies)
+{
+}
+
+QString FiscalPrinterLine::encode(const QString& name, const QStringList& args)
+{
+    QString line = name;
+    for (const QString& arg : args)
+        line += QLatin1Char('\t') + escaped(arg);
+    return line;
+}
+
+QStringList FiscalPrinterLine::call(const QString& name, const QStringList& args, bool answers)
+{
+    if (!m_port.isOpen() && !m_port.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw UserError(QStringLiteral("No se puede abrir el puerto de la impresora fiscal %1: %2")
+                            .arg(m_port.fileName(), m_port.errorString()));
+    const QByteArray line = ToWindows1252(encode(name, args)) + "\r\n";
+    if (m_port.write(line) != line.size() || !m_port.flush())
+        throw UserError(QStringLiteral("No se puede escribir en el puerto de la impresora fiscal %1: %2")
+                            .arg(m_port.fileName(), m_port.errorString()));
+    if (!answers || m_replies.fileName().isEmpty())
+        return {};
+    if (!m_repliesOpen)
+        m_repliesOpen = m_replies.open(QIODevice::ReadOnly);
+    if (!m_repliesOpen || m_replies.atEnd())
+        return {};
+    QString reply = QString::fromLatin1(m_replies.readLine());
+    while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r')))
+        reply.chop(1);
+    return reply.split(QLatin1Char('\t'));
+}
+
+LineFiscalPrinterMaker::LineFiscalPrinterMaker(const QString& port, const QString& replies)
+    : m_line(std::make_shared<FiscalPrinterLine>(port, replies))
+{
+}
+
+std::shared_ptr<EpsonFiscalPrinter> LineFiscalPrinterMaker::makeEpson() { return std::make_shared<LineEpson>(m_line); }
+std::shared_ptr<VmaxFiscalPrinter> LineFiscalPrinterMaker::makeVmax() { return std::make_shared<LineVmax>(m_line); }
+std::shared_ptr<DascomFiscalPrinter> LineFiscalPrinterMaker::loadDascom() { return std::make_shared<LineDascom>(m_line); }
+
+}  // namespace quorbit

@@ -1,0 +1,559 @@
+#include "output/FiscalReceipts.h"
+
+#include "output/AnsiText.h"
+#include "output/FiscalPrinterEpson.h"
+#include "output/FiscalPrinterNumbers.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/AuditLog.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+#include "session/FiscalNumbering.h"
+#include "session/TextHelpers.h"
+
+#include <cmath>
+
+namespace quorbit {
+
+namespace {
+
+const QString kMargin(13, QLatin1Char(' '));
+
+// Shows the refusal and ends the print action; inside the caller's transaction the
+// text travels as a Refusal instead.
+[[noreturn]] void refuse(Tfdatamodulo& dm, const QString& text)
+{
+    if (dm.db().inTransaction())
+        throw Refusal(text);
+    dm.prompt().refuse(text);
+}
+
+// Shows a message when no transaction is open (after a failed writing has rolled
+// its own back); inside the caller's transaction it is thrown as a Refusal for the
+// caller to roll back and show.
+void showOutsideTransaction(Tfdatamodulo& dm, const QString& text)
+{
+    if (dm.db().inTransaction())
+        throw Refusal(text);
+    dm.prompt().warning(text);
+}
+
+// The number written with a fixed count of decimals, '.' as point, then without it
+// ("7.5" with 2 decimals is "750").
+QString digitsWithoutPoint(double value, int decimals)
+{
+    return DecimalDigitsWithoutPoint(QString::number(value, 'f', decimals), decimals);
+}
+
+QString digitsWithoutPoint(Money value)
+{
+    return DecimalDigitsWithoutPoint(value.toPlainText(2), 2);
+}
+
+// A value times 100 as the whole number the VMAX control takes; a value that is not
+// whole in hundredths is refused as the conversion error it is.
+qint64 hundredths(double value)
+{
+    const double scaled = value * 100.0;
+    const double whole = std::round(scaled);
+    if (std::fabs(scaled - whole) > 1e-6)
+        throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(QString::number(scaled, 'f', 4)));
+    return qint64(whole);
+}
+
+int wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(text));
+    return value;
+}
+
+// Splits a text into printable lines: at its own line ends, and a line longer than
+// `width` at its last blank within the width (or at the width).
+QStringList wrapLines(const QString& text, int width)
+{
+    QStringList lines;
+    const QString normal = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QString line : normal.split(QLatin1Char('\n'))) {
+        while (line.size() > width) {
+            int cut = line.lastIndexOf(QLatin1Char(' '), width);
+            if (cut <= 0)
+                cut = width;
+            lines << line.left(cut).trimmed();
+            line = line.mid(cut).trimmed();
+        }
+        lines << line;
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The width at which comments and footers are split for the Epson's text fields.
+constexpr int kEpsonWrapWidth = 40;
+
+QString auditNumber(const FiscalReceiptRequest& r)
+{
+    return r.numberText.isEmpty() ? QString::number(r.invoice.number()) : r.numberText;
+}
+
+QString documentTypeText(const FiscalReceiptRequest& r)
+{
+    return r.documentTypeText.isEmpty() ? r.invoice.documentType() : r.documentTypeText;
+}
+
+// Marks the invoice printed and, with a number, records it for the printer: in the
+// caller's transaction or one of its own. False when the writing failed.
+bool recordPrinted(Tfdatamodulo& dm, const FiscalPrinterSetup& printer, const PrintedInvoice& invoice,
+                   const QString& nif, bool recordNif)
+{
+    const Session& s = dm.session();
+    try {
+        Transaction tx(dm.db());
+        MarkInvoicePrinted(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number());
+        if (recordNif && !nif.trimmed().isEmpty())
+            InsNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(),
+                   invoice.header.text("fac_ncf"), nif, printer.FiscalPrinterId, invoice.number());
+        tx.commit();
+    } catch (const Refusal&) {
+        throw;
+    } catch (const UserError& e) {
+        showOutsideTransaction(dm, QStringLiteral("Revise el siguiente msg: ") + e.text());
+        return false;
+    }
+    return true;
+}
+
+QString taxNote(Money tax)
+{
+    if (tax <= Money())
+        return QStringLiteral(" (ITBIS=Excento)");
+    return QStringLiteral(" (ITBIS=") + tax.toDecimalText() + QLatin1Char(')');
+}
+
+// The items, subtotal, charges, payments, text lines and close of an open Epson
+// receipt.
+void sendEpsonReceiptBody(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
+{
+    const Session& s = dm.session();
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    Money paymentsTotal;
+    for (const Row& p : invoice.payments)
+        paymentsTotal += p.money("fpa_monto");
+    const QStringList footer = wrapLines(h.text("tdo_msg_pie_pagina"), kEpsonWrapWidth);
+
+    Money charges;
+    Money printedTotal;
+    int lineCount = 0;
+    for (const Row& line : invoice.lines) {
+        ++lineCount;
+        charges += line.money("dfa_monto_cargo");
+        const double quantity = line.number("dfa_cantidad");
+        const double unitPrice = quantity != 0 ? RoundTo2Decimals(line.money("dfa_neto").toDouble() / quantity) : 0;
+        printedTotal += Money::fromProduct(quantity, unitPrice, Rounding::TiesToEven());
+
+        WaitEpsonReady(epson);
+        QStringList texts(9, QString());
+        const QStringList comment = wrapLines(line.text("dfa_comentario"), kEpsonWrapWidth);
+        for (int i = 0; i < 9 && i < comment.size(); ++i)
+            texts[i] = comment[i];
+        QString description = line.text("art_descripcion");
+        if (!line.text("art_referencia").isEmpty())
+            description += QLatin1Char(' ') + line.text("art_referencia");
+        QString descriptionField = description.left(21);
+        if (description.trimmed().size() > 21) {
+            texts[8] = description.trimmed().left(21);
+            descriptionField = description.trimmed().mid(21, 21);
+        }
+        double rate = line.number("dfa_porciento_itbis");
+        if (rate <= 0 && line.money("dfa_impuesto") > Money())
+            rate = s.CompanyTaxRate;
+        if (line.money("dfa_descuento") > Money())
+            texts[6] = QStringLiteral("Descto.  ") + line.money("dfa_descuento").toPlainText(2);
+        QStringList fields = texts;
+        fields << descriptionField << digitsWithoutPoint(quantity, 3) << digitsWithoutPoint(unitPrice, 2)
+               << digitsWithoutPoint(rate, 2);
+        SendEpsonCommand(epson, 0x0A, 0x02, 0x00, 0x00, fields);
+    }
+
+    WaitEpsonReady(epson);
+    SendEpsonCommand(epson, 0x0A, 0x03, 0x00, 0x00);
+    if (charges > Money()) {
+        WaitEpsonReady(epson);
+        SendEpsonCommand(epson, 0x0A, 0x04, 0x00, 0x01, {QStringLiteral("Total cargo"), digitsWithoutPoint(charges)});
+        WaitEpsonReady(epson);
+    }
+
+    if (!invoice.payments.isEmpty()) {
+        // A shortfall of the payments against the printed total (rounding of the unit
+        // prices) is made up on the first payment only.
+        Money difference = paymentsTotal - printedTotal;
+        for (const Row& p : invoice.payments) {
+            const LookupResult method = FindPaymentMethod(dm.context(), p.text("fpa_codigo"), true);
+            Money amount = p.money("fpa_monto");
+            if (difference.isNegative()) {
+                amount += difference.abs();
+                difference = Money::fromWhole(1);
+            }
+            WaitEpsonReady(epson);
+            SendEpsonCommand(epson, 0x0A, 0x05, 0x00, 0x00,
+                             {method.row->text("fpa_tipo_impresion_fiscal"), digitsWithoutPoint(amount), QString(),
+                              QString(), QString()});
+        }
+    } else {
+        WaitEpsonReady(epson);
+        SendEpsonCommand(epson, 0x0A, 0x05, 0x00, 0x00,
+                         {QStringLiteral("7"), digitsWithoutPoint(h.money("fac_neto")), QString(), QString(),
+                          QString()});
+    }
+
+    QStringList textLines;
+    textLines << QStringLiteral("Valor Pagado  :") + QString(32, QLatin1Char(' ')) + h.money("fac_monto_recibido").toText(2)
+              << QStringLiteral("Valor Devuelto:") + QString(32, QLatin1Char(' ')) + h.money("fac_monto_devuelto").toText(2);
+    textLines << footer.mid(0, 37);
+    textLines << QStringLiteral("No. Factura: ") + documentTypeText(request) + QLatin1Char('-') + auditNumber(request)
+              << QStringLiteral("Cant. Articulo(s): ") + QString::number(lineCount)
+              << QStringLiteral("Caja: ") + request.drawerCode + QStringLiteral("  Cajero: ") + s.CurrentUser;
+    for (const QString& text : textLines) {
+        WaitEpsonReady(epson);
+        SendEpsonCommand(epson, 0x0A, 0x12, 0x00, 0x00, {text});
+    }
+
+    WaitEpsonReady(epson);
+    SendEpsonCommand(epson, 0x0A, 0x06, 0x00, 0x01, QStringList(6, QString()));
+}
+
+}  // namespace
+
+QString MissingPrinterIdMessage()
+{
+    return QStringLiteral(
+        "Antes de continuar debe indicador el ID de su impresora en la 5ta linea del archivo c:\\quorbit\\puertopvta.txt");
+}
+
+FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
+{
+    const Session& s = dm.session();
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    if (printer.FiscalPrinterId.trimmed().isEmpty())
+        refuse(dm, MissingPrinterIdMessage());
+    if (!printer.epson)
+        throw UserError(QStringLiteral("La impresora fiscal Epson no está abierta."));
+    EpsonFiscalPrinter& epson = *printer.epson;
+    if (FTNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
+        PuntoVentaDNV(dm, epson, request);
+        throw SilentAbort();
+    }
+
+    WaitEpsonReady(epson);
+    const QString previousNif = GetNIFAnterior(dm.db(), printer.FiscalPrinterId);
+
+    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
+    WaitEpsonReady(epson);
+    QString name = buyer.name;
+    if (name.trimmed().size() > 34)
+        name = name.trimmed().left(34);
+    const QString taxId = StripDashes(buyer.taxId);
+
+    const QString copies = request.copies.trimmed().isEmpty() ? QStringLiteral("0") : request.copies;
+    if (!LoadFiscalPrintEquivalence(dm.context(), h.text("ncf_codigo"), wholeNumber(copies), QString())) {
+        showOutsideTransaction(dm, QStringLiteral("El NCF no es valido en relacion a la cantidad de copias!!!"));
+        return FiscalReceiptOutcome::Refused;
+    }
+
+    SendEpsonCommand(epson, 0x0A, 0x01, char16_t(s.FiscalCopyChar1), char16_t(s.FiscalCopyChar2),
+                     {QString(), QString(), s.CurrentLocation, request.drawerCode, h.text("fac_ncf"), name, taxId,
+                      QString()});
+    try {
+        sendEpsonReceiptBody(dm, epson, request);
+    } catch (...) {
+        // A receipt stopped part-way (a payment method that is not there, a printer that
+        // stopped answering) is cancelled (0A 07) rather than left open on the printer.
+        try {
+            SendEpsonCommand(epson, 0x0A, 0x07, 0x00, 0x00);
+        } catch (const UserError& e) {
+            qWarning("Fiscal receipt not cancelled: %s", qPrintable(e.text()));
+        }
+        throw;
+    }
+
+    WaitEpsonReady(epson);
+    WaitEpsonReady(epson);
+    const QString newNif = GetUltimoNIF(epson);
+    WaitEpsonReady(epson);
+
+    // The receipt counts as printed only when the printer's number moved on.
+    if (previousNif.trimmed() == newNif.trimmed())
+        return FiscalReceiptOutcome::NotRecorded;
+    return recordPrinted(dm, printer, invoice, newNif, true) ? FiscalReceiptOutcome::Recorded
+                                                             : FiscalReceiptOutcome::RecordFailed;
+}
+
+FiscalReceiptOutcome PuntoVenta_ifdascom(Tfdatamodulo& dm, FiscalPrinterSetup& printer,
+                                         const FiscalReceiptRequest& request)
+{
+    if (!printer.dascom || !printer.dascom->loaded() || !printer.dascom->hasEntryPoint("SendCmd"))
+        refuse(dm, QStringLiteral("STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."));
+    if (printer.FiscalPrinterId.trimmed().isEmpty())
+        refuse(dm, MissingPrinterIdMessage());
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
+    const QString ncf = h.text("fac_ncf");
+    const int b = ncf.indexOf(QLatin1Char('B'));
+    const QString series = b >= 0 ? ncf.mid(b, 3) : ncf.left(3);
+
+    QStringList commands;
+    commands << QStringLiteral("iS0") + buyer.name << QStringLiteral("iR0") + StripDashes(buyer.taxId)
+             << QStringLiteral("F") + ncf << QStringLiteral("iF0")
+             << QStringLiteral("i01Telefono: ") + buyer.phone << QStringLiteral("i02Direccion: ") + buyer.address
+             << (series == QLatin1String("B01") ? QStringLiteral("/1") : QStringLiteral("/0"));
+    for (const Row& line : invoice.lines) {
+        const QString price = line.money("dfa_precio_itbis").toPlainText(2).remove(QLatin1Char('.'));
+        const QString quantity = QString::number(line.number("dfa_cantidad"), 'f', 2).remove(QLatin1Char('.'));
+        commands << QStringLiteral("\"") + PadText(QLatin1Char('0'), price, 1, 10) +
+                        PadText(QLatin1Char('0'), quantity, 1, 8) + QLatin1Char('|') + line.text("art_codigo") +
+                        QLatin1Char('|') + line.text("unm_codigo") + QLatin1Char('|') + line.text("art_descripcion");
+    }
+    commands << QStringLiteral("101")
+             << QStringLiteral("@No. Factura: ") + invoice.documentType() + QLatin1Char('-') +
+                    QString::number(invoice.number())
+             << QStringLiteral("199");
+    int status = 0;
+    int error = 0;
+    for (const QString& command : commands)
+        printer.dascom->SendCmd(status, error, ToWindows1252(command));
+
+    return recordPrinted(dm, printer, invoice, QString(), false) ? FiscalReceiptOutcome::Recorded
+                                                                 : FiscalReceiptOutcome::RecordFailed;
+}
+
+bool puntoVenta_ifStar(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
+{
+    const Session& s = dm.session();
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    if (printer.FiscalPrinterId.trimmed().isEmpty())
+        refuse(dm, MissingPrinterIdMessage());
+    if (!printer.vmax)
+        throw UserError(QStringLiteral("La impresora fiscal VMAX no está abierta."));
+    VmaxFiscalPrinter& vmax = *printer.vmax;
+    if (FTNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
+        puntoventadnvStar(dm, vmax, request);
+        throw SilentAbort();
+    }
+    GetNIFAnterior(dm.db(), printer.FiscalPrinterId);
+
+    // A control error: the audit row names the step and the code, the print ends.
+    const auto check = [&](int code, const char* step) {
+        if (code == 0)
+            return;
+        LogProcess(dm, QStringLiteral("errorimpresionfiscal"), documentTypeText(request), auditNumber(request),
+                   QString::fromLatin1(step) + QString::number(uint(code)) + QLatin1Char(')'), false);
+        throw SilentAbort();
+    };
+
+    // The receipt type is written at positions 10-11 of the receipt type field.
+    const QString typeMark = request.receiptTypeText.mid(9, 2);
+    int type = 0;
+    const bool specialRegime = typeMark == QLatin1String("14");
+    if (typeMark == QLatin1String("01") || typeMark == QLatin1String("15"))
+        type = 1;
+
+    check(vmax.AbrirPuerto(1), "Abriendo puerto (Error:");
+    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName, BuyerIdOrder::RncWins);
+    const QString taxId = StripDashes(buyer.taxId);
+    if (specialRegime)
+        type = taxId.trimmed().isEmpty() ? 4 : 5;
+    check(vmax.AbrirCFC(wholeNumber(request.copies), type, 0, s.CurrentLocation, request.drawerCode, h.text("fac_ncf"),
+                        buyer.name, taxId, QString()),
+          "Enviando encabezado (Error:");
+
+    int lineCount = 0;
+    for (const Row& line : invoice.lines) {
+        ++lineCount;
+        // Pieces of 20 characters; the last piece is the printed description, the
+        // earlier ones go to the lines above it.
+        const QString description = line.text("art_descripcion").left(80);
+        QStringList pieces;
+        for (int i = 0; i < description.size(); i += 20)
+            pieces << description.mid(i, 20);
+        if (pieces.isEmpty())
+            pieces << QString();
+        QStringList texts(9, QString());
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            texts[pieces.size() - 2 - i] = pieces[i];
+        int rate = specialRegime ? 0 : int(hundredths(line.number("dfa_porciento_itbis")));
+        if (rate <= 0 && line.money("dfa_impuesto") > Money())
+            rate = int(hundredths(line.number("art_itbis")));
+        check(vmax.ItemCF(0, texts, pieces.last(), hundredths(line.number("dfa_cantidad")),
+                          hundredths(line.money("dfa_precio_itbis").toDouble()), rate),
+              "Enviando el item (Error:");
+    }
+    vmax.SubtotalCF();
+    vmax.InformacionPago();
+    vmax.InformacionComprobanteFiscal();
+    if (!invoice.payments.isEmpty()) {
+        const Row& first = invoice.payments.first();
+        check(vmax.PagoCF(0, wholeNumber(first.text("fpa_tipo_impresion_fiscal")),
+                          hundredths(first.money("fpa_monto").toDouble()), QString(), QString(), QString()),
+              "Enviando forma de pago (Error:");
+    }
+    vmax.InformacionPago();
+    vmax.InformacionComprobanteFiscal();
+    vmax.LineaComentario(QStringLiteral("FACTURA No.: ") + documentTypeText(request) + QLatin1Char('-') +
+                         auditNumber(request));
+    vmax.LineaComentario(QStringLiteral("FECHA: ") + request.dateText);
+    vmax.LineaComentario(QStringLiteral("VENDEDOR: ") + request.sellerName);
+    vmax.LineaComentario(QStringLiteral("CAJA: ") + request.drawerCode);
+    vmax.LineaComentario(QStringLiteral("ITEM(S) ") + QString::number(lineCount));
+    vmax.AbrirGaveta(0);
+    const QString nif = vmax.infComprobante_nif();
+    check(vmax.CerrarCF(), "Cerrando comprobante (Error:");
+    check(vmax.CerrarPuerto(), "Cerrando puerto (Error:");
+
+    if (!recordPrinted(dm, printer, invoice, nif, true))
+        return false;
+    return !nif.trimmed().isEmpty();
+}
+
+QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& request, NonFiscalCopyStyle style)
+{
+    const Session& s = dm.session();
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    const bool vmax = style == NonFiscalCopyStyle::Vmax;
+    const QString m = vmax ? QString() : kMargin;
+    const QString blank = m;
+    const QString blank14 = vmax ? QStringLiteral(" ") : QString(14, QLatin1Char(' '));
+    const auto centred = [](const QString& text) { return PadText(QLatin1Char(' '), text, 0, 33); };
+    const auto right = [](const QString& text, int width) { return PadText(QLatin1Char(' '), text, 1, quint16(width)); };
+    const auto label = [&](const char* text) { return m + QString::fromUtf8(text); };
+    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
+    const bool fiscal = h.flag("tdo_ind_ncf") && s.LocationIssuesNcf;
+
+    QStringList out;
+    if (h.flag("tdo_ind_encabezados")) {
+        out << m + centred(h.text("cia_descripcion")) << m + centred(h.text("cia_slogan"));
+        const QString address = h.text("loc_direccion").trimmed();
+        out << m + centred(address.left(33));
+        if (address.size() > 33)
+            out << m + centred(address.mid(33, 33));
+        if (address.size() > 66)
+            out << m + centred(address.mid(66, 33));
+        out << m + centred(h.text("loc_telefono"));
+    }
+    if (fiscal)
+        out << m + centred(QStringLiteral("RNC:") + h.text("loc_rnc"));
+    out << blank14 << m + centred(h.text("tdo_descripcion"));
+    out << label("Numero: ") + QString::number(invoice.number());
+    out << label("Fecha.: ") + h.date("fac_fecha").toString(QStringLiteral("dd/MM/yyyy"));
+    if (fiscal) {
+        out << label("NCF...: ") + h.text("fac_ncf");
+        out << m + FindFiscalReceiptType(dm.context(), h.text("ncf_codigo"), true).text;
+        out << blank14 << label("Cliente: ") + buyer.name;
+        if (!buyer.taxId.trimmed().isEmpty())
+            out << label("RNC...: ") + buyer.taxId;
+    } else {
+        out << label("Cliente: ") + buyer.name;
+    }
+    if (!buyer.address.trimmed().isEmpty())
+        out << m + buyer.address.left(33);
+    if (!buyer.phone.trimmed().isEmpty())
+        out << m + (QStringLiteral("Telefono: ") + buyer.phone).left(40);
+    out << label("Vendedor: ") + FindSeller(dm.context(), h.text("ven_codigo"), true).text.left(40);
+    out << label("Caja: ") + request.drawerCode;
+    const QString rule = m + QString(33, QLatin1Char('-'));
+    out << rule << m + QStringLiteral("Cantidad       Precio     Importe") << rule;
+    int count = 0;
+    for (const Row& line : invoice.lines) {
+        ++count;
+        out << m + (line.text("art_descripcion") + taxNote(line.money("dfa_impuesto"))).left(33);
+        const double quantity = line.number("dfa_cantidad");
+        out << m + right(QString::number(quantity, 'f', 2), 5) + QLatin1Char(' ') + right(line.money("dfa_precio").toText(2), 12) +
+                   QLatin1Char(' ') + right(line.money("dfa_bruto").toText(2), 11);
+        const Money discount = line.money("dfa_descuento");
+        if (discount > Money()) {
+            const double perUnit = quantity != 0 ? -discount.toDouble() / quantity : 0;
+            out << label("Descuento ") + right(Money::fromDouble(perUnit, Rounding::RoundTo2Decimals()).toText(2), 11) +
+                       right((-discount).toText(2), 12)
+                << (vmax ? QString() : blank);
+        }
+    }
+    out << rule << label("Articulo(s): ***") + QString::number(count) + QStringLiteral("***");
+    out << (vmax ? QString() : blank);
+    const QString currency = h.text("mon_codigo") + QLatin1Char('$');
+    const QString pad = vmax ? QStringLiteral("      ") : QString(19, QLatin1Char(' '));
+    out << pad + QStringLiteral("Sub Total: ") + currency + right(h.money("fac_bruto").toText(2), 12)
+        << pad + QStringLiteral("Descuento: ") + currency + right(h.money("fac_descuento").toText(2), 12)
+        << pad + QStringLiteral("Impuestos: ") + currency + right(h.money("fac_impuesto").toText(2), 12)
+        << pad + QStringLiteral("Total....: ") + currency + right(h.money("fac_neto").toText(2), 12);
+    out << (vmax ? QString() : blank) << pad + QStringLiteral("Forma de Pago");
+    for (const Row& p : invoice.payments)
+        out << m + PadText(QLatin1Char(' '), FindPaymentMethod(dm.context(), p.text("fpa_codigo"), true).text, 2, 19) +
+                   QStringLiteral(": ") + right(p.money("fpa_monto").toText(2), 12);
+    out << (vmax ? QString() : blank);
+    if (vmax)
+        out << QStringLiteral("  Valor Pagado: ") + right(h.money("fac_monto_recibido").toText(2), 12)
+            << QStringLiteral("Valor Devuelto: ") + right(h.money("fac_monto_devuelto").toText(2), 12);
+    else
+        out << QString(20, QLatin1Char(' ')) + QStringLiteral("Valor Pagado: ") + right(h.money("fac_monto_recibido").toText(2), 12)
+            << QString(18, QLatin1Char(' ')) + QStringLiteral("Valor Devuelto: ") + right(h.money("fac_monto_devuelto").toText(2), 12);
+    const QString footer = h.text("tdo_msg_pie_pagina");
+    if (!footer.trimmed().isEmpty()) {
+        // Characters 34-42 and 76 of the footer are not printed.
+        out << (vmax ? QString() : blank) << m + footer.mid(0, 33) << m + footer.mid(42, 33) << m + footer.mid(76, 33);
+    }
+    if (!vmax)
+        out << blank;
+    return out;
+}
+
+void PuntoVentaDNV(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
+{
+    // The document is closed however the copy ends; a failure is shown after that
+    // (a lookup that aborted has shown its own message: the text is then empty).
+    QString failure;
+    bool failed = false;
+    try {
+        openDNV(epson);
+        for (const QString& line : NonFiscalCopyLines(dm, request, NonFiscalCopyStyle::Epson))
+            SendItemDNV(epson, line);
+    } catch (const SilentAbort&) {
+        failed = true;
+    } catch (const UserError& e) {
+        failed = true;
+        failure = e.text();
+    }
+    closeDNV(epson);
+    if (failed)
+        showOutsideTransaction(dm, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
+}
+
+void puntoventadnvStar(Tfdatamodulo& dm, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request)
+{
+    QString failure;
+    bool failed = false;
+    vmax.AbrirPuerto(1);
+    vmax.AbrirDNF();
+    try {
+        for (const QString& line : NonFiscalCopyLines(dm, request, NonFiscalCopyStyle::Vmax))
+            vmax.LineaDNF(line);
+    } catch (const SilentAbort&) {
+        failed = true;
+    } catch (const UserError& e) {
+        failed = true;
+        failure = e.text();
+    }
+    vmax.CerrarDNF();
+    vmax.CerrarPuerto();
+    if (failed)
+        showOutsideTransaction(dm, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
+}
+
+}  // namespace quorbit

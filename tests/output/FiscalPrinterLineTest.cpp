@@ -1,0 +1,100 @@
+#include "output/FiscalPrinterEpson.h"
+#include "output/FiscalPrinterLine.h"
+#include "output/FiscalPrinterSetup.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/Session.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quorbit::test {
+namespace {
+
+class FiscalPrinterLineTest : public testing::Test {
+protected:
+    QString port() const { return dir.filePath("port"); }
+    QString replies() const { return dir.filePath("replies"); }
+
+    void writeReplies(const QByteArray& text)
+    {
+        QFile file(replies());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QByteArray written() const
+    {
+        QFile file(port());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FiscalPrinterLineTest, ArgumentsAreEscapedSoThatEachCallStaysOneLine)
+{
+    struct Case {
+        QStringList args;
+        QString line;
+    };
+    const Case cases[] = {
+        {{QString(QChar(0x0A)) + QChar(0x02), QString(QChar(0)) + QChar(3)}, "Call\t\\n\\x02\t\\x00\\x03"},
+        {{"a\tb", "c\r\nd", "back\\slash"}, "Call\ta\\tb\tc\\r\\nd\tback\\\\slash"},
+        {{"Peña", ""}, "Call\tPeña\t"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FiscalPrinterLine::encode("Call", c.args), c.line);
+}
+
+TEST_F(FiscalPrinterLineTest, EpsonCallsGoOutAsLinesAndReadTheirAnswers)
+{
+    writeReplies("1\n0\n1\n00000555\t7\n1\n");
+    LineFiscalPrinterMaker maker(port(), replies());
+    Session session;
+    session.LocationPrintType = "FISCAL";
+    ScriptedPrompt prompt;
+    FiscalPrinterSetup setup = OpenFiscalPrinter(session, prompt, "IMP-1", maker);
+    ASSERT_TRUE(setup.FiscalPrinterReady);
+
+    WaitEpsonReady(*setup.epson);  // reads "0", then "1"
+    EXPECT_EQ(GetUltimoNIF(*setup.epson), "00000555");
+    EXPECT_EQ(written(), QByteArray("CommPort\t0\r\nBaudRate\t3\r\nProtocolType\t1\r\nOpenPort\r\n"
+                                    "State\r\nState\r\nSendCommand\t\\n0\t\\x00\\x00\r\nState\r\n"));
+}
+
+TEST_F(FiscalPrinterLineTest, VmaxResultCodesComeFromTheRepliesAndAnEndedChannelMeansSuccess)
+{
+    writeReplies("3\n");
+    LineFiscalPrinterMaker maker(port(), replies());
+    const auto vmax = maker.makeVmax();
+    EXPECT_EQ(vmax->AbrirPuerto(1), 3);
+    EXPECT_EQ(vmax->CerrarPuerto(), 0);
+    EXPECT_EQ(vmax->infComprobante_nif(), "");
+
+    writeReplies("x\n");
+    LineFiscalPrinterMaker garbled(dir.filePath("port2"), replies());
+    EXPECT_THROW(garbled.makeVmax()->AbrirPuerto(1), UserError);
+}
+
+TEST_F(FiscalPrinterLineTest, DascomCommandsKeepTheirCodePageBytes)
+{
+    LineFiscalPrinterMaker maker(port(), QString());
+    const auto dascom = maker.loadDascom();
+    int status = -1;
+    int error = -1;
+    dascom->SendCmd(status, error, QByteArray("iS0Caf\xe9 \x80"));
+    EXPECT_EQ(written(), QByteArray("SendCmd\tiS0Caf\xe9 \x80\r\n"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(error, 0);
+}
+
+TEST_F(FiscalPrinterLineTest, APortThatCannotBeOpenedIsAnError)
+{
+    LineFiscalPrinterMaker maker(dir.filePath("no-such-folder/port"), QString());
+    EXPECT_THROW(maker.makeVmax()->AbrirPuerto(1), UserError);
+}
+
+}  // namespace
+}  // namespace quorbit::test
