@@ -2,6 +2,7 @@
 
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
+#include "output/FiscalPrinterNumbers.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
@@ -292,9 +293,7 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
         if (!result.markedPrinted)
             return;
         Transaction tx(db);
-        db.execute(QStringLiteral("UPDATE facturas SET fac_ind_impresa = 'S' WHERE cia_codigo = ? AND loc_codigo = ? "
-                                  "AND tdo_codigo = ? AND fac_codigo = ?"),
-                   {s.CurrentCompany, s.CurrentLocation, type, number});
+        MarkInvoicePrinted(db, s.CurrentCompany, s.CurrentLocation, type, number);
         if (reprintAuthorised)
             UpdateAutorizacionReImpresion(ctx, type, number);
         tx.commit();

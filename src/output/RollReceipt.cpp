@@ -81,16 +81,6 @@ QVariantMap headerRecord(const RollReceiptInvoice& inv)
 
 }  // namespace
 
-void MarkInvoicePrinted(Database& db, const QString& company, const QString& location, const QString& documentType,
-                        qint64 number)
-{
-    Transaction tx(db);
-    db.execute(QStringLiteral("UPDATE facturas SET fac_ind_impresa = ? "
-                              "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-               {QStringLiteral("S"), company, location, documentType, number});
-    tx.commit();
-}
-
 RollReceipt::RollReceipt()
     : m_layout(QStringLiteral("rPuntoVenta"), ReportPageSetup::roll80()),
       m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport2"), ReportPageSetup::roll80()))
@@ -230,8 +220,6 @@ void RollReceipt::groupHeaderBeforePrint()
 void RollReceipt::summaryBeforePrint()
 {
     const RollReceiptInvoice& inv = *m_invoice;
-    MarkInvoicePrinted(m_ctx->db, inv.company, inv.location, inv.documentType, inv.number);
-
     const PrintedEcfStamp stamp = StampToPrint(inv.locationIssuesEcf, inv.ecfState, inv.date, inv.token);
     m_layout.component(QStringLiteral("lblCodigoSeguridadpvta")).caption = stamp.securityCode;
     m_layout.component(QStringLiteral("lblfechafirmapvta")).caption =

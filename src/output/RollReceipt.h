@@ -17,8 +17,7 @@ namespace quorbit {
 // The invoice receipt for an 80 mm roll printer (rPuntoVenta): location heading,
 // document and fiscal receipt data, customer, one entry per line, totals with the
 // amount paid and the change, the e-CF QR code with its security code and signing
-// date, the payment forms and the document type's footer message. Running it marks
-// the invoice printed.
+// date, the payment forms and the document type's footer message.
 
 struct RollReceiptLine {
     Money quantity;       // dfa_cantidad
@@ -111,10 +110,8 @@ public:
     void setLogo(const QString& path);
 
     // Runs the receipt for the invoice: the band events fill the customer, the NCF
-    // expiry, the cashier and the e-CF stamp, and the summary marks the invoice
-    // printed (fac_ind_impresa 'S') inside the open transaction of the connection, or
-    // in its own when none is open; it commits only a transaction it began, and rolls
-    // that one back when the update fails. Errors propagate.
+    // expiry, the cashier and the e-CF stamp. It writes nothing: the print flow marks
+    // the invoice printed once the receipt reached the printer. Errors propagate.
     ReportDocument render(SessionContext ctx, const RollReceiptInvoice& invoice);
 
 private:
@@ -128,10 +125,5 @@ private:
     const SessionContext* m_ctx = nullptr;
     const RollReceiptInvoice* m_invoice = nullptr;
 };
-
-// Marks the invoice printed: fac_ind_impresa 'S' for the invoice of the company and
-// location, joining the connection's open transaction or in one of its own.
-void MarkInvoicePrinted(Database& db, const QString& company, const QString& location, const QString& documentType,
-                        qint64 number);
 
 }  // namespace quorbit

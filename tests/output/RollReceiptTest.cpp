@@ -194,35 +194,15 @@ TEST_P(RollReceiptTest, LogoPrintsAtItsOwnSizeAboveTheHeading)
     EXPECT_EQ(receipt.render(ctx(), load()).find("imagepvta"), nullptr);
 }
 
-// Marking the invoice printed: in a transaction of its own when none is open
-// (committed), or inside the caller's, which it neither commits nor rolls back.
-TEST_P(RollReceiptTest, MarksTheInvoicePrintedInItsOwnOrTheCallersTransaction)
+// Rendering writes nothing, also for several copies: the print flow marks the
+// invoice printed once the receipt reached the printer, not when it was laid out.
+TEST_P(RollReceiptTest, RenderingDoesNotMarkTheInvoicePrinted)
 {
-    receipt.render(ctx(), load());
-    EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(printedFlag(), "S");
-
     db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE fac_codigo = ?", {"N", 7});
-    db().begin();
-    receipt.render(ctx(), load());
-    EXPECT_TRUE(db().inTransaction()) << "the caller's transaction stays open";
-    EXPECT_EQ(printedFlag(), "S");
-    db().rollback();
-    EXPECT_EQ(printedFlag(), "N") << "the update was part of the caller's transaction";
-
-    // Three copies: each run marks it again and leaves no transaction behind.
     for (int copy = 0; copy < 3; ++copy)
         receipt.render(ctx(), load());
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(printedFlag(), "S");
-}
-
-TEST_P(RollReceiptTest, FailedUpdateRollsBackOnlyTheTransactionItBegan)
-{
-    RollReceiptInvoice inv = load();
-    db().execute("ALTER TABLE facturas RENAME TO facturas_aparte");
-    EXPECT_THROW(receipt.render(ctx(), inv), DatabaseError);
-    EXPECT_FALSE(db().inTransaction()) << "its own transaction was rolled back";
+    EXPECT_EQ(printedFlag(), "N");
 }
 
 QUORBIT_ON_ALL_ENGINES(RollReceiptTest);
