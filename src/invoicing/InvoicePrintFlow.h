@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ecf/EcfIssueValues.h"
+#include "output/ReportLayout.h"
 #include "output/ReprintAuthorisation.h"
 #include "platform/Database.h"
 #include "session/DataModule.h"
@@ -114,6 +115,10 @@ struct InvoicePrintResult {
 // transaction left open is never committed on someone else's behalf).
 InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest& request,
                                     const InvoicePrintHooks& hooks);
+
+// Sets the flow's captions, visibility (of components and bands) and font styles on
+// a layout, for the names the layout has; other names belong to other layouts.
+void ApplyPrintSettings(ReportLayout& layout, const InvoicePrintSettings& settings);
 
 // The customer's open balance by age at the invoice's date, as the customer formats
 // print it: captions lblfactura, lbl30dias, lbl60dias, lbl90dias, lbl120dias,

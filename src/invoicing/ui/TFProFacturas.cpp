@@ -321,6 +321,7 @@ void TFProFacturas::FormCreate()
 {
     Session& s = m_dm.session();
     loadSettings();
+    openFiscalPrinter();
     m_doc.lastAcceptedDocumentType.clear();
     s.SearchDocumentClass = QStringLiteral("FT");
     m_doc.documentLocation = s.CurrentLocation;

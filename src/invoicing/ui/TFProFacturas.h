@@ -7,11 +7,14 @@
 #include "invoicing/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoicePrintFlow.h"
+#include "output/FiscalPrinterSetup.h"
+#include "output/RollReceipt.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -313,6 +316,16 @@ private:
 
     // ---- Printing state (TFProFacturasPrint.cpp)
     void buildPrint();
+    // Opens the fiscal printer of a FISCAL location (at the screen's creation).
+    void openFiscalPrinter();
+    // Runs a report layout of the screen for the invoice on screen: printed, or
+    // shown in a preview (not a print).
+    LayoutRun runReportLayout(const QString& layout, const InvoicePrintSettings& settings);
+    // The fiscal receipt of the invoice on screen on the printer of `model`.
+    bool printFiscalReceipt(const QString& model);
+    std::unique_ptr<RollReceipt> m_rollReceipt;
+    std::unique_ptr<FiscalPrinterMaker> m_fiscalMaker;
+    FiscalPrinterSetup m_fiscalPrinter;
     LayoutRunner m_layoutRunner;
     std::function<bool(const QString& model)> m_fiscalPrint;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;

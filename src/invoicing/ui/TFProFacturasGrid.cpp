@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
-
 #include "platform/ui/CellGrid.h"
+
+#include "output/TextTicket.h"
 
 #include "invoicing/InvoiceGridColumns.h"
 #include "invoicing/StockLinks.h"
@@ -501,10 +502,16 @@ void TFProFacturas::sgDetalleKeyUp(int key)
 {
     switch (key) {
     case Qt::Key_F4:
-        // The plain-text print belongs to the print flow; until then F4 prints only
-        // through a visible print button.
-        if (QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir")); print && print->isVisible())
+        // The print button when it shows; the view-only text invoice otherwise.
+        if (QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir")); print && print->isVisible()) {
             print->click();
+        } else {
+            RunAction(m_dm.prompt(), [this] {
+                dlgImprimirClick(m_dm, TicketDevicePath(m_doc.settings.ticketPort),
+                                 m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
+                                 m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong());
+            });
+        }
         break;
     case Qt::Key_F9:
         RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); });

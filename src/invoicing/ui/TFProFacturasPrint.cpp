@@ -1,6 +1,10 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "ecf/EcfIssue.h"
+#include "output/FiscalPrinterLine.h"
+#include "output/FiscalReceipts.h"
+#include "output/TextTicket.h"
+#include "output/ui/ReportPrinting.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
@@ -27,6 +31,7 @@ void TFProFacturas::buildPrint()
         row->addWidget(m_chkVistaPrevia);
 
     m_reprintFrame = new TFrameSolicitudReImpresion(m_dm, this);
+
 
     // The rejection panel: the authority's reason, and for a number already used the
     // offer of the next e-NCF (taken from the re-issue window).
@@ -66,6 +71,17 @@ void TFProFacturas::buildPrint()
     connect(no, &QPushButton::clicked, this, close);
     m_pnlContinuar->hide();
     m_paneldgii->hide();
+}
+
+void TFProFacturas::openFiscalPrinter()
+{
+    // The fiscal printer of a FISCAL location is opened with the screen; its calls
+    // travel as text lines to the configured port.
+    const Session& s = m_dm.session();
+    m_fiscalMaker = std::make_unique<LineFiscalPrinterMaker>(TicketDevicePath(s.FiscalPrinterPort), QString());
+    RunAction(m_dm.prompt(), [&] {
+        m_fiscalPrinter = OpenFiscalPrinter(s, m_dm.prompt(), m_doc.settings.fiscalPrinterId, *m_fiscalMaker);
+    });
 }
 
 void TFProFacturas::btnImprimirClick()
@@ -114,16 +130,68 @@ void TFProFacturas::btnImprimirClick()
         m_edits.value(QStringLiteral("editTdo_codigo"))->setText(req.documentType);
         GenerareNCF();
     };
-    hooks.printFiscal = m_fiscalPrint;
-    hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings&) {
-        m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
-        return LayoutRun{};
+    hooks.printFiscal = m_fiscalPrint ? m_fiscalPrint : [this](const QString& model) { return printFiscalReceipt(model); };
+    hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings& with) {
+        return runReportLayout(layout, with);
     };
+    req.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
 
     InvoicePrintResult result;
     RunAction(m_dm.prompt(), [&] { result = quorbit::btnImprimirClick(m_dm, req, hooks); });
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
+}
+
+LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePrintSettings& settings)
+{
+    const SessionContext ctx = m_dm.context();
+    const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();
+    const qint64 number = m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong();
+    ReportDocument doc;
+    if (layout == QLatin1String("rPuntoVenta")) {
+        if (!m_rollReceipt)
+            m_rollReceipt = std::make_unique<RollReceipt>();
+        const bool issuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
+        const RollReceiptInvoice invoice = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
+        m_rollReceipt->setLogo(settings.visible.value(QStringLiteral("headerpvta")) ? settings.logoFile : QString());
+        ApplyPrintSettings(m_rollReceipt->layout(), settings);
+        doc = m_rollReceipt->render(ctx, invoice);
+    } else {
+        m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
+        return {};
+    }
+    if (settings.toScreen) {
+        PreviewReport(doc, this);
+        return {};
+    }
+    PrintReport(doc, {QString(), settings.copies});
+    return {true};
+}
+
+bool TFProFacturas::printFiscalReceipt(const QString& model)
+{
+    const SessionContext ctx = m_dm.context();
+    const Session& s = m_dm.session();
+    FiscalReceiptRequest r;
+    r.documentTypeText = m_edits.value(QStringLiteral("editTdo_codigo"))->text();
+    r.numberText = m_edits.value(QStringLiteral("editfac_codigo"))->text();
+    const std::optional<PrintedInvoice> invoice = LoadPrintedInvoice(ctx.db, s.CurrentCompany, s.CurrentLocation,
+                                                                     r.documentTypeText.trimmed(),
+                                                                     r.numberText.trimmed().toLongLong());
+    if (!invoice)
+        throw UserError(QStringLiteral("Transacción no encontrada.!"));
+    r.invoice = *invoice;
+    r.customerName = m_doc.customerName;
+    r.drawerCode = m_doc.caj_codigo;
+    r.copies = m_edits.value(QStringLiteral("editcopias"))->text();
+    r.receiptTypeText = m_doc.ncf_codigo;
+    r.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
+    r.sellerName = m_view.sellerName;
+    if (model == QLatin1String("DASCOM"))
+        return PuntoVenta_ifdascom(m_dm, m_fiscalPrinter, r) == FiscalReceiptOutcome::Recorded;
+    if (model == QLatin1String("STAR"))
+        return puntoVenta_ifStar(m_dm, m_fiscalPrinter, r);
+    return PuntoVenta_if(m_dm, m_fiscalPrinter, r) == FiscalReceiptOutcome::Recorded;
 }
 
 }  // namespace quorbit
