@@ -144,6 +144,10 @@ TEST_P(LetterInvoiceLayoutsTest, MainLayoutPrintsCustomerLinesTotalsInstalmentsA
     EXPECT_EQ(textOf(doc, "CPA_DESCRIPCION"), "CREDITO A 30 DIAS");
     EXPECT_EQ(textOf(doc, "HORA_ADD"), "10:11:12");
     EXPECT_EQ(textOf(doc, "lblFechaImpresion"), "21/01/2024");
+    // Location heading, then the customer block, then the column headings and the lines.
+    EXPECT_GT(doc.find("lblclt_nombres")->rectMm.top(), doc.find("dbCia_Descripcion")->rectMm.bottom());
+    EXPECT_GT(doc.find("Dfa_neto")->rectMm.top(), doc.find("lblImporte")->rectMm.bottom());
+    EXPECT_GT(doc.find("lblImporte")->rectMm.top(), doc.find("memDireccion")->rectMm.bottom());
     // Lines in their formats; the serial number replaces the comment.
     EXPECT_EQ(allTexts(doc, "Dfa_cantidad"), QStringList({"2.00", "1.00"}));
     EXPECT_EQ(allTexts(doc, "Dfa_precio"), QStringList({"250.0000", "600.0000"}));
