@@ -120,11 +120,12 @@ QString LetterCustomerName(const QString& name, const QString& nickname)
     return name + QStringLiteral(" (") + nickname.trimmed() + QLatin1Char(')');
 }
 
-LetterInvoiceLayouts::LetterInvoiceLayouts()
+LetterInvoiceLayouts::LetterInvoiceLayouts(bool reissueScreen)
     : m_report1(QStringLiteral("ppReport1"), ReportPageSetup::letter()),
       m_report10(QStringLiteral("ppReport10"), ReportPageSetup::letter()),
       m_report11(QStringLiteral("ppReport11"), ReportPageSetup::letter()),
-      m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport1"), ReportPageSetup::letter()))
+      m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport1"), ReportPageSetup::letter())),
+      m_reissue(reissueScreen)
 {
     build1();
     build10();
@@ -223,6 +224,20 @@ void LetterInvoiceLayouts::build1()
     detail.add(amount("Dfa_neto", "dfa_neto", 179, 0, 24.2));
     detail.add(label("lblserie", QStringLiteral("Serie:"), 52, 4, 10));
     detail.add(memo(field("dbmemo", "dfa_comentario", 62, 4, 76)));
+    if (m_reissue) {
+        // The unit column goes after the quantity; the columns up to the
+        // description move right and the description narrows.
+        detail.component(QStringLiteral("Dfa_precio")).format = QStringLiteral("#,###,##0.00");
+        for (const char* name : {"lblAlm", "lblCodigo", "lblDescripcion"})
+            group.component(QString::fromLatin1(name)).rectMm.translate(11, 0);
+        for (const char* name : {"ALM_CODIGO_1", "Art_codigo", "ART_DESCRIPCION", "lblserie", "dbmemo"})
+            detail.component(QString::fromLatin1(name)).rectMm.translate(11, 0);
+        group.component(QStringLiteral("lblDescripcion")).rectMm.setWidth(49);
+        detail.component(QStringLiteral("ART_DESCRIPCION")).rectMm.setWidth(49);
+        detail.component(QStringLiteral("dbmemo")).rectMm.setWidth(65);
+        group.add(label("lblUnm", QStringLiteral("UNM"), 20, 34.3, 10));
+        detail.add(label("lblUnidadMedida", {}, 20, 0, 10));
+    }
 
     ReportBand& footer = m_report1.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand1"), 24);
     footer.breakField = QStringLiteral("fac_codigo");
@@ -551,6 +566,11 @@ void LetterInvoiceLayouts::groupHeader1BeforePrint()
 
 void LetterInvoiceLayouts::detail1BeforePrint(const BandContext& context)
 {
+    if (m_reissue) {
+        const bool unit = !context.record->value(QStringLiteral("unm_codigo")).toString().trimmed().isEmpty();
+        m_report1.component(QStringLiteral("lblUnidadMedida")).caption =
+            unit ? context.record->value(QStringLiteral("unm_descripcion")).toString().trimmed() : QString();
+    }
     const bool serial = !context.record->value(QStringLiteral("sar_codigo")).toString().trimmed().isEmpty();
     m_report1.component(QStringLiteral("lblserie")).visible = serial;
     m_report1.component(QStringLiteral("dbmemo")).field =
@@ -760,11 +780,12 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
              QStringLiteral("SELECT dfa.*, dfa.ven_comision AS art_comision, dfa.alm_codigo AS alm_detalle, "
                             "art.art_descripcion, art.art_referencia, art.art_ind_impuesto, "
                             "art.art_porciento_itbis AS art_itbis, art.art_controla_existencia, "
-                            "art.art_porciento_estandar, lin.lin_descripcion "
+                            "art.art_porciento_estandar, lin.lin_descripcion, unm.unm_descripcion "
                             "FROM facturas_detalle dfa "
                             "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo "
                             "AND art.tpi_codigo = dfa.tpi_codigo AND art.art_codigo = dfa.art_codigo "
                             "LEFT JOIN lineas lin ON lin.cia_codigo = dfa.cia_codigo AND lin.lin_codigo = dfa.lin_codigo "
+                            "LEFT JOIN unidades_medidas unm ON unm.unm_codigo = dfa.unm_codigo "
                             "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? "
                             "AND dfa.fac_codigo = ? ORDER BY dfa.dfa_item"),
              key)) {
@@ -805,7 +826,7 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
     const bool credit = isS(head->text(QStringLiteral("tdo_afecta_cxc")));
     if (layout == LetterLayout::Report1 && !credit && inv.walkIn
         && inv.walkIn->text(QStringLiteral("clt_cedula")).trimmed().isEmpty()) {
-        const LookupResult found = FindCustomer(ctx, customerCode, true);
+        const LookupResult found = FindCustomer(ctx, customerCode, !screen.reissueScreen);
         const QString rnc = found.value(QStringLiteral("clt_rnc")).toString();
         inv.customerLookupTaxId = rnc.trimmed().isEmpty() ? found.value(QStringLiteral("clt_cedula")).toString() : rnc;
     }

@@ -37,6 +37,8 @@ struct LetterScreenValues {
     bool locationIssuesEcf = false;   // the location's par_loc_ECF is 'S'
     bool locationIndicator = false;   // LocationIndicator
     bool unitBreakdown = false;       // par_desglozar_unm is 'S'
+    // The re-issue screen's copy: its customer look-up shows no message.
+    bool reissueScreen = false;
 };
 
 // Everything the three layouts print of one saved invoice.
@@ -81,7 +83,9 @@ struct LetterPrintSettings {
 
 class LetterInvoiceLayouts {
 public:
-    LetterInvoiceLayouts();
+    // The re-issue screen's copy of ppReport1 has a unit column "UNM" after the
+    // quantity (the unit's description) and prices with two decimals.
+    explicit LetterInvoiceLayouts(bool reissueScreen = false);
 
     ReportLayout& layout(LetterLayout which);
 
@@ -109,6 +113,7 @@ private:
     ReportLayout m_report10;
     ReportLayout m_report11;
     std::shared_ptr<ReportLayout> m_payments;
+    bool m_reissue = false;
     bool m_footer11OnFirstPage = true;
     Money m_lineTotal;  // ppReport10: the product line printing
     const LetterInvoice* m_invoice = nullptr;  // set while render() runs

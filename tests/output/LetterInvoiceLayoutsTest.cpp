@@ -366,6 +366,31 @@ TEST_P(LetterInvoiceLayoutsTest, LogoLayoutSplitsTheAddressAndShowsUnitsByThePar
     EXPECT_THROW(layouts.render(LetterLayout::Report11, load("FT", 9, LetterLayout::Report11, values)), UserError);
 }
 
+TEST_P(LetterInvoiceLayoutsTest, ReissueCopyPrintsTheUnitAndLooksTheCustomerUpSilently)
+{
+    insert("unidades_medidas", {{"unm_codigo", "CJ"}, {"unm_descripcion", "CAJA"}});
+    db().execute("UPDATE facturas_detalle SET unm_codigo = ? WHERE tdo_codigo = ? AND dfa_item = ?", {"CJ", "FT", 2});
+    LetterInvoiceLayouts reissue(true);
+    const ReportDocument doc = reissue.render(LetterLayout::Report1, load("FT", 9));
+    EXPECT_EQ(allTexts(doc, "lblUnidadMedida"), QStringList({"", "CAJA"}));
+    EXPECT_EQ(allTexts(doc, "Dfa_precio"), QStringList({"250.00", "600.00"}));
+    EXPECT_NE(doc.find("lblUnm"), nullptr);
+    EXPECT_EQ(layouts.layout(LetterLayout::Report1).find("lblUnidadMedida"), nullptr);
+
+    // A cash invoice whose walk-in row has no cédula and whose customer is missing.
+    db().execute("UPDATE facturas_clientes_contado SET clt_cedula = ? WHERE tdo_codigo = ?", {"", "FC"});
+    db().execute("UPDATE facturas SET clt_codigo = ? WHERE tdo_codigo = ?", {"99", "FC"});
+    for (bool reissueScreen : {false, true}) {
+        SCOPED_TRACE(reissueScreen);
+        prompt.clear();
+        LetterScreenValues values = screen();
+        values.reissueScreen = reissueScreen;
+        const LetterInvoice inv = load("FC", 7, LetterLayout::Report1, values);
+        EXPECT_EQ(prompt.contains("Cliente no encontrado. Por favor verifique."), !reissueScreen);
+        EXPECT_EQ(textOf(layouts.render(LetterLayout::Report1, inv), "lblrnccedula"), "RNC/Ced.: ");
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(LetterInvoiceLayoutsTest);
 
 }  // namespace
