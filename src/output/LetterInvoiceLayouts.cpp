@@ -594,6 +594,11 @@ void LetterInvoiceLayouts::groupFooter1BeforePrint()
         value.caption = text;
     };
     auto money = [&](const char* column) { return FormatReportValue(d.valueOf(QString::fromLatin1(column)), kTotal); };
+    // The due dates are kept as dd/mm/yyyy texts; one that reads as no date prints as it is.
+    auto dueDate = [&](const char* column) {
+        const QDate date = d.date(QString::fromLatin1(column));
+        return date.isValid() ? date.toString(kDate) : d.text(QString::fromLatin1(column)).trimmed();
+    };
     const Money initial = d.money(QStringLiteral("fac_inicial"));
     const Money advance = d.money(QStringLiteral("fac_anticipo"));
     if (initial > Money() || advance > Money())
@@ -602,10 +607,10 @@ void LetterInvoiceLayouts::groupFooter1BeforePrint()
     show(3, money("fac_monto_cuotas"));
     if (d.money(QStringLiteral("fac_completivo_inicial")) > Money())
         show(2, money("fac_completivo_inicial") + QStringLiteral("  D/F: ")
-                    + d.date(QStringLiteral("fac_vence_completivo")).toString(kDate));
+                    + dueDate("fac_vence_completivo"));
     if (d.money(QStringLiteral("fac_inicial_no_pagado")) > Money())
         show(4, money("fac_inicial_no_pagado") + QStringLiteral("  D/F: ")
-                    + d.date(QStringLiteral("fac_vence_inicial_npag")).toString(kDate));
+                    + dueDate("fac_vence_inicial_npag"));
     show(5, money("fac_restante"));
 }
 

@@ -176,6 +176,15 @@ TEST_P(LetterInvoiceLayoutsTest, MainLayoutPrintsCustomerLinesTotalsInstalmentsA
     EXPECT_EQ(textOf(doc, "lblUsuario"), "PEDRO CREADOR");
     EXPECT_EQ(printedFlag("FT", 9), "N") << "the print flow marks the invoice printed, not the layout";
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('|').toStdString();
+
+    // The completing and unpaid initial amounts print with their due dates (kept as dd/mm/yyyy texts).
+    db().execute("UPDATE facturas_desglose SET fac_anticipo = ?, fac_completivo_inicial = ?, fac_vence_completivo = ?, "
+                 "fac_inicial_no_pagado = ?, fac_vence_inicial_npag = ? WHERE tdo_codigo = ?",
+                 {"0.00", "1200.00", "15/02/2024", "300.00", "01/03/2024", "FT"});
+    const ReportDocument again = layouts.render(LetterLayout::Report1, load("FT", 9));
+    EXPECT_EQ(textOf(again, "lblFac_inicial"), "<absent>");
+    EXPECT_EQ(textOf(again, "lblfac_completivo_inicial"), "1,200.00  D/F: 15/02/2024");
+    EXPECT_EQ(textOf(again, "lblfac_inicial_no_pagado"), "300.00  D/F: 01/03/2024");
 }
 
 TEST_P(LetterInvoiceLayoutsTest, CashInvoicePrintsTheWalkInCustomerAndThePaymentBreakdown)
