@@ -159,7 +159,8 @@ void LetterInvoiceLayouts::build1()
     header.add(hidden(field("dbLoc_Descripcion", "loc_direccion", 30, 17, 130, {}, C)));
     header.add(label("lblFechaImp", QStringLiteral("Fecha Imp:"), 162, 17, 16));
     header.add(label("lblFechaImpresion", {}, 178, 17, 25.2));
-    ReportComponent reprint = hidden(label("lblreimpresion", QStringLiteral("ReImpresion"), 0, 21.5, 25, ReportAlign::Left, true));
+    ReportComponent reprint =
+        hidden(label("lblreimpresion", QStringLiteral("ReImpresion"), 0, 21.5, 25, ReportAlign::Left, true));
     reprint.font.underline = true;
     header.add(reprint);
     header.add(hidden(label("lblTelef", QStringLiteral("Tel.:"), 40, 21.5, 8)));
@@ -789,7 +790,8 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
                             "FROM facturas_detalle dfa "
                             "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo "
                             "AND art.tpi_codigo = dfa.tpi_codigo AND art.art_codigo = dfa.art_codigo "
-                            "LEFT JOIN lineas lin ON lin.cia_codigo = dfa.cia_codigo AND lin.lin_codigo = dfa.lin_codigo "
+                            "LEFT JOIN lineas lin ON lin.cia_codigo = dfa.cia_codigo "
+                            "AND lin.lin_codigo = dfa.lin_codigo "
                             "LEFT JOIN unidades_medidas unm ON unm.unm_codigo = dfa.unm_codigo "
                             "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? "
                             "AND dfa.fac_codigo = ? ORDER BY dfa.dfa_item"),
@@ -801,11 +803,11 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
             if (!row.contains(it.key()))
                 row.insert(it.key(), it.value());
         row.insert(QStringLiteral("alm_codigo_1"), line.value(QStringLiteral("alm_codigo")));
-        row.insert(QStringLiteral("descripcion_articulo"),
-                   line.text(QStringLiteral("art_descripcion")) + QLatin1Char(' ') + line.text(QStringLiteral("art_referencia")));
-        row.insert(QStringLiteral("codigo_descripcion"), line.text(QStringLiteral("art_codigo")) + QStringLiteral("  ")
-                                                             + line.text(QStringLiteral("art_descripcion")) + QLatin1Char(' ')
-                                                             + line.text(QStringLiteral("art_referencia")));
+        const QString description = line.text(QStringLiteral("art_descripcion")) + QLatin1Char(' ')
+                                    + line.text(QStringLiteral("art_referencia"));
+        row.insert(QStringLiteral("descripcion_articulo"), description);
+        row.insert(QStringLiteral("codigo_descripcion"),
+                   line.text(QStringLiteral("art_codigo")) + QStringLiteral("  ") + description);
         inv.rows.append(row);
     }
 
@@ -824,8 +826,8 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
     const QString customerCode = head->text(QStringLiteral("clt_codigo"));
     inv.customer = db.row(QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
                           {s.CurrentCompany, customerCode});
-    inv.instalments = db.row(QStringLiteral("SELECT * FROM facturas_desglose "
-                                            "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+    inv.instalments = db.row(QStringLiteral("SELECT * FROM facturas_desglose WHERE cia_codigo = ? AND loc_codigo = ? "
+                                            "AND tdo_codigo = ? AND fac_codigo = ?"),
                              key);
 
     const bool credit = isS(head->text(QStringLiteral("tdo_afecta_cxc")));

@@ -51,7 +51,8 @@ protected:
         insert("facturas_clientes_contado", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
                                              {"fac_codigo", 7}, {"clt_nombres", "ANA DE PASO"},
                                              {"clt_cedula", "40200000001"}, {"clt_direccion", "AV. INDEPENDENCIA 5"},
-                                             {"clt_descripcion", "FRENTE AL PARQUE"}, {"clt_telefono", "809-222-3333"}});
+                                             {"clt_descripcion", "FRENTE AL PARQUE"},
+                                             {"clt_telefono", "809-222-3333"}});
         payment("FC", 7, 1, "EF", "1000.00", "P");
         payment("FC", 7, 2, "TC", "180.00", "P");
         payment("FC", 7, 3, "CK", "999.00", "R");
