@@ -8,6 +8,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
+#include "output/LetterInvoiceLayouts.h"
 #include "output/RollReceipt.h"
 
 #include <QHash>
@@ -324,6 +325,7 @@ private:
     // The fiscal receipt of the invoice on screen on the printer of `model`.
     bool printFiscalReceipt(const QString& model);
     std::unique_ptr<RollReceipt> m_rollReceipt;
+    std::unique_ptr<LetterInvoiceLayouts> m_letterLayouts;
     std::unique_ptr<FiscalPrinterMaker> m_fiscalMaker;
     FiscalPrinterSetup m_fiscalPrinter;
     LayoutRunner m_layoutRunner;

@@ -156,6 +156,23 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
         m_rollReceipt->setLogo(settings.visible.value(QStringLiteral("headerpvta")) ? settings.logoFile : QString());
         ApplyPrintSettings(m_rollReceipt->layout(), settings);
         doc = m_rollReceipt->render(ctx, invoice);
+    } else if (layout.startsWith(QLatin1String("ppReport"))) {
+        const LetterLayout which = layout == QLatin1String("ppReport10")   ? LetterLayout::Report10
+                                   : layout == QLatin1String("ppReport11") ? LetterLayout::Report11
+                                                                           : LetterLayout::Report1;
+        if (!m_letterLayouts)
+            m_letterLayouts = std::make_unique<LetterInvoiceLayouts>();
+        LetterScreenValues screen;
+        screen.customerName = m_doc.customerName;
+        screen.customerTaxIdText = m_doc.clt_rnc;
+        screen.quantityCaption = m_doc.settings.quantityCaption;
+        screen.locationIssuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
+        screen.locationIndicator = m_dm.session().LocationIndicator;
+        screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
+        const LetterInvoice invoice = LoadLetterInvoice(ctx, which, type, number, screen);
+        m_letterLayouts->apply({settings.captions, settings.visible, settings.fontStyle, settings.paymentMemo,
+                                settings.pageHeightInches});
+        doc = m_letterLayouts->render(which, invoice);
     } else {
         m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
         return {};

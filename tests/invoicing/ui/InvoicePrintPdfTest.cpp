@@ -1,0 +1,170 @@
+#include "invoicing/InvoicePrintFlow.h"
+
+#include "ecf/EcfStateRecord.h"
+#include "invoicing/InvoiceSave.h"
+#include "output/LetterInvoiceLayouts.h"
+#include "output/ReportPainter.h"
+#include "platform/Notices.h"
+#include "session/DataModule.h"
+#include "support/TestCertificates.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The sample company at its e-CF location with a throwaway certificate: a credit
+// invoice on instalments of the registered company customer is saved, then printed
+// on the letter layout into a PDF, its e-CF issued (queued) on the way.
+class InvoicePrintPdf : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        s.LocationPrintType = "NOFISCAL";
+        dm.AttachMainDatabase(db());
+        const QString folder = dir.filePath("ecf");
+        const QString folder250 = dir.filePath("ecf250");
+        QDir().mkpath(folder);
+        QDir().mkpath(folder250);
+        const TestPkcs12 certificate = MakeTestPkcs12(dir.path());
+        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
+                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ?",
+                     {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01"});
+        db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {"S", "01", "FT"});
+    }
+
+    qint64 saveCreditInvoice()
+    {
+        InvoiceDocument doc;
+        doc.settings.ncfByCompany = true;
+        doc.settings.companyTaxRate = 18;
+        doc.tdo_codigo = "FT";
+        doc.creditDocument = true;
+        doc.documentIsPromissory = true;
+        doc.documentIssuesNcf = true;
+        doc.fac_fecha = QDate(2026, 12, 14);
+        doc.clt_codigo = "4";
+        doc.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
+        doc.clt_rnc = "999000002";
+        doc.ven_codigo = "01";
+        doc.cpa_codigo = "30";
+        doc.caj_codigo = "01";
+        doc.mon_codigo = "DOP";
+        doc.ncf_codigo = "E31";
+        doc.drawerShift = "1";
+        InvoiceLine line;
+        line.alm_codigo = "01";
+        line.art_codigo = "0001";
+        line.unm_codigo = "UND";
+        line.quantity = 4;
+        line.price = line.netPrice = 250;
+        line.itbis = M("180");
+        line.total = M("1180");
+        line.unitCost = 180;
+        doc.lines = {line};
+        doc.financing.initialPayment = M("280");
+        doc.financing.paymentMethod = "EF";
+        doc.financing.remainder = M("900");
+        doc.financing.instalments = 3;
+        doc.financing.instalmentAmount = M("300");
+        doc.financing.paymentDay = 31;
+        doc.financing.firstInstalmentDue = "31/01/2027";
+        const InvoiceTotals totals{M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("720")};
+        Notices notices;
+        return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTemporaryDir dir;
+};
+
+// Set QUORBIT_PRINT_SAMPLE to a file path to keep the PDF (docs/ shows its first page).
+TEST_P(InvoicePrintPdf, ASavedCreditInvoicePrintsOnTheLetterLayoutWithItsECfStamp)
+{
+    const qint64 number = saveCreditInvoice();
+    const QString pdf = dir.filePath("factura.pdf");
+    InvoicePrintRequest request;
+    request.documentType = "FT";
+    request.numberText = QString::number(number);
+    request.creditType = true;
+    request.customerCode = "4";
+    request.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
+    request.typedRnc = "999000002";
+    request.sellerCode = "01";
+    request.sellerName = "VENDEDOR DE EJEMPLO";
+    request.currency = "DOP";
+    request.dateText = "14/12/2026";
+    request.copiesText = "1";
+    request.locationIssuesEcf = "S";
+    request.sendEcfOnline = "N";
+    InvoicePrintHooks hooks;
+    LetterInvoiceLayouts layouts;
+    hooks.runLayout = [&](const QString& layout, const InvoicePrintSettings& settings) {
+        EXPECT_EQ(layout, "ppReport1");
+        LetterScreenValues screen;
+        screen.customerName = request.customerName;
+        screen.locationIssuesEcf = true;
+        const LetterInvoice invoice = LoadLetterInvoice(dm, LetterLayout::Report1, "FT", number, screen);
+        layouts.apply({settings.captions, settings.visible, settings.fontStyle, settings.paymentMemo,
+                       settings.pageHeightInches});
+        WriteReportPdf(layouts.render(LetterLayout::Report1, invoice), pdf);
+        return LayoutRun{true};
+    };
+    const InvoicePrintResult result = btnImprimirClick(dm, request, hooks);
+    ASSERT_EQ(result.end, InvoicePrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(result.posted);
+    EXPECT_TRUE(result.markedPrinted);
+    const auto state = OpenEcfEstado(dm, "FT", number);
+    ASSERT_TRUE(state);
+    const QString stampUrl = state->text("url_imagen_qr");
+    const QString securityCode = state->text("codigo_seguridad");
+    EXPECT_EQ(securityCode.size(), 6);
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (const QByteArray keep = qgetenv("QUORBIT_PRINT_SAMPLE"); !keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(pdf, QString::fromLocal8Bit(keep));
+    }
+
+    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm") || !haveProgram("zbarimg"))
+        GTEST_SKIP() << "poppler-utils and zbar-tools read the PDF back";
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    for (const QString& expected : {QString("EMPRESA CLIENTE DE EJEMPLO"), QString("ARROZ 5 LB"), securityCode,
+                                    QString("1,180.00"), QString("300.00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    run("pdftoppm", {"-r", "200", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(run("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), stampUrl);
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoicePrintPdf);
+
+}  // namespace
