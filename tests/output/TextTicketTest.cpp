@@ -13,7 +13,8 @@ namespace {
 
 QString fixturePath(const char* name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(QStringLiteral("fixtures/") + name);
+    // The source folder as CMake names it (a file name in the build may be relative).
+    return QDir(QStringLiteral(QUORBIT_TESTS_DIR "/output/fixtures")).filePath(QString::fromUtf8(name));
 }
 
 QByteArray readAll(const QString& path)
