@@ -2,6 +2,7 @@
 #include "ecf/EcfStateRecord.h"
 #include "ecf/HttpRequests.h"
 #include "ecf/TaxAuthorityClient.h"
+#include "invoicing/InvoicePrintFlow.h"
 #include "invoicing/InvoiceSave.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -318,6 +319,40 @@ TEST_P(InvoiceEcfIssue, OnlyProductionUploadsTheSignedFileToTheHostingService)
     EXPECT_EQ(QString::fromUtf8(file->fileName), "999000001" + v.encf.trimmed() + ".xml");
     EXPECT_TRUE(file->data.contains("<SignatureValue>"));
     EXPECT_EQ(uploads[0].header("authorization"), "Basic " + QByteArray("usuario:secreto").toBase64());
+}
+
+// Printing issues the e-CF first: when the authority rejects it (number already used,
+// code 1209) the print stops with the rejection panel and the offer of a new number,
+// and nothing is printed.
+TEST_P(InvoiceEcfIssue, PrintingARejectedInvoiceShowsTheRejectionAndPrintsNothing)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_autorizar_imprimir = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"N", "01", "FT"});
+    dgii().setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected());
+    const qint64 number = saveFiscalInvoice();
+    InvoicePrintRequest request;
+    request.documentType = "FT";
+    request.numberText = QString::number(number);
+    request.creditType = true;
+    request.customerCode = "4";
+    request.copiesText = "1";
+    request.locationIssuesEcf = "S";
+    request.sendEcfOnline = "S";
+    QStringList runs;
+    QList<QPair<QString, bool>> rejections;
+    InvoicePrintHooks hooks;
+    hooks.runLayout = [&runs](const QString& layout, const InvoicePrintSettings&) {
+        runs << layout;
+        return LayoutRun{true};
+    };
+    hooks.showRejection = [&rejections](const QString& message, bool offer) { rejections << qMakePair(message, offer); };
+    const InvoicePrintResult result = btnImprimirClick(dm, request, hooks);
+    EXPECT_EQ(result.end, InvoicePrintEnd::Rejected);
+    EXPECT_EQ(result.ecf.stateCode, "2");
+    ASSERT_EQ(rejections.size(), 1);
+    EXPECT_TRUE(rejections[0].first.contains(":1209")) << rejections[0].first.toStdString();
+    EXPECT_TRUE(rejections[0].second) << "the invoice is still pending: a new number is offered";
+    EXPECT_EQ(runs, QStringList());
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfIssue);
