@@ -249,7 +249,9 @@ void CustomerFormat0001::build()
                               QStringLiteral("lblBalance")};
     constexpr double kAgeWidth = 20;
     for (int i = 0; i < headings.size(); ++i) {
-        footer.add(label(QStringLiteral("lblEdad%1_0001").arg(i), headings[i], i * kAgeWidth, 1 + kRow, kAgeWidth, R, true));
+        // "Mas de 120 dias" takes two lines and pushes the amounts down.
+        footer.add(memo(label(QStringLiteral("lblEdad%1_0001").arg(i), headings[i], i * kAgeWidth, 1 + kRow, kAgeWidth, R,
+                              true)));
         footer.add(label(amounts[i], QStringLiteral("0.00"), i * kAgeWidth, 1 + 2 * kRow, kAgeWidth, R));
     }
     footer.add(label(QStringLiteral("lblItbisTotal0001"), QStringLiteral("Itbis"), 145, 1 + kRow, 25));
@@ -295,6 +297,7 @@ ReportDocument CustomerFormat0001::render(SessionContext ctx, const CustomerForm
 
 // formato0004 ----------------------------------------------------------------------
 
+// Always this built-in layout: report template files are not read.
 CustomerFormat0004::CustomerFormat0004() : m_layout(QStringLiteral("formato0004"), ReportPageSetup::letter())
 {
     build();
