@@ -177,7 +177,7 @@ CustomerFormat0001::CustomerFormat0001() : m_layout(QStringLiteral("formato0001"
 
 void CustomerFormat0001::build()
 {
-    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0001"), 8 * kRow);
+    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0001"), 24.5);  // the logo's frame
     header.growHeight = true;
     header.beforePrint = [this](ReportBand&, const BandContext&) { headerBeforePrint(); };
     ReportComponent logo = picture(QStringLiteral("ppimage0001"), 0, 0, 45, 22);
