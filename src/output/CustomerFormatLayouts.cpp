@@ -1,0 +1,513 @@
+#include "output/CustomerFormatLayouts.h"
+
+#include "ecf/EcfStateRecord.h"
+#include "platform/Errors.h"
+#include "session/CodeLookups.h"
+
+#include <QImageReader>
+
+namespace quorbit {
+
+namespace {
+
+constexpr double kRow = 4.5;
+constexpr double kWidth = 203.2;  // letter paper between its 6.35 mm margins
+const QString kQuantityFormat = QStringLiteral("###,##0.00");
+const QString kPriceFormat = QStringLiteral("#,###,##0.00");
+const QString kTotalFormat = QStringLiteral("###,###,##0.00");
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+constexpr auto R = ReportAlign::Right;
+constexpr auto C = ReportAlign::Center;
+
+ReportComponent label(const QString& name, const QString& caption, double x, double y, double width,
+                      ReportAlign align = ReportAlign::Left, bool bold = false)
+{
+    ReportComponent c;
+    c.name = name;
+    c.caption = caption;
+    c.rectMm = QRectF(x, y, width, kRow);
+    c.align = align;
+    c.font.bold = bold;
+    return c;
+}
+
+ReportComponent field(const QString& name, double x, double y, double width, const QString& format = {},
+                      ReportAlign align = ReportAlign::Left, bool bold = false)
+{
+    ReportComponent c = label(name, {}, x, y, width, align, bold);
+    c.kind = ComponentKind::DataField;
+    c.field = name;  // each data field is named after its column
+    c.format = format;
+    return c;
+}
+
+ReportComponent memo(ReportComponent c)
+{
+    c.wordWrap = true;
+    c.stretch = true;
+    return c;
+}
+
+ReportComponent rule(const QString& name, double x, double y, double width)
+{
+    ReportComponent c;
+    c.name = name;
+    c.kind = ComponentKind::Line;
+    c.rectMm = QRectF(x, y, width, 0.5);
+    return c;
+}
+
+ReportComponent picture(const QString& name, double x, double y, double width, double height)
+{
+    ReportComponent c;
+    c.name = name;
+    c.kind = ComponentKind::Image;
+    c.rectMm = QRectF(x, y, width, height);
+    c.visible = false;  // shown by the print flow
+    return c;
+}
+
+// The rows both formats run over: one per invoice line, the header's columns with
+// the line's (a column of both keeps the header's value, the line's warehouse reads
+// as alm_codigo_1). Dates and amounts are turned into values so that their display
+// formats apply on every engine.
+QList<QVariantMap> recordsOf(const CustomerFormatInvoice& inv)
+{
+    const Row& h = inv.invoice.header;
+    QVariantMap header = h;
+    header.insert(QStringLiteral("fac_fecha"), h.date("fac_fecha"));
+    header.insert(QStringLiteral("ncf_fecha_vence"), h.date("ncf_fecha_vence"));
+    for (const char* amount : {"fac_bruto", "fac_descuento", "fac_subtotal", "fac_impuesto", "fac_neto"})
+        header.insert(QLatin1String(amount), h.money(QLatin1String(amount)).toVariant());
+
+    QList<QVariantMap> rows;
+    for (const Row& line : inv.invoice.lines) {
+        QVariantMap row = header;
+        for (auto it = line.begin(); it != line.end(); ++it)
+            if (!row.contains(it.key()))
+                row.insert(it.key(), it.value());
+        row.insert(QStringLiteral("alm_codigo_1"), line.valueOf(QStringLiteral("alm_codigo")));
+        for (const char* amount : {"dfa_cantidad", "dfa_precio", "dfa_impuesto", "dfa_neto"})
+            row.insert(QLatin1String(amount), line.money(QLatin1String(amount)).toVariant());
+        row.insert(QStringLiteral("descripcion_articulo"),
+                   line.text("art_descripcion") + QLatin1Char(' ') + line.text("art_referencia"));
+        rows.append(row);
+    }
+    if (rows.isEmpty())
+        rows.append(header);  // the heading and totals still print for an invoice without lines
+    return rows;
+}
+
+// The customer block that both page headers fill from the customer master row.
+struct CustomerBlock {
+    QString taxId;    // "RNC: …", else "CEDULA: …", else empty
+    QString email;    // "E-Mail: …"
+    QString contact;
+    QString address;
+    QString phones;   // "Tel: …" and "  Fax: …", each when there is one
+    QString province;
+    QString sector;
+};
+
+CustomerBlock customerBlock(const std::optional<Row>& customer)
+{
+    CustomerBlock b;
+    if (!customer)
+        return b;
+    const Row& c = *customer;
+    if (!c.text("clt_rnc").trimmed().isEmpty())
+        b.taxId = QStringLiteral("RNC: ") + c.text("clt_rnc");
+    else if (!c.text("clt_cedula").trimmed().isEmpty())
+        b.taxId = QStringLiteral("CEDULA: ") + c.text("clt_cedula");
+    b.email = QStringLiteral("E-Mail: ") + c.text("clt_email");
+    b.contact = c.text("clt_contacto");
+    b.address = c.text("clt_direccion");
+    const QString phone = c.text("clt_telefono");
+    if (!phone.trimmed().isEmpty())
+        b.phones = QStringLiteral("Tel: ") + phone;
+    if (!c.text("clt_fax").isEmpty())
+        b.phones += QStringLiteral("  Fax: ") + c.text("clt_fax");
+    b.province = c.text("pro_codigo");
+    b.sector = c.text("sec_codigo");
+    return b;
+}
+
+void loadLogo(ReportComponent& logo, const QString& path)
+{
+    const QString file = path.trimmed();
+    if (file.isEmpty()) {
+        logo.caption.clear();
+        logo.visible = false;
+        return;
+    }
+    QImageReader reader(file);
+    if (!reader.canRead())
+        throw UserError(QStringLiteral("No se puede abrir la imagen %1.").arg(file));
+    logo.caption = file;
+}
+
+// Points the layout's events at the invoice while it renders.
+struct RenderScope {
+    const SessionContext*& ctx;
+    const CustomerFormatInvoice*& invoice;
+    RenderScope(const SessionContext*& c, const CustomerFormatInvoice*& i, const SessionContext& cv,
+                const CustomerFormatInvoice& iv)
+        : ctx(c), invoice(i)
+    {
+        ctx = &cv;
+        invoice = &iv;
+    }
+    ~RenderScope()
+    {
+        ctx = nullptr;
+        invoice = nullptr;
+    }
+    RenderScope(const RenderScope&) = delete;
+    RenderScope& operator=(const RenderScope&) = delete;
+};
+
+}  // namespace
+
+// formato0001 ----------------------------------------------------------------------
+
+CustomerFormat0001::CustomerFormat0001() : m_layout(QStringLiteral("formato0001"), ReportPageSetup::letter())
+{
+    build();
+}
+
+void CustomerFormat0001::build()
+{
+    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0001"), 24.5);  // the logo's frame
+    header.growHeight = true;
+    header.beforePrint = [this](ReportBand&, const BandContext&) { headerBeforePrint(); };
+    ReportComponent logo = picture(QStringLiteral("ppimage0001"), 0, 0, 45, 22);
+    header.add(logo);
+    header.add(field(QStringLiteral("tdo_descripcion"), 50, 0, 103.2, {}, C, true));
+    header.add(memo(field(QStringLiteral("LOC_DIRECCION"), 50, kRow, 103.2, {}, C)));
+    header.add(label(QStringLiteral("lblFecha0001"), QStringLiteral("Fecha:"), 160, 0, 15));
+    header.add(field(QStringLiteral("Fac_fecha"), 175, 0, 28.2, kDateFormat));
+    header.add(label(QStringLiteral("lblTel0001"), QStringLiteral("Tel.:"), 50, 2 * kRow, 10));
+    header.add(field(QStringLiteral("loc_telefono"), 60, 2 * kRow, 35));
+    header.add(label(QStringLiteral("lblFax0001"), QStringLiteral("Fax:"), 100, 2 * kRow, 10));
+    header.add(field(QStringLiteral("LOC_FAX"), 110, 2 * kRow, 43.2));
+    header.add(label(QStringLiteral("lblNumero0001"), QStringLiteral("Número:"), 160, kRow, 15));
+    header.add(field(QStringLiteral("Fac_codigo"), 175, kRow, 28.2));
+    header.add(label(QStringLiteral("lblRnc0001"), QStringLiteral("RNC:"), 50, 3 * kRow, 10));
+    header.add(field(QStringLiteral("loc_rnc"), 60, 3 * kRow, 35));
+    header.add(label(QStringLiteral("lblfac_ncf0001"), {}, 100, 3 * kRow, 53.2, ReportAlign::Left, true));
+    header.add(label(QStringLiteral("lblcia_email0001"), {}, 50, 4 * kRow, 103.2, C));
+
+    ReportBand& group = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand13"), 8 * kRow);
+    group.breakField = QStringLiteral("fac_codigo");
+    group.growHeight = true;
+    group.add(label(QStringLiteral("lblCliente0001"), QStringLiteral("CLIENTE:"), 0, 0, 18, ReportAlign::Left, true));
+    group.add(field(QStringLiteral("CLT_CODIGO"), 18, 0, 30));
+    group.add(label(QStringLiteral("lblclt_rnccedula0001"), {}, 50, 0, 70));
+    group.add(memo(label(QStringLiteral("lblclt_nombres0001"), {}, 0, kRow, 120, ReportAlign::Left, true)));
+    group.add(label(QStringLiteral("lblCondPgo0001"), QStringLiteral("Cond/Pgo.:"), 125, kRow, 20));
+    group.add(memo(field(QStringLiteral("cpa_descripcion"), 145, kRow, 58.2)));
+    group.add(memo(label(QStringLiteral("lblclt_direccion0001"), {}, 0, 2 * kRow, 120)));
+    group.add(label(QStringLiteral("lblclt_sector0001"), {}, 0, 3 * kRow, 50));
+    group.add(label(QStringLiteral("lblclt_telefonos0001"), {}, 52, 3 * kRow, 70));
+    group.add(label(QStringLiteral("lblContacto0001"), QStringLiteral("Contacto:"), 125, 3 * kRow, 20));
+    group.add(memo(label(QStringLiteral("lblclt_contacto0001"), {}, 145, 3 * kRow, 58.2)));
+    group.add(label(QStringLiteral("lblclt_email0001"), {}, 0, 4 * kRow, 120));
+    group.add(memo(field(QStringLiteral("FAC_CONCEPTO"), 0, 5 * kRow, kWidth)));
+    group.add(rule(QStringLiteral("lineEncabezado0001"), 0, 6 * kRow + 1, kWidth));
+    group.add(label(QStringLiteral("lblCantidad0001"), QStringLiteral("Cantidad"), 0, 6 * kRow + 1.5, 22, R, true));
+    group.add(label(QStringLiteral("lblCodigo0001"), QStringLiteral("Codigo"), 25, 6 * kRow + 1.5, 25, ReportAlign::Left, true));
+    group.add(label(QStringLiteral("lblDescripcion0001"), QStringLiteral("Descripcion"), 52, 6 * kRow + 1.5, 70,
+                    ReportAlign::Left, true));
+    group.add(label(QStringLiteral("lblPrecio0001"), QStringLiteral("Precio"), 124, 6 * kRow + 1.5, 25, R, true));
+    group.add(label(QStringLiteral("lblItbis0001"), QStringLiteral("Itbis"), 151, 6 * kRow + 1.5, 22, R, true));
+    group.add(label(QStringLiteral("lblImporte0001"), QStringLiteral("Importe"), 175, 6 * kRow + 1.5, 28.2, R, true));
+
+    ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand8"), 2 * kRow);
+    detail.growHeight = true;
+    detail.add(field(QStringLiteral("Dfa_cantidad"), 0, 0, 22, kQuantityFormat, R));
+    detail.add(field(QStringLiteral("Art_codigo"), 25, 0, 25));
+    detail.add(memo(field(QStringLiteral("ART_DESCRIPCION"), 52, 0, 70)));
+    detail.add(memo(field(QStringLiteral("DFA_COMENTARIO"), 52, kRow, 70)));
+    detail.add(field(QStringLiteral("DFA_PRECIO"), 124, 0, 25, kPriceFormat, R));
+    detail.add(field(QStringLiteral("DFA_IMPUESTO"), 151, 0, 22, kPriceFormat, R));
+    detail.add(field(QStringLiteral("DFA_NETO"), 175, 0, 28.2, kTotalFormat, R));
+
+    // The customer's balance by age under the lines, the invoice's totals at the right.
+    ReportBand& footer = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand13"), 10 * kRow);
+    footer.breakField = QStringLiteral("fac_codigo");
+    footer.growHeight = true;
+    footer.add(rule(QStringLiteral("linePie0001"), 0, 0, kWidth));
+    footer.add(label(QStringLiteral("lblBalanceTitulo0001"),
+                     QStringLiteral("Su cuenta presenta un balance por pagar segun el siguiente detalle:"), 0, 1, 140));
+    footer.add(label(QStringLiteral("lblSubtotal0001"), QStringLiteral("Subtotal"), 145, 1, 25));
+    footer.add(field(QStringLiteral("FAC_BRUTO"), 172, 1, 31.2, kTotalFormat, R));
+    const QStringList headings{QStringLiteral("Esta Factura"), QStringLiteral("30 dias"), QStringLiteral("60 dias"),
+                               QStringLiteral("90 dias"), QStringLiteral("120 dias"),
+                               QStringLiteral("Mas de 120 dias"), QStringLiteral("Total")};
+    const QStringList amounts{QStringLiteral("lblfactura"), QStringLiteral("lbl30dias"), QStringLiteral("lbl60dias"),
+                              QStringLiteral("lbl90dias"),  QStringLiteral("lbl120dias"), QStringLiteral("lblmas120dias"),
+                              QStringLiteral("lblBalance")};
+    constexpr double kAgeWidth = 20;
+    for (int i = 0; i < headings.size(); ++i) {
+        // "Mas de 120 dias" takes two lines and pushes the amounts down.
+        footer.add(memo(label(QStringLiteral("lblEdad%1_0001").arg(i), headings[i], i * kAgeWidth, 1 + kRow, kAgeWidth, R,
+                              true)));
+        footer.add(label(amounts[i], QStringLiteral("0.00"), i * kAgeWidth, 1 + 2 * kRow, kAgeWidth, R));
+    }
+    footer.add(label(QStringLiteral("lblItbisTotal0001"), QStringLiteral("Itbis"), 145, 1 + kRow, 25));
+    footer.add(field(QStringLiteral("FAC_IMPUESTO"), 172, 1 + kRow, 31.2, kTotalFormat, R));
+    footer.add(label(QStringLiteral("lblTotalPagar0001"), QStringLiteral("Total a Pagar"), 145, 1 + 2 * kRow, 25, ReportAlign::Left, true));
+    footer.add(field(QStringLiteral("FAC_NETO"), 172, 1 + 2 * kRow, 31.2, kTotalFormat, R, true));
+    footer.add(rule(QStringLiteral("lineRecibido0001"), 10, 8 * kRow, 60));
+    footer.add(label(QStringLiteral("lblRecibido0001"), QStringLiteral("Recibido Por"), 10, 8 * kRow + 0.5, 60, C));
+    footer.add(rule(QStringLiteral("lineAutorizado0001"), 120, 8 * kRow, 60));
+    footer.add(label(QStringLiteral("lblAutorizado0001"), QStringLiteral("Autorizado Por"), 120, 8 * kRow + 0.5, 60, C));
+
+    ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand6"), kRow);
+    summary.growHeight = true;
+    summary.add(memo(field(QStringLiteral("tdo_msg_pie_pagina"), 0, 0, kWidth)));
+}
+
+void CustomerFormat0001::setLogo(const QString& path)
+{
+    loadLogo(m_layout.component(QStringLiteral("ppimage0001")), path);
+}
+
+void CustomerFormat0001::headerBeforePrint()
+{
+    const CustomerFormatInvoice& inv = *m_invoice;
+    const CustomerBlock b = customerBlock(inv.invoice.customer);
+    m_layout.component(QStringLiteral("lblclt_rnccedula0001")).caption = b.taxId;
+    m_layout.component(QStringLiteral("lblclt_email0001")).caption = b.email;
+    m_layout.component(QStringLiteral("lblclt_contacto0001")).caption = b.contact;
+    m_layout.component(QStringLiteral("lblclt_direccion0001")).caption = b.address;
+    m_layout.component(QStringLiteral("lblclt_telefonos0001")).caption = b.phones;
+    m_layout.component(QStringLiteral("lblclt_sector0001")).caption =
+        !b.province.isEmpty() && !b.sector.isEmpty()
+            ? FindSector(*m_ctx, m_ctx->session.CurrentCompany, b.province, b.sector).text
+            : QString();
+    m_layout.component(QStringLiteral("lblclt_nombres0001")).caption = inv.customerName;
+}
+
+ReportDocument CustomerFormat0001::render(SessionContext ctx, const CustomerFormatInvoice& invoice)
+{
+    RenderScope scope(m_ctx, m_invoice, ctx, invoice);
+    return m_layout.render(recordsOf(invoice));
+}
+
+// formato0004 ----------------------------------------------------------------------
+
+// Always this built-in layout: report template files are not read.
+CustomerFormat0004::CustomerFormat0004() : m_layout(QStringLiteral("formato0004"), ReportPageSetup::letter())
+{
+    build();
+}
+
+void CustomerFormat0004::build()
+{
+    // Left column: captions in the first 22 mm, values after them; right column from 120 mm.
+    constexpr double kValue = 22;
+    constexpr double kRight = 120;
+    constexpr double kRightValue = 152;
+    constexpr double kRightWidth = kWidth - kRightValue;
+    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0004"), 17 * kRow);
+    header.growHeight = true;
+    header.beforePrint = [this](ReportBand&, const BandContext&) { headerBeforePrint(); };
+    header.add(field(QStringLiteral("cia_descripcion"), 0, 0, 115, {}, ReportAlign::Left, true));
+    header.add(field(QStringLiteral("tdo_descripcion"), kRight, 0, kWidth - kRight, {}, R, true));
+    header.add(field(QStringLiteral("loc_descripcion"), 0, kRow, 115));
+    header.add(field(QStringLiteral("ncf_descripcion"), kRight, kRow, kWidth - kRight, {}, R));
+    header.add(field(QStringLiteral("loc_direccion"), 0, 2 * kRow, 115));
+    header.add(picture(QStringLiteral("ppImage0004"), 60, 3 * kRow, 40, 3 * kRow));
+    header.add(label(QStringLiteral("lblNcf0004"), QStringLiteral("NCF:"), kRight, 3 * kRow, 32));
+    header.add(field(QStringLiteral("FAC_NCF"), kRightValue, 3 * kRow, kRightWidth, {}, ReportAlign::Left, true));
+    header.add(label(QStringLiteral("lblRnc0004"), QStringLiteral("RNC:"), 0, 4 * kRow, kValue));
+    header.add(field(QStringLiteral("loc_rnc"), kValue, 4 * kRow, 35));
+    header.add(label(QStringLiteral("lblTelefono0004"), QStringLiteral("Teléfono.:"), 0, 5 * kRow, kValue));
+    header.add(field(QStringLiteral("loc_telefono"), kValue, 5 * kRow, 35));
+    header.add(label(QStringLiteral("lblVenceNcf0004"), QStringLiteral("Vence NCF:"), kRight, 5 * kRow, 32));
+    header.add(field(QStringLiteral("ncf_fecha_vence"), kRightValue, 5 * kRow, kRightWidth, kDateFormat));
+    header.add(label(QStringLiteral("lblEmail0004"), QStringLiteral("e-Mail:"), 0, 6 * kRow, kValue));
+    header.add(field(QStringLiteral("LOC_email"), kValue, 6 * kRow, 90));
+    header.add(rule(QStringLiteral("lineCliente0004"), 0, 7 * kRow + 1, kWidth));
+    const double y = 7 * kRow + 2;
+    header.add(label(QStringLiteral("lblCliente0004"), QStringLiteral("CLIENTE:"), 0, y, kValue, ReportAlign::Left, true));
+    header.add(field(QStringLiteral("CLT_CODIGO"), kValue, y, 40));
+    header.add(label(QStringLiteral("lblNumero0004"), QStringLiteral("Número factura:"), kRight, y, 32));
+    header.add(field(QStringLiteral("Fac_codigo"), kRightValue, y, kRightWidth));
+    header.add(label(QStringLiteral("lblclt_nombre0004"), {}, 0, y + kRow, 115, ReportAlign::Left, true));
+    header.add(label(QStringLiteral("lblFecha0004"), QStringLiteral("Fecha factura:"), kRight, y + kRow, 32));
+    header.add(field(QStringLiteral("Fac_fecha"), kRightValue, y + kRow, kRightWidth, kDateFormat));
+    header.add(label(QStringLiteral("lblclt_rnc0004"), {}, 0, y + 2 * kRow, 115));
+    header.add(label(QStringLiteral("lblclt_direccion0004"), {}, 0, y + 3 * kRow, 115));
+    header.add(label(QStringLiteral("lblclt_telefono0004"), {}, 0, y + 4 * kRow, 70));
+    ReportComponent sector = label(QStringLiteral("lblclt_sector0004"), {}, 72, y + 4 * kRow, 45);
+    sector.visible = false;  // printed only by a layout that shows it
+    header.add(sector);
+    header.add(label(QStringLiteral("lblVendedor0004"), QStringLiteral("Vendedor:"), kRight, y + 4 * kRow, 32));
+    header.add(field(QStringLiteral("ven_nombre"), kRightValue, y + 4 * kRow, kRightWidth));
+    header.add(label(QStringLiteral("lblclt_email0004"), {}, 0, y + 5 * kRow, 115));
+    header.add(label(QStringLiteral("lblCondicion0004"), QStringLiteral("Condición:"), kRight, y + 5 * kRow, 32));
+    header.add(field(QStringLiteral("cpa_descripcion"), kRightValue, y + 5 * kRow, kRightWidth));
+    header.add(label(QStringLiteral("lblConcepto0004"), QStringLiteral("Concepto:"), 0, y + 6 * kRow, kValue));
+    header.add(field(QStringLiteral("FAC_CONCEPTO"), kValue, y + 6 * kRow, 95));
+    ReportComponent pages = label(QStringLiteral("ppSystemVariable0004"), QStringLiteral("Página {page} de {pages}"),
+                                  kRight, y + 6 * kRow, kWidth - kRight, R);
+    pages.kind = ComponentKind::SystemVariable;
+    header.add(pages);
+    header.add(rule(QStringLiteral("lineEncabezado0004"), 0, y + 7 * kRow + 1, kWidth));
+    const double h = y + 7 * kRow + 1.5;
+    header.add(label(QStringLiteral("lblCodigo0004"), QStringLiteral("Codigo"), 0, h, 25, ReportAlign::Left, true));
+    header.add(label(QStringLiteral("lblDescripcion0004"), QStringLiteral("Descripcion"), 27, h, 75, ReportAlign::Left, true));
+    header.add(label(QStringLiteral("lblCantidad0004"), QStringLiteral("Cantidad"), 104, h, 22, R, true));
+    header.add(label(QStringLiteral("lblPrecio0004"), QStringLiteral("Precio"), 128, h, 24, R, true));
+    header.add(label(QStringLiteral("lblItbis0004"), QStringLiteral("Itbis"), 154, h, 20, R, true));
+    header.add(label(QStringLiteral("lblImporte0004"), QStringLiteral("Importe"), 176, h, 27.2, R, true));
+    header.heightMm = h + kRow + 1;
+
+    // The invoice group keeps the invoice together and prints nothing of its own.
+    ReportBand& groupHeader = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand14"), 0);
+    groupHeader.breakField = QStringLiteral("fac_codigo");
+
+    ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand9"), kRow);
+    detail.growHeight = true;
+    detail.add(field(QStringLiteral("Art_codigo"), 0, 0, 25));
+    detail.add(memo(field(QStringLiteral("descripcion_articulo"), 27, 0, 75)));
+    detail.add(field(QStringLiteral("Dfa_cantidad"), 104, 0, 22, kQuantityFormat, R));
+    detail.add(field(QStringLiteral("DFA_PRECIO"), 128, 0, 24, kPriceFormat, R));
+    detail.add(field(QStringLiteral("DFA_IMPUESTO"), 154, 0, 20, kPriceFormat, R));
+    detail.add(field(QStringLiteral("DFA_NETO"), 176, 0, 27.2, kTotalFormat, R));
+
+    ReportBand& groupFooter = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand14"), 0);
+    groupFooter.breakField = QStringLiteral("fac_codigo");
+
+    ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand9"), 12 * kRow);
+    summary.growHeight = true;
+    summary.beforePrint = [this](ReportBand&, const BandContext&) { summaryBeforePrint(); };
+    summary.add(rule(QStringLiteral("lineTotales0004"), 0, 0, kWidth));
+    // Totals at the right: caption set by the print flow, amount of the invoice.
+    const QList<std::pair<QString, QString>> totals{
+        {QStringLiteral("lbltotalbruto"), QStringLiteral("dbttotalbruto")},
+        {QStringLiteral("lbltotaldescuento"), QStringLiteral("dbttotaldescuento")},
+        {QStringLiteral("lbltotalsubtotal"), QStringLiteral("FAC_SUBTOTAL")},
+        {QStringLiteral("lbltotalitbis"), QStringLiteral("FAC_IMPUESTO")},
+        {QStringLiteral("lbltotaltotal"), QStringLiteral("FAC_NETO")},
+    };
+    const QStringList columns{QStringLiteral("fac_bruto"), QStringLiteral("fac_descuento"),
+                              QStringLiteral("fac_subtotal"), QStringLiteral("fac_impuesto"),
+                              QStringLiteral("fac_neto")};
+    for (int i = 0; i < totals.size(); ++i) {
+        const double row = 1 + i * kRow;
+        summary.add(label(totals[i].first, {}, 130, row, 40, R, true));
+        ReportComponent amount = field(totals[i].second, 172, row, 31.2, kTotalFormat, R);
+        amount.field = columns[i];
+        summary.add(amount);
+    }
+    ReportComponent qr;
+    qr.name = QStringLiteral("QR4");
+    qr.kind = ComponentKind::QrCode;
+    qr.rectMm = QRectF(85, 1, 30, 30);
+    summary.add(qr);
+    summary.add(label(QStringLiteral("lblcodigoseguridad4"), {}, 70, 32, 60, C));
+    summary.add(label(QStringLiteral("lblfechafirma4"), {}, 70, 32 + kRow, 60, C));
+    summary.add(label(QStringLiteral("lblusuario4"), {}, 0, 22, 60, C));
+    summary.add(rule(QStringLiteral("lineRealizada4"), 0, 22 + kRow, 60));
+    summary.add(label(QStringLiteral("lblRealizada4"), QStringLiteral("Realizada por"), 0, 22.5 + kRow, 60, C));
+    summary.add(rule(QStringLiteral("lineRecibida4"), 0, 32 + kRow, 60));
+    summary.add(label(QStringLiteral("lblRecibida4"), QStringLiteral("Recibida Por"), 0, 32.5 + kRow, 60, C));
+    summary.add(memo(field(QStringLiteral("tdo_msg_pie_pagina"), 0, 33 + 2 * kRow, kWidth)));
+}
+
+void CustomerFormat0004::setLogo(const QString& path)
+{
+    loadLogo(m_layout.component(QStringLiteral("ppImage0004")), path);
+}
+
+void CustomerFormat0004::headerBeforePrint()
+{
+    const CustomerFormatInvoice& inv = *m_invoice;
+    const CustomerBlock b = customerBlock(inv.invoice.customer);
+    ReportComponent& taxId = m_layout.component(QStringLiteral("lblclt_rnc0004"));
+    taxId.caption = taxId.visible ? b.taxId : QString();
+    m_layout.component(QStringLiteral("lblclt_email0004")).caption = b.email;
+    m_layout.component(QStringLiteral("lblclt_direccion0004")).caption = b.address;
+    m_layout.component(QStringLiteral("lblclt_telefono0004")).caption = b.phones;
+    QString sector;
+    const QString& company = m_ctx->session.CurrentCompany;
+    if (!b.province.isEmpty() && !b.sector.isEmpty())
+        sector = FindSector(*m_ctx, company, b.province, b.sector).text;
+    if (!b.province.isEmpty())
+        sector += QStringLiteral(", ") + FindProvince(*m_ctx, company, b.province).text;
+    m_layout.component(QStringLiteral("lblclt_sector0004")).caption = sector;
+    m_layout.component(QStringLiteral("lblclt_nombre0004")).caption = inv.customerName;
+}
+
+void CustomerFormat0004::summaryBeforePrint()
+{
+    const CustomerFormatInvoice& inv = *m_invoice;
+    const Row& h = inv.invoice.header;
+    const PrintedEcfStamp stamp = StampToPrint(inv.locationIssuesEcf, inv.ecfState, h.date("fac_fecha"), h.text("token"));
+    m_layout.component(QStringLiteral("QR4")).caption = stamp.qrData;
+    m_layout.component(QStringLiteral("lblcodigoseguridad4")).caption =
+        stamp.fromEcf ? QStringLiteral("Codigo Seguridad: ") + stamp.securityCode.trimmed()
+                      : QStringLiteral("Codigo seguridad : ") + stamp.securityCode;
+    m_layout.component(QStringLiteral("lblfechafirma4")).caption = QStringLiteral("Fecha firma: ") + stamp.signingDate;
+    m_layout.component(QStringLiteral("lblusuario4")).caption = inv.creatorName;
+}
+
+ReportDocument CustomerFormat0004::render(SessionContext ctx, const CustomerFormatInvoice& invoice)
+{
+    RenderScope scope(m_ctx, m_invoice, ctx, invoice);
+    return m_layout.render(recordsOf(invoice));
+}
+
+// Loading ---------------------------------------------------------------------------
+
+CustomerFormatInvoice LoadCustomerFormatInvoice(SessionContext ctx, const QString& documentType, qint64 number,
+                                                bool locationIssuesEcf)
+{
+    const Session& s = ctx.session;
+    std::optional<PrintedInvoice> printed =
+        LoadPrintedInvoice(ctx.db, s.CurrentCompany, s.CurrentLocation, documentType, number);
+    if (!printed)
+        throw UserError(QStringLiteral("Transacción no encontrada.!"));
+
+    CustomerFormatInvoice inv;
+    inv.invoice = std::move(*printed);
+    Row& header = inv.invoice.header;
+    // The columns only these formats print, besides those of the printed invoice.
+    const std::optional<Row> extra = ctx.db.row(
+        QStringLiteral("SELECT loc.loc_fax, loc.loc_email, loc.loc_logo, cia.cia_email, tdo.tdo_ind_logo, "
+                       "       ven.ven_nombre, cpa.cpa_descripcion, ncf.ncf_descripcion, cld.ncf_fecha_vence "
+                       "  FROM facturas fac "
+                       "  LEFT JOIN localidades loc ON loc.cia_codigo = fac.cia_codigo AND loc.loc_codigo = fac.loc_codigo "
+                       "  LEFT JOIN companias cia ON cia.cia_codigo = fac.cia_codigo "
+                       "  LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo "
+                       "                                AND tdo.tdo_codigo = fac.tdo_codigo "
+                       "  LEFT JOIN vendedores ven ON ven.cia_codigo = fac.cia_codigo AND ven.ven_codigo = fac.ven_codigo "
+                       "  LEFT JOIN condiciones_pago cpa ON cpa.cia_codigo = fac.cia_codigo "
+                       "                                AND cpa.cpa_codigo = fac.cpa_codigo "
+                       "  LEFT JOIN comprobantes_fiscales ncf ON ncf.cia_codigo = fac.cia_codigo "
+                       "                                     AND ncf.ncf_codigo = fac.ncf_codigo "
+                       "  LEFT JOIN clases_documentos cld ON cld.cia_codigo = fac.cia_codigo AND cld.cld_codigo = ? "
+                       "                                 AND cld.ncf_codigo = fac.ncf_codigo "
+                       " WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
+        {QStringLiteral("FT"), s.CurrentCompany, s.CurrentLocation, documentType, number});
+    if (extra)
+        for (auto it = extra->begin(); it != extra->end(); ++it)
+            header.insert(it.key(), it.value());
+
+    QString masterName;
+    if (inv.invoice.customer)
+        masterName = (inv.invoice.customer->text("clt_nombres").trimmed() + QLatin1Char(' ')
+                      + inv.invoice.customer->text("clt_apellidos").trimmed())
+                         .trimmed();
+    inv.customerName = ResolvePrintedBuyer(inv.invoice, masterName).name;
+    inv.creatorName = FindUser(ctx, header.text("usr_codigo_add")).text;
+    inv.locationIssuesEcf = locationIssuesEcf;
+    if (locationIssuesEcf)
+        inv.ecfState = StampValuesOf(OpenEcfEstado(ctx, documentType, number));
+    return inv;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "output/PrintedEcfStamp.h"
+#include "output/PrintedInvoice.h"
+#include "output/ReportDocument.h"
+#include "output/ReportLayout.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+#include <optional>
+
+namespace quorbit {
+
+// The two letter-size customer formats of the invoice screen: formato0001 (the
+// invoice with the customer's open balance by age) and formato0004 (company and
+// location heading, totals in the invoice's currency and the e-CF QR code).
+
+// Everything both formats print of one saved invoice. The header row holds, besides
+// the columns of PrintedInvoice, loc_fax, loc_email, loc_logo, cia_email,
+// tdo_ind_logo, ven_nombre, cpa_descripcion, ncf_descripcion and the class 'FT'
+// ncf_fecha_vence of the invoice's fiscal receipt type.
+struct CustomerFormatInvoice {
+    PrintedInvoice invoice;
+    // The name as the invoice screen shows it (its customer edit): the walk-in name,
+    // else the customer's names and surnames. The caller may replace it.
+    QString customerName;
+    QString creatorName;  // the name of the user who created the invoice (usr_codigo_add)
+    bool locationIssuesEcf = false;          // the location's par_loc_ECF is 'S'
+    std::optional<EcfStampValues> ecfState;  // the invoice's Ecf_Estados row (read only then)
+};
+
+// Reads the invoice of the session's current company and location. "Transacción no
+// encontrada.!" (UserError) when there is none.
+CustomerFormatInvoice LoadCustomerFormatInvoice(SessionContext ctx, const QString& documentType, qint64 number,
+                                                bool locationIssuesEcf);
+
+// How either format runs from the print flow:
+//   CustomerFormatInvoice inv = LoadCustomerFormatInvoice(ctx, type, number, issuesEcf);
+//   ApplyPrintSettings(format.layout(), settings);  // captions and visibility by name
+//   format.setLogo(settings.logoFile);
+//   PreviewReport(format.render(ctx, inv), ...);
+// Neither format marks the invoice printed.
+
+class CustomerFormat0001 {
+public:
+    CustomerFormat0001();
+
+    // The print flow sets on it, and they persist between runs: `lblfac_ncf0001`,
+    // `lblcia_email0001`, the aging captions `lblfactura`, `lbl30dias`, `lbl60dias`,
+    // `lbl90dias`, `lbl120dias`, `lblmas120dias`, `lblBalance`, and the visibility of
+    // the logo `ppimage0001`.
+    ReportLayout& layout() { return m_layout; }
+
+    // The logo's picture file; an empty path hides it. A file that is no readable
+    // picture throws UserError; nothing changes then.
+    void setLogo(const QString& path);
+
+    // Runs the format; the page header fills the customer block. Errors propagate
+    // (a missing sector prints "Sector no valido.").
+    ReportDocument render(SessionContext ctx, const CustomerFormatInvoice& invoice);
+
+private:
+    void build();
+    void headerBeforePrint();
+
+    ReportLayout m_layout;
+    const SessionContext* m_ctx = nullptr;
+    const CustomerFormatInvoice* m_invoice = nullptr;
+};
+
+class CustomerFormat0004 {
+public:
+    CustomerFormat0004();
+
+    // The print flow sets on it: the captions `lbltotalbruto`, `lbltotaldescuento`,
+    // `lbltotalsubtotal`, `lbltotalitbis`, `lbltotaltotal`, the visibility of the
+    // gross and discount rows (`lbltotalbruto`, `dbttotalbruto`, `lbltotaldescuento`,
+    // `dbttotaldescuento`) and of the logo `ppImage0004`.
+    ReportLayout& layout() { return m_layout; }
+
+    void setLogo(const QString& path);  // as CustomerFormat0001::setLogo
+
+    // Runs the format; the page header fills the customer block (a missing province
+    // shows its message), the summary the e-CF stamp and the creating user. The page
+    // header prints "Página n de m".
+    ReportDocument render(SessionContext ctx, const CustomerFormatInvoice& invoice);
+
+private:
+    void build();
+    void headerBeforePrint();
+    void summaryBeforePrint();
+
+    ReportLayout m_layout;
+    const SessionContext* m_ctx = nullptr;
+    const CustomerFormatInvoice* m_invoice = nullptr;
+};
+
+}  // namespace quorbit
