@@ -8,6 +8,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
+#include "output/CustomerFormatLayouts.h"
 #include "output/LetterInvoiceLayouts.h"
 #include "output/RollReceipt.h"
 
@@ -326,6 +327,8 @@ private:
     bool printFiscalReceipt(const QString& model);
     std::unique_ptr<RollReceipt> m_rollReceipt;
     std::unique_ptr<LetterInvoiceLayouts> m_letterLayouts;
+    std::unique_ptr<CustomerFormat0001> m_formato0001;
+    std::unique_ptr<CustomerFormat0004> m_formato0004;
     std::unique_ptr<FiscalPrinterMaker> m_fiscalMaker;
     FiscalPrinterSetup m_fiscalPrinter;
     LayoutRunner m_layoutRunner;

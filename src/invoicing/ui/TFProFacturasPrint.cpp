@@ -173,6 +173,23 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
         m_letterLayouts->apply({settings.captions, settings.visible, settings.fontStyle, settings.paymentMemo,
                                 settings.pageHeightInches});
         doc = m_letterLayouts->render(which, invoice);
+    } else if (layout == QLatin1String("formato0001") || layout == QLatin1String("formato0004")) {
+        const bool issuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
+        CustomerFormatInvoice invoice = LoadCustomerFormatInvoice(ctx, type, number, issuesEcf);
+        invoice.customerName = m_doc.customerName;
+        if (layout == QLatin1String("formato0001")) {
+            if (!m_formato0001)
+                m_formato0001 = std::make_unique<CustomerFormat0001>();
+            ApplyPrintSettings(m_formato0001->layout(), settings);
+            m_formato0001->setLogo(settings.visible.value(QStringLiteral("ppimage0001")) ? settings.logoFile : QString());
+            doc = m_formato0001->render(ctx, invoice);
+        } else {
+            if (!m_formato0004)
+                m_formato0004 = std::make_unique<CustomerFormat0004>();
+            ApplyPrintSettings(m_formato0004->layout(), settings);
+            m_formato0004->setLogo(settings.visible.value(QStringLiteral("ppImage0004")) ? settings.logoFile : QString());
+            doc = m_formato0004->render(ctx, invoice);
+        }
     } else {
         m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
         return {};
