@@ -155,7 +155,8 @@ TEST_P(InvoicePrintPdf, ASavedCreditInvoicePrintsOnTheLetterLayoutWithItsECfStam
 
     if (!haveProgram("pdftotext") || !haveProgram("pdftoppm") || !haveProgram("zbarimg"))
         GTEST_SKIP() << "poppler-utils and zbar-tools read the PDF back";
-    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    // Compatibility form: a security code holding "fi" may come back as its ligature.
+    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     for (const QString& expected : {QString("EMPRESA CLIENTE DE EJEMPLO"), QString("ARROZ 5 LB"), securityCode,
                                     QString("1,180.00"), QString("300.00")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
