@@ -1,0 +1,80 @@
+#include "output/NoteFiles.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace quorbit {
+
+namespace {
+
+// "<T>-<N>" of an invoice whose type exists and whose number is whole.
+QString InvoiceSuffix(SessionContext ctx, const QString& documentType, const QString& numberText)
+{
+    const QString type = documentType.trimmed();
+    bool whole = false;
+    const qint64 number = numberText.trimmed().toLongLong(&whole);
+    if (!whole || number <= 0)
+        throw Refusal(QStringLiteral("STOP!!! El número de factura \"%1\" no es válido.").arg(numberText.trimmed()));
+    const bool known = ctx.db
+                           .scalar(QStringLiteral("SELECT COUNT(*) FROM tipos_documentos WHERE cia_codigo = ? AND "
+                                                  "tdo_codigo = ?"),
+                                   {ctx.session.CurrentCompany, type})
+                           .toInt() > 0;
+    if (!known)
+        throw Refusal(QStringLiteral("STOP!!! El tipo de documento \"%1\" no existe.").arg(type));
+    return type + QLatin1Char('-') + QString::number(number);
+}
+
+NoteFiles Files(const QString& templateName, const QString& outputName)
+{
+    const QDir templates(FixedFolderPath(QStringLiteral("files")));
+    const QDir documents(FixedFolderPath(QStringLiteral("documentos")));
+    if (!documents.exists() && !QDir().mkpath(documents.path()))
+        throw UserError(QStringLiteral("No se pudo crear la carpeta de documentos \"%1\".")
+                            .arg(QDir::toNativeSeparators(documents.path())));
+    return {templates.filePath(templateName), documents.filePath(outputName)};
+}
+
+}  // namespace
+
+NoteFiles PromissoryNoteFiles(SessionContext ctx, const QString& documentName, bool guarantor,
+                              const QString& documentType, const QString& numberText)
+{
+    const QString suffix = InvoiceSuffix(ctx, documentType, numberText);
+    const QString name = documentName.isEmpty() ? QStringLiteral("pagare notarial") : documentName;
+    const QString templateName = name + (guarantor ? QStringLiteral(" con garante.rtf") : QStringLiteral(".rtf"));
+    // The promissory note's document carries no blank before the invoice.
+    const QString outputName =
+        (documentName.isEmpty() ? name : name + QLatin1Char(' ')) + suffix + QStringLiteral(".rtf");
+    return Files(templateName, outputName);
+}
+
+NoteFiles FinancingContractFiles(SessionContext ctx, const QString& documentType, const QString& numberText)
+{
+    const QString suffix = InvoiceSuffix(ctx, documentType, numberText);
+    return Files(QStringLiteral("contrato de financiamiento.rtf"),
+                 QStringLiteral("contrato de financiamiento ") + suffix + QStringLiteral(".rtf"));
+}
+
+void WriteNoteFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    const auto fail = [&] {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw UserError(QStringLiteral("No se pudo guardar el documento \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), reason));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail();
+    if (!file.commit())
+        fail();
+}
+
+}  // namespace quorbit
