@@ -23,8 +23,6 @@ const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
 
 QString text(const Row& r, const char* column) { return r.text(column).trimmed(); }
 
-bool isYes(const QString& flag) { return flag.trimmed().toUpper() == QLatin1String("S"); }
-
 // Loads what the steps of the attempt need of the invoice, its parties and its
 // location; the first failing check is shown and ends the attempt (false).
 bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 number, EcfIssueValues& v)
@@ -97,7 +95,7 @@ bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 num
     v.buyerContact.clear();
     v.buyerAddress.clear();
     v.buyerEmail.clear();
-    v.creditDocument = isYes(f.text("tdo_afecta_cxc"));
+    v.creditDocument = f.flag("tdo_afecta_cxc");
     if (v.creditDocument) {
         if (const auto c = db.row(QStringLiteral("SELECT clt_cedula, clt_rnc, clt_contacto, clt_direccion, clt_email "
                                                  "FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
@@ -188,7 +186,7 @@ void ReadSecurityCode(EcfIssueValues& v, const QString& path)
 void SubirAlHosting(const EcfIssueValues& v, const EcfStatusPanel& panel)
 {
     const EcfLocationSettings& l = v.settings;
-    if (!isYes(l.uploadXml) || l.hostingUrl.isEmpty() || l.hostingCredentials.isEmpty())
+    if (l.uploadXml.trimmed().toUpper() != QLatin1String("S") || l.hostingUrl.isEmpty() || l.hostingCredentials.isEmpty())
         return;
     const QString file = v.fullEcfMode ? v.ecfFilePath : v.fullEcfCopyPath;
     panel.text(EnviarXMLHosting(file, l.hostingUrl, l.hostingCredentials, v.stateText, v.message, l.environment));

@@ -13,16 +13,11 @@
 #include <QFile>
 
 #include <stdexcept>
-#include <QLocale>
 
 namespace quorbit {
 
 namespace {
 
-bool isYes(const QString& flag) { return flag.trimmed().toUpper() == QLatin1String("S"); }
-
-// "#,0.00" and "###,###,##0.00": thousands separated by commas, two decimals.
-QString grouped(Money amount) { return QLocale(QLocale::English).toString(amount.toDouble(), 'f', 2); }
 
 struct Invoice {
     Row row;
@@ -70,7 +65,7 @@ QStringList PaymentMemo(SessionContext ctx, const QString& type, qint64 number)
     for (const Row& r : rows)
         memo << PadText(QLatin1Char(' '), r.text("fpa_codigo"), 2, 6) +
                     PadText(QLatin1Char(' '), r.text("fpa_descripcion"), 2, 20) +
-                    PadText(QLatin1Char(' '), QStringLiteral("$") + grouped(r.money("fpa_monto")), 2, 14);
+                    PadText(QLatin1Char(' '), QStringLiteral("$") + r.money("fpa_monto").toText(2), 2, 14);
     return memo;
 }
 
@@ -132,13 +127,13 @@ QMap<QString, QString> CustomerBalanceByAge(SessionContext ctx, const QString& c
     // An invoice not yet posted is not in receivables: its gross amount stands for it.
     if (invoiceState.trimmed().toUpper() != QLatin1String("A"))
         thisInvoice = gross;
-    return {{"lblfactura", grouped(thisInvoice)},
-            {"lbl30dias", grouped(days30)},
-            {"lbl60dias", grouped(days60)},
-            {"lbl90dias", grouped(days90)},
+    return {{"lblfactura", thisInvoice.toText(2)},
+            {"lbl30dias", days30.toText(2)},
+            {"lbl60dias", days60.toText(2)},
+            {"lbl90dias", days90.toText(2)},
             {"lbl120dias", QStringLiteral("0.00")},
-            {"lblmas120dias", grouped(more120)},
-            {"lblBalance", grouped(thisInvoice + days30 + days60 + days90 + more120)}};
+            {"lblmas120dias", more120.toText(2)},
+            {"lblBalance", (thisInvoice + days30 + days60 + days90 + more120).toText(2)}};
 }
 
 InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest& req, const InvoicePrintHooks& hooks)
@@ -213,7 +208,7 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
 
     // A pending invoice of a type that posts at print time is posted in a transaction
     // of its own, then read again: the later steps see it posted.
-    if (isYes(invoice->row.text("tdo_autorizar_imprimir")) && invoice->row.text("fac_estado").trimmed() == "P") {
+    if (invoice->row.flag("tdo_autorizar_imprimir") && invoice->row.text("fac_estado").trimmed() == "P") {
         try {
             Transaction tx(db);
             PostInvoice(ctx, type, number);
@@ -275,7 +270,7 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
 
     settings.visible["lblreimpresion"] = printedBefore;
     settings.visible["ppReport11.PageFooter"] = invoice->lineCount < 15;
-    if (isYes(f.text("tdo_ind_ncf")) && s.LocationIssuesNcf) {
+    if (f.flag("tdo_ind_ncf") && s.LocationIssuesNcf) {
         const QString description =
             db.scalar(QStringLiteral("SELECT ncf_descripcion FROM comprobantes_fiscales WHERE cia_codigo = ? AND "
                                      "ncf_codigo = ?"),
@@ -330,8 +325,8 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
     if (model == QLatin1String("3") || model == QLatin1String("4")) {
         InvoicePrintSettings customer = settings;
         customer.toScreen = true;
-        customer.visible["ppimage0001"] = isYes(f.text("tdo_ind_logo"));
-        customer.logoFile = isYes(f.text("tdo_ind_logo")) ? logo : QString();
+        customer.visible["ppimage0001"] = f.flag("tdo_ind_logo");
+        customer.logoFile = f.flag("tdo_ind_logo") ? logo : QString();
         customer.captions["lblcia_email0001"] = f.text("cia_email");
         customer.captions["lblfac_ncf0001"] = QStringLiteral("NCF: ") + f.text("fac_ncf");
         const QMap<QString, QString> aging = CustomerBalanceByAge(ctx, req.customerCode, settings.invoiceDate, type,
@@ -341,7 +336,7 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
         if (model == QLatin1String("3")) {
             runLayout(QStringLiteral("formato0001"), customer);
         } else {
-            customer.visible["ppImage0004"] = isYes(f.text("tdo_ind_logo")) && !logo.isEmpty() && QFile::exists(logo);
+            customer.visible["ppImage0004"] = f.flag("tdo_ind_logo") && !logo.isEmpty() && QFile::exists(logo);
             customer.captions["lbltotalbruto"] = QStringLiteral("Total bruto: ") + f.text("mon_codigo") + "$";
             customer.captions["lbltotaldescuento"] = QStringLiteral("Descuento: ") + f.text("mon_codigo") + "$";
             customer.captions["lbltotalsubtotal"] = QStringLiteral("Subtotal: ") + f.text("mon_codigo") + "$";
@@ -366,7 +361,7 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
     settings.captions["lblclt_nombre10"] = req.customerName;
     settings.captions["lblclt_descripcion10"] = req.customerDescriptionText;
     settings.captions["lblclt_telefono10"] = req.customerPhoneText;
-    settings.toScreen = isYes(f.text("tdo_vista_previa")) || req.preview;
+    settings.toScreen = f.flag("tdo_vista_previa") || req.preview;
     const bool grouping = req.groupByLine.trimmed() == QLatin1String("S");
     settings.visible["GroupHeaderBand1"] = grouping;
     settings.visible["GroupFooterBand1"] = grouping;
@@ -385,8 +380,8 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
         return result;
     }
 
-    settings.visible["headerpvta"] = isYes(f.text("tdo_ind_logo"));
-    settings.logoFile = isYes(f.text("tdo_ind_logo")) ? logo : QString();
+    settings.visible["headerpvta"] = f.flag("tdo_ind_logo");
+    settings.logoFile = f.flag("tdo_ind_logo") ? logo : QString();
 
     const QString format = f.text("tdo_formato_impresion").trimmed().toUpper();
     const bool credit = f.text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S");

@@ -6,7 +6,6 @@
 #include "platform/Prompt.h"
 #include "session/ModuleParameters.h"
 
-#include <QLocale>
 
 namespace quorbit {
 
@@ -26,10 +25,6 @@ void Ask(SessionContext ctx, const QString& question)
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
-QString Amount(const Money& m)
-{
-    return QLocale(QLocale::English).toString(m.toDouble(), 'f', 2);
-}
 
 }  // namespace
 
@@ -145,7 +140,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                        other.toString());
     }
     if (advance > Money())
-        Ask(ctx, QStringLiteral("HAY UNA DIFERENCIA DE RD$") + Amount(net - advance) +
+        Ask(ctx, QStringLiteral("HAY UNA DIFERENCIA DE RD$") + (net - advance).toText(2) +
                      QStringLiteral(" ENTRE EL ANTICIPO Y ESTA FACTURA. DESEA CONTINUAR DE TODOS MODOS?"));
     QString belowMinimum;
     for (const InvoiceLine& l : doc.lines)

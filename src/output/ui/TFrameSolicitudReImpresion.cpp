@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,7 +60,7 @@ void TFrameSolicitudReImpresion::setRequest(const ReprintRequest& r)
     m_edits.value("editNumero")->setText(QString::number(r.number));
     m_edits.value("editfecha")->setText(r.dateText);
     m_edits.value("editcliente")->setText(r.customer);
-    m_edits.value("editmonto")->setText(QLocale(QLocale::English).toString(r.amount.toDouble(), 'f', 2));
+    m_edits.value("editmonto")->setText(r.amount.toText(2));
     m_edits.value("editCausa")->clear();
 }
 
