@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "session/DataModule.h"
+#include "invoicing/SampleInvoices.h"
 #include "support/EcfTestSupport.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TestCertificates.h"
@@ -85,39 +86,11 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    static InvoiceLine line(const QString& article, double quantity, double price)
-    {
-        InvoiceLine l;
-        l.alm_codigo = "01";
-        l.art_codigo = article;
-        l.unm_codigo = "UND";
-        l.quantity = quantity;
-        l.price = price;
-        l.netPrice = price;
-        l.itbis = Money::fromProduct(quantity, price * 0.18, Rounding::RoundTo2Decimals());
-        l.total = Money::fromProduct(quantity, price * 1.18, Rounding::RoundTo2Decimals());
-        l.unitCost = 180;
-        return l;
-    }
-
     // A cash consumer invoice (E32) of a walk-in buyer: 2 x 0001 at 250, 1 x 0002 at 320.
     qint64 saveConsumerInvoice()
     {
-        InvoiceDocument doc;
-        doc.settings.ncfByCompany = true;
-        doc.settings.companyTaxRate = 18;
-        doc.tdo_codigo = "FC";
-        doc.documentIssuesNcf = true;
-        doc.fac_fecha = QDate(2026, 12, 14);
-        doc.clt_codigo = "1";
-        doc.customerName = "CLIENTE CONTADO";
-        doc.ven_codigo = "01";
-        doc.cpa_codigo = "00";
-        doc.caj_codigo = "01";
-        doc.mon_codigo = "DOP";
-        doc.ncf_codigo = "E32";
-        doc.drawerShift = "1";
-        doc.lines = {line("0001", 2, 250), line("0002", 1, 320)};
+        InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
         const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
         return save(doc, totals);
     }
@@ -127,23 +100,11 @@ protected:
     {
         db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
                      {"ENCARGADO DE COMPRAS", "01", "4"});
-        InvoiceDocument doc;
-        doc.settings.ncfByCompany = true;
-        doc.settings.companyTaxRate = 18;
-        doc.tdo_codigo = "FT";
+        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.creditDocument = true;
-        doc.documentIssuesNcf = true;
-        doc.fac_fecha = QDate(2026, 12, 14);
-        doc.clt_codigo = "4";
-        doc.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
         doc.clt_rnc = "999000002";
-        doc.ven_codigo = "01";
         doc.cpa_codigo = "30";
-        doc.caj_codigo = "01";
-        doc.mon_codigo = "DOP";
-        doc.ncf_codigo = "E31";
-        doc.drawerShift = "1";
-        doc.lines = {line("0004", 3, 395)};
+        doc.lines = {SampleLine("0004", 3, 395)};
         const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};
         return save(doc, totals);
     }

@@ -1,6 +1,7 @@
 #include "invoicing/InvoicePrintFlow.h"
 
 #include "invoicing/InvoiceSave.h"
+#include "invoicing/SampleInvoices.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "session/BaseSchema.h"
@@ -68,30 +69,8 @@ public:
 
     qint64 saveInvoice()
     {
-        InvoiceDocument doc;
-        doc.settings.ncfByCompany = true;
-        doc.settings.companyTaxRate = 18;
-        doc.tdo_codigo = "FC";
-        doc.documentIssuesNcf = true;
-        doc.fac_fecha = QDate(2026, 12, 14);
-        doc.clt_codigo = "3";
-        doc.customerName = "CLIENTE DE EJEMPLO DOS";
-        doc.ven_codigo = "01";
-        doc.cpa_codigo = "00";
-        doc.caj_codigo = "01";
-        doc.mon_codigo = "DOP";
-        doc.ncf_codigo = "E32";
-        doc.drawerShift = "1";
-        InvoiceLine l;
-        l.alm_codigo = "01";
-        l.art_codigo = "0001";
-        l.unm_codigo = "UND";
-        l.quantity = 2;
-        l.price = l.netPrice = 250;
-        l.itbis = M("90");
-        l.total = M("590");
-        l.unitCost = 180;
-        doc.lines = {l};
+        InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        doc.lines = {SampleLine("0001", 2, 250)};
         const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
         Notices notices;
         return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;

@@ -8,6 +8,7 @@
 #include "platform/Notices.h"
 #include "session/BaseSchema.h"
 #include "session/DataModule.h"
+#include "invoicing/SampleInvoices.h"
 #include "support/TestDatabase.h"
 
 #include <ostream>
@@ -40,20 +41,8 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
-        doc.settings.ncfByCompany = true;
-        doc.settings.companyTaxRate = 18;
-        doc.tdo_codigo = "FC";
-        doc.documentIssuesNcf = true;
-        doc.fac_fecha = QDate(2026, 12, 14);
-        doc.clt_codigo = "3";
-        doc.customerName = "CLIENTE DE EJEMPLO DOS";
-        doc.ven_codigo = "01";
-        doc.cpa_codigo = "00";
-        doc.caj_codigo = "01";
-        doc.mon_codigo = "DOP";
-        doc.ncf_codigo = "E32";
-        doc.drawerShift = "1";
-        doc.lines = {line("0001", 2, 250), line("0002", 1, 320)};
+        doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
         totals = {M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
     }
 
@@ -62,21 +51,6 @@ protected:
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
         DatabaseTest::TearDown();
-    }
-
-    static InvoiceLine line(const QString& article, double quantity, double price)
-    {
-        InvoiceLine l;
-        l.alm_codigo = "01";
-        l.art_codigo = article;
-        l.unm_codigo = "UND";
-        l.quantity = quantity;
-        l.price = price;
-        l.netPrice = price;
-        l.itbis = Money::fromProduct(quantity, price * 0.18, Rounding::RoundTo2Decimals());
-        l.total = Money::fromProduct(quantity, price * 1.18, Rounding::RoundTo2Decimals());
-        l.unitCost = 180;
-        return l;
     }
 
     SavedInvoice save(const std::optional<PaymentBreakdown>& payments = std::nullopt,
@@ -195,7 +169,7 @@ TEST_P(InvoiceSave, AnInvoiceThatWasNotLoadedOrIsPostedIsNotRewritten)
 TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
 {
     db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
-    doc.lines << line("0003", 1, 210) << line("0004", 1, 395);
+    doc.lines << SampleLine("0003", 1, 210) << SampleLine("0004", 1, 395);
     doc.advances = {{"01", "AN", 7, M("100"), M("100")}, {"01", "AN", 8, M("50"), M("50")}};
     PaymentBreakdown three;
     for (const char* amount : {"500", "300", "167.60"}) {
@@ -207,7 +181,7 @@ TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
     save(three);
     ASSERT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 4);
 
-    doc.lines = {line("0001", 2, 250), InvoiceLine{}, line("0005", 1, 95)};
+    doc.lines = {SampleLine("0001", 2, 250), InvoiceLine{}, SampleLine("0005", 1, 95)};
     doc.advances = {{"01", "AN", 8, M("50"), M("50")}};
     PaymentBreakdown one;
     one.items = {three.items.at(0)};
@@ -402,41 +376,8 @@ TEST_P(InvoiceSave, ACreditInvoiceOnInstalmentsIsSavedAndPosted)
     // FT sells on instalments (promissory notes).
     db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                  {"S", "01", "FT"});
-    doc = InvoiceDocument();
-    doc.settings.ncfByCompany = true;
-    doc.settings.companyTaxRate = 18;
-    doc.tdo_codigo = "FT";
-    doc.creditDocument = true;
-    doc.documentIsPromissory = true;
-    doc.documentIssuesNcf = true;
-    doc.fac_fecha = QDate(2026, 12, 14);
-    doc.clt_codigo = "2";
-    doc.customerName = "CLIENTE DE EJEMPLO UNO";
-    doc.clt_rnc = "00000000001";
-    doc.ven_codigo = "01";
-    doc.cpa_codigo = "30";
-    doc.caj_codigo = "01";
-    doc.mon_codigo = "DOP";
-    doc.ncf_codigo = "E32";
-    doc.drawerShift = "1";
-    InvoiceLine line;
-    line.alm_codigo = "01";
-    line.art_codigo = "0001";
-    line.unm_codigo = "UND";
-    line.quantity = 4;
-    line.price = line.netPrice = 250;
-    line.itbis = M("180");
-    line.total = M("1180");
-    line.unitCost = 180;
-    doc.lines = {line};
-    doc.financing.initialPayment = M("280");
-    doc.financing.paymentMethod = "EF";
-    doc.financing.remainder = M("900");
-    doc.financing.instalments = 3;
-    doc.financing.instalmentAmount = M("300");
-    doc.financing.paymentDay = 31;
-    doc.financing.firstInstalmentDue = "31/01/2027";
-    totals = {M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("720")};
+    doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
+    totals = SampleCreditInvoiceTotals();
     const SavedInvoice saved = save();
     ASSERT_GT(saved.number, 0);
     EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?",

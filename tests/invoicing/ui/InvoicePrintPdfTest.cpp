@@ -2,6 +2,7 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/InvoiceSave.h"
+#include "invoicing/SampleInvoices.h"
 #include "output/LetterInvoiceLayouts.h"
 #include "output/ReportPainter.h"
 #include "platform/Notices.h"
@@ -19,8 +20,6 @@ using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
-
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
 bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
@@ -62,41 +61,9 @@ protected:
 
     qint64 saveCreditInvoice()
     {
-        InvoiceDocument doc;
-        doc.settings.ncfByCompany = true;
-        doc.settings.companyTaxRate = 18;
-        doc.tdo_codigo = "FT";
-        doc.creditDocument = true;
-        doc.documentIsPromissory = true;
-        doc.documentIssuesNcf = true;
-        doc.fac_fecha = QDate(2026, 12, 14);
-        doc.clt_codigo = "4";
-        doc.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
-        doc.clt_rnc = "999000002";
-        doc.ven_codigo = "01";
-        doc.cpa_codigo = "30";
-        doc.caj_codigo = "01";
-        doc.mon_codigo = "DOP";
-        doc.ncf_codigo = "E31";
-        doc.drawerShift = "1";
-        InvoiceLine line;
-        line.alm_codigo = "01";
-        line.art_codigo = "0001";
-        line.unm_codigo = "UND";
-        line.quantity = 4;
-        line.price = line.netPrice = 250;
-        line.itbis = M("180");
-        line.total = M("1180");
-        line.unitCost = 180;
-        doc.lines = {line};
-        doc.financing.initialPayment = M("280");
-        doc.financing.paymentMethod = "EF";
-        doc.financing.remainder = M("900");
-        doc.financing.instalments = 3;
-        doc.financing.instalmentAmount = M("300");
-        doc.financing.paymentDay = 31;
-        doc.financing.firstInstalmentDue = "31/01/2027";
-        const InvoiceTotals totals{M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("720")};
+        InvoiceDocument doc =
+            SampleCreditInvoiceOnInstalments("4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "999000002", "E31");
+        const InvoiceTotals totals = SampleCreditInvoiceTotals();
         Notices notices;
         return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
     }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "invoicing/InvoiceAmounts.h"
+#include "invoicing/InvoiceDocument.h"
+
+namespace quorbit::test {
+
+// Invoices of the sample company as the invoice screen hands them to the save.
+
+// A line of the sample warehouse at 18 % ITBIS, unit cost 180.
+inline InvoiceLine SampleLine(const QString& article, double quantity, double price)
+{
+    InvoiceLine l;
+    l.alm_codigo = "01";
+    l.art_codigo = article;
+    l.unm_codigo = "UND";
+    l.quantity = quantity;
+    l.price = price;
+    l.netPrice = price;
+    l.itbis = Money::fromProduct(quantity, price * 0.18, Rounding::RoundTo2Decimals());
+    l.total = Money::fromProduct(quantity, price * 1.18, Rounding::RoundTo2Decimals());
+    l.unitCost = 180;
+    return l;
+}
+
+// The header of an invoice dated 14/12/2026 at the sample's cash box, seller and
+// currency, numbered by company.
+inline InvoiceDocument SampleInvoiceHeader(const QString& type, const QString& customer, const QString& name,
+                                           const QString& receiptType)
+{
+    InvoiceDocument doc;
+    doc.settings.ncfByCompany = true;
+    doc.settings.companyTaxRate = 18;
+    doc.tdo_codigo = type;
+    doc.documentIssuesNcf = true;
+    doc.fac_fecha = QDate(2026, 12, 14);
+    doc.clt_codigo = customer;
+    doc.customerName = name;
+    doc.ven_codigo = "01";
+    doc.cpa_codigo = "00";
+    doc.caj_codigo = "01";
+    doc.mon_codigo = "DOP";
+    doc.ncf_codigo = receiptType;
+    doc.drawerShift = "1";
+    return doc;
+}
+
+// A credit invoice FT on instalments (the type must sell on promissory notes): 4 x 0001
+// at 250 (net 1,180.00), a down payment of 280.00 in cash and three instalments of
+// 300.00 on day 31 from 31/01/2027.
+inline InvoiceDocument SampleCreditInvoiceOnInstalments(const QString& customer, const QString& name,
+                                                        const QString& rnc, const QString& receiptType)
+{
+    InvoiceDocument doc = SampleInvoiceHeader("FT", customer, name, receiptType);
+    doc.creditDocument = true;
+    doc.documentIsPromissory = true;
+    doc.clt_rnc = rnc;
+    doc.cpa_codigo = "30";
+    doc.lines = {SampleLine("0001", 4, 250)};
+    doc.financing.initialPayment = Money::fromWhole(280);
+    doc.financing.paymentMethod = "EF";
+    doc.financing.remainder = Money::fromWhole(900);
+    doc.financing.instalments = 3;
+    doc.financing.instalmentAmount = Money::fromWhole(300);
+    doc.financing.paymentDay = 31;
+    doc.financing.firstInstalmentDue = "31/01/2027";
+    return doc;
+}
+
+// The totals of SampleCreditInvoiceOnInstalments.
+inline InvoiceTotals SampleCreditInvoiceTotals()
+{
+    return {Money::fromWhole(1000), Money(), Money::fromWhole(1000), Money::fromWhole(180), Money::fromWhole(1180),
+            Money::fromWhole(720)};
+}
+
+}  // namespace quorbit::test
