@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "session/BaseSchema.h"
 #include "session/SampleData.h"
+#include "session/SampleTemplates.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,6 +306,9 @@ void create(const QString& folder, const QString& path, const EmbeddedDatabaseOp
             SampleOptions sample;
             sample.certificateFolder = QDir(folder).filePath(QStringLiteral("ecf")) + QLatin1Char('/');
             CreateSampleData(work, sample);
+            // The sample's note templates go where the notes look for them, so that
+            // its credit invoices print their notes.
+            WriteSampleTemplates(QDir(folder).filePath(QStringLiteral("files")));
             step(EmbeddedCreationStep::SampleCreated);
             // One file to rename: the write-ahead log goes back into the database.
             work.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

@@ -315,15 +315,20 @@ void InsertCustomersAndPayments(Database& db)
     InsertRows(db, QStringLiteral("clientes"),
                {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
                 "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
-                "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance"},
+                "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
+                "pai_codigo"},
                {{kCompany, kCashCustomer, "CLIENTE CONTADO", "", "", "", "", "", "A", "00", 0, "S", "S", "E32",
-                 kLocation, 0},
+                 kLocation, 0, "", "", ""},
                 {kCompany, "2", "CLIENTE DE EJEMPLO", "UNO", "", "00000000001", "CALLE DE EJEMPLO NO. 2",
-                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0},
+                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO"},
                 {kCompany, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
-                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0},
-                {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000002", "", "CALLE DE EJEMPLO NO. 4",
-                 "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0}});
+                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO"},
+                // A company buying on credit: its representative's identity prints on its notes.
+                {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000002", "00000000004",
+                 "CALLE DE EJEMPLO NO. 4", "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0, "F",
+                 "CASADA", "DO"}});
+    InsertRow(db, QStringLiteral("paises"), {"pai_codigo", "pai_descripcion", "pai_gentilicio", "pai_estado", "mon_codigo"},
+              {"DO", QStringLiteral("REPÚBLICA DOMINICANA"), "DOMINICANA", "A", "DOP"});
 }
 
 void InsertParameters(Database& db)

@@ -184,7 +184,7 @@ TEST(EmbeddedStart, EightCopiesAtOnceOnANewFolderMakeOneDatabaseAndKeepEveryones
     QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     entries.removeAll("quorbit.db-wal");
     entries.removeAll("quorbit.db-shm");
-    EXPECT_EQ(entries, QStringList({"ecf", "quorbit.db", "quorbit_documento.db"}));
+    EXPECT_EQ(entries, QStringList({"ecf", "files", "quorbit.db", "quorbit_documento.db"}));
     expectComplete(folder);
 
     Database db;

@@ -1,7 +1,10 @@
 #include "session/SampleData.h"
+#include "session/SampleTemplates.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -91,6 +94,37 @@ TEST_P(SampleDatabase, CertificateOpensWithTheStoredPassword)
     PKCS12_free(p12);
 }
 QUORBIT_ON_ALL_ENGINES(SampleDatabase);
+
+}  // namespace
+}  // namespace quorbit::test
+
+namespace quorbit::test {
+namespace {
+
+// The sample's note templates are written once and never over the business's own.
+TEST(SampleTemplates, WrittenWhenMissingAndNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath("files");
+    WriteSampleTemplates(folder);
+    for (const char* name : {"pagare notarial.rtf", "venta condicional.rtf"}) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.startsWith("{\\rtf1")) << name;
+        for (const char* placeholder : {"@cliente ", "@monto ", "@articulos ", "@balance ", "@montopagado "})
+            EXPECT_TRUE(text.contains(placeholder)) << name << " " << placeholder;
+    }
+    {
+        QFile own(QDir(folder).filePath("pagare notarial.rtf"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("{\\rtf1 propia}");
+    }
+    WriteSampleTemplates(folder);
+    QFile kept(QDir(folder).filePath("pagare notarial.rtf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\\rtf1 propia}"));
+}
 
 }  // namespace
 }  // namespace quorbit::test
