@@ -24,7 +24,12 @@ bool isNull(const QVariant& value)
 
 QString Row::text(const QString& column) const
 {
-    QString result = valueOf(column).toString();
+    const QVariant value = valueOf(column);
+    // A typed null (PostgreSQL's driver gives one for a NULL number) reads as "0"
+    // through toString(): NULL is the empty text on every engine.
+    if (value.isNull())
+        return QStringLiteral("");
+    QString result = value.toString();
     qsizetype end = result.size();
     while (end > 0 && result.at(end - 1) == QLatin1Char(' '))
         --end;

@@ -35,6 +35,7 @@ TEST(Row, TextAndFlag)
         {QStringLiteral("A B  "), "A B", false},
         {QStringLiteral("line\n"), "line\n", false},
         {12, "12", false},
+        {QVariant(QMetaType(QMetaType::Double)), "", false},  // a typed NULL number
     };
     for (const Case& c : cases) {
         const Row row = rowOf(c.value);
