@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -26,7 +27,7 @@ struct ReportFont {
 
 enum class ReportAlign { Left, Center, Right };
 
-enum class ReportItemKind { Text, Line, Rectangle, Image, QrCode };
+enum class ReportItemKind { Text, Line, Rectangle, Image, QrCode, PdfPage };
 
 struct ReportItem {
     ReportItemKind kind = ReportItemKind::Text;
@@ -39,6 +40,10 @@ struct ReportItem {
     ReportAlign align = ReportAlign::Left;
     double penWidthMm = 0.2;  // lines and rectangle borders
     bool filled = false;      // rectangles: filled black
+    // PdfPage: a whole PDF document (shared between the items of its pages) and the
+    // page of it drawn, scaled to fill the rectangle.
+    QByteArray data;
+    int pdfPage = 0;
 };
 
 struct ReportPage {
