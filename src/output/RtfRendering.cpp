@@ -86,7 +86,10 @@ QByteArray ConvertRtfToPdf(const QByteArray& rtf, const QString& documentName, c
     if (process.exitStatus() != QProcess::NormalExit)
         fail(documentName, QStringLiteral("el programa %1 terminó de forma anormal").arg(program));
     if (process.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
+        // The last line the program wrote to its error output: LibreOffice's warnings
+        // come first, its reason last.
+        const QString said =
+            QString::fromLocal8Bit(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1).trimmed();
         fail(documentName, said.isEmpty()
                                ? QStringLiteral("el programa %1 terminó con el código %2").arg(program).arg(process.exitCode())
                                : QStringLiteral("el programa %1 terminó con el código %2 (%3)")

@@ -68,7 +68,7 @@ TEST(RtfRenderingTest, FailedConversionsAreRefusedNamingTheDocument)
         QString reason;  // part of the message after the document's name
     };
     const QList<Case> cases = {
-        {"exits with an error", WriteScript(dir, "fails.sh", "echo 'fallo interno' >&2\nexit 1"), 60s,
+        {"exits with an error", WriteScript(dir, "fails.sh", "echo 'Warning: aviso' >&2\necho 'fallo interno' >&2\nexit 1"), 60s,
          "terminó con el código 1 (fallo interno)"},
         // The office it started (here a sleep) must be stopped with it.
         {"outlives the time-out",
