@@ -392,6 +392,19 @@ TEST_P(SalesReturnPosting, PostsOnlyPendingReturnsInsideTheCallersTransaction)
     EXPECT_EQ(balanceOf(1, "01"), Money::fromWhole(40));
 }
 
+TEST_P(SalesReturnPosting, LineWithoutItsArticleRefusesTheWholeReturn)
+{
+    invoice("FT", 1, "2", "30", "500.00");
+    line("FT", 1, 1, "0001", 5);
+    salesReturn(1, 1, "0");
+    returnLine(1, 1, "0001", 2);
+    returnLine(1, 2, "9999", 1);
+    EXPECT_EQ(returnRefusal(1), "Articulo no encontrado en el maestro: '9999'");
+    EXPECT_EQ(onHand("0001"), 100);
+    EXPECT_EQ(invoiceLine(1, 1).number("dfa_cantidad_devuelta"), 0);
+    EXPECT_EQ(db().scalar("SELECT dev_estado FROM devoluciones_ventas WHERE dev_codigo = 1").toString(), "P");
+}
+
 QUORBIT_ON_ALL_ENGINES(SalesReturnPosting);
 
 }  // namespace
