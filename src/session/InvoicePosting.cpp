@@ -5,6 +5,7 @@
 #include "session/InvoiceReceivables.h"
 #include "session/MainWindowRoutines.h"
 #include "session/ModuleParameters.h"
+#include "session/PostingHelpers.h"
 #include "session/WarehouseStock.h"
 
 #include <QRegularExpression>
@@ -176,32 +177,6 @@ void FindPostingCustomer(SessionContext ctx, PostingContext& pc)
     pc.postingCustomer = reference.isEmpty() ? code : reference;
 }
 
-// The factor from the line's unit to the article's base unit.
-double UnitFactor(SessionContext ctx, const Row& line)
-{
-    const QString lineUnit = line.text(QStringLiteral("unm_factura"));
-    const QString baseUnit = line.text(QStringLiteral("unm_articulo"));
-    if (lineUnit.trimmed().isEmpty() || lineUnit == baseUnit)
-        return 1;
-    const auto conversion = ctx.db.row(
-        QStringLiteral("SELECT unm_cantidad FROM unidades_medidas_conversion WHERE unm_codigo = ? AND unm_codigo_base = ?"),
-        {lineUnit, baseUnit});
-    if (!conversion)
-        throw Refusal(QStringLiteral("No ha definido las conversiones de unidades de medidas."));
-    return conversion->number(QStringLiteral("unm_cantidad"));
-}
-
-// Updates the row with the key, or inserts it with the key when there is none.
-void Upsert(Database& db, const QString& table, const Row& key, const Row& values)
-{
-    if (db.update(BaseTable(table), key, values) > 0)
-        return;
-    Row row = values;
-    for (auto it = key.cbegin(); it != key.cend(); ++it)
-        row.insert(it.key(), it.value());
-    db.insert(BaseTable(table), row);
-}
-
 // Stage 16: the invoice, its lines and its accounting lines become applied.
 void MarkPosted(SessionContext ctx, const PostingContext& pc)
 {
@@ -232,7 +207,7 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
                      {QStringLiteral("tri_costo_bruto"), inv.money(QStringLiteral("fac_costo")).toVariant()},
                      {QStringLiteral("tri_costo_neto"), inv.money(QStringLiteral("fac_costo")).toVariant()},
                      {QStringLiteral("tri_estado"), QStringLiteral("A")}};
-    Upsert(ctx.db, QStringLiteral("transacciones_inv"), key, header);
+    UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key, header);
 
     const QString kind = inv.text(QStringLiteral("tdo_entrada_salida"));
     for (const Row& line : pc.lines) {
@@ -243,7 +218,9 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
         if (line.text(QStringLiteral("art_controla_existencia")) != QLatin1String("S") &&
             line.text(QStringLiteral("art_ind_ensamblado")) != QLatin1String("S"))
             continue;
-        const double quantity = line.number(QStringLiteral("dfa_cantidad")) * UnitFactor(ctx, line);
+        const double quantity = line.number(QStringLiteral("dfa_cantidad")) *
+                                UnitConversionFactor(ctx, line.text(QStringLiteral("unm_factura")),
+                                                     line.text(QStringLiteral("unm_articulo")));
         const QString warehouse = line.text(QStringLiteral("alm_detalle"));
         const QString article = line.text(QStringLiteral("art_codigo"));
         UpdateWarehouseStock(ctx, warehouse, article, kind, quantity, true);
@@ -262,7 +239,7 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
                          {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                          {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
                          {QStringLiteral("dti_estado"), QStringLiteral("A")}};
-        Upsert(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey, values);
+        UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey, values);
     }
 }
 
