@@ -2,6 +2,7 @@
 
 #include "invoicing/InvoiceCustomer.h"
 
+#include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
@@ -73,9 +74,9 @@ void LoadHeaderSettings(SessionContext ctx, InvoiceSettings& settings)
     settings.ncfByCompany = ncfByCompany.toString().trimmed() == QLatin1String("C");
     const auto receivables = OpenModuleParameters(ctx, QStringLiteral("CXC"));
     settings.creditApplicationNeedsApproval = receivables && receivables->flag("requiere_aprobar_scr");
-    // Paths relative to the working folder.
-    settings.promissoryTemplates = QFile::exists(QStringLiteral("files/pagare notarial.rtf")) ||
-                                   QFile::exists(QStringLiteral("files/pagare notarial con garante.rtf"));
+    // The templates live in the fixed folder's "files".
+    settings.promissoryTemplates = QFile::exists(FixedFolderPath(QStringLiteral("files/pagare notarial.rtf"))) ||
+                                   QFile::exists(FixedFolderPath(QStringLiteral("files/pagare notarial con garante.rtf")));
 }
 
 HeaderDefaults LoadHeaderDefaults(SessionContext ctx)

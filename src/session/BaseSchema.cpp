@@ -84,8 +84,12 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                                          QStringLiteral("COALESCE(c.clt_apellidos, '')")});
     views.push_back({QStringLiteral("viewfacturas"),
                      QStringLiteral("SELECT f.cia_codigo, f.fac_codigo, f.loc_codigo, f.tdo_codigo, cia.cia_descripcion, "
-                                    "c.clt_cedula, f.clt_codigo, COALESCE(f.clt_direccion, c.clt_direccion) AS clt_direccion, "
-                                    "c.clt_estado_civil, c.clt_sexo, COALESCE(f.clt_telefono, c.clt_telefono) AS clt_telefono, "
+                                    "c.clt_cedula, f.clt_codigo, "
+                                    // A registered customer's own address and telephone; the
+                                    // walk-in buyer's, kept on the invoice, when the master has none.
+                                    "COALESCE(NULLIF(TRIM(c.clt_direccion), ''), f.clt_direccion) AS clt_direccion, "
+                                    "c.clt_estado_civil, c.clt_sexo, "
+                                    "COALESCE(NULLIF(TRIM(c.clt_telefono), ''), f.clt_telefono) AS clt_telefono, "
                                     "dv.div_descripcion, fd.fac_anticipo, f.fac_bruto, f.fac_costo, fd.fac_cuotas, "
                                     "f.fac_descuento, f.fac_estado, f.fac_fecha, fd.fac_fecha_vence, f.fac_impuesto, "
                                     "COALESCE(fd.fac_inicial, f.fac_inicial) AS fac_inicial, fd.fac_monto_cuotas, f.fac_neto, "

@@ -8,6 +8,7 @@
 #include "platform/ui/ActionHandler.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/SettingsFiles.h"
 #include "session/TextHelpers.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ QToolButton* CompanyLocationButton(QWidget* screen)
 }
 
 // The buttons hidden while a document is only shown.
-const char* const kActionButtons[] = {"btnAnticipo", "btnDesglose", "btnGrabar", "btnVentaC",
+const char* const kActionButtons[] = {"btnAnticipo", "btnDesglose", "btnGrabar", "BitBtn1",
                                       "btnImprimir", "btnRecibo",   "btnPagare"};
 
 }  // namespace
@@ -81,6 +82,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildSave();
     buildEcf();
     buildPrint();
+    buildNotes();
 
     auto* headerLayout = new QGridLayout(header);
     // Caption, code box, description box, by row.
@@ -235,7 +237,7 @@ void TFProFacturas::buildButtons()
     addButton(QStringLiteral("btnAnticipo"), QStringLiteral("Anticipo"));
     addButton(QStringLiteral("btnDesglose"), QStringLiteral("Desglose"));
     addButton(QStringLiteral("btnRecibo"), QStringLiteral("Recibo"));
-    addButton(QStringLiteral("btnVentaC"), QStringLiteral("Venta C."));
+    addButton(QStringLiteral("BitBtn1"), QStringLiteral("Venta C."));
     addButton(QStringLiteral("btnPagare"), QStringLiteral("Pagare"));
     addButton(QStringLiteral("btnmas"), QStringLiteral("..."))->hide();
     connect(m_buttons.value(QStringLiteral("btnLimpiar")), &QPushButton::clicked, this,
@@ -322,6 +324,7 @@ void TFProFacturas::FormCreate()
     Session& s = m_dm.session();
     loadSettings();
     openFiscalPrinter();
+    m_promissoryNotePageHeight = ReadPromissoryNoteNumber(s.SettingsFolder);
     m_doc.lastAcceptedDocumentType.clear();
     s.SearchDocumentClass = QStringLiteral("FT");
     m_doc.documentLocation = s.CurrentLocation;

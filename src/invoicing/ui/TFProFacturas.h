@@ -10,6 +10,7 @@
 #include "output/FiscalPrinterSetup.h"
 #include "output/CustomerFormatLayouts.h"
 #include "output/LetterInvoiceLayouts.h"
+#include "output/PaymentReceipt.h"
 #include "output/RollReceipt.h"
 
 #include <QHash>
@@ -183,6 +184,22 @@ public:
     TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
     QFrame* rejectionPanel() const { return m_paneldgii; }
 
+    // ---- Credit-sale paperwork (TFProFacturasNotes.cpp)
+    // "Recibo": the down-payment receipt of the invoice on screen, in the layout the
+    // billing parameters choose, shown in its preview.
+    void btnReciboClick();
+    // "Pagare" and "Venta C.": fills the promissory note or the conditional-sale note
+    // of the invoice on screen from its template, saves it and shows it in the note
+    // report's preview.
+    void btnPagareClick();
+    void BitBtn1Click();
+    // The last filled note and the notes' page height in inches.
+    const QString& promissoryNoteFile() const { return m_promissoryNoteFile; }
+    double promissoryNotePageHeight() const { return m_promissoryNotePageHeight; }
+    // Where the receipt and the notes go (their previews by default); tests keep them.
+    using ReportOutput = std::function<void(const ReportDocument& doc, bool maximised)>;
+    void setReportOutput(ReportOutput output) { m_reportOutput = std::move(output); }
+
     // ---- e-CF issue (TFProFacturasEcf.cpp)
     // Issues the e-CF of the invoice in the type and number boxes at a location that
     // issues e-CF, showing its progress on the status panel "Panel_Mensaes"; true
@@ -338,6 +355,15 @@ private:
     QFrame* m_pnlContinuar = nullptr;
     QPlainTextEdit* m_memodgii = nullptr;
     QCheckBox* m_chkVistaPrevia = nullptr;
+
+    // ---- Credit-sale paperwork state (TFProFacturasNotes.cpp)
+    void buildNotes();
+    void showReport(const ReportDocument& doc, bool maximised);
+    void printNote(const QString& documentName);
+    std::unique_ptr<PaymentReceiptLayouts> m_receiptLayouts;
+    QString m_promissoryNoteFile;           // PromissoryNoteFile
+    double m_promissoryNotePageHeight = 13;  // PromissoryNotePageHeight
+    ReportOutput m_reportOutput;
 
     // ---- e-CF issue state (TFProFacturasEcf.cpp)
     void buildEcf();

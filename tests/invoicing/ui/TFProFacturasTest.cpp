@@ -80,7 +80,7 @@ TEST_P(InvoiceScreen, CreationBuildsTheNamedControls)
           "edittotalfactura", "editmontoinicial"})
         edit(&w, name);
     for (const char* name : {"btnGrabar", "btnImprimir", "btnLimpiar", "btnAnticipo", "btnDesglose", "btnRecibo",
-                             "btnVentaC", "btnPagare", "btnmas", "BitBtn4", "BitBtn5"})
+                             "BitBtn1", "btnPagare", "btnmas", "BitBtn4", "BitBtn5"})
         button(&w, name);
     EXPECT_NE(w.findChild<QLabel*>("lblConversion"), nullptr);
     EXPECT_NE(w.findChild<QLabel*>("Label16"), nullptr);
@@ -212,7 +212,7 @@ TEST_P(InvoiceScreen, ModesAndClearing)
     s.DocumentViewOnly = true;
     w = open();
     for (const char* name :
-         {"btnAnticipo", "btnDesglose", "btnGrabar", "btnVentaC", "btnImprimir", "btnRecibo", "btnPagare"})
+         {"btnAnticipo", "btnDesglose", "btnGrabar", "BitBtn1", "btnImprimir", "btnRecibo", "btnPagare"})
         EXPECT_FALSE(button(w.get(), name)->isVisible()) << name;
     w->close();
     EXPECT_FALSE(s.DocumentViewOnly);
