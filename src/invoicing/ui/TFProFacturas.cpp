@@ -78,6 +78,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildAdvances();
     buildFrames();
     buildLoading();
+    buildImport();
     buildSave();
     buildEcf();
     buildPrint();
