@@ -57,6 +57,16 @@ std::optional<qint64> ParseCreditApplicationNumber(const QString& text)
     return number;
 }
 
+bool NoCreditApplication(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    return ok && value == 0;
+}
+
 std::optional<QString> CreditApplicationRefusal(SessionContext ctx, qint64 number, const QString& customer,
                                                 bool approvalRequired, const InvoiceKey& invoice)
 {
@@ -129,7 +139,7 @@ InvoiceLine CreditApplicationLine(const Session& session, const InvoiceDocument&
 CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, InvoiceDocument& doc)
 {
     CreditApplicationOutcome outcome;
-    if (doc.creditApplicationNumber.trimmed().isEmpty() || doc.fac_codigo > 0)
+    if (NoCreditApplication(doc.creditApplicationNumber) || doc.fac_codigo > 0)
         return outcome;
     auto refuse = [&](const QString& text, const QString& focus) {
         ctx.prompt.warning(text);

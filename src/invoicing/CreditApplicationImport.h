@@ -19,6 +19,10 @@ namespace quorbit {
 // nothing.
 std::optional<qint64> ParseCreditApplicationNumber(const QString& text);
 
+// The box names no application: it is blank, or 0 (how an invoice saved without one
+// stores it and reads back).
+bool NoCreditApplication(const QString& text);
+
 // Why the application may not be invoiced for `customer`, or nothing when it may:
 // it does not exist, belongs to another customer, was annulled ('N'), still awaits
 // approval ('P') while approval is required, or was invoiced already. An application

@@ -341,7 +341,7 @@ private:
     void markCreditApplication()
     {
         const QString text = m_doc.creditApplicationNumber.trimmed();
-        if (text.isEmpty())
+        if (NoCreditApplication(text))
             return;
         const std::optional<qint64> number = ParseCreditApplicationNumber(text);
         if (!number)

@@ -216,12 +216,15 @@ TEST_P(CreditApplicationImport, RefusedApplicationsEmptyTheBox)
     }
 }
 
-// On a saved invoice the exit does nothing.
-TEST_P(CreditApplicationImport, NothingHappensOnASavedInvoice)
+// On a saved invoice the exit does nothing, nor for 0 (how an invoice without
+// application reads back).
+TEST_P(CreditApplicationImport, NothingHappensOnASavedInvoiceOrForNoApplication)
 {
+    EXPECT_EQ(leave("0").result, CreditApplicationResult::Skipped);
     doc.fac_codigo = 5;
     EXPECT_EQ(leave("77").result, CreditApplicationResult::Skipped);
     EXPECT_EQ(articles(), QStringList({"0005", ""}));
+    EXPECT_EQ(prompt.shown, QStringList());
 }
 
 }  // namespace
