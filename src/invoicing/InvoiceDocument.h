@@ -206,6 +206,8 @@ struct InvoiceDocument {
     QString tdo_codigo_referencia;      // reference document type
     qint64 fac_codigo_referencia = 0;   // reference number
     QString creditApplicationNumber;
+    Money creditApplicationLimit;       // the imported application's clt_limite_credito
+    int creditApplicationInstalments = 0;  // and its cuotas, for the financing steps
     QString fac_concepto;
     QString documentLocation;           // the location the document on screen belongs to
     QString provinceCode;               // header province and sector, "010000" and "010101" when

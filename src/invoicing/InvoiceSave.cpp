@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceSave.h"
 
 #include "ecf/EcfStateRecord.h"
+#include "invoicing/CreditApplicationImport.h"
 #include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -334,14 +335,24 @@ private:
             m_db.insertBatch(BaseTable("facturas_detalle"), rows);
     }
 
-    // The credit application the invoice was made from is marked invoiced.
+    // The credit application the invoice was made from is marked invoiced by it. It
+    // is checked again here, inside the transaction: since it was imported it may
+    // have been annulled, invoiced by another invoice or changed customer.
     void markCreditApplication()
     {
-        if (m_doc.creditApplicationNumber.trimmed().isEmpty())
+        const QString text = m_doc.creditApplicationNumber.trimmed();
+        if (NoCreditApplication(text))
             return;
-        m_db.execute(QStringLiteral("UPDATE solicitud_credito SET clt_ind_facturada = 'S', numero_factura = ? WHERE "
-                                    "cia_codigo = ? AND clt_codigo = ?"),
-                     {m_saved.number, m_s.CurrentCompany, m_doc.creditApplicationNumber.trimmed()});
+        const std::optional<qint64> number = ParseCreditApplicationNumber(text);
+        if (!number)
+            throw Refusal(QStringLiteral("El número de solicitud de crédito debe ser un número entero."));
+        if (const auto refusal = CreditApplicationRefusal(m_ctx, *number, m_doc.clt_codigo,
+                                                          m_doc.settings.creditApplicationNeedsApproval,
+                                                          m_doc.loadedKey))
+            throw Refusal(*refusal);
+        m_db.execute(QStringLiteral("UPDATE solicitud_credito SET clt_ind_facturada = 'S', numero_factura = ?, "
+                                    "tdo_codigo_factura = ? WHERE cia_codigo = ? AND clt_codigo = ?"),
+                     {m_saved.number, m_doc.tdo_codigo, m_s.CurrentCompany, QString::number(*number)});
     }
 
     // The location the quotation or pre-invoices were imported at; the current one
@@ -352,40 +363,24 @@ private:
     }
 
     // The pre-invoices merged into this invoice end applied and invoiced by it, with
-    // their lines.
+    // their lines: exactly the picked keys (type and number) at the location they
+    // were imported at.
     void mergePreInvoices()
     {
         const PreInvoicePick& pick = m_s.PreInvoiceSelection;
         if (pick.isEmpty())
             return;
-        QStringList marks;
-        QVariantList codes;
-        for (qint64 code : pick.codes) {
-            marks << QStringLiteral("?");
-            codes << code;
+        const QVariantList place{m_s.CurrentCompany, referenceLocation()};
+        for (const PreInvoiceKey& k : pick.keys) {
+            const QVariantList key = place + QVariantList{k.tdo_codigo, k.prf_codigo};
+            const QString where =
+                QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND prf_codigo = ?");
+            m_db.execute(QStringLiteral("UPDATE prefacturas SET prf_indicador_facturada = 'S', prf_estado = 'A', "
+                                        "tdo_codigo_factura = ?, numero_factura = ?") +
+                             where,
+                         QVariantList{m_doc.tdo_codigo, m_saved.number} + key);
+            m_db.execute(QStringLiteral("UPDATE prefacturas_detalle SET dpf_estado = 'A'") + where, key);
         }
-        const QString in = QStringLiteral("prf_codigo IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        const QString customer = pick.customer.trimmed();
-        m_db.execute(QStringLiteral("UPDATE prefacturas SET prf_indicador_facturada = 'S', prf_estado = 'A', "
-                                    "tdo_codigo_factura = ?, numero_factura = ? WHERE cia_codigo = ? AND "
-                                    "loc_codigo = ? AND ") +
-                         in + (customer.isEmpty() ? QString() : QStringLiteral(" AND clt_codigo = ?")),
-                     QVariantList{m_doc.tdo_codigo, m_saved.number, m_s.CurrentCompany, m_s.CurrentLocation} + codes +
-                         (customer.isEmpty() ? QVariantList() : QVariantList{customer}));
-        // The lines carry no customer: a customer restriction is the one of their
-        // pre-invoice.
-        m_db.execute(QStringLiteral("UPDATE prefacturas_detalle SET dpf_estado = 'A' WHERE cia_codigo = ? AND "
-                                    "loc_codigo = ? AND ") +
-                         in +
-                         (customer.isEmpty()
-                              ? QString()
-                              : QStringLiteral(" AND EXISTS (SELECT 1 FROM prefacturas p WHERE p.cia_codigo = "
-                                               "prefacturas_detalle.cia_codigo AND p.loc_codigo = "
-                                               "prefacturas_detalle.loc_codigo AND p.tdo_codigo = "
-                                               "prefacturas_detalle.tdo_codigo AND p.prf_codigo = "
-                                               "prefacturas_detalle.prf_codigo AND p.clt_codigo = ?)")),
-                     QVariantList{m_s.CurrentCompany, referenceLocation()} + codes +
-                         (customer.isEmpty() ? QVariantList() : QVariantList{customer}));
     }
 
     // The quotation or pre-invoice the invoice was imported from ends applied, with its

@@ -200,7 +200,7 @@ const DocumentType kDocumentTypes[] = {
     {"AN", "FT", "RECIBO DE INICIAL (EJEMPLO)", "C", "S", "N", "", ""},
     {"OI", "OI", "OTROS INGRESOS (EJEMPLO)", "", "N", "N", "", ""},
     {"PF", "PF", "PREFACTURA (EJEMPLO)", "", "N", "N", "", ""},
-    {"CT", "CT", "COTIZACION (EJEMPLO)", "", "N", "N", "", ""},
+    {"CT", "CV", "COTIZACION (EJEMPLO)", "", "N", "N", "", ""},
     {"PE", "PE", "PEDIDO (EJEMPLO)", "", "N", "N", "", ""},
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/Money.h"
 
+#include <QHashFunctions>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,18 +14,26 @@ namespace quorbit {
 // amounts 0.
 // Owned by the application and handed to the windows and routines that need it;
 // only the routines that own a value set it (see the comment of each group).
-// The pre-invoices picked to be merged into one invoice: their numbers and, when the
-// picker was restricted to one customer, that customer's code.
-struct PreInvoicePick {
-    QList<qint64> codes;
-    QString customer;
+// A pre-invoice named by its document type and number.
+struct PreInvoiceKey {
+    QString tdo_codigo;
+    qint64 prf_codigo = 0;
 
-    bool isEmpty() const { return codes.isEmpty(); }
-    void clear()
-    {
-        codes.clear();
-        customer.clear();
-    }
+    bool operator==(const PreInvoiceKey&) const = default;
+};
+
+inline size_t qHash(const PreInvoiceKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.tdo_codigo, key.prf_codigo);
+}
+
+// The pre-invoices merged into the invoice being entered, by key; the save marks
+// exactly these invoiced.
+struct PreInvoicePick {
+    QList<PreInvoiceKey> keys;
+
+    bool isEmpty() const { return keys.isEmpty(); }
+    void clear() { keys.clear(); }
 };
 
 struct Session {

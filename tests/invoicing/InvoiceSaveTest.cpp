@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 
 #include <ostream>
+#include <tuple>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -312,7 +313,8 @@ TEST_P(InvoiceSave, TheSaleAgreementBecomesANoteOfTheCustomer)
 // The credit application and the quotation the invoice comes from are closed with it.
 TEST_P(InvoiceSave, TheCreditApplicationAndTheQuotationAreClosed)
 {
-    db().insert(BaseTable("solicitud_credito"), Row{{"cia_codigo", "01"}, {"clt_codigo", "77"}, {"clt_ind_facturada", "N"}});
+    db().insert(BaseTable("solicitud_credito"), Row{{"cia_codigo", "01"}, {"clt_codigo", "77"}, {"codigo_cliente", "3"},
+                                                    {"clt_estado", "A"}, {"clt_ind_facturada", "N"}});
     db().insert(BaseTable("cotizaciones"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"},
                                                {"cot_codigo", 4}, {"cot_estado", "P"}});
     db().insert(BaseTable("cotizaciones_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"},
@@ -332,29 +334,86 @@ TEST_P(InvoiceSave, TheCreditApplicationAndTheQuotationAreClosed)
 }
 
 // The picked pre-invoices end applied and invoiced by the invoice, with their lines;
-// a customer restriction leaves another customer's pre-invoice, and its lines, alone.
+// they are named by type and number, so a pre-invoice of another type with the same
+// number, and one not picked, are left alone with their lines.
 TEST_P(InvoiceSave, PickedPreInvoicesAreMarkedInvoicedWithTheirLines)
 {
-    const QList<std::pair<int, QString>> preInvoices{{5, "3"}, {6, "3"}, {7, "9"}, {8, "3"}};
-    for (const auto& [code, customer] : preInvoices) {
-        db().insert(BaseTable("prefacturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"},
-                                                  {"prf_codigo", code}, {"clt_codigo", customer}, {"prf_estado", "P"}});
-        db().insert(BaseTable("prefacturas_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"},
+    const QList<std::pair<QString, int>> preInvoices{{"PF", 5}, {"PF", 6}, {"PF", 7}, {"PE", 5}};
+    for (const auto& [type, code] : preInvoices) {
+        db().insert(BaseTable("prefacturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type},
+                                                  {"prf_codigo", code}, {"clt_codigo", "3"}, {"prf_estado", "P"}});
+        db().insert(BaseTable("prefacturas_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type},
                                                           {"prf_codigo", code}, {"dpf_item", 1}, {"dpf_estado", "P"}});
     }
-    s.PreInvoiceSelection.codes = {5, 6, 7};
-    s.PreInvoiceSelection.customer = "3";
+    s.PreInvoiceSelection.keys = {{"PF", 5}, {"PF", 6}};
     const SavedInvoice saved = save();
-    for (const auto& [code, merged] : QList<std::pair<int, bool>>{{5, true}, {6, true}, {7, false}, {8, false}}) {
-        SCOPED_TRACE(code);
-        const auto header = db().row("SELECT * FROM prefacturas WHERE prf_codigo = ?", {code});
+    for (const auto& [type, code, merged] :
+         QList<std::tuple<QString, int, bool>>{{"PF", 5, true}, {"PF", 6, true}, {"PF", 7, false}, {"PE", 5, false}}) {
+        SCOPED_TRACE((type + "-" + QString::number(code)).toStdString());
+        const QVariantList key{type, code};
+        const auto header = db().row("SELECT * FROM prefacturas WHERE tdo_codigo = ? AND prf_codigo = ?", key);
         EXPECT_EQ(header->text("prf_estado"), merged ? "A" : "P");
         EXPECT_EQ(header->text("prf_indicador_facturada").trimmed(), merged ? "S" : "");
         EXPECT_EQ(header->text("tdo_codigo_factura").trimmed(), merged ? "FC" : "");
         EXPECT_EQ(header->integer("numero_factura"), merged ? saved.number : 0);
-        EXPECT_EQ(db().scalar("SELECT dpf_estado FROM prefacturas_detalle WHERE prf_codigo = ?", {code}).toString(),
+        EXPECT_EQ(db().scalar("SELECT dpf_estado FROM prefacturas_detalle WHERE tdo_codigo = ? AND prf_codigo = ?", key)
+                      .toString(),
                   merged ? "A" : "P");
     }
+}
+
+// The credit application is checked again by the save: one that is no longer
+// approved, is another customer's or was invoiced by another invoice refuses the
+// save with its message, and nothing is written.
+TEST_P(InvoiceSave, ACreditApplicationNoLongerValidRefusesTheSave)
+{
+    struct Case {
+        const char* name;
+        Row application;
+        bool approvalRequired;
+        const char* number;
+        QString refusal;
+    };
+    const QList<Case> cases{
+        {"annulled", {{"clt_estado", "N"}}, false, "77", "Esta solicitud de credito fue ANULADA!!!"},
+        {"another customer's", {{"codigo_cliente", "2"}}, false, "77",
+         "Esta solicitud de credito no corresponde al cliente seleccionado!!!"},
+        {"invoiced by another invoice", {{"clt_ind_facturada", "S"}, {"numero_factura", 40}}, false, "77",
+         "Esta solicitud de credito ya fue FACTURADA!!!"},
+        {"pending while approval is required", {{"clt_estado", "P"}}, true, "77",
+         "Esta solicitud de crédito esta PENDIENTE DE APROBACION!!!"},
+        {"missing", {}, false, "78", "Esta solicitud de credito no existe!!!"},
+        {"not a whole number", {}, false, "77 OR 1=1", "El número de solicitud de crédito debe ser un número entero."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM solicitud_credito");
+        Row application{{"cia_codigo", "01"}, {"clt_codigo", "77"}, {"codigo_cliente", "3"}, {"clt_estado", "A"},
+                        {"clt_ind_facturada", "N"}};
+        for (auto it = c.application.cbegin(); it != c.application.cend(); ++it)
+            application.insert(it.key(), it.value());
+        db().insert(BaseTable("solicitud_credito"), application);
+        doc.creditApplicationNumber = c.number;
+        doc.settings.creditApplicationNeedsApproval = c.approvalRequired;
+        EXPECT_EQ(refusal(), c.refusal);
+        EXPECT_EQ(count("facturas"), 0);
+    }
+}
+
+// The invoice that invoiced its credit application is saved again without refusal.
+TEST_P(InvoiceSave, TheInvoiceOfItsCreditApplicationIsSavedAgain)
+{
+    db().insert(BaseTable("solicitud_credito"), Row{{"cia_codigo", "01"}, {"clt_codigo", "77"}, {"codigo_cliente", "3"},
+                                                    {"clt_estado", "A"}, {"clt_ind_facturada", "N"}});
+    doc.creditApplicationNumber = "77";
+    const SavedInvoice first = save();
+    doc.fac_codigo = first.number;
+    doc.loadedKey = {"FC", first.number};
+    doc.loadedState = "P";
+    EXPECT_EQ(refusal(), QString());
+    const auto application = db().row("SELECT * FROM solicitud_credito WHERE clt_codigo = ?", {"77"});
+    EXPECT_EQ(application->integer("numero_factura"), first.number);
+    EXPECT_EQ(application->text("tdo_codigo_factura"), "FC");
 }
 
 // The payment breakdown comes from the dialog before the save: without it, a

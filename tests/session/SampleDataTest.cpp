@@ -37,7 +37,7 @@ TEST_P(SampleDatabase, StartUpFindsCompanyLocationAndInventoryType)
 
 TEST_P(SampleDatabase, EveryDocumentTypeHasItsLocationSequence)
 {
-    const QStringList classes{"FT", "DV", "NC", "ND", "RI", "OI", "PF", "CT"};
+    const QStringList classes{"FT", "DV", "NC", "ND", "RI", "OI", "PF", "CV"};
     for (const QString& cls : classes)
         EXPECT_TRUE(db().row("SELECT 1 FROM tipos_documentos WHERE tdo_tipo = ?", {cls}).has_value()) << cls.toStdString();
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tipos_documentos t WHERE NOT EXISTS (SELECT 1 FROM "

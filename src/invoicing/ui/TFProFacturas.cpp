@@ -79,6 +79,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildAdvances();
     buildFrames();
     buildLoading();
+    buildImport();
     buildSave();
     buildEcf();
     buildPrint();

@@ -38,6 +38,7 @@ class TFProFacturasDesglose;
 class Tframeacuerdoventa;
 class Tframedocumentos;
 class TFrameSolicitudReImpresion;
+class Tfframeprefacturas;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
 // an InvoiceDocument; the controls show it and are read back into it before each
@@ -225,6 +226,27 @@ public:
     // The payment-method dialog: its breakdown, or nothing when it was not accepted.
     using PaymentDialog = std::function<std::optional<PaymentBreakdown>(const InvoiceDocument&, const InvoiceTotals&)>;
     void setPaymentDialog(PaymentDialog dialog) { m_paymentDialog = std::move(dialog); }
+
+    // ---- Reference, pre-invoice and credit-application import (TFProFacturasImport.cpp)
+    // Leaving the reference number: the quotation or pre-invoice it names (or a
+    // scanned pre-invoice label) is brought onto a new invoice. False when the cursor
+    // went back into a box.
+    bool editfac_codigo_referenciaExit();
+    // "***": the pre-invoice picker, filtered to the invoice's customer; refused
+    // without a reference type.
+    void btnPrefacturasClick();
+    // The picker's "Aceptar": the marked pre-invoices merged into the invoice once
+    // the user confirms.
+    void Frameprefacturas1btn1Click();
+    // Merges the pre-invoices of one customer into the invoice; each criterion applies
+    // when given (dates "dd/mm/yyyy", numbers comma-separated, the picked keys). True
+    // when pre-invoices were merged.
+    bool getPrefacturas(const QString& sFechaInicio, const QString& sFechaFin, const QString& sTdo,
+                        const QString& sNum, const QString& sCliente, const QList<PreInvoiceKey>& picked);
+    // Leaving "No. Solicitud": the credit application's goods onto a new invoice.
+    // False when refused (the box is emptied and the cursor put back).
+    bool editnumero_solicitud_creditoExit();
+    Tfframeprefacturas* Frameprefacturas1() const { return m_frameprefacturas; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -423,6 +445,10 @@ private:
     bool m_focusByRule = false;    // a rule sent the cursor to a header box
     SupervisorAuthorisation m_supervisorAuthorisation;
     std::function<void(const QString& fieldCode)> m_gridLookup;
+
+    // ---- Import state (TFProFacturasImport.cpp)
+    void buildImport();
+    Tfframeprefacturas* m_frameprefacturas = nullptr;
 };
 
 }  // namespace quorbit
