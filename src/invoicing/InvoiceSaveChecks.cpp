@@ -111,7 +111,9 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
     if (credit && !blank(doc.defaultCashCustomer) && doc.clt_codigo.trimmed() == doc.defaultCashCustomer.trimmed())
         Refuse(ctx, QStringLiteral("editclt_codigo"),
                QStringLiteral("STOP!!! No puede usar este cliente en una factura a crédito!!!"));
-    if (!blank(doc.tdo_codigo_referencia) && doc.fac_codigo_referencia <= 0) {
+    // Pre-invoices merged from the picker leave their type in the reference box
+    // with no single number: they are the reference.
+    if (!blank(doc.tdo_codigo_referencia) && doc.fac_codigo_referencia <= 0 && ctx.session.PreInvoiceSelection.isEmpty()) {
         doc.tdo_codigo_referencia.clear();
         Refuse(ctx, QStringLiteral("edittdo_codigo_referencia"),
                QStringLiteral("STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de "

@@ -101,6 +101,12 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
         {"reference type without number", [](InvoiceDocument& d, InvoiceTotals&) { d.tdo_codigo_referencia = "PF"; },
          "STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de referencia.",
          "edittdo_codigo_referencia"},
+        {"reference type of merged pre-invoices",
+         [this](InvoiceDocument& d, InvoiceTotals&) {
+             d.tdo_codigo_referencia = "PF";
+             s.PreInvoiceSelection.keys = {{"PF", 3}, {"PF", 4}};
+         },
+         "", ""},
         {"receipt type not electronic", [](InvoiceDocument& d, InvoiceTotals&) { d.ncf_codigo = "B01"; },
          "STOP!!! Este tipo de comprobante no es válido.", "editncf_codigo"},
         {"typed number of an invoice not loaded", [](InvoiceDocument& d, InvoiceTotals&) { d.fac_codigo = 5; },
@@ -118,6 +124,7 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
     for (const Case& c : cases) {
         doc = good;
         totals = goodTotals;
+        s.PreInvoiceSelection.clear();
         c.spoil(doc, totals);
         EXPECT_EQ(check(), std::make_pair(QString::fromUtf8(c.message), QString::fromLatin1(c.box))) << c.name;
     }

@@ -364,11 +364,30 @@ void TFProFacturas::FormActivate()
         ParametrosDefecto();
     if (!handedOverType.isEmpty() && handedOverNumber > 0)
         loadHandedOverInvoice(handedOverType, handedOverNumber);
+    else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
+        importHandedOverReference();
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
         m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
         editmon_codigoExit();
     }
     applyButtonsForMode();
+    // A credit application chosen in its lookup window is imported once.
+    if (!s.SelectedCustomerCode.trimmed().isEmpty()) {
+        m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode.trimmed());
+        s.SelectedCustomerCode.clear();
+        editnumero_solicitud_creditoExit();
+    }
+}
+
+void TFProFacturas::importHandedOverReference()
+{
+    Session& s = m_dm.session();
+    m_edits.value(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType.trimmed());
+    s.PresetReferenceType.clear();
+    edittdo_codigo_referenciaExit();
+    m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(s.PresetReferenceNumber));
+    s.PresetReferenceNumber = 0;
+    editfac_codigo_referenciaExit();
 }
 
 void TFProFacturas::LocationChanged()

@@ -246,6 +246,9 @@ public:
     // Leaving "No. Solicitud": the credit application's goods onto a new invoice.
     // False when refused (the box is emptied and the cursor put back).
     bool editnumero_solicitud_creditoExit();
+    // The quotation or pre-invoice handed over by the invoice generation list,
+    // imported at activation.
+    void importHandedOverReference();
     Tfframeprefacturas* Frameprefacturas1() const { return m_frameprefacturas; }
 
 protected:

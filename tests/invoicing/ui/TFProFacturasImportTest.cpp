@@ -232,6 +232,37 @@ TEST_P(InvoiceScreenImport, TheCreditApplicationBoxFillsTheGridOrEmpties)
     EXPECT_EQ(w->document().creditApplicationNumber, "77");
 }
 
+// The invoice generation list hands a reference over, and the credit-application
+// lookup an application: the activation imports each once.
+TEST_P(InvoiceScreenImport, HandedOverReferencesAndApplicationsAreImportedAtActivation)
+{
+    preInvoice(12, "3", "0001");
+    s.PresetReferenceType = "PF";
+    s.PresetReferenceNumber = 12;
+    auto w = open();
+    EXPECT_EQ(edit(w.get(), "edittdo_codigo_referencia")->text(), "PF");
+    EXPECT_EQ(edit(w.get(), "editfac_codigo_referencia")->text(), "12");
+    EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "3");
+    EXPECT_EQ(cell(w.get(), 0, 1), "0001");
+    EXPECT_EQ(s.PresetReferenceType, "");
+    EXPECT_EQ(s.PresetReferenceNumber, 0);
+
+    db().insert(BaseTable("solicitud_credito"), Row{{"cia_codigo", "01"}, {"clt_codigo", "77"}, {"codigo_cliente", "3"},
+                                                    {"clt_estado", "A"}, {"clt_ind_facturada", "N"}});
+    db().insert(BaseTable("solicitud_credito_articulo"),
+                Row{{"cia_codigo", "01"}, {"clt_codigo", 77}, {"alm_codigo", "01"}, {"tpi_codigo", "01"},
+                    {"art_codigo", "0002"}, {"art_cantidad", 3}, {"art_precio", 200}});
+    edit(w.get(), "editfac_codigo_referencia")->clear();
+    edit(w.get(), "edittdo_codigo_referencia")->clear();
+    s.SelectedCustomerCode = "77";
+    prompt.clear();
+    w->FormActivate();
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(edit(w.get(), "editnumero_solicitud_credito")->text(), "77");
+    EXPECT_EQ(cell(w.get(), 0, 1), "0002");
+    EXPECT_EQ(s.SelectedCustomerCode, "");
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreenImport);
