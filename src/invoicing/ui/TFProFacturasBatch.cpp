@@ -230,7 +230,9 @@ void TFProFacturasBatch::closeScreen()
     s.EcfReplaceMode = false;
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
-    // Released once the activation under way has finished.
+    // Released once the activation under way has finished; an opening meanwhile (the
+    // monitor's next document) gets a window of its own.
+    ForgetChildWindowClass(this);
     QTimer::singleShot(0, this, [this] { CloseChildWindow(this); });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
+#include "session/ui/ChildWindows.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
@@ -19,6 +20,9 @@
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -460,6 +464,37 @@ TEST_P(ReissueScreen, IsRegisteredByClassName)
     RegisterInvoicingWindows(registry, dm);
     std::unique_ptr<QWidget> w(registry.create("TFProFacturasBatch"));
     EXPECT_NE(qobject_cast<TFProFacturasBatch*>(w.get()), nullptr);
+}
+
+// The monitor's automatic pass opens the screen once per document, one right after
+// the other, before the window of the previous one has been released: each opening
+// sends its own invoice.
+TEST_P(ReissueScreen, TheAutomaticPassSendsEachDocumentItOpens)
+{
+    issueBefore(first, "N");
+    issueBefore(second, "N");
+    WindowRegistry registry;
+    RegisterInvoicingWindows(registry, dm);
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.show();
+    s.EcfAutomaticMode = true;
+    for (qint64 number : {first, second}) {
+        s.EcfResendMode = true;
+        s.PresetDocumentType = "FT";
+        s.PresetDocumentNumber = int(number);
+        ASSERT_NE(ShowChildForm(dm, registry, area, "TFProFacturasBatch"), nullptr);
+    }
+    EXPECT_EQ(record(first)->text("enviar_sn"), "S");
+    EXPECT_EQ(record(second)->text("enviar_sn"), "S");
+    EXPECT_EQ(prompt.shown, QStringList());
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int open = 0;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        open += sub->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 0);
 }
 
 QUORBIT_ON_ALL_ENGINES(ReissueScreen);
