@@ -219,9 +219,11 @@ bool SellerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vie
     view.sellerName.clear();
     if (code.isEmpty())
         return true;
-    const LookupResult seller = FindSeller(ctx, code, true);
+    // The re-issue screen looks the seller up without a word and lets the cursor go.
+    const bool reissue = doc.mode == InvoiceMode::Reissue;
+    const LookupResult seller = FindSeller(ctx, code, !reissue);
     view.sellerName = seller.text;
-    return seller.found();
+    return seller.found() || reissue;
 }
 
 bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
@@ -232,9 +234,13 @@ bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView
         doc.paymentTermDays = 0;
         return true;
     }
-    const LookupResult term = FindPaymentTerm(ctx, code, true);
+    const bool reissue = doc.mode == InvoiceMode::Reissue;
+    const LookupResult term = FindPaymentTerm(ctx, code, !reissue);
     view.termDescription = term.text;
     doc.paymentTermDays = term.value("cpa_dias").toInt();
+    // The re-issue screen takes the term as it is: no document type, no check of its days.
+    if (reissue)
+        return true;
 
     const QString termType = Text(term, "tdo_codigo");
     if (!termType.isEmpty() && doc.fac_codigo <= 0) {
@@ -285,12 +291,17 @@ void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vi
 
 bool CurrencyExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view, const Money& netTotal)
 {
-    const QString code = doc.mon_codigo.trimmed();
+    QString code = doc.mon_codigo.trimmed();
     if (code.isEmpty())
         return true;
     if (!ctx.db.row(QStringLiteral("SELECT mon_codigo FROM monedas WHERE mon_codigo = ?"), {code})) {
-        ctx.prompt.warning(QStringLiteral("Esta moneda no existe."));
-        return false;
+        if (doc.mode != InvoiceMode::Reissue) {
+            ctx.prompt.warning(QStringLiteral("Esta moneda no existe."));
+            return false;
+        }
+        // The re-issue screen only shows a saved invoice: the company's currency stands in.
+        code = ctx.session.CompanyCurrency.trimmed();
+        doc.mon_codigo = code;
     }
     if (code == ctx.session.CompanyCurrency.trimmed()) {
         doc.exchangeRate = 1;

@@ -466,6 +466,33 @@ TEST_P(ReissueScreen, IsRegisteredByClassName)
     EXPECT_NE(qobject_cast<TFProFacturasBatch*>(w.get()), nullptr);
 }
 
+// The screen only shows a saved invoice: unknown codes typed into its header boxes
+// are let through without a word (an unknown currency becomes the company's), where
+// the standard screen refuses them.
+TEST_P(ReissueScreen, HeaderBoxesTakeUnknownCodesWithoutAWord)
+{
+    struct Case {
+        const char* box;
+        const char* typed;
+        std::function<bool(TFProFacturasBatch&)> exit;
+        const char* after;
+    };
+    const QList<Case> cases = {
+        {"editmon_codigo", "XXX", [](TFProFacturasBatch& w) { return w.editmon_codigoExit(); }, "DOP"},
+        {"editven_codigo", "999", [](TFProFacturasBatch& w) { return w.editven_codigoExit(); }, "999"},
+        {"editcpa_codigo", "ZZ", [](TFProFacturasBatch& w) { return w.editcpa_codigoExit(); }, "ZZ"},
+        {"editTdo_codigo", "PF", [](TFProFacturasBatch& w) { return w.editTdo_codigoExit(); }, "PF"},
+    };
+    TFProFacturasBatch& w = open(first, true, false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        edit(c.box)->setText(c.typed);
+        EXPECT_TRUE(c.exit(w));
+        EXPECT_EQ(edit(c.box)->text(), c.after);
+        EXPECT_EQ(prompt.shown, QStringList());
+    }
+}
+
 // The monitor's automatic pass opens the screen once per document, one right after
 // the other, before the window of the previous one has been released: each opening
 // sends its own invoice.
