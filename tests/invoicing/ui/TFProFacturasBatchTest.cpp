@@ -457,6 +457,40 @@ TEST_P(ReissueScreen, PrintStopsOnARejectedECfAndNeverIssues)
     }
 }
 
+// On a rejected invoice pending its posting, the rejection panel's "Si" looks for the
+// next e-NCF at once.
+TEST_P(ReissueScreen, TheRejectionPanelsYesRenumbers)
+{
+    issueBefore(first, "S", TaxAuthorityDouble::statusRejected());
+    TFProFacturasBatch& w = open(first, false, true, false);
+    w.setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{false}; });
+    w.btnImprimirClick();
+    ASSERT_TRUE(w.rejectionPanel()->isVisible());
+    QPushButton* yes = button("BitBtn9");
+    ASSERT_TRUE(yes->isVisible());
+    prompt.queueAnswer(true);
+    yes->click();
+    EXPECT_FALSE(w.rejectionPanel()->isVisible());
+    EXPECT_EQ(invoice(first).text("fac_ncf"), "E310000000003");
+    EXPECT_EQ(prompt.questions, QStringList{"Desea cambiar el eNCF a esta factura?"});
+    EXPECT_EQ(record(first)->text("fac_estado"), "1");
+}
+
+// "Limpiar(F9)" empties the screen but keeps the handed-over invoice named, the save
+// hidden and the standard screen's paperwork buttons away.
+TEST_P(ReissueScreen, ClearingKeepsTheHandOverAndTheMode)
+{
+    TFProFacturasBatch& w = open(first, true, false, false);
+    w.btnLimpiarClick();
+    EXPECT_TRUE(edit("editfac_codigo")->text().isEmpty());
+    EXPECT_EQ(s.PresetDocumentType, "FT");
+    EXPECT_EQ(s.PresetDocumentNumber, int(first));
+    EXPECT_FALSE(button("btnGrabar")->isVisible());
+    for (const char* removed : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1"})
+        EXPECT_FALSE(button(removed)->isVisible()) << removed;
+    EXPECT_TRUE(button("btn_ecf")->isVisible());
+}
+
 // The e-CF monitor opens the screen by its class name.
 TEST_P(ReissueScreen, IsRegisteredByClassName)
 {
