@@ -476,6 +476,28 @@ TEST_P(ReissueScreen, TheRejectionPanelsYesRenumbers)
     EXPECT_EQ(record(first)->text("fac_estado"), "1");
 }
 
+// A cash invoice of a walk-in buyer loads with the buyer's name as saved, even when
+// its customer is now one the standard screen's customer box would refuse.
+TEST_P(ReissueScreen, AWalkInBuyersInvoiceLoadsWithTheSavedName)
+{
+    InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "COMPRADOR DE PASO", "E32");
+    doc.lines = {SampleLine("0001", 2, 250)};
+    const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
+    Notices notices;
+    const qint64 number = SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    db().execute("UPDATE clientes SET clt_estado = ? WHERE cia_codigo = ? AND clt_codigo = ?", {"I", "01", "1"});
+    s.PresetDocumentType = "FC";
+    s.PresetDocumentNumber = int(number);
+    s.EcfResendMode = true;
+    screen = std::make_unique<TFProFacturasBatch>(dm);
+    screen->show();
+    screen->FormActivate();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(edit("editfac_codigo")->text(), QString::number(number));
+    EXPECT_EQ(edit("editcliente")->text(), "COMPRADOR DE PASO");
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
 // "Limpiar(F9)" empties the screen but keeps the handed-over invoice named, the save
 // hidden and the standard screen's paperwork buttons away.
 TEST_P(ReissueScreen, ClearingKeepsTheHandOverAndTheMode)
