@@ -277,7 +277,8 @@ bool TFProFacturasBatch::GenerareNCF(Prompt& prompt)
     if (number.trimmed().isEmpty() && s.EcfAutomaticMode)
         return false;
     SessionContext ctx{m_dm.db(), m_dm.session(), prompt};
-    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, m_ecfIssue);
+    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, m_ecfIssue, {},
+                                             EcfIssueAgain::UnlessAccepted);
     if (issued) {
         m_btnEcf->setEnabled(false);
         m_panelMensajes->hide();

@@ -458,22 +458,35 @@ TEST_P(ReissueScreen, PrintStopsOnARejectedECfAndNeverIssues)
 }
 
 // On a rejected invoice pending its posting, the rejection panel's "Si" looks for the
-// next e-NCF at once.
+// next e-NCF at once and sends it, also once the main window has cleared the modes:
+// a rejected e-CF, though sent, is not an accepted one.
 TEST_P(ReissueScreen, TheRejectionPanelsYesRenumbers)
 {
-    issueBefore(first, "S", TaxAuthorityDouble::statusRejected());
-    TFProFacturasBatch& w = open(first, false, true, false);
-    w.setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{false}; });
-    w.btnImprimirClick();
-    ASSERT_TRUE(w.rejectionPanel()->isVisible());
-    QPushButton* yes = button("BitBtn9");
-    ASSERT_TRUE(yes->isVisible());
-    prompt.queueAnswer(true);
-    yes->click();
-    EXPECT_FALSE(w.rejectionPanel()->isVisible());
-    EXPECT_EQ(invoice(first).text("fac_ncf"), "E310000000003");
-    EXPECT_EQ(prompt.questions, QStringList{"Desea cambiar el eNCF a esta factura?"});
-    EXPECT_EQ(record(first)->text("fac_estado"), "1");
+    for (bool modesCleared : {false, true}) {
+        SCOPED_TRACE(modesCleared ? "modes cleared" : "replace mode");
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        db().execute("UPDATE facturas SET fac_ncf = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                     {"E310000000001", "01", "FT", first});
+        setCompanySequence(2, 1000);
+        issueBefore(first, "S", TaxAuthorityDouble::statusRejected());
+        TFProFacturasBatch& w = open(first, false, true, false);
+        w.setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{false}; });
+        w.btnImprimirClick();
+        ASSERT_TRUE(w.rejectionPanel()->isVisible());
+        QPushButton* yes = button("BitBtn9");
+        ASSERT_TRUE(yes->isVisible());
+        if (modesCleared)
+            s.EcfReplaceMode = false;
+        prompt.queueAnswer(true);
+        yes->click();
+        EXPECT_FALSE(w.rejectionPanel()->isVisible());
+        EXPECT_EQ(invoice(first).text("fac_ncf"), "E310000000003");
+        EXPECT_EQ(prompt.questions, QStringList{"Desea cambiar el eNCF a esta factura?"});
+        EXPECT_EQ(w.ecfIssue().encf, "E310000000003");
+        EXPECT_EQ(record(first)->text("fac_estado"), "1");
+        prompt.clear();
+        screen.reset();
+    }
 }
 
 // A cash invoice of a walk-in buyer loads with the buyer's name as saved, even when
