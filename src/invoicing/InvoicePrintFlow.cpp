@@ -171,7 +171,8 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
     if (!invoice)
         return stop(QStringLiteral("Transacción no encontrada.!"));
 
-    // A re-issued invoice the authority rejected is not printed, whatever the location.
+    // An invoice whose e-CF the authority rejected is not printed: the rejection panel
+    // shows why. The re-issue print looks at once, whatever the location's e-CF flag.
     auto rejected = [&](const Row& f) {
         const std::optional<Row> state = OpenEcfEstado(ctx, type, number);
         if (!state || state->text("estatus_proceso").trimmed().toLower() != QLatin1String("rechazado"))
