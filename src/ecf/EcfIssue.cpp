@@ -351,7 +351,7 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
 
 bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QString& sendOnline,
                  const QString& documentType, const QString& numberText, EcfIssueValues& v,
-                 const EcfStatusPanel& panel)
+                 const EcfStatusPanel& panel, EcfIssueAgain rule)
 {
     if (locationIssuesEcf != QLatin1String("S"))
         return false;
@@ -365,8 +365,10 @@ bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QSt
 
     const Session& s = ctx.session;
     const std::optional<Row> before = OpenEcfEstado(ctx, documentType, number);
-    if (before && before->text("enviar_sn").trimmed().toLower() == QLatin1String("s") && !s.EcfReplaceMode &&
-        !s.EcfResendMode) {
+    const bool done = before && (rule == EcfIssueAgain::UnlessSent
+                                     ? before->text("enviar_sn").trimmed().toLower() == QLatin1String("s")
+                                     : before->text("fac_estado").trimmed() == QLatin1String("1"));
+    if (done && !s.EcfReplaceMode && !s.EcfResendMode) {
         ctx.prompt.info(QStringLiteral("Esta Factura ya fue enviada a DGII"));
         return false;
     }

@@ -26,9 +26,12 @@ EcfLocationSettings ReadEcfLocationSettings(SessionContext ctx);
 // number throws UserError "Debe especificar un numero de Factura. Por favor
 // Verifíque.!". Writes the state record when the attempt ended issued and returns
 // whether it did. `v` keeps what the attempt loaded and learnt.
+// `rule`: outside those modes, the re-issue screen issues again anything the authority
+// has not accepted (state record fac_estado "1").
+enum class EcfIssueAgain { UnlessSent, UnlessAccepted };
 bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QString& sendOnline,
                  const QString& documentType, const QString& numberText, EcfIssueValues& v,
-                 const EcfStatusPanel& panel = {});
+                 const EcfStatusPanel& panel = {}, EcfIssueAgain rule = EcfIssueAgain::UnlessSent);
 
 // The procedure: loads the invoice (throws UserError "Transacción no encontrada. Por
 // favor verifíque.!" when missing), checks the location's settings and the

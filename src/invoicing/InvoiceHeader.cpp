@@ -138,14 +138,18 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
 void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
 {
     Session& s = ctx.session;
-    s.PresetDocumentType.clear();
+    // The re-issue screen only shows a saved invoice: its type is taken as it is.
+    const bool reissue = doc.mode == InvoiceMode::Reissue;
+    if (!reissue)
+        s.PresetDocumentType.clear();
     doc.documentAffectsCost = true;
     const QString type = doc.tdo_codigo.trimmed();
     if (type.isEmpty()) {
         view.documentDescription.clear();
         return;
     }
-    if (!doc.lastAcceptedDocumentType.isEmpty() && type != doc.lastAcceptedDocumentType && doc.fac_codigo > 0) {
+    if (!reissue && !doc.lastAcceptedDocumentType.isEmpty() && type != doc.lastAcceptedDocumentType &&
+        doc.fac_codigo > 0) {
         doc.tdo_codigo = doc.lastAcceptedDocumentType;
         Refuse(ctx, QStringLiteral("editTdo_codigo"),
                QStringLiteral("STOP!!! No puede cambiar el tipo de documento si tiene una factura en pantalla."));
@@ -156,14 +160,14 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
     view.documentDescription = t.found() ? t.text : QString();
 
     doc.creditDocument = IsYes(t.value("tdo_afecta_cxc"));
-    if (!doc.creditDocument) {
+    if (!doc.creditDocument && !reissue) {
         doc.interestInstalments.clear();
         doc.interestInitial.clear();
         doc.interestTotal.clear();
         if (!doc.settings.userMayInvoiceCash)
             Refuse(ctx, QStringLiteral("editTdo_codigo"),
                    QStringLiteral("STOP!!! Usted no puede hacer una factura al contado en esta localidad."));
-    } else if (!doc.settings.userMayInvoiceCredit) {
+    } else if (doc.creditDocument && !reissue && !doc.settings.userMayInvoiceCredit) {
         Refuse(ctx, QStringLiteral("editTdo_codigo"),
                QStringLiteral("STOP!!! Usted no puede hacer una factura al crédito en esta localidad."));
     }
@@ -173,13 +177,15 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
         return;
 
     doc.documentAffectsCost = IsYes(t.value("tdo_afecta_costo"));
-    if (Text(t, "tdo_tipo") != QLatin1String("FT"))
-        Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("Este documento debe ser tipo factura.!"));
-    if (Text(t, "tdo_debito_credito") != QLatin1String("D"))
-        Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("STOP!!! Tipo de documento no válido!!!"));
-    doc.documentIsPromissory = IsYes(t.value("tdo_afecta_pagares"));
+    if (!reissue) {
+        if (Text(t, "tdo_tipo") != QLatin1String("FT"))
+            Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("Este documento debe ser tipo factura.!"));
+        if (Text(t, "tdo_debito_credito") != QLatin1String("D"))
+            Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("STOP!!! Tipo de documento no válido!!!"));
+        doc.documentIsPromissory = IsYes(t.value("tdo_afecta_pagares"));
+    }
 
-    if (!doc.cpa_codigo.trimmed().isEmpty()) {
+    if (!reissue && !doc.cpa_codigo.trimmed().isEmpty()) {
         const LookupResult term = FindPaymentTerm(ctx, doc.cpa_codigo.trimmed(), true);
         if (!TermFitsDocument(doc, term.value("cpa_dias").toInt()))
             Refuse(ctx, QStringLiteral("editcpa_codigo"), QStringLiteral("Condicion de pago no valida."));
@@ -213,9 +219,11 @@ bool SellerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vie
     view.sellerName.clear();
     if (code.isEmpty())
         return true;
-    const LookupResult seller = FindSeller(ctx, code, true);
+    // The re-issue screen looks the seller up without a word and lets the cursor go.
+    const bool reissue = doc.mode == InvoiceMode::Reissue;
+    const LookupResult seller = FindSeller(ctx, code, !reissue);
     view.sellerName = seller.text;
-    return seller.found();
+    return seller.found() || reissue;
 }
 
 bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
@@ -226,9 +234,13 @@ bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView
         doc.paymentTermDays = 0;
         return true;
     }
-    const LookupResult term = FindPaymentTerm(ctx, code, true);
+    const bool reissue = doc.mode == InvoiceMode::Reissue;
+    const LookupResult term = FindPaymentTerm(ctx, code, !reissue);
     view.termDescription = term.text;
     doc.paymentTermDays = term.value("cpa_dias").toInt();
+    // The re-issue screen takes the term as it is: no document type, no check of its days.
+    if (reissue)
+        return true;
 
     const QString termType = Text(term, "tdo_codigo");
     if (!termType.isEmpty() && doc.fac_codigo <= 0) {
@@ -279,12 +291,17 @@ void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vi
 
 bool CurrencyExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view, const Money& netTotal)
 {
-    const QString code = doc.mon_codigo.trimmed();
+    QString code = doc.mon_codigo.trimmed();
     if (code.isEmpty())
         return true;
     if (!ctx.db.row(QStringLiteral("SELECT mon_codigo FROM monedas WHERE mon_codigo = ?"), {code})) {
-        ctx.prompt.warning(QStringLiteral("Esta moneda no existe."));
-        return false;
+        if (doc.mode != InvoiceMode::Reissue) {
+            ctx.prompt.warning(QStringLiteral("Esta moneda no existe."));
+            return false;
+        }
+        // The re-issue screen only shows a saved invoice: the company's currency stands in.
+        code = ctx.session.CompanyCurrency.trimmed();
+        doc.mon_codigo = code;
     }
     if (code == ctx.session.CompanyCurrency.trimmed()) {
         doc.exchangeRate = 1;

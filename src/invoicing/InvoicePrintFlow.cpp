@@ -171,6 +171,22 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
     if (!invoice)
         return stop(QStringLiteral("Transacción no encontrada.!"));
 
+    // An invoice whose e-CF the authority rejected is not printed: the rejection panel
+    // shows why. The re-issue print looks at once, whatever the location's e-CF flag.
+    auto rejected = [&](const Row& f) {
+        const std::optional<Row> state = OpenEcfEstado(ctx, type, number);
+        if (!state || state->text("estatus_proceso").trimmed().toLower() != QLatin1String("rechazado"))
+            return false;
+        const QString message = state->text("mensaje");
+        const bool pending = f.text("fac_estado").trimmed() == QLatin1String("P");
+        if (hooks.showRejection)
+            hooks.showRejection(message, pending && message.contains(QLatin1String(":1209")));
+        result.end = InvoicePrintEnd::Rejected;
+        return true;
+    };
+    if (req.reissue && rejected(invoice->row))
+        return result;
+
     FindCompanyLocation(ctx, s.CurrentLocation);
     settings.fontStyle["dbttipodocumento"] = s.LocationIndicator ? QStringLiteral("bold underline") : QStringLiteral("bold");
 
@@ -226,7 +242,7 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
 
     // Reprint control.
     bool reprintAuthorised = false;
-    if (printedBefore) {
+    if (printedBefore && !req.reissue) {
         if (s.UserIsAdministrator) {
             LogProcess(dm, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
         } else if (GetSolicitudPendiente(ctx, type, number)) {
@@ -242,13 +258,13 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
         }
     }
 
-    if (!printedBefore && s.DeliveryNoteWithInvoice && hooks.generateDeliveryNotes && !hooks.generateDeliveryNotes())
+    if (!printedBefore && !req.reissue && s.DeliveryNoteWithInvoice && hooks.generateDeliveryNotes && !hooks.generateDeliveryNotes())
         return stop(QStringLiteral("STOP!!! No puede imprimir la factura debido a que no se puede imprimir el conduce."));
 
     const int copies = qMax(1, int(AmountTextToNumber(req.copiesText)));
 
     // The e-CF: issued unless sent already; a rejected one is not printed.
-    if (req.locationIssuesEcf == QLatin1String("S")) {
+    if (req.locationIssuesEcf == QLatin1String("S") && !req.reissue) {
         const std::optional<Row> state = OpenEcfEstado(ctx, type, number);
         if (!state || state->text("enviar_sn").trimmed().toLower() != QLatin1String("s")) {
             if (hooks.issueEcf)
@@ -256,16 +272,8 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
             else
                 GenerareNCF(ctx, req.locationIssuesEcf, req.sendEcfOnline, type, req.numberText, result.ecf);
         }
-        if (const std::optional<Row> after = OpenEcfEstado(ctx, type, number)) {
-            if (after->text("estatus_proceso").trimmed().toLower() == QLatin1String("rechazado")) {
-                const QString message = after->text("mensaje");
-                const bool pending = f.text("fac_estado").trimmed() == QLatin1String("P");
-                if (hooks.showRejection)
-                    hooks.showRejection(message, pending && message.contains(QLatin1String(":1209")));
-                result.end = InvoicePrintEnd::Rejected;
-                return result;
-            }
-        }
+        if (rejected(f))
+            return result;
     }
 
     settings.visible["lblreimpresion"] = printedBefore;

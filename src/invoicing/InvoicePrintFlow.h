@@ -51,6 +51,10 @@ struct InvoicePrintRequest {
     QString customerAddressText;
     QString customerDescriptionText;
     QString customerPhoneText;
+    // The re-issue screen's print: a rejected e-CF stops it at once, a printed invoice
+    // prints again without the reprint control, no delivery notes are made, and the
+    // e-CF is never issued (the screen's own steps send it).
+    bool reissue = false;
 };
 
 // What the flow sets on the layouts before it runs one: captions, visibility and

@@ -121,7 +121,23 @@ QString text(const QString& value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// Refuses a number past the end the place records; true when 10 or fewer remain.
+bool checkEnd(const SequencePlace& place, const Row& taken)
+{
+    if (!place.hasEnd)
+        return false;
+    const qint64 number = wholeNumber(taken.value("ncf_secuencia"));
+    const QString finalText = taken.value("ncf_secuencia_final").toString().trimmed();
+    const qint64 last = finalText.isEmpty() ? 0 : wholeNumber(finalText);
+    if (last - number < 0)
+        throw Refusal(kExhausted);
+    return last - number <= kNearEndMargin;
+}
+
 }  // namespace
+
+QString ExhaustedSequenceText() { return kExhausted; }
+QString NearEndOfSequenceText() { return kNearEnd; }
 
 QString FiscalReceiptNumber(const QString& receiptType, qint64 sequence)
 {
@@ -197,15 +213,7 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
 
     // The number just stored; a refusal from here on is undone by the rollback.
     const QString padded = row->value("ncf_secuencia").toString();
-    const qint64 number = wholeNumber(padded);
-    bool nearEnd = false;
-    if (place.hasEnd) {
-        const QString finalText = row->value("ncf_secuencia_final").toString().trimmed();
-        const qint64 last = finalText.isEmpty() ? 0 : wholeNumber(finalText);
-        if (last - number < 0)
-            throw Refusal(kExhausted);
-        nearEnd = last - number <= kNearEndMargin;
-    }
+    const bool nearEnd = checkEnd(place, *row);
     if (place.hasExpiry) {
         const QDate expiry = row->date("ncf_fecha_vence");
         const QDate today = QDate::fromString(row->value("server_now").toString().left(10), Qt::ISODate);
@@ -223,6 +231,29 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
         notices.add(kNearEnd);
     tx.commit();
     return receiptType + padded;
+}
+
+ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
+                                        const QString& documentClass, const QString& receiptType)
+{
+    Database& db = ctx.db;
+    Transaction tx(db);
+    const SequencePlace& place = placeOf(perLocation, false);
+    const QVariantList key = keyOf(place, ctx.session.CurrentCompany, location, QString(), documentClass, receiptType);
+    const std::optional<Row> row = db.row(takeStatement(db.dialect(), place), QVariantList{QStringLiteral("I")} + key);
+    if (!row) {
+        const std::optional<Row> current =
+            db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
+        if (!current)
+            throw Refusal(place.notFound);
+        throw UserError(QStringLiteral("'%1' no es un número entero válido.")
+                            .arg(current->value("ncf_secuencia").toString()));
+    }
+    ClassSequenceNumber taken;
+    taken.nearEnd = checkEnd(place, *row);
+    taken.ncf = receiptType + row->value("ncf_secuencia").toString();
+    tx.commit();
+    return taken;
 }
 
 bool NcfUsedInRncLocations(SessionContext ctx, const QString& company, const QString& value, const QString& table,

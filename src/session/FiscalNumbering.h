@@ -34,6 +34,27 @@ QString FiscalReceiptNumber(const QString& receiptType, qint64 sequence);
 QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& location, const QString& documentType,
                       const QString& receiptType, const QString& moduleCode, const QString& referenceType);
 
+// The refusal of a used-up sequence and the warning given when 10 or fewer numbers
+// remain.
+QString ExhaustedSequenceText();
+QString NearEndOfSequenceText();
+
+// One number taken from a document class's sequence.
+struct ClassSequenceNumber {
+    QString ncf;           // the receipt type followed by the 10-digit sequence
+    bool nearEnd = false;  // 10 or fewer numbers remain
+};
+
+// Takes the next number of the document class's own sequence of the receipt type:
+// the company's (clases_documentos) or, `perLocation`, the location's
+// (clases_documentos_localidad). Locked, stored and read back in one statement inside
+// the caller's transaction (or one of its own), like AssignNextNcf; an expiry date is
+// not looked at. Throws Refusal "STOP!!! Secuencia de NCF AGOTADA." past the
+// sequence's end (the caller rolls back, which gives the number back) and the place's
+// own text when its row is missing.
+ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
+                                        const QString& documentClass, const QString& receiptType);
+
 // True when the fiscal receipt number already stands on a document of any FISCAL or
 // NOFISCAL location of the company that shares the current location's RNC. The
 // table and column are one of the pairs (facturas, fac_ncf), (devoluciones_ventas,

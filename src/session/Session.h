@@ -143,6 +143,9 @@ struct Session {
     // The pre-invoices picked to be merged into the invoice being entered.
     PreInvoicePick PreInvoiceSelection;
     QString ReferenceDocumentLocation;
+    // The location of the handed-over document, for a window that works there
+    // without switching CurrentLocation for every other window.
+    QString PresetDocumentLocation;
     QString CashReportShiftState;
     QString CustomerSearchCompany;
     QString PresetReferenceType;

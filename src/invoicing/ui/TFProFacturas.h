@@ -57,14 +57,14 @@ public:
 
     // Life cycle: creation runs in the constructor; activation each time the window
     // becomes active (also called directly by the code that opens it).
-    void FormActivate();
+    virtual void FormActivate();
     // The main window changed the company or location: the settings of the new one
     // are read and a new invoice belongs to it.
     Q_INVOKABLE void LocationChanged();
     // Loads the billing parameters' defaults into the header.
     void ParametrosDefecto();
     // "Limpiar(F9)": a new, empty invoice with the defaults.
-    void btnLimpiarClick();
+    virtual void btnLimpiarClick();
 
     // The header exits; false when the box refused (the cursor is back in it).
     bool editTdo_codigoExit();
@@ -176,7 +176,7 @@ public:
 
     // ---- Printing (TFProFacturasPrint.cpp)
     // "Factura(F4)": the print flow on the invoice in the type and number boxes.
-    void btnImprimirClick();
+    virtual void btnImprimirClick();
     // How a layout runs (the report layouts by default); tests record the runs.
     using LayoutRunner = std::function<LayoutRun(const QString& layout, const InvoicePrintSettings& settings)>;
     void setLayoutRunner(LayoutRunner runner) { m_layoutRunner = std::move(runner); }
@@ -452,6 +452,12 @@ private:
     // ---- Import state (TFProFacturasImport.cpp)
     void buildImport();
     Tfframeprefacturas* m_frameprefacturas = nullptr;
+
+    // ---- Re-issue mode (TFProFacturasBatch.cpp): the re-issue screen is this screen
+    // with entry switched off, and reaches its parts directly.
+    friend class TFProFacturasBatch;
+    // The print flow never issues the e-CF and stops on a rejected one first.
+    bool m_reissuePrint = false;
 };
 
 }  // namespace quorbit

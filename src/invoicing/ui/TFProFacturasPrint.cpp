@@ -135,6 +135,7 @@ void TFProFacturas::btnImprimirClick()
         return runReportLayout(layout, with);
     };
     req.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
+    req.reissue = m_reissuePrint;
 
     InvoicePrintResult result;
     RunAction(m_dm.prompt(), [&] { result = quorbit::btnImprimirClick(m_dm, req, hooks); });

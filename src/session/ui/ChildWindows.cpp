@@ -132,6 +132,11 @@ bool CloseActiveWindow(QMdiArea* area)
     return true;
 }
 
+void ForgetChildWindowClass(QWidget* window)
+{
+    window->setProperty(kWindowClassProperty, QVariant());
+}
+
 void CloseChildWindow(QWidget* window)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))

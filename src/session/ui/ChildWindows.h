@@ -29,6 +29,10 @@ bool CloseActiveWindow(QMdiArea* area);
 // its MDI frame when it has one, so the frame goes with it.
 void CloseChildWindow(QWidget* window);
 
+// A window that has closed itself but is not yet released: ShowChildForm no longer
+// brings it back, and opens a new window of its class instead.
+void ForgetChildWindowClass(QWidget* window);
+
 // "Mensage del Sistema": shows SystemMessageText each time it is activated;
 // "Aceptar" closes it, and closing clears SystemMessageText.
 class Tfmensage : public QWidget {

@@ -1,0 +1,408 @@
+#include "invoicing/ui/TFProFacturasBatch.h"
+
+#include "ecf/EcfIssue.h"
+#include "invoicing/InvoiceLoading.h"
+#include "invoicing/ui/Tframeacuerdoventa.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "platform/ui/ActionHandler.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+#include "session/FiscalNumbering.h"
+#include "session/ui/ChildWindows.h"
+#include "session/ui/Tframedocumentos.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace quorbit {
+
+namespace {
+
+const QString kReissueInformation = QStringLiteral(
+    "Información! Si desea reimprimir esta factura, por favor, cierre esta pantalla y abra la pantalla de registro de "
+    "facturas.");
+
+// The layout (of `root` or nested in it) that holds `widget`.
+QLayout* LayoutHolding(QLayout* root, QWidget* widget)
+{
+    if (!root)
+        return nullptr;
+    if (root->indexOf(widget) >= 0)
+        return root;
+    for (int i = 0; i < root->count(); ++i) {
+        if (QLayout* found = LayoutHolding(root->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+QPushButton* StepButton(QWidget* parent, const char* name, const char* caption, const char* hint, const char* colour)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setAutoDefault(false);
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    button->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(colour)));
+    return button;
+}
+
+}  // namespace
+
+TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const QString& location)
+    : TFProFacturas(dm, parent)
+{
+    Session& s = m_dm.session();
+    setObjectName(QStringLiteral("FProFacturasBatch"));
+    setWindowTitle(QStringLiteral("Registro de Facturas [Batch]"));
+
+    // The location to work at is taken now, as a value: the session's own stays what
+    // it is for every other window and comes back at the close.
+    QString code = location.trimmed();
+    if (code.isEmpty())
+        code = s.PresetDocumentLocation.trimmed();
+    s.PresetDocumentLocation.clear();
+    m_sessionLocation = LocationValues::of(s);
+    m_location = m_sessionLocation;
+    if (!code.isEmpty() && code != s.CurrentLocation) {
+        if (const std::optional<LocationValues> values = ReadLocationValues(m_dm.context(), code))
+            m_location = *values;
+        else
+            m_location.CurrentLocation = code;  // the activation's lookup says it is missing
+        LocationScope here(m_dm.session(), m_location);
+        loadSettings();
+        m_doc.documentLocation = m_location.CurrentLocation;
+    }
+
+    // What this screen does not have is taken off it, into a holder never shown.
+    auto* removed = new QWidget(this);
+    removed->setObjectName(QStringLiteral("removedControls"));
+    removed->hide();
+    for (const char* name : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1", "BitBtn6"}) {
+        if (QPushButton* button = m_buttons.value(QString::fromLatin1(name)))
+            button->setParent(removed);
+    }
+    if (m_frameacuerdo)
+        m_frameacuerdo->setParent(removed);
+    if (m_framedocumento)
+        m_framedocumento->setParent(removed);
+
+    m_btnReasignar = StepButton(this, "btnReasignareNCF", "C eNCF", "Cambia el eNCF", "red");
+    m_btnEcf = StepButton(this, "btn_ecf", "R eNCF", "Reenviar eNCF", "blue");
+    m_btnEcf->hide();
+    QLineEdit* copies = m_edits.value(QStringLiteral("editcopias"));
+    if (QLayout* row = LayoutHolding(layout(), copies)) {
+        auto* box = qobject_cast<QBoxLayout*>(row);
+        const int at = row->indexOf(copies) + 1;
+        if (box) {
+            box->insertWidget(at, m_btnReasignar);
+            box->insertWidget(at + 1, m_btnEcf);
+        }
+    }
+    connect(m_btnReasignar, &QPushButton::clicked, this, [this] { btnReasignareNCFClick(); });
+    connect(m_btnEcf, &QPushButton::clicked, this, [this] { btn_ecfClick(); });
+    // The rejection panel's "Si" looks for the next e-NCF here.
+    if (auto* yes = findChild<QPushButton*>(QStringLiteral("BitBtn9")))
+        connect(yes, &QPushButton::clicked, this, [this] { btnReasignareNCFClick(); });
+
+    // A re-issued e-CF is always sent at once; its print never issues one.
+    m_sendAtOnce = m_doc.settings.sendAtOnce;
+    if (s.EcfAutomaticMode || s.EcfReplaceMode || s.EcfResendMode)
+        m_sendAtOnce = QStringLiteral("S");
+    m_doc.settings.sendAtOnce = m_sendAtOnce;
+    m_reissuePrint = true;
+    m_doc.mode = InvoiceMode::Reissue;
+}
+
+TFProFacturasBatch::LocationScope::LocationScope(Session& session, const LocationValues& here)
+    : m_session(session)
+    , m_before(LocationValues::of(session))
+{
+    here.applyTo(session);
+}
+
+TFProFacturasBatch::LocationScope::~LocationScope()
+{
+    m_before.applyTo(m_session);
+}
+
+void TFProFacturasBatch::showSteps()
+{
+    const Session& s = m_dm.session();
+    m_btnReasignar->setVisible(s.EcfReplaceMode);
+    m_btnEcf->setVisible(s.EcfResendMode);
+    m_chkVistaPrevia->setChecked(s.EcfReplaceMode || s.EcfResendMode);
+}
+
+void TFProFacturasBatch::FormActivate()
+{
+    if (m_closing)
+        return;
+    Session& s = m_dm.session();
+    LocationScope here(m_dm.session(), m_location);
+    m_doc.mode = InvoiceMode::Reissue;
+    showSteps();
+    s.CurrentFormName = QStringLiteral("fprofacturasbatch");
+    s.ExchangeOperator.clear();
+    const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
+    m_locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed();
+    m_doc.settings.locationIssuesEcf = m_locationIssuesEcf == QLatin1String("S");
+    if (m_defaultsPending)
+        ParametrosDefecto();
+
+    const QString type = s.PresetDocumentType.trimmed();
+    const int number = s.PresetDocumentNumber;
+    if (!type.isEmpty() && number > 0) {
+        loadInvoice(type, number);
+    } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0) {
+        m_edits.value(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType);
+        s.PresetReferenceType.clear();
+        edittdo_codigo_referenciaExit();
+        m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(s.PresetReferenceNumber));
+        s.PresetReferenceNumber = 0;
+    }
+    if (!m_closing) {
+        if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
+            m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
+            editmon_codigoExit();
+        }
+        for (const char* name : {"btnDesglose", "btnGrabar", "btnImprimir"})
+            m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+        if (!s.SelectedCustomerCode.trimmed().isEmpty()) {
+            m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode);
+            s.SelectedCustomerCode.clear();
+        }
+        if (s.EcfResendMode || s.EcfReplaceMode)
+            m_buttons.value(QStringLiteral("btnGrabar"))->hide();
+    }
+
+    if (s.EcfAutomaticMode) {
+        // A screen closed by its load has cleared both modes: nothing runs.
+        if (s.EcfResendMode)
+            btn_ecfClick();
+        if (s.EcfReplaceMode)
+            btnReasignareNCFClick();
+        closeScreen();
+    }
+}
+
+bool TFProFacturasBatch::loadInvoice(const QString& type, int number)
+{
+    Session& s = m_dm.session();
+    m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
+    editTdo_codigoExit();
+    const std::optional<SavedInvoice> saved = ReadSavedInvoice(m_dm.context(), type, number);
+    // A missing or rejected invoice closes the screen without a word.
+    if (!saved || saved->state == QLatin1String("R")) {
+        closeScreen();
+        return false;
+    }
+    s.PresetDocumentType = type;
+    s.PresetDocumentNumber = number;
+    m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(number));
+    const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const bool loaded = runExit([&] {
+        m_doc.fac_codigo = number;
+        ApplySavedInvoice(m_dm.context(), m_doc, m_view, *saved, customer);
+        resetGridState();
+        showControls();
+        showTotals(saved->totals);
+    });
+    return loaded;
+}
+
+void TFProFacturasBatch::closeScreen()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    Session& s = m_dm.session();
+    s.EcfResendMode = false;
+    s.EcfReplaceMode = false;
+    s.PresetDocumentType.clear();
+    s.PresetDocumentNumber = 0;
+    // Released once the activation under way has finished; an opening meanwhile (the
+    // monitor's next document) gets a window of its own.
+    ForgetChildWindowClass(this);
+    QTimer::singleShot(0, this, [this] { CloseChildWindow(this); });
+}
+
+void TFProFacturasBatch::closeEvent(QCloseEvent* event)
+{
+    TFProFacturas::closeEvent(event);
+    m_closing = true;
+    // An opener that switched the session to the invoice's location gets its own back.
+    Session& s = m_dm.session();
+    if (s.CurrentLocation == m_location.CurrentLocation &&
+        m_location.CurrentLocation != m_sessionLocation.CurrentLocation)
+        m_sessionLocation.applyTo(s);
+}
+
+void TFProFacturasBatch::btnImprimirClick()
+{
+    LocationScope here(m_dm.session(), m_location);
+    TFProFacturas::btnImprimirClick();
+}
+
+void TFProFacturasBatch::btnLimpiarClick()
+{
+    Session& s = m_dm.session();
+    const QString type = s.PresetDocumentType;
+    const int number = s.PresetDocumentNumber;
+    TFProFacturas::btnLimpiarClick();
+    s.PresetDocumentType = type;
+    s.PresetDocumentNumber = number;
+    for (const char* name : {"BitBtn1", "btnRecibo", "btnPagare", "btnAnticipo"})
+        if (QPushButton* button = m_buttons.value(QString::fromLatin1(name)))
+            button->hide();
+}
+
+bool TFProFacturasBatch::GenerareNCF(Prompt& prompt)
+{
+    if (m_locationIssuesEcf != QLatin1String("S"))
+        return false;
+    const Session& s = m_dm.session();
+    const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();
+    const QString number = m_edits.value(QStringLiteral("editfac_codigo"))->text();
+    // The automatic pass has no one to tell of a missing number: it does nothing.
+    if (number.trimmed().isEmpty() && s.EcfAutomaticMode)
+        return false;
+    SessionContext ctx{m_dm.db(), m_dm.session(), prompt};
+    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, m_ecfIssue, {},
+                                             EcfIssueAgain::UnlessAccepted);
+    if (issued) {
+        m_btnEcf->setEnabled(false);
+        m_panelMensajes->hide();
+    }
+    return issued;
+}
+
+void TFProFacturasBatch::btn_ecfClick()
+{
+    Session& s = m_dm.session();
+    Prompt& prompt = m_dm.prompt();
+    const bool automatic = s.EcfAutomaticMode;
+    LocationScope here(m_dm.session(), m_location);
+    if (!automatic && !prompt.confirm(QStringLiteral("Desea REENVIAR el eNCF a esta factura?")))
+        return;
+    m_btnReasignar->setEnabled(false);
+    // Messages of the issue wait for the end of the step's transaction; the automatic
+    // pass shows none.
+    HeldPrompt held(prompt, automatic);
+    QString failure;
+    bool failed = false;
+    try {
+        Transaction tx(m_dm.db());
+        GenerareNCF(held);
+        tx.commit();
+    } catch (const SilentAbort&) {
+        failed = true;
+    } catch (const UserError& e) {
+        failed = true;
+        failure = e.text();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    held.release();
+    if (automatic)
+        return;
+    if (failed)
+        prompt.error(QStringLiteral("Proceso cancelado debito al siguiente mensaje: ") + failure);
+    else
+        prompt.info(kReissueInformation);
+}
+
+void TFProFacturasBatch::btnReasignareNCFClick()
+{
+    Session& s = m_dm.session();
+    Prompt& prompt = m_dm.prompt();
+    const bool automatic = s.EcfAutomaticMode;
+    LocationScope here(m_dm.session(), m_location);
+    QLineEdit* receiptBox = m_edits.value(QStringLiteral("editncf_codigo"));
+    const QString receiptType = receiptBox->text().trimmed();
+    if (receiptType.isEmpty()) {
+        prompt.warning(QStringLiteral("STOP!!! Debe digitar un tipo de NCF."));
+        receiptBox->setFocus();
+        return;
+    }
+    // Without a number of its own the invoice would be left with an empty e-NCF.
+    if (!s.LocationIssuesNcf) {
+        if (!automatic)
+            prompt.warning(NoFiscalNumbersText());
+        else
+            qWarning("e-CF re-issue (automatic): %s", qUtf8Printable(NoFiscalNumbersText()));
+        return;
+    }
+    if (!automatic && !prompt.confirm(QStringLiteral("Desea cambiar el eNCF a esta factura?")))
+        return;
+    m_btnReasignar->setEnabled(false);
+
+    const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();
+    const qint64 number = m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong();
+    HeldPrompt held(prompt, automatic);
+    SessionContext ctx{m_dm.db(), s, held};
+    ReplacedEcfNumber replaced;
+    QString failure;
+    bool failed = false;
+    try {
+        // The receipt type is read before the sequence row is locked.
+        const LookupResult receipt = FindFiscalReceiptType(ctx, receiptType, false);
+        Transaction tx(m_dm.db());
+        replaced = ReplaceInvoiceEcfNumber(ctx, type, number, receiptType, receipt.row.value_or(Row()));
+        tx.commit();
+    } catch (const SilentAbort&) {
+        failed = true;
+    } catch (const Refusal& e) {
+        failed = true;
+        held.warning(e.text());
+        failure = e.followingError();
+        if (e.text() == ExhaustedSequenceText())
+            m_edits.value(QStringLiteral("editfac_codigo"))->clear();
+    } catch (const UserError& e) {
+        failed = true;
+        failure = e.text();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (failed) {
+        held.release();
+        if (!automatic)
+            prompt.error(QStringLiteral("Proceso cancelado debido al siguiente mensaje: ") + failure);
+        return;
+    }
+    m_edits.value(QStringLiteral("editncf_secuencia"))->setText(replaced.encf.mid(3, 10));
+    m_doc.ncf_secuencia = replaced.encf.mid(3, 10);
+    if (replaced.nearEnd)
+        held.warning(NearEndOfSequenceText());
+    held.release();
+
+    // The new e-NCF stays on the invoice whatever the issue comes to.
+    try {
+        GenerareNCF(held);
+    } catch (const SilentAbort&) {
+        failed = true;
+    } catch (const UserError& e) {
+        failed = true;
+        failure = e.text();
+    }
+    held.release();
+    if (automatic)
+        return;
+    if (failed)
+        prompt.error(QStringLiteral("Proceso cancelado debido al siguiente mensaje: ") + failure);
+    else
+        prompt.info(kReissueInformation);
+}
+
+}  // namespace quorbit

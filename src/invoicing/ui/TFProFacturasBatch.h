@@ -1,0 +1,73 @@
+#pragma once
+
+#include "invoicing/InvoiceReissue.h"
+#include "invoicing/ui/TFProFacturas.h"
+
+namespace quorbit {
+
+// "Registro de Facturas [Batch]": the invoice screen run to send one saved invoice's
+// e-CF again. The e-CF monitor hands the invoice over (PresetDocumentType and
+// PresetDocumentNumber, its location in PresetDocumentLocation) with EcfResendMode
+// ("R eNCF", the same e-NCF sent again) or EcfReplaceMode ("C eNCF", the invoice
+// given the next free e-NCF, then sent); with EcfAutomaticMode the activation runs
+// the step without a word and closes the screen. Nothing typed here is ever saved:
+// the screen has no save, receipt, notes, advances, sale agreement or attached
+// documents. It keeps its own state, so it can be open beside a standard screen.
+class TFProFacturasBatch : public TFProFacturas {
+    Q_OBJECT
+public:
+    // `location`: the location of the invoice to work on; when empty, the hand-over
+    // PresetDocumentLocation (taken and cleared), else the session's current
+    // location. The session is at that location only while one of the screen's own
+    // actions runs (activation, the steps, the print), and is left at its own
+    // location when the screen closes.
+    explicit TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent = nullptr, const QString& location = QString());
+
+    void FormActivate() override;
+    // "Limpiar(F9)": as the standard screen, but the handed-over invoice stays named.
+    void btnLimpiarClick() override;
+    // "Factura(F4)": the print flow at the screen's location, without an e-CF issue.
+    void btnImprimirClick() override;
+
+    // "R eNCF": the invoice's e-CF issued and sent again under its own e-NCF.
+    void btn_ecfClick();
+    // "C eNCF": the invoice gets the next free e-NCF of its receipt type, then its
+    // e-CF is issued and sent.
+    void btnReasignareNCFClick();
+    // The e-CF issue of the invoice on screen, sent at once; every message goes
+    // through `prompt`. True when its state record was written.
+    bool GenerareNCF(Prompt& prompt);
+
+    const QString& workLocation() const { return m_location.CurrentLocation; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Loads the handed-over invoice; false when the screen closed instead (no such
+    // invoice at this location, or a rejected one).
+    bool loadInvoice(const QString& type, int number);
+    // Clears the hand-over at once and closes the window once the current event is done.
+    void closeScreen();
+    // Puts the session at the screen's location until it goes out of scope.
+    class LocationScope {
+    public:
+        LocationScope(Session& session, const LocationValues& here);
+        ~LocationScope();
+
+    private:
+        Session& m_session;
+        LocationValues m_before;
+    };
+    void showSteps();
+
+    LocationValues m_location;        // where the screen works
+    LocationValues m_sessionLocation; // the session's own, put back at the close
+    QString m_locationIssuesEcf;      // par_loc_ecf of the location, read at activation
+    QString m_sendAtOnce;
+    bool m_closing = false;
+    QPushButton* m_btnReasignar = nullptr;  // btnReasignareNCF
+    QPushButton* m_btnEcf = nullptr;        // btn_ecf
+};
+
+}  // namespace quorbit

@@ -1,0 +1,598 @@
+#include "invoicing/ui/TFProFacturasBatch.h"
+
+#include "ecf/EcfIssue.h"
+#include "ecf/EcfStateRecord.h"
+#include "ecf/HttpRequests.h"
+#include "ecf/TaxAuthorityClient.h"
+#include "invoicing/InvoiceSave.h"
+#include "invoicing/SampleInvoices.h"
+#include "invoicing/ui/InvoicingWindows.h"
+#include "platform/Notices.h"
+#include "platform/ui/WindowRegistry.h"
+#include "session/DataModule.h"
+#include "session/FiscalNumbering.h"
+#include "session/ui/ChildWindows.h"
+#include "support/TaxAuthorityDouble.h"
+#include "support/TestCertificates.h"
+#include "support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+const QString kInformation = QStringLiteral(
+    "Información! Si desea reimprimir esta factura, por favor, cierre esta pantalla y abra la pantalla de registro de "
+    "facturas.");
+
+// The sample company at its e-CF location 01 (NOFISCAL, e-NCF numbered by company in
+// class FT), a throwaway certificate and the tax authority played by a loopback
+// double. Two credit fiscal invoices (E31) are saved as the invoice screen saves
+// them: FT 1 with E310000000001 and FT 2 with E310000000002.
+class ReissueScreen : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        s.LocationPrintType = "NOFISCAL";
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        const QString folder = dir.filePath("ecf");
+        const QString folder250 = dir.filePath("ecf250");
+        QDir().mkpath(folder);
+        QDir().mkpath(folder250);
+        const TestPkcs12 certificate = MakeTestPkcs12(dir.path());
+        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
+                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
+                     "AND loc_codigo = ?",
+                     {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01", "01"});
+        savedHosts = EcfTaxAuthorityHosts();
+        savedHttp = EcfHttpSettings();
+        dgii = std::make_unique<TaxAuthorityDouble>();
+        ASSERT_TRUE(dgii->listening());
+        EcfTaxAuthorityHosts().ecf = dgii->baseUrl();
+        EcfTaxAuthorityHosts().consumer = dgii->baseUrl();
+        EcfHttpSettings().caFile = dgii->caFile();
+        EcfHttpSettings().connectTimeoutSeconds = 5;
+        EcfHttpSettings().totalTimeoutSeconds = 5;
+
+        first = saveFiscalInvoice();
+        second = saveFiscalInvoice();
+    }
+
+    void TearDown() override
+    {
+        screen.reset();
+        EcfTaxAuthorityHosts() = savedHosts;
+        EcfHttpSettings() = savedHttp;
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    qint64 saveFiscalInvoice()
+    {
+        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+        doc.creditDocument = true;
+        doc.clt_rnc = "999000002";
+        doc.cpa_codigo = "30";
+        doc.lines = {SampleLine("0004", 3, 395)};
+        const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};
+        Notices notices;
+        return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    }
+
+    // The invoice's e-CF issued as the invoice screen's print does: left in the send
+    // queue, or sent and answered with `status`.
+    void issueBefore(qint64 number, const QString& sendOnline, const DgiiAnswer& status = {})
+    {
+        if (sendOnline == "S")
+            dgii->setAnswer(DgiiService::Status, status);
+        EcfIssueValues v;
+        ASSERT_TRUE(GenerareNCF(dm, "S", sendOnline, "FT", QString::number(number), v));
+        dgii->clear();
+        dgii->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        prompt.clear();
+    }
+
+    // The monitor's hand-over, then the screen opened and activated.
+    TFProFacturasBatch& open(qint64 number, bool resend, bool replace, bool automatic, const QString& location = {})
+    {
+        s.PresetDocumentType = "FT";
+        s.PresetDocumentNumber = int(number);
+        s.EcfResendMode = resend;
+        s.EcfReplaceMode = replace;
+        s.EcfAutomaticMode = automatic;
+        screen = std::make_unique<TFProFacturasBatch>(dm, nullptr, location);
+        screen->show();
+        screen->FormActivate();
+        QTest::qWait(10);  // a screen that closed itself is gone now
+        return *screen;
+    }
+
+    QPushButton* button(const char* name) { return screen->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QLineEdit* edit(const char* name) { return screen->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+
+    Row invoice(qint64 number)
+    {
+        return db().row("SELECT fac_ncf, fac_concepto FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                        "tdo_codigo = ? AND fac_codigo = ?",
+                        {"01", "01", "FT", number})
+            .value_or(Row());
+    }
+    QString companySequence(const QString& receiptType = "E31")
+    {
+        return db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cia_codigo = ? AND cld_codigo = ? AND "
+                           "ncf_codigo = ?",
+                           {"01", "FT", receiptType})
+            .toString()
+            .trimmed();
+    }
+    void setCompanySequence(int last, int final)
+    {
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ? WHERE cia_codigo = ? "
+                     "AND cld_codigo = ? AND ncf_codigo = ?",
+                     {QString::number(last).rightJustified(10, '0'), QString::number(final), "01", "FT", "E31"});
+    }
+    // The invoice's state record at location 01, wherever the session stands.
+    std::optional<Row> record(qint64 number)
+    {
+        const QString location = s.CurrentLocation;
+        s.CurrentLocation = "01";
+        std::optional<Row> r = OpenEcfEstado(dm, "FT", number);
+        s.CurrentLocation = location;
+        return r;
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTemporaryDir dir;
+    std::unique_ptr<TaxAuthorityDouble> dgii;
+    TaxAuthorityHosts savedHosts;
+    HttpSettings savedHttp;
+    std::unique_ptr<TFProFacturasBatch> screen;
+    qint64 first = 0;
+    qint64 second = 0;
+};
+
+// "R eNCF" on an invoice left in the send queue: the same e-NCF goes to the authority
+// at once (the company itself only queues), by the user's click with its question and
+// information, or by the automatic pass without a word, after which the screen closes.
+TEST_P(ReissueScreen, ResendSendsAQueuedInvoiceAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool automatic;
+        QStringList questions;
+        QStringList shown;
+        bool openAfter;
+    };
+    const QList<Case> cases = {
+        {"by hand", false, {"Desea REENVIAR el eNCF a esta factura?"},
+         {"Desea REENVIAR el eNCF a esta factura?", kInformation}, true},
+        {"automatic", true, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        issueBefore(first, "N");
+        ASSERT_EQ(record(first)->text("enviar_sn"), "N");
+        if (!c.automatic)
+            prompt.queueAnswer(true);
+        TFProFacturasBatch& w = open(first, true, false, c.automatic);
+        if (!c.automatic)
+            w.btn_ecfClick();
+        EXPECT_EQ(prompt.questions, c.questions);
+        EXPECT_EQ(prompt.shown, c.shown);
+        EXPECT_GE(dgii->count(DgiiService::Reception), 1);
+        const auto r = record(first);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->text("enviar_sn"), "S");
+        EXPECT_EQ(r->text("fac_estado"), "1");
+        EXPECT_EQ(invoice(first).text("fac_ncf"), "E310000000001");
+        EXPECT_EQ(w.isVisible(), c.openAfter);
+        if (c.openAfter) {
+            EXPECT_FALSE(button("btnReasignareNCF")->isEnabled());
+            EXPECT_FALSE(button("btn_ecf")->isEnabled());
+        } else {
+            EXPECT_FALSE(s.EcfResendMode);
+            EXPECT_TRUE(s.PresetDocumentType.isEmpty());
+        }
+        prompt.clear();
+        screen.reset();
+    }
+}
+
+// "C eNCF" on a rejected invoice: the next number of the company's FT sequence,
+// skipping (and using up) one that another invoice holds, replaces the e-NCF, the old
+// one is named in the concept, and the new e-CF is sent. Only the hand-operated step
+// asks, warns of the sequence's near end and informs.
+TEST_P(ReissueScreen, RenumberGivesARejectedInvoiceTheNextFreeENcf)
+{
+    struct Case {
+        const char* name;
+        bool automatic;
+        QStringList shown;
+        bool openAfter;
+    };
+    const QList<Case> cases = {
+        {"by hand", false,
+         {"Desea cambiar el eNCF a esta factura?", NearEndOfSequenceText(), kInformation}, true},
+        {"automatic", true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE facturas SET fac_ncf = ?, fac_concepto = ? WHERE cia_codigo = ? AND tdo_codigo = ? "
+                     "AND fac_codigo = ?",
+                     {"E310000000001", "", "01", "FT", first});
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        issueBefore(first, "S", TaxAuthorityDouble::statusRejected());
+        ASSERT_EQ(record(first)->text("estatus_proceso"), "Rechazado");
+        // The next number, 2, stands on the second invoice; 3 leaves 9 before the end.
+        setCompanySequence(1, 12);
+        if (!c.automatic)
+            prompt.queueAnswer(true);
+        TFProFacturasBatch& w = open(first, false, true, c.automatic);
+        if (!c.automatic)
+            w.btnReasignareNCFClick();
+        EXPECT_EQ(prompt.shown, c.shown);
+        const Row f = invoice(first);
+        EXPECT_EQ(f.text("fac_ncf"), "E310000000003");
+        EXPECT_EQ(f.text("fac_concepto"), "Este eNCF sustituye el E310000000001");
+        EXPECT_EQ(invoice(second).text("fac_ncf"), "E310000000002");
+        EXPECT_EQ(companySequence(), "0000000003");
+        EXPECT_EQ(w.ecfIssue().encf, "E310000000003");
+        EXPECT_GE(dgii->count(DgiiService::Reception), 1);
+        EXPECT_EQ(record(first)->text("fac_estado"), "1");
+        EXPECT_EQ(w.isVisible(), c.openAfter);
+        if (c.openAfter) {
+            EXPECT_EQ(edit("editncf_secuencia")->text(), "0000000003");
+            EXPECT_FALSE(button("btnReasignareNCF")->isEnabled());
+        }
+        prompt.clear();
+        screen.reset();
+    }
+}
+
+// What each mode shows: the step button of the mode, "Grabar(F3)" hidden, "V.P."
+// ticked, and none of the standard screen's paperwork buttons.
+TEST_P(ReissueScreen, EachModeShowsItsStepAndHidesTheSave)
+{
+    struct Case {
+        const char* name;
+        bool resend;
+        bool replace;
+        bool resendShown;
+        bool replaceShown;
+    };
+    const QList<Case> cases = {
+        {"resend", true, false, true, false},
+        {"replace", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(first, c.resend, c.replace, false);
+        ASSERT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->windowTitle(), "Registro de Facturas [Batch]");
+        EXPECT_EQ(button("btn_ecf")->isVisible(), c.resendShown);
+        EXPECT_EQ(button("btnReasignareNCF")->isVisible(), c.replaceShown);
+        EXPECT_FALSE(button("btnGrabar")->isVisible());
+        EXPECT_TRUE(screen->findChild<QCheckBox*>("chkVistaPrevia")->isChecked());
+        for (const char* removed : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1", "BitBtn6"})
+            EXPECT_FALSE(button(removed)->isVisible()) << removed;
+        EXPECT_EQ(edit("editfac_codigo")->text(), QString::number(first));
+        EXPECT_EQ(edit("editncf_codigo")->text(), "E31");
+        EXPECT_EQ(prompt.shown, QStringList());
+        screen.reset();
+    }
+}
+
+// A handed-over invoice that does not exist at the location closes the screen without
+// a word and clears the hand-over; the automatic pass then runs no step.
+TEST_P(ReissueScreen, AMissingInvoiceClosesTheScreenSilently)
+{
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        TFProFacturasBatch& w = open(999, true, false, automatic);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_FALSE(s.EcfResendMode);
+        EXPECT_EQ(s.PresetDocumentNumber, 0);
+        EXPECT_EQ(dgii->requests().size(), 0);
+        screen.reset();
+    }
+}
+
+// "C eNCF" refuses before anything is written: without a receipt type, at a location
+// that issues no fiscal numbers (the invoice would be left with an empty e-NCF), and
+// when the sequence is used up (rolled back: the number taken is given back).
+TEST_P(ReissueScreen, RenumberRefusalsWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> beforeOpening;
+        std::function<void()> arrange;
+        QStringList shown;
+        bool numberBoxEmptied;
+    };
+    const auto nothing = [] {};
+    const QList<Case> cases = {
+        {"no receipt type", nothing, [this] { edit("editncf_codigo")->clear(); },
+         {"STOP!!! Debe digitar un tipo de NCF."}, false},
+        {"location without fiscal numbers", [this] { s.LocationIssuesNcf = false; }, nothing,
+         {NoFiscalNumbersText()}, false},
+        {"sequence used up", nothing,
+         [this] {
+             setCompanySequence(12, 12);
+             prompt.queueAnswer(true);
+         },
+         {"Desea cambiar el eNCF a esta factura?", ExhaustedSequenceText(),
+          "Proceso cancelado debido al siguiente mensaje: "},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCompanySequence(2, 1000);
+        s.LocationIssuesNcf = true;
+        c.beforeOpening();
+        TFProFacturasBatch& w = open(first, false, true, false);
+        c.arrange();
+        const QString sequenceBefore = companySequence();
+        w.btnReasignareNCFClick();
+        EXPECT_EQ(prompt.shown, c.shown);
+        const Row f = invoice(first);
+        EXPECT_EQ(f.text("fac_ncf"), "E310000000001");
+        EXPECT_EQ(f.text("fac_concepto"), "");
+        EXPECT_EQ(companySequence(), sequenceBefore);
+        EXPECT_EQ(dgii->requests().size(), 0);
+        EXPECT_EQ(edit("editfac_codigo")->text().isEmpty(), c.numberBoxEmptied);
+        prompt.clear();
+        screen.reset();
+    }
+}
+
+// The screen works at the location handed to it, as a value, without moving the
+// session's current location for the other windows: while it is open, and after the
+// automatic pass has closed it.
+TEST_P(ReissueScreen, TheHandedOverLocationDoesNotLeakIntoTheSession)
+{
+    struct Case {
+        const char* name;
+        bool viaHandOver;  // PresetDocumentLocation rather than the constructor
+        bool automatic;
+    };
+    const QList<Case> cases = {
+        {"constructor, by hand", false, false},
+        {"hand-over, automatic", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        issueBefore(first, "N");
+        // Another window has the session at an administrative location.
+        s.CurrentLocation = "02";
+        s.LocationPrintType = "ADM";
+        s.LocationIssuesNcf = false;
+        s.PresetDocumentLocation = c.viaHandOver ? "01" : "";
+        TFProFacturasBatch& w = open(first, true, false, c.automatic, c.viaHandOver ? QString() : "01");
+        EXPECT_EQ(w.workLocation(), "01");
+        EXPECT_TRUE(s.PresetDocumentLocation.isEmpty());
+        EXPECT_EQ(s.CurrentLocation, "02");
+        EXPECT_EQ(s.LocationPrintType, "ADM");
+        EXPECT_FALSE(s.LocationIssuesNcf);
+        if (!c.automatic) {
+            EXPECT_EQ(edit("editfac_codigo")->text(), QString::number(first));
+            prompt.queueAnswer(true);
+            w.btn_ecfClick();
+            EXPECT_EQ(s.CurrentLocation, "02");
+            screen->close();
+        }
+        EXPECT_EQ(record(first)->text("enviar_sn"), "S");
+        EXPECT_EQ(s.CurrentLocation, "02");
+        EXPECT_FALSE(s.LocationIssuesNcf);
+        prompt.clear();
+        screen.reset();
+        s.CurrentLocation = "01";
+        s.LocationPrintType = "NOFISCAL";
+        s.LocationIssuesNcf = true;
+    }
+}
+
+// The print of the re-issue screen: a rejected e-CF shows the authority's message in
+// the rejection panel and prints nothing; otherwise the invoice prints, and the e-CF
+// is never issued by the print (the queued one stays queued).
+TEST_P(ReissueScreen, PrintStopsOnARejectedECfAndNeverIssues)
+{
+    struct Case {
+        const char* name;
+        bool rejected;
+    };
+    for (const Case& c : QList<Case>{{"rejected", true}, {"queued", false}}) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        if (c.rejected)
+            issueBefore(first, "S", TaxAuthorityDouble::statusRejected());
+        else
+            issueBefore(first, "N");
+        TFProFacturasBatch& w = open(first, true, false, false);
+        QStringList layouts;
+        w.setLayoutRunner([&](const QString& layout, const InvoicePrintSettings&) {
+            layouts << layout;
+            return LayoutRun{false};
+        });
+        w.btnImprimirClick();
+        QFrame* panel = w.rejectionPanel();
+        EXPECT_EQ(panel->isVisible(), c.rejected);
+        if (c.rejected) {
+            EXPECT_EQ(layouts, QStringList());
+            EXPECT_FALSE(screen->findChild<QPlainTextEdit*>("memodgii")->toPlainText().isEmpty());
+        } else {
+            EXPECT_FALSE(layouts.isEmpty());
+            EXPECT_EQ(record(first)->text("enviar_sn"), "N");
+        }
+        EXPECT_EQ(dgii->requests().size(), 0);
+        EXPECT_TRUE(w.isVisible());
+        prompt.clear();
+        screen.reset();
+    }
+}
+
+// On a rejected invoice pending its posting, the rejection panel's "Si" looks for the
+// next e-NCF at once and sends it, also once the main window has cleared the modes:
+// a rejected e-CF, though sent, is not an accepted one.
+TEST_P(ReissueScreen, TheRejectionPanelsYesRenumbers)
+{
+    for (bool modesCleared : {false, true}) {
+        SCOPED_TRACE(modesCleared ? "modes cleared" : "replace mode");
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        db().execute("UPDATE facturas SET fac_ncf = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                     {"E310000000001", "01", "FT", first});
+        setCompanySequence(2, 1000);
+        issueBefore(first, "S", TaxAuthorityDouble::statusRejected());
+        TFProFacturasBatch& w = open(first, false, true, false);
+        w.setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{false}; });
+        w.btnImprimirClick();
+        ASSERT_TRUE(w.rejectionPanel()->isVisible());
+        QPushButton* yes = button("BitBtn9");
+        ASSERT_TRUE(yes->isVisible());
+        if (modesCleared)
+            s.EcfReplaceMode = false;
+        prompt.queueAnswer(true);
+        yes->click();
+        EXPECT_FALSE(w.rejectionPanel()->isVisible());
+        EXPECT_EQ(invoice(first).text("fac_ncf"), "E310000000003");
+        EXPECT_EQ(prompt.questions, QStringList{"Desea cambiar el eNCF a esta factura?"});
+        EXPECT_EQ(w.ecfIssue().encf, "E310000000003");
+        EXPECT_EQ(record(first)->text("fac_estado"), "1");
+        prompt.clear();
+        screen.reset();
+    }
+}
+
+// A cash invoice of a walk-in buyer loads with the buyer's name as saved, even when
+// its customer is now one the standard screen's customer box would refuse.
+TEST_P(ReissueScreen, AWalkInBuyersInvoiceLoadsWithTheSavedName)
+{
+    InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "COMPRADOR DE PASO", "E32");
+    doc.lines = {SampleLine("0001", 2, 250)};
+    const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
+    Notices notices;
+    const qint64 number = SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    db().execute("UPDATE clientes SET clt_estado = ? WHERE cia_codigo = ? AND clt_codigo = ?", {"I", "01", "1"});
+    s.PresetDocumentType = "FC";
+    s.PresetDocumentNumber = int(number);
+    s.EcfResendMode = true;
+    screen = std::make_unique<TFProFacturasBatch>(dm);
+    screen->show();
+    screen->FormActivate();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(edit("editfac_codigo")->text(), QString::number(number));
+    EXPECT_EQ(edit("editcliente")->text(), "COMPRADOR DE PASO");
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// "Limpiar(F9)" empties the screen but keeps the handed-over invoice named, the save
+// hidden and the standard screen's paperwork buttons away.
+TEST_P(ReissueScreen, ClearingKeepsTheHandOverAndTheMode)
+{
+    TFProFacturasBatch& w = open(first, true, false, false);
+    w.btnLimpiarClick();
+    EXPECT_TRUE(edit("editfac_codigo")->text().isEmpty());
+    EXPECT_EQ(s.PresetDocumentType, "FT");
+    EXPECT_EQ(s.PresetDocumentNumber, int(first));
+    EXPECT_FALSE(button("btnGrabar")->isVisible());
+    for (const char* removed : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1"})
+        EXPECT_FALSE(button(removed)->isVisible()) << removed;
+    EXPECT_TRUE(button("btn_ecf")->isVisible());
+}
+
+// The e-CF monitor opens the screen by its class name.
+TEST_P(ReissueScreen, IsRegisteredByClassName)
+{
+    WindowRegistry registry;
+    RegisterInvoicingWindows(registry, dm);
+    std::unique_ptr<QWidget> w(registry.create("TFProFacturasBatch"));
+    EXPECT_NE(qobject_cast<TFProFacturasBatch*>(w.get()), nullptr);
+}
+
+// The screen only shows a saved invoice: unknown codes typed into its header boxes
+// are let through without a word (an unknown currency becomes the company's), where
+// the standard screen refuses them.
+TEST_P(ReissueScreen, HeaderBoxesTakeUnknownCodesWithoutAWord)
+{
+    struct Case {
+        const char* box;
+        const char* typed;
+        std::function<bool(TFProFacturasBatch&)> exit;
+        const char* after;
+    };
+    const QList<Case> cases = {
+        {"editmon_codigo", "XXX", [](TFProFacturasBatch& w) { return w.editmon_codigoExit(); }, "DOP"},
+        {"editven_codigo", "999", [](TFProFacturasBatch& w) { return w.editven_codigoExit(); }, "999"},
+        {"editcpa_codigo", "ZZ", [](TFProFacturasBatch& w) { return w.editcpa_codigoExit(); }, "ZZ"},
+        {"editTdo_codigo", "PF", [](TFProFacturasBatch& w) { return w.editTdo_codigoExit(); }, "PF"},
+    };
+    TFProFacturasBatch& w = open(first, true, false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        edit(c.box)->setText(c.typed);
+        EXPECT_TRUE(c.exit(w));
+        EXPECT_EQ(edit(c.box)->text(), c.after);
+        EXPECT_EQ(prompt.shown, QStringList());
+    }
+}
+
+// The monitor's automatic pass opens the screen once per document, one right after
+// the other, before the window of the previous one has been released: each opening
+// sends its own invoice.
+TEST_P(ReissueScreen, TheAutomaticPassSendsEachDocumentItOpens)
+{
+    issueBefore(first, "N");
+    issueBefore(second, "N");
+    WindowRegistry registry;
+    RegisterInvoicingWindows(registry, dm);
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.show();
+    s.EcfAutomaticMode = true;
+    for (qint64 number : {first, second}) {
+        s.EcfResendMode = true;
+        s.PresetDocumentType = "FT";
+        s.PresetDocumentNumber = int(number);
+        ASSERT_NE(ShowChildForm(dm, registry, area, "TFProFacturasBatch"), nullptr);
+    }
+    EXPECT_EQ(record(first)->text("enviar_sn"), "S");
+    EXPECT_EQ(record(second)->text("enviar_sn"), "S");
+    EXPECT_EQ(prompt.shown, QStringList());
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int open = 0;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        open += sub->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 0);
+}
+
+QUORBIT_ON_ALL_ENGINES(ReissueScreen);
+
+}  // namespace
