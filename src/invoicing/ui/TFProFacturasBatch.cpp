@@ -95,6 +95,12 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
         m_frameacuerdo->setParent(removed);
     if (m_framedocumento)
         m_framedocumento->setParent(removed);
+    // The imports and the date exit are the standard screen's entry: here the boxes
+    // and "***" stay, without any action.
+    for (const char* name : {"editfac_fecha", "editfac_codigo_referencia", "editnumero_solicitud_credito"})
+        m_exits.remove(m_edits.value(QString::fromLatin1(name)));
+    if (QPushButton* picker = m_buttons.value(QStringLiteral("btnPrefacturas")))
+        disconnect(picker, &QPushButton::clicked, this, nullptr);
 
     m_btnReasignar = StepButton(this, "btnReasignareNCF", "C eNCF", "Cambia el eNCF", "red");
     m_btnEcf = StepButton(this, "btn_ecf", "R eNCF", "Reenviar eNCF", "blue");
