@@ -268,6 +268,12 @@ void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vi
         return;
     const QString field = QStringLiteral("editcaj_codigo");
     const LookupResult box = FindCashRegister(ctx, code);
+    if (doc.mode == InvoiceMode::Reissue) {
+        // The re-issue screen only shows a saved invoice: its box's shift, nothing refused.
+        doc.drawerShift = box.found() ? Text(box, "caj_turno") : QString();
+        doc.cashBoxDocumentType.clear();
+        return;
+    }
     if (!box.found())
         Refuse(ctx, field, QStringLiteral("Caja no encontrada."));
     if (Text(box, "caj_estado") != QLatin1String("A") && doc.fac_codigo <= 0)

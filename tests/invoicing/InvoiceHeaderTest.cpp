@@ -258,6 +258,9 @@ TEST_P(InvoiceHeader, CashBoxExit)
         {"box naming a type, saved invoice", "04", 9, false, std::nullopt, "", "T04", "FC"},
         {"box naming a type, e-CF re-issue", "04", 0, true, std::nullopt, "", "T04", "FC"},
         {"empty box", "", 0, false, std::nullopt, "", "", "FC"},
+        {"unknown box, e-CF re-issue", "99", 0, true, std::nullopt, "", "", "FC"},
+        {"closed box, e-CF re-issue", "02", 0, true, std::nullopt, "", "T02", "FC"},
+        {"petty cash box, e-CF re-issue", "03", 0, true, std::nullopt, "", "T03", "FC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +272,7 @@ TEST_P(InvoiceHeader, CashBoxExit)
         doc.caj_codigo = c.box;
         doc.drawerShift = "OLD";
         session.EcfReplaceMode = c.reissue;
+        doc.mode = c.reissue ? InvoiceMode::Reissue : InvoiceMode::Standard;
         prompt.clear();
         EXPECT_EQ(run([&] { CashBoxExit(ctx(), doc, view); }), c.refusedIn);
         EXPECT_EQ(prompt.shown.join('|'), c.shown);
