@@ -4,6 +4,8 @@
 #include "platform/Prompt.h"
 #include "session/WarehouseStock.h"
 
+#include <cmath>
+
 namespace quorbit {
 
 namespace {
@@ -209,6 +211,11 @@ CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, 
 
     // The grid ends with an empty row for the next line.
     doc.lines = saved.lines;
+    // The re-issue screen shows the stored price without ITBIS with two decimals.
+    if (doc.mode == InvoiceMode::Reissue) {
+        for (InvoiceLine& line : doc.lines)
+            line.netPrice = std::round(line.netPrice * 100) / 100;
+    }
     doc.lines << InvoiceLine();
     if (saved.financing)
         doc.financing = *saved.financing;

@@ -119,6 +119,7 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     db().update(BaseTable("articulos"), {{"cia_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", "0002"}},
                 {{"art_porciento_estandar", 12.5}, {"art_controla_existencia", "N"}});
     saveInvoice(7, "P", {{"0001", 2}, {"0002", 1.5}});
+    const InvoiceDocument fresh = doc;
 
     const InvoiceNumberOutcome out = leave(7);
     ASSERT_EQ(out.result, InvoiceNumberResult::Loaded);
@@ -189,6 +190,12 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     EXPECT_FALSE(b.stockControlled);
     EXPECT_DOUBLE_EQ(b.standardCostFraction, 0.125);
     EXPECT_TRUE(b.outsideLimits);
+
+    // The re-issue screen shows the net price with two decimals.
+    doc = fresh;
+    doc.mode = InvoiceMode::Reissue;
+    ASSERT_EQ(leave(7).result, InvoiceNumberResult::Loaded);
+    EXPECT_DOUBLE_EQ(doc.lines.at(0).netPrice, 250.12);
 }
 
 TEST_P(InvoiceLoading, LinesAreMarkedAsBackOrdersOnlyWhereAllowedAndAboveTheStock)
