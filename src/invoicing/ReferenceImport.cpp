@@ -11,6 +11,28 @@ namespace quorbit {
 
 namespace {
 
+// A pre-invoice line as the grid takes it: what a single import and a merge share.
+InvoiceLine PreInvoiceLineOf(const Row& r)
+{
+    InvoiceLine line;
+    line.alm_codigo = r.text(QStringLiteral("alm_codigo")).trimmed();
+    line.art_codigo = r.text(QStringLiteral("art_codigo")).trimmed();
+    line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
+    line.art_referencia = r.text(QStringLiteral("art_referencia"));
+    line.unm_codigo = r.text(QStringLiteral("unm_codigo")).trimmed();
+    line.discountPercent = r.number(QStringLiteral("dpf_pdescuento"));
+    line.quantity = r.number(QStringLiteral("dpf_cantidad"));
+    line.netPrice = r.number(QStringLiteral("dpf_precio"));
+    line.price = r.number(QStringLiteral("dpf_precio_itbis"));
+    line.taxable = r.flag(QStringLiteral("art_ind_impuesto"));
+    line.commissionPercent = r.number(QStringLiteral("ven_comision"));
+    line.unitCost = r.number(QStringLiteral("dpf_costo_unitario"));
+    line.lin_codigo = r.text(QStringLiteral("lin_codigo")).trimmed();
+    line.sbl_codigo = r.text(QStringLiteral("sbl_codigo")).trimmed();
+    line.baseUnitCost = BaseUnitCostOf(line);
+    return line;
+}
+
 const QString kNumberBox = QStringLiteral("editfac_codigo_referencia");
 
 // The quotation's header must have a known seller and payment term; the lines'
@@ -222,27 +244,12 @@ std::optional<ReferenceDocument> ReadPreInvoice(SessionContext ctx, const QStrin
     ref.concepto = h.text(QStringLiteral("prf_concepto"));
     ref.delivery = h.text(QStringLiteral("prf_delivery")).trimmed();
     for (const Row& r : rows) {
-        InvoiceLine line;
-        line.alm_codigo = r.text(QStringLiteral("alm_codigo")).trimmed();
-        line.art_codigo = r.text(QStringLiteral("art_codigo")).trimmed();
-        line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
-        line.art_referencia = r.text(QStringLiteral("art_referencia"));
-        line.unm_codigo = r.text(QStringLiteral("unm_codigo")).trimmed();
-        line.discountPercent = r.number(QStringLiteral("dpf_pdescuento"));
-        line.quantity = r.number(QStringLiteral("dpf_cantidad"));
-        line.netPrice = r.number(QStringLiteral("dpf_precio"));
-        line.price = r.number(QStringLiteral("dpf_precio_itbis"));
+        InvoiceLine line = PreInvoiceLineOf(r);
         line.itbis = r.money(QStringLiteral("dpf_impuesto"));
         line.total = r.money(QStringLiteral("dpf_neto"));
-        line.taxable = r.flag(QStringLiteral("art_ind_impuesto"));
-        line.commissionPercent = r.number(QStringLiteral("ven_comision"));
-        line.unitCost = r.number(QStringLiteral("dpf_costo_unitario"));
-        line.lin_codigo = r.text(QStringLiteral("lin_codigo")).trimmed();
-        line.sbl_codigo = r.text(QStringLiteral("sbl_codigo")).trimmed();
         line.deliveredLater = r.flag(QStringLiteral("art_despacho_conduce"));
         line.comment = r.text(QStringLiteral("dpf_comentario"));
         line.outsideLimits = r.money(QStringLiteral("dpf_precio_itbis")) < r.money(QStringLiteral("dpf_precio_minimo"));
-        line.baseUnitCost = BaseUnitCostOf(line);
         ref.lines << line;
     }
     return ref;
@@ -432,25 +439,8 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
             QStringLiteral(" GROUP BY d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
                            "d.dpf_pdescuento ORDER BY d.art_codigo, d.dpf_precio_itbis, d.alm_codigo"),
         lineParams);
-    for (const Row& r : lines) {
-        InvoiceLine line;
-        line.alm_codigo = r.text(QStringLiteral("alm_codigo")).trimmed();
-        line.art_codigo = r.text(QStringLiteral("art_codigo")).trimmed();
-        line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
-        line.art_referencia = r.text(QStringLiteral("art_referencia"));
-        line.unm_codigo = r.text(QStringLiteral("unm_codigo")).trimmed();
-        line.quantity = r.number(QStringLiteral("dpf_cantidad"));
-        line.netPrice = r.number(QStringLiteral("dpf_precio"));
-        line.price = r.number(QStringLiteral("dpf_precio_itbis"));
-        line.discountPercent = r.number(QStringLiteral("dpf_pdescuento"));
-        line.taxable = r.flag(QStringLiteral("art_ind_impuesto"));
-        line.commissionPercent = r.number(QStringLiteral("ven_comision"));
-        line.unitCost = r.number(QStringLiteral("dpf_costo_unitario"));
-        line.lin_codigo = r.text(QStringLiteral("lin_codigo")).trimmed();
-        line.sbl_codigo = r.text(QStringLiteral("sbl_codigo")).trimmed();
-        line.baseUnitCost = BaseUnitCostOf(line);
-        merged.lines << line;
-    }
+    for (const Row& r : lines)
+        merged.lines << PreInvoiceLineOf(r);
     return merged;
 }
 

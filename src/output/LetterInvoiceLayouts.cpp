@@ -1,6 +1,7 @@
 #include "output/LetterInvoiceLayouts.h"
 
 #include "ecf/EcfStateRecord.h"
+#include "output/LayoutComponents.h"
 #include "platform/Errors.h"
 #include "session/CodeLookups.h"
 
@@ -12,37 +13,19 @@ namespace quorbit {
 
 namespace {
 
+using layout::field;
+using layout::label;
+using layout::memo;
+
+ReportComponent rule(const QString& name, double x, double y, double w)
+{
+    return layout::rule(name, x, y, w, 0.1);
+}
+
 constexpr double kRow = 4;
 constexpr double kWidth = 203.2;  // letter width inside the margins
 const QString kTotal = QStringLiteral("###,###,##0.00");
 const QString kDate = QStringLiteral("dd/MM/yyyy");
-
-ReportComponent label(const QString& name, const QString& caption, double x, double y, double w,
-                      ReportAlign align = ReportAlign::Left, bool bold = false, double points = 8)
-{
-    ReportComponent c;
-    c.name = name;
-    c.kind = ComponentKind::Label;
-    c.caption = caption;
-    c.rectMm = QRectF(x, y, w, kRow);
-    c.align = align;
-    c.font.bold = bold;
-    c.font.pointSize = points;
-    if (points > 9)
-        c.rectMm.setHeight(points * 0.45);
-    return c;
-}
-
-ReportComponent field(const QString& name, const QString& column, double x, double y, double w,
-                      const QString& format = {}, ReportAlign align = ReportAlign::Left, bool bold = false,
-                      double points = 8)
-{
-    ReportComponent c = label(name, {}, x, y, w, align, bold, points);
-    c.kind = ComponentKind::DataField;
-    c.field = column;
-    c.format = format;
-    return c;
-}
 
 ReportComponent amount(const QString& name, const QString& column, double x, double y, double w,
                        const QString& format = kTotal)
@@ -50,26 +33,9 @@ ReportComponent amount(const QString& name, const QString& column, double x, dou
     return field(name, column, x, y, w, format, ReportAlign::Right);
 }
 
-ReportComponent memo(ReportComponent c)
-{
-    c.wordWrap = true;
-    c.stretch = true;
-    return c;
-}
-
 ReportComponent hidden(ReportComponent c)
 {
     c.visible = false;
-    return c;
-}
-
-ReportComponent rule(const QString& name, double x, double y, double w)
-{
-    ReportComponent c;
-    c.name = name;
-    c.kind = ComponentKind::Line;
-    c.rectMm = QRectF(x, y, w, 0.5);
-    c.penWidthMm = 0.1;
     return c;
 }
 

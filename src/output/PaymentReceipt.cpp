@@ -1,5 +1,6 @@
 #include "output/PaymentReceipt.h"
 
+#include "output/LayoutComponents.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 #include "session/CodeLookups.h"
@@ -10,7 +11,15 @@ namespace quorbit {
 
 namespace {
 
-constexpr double kRow = 4;
+using layout::field;
+using layout::label;
+using layout::memo;
+
+ReportComponent rule(const QString& name, double x, double y, double w)
+{
+    return layout::rule(name, x, y, w, 0.2);
+}
+
 constexpr double kWidth = 203.2;  // half letter inside its 6.35 mm margins
 const QString kAmount = QStringLiteral("###,###,##0.00");
 const QString kDate = QStringLiteral("dd/MM/yyyy");
@@ -19,49 +28,6 @@ const QString kConcept = QStringLiteral("Pago de inicial para la factura No. ");
 ReportPageSetup halfLetter()
 {
     return {QSizeF(215.9, 139.7), {6.35, 6.35, 6.35, 6.35}, false};
-}
-
-ReportComponent label(const QString& name, const QString& caption, double x, double y, double w,
-                      ReportAlign align = ReportAlign::Left, bool bold = false, double points = 8)
-{
-    ReportComponent c;
-    c.name = name;
-    c.kind = ComponentKind::Label;
-    c.caption = caption;
-    c.rectMm = QRectF(x, y, w, points > 9 ? points * 0.45 : kRow);
-    c.align = align;
-    c.font.bold = bold;
-    c.font.pointSize = points;
-    return c;
-}
-
-ReportComponent field(const QString& name, const QString& column, double x, double y, double w,
-                      const QString& format = {}, ReportAlign align = ReportAlign::Left, bool bold = false,
-                      double points = 8)
-{
-    ReportComponent c = label(name, {}, x, y, w, align, bold, points);
-    c.kind = ComponentKind::DataField;
-    c.field = column;
-    c.format = format;
-    return c;
-}
-
-// A text that wraps within its width and pushes what stands below it down.
-ReportComponent memo(ReportComponent c)
-{
-    c.wordWrap = true;
-    c.stretch = true;
-    return c;
-}
-
-ReportComponent rule(const QString& name, double x, double y, double w)
-{
-    ReportComponent c;
-    c.name = name;
-    c.kind = ComponentKind::Line;
-    c.rectMm = QRectF(x, y, w, 0.5);
-    c.penWidthMm = 0.2;
-    return c;
 }
 
 // The company and location heading of ppReport2 that a document type printing

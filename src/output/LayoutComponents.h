@@ -1,0 +1,54 @@
+#pragma once
+
+#include "output/ReportLayout.h"
+
+namespace quorbit::layout {
+
+// Builders of the components the half-letter and letter layouts place: rows 4 mm
+// high (taller for fonts above 9 points), Arial 8 by default.
+
+inline ReportComponent label(const QString& name, const QString& caption, double x, double y, double w,
+                             ReportAlign align = ReportAlign::Left, bool bold = false, double points = 8)
+{
+    ReportComponent c;
+    c.name = name;
+    c.kind = ComponentKind::Label;
+    c.caption = caption;
+    c.rectMm = QRectF(x, y, w, points > 9 ? points * 0.45 : 4);
+    c.align = align;
+    c.font.bold = bold;
+    c.font.pointSize = points;
+    return c;
+}
+
+// Shows `column` of the band's record in `format`.
+inline ReportComponent field(const QString& name, const QString& column, double x, double y, double w,
+                             const QString& format = {}, ReportAlign align = ReportAlign::Left, bool bold = false,
+                             double points = 8)
+{
+    ReportComponent c = label(name, {}, x, y, w, align, bold, points);
+    c.kind = ComponentKind::DataField;
+    c.field = column;
+    c.format = format;
+    return c;
+}
+
+// A text that wraps within its width and pushes what stands below it down.
+inline ReportComponent memo(ReportComponent c)
+{
+    c.wordWrap = true;
+    c.stretch = true;
+    return c;
+}
+
+inline ReportComponent rule(const QString& name, double x, double y, double w, double penWidthMm)
+{
+    ReportComponent c;
+    c.name = name;
+    c.kind = ComponentKind::Line;
+    c.rectMm = QRectF(x, y, w, 0.5);
+    c.penWidthMm = penWidthMm;
+    return c;
+}
+
+}  // namespace quorbit::layout
