@@ -301,15 +301,14 @@ void TFProFacturasBatch::btn_ecfClick()
     if (!automatic && !prompt.confirm(QStringLiteral("Desea REENVIAR el eNCF a esta factura?")))
         return;
     m_btnReasignar->setEnabled(false);
-    // Messages of the issue wait for the end of the step's transaction; the automatic
-    // pass shows none.
+    // The issue runs in no transaction of this step: it talks to the tax authority and
+    // writes the state record in a short transaction of its own. The automatic pass
+    // shows none of its messages.
     HeldPrompt held(prompt, automatic);
     QString failure;
     bool failed = false;
     try {
-        Transaction tx(m_dm.db());
-        GenerareNCF(held);
-        tx.commit();
+        GenerareNCF(automatic ? static_cast<Prompt&>(held) : prompt);
     } catch (const SilentAbort&) {
         failed = true;
     } catch (const UserError& e) {

@@ -223,6 +223,26 @@ TEST_P(ReissueScreen, ResendSendsAQueuedInvoiceAtOnce)
     }
 }
 
+// "R eNCF" whose reception fails: the exchange runs in no transaction of the step (the
+// scripted prompt fails any box shown inside one), the document stays in the queue,
+// and the user is told.
+TEST_P(ReissueScreen, AFailedResendLeavesTheInvoiceQueuedAndSaysSo)
+{
+    issueBefore(first, "N");
+    dgii->setAnswer(DgiiService::Reception, DgiiAnswer::dropped());
+    prompt.queueAnswer(true);
+    TFProFacturasBatch& w = open(first, true, false, false);
+    w.btn_ecfClick();
+    EXPECT_FALSE(db().inTransaction());
+    ASSERT_GE(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown.first(), "Desea REENVIAR el eNCF a esta factura?");
+    EXPECT_NE(prompt.shown.last(), "Desea REENVIAR el eNCF a esta factura?");
+    const auto r = record(first);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("enviar_sn"), "N");
+    EXPECT_NE(r->text("fac_estado"), "1");
+}
+
 // "C eNCF" on a rejected invoice: the next number of the company's FT sequence,
 // skipping (and using up) one that another invoice holds, replaces the e-NCF, the old
 // one is named in the concept, and the new e-CF is sent. Only the hand-operated step
