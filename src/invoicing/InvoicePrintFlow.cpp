@@ -155,8 +155,11 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
                                    "Termine o cancele primero la operación en curso."));
 
     InvoicePrintSettings settings;
-    settings.visible["ppSubReport1"] = !req.creditType;
-    settings.visible["ppSubReport2"] = !req.creditType;
+    // The re-issue screen leaves its payment sub-reports as they are.
+    if (!req.reissue) {
+        settings.visible["ppSubReport1"] = !req.creditType;
+        settings.visible["ppSubReport2"] = !req.creditType;
+    }
 
     const QString type = req.documentType.trimmed();
     if (type.isEmpty())
@@ -343,6 +346,22 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
             customer.captions[it.key()] = it.value();
         if (model == QLatin1String("3")) {
             runLayout(QStringLiteral("formato0001"), customer);
+        } else if (req.reissue) {
+            // The re-issue screen's older formato0004: the location's logo always,
+            // the balance by age, the NCF and the seller in its own labels, and the
+            // page footer on the first page only when the lines leave room for it.
+            if (logo.isEmpty())
+                return stop(QStringLiteral("La localidad no tiene un logo para imprimir la factura."));
+            if (!QFile::exists(logo))
+                return stop(QStringLiteral("No se encuentra el archivo del logo de la localidad: %1").arg(logo));
+            customer.visible["ppImage0004"] = true;
+            customer.logoFile = logo;
+            customer.visible["formato0004.PageFooter"] = invoice->lineCount <= 23;
+            customer.captions["lblvendedor0004"] = req.sellerName;
+            customer.captions["lblncf0004"] = customer.captions.value("lblfac_ncf0001");
+            for (auto it = aging.begin(); it != aging.end(); ++it)
+                customer.captions[it.key().toLower() + QStringLiteral("0004")] = it.value();
+            runLayout(QStringLiteral("formato0004"), customer);
         } else {
             customer.visible["ppImage0004"] = f.flag("tdo_ind_logo") && !logo.isEmpty() && QFile::exists(logo);
             customer.captions["lbltotalbruto"] = QStringLiteral("Total bruto: ") + f.text("mon_codigo") + "$";
@@ -388,13 +407,20 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
         return result;
     }
 
-    settings.visible["headerpvta"] = f.flag("tdo_ind_logo");
-    settings.logoFile = f.flag("tdo_ind_logo") ? logo : QString();
+    // The re-issue screen's roll receipt has no logo band to set.
+    if (!req.reissue) {
+        settings.visible["headerpvta"] = f.flag("tdo_ind_logo");
+        settings.logoFile = f.flag("tdo_ind_logo") ? logo : QString();
+    }
 
     const QString format = f.text("tdo_formato_impresion").trimmed().toUpper();
     const bool credit = f.text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S");
     settings.pageHeightInches = format == QLatin1String("M") ? 5.5 : 11;
-    if (format == QLatin1String("P") && !req.preview) {
+    if (format == QLatin1String("P") && req.reissue) {
+        // The re-issue screen prints its roll receipt once, whatever the preview box
+        // says, and the receipt makes the copies itself.
+        runLayout(QStringLiteral("rPuntoVenta"), settings);
+    } else if (format == QLatin1String("P") && !req.preview) {
         InvoicePrintSettings roll = settings;
         roll.copies = 1;
         for (int i = 0; i < copies; ++i)

@@ -53,7 +53,12 @@ struct InvoicePrintRequest {
     QString customerPhoneText;
     // The re-issue screen's print: a rejected e-CF stops it at once, a printed invoice
     // prints again without the reprint control, no delivery notes are made, and the
-    // e-CF is never issued (the screen's own steps send it).
+    // e-CF is never issued (the screen's own steps send it). Its payment sub-reports
+    // and roll receipt logo are left as they are; a roll receipt prints once, with
+    // the copies, whatever the preview box says; model "4" prints the screen's older
+    // formato0004 (the location's logo always, the balance by age, NCF and seller in
+    // its own labels, the page footer on the first page of an invoice of at most 23
+    // lines), without the total captions and discount rows of the standard one.
     bool reissue = false;
 };
 

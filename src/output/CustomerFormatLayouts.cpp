@@ -146,6 +146,125 @@ void loadLogo(ReportComponent& logo, const QString& path)
     logo.caption = file;
 }
 
+// The names a customer-format heading gives its components: the fixed captions end
+// in the layout's suffix, the ones its events and the print flow fill are named here.
+struct HeadingNames {
+    QString suffix;        // "0001"
+    QString logo;          // the location's logo picture
+    QString ncf;           // "NCF: " and the invoice's NCF, set by the print flow
+    QString companyEmail;  // the company's e-mail, set by the print flow; empty: none
+    QString taxId;
+    QString name;
+    QString address;
+    QString sector;
+    QString phones;
+    QString contact;
+    QString email;
+    QString seller;        // the seller's name at the right of the e-mail line; empty: none
+};
+
+constexpr double kLocationHeight = 24.5;  // the logo's frame
+constexpr double kCustomerHeight = 8 * kRow;
+constexpr double kBalanceHeight = 10 * kRow;
+
+// The logo at the left; the document type, the location's address, telephone, fax
+// and RNC beside it; date and number at the right.
+void addLocationHeading(ReportBand& band, const HeadingNames& n)
+{
+    const QString& x = n.suffix;
+    band.add(picture(n.logo, 0, 0, 45, 22));
+    band.add(field(QStringLiteral("tdo_descripcion"), 50, 0, 103.2, {}, C, true));
+    band.add(memo(field(QStringLiteral("LOC_DIRECCION"), 50, kRow, 103.2, {}, C)));
+    band.add(label(QStringLiteral("lblFecha") + x, QStringLiteral("Fecha:"), 160, 0, 15));
+    band.add(field(QStringLiteral("Fac_fecha"), 175, 0, 28.2, kDateFormat));
+    band.add(label(QStringLiteral("lblTel") + x, QStringLiteral("Tel.:"), 50, 2 * kRow, 10));
+    band.add(field(QStringLiteral("loc_telefono"), 60, 2 * kRow, 35));
+    band.add(label(QStringLiteral("lblFax") + x, QStringLiteral("Fax:"), 100, 2 * kRow, 10));
+    band.add(field(QStringLiteral("LOC_FAX"), 110, 2 * kRow, 43.2));
+    band.add(label(QStringLiteral("lblNumero") + x, QStringLiteral("Número:"), 160, kRow, 15));
+    band.add(field(QStringLiteral("Fac_codigo"), 175, kRow, 28.2));
+    band.add(label(QStringLiteral("lblRnc") + x, QStringLiteral("RNC:"), 50, 3 * kRow, 10));
+    band.add(field(QStringLiteral("loc_rnc"), 60, 3 * kRow, 35));
+    band.add(label(n.ncf, {}, 100, 3 * kRow, 53.2, ReportAlign::Left, true));
+    if (!n.companyEmail.isEmpty())
+        band.add(label(n.companyEmail, {}, 50, 4 * kRow, 103.2, C));
+}
+
+// The customer block from `top`: code and tax id, name and payment term, address,
+// sector, telephones and contact, e-mail (and seller), the concept, then the column
+// headings of the lines between a rule and the detail.
+void addCustomerHeading(ReportBand& band, const HeadingNames& n, double top)
+{
+    const QString& x = n.suffix;
+    const auto row = [top](int i) { return top + i * kRow; };
+    band.add(label(QStringLiteral("lblCliente") + x, QStringLiteral("CLIENTE:"), 0, row(0), 18, ReportAlign::Left, true));
+    band.add(field(QStringLiteral("CLT_CODIGO"), 18, row(0), 30));
+    band.add(label(n.taxId, {}, 50, row(0), 70));
+    band.add(memo(label(n.name, {}, 0, row(1), 120, ReportAlign::Left, true)));
+    band.add(label(QStringLiteral("lblCondPgo") + x, QStringLiteral("Cond/Pgo.:"), 125, row(1), 20));
+    band.add(memo(field(QStringLiteral("cpa_descripcion"), 145, row(1), 58.2)));
+    band.add(memo(label(n.address, {}, 0, row(2), 120)));
+    band.add(label(n.sector, {}, 0, row(3), 50));
+    band.add(label(n.phones, {}, 52, row(3), 70));
+    band.add(label(QStringLiteral("lblContacto") + x, QStringLiteral("Contacto:"), 125, row(3), 20));
+    band.add(memo(label(n.contact, {}, 145, row(3), 58.2)));
+    band.add(label(n.email, {}, 0, row(4), 120));
+    if (!n.seller.isEmpty()) {
+        band.add(label(QStringLiteral("lblVendedor") + x, QStringLiteral("Vendedor:"), 125, row(4), 20));
+        band.add(label(n.seller, {}, 145, row(4), 58.2));
+    }
+    band.add(memo(field(QStringLiteral("FAC_CONCEPTO"), 0, row(5), kWidth)));
+    const double h = row(6) + 1.5;
+    band.add(rule(QStringLiteral("lineEncabezado") + x, 0, row(6) + 1, kWidth));
+    band.add(label(QStringLiteral("lblCantidad") + x, QStringLiteral("Cantidad"), 0, h, 22, R, true));
+    band.add(label(QStringLiteral("lblCodigo") + x, QStringLiteral("Codigo"), 25, h, 25, ReportAlign::Left, true));
+    band.add(label(QStringLiteral("lblDescripcion") + x, QStringLiteral("Descripcion"), 52, h, 70, ReportAlign::Left, true));
+    band.add(label(QStringLiteral("lblPrecio") + x, QStringLiteral("Precio"), 124, h, 25, R, true));
+    band.add(label(QStringLiteral("lblItbis") + x, QStringLiteral("Itbis"), 151, h, 22, R, true));
+    band.add(label(QStringLiteral("lblImporte") + x, QStringLiteral("Importe"), 175, h, 28.2, R, true));
+}
+
+// One invoice line under those headings.
+void addLineColumns(ReportBand& detail)
+{
+    detail.add(field(QStringLiteral("Dfa_cantidad"), 0, 0, 22, kQuantityFormat, R));
+    detail.add(field(QStringLiteral("Art_codigo"), 25, 0, 25));
+    detail.add(memo(field(QStringLiteral("ART_DESCRIPCION"), 52, 0, 70)));
+    detail.add(field(QStringLiteral("DFA_PRECIO"), 124, 0, 25, kPriceFormat, R));
+    detail.add(field(QStringLiteral("DFA_IMPUESTO"), 151, 0, 22, kPriceFormat, R));
+    detail.add(field(QStringLiteral("DFA_NETO"), 175, 0, 28.2, kTotalFormat, R));
+}
+
+// The customer's balance by age (the amounts named in `amounts`, set by the print
+// flow), the invoice's subtotal, ITBIS and total at the right, and the signatures.
+void addBalanceBlock(ReportBand& band, const QString& x, const QStringList& amounts)
+{
+    band.add(rule(QStringLiteral("linePie") + x, 0, 0, kWidth));
+    band.add(label(QStringLiteral("lblBalanceTitulo") + x,
+                   QStringLiteral("Su cuenta presenta un balance por pagar segun el siguiente detalle:"), 0, 1, 140));
+    band.add(label(QStringLiteral("lblSubtotal") + x, QStringLiteral("Subtotal"), 145, 1, 25));
+    band.add(field(QStringLiteral("FAC_BRUTO"), 172, 1, 31.2, kTotalFormat, R));
+    const QStringList headings{QStringLiteral("Esta Factura"), QStringLiteral("30 dias"), QStringLiteral("60 dias"),
+                               QStringLiteral("90 dias"), QStringLiteral("120 dias"),
+                               QStringLiteral("Mas de 120 dias"), QStringLiteral("Total")};
+    constexpr double kAgeWidth = 20;
+    for (int i = 0; i < headings.size(); ++i) {
+        // "Mas de 120 dias" takes two lines and pushes the amounts down.
+        band.add(memo(label(QStringLiteral("lblEdad%1_").arg(i) + x, headings[i], i * kAgeWidth, 1 + kRow, kAgeWidth,
+                            R, true)));
+        band.add(label(amounts[i], QStringLiteral("0.00"), i * kAgeWidth, 1 + 2 * kRow, kAgeWidth, R));
+    }
+    band.add(label(QStringLiteral("lblItbisTotal") + x, QStringLiteral("Itbis"), 145, 1 + kRow, 25));
+    band.add(field(QStringLiteral("FAC_IMPUESTO"), 172, 1 + kRow, 31.2, kTotalFormat, R));
+    band.add(label(QStringLiteral("lblTotalPagar") + x, QStringLiteral("Total a Pagar"), 145, 1 + 2 * kRow, 25,
+                   ReportAlign::Left, true));
+    band.add(field(QStringLiteral("FAC_NETO"), 172, 1 + 2 * kRow, 31.2, kTotalFormat, R, true));
+    band.add(rule(QStringLiteral("lineRecibido") + x, 10, 8 * kRow, 60));
+    band.add(label(QStringLiteral("lblRecibido") + x, QStringLiteral("Recibido Por"), 10, 8 * kRow + 0.5, 60, C));
+    band.add(rule(QStringLiteral("lineAutorizado") + x, 120, 8 * kRow, 60));
+    band.add(label(QStringLiteral("lblAutorizado") + x, QStringLiteral("Autorizado Por"), 120, 8 * kRow + 0.5, 60, C));
+}
+
 // Points the layout's events at the invoice while it renders.
 struct RenderScope {
     const SessionContext*& ctx;
@@ -177,91 +296,35 @@ CustomerFormat0001::CustomerFormat0001() : m_layout(QStringLiteral("formato0001"
 
 void CustomerFormat0001::build()
 {
-    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0001"), 24.5);  // the logo's frame
+    const HeadingNames names{QStringLiteral("0001"),         QStringLiteral("ppimage0001"),
+                             QStringLiteral("lblfac_ncf0001"), QStringLiteral("lblcia_email0001"),
+                             QStringLiteral("lblclt_rnccedula0001"), QStringLiteral("lblclt_nombres0001"),
+                             QStringLiteral("lblclt_direccion0001"), QStringLiteral("lblclt_sector0001"),
+                             QStringLiteral("lblclt_telefonos0001"), QStringLiteral("lblclt_contacto0001"),
+                             QStringLiteral("lblclt_email0001"),     QString()};
+    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0001"), kLocationHeight);
     header.growHeight = true;
     header.beforePrint = [this](ReportBand&, const BandContext&) { headerBeforePrint(); };
-    ReportComponent logo = picture(QStringLiteral("ppimage0001"), 0, 0, 45, 22);
-    header.add(logo);
-    header.add(field(QStringLiteral("tdo_descripcion"), 50, 0, 103.2, {}, C, true));
-    header.add(memo(field(QStringLiteral("LOC_DIRECCION"), 50, kRow, 103.2, {}, C)));
-    header.add(label(QStringLiteral("lblFecha0001"), QStringLiteral("Fecha:"), 160, 0, 15));
-    header.add(field(QStringLiteral("Fac_fecha"), 175, 0, 28.2, kDateFormat));
-    header.add(label(QStringLiteral("lblTel0001"), QStringLiteral("Tel.:"), 50, 2 * kRow, 10));
-    header.add(field(QStringLiteral("loc_telefono"), 60, 2 * kRow, 35));
-    header.add(label(QStringLiteral("lblFax0001"), QStringLiteral("Fax:"), 100, 2 * kRow, 10));
-    header.add(field(QStringLiteral("LOC_FAX"), 110, 2 * kRow, 43.2));
-    header.add(label(QStringLiteral("lblNumero0001"), QStringLiteral("Número:"), 160, kRow, 15));
-    header.add(field(QStringLiteral("Fac_codigo"), 175, kRow, 28.2));
-    header.add(label(QStringLiteral("lblRnc0001"), QStringLiteral("RNC:"), 50, 3 * kRow, 10));
-    header.add(field(QStringLiteral("loc_rnc"), 60, 3 * kRow, 35));
-    header.add(label(QStringLiteral("lblfac_ncf0001"), {}, 100, 3 * kRow, 53.2, ReportAlign::Left, true));
-    header.add(label(QStringLiteral("lblcia_email0001"), {}, 50, 4 * kRow, 103.2, C));
+    addLocationHeading(header, names);
 
-    ReportBand& group = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand13"), 8 * kRow);
+    ReportBand& group = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand13"), kCustomerHeight);
     group.breakField = QStringLiteral("fac_codigo");
     group.growHeight = true;
-    group.add(label(QStringLiteral("lblCliente0001"), QStringLiteral("CLIENTE:"), 0, 0, 18, ReportAlign::Left, true));
-    group.add(field(QStringLiteral("CLT_CODIGO"), 18, 0, 30));
-    group.add(label(QStringLiteral("lblclt_rnccedula0001"), {}, 50, 0, 70));
-    group.add(memo(label(QStringLiteral("lblclt_nombres0001"), {}, 0, kRow, 120, ReportAlign::Left, true)));
-    group.add(label(QStringLiteral("lblCondPgo0001"), QStringLiteral("Cond/Pgo.:"), 125, kRow, 20));
-    group.add(memo(field(QStringLiteral("cpa_descripcion"), 145, kRow, 58.2)));
-    group.add(memo(label(QStringLiteral("lblclt_direccion0001"), {}, 0, 2 * kRow, 120)));
-    group.add(label(QStringLiteral("lblclt_sector0001"), {}, 0, 3 * kRow, 50));
-    group.add(label(QStringLiteral("lblclt_telefonos0001"), {}, 52, 3 * kRow, 70));
-    group.add(label(QStringLiteral("lblContacto0001"), QStringLiteral("Contacto:"), 125, 3 * kRow, 20));
-    group.add(memo(label(QStringLiteral("lblclt_contacto0001"), {}, 145, 3 * kRow, 58.2)));
-    group.add(label(QStringLiteral("lblclt_email0001"), {}, 0, 4 * kRow, 120));
-    group.add(memo(field(QStringLiteral("FAC_CONCEPTO"), 0, 5 * kRow, kWidth)));
-    group.add(rule(QStringLiteral("lineEncabezado0001"), 0, 6 * kRow + 1, kWidth));
-    group.add(label(QStringLiteral("lblCantidad0001"), QStringLiteral("Cantidad"), 0, 6 * kRow + 1.5, 22, R, true));
-    group.add(label(QStringLiteral("lblCodigo0001"), QStringLiteral("Codigo"), 25, 6 * kRow + 1.5, 25, ReportAlign::Left, true));
-    group.add(label(QStringLiteral("lblDescripcion0001"), QStringLiteral("Descripcion"), 52, 6 * kRow + 1.5, 70,
-                    ReportAlign::Left, true));
-    group.add(label(QStringLiteral("lblPrecio0001"), QStringLiteral("Precio"), 124, 6 * kRow + 1.5, 25, R, true));
-    group.add(label(QStringLiteral("lblItbis0001"), QStringLiteral("Itbis"), 151, 6 * kRow + 1.5, 22, R, true));
-    group.add(label(QStringLiteral("lblImporte0001"), QStringLiteral("Importe"), 175, 6 * kRow + 1.5, 28.2, R, true));
+    addCustomerHeading(group, names, 0);
 
     ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand8"), 2 * kRow);
     detail.growHeight = true;
-    detail.add(field(QStringLiteral("Dfa_cantidad"), 0, 0, 22, kQuantityFormat, R));
-    detail.add(field(QStringLiteral("Art_codigo"), 25, 0, 25));
-    detail.add(memo(field(QStringLiteral("ART_DESCRIPCION"), 52, 0, 70)));
+    addLineColumns(detail);
     detail.add(memo(field(QStringLiteral("DFA_COMENTARIO"), 52, kRow, 70)));
-    detail.add(field(QStringLiteral("DFA_PRECIO"), 124, 0, 25, kPriceFormat, R));
-    detail.add(field(QStringLiteral("DFA_IMPUESTO"), 151, 0, 22, kPriceFormat, R));
-    detail.add(field(QStringLiteral("DFA_NETO"), 175, 0, 28.2, kTotalFormat, R));
 
     // The customer's balance by age under the lines, the invoice's totals at the right.
-    ReportBand& footer = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand13"), 10 * kRow);
+    ReportBand& footer = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand13"), kBalanceHeight);
     footer.breakField = QStringLiteral("fac_codigo");
     footer.growHeight = true;
-    footer.add(rule(QStringLiteral("linePie0001"), 0, 0, kWidth));
-    footer.add(label(QStringLiteral("lblBalanceTitulo0001"),
-                     QStringLiteral("Su cuenta presenta un balance por pagar segun el siguiente detalle:"), 0, 1, 140));
-    footer.add(label(QStringLiteral("lblSubtotal0001"), QStringLiteral("Subtotal"), 145, 1, 25));
-    footer.add(field(QStringLiteral("FAC_BRUTO"), 172, 1, 31.2, kTotalFormat, R));
-    const QStringList headings{QStringLiteral("Esta Factura"), QStringLiteral("30 dias"), QStringLiteral("60 dias"),
-                               QStringLiteral("90 dias"), QStringLiteral("120 dias"),
-                               QStringLiteral("Mas de 120 dias"), QStringLiteral("Total")};
-    const QStringList amounts{QStringLiteral("lblfactura"), QStringLiteral("lbl30dias"), QStringLiteral("lbl60dias"),
-                              QStringLiteral("lbl90dias"),  QStringLiteral("lbl120dias"), QStringLiteral("lblmas120dias"),
-                              QStringLiteral("lblBalance")};
-    constexpr double kAgeWidth = 20;
-    for (int i = 0; i < headings.size(); ++i) {
-        // "Mas de 120 dias" takes two lines and pushes the amounts down.
-        footer.add(memo(label(QStringLiteral("lblEdad%1_0001").arg(i), headings[i], i * kAgeWidth, 1 + kRow, kAgeWidth, R,
-                              true)));
-        footer.add(label(amounts[i], QStringLiteral("0.00"), i * kAgeWidth, 1 + 2 * kRow, kAgeWidth, R));
-    }
-    footer.add(label(QStringLiteral("lblItbisTotal0001"), QStringLiteral("Itbis"), 145, 1 + kRow, 25));
-    footer.add(field(QStringLiteral("FAC_IMPUESTO"), 172, 1 + kRow, 31.2, kTotalFormat, R));
-    footer.add(label(QStringLiteral("lblTotalPagar0001"), QStringLiteral("Total a Pagar"), 145, 1 + 2 * kRow, 25, ReportAlign::Left, true));
-    footer.add(field(QStringLiteral("FAC_NETO"), 172, 1 + 2 * kRow, 31.2, kTotalFormat, R, true));
-    footer.add(rule(QStringLiteral("lineRecibido0001"), 10, 8 * kRow, 60));
-    footer.add(label(QStringLiteral("lblRecibido0001"), QStringLiteral("Recibido Por"), 10, 8 * kRow + 0.5, 60, C));
-    footer.add(rule(QStringLiteral("lineAutorizado0001"), 120, 8 * kRow, 60));
-    footer.add(label(QStringLiteral("lblAutorizado0001"), QStringLiteral("Autorizado Por"), 120, 8 * kRow + 0.5, 60, C));
+    addBalanceBlock(footer, QStringLiteral("0001"),
+                    {QStringLiteral("lblfactura"), QStringLiteral("lbl30dias"), QStringLiteral("lbl60dias"),
+                     QStringLiteral("lbl90dias"), QStringLiteral("lbl120dias"), QStringLiteral("lblmas120dias"),
+                     QStringLiteral("lblBalance")});
 
     ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand6"), kRow);
     summary.growHeight = true;
@@ -297,10 +360,50 @@ ReportDocument CustomerFormat0001::render(SessionContext ctx, const CustomerForm
 
 // formato0004 ----------------------------------------------------------------------
 
-// Always this built-in layout: report template files are not read.
-CustomerFormat0004::CustomerFormat0004() : m_layout(QStringLiteral("formato0004"), ReportPageSetup::letter())
+// Always a built-in layout: report template files are not read.
+CustomerFormat0004::CustomerFormat0004(bool reissueScreen)
+    : m_layout(QStringLiteral("formato0004"), ReportPageSetup::letter()),
+      m_reissue(reissueScreen)
 {
-    build();
+    if (m_reissue)
+        buildReissue();
+    else
+        build();
+}
+
+void CustomerFormat0004::buildReissue()
+{
+    const HeadingNames names{QStringLiteral("0004"),         QStringLiteral("ppImage0004"),
+                             QStringLiteral("lblncf0004"),     QString(),
+                             QStringLiteral("lblclt_rnc0004"), QStringLiteral("lblclt_nombre0004"),
+                             QStringLiteral("lblclt_direccion0004"), QStringLiteral("lblclt_sector0004"),
+                             QStringLiteral("lblclt_telefono0004"), QStringLiteral("lblclt_contacto0004"),
+                             QStringLiteral("lblclt_email0004"),     QStringLiteral("lblvendedor0004")};
+    ReportBand& header =
+        m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0004"), kLocationHeight + kCustomerHeight);
+    header.growHeight = true;
+    header.beforePrint = [this](ReportBand&, const BandContext& context) { headerBeforePrint(context); };
+    addLocationHeading(header, names);
+    addCustomerHeading(header, names, kLocationHeight);
+
+    // Each line with a thin rule under it, shown from the page's 24th line on.
+    ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand9"), kRow + 0.5);
+    detail.growHeight = true;
+    detail.beforePrint = [this](ReportBand&, const BandContext&) { detailBeforePrint(); };
+    addLineColumns(detail);
+    ReportComponent thin = rule(QStringLiteral("sDetalle"), 0, kRow, kWidth);
+    thin.penWidthMm = 0.1;
+    thin.visible = false;
+    detail.add(thin);
+
+    // The balance by age, the totals and the signatures close every page (the first
+    // one only when the print flow says so), with the document type's footer message.
+    ReportBand& footer = m_layout.addBand(BandKind::PageFooter, QStringLiteral("ppFooterBand0004"), kBalanceHeight + 2 * kRow);
+    addBalanceBlock(footer, QStringLiteral("0004"),
+                    {QStringLiteral("lblfactura0004"), QStringLiteral("lbl30dias0004"), QStringLiteral("lbl60dias0004"),
+                     QStringLiteral("lbl90dias0004"), QStringLiteral("lbl120dias0004"),
+                     QStringLiteral("lblmas120dias0004"), QStringLiteral("lblbalance0004")});
+    footer.add(memo(field(QStringLiteral("tdo_msg_pie_pagina"), 0, kBalanceHeight - kRow, kWidth)));
 }
 
 void CustomerFormat0004::build()
@@ -312,7 +415,7 @@ void CustomerFormat0004::build()
     constexpr double kRightWidth = kWidth - kRightValue;
     ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand0004"), 17 * kRow);
     header.growHeight = true;
-    header.beforePrint = [this](ReportBand&, const BandContext&) { headerBeforePrint(); };
+    header.beforePrint = [this](ReportBand&, const BandContext& context) { headerBeforePrint(context); };
     header.add(field(QStringLiteral("cia_descripcion"), 0, 0, 115, {}, ReportAlign::Left, true));
     header.add(field(QStringLiteral("tdo_descripcion"), kRight, 0, kWidth - kRight, {}, R, true));
     header.add(field(QStringLiteral("loc_descripcion"), 0, kRow, 115));
@@ -423,10 +526,15 @@ void CustomerFormat0004::setLogo(const QString& path)
     loadLogo(m_layout.component(QStringLiteral("ppImage0004")), path);
 }
 
-void CustomerFormat0004::headerBeforePrint()
+void CustomerFormat0004::headerBeforePrint(const BandContext& context)
 {
     const CustomerFormatInvoice& inv = *m_invoice;
     const CustomerBlock b = customerBlock(inv.invoice.customer);
+    if (m_reissue) {
+        m_layout.component(QStringLiteral("lblclt_contacto0004")).caption = b.contact;
+        m_linesOnPage = 0;
+        m_layout.band(QStringLiteral("ppFooterBand0004")).visible = context.pageNumber > 1 || m_footerOnFirstPage;
+    }
     ReportComponent& taxId = m_layout.component(QStringLiteral("lblclt_rnc0004"));
     taxId.caption = taxId.visible ? b.taxId : QString();
     m_layout.component(QStringLiteral("lblclt_email0004")).caption = b.email;
@@ -440,6 +548,12 @@ void CustomerFormat0004::headerBeforePrint()
         sector += QStringLiteral(", ") + FindProvince(*m_ctx, company, b.province).text;
     m_layout.component(QStringLiteral("lblclt_sector0004")).caption = sector;
     m_layout.component(QStringLiteral("lblclt_nombre0004")).caption = inv.customerName;
+}
+
+void CustomerFormat0004::detailBeforePrint()
+{
+    ++m_linesOnPage;
+    m_layout.component(QStringLiteral("sDetalle")).visible = m_linesOnPage >= 24;
 }
 
 void CustomerFormat0004::summaryBeforePrint()
@@ -458,7 +572,22 @@ void CustomerFormat0004::summaryBeforePrint()
 ReportDocument CustomerFormat0004::render(SessionContext ctx, const CustomerFormatInvoice& invoice)
 {
     RenderScope scope(m_ctx, m_invoice, ctx, invoice);
-    return m_layout.render(recordsOf(invoice));
+    const QList<QVariantMap> rows = recordsOf(invoice);
+    ReportDocument doc = m_layout.render(rows);
+    // The re-issue layout's totals are in its page footer: an invoice that ended on
+    // its first page without it is laid out again with the footer there, so that it
+    // never prints without its totals.
+    if (m_reissue && !m_footerOnFirstPage && doc.pages.size() == 1) {
+        m_footerOnFirstPage = true;
+        try {
+            doc = m_layout.render(rows);
+        } catch (...) {
+            m_footerOnFirstPage = false;
+            throw;
+        }
+        m_footerOnFirstPage = false;
+    }
+    return doc;
 }
 
 // Loading ---------------------------------------------------------------------------

@@ -70,7 +70,14 @@ private:
 
 class CustomerFormat0004 {
 public:
-    CustomerFormat0004();
+    // The re-issue screen's formato0004 is an older layout: the heading of
+    // formato0001 with the NCF (`lblncf0004`), the customer's contact and the seller
+    // (`lblvendedor0004`); each line with a thin rule under it from the page's 24th
+    // line on; a page footer with the balance by age (`lblfactura0004`,
+    // `lbl30dias0004`, `lbl60dias0004`, `lbl90dias0004`, `lbl120dias0004`,
+    // `lblmas120dias0004`, `lblbalance0004`), the totals, the signatures and the
+    // footer message; no summary and no QR code.
+    explicit CustomerFormat0004(bool reissueScreen = false);
 
     // The print flow sets on it: the captions `lbltotalbruto`, `lbltotaldescuento`,
     // `lbltotalsubtotal`, `lbltotalitbis`, `lbltotaltotal`, the visibility of the
@@ -80,6 +87,10 @@ public:
 
     void setLogo(const QString& path);  // as CustomerFormat0001::setLogo
 
+    // The re-issue layout: whether its page footer also closes the first page (the
+    // print flow leaves it off an invoice of more lines than the first page holds).
+    void setFooterOnFirstPage(bool onFirstPage) { m_footerOnFirstPage = onFirstPage; }
+
     // Runs the format; the page header fills the customer block (a missing province
     // shows its message), the summary the e-CF stamp and the creating user. The page
     // header prints "Página n de m".
@@ -87,10 +98,15 @@ public:
 
 private:
     void build();
-    void headerBeforePrint();
+    void buildReissue();
+    void headerBeforePrint(const BandContext& context);
+    void detailBeforePrint();
     void summaryBeforePrint();
 
     ReportLayout m_layout;
+    bool m_reissue = false;
+    bool m_footerOnFirstPage = true;
+    int m_linesOnPage = 0;
     const SessionContext* m_ctx = nullptr;
     const CustomerFormatInvoice* m_invoice = nullptr;
 };

@@ -466,7 +466,7 @@ QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& req
         out << m + buyer.address.left(33);
     if (!buyer.phone.trimmed().isEmpty())
         out << m + (QStringLiteral("Telefono: ") + buyer.phone).left(40);
-    out << label("Vendedor: ") + FindSeller(dm.context(), h.text("ven_codigo"), true).text.left(40);
+    out << label("Vendedor: ") + FindSeller(dm.context(), h.text("ven_codigo"), request.sellerLookupMessage).text.left(40);
     out << label("Caja: ") + request.drawerCode;
     const QString rule = m + QString(33, QLatin1Char('-'));
     out << rule << m + QStringLiteral("Cantidad       Precio     Importe") << rule;

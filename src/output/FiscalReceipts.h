@@ -21,6 +21,9 @@ struct FiscalReceiptRequest {
     QString receiptTypeText;   // editncf_codigo (the VMAX receipt type is read from it)
     QString dateText;          // editfac_fecha, "dd/mm/yyyy"
     QString sellerName;        // editvendedor
+    // The non-fiscal copy looks the seller up with its message when the code is
+    // missing; the re-issue screen's looks up without one.
+    bool sellerLookupMessage = true;
 };
 
 // How a fiscal receipt ended when it returned.

@@ -81,10 +81,16 @@ QVariantMap headerRecord(const RollReceiptInvoice& inv)
 
 }  // namespace
 
-RollReceipt::RollReceipt()
+RollReceipt::RollReceipt(bool reissueScreen)
     : m_layout(QStringLiteral("rPuntoVenta"), ReportPageSetup::roll80()),
-      m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport2"), ReportPageSetup::roll80()))
+      m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport2"), ReportPageSetup::roll80())),
+      m_reissue(reissueScreen)
 {
+    if (m_reissue) {
+        // A page of the roll as long as a letter sheet.
+        m_layout.page.sizeMm.setHeight(279.4);
+        m_layout.page.continuous = false;
+    }
     build();
 }
 
@@ -94,12 +100,14 @@ void RollReceipt::build()
     ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("headerpvta"), 0);
     header.growHeight = true;
     header.visible = false;
-    ReportComponent logo;
-    logo.name = QStringLiteral("imagepvta");
-    logo.kind = ComponentKind::Image;
-    logo.naturalSize = true;
-    logo.stretch = true;
-    header.add(logo);
+    if (!m_reissue) {
+        ReportComponent logo;
+        logo.name = QStringLiteral("imagepvta");
+        logo.kind = ComponentKind::Image;
+        logo.naturalSize = true;
+        logo.stretch = true;
+        header.add(logo);
+    }
 
     ReportBand& group = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand2"), 20 * kRow);
     group.breakField = QStringLiteral("fac_codigo");
@@ -112,7 +120,9 @@ void RollReceipt::build()
     constexpr double kValue = 16;
     constexpr double kValueWidth = kColumn - kValue;
     group.add(memo(field("loc_descripcion", "loc_descripcion", 0, 0, kColumn, {}, C, true)));
-    group.add(memo(field("loc_direccion", "loc_direccion", 0, 4, kColumn)));
+    // The re-issue screen's receipt prints the address as a single text.
+    group.add(m_reissue ? field("loc_direccion", "loc_direccion", 0, 4, kColumn)
+                        : memo(field("loc_direccion", "loc_direccion", 0, 4, kColumn)));
     group.add(memo(field("loc_telefono", "loc_telefono", 0, 8, kColumn)));
     group.add(memo(label("lblrnc2", {}, 0, 12, kColumn, C)));
     group.add(memo(field("ppDBText34", "tdo_descripcion", 0, 16, kColumn, {}, C)));
@@ -127,11 +137,11 @@ void RollReceipt::build()
     group.add(memo(label("lblcf", {}, 0, 32, kColumn, ReportAlign::Left, true)));
     group.add(memo(label("lblNCF2", {}, 0, 36, kColumn, ReportAlign::Left, true)));
     group.add(memo(label("lblvencencf", {}, 0, 40, kColumn)));
-    group.add(label("lblCliente", QStringLiteral("CLIENTE:"), 0, 44, kValue));
+    group.add(label("lblCliente", m_reissue ? QStringLiteral("Cliente:") : QStringLiteral("CLIENTE:"), 0, 44, kValue));
     group.add(memo(label("lblrncpv", {}, kValue, 44, kValueWidth)));
     group.add(memo(label("lblclt_nombre_cliente", {}, 0, 48, kColumn)));
     group.add(memo(label("lblDireccionPV", {}, 0, 52, kColumn)));
-    group.add(label("lblVendedor", QStringLiteral("Vendedor:"), 0, 56, kValue));
+    group.add(label("lblVendedor", m_reissue ? QStringLiteral("Vendedor") : QStringLiteral("Vendedor:"), 0, 56, kValue));
     group.add(memo(field("ven_nombre", "ven_nombre", kValue, 56, kValueWidth)));
     group.add(label("lblCajero", QStringLiteral("Cajero:"), 0, 60, kValue));
     group.add(memo(label("lblcajeroPvta", {}, kValue, 60, kValueWidth)));
@@ -145,10 +155,13 @@ void RollReceipt::build()
 
     ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand2"), 2 * kRow);
     detail.growHeight = true;
-    detail.add(field("Dfa_cantidad", "dfa_cantidad", 0, 0, 15, kAmountFormat, R));
-    detail.add(field("DFA_PRECIO", "dfa_precio", 17, 0, 16, kAmountFormat, R));
-    detail.add(field("Dfa_neto", "dfa_neto", 35, 0, 16, kAmountFormat, R));
-    detail.add(memo(field("codigo_descripcion", "codigo_descripcion", 0, 4, kColumn)));
+    detail.add(field("Dfa_cantidad", "dfa_cantidad", 0, 0, 15, m_reissue ? QStringLiteral("##,##0.00") : kAmountFormat, R));
+    detail.add(field("DFA_PRECIO", "dfa_precio", 17, 0, 16, m_reissue ? QStringLiteral("#,###,##0.00") : kAmountFormat, R));
+    detail.add(field("Dfa_neto", "dfa_neto", 35, 0, 16, m_reissue ? kTotalFormat : kAmountFormat, R));
+    if (m_reissue)
+        detail.add(memo(field("art_descripcion", "art_descripcion", 0, 4, kColumn)));
+    else
+        detail.add(memo(field("codigo_descripcion", "codigo_descripcion", 0, 4, kColumn)));
 
     ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand1"), 71);
     summary.growHeight = true;
@@ -159,8 +172,8 @@ void RollReceipt::build()
         {QStringLiteral("Descuento:"), QStringLiteral("FAC_DESCUENTO")},
         {QStringLiteral("Impuestos:"), QStringLiteral("FAC_IMPUESTO")},
         {QStringLiteral("Total:"), QStringLiteral("Fac_neto")},
-        {QStringLiteral("Pagado:"), QStringLiteral("FAC_MONTO_RECIBIDO")},
-        {QStringLiteral("Devuelto:"), QStringLiteral("FAC_MONTO_DEVUELTO")},
+        {m_reissue ? QStringLiteral("Valor Pagado:") : QStringLiteral("Pagado:"), QStringLiteral("FAC_MONTO_RECIBIDO")},
+        {m_reissue ? QStringLiteral("Valor Devuelto:") : QStringLiteral("Devuelto:"), QStringLiteral("FAC_MONTO_DEVUELTO")},
     };
     for (int i = 0; i < totals.size(); ++i) {
         const double y = 4 + i * kRow;
@@ -187,14 +200,15 @@ void RollReceipt::build()
     sub.kind = ComponentKind::SubReport;
     sub.rectMm = QRectF(0, 66, kColumn, 0);
     sub.subReport = m_payments;
-    summary.add(sub);
+    if (!m_reissue)
+        summary.add(sub);
     summary.add(memo(field("tdo_msg_pie_pagina", "tdo_msg_pie_pagina", 0, 67, kColumn)));
 }
 
 void RollReceipt::setLogo(const QString& path)
 {
     ReportBand& header = m_layout.band(QStringLiteral("headerpvta"));
-    if (path.trimmed().isEmpty()) {
+    if (m_reissue || path.trimmed().isEmpty()) {
         header.visible = false;
         return;
     }
@@ -249,6 +263,7 @@ ReportDocument RollReceipt::render(SessionContext ctx, const RollReceiptInvoice&
         row.insert(QStringLiteral("dfa_precio"), line.price);
         row.insert(QStringLiteral("dfa_neto"), line.amount.toVariant());
         row.insert(QStringLiteral("codigo_descripcion"), line.articleText);
+        row.insert(QStringLiteral("art_descripcion"), line.description);
         rows.append(row);
     }
     if (rows.isEmpty())
@@ -257,7 +272,8 @@ ReportDocument RollReceipt::render(SessionContext ctx, const RollReceiptInvoice&
     QList<QVariantMap> payments;
     for (const RollReceiptPayment& p : invoice.payments)
         payments.append({{"fpa_codigo", p.code}, {"fpa_descripcion", p.description}, {"fpa_monto", p.amount.toVariant()}});
-    m_layout.component(QStringLiteral("ppSubReport2")).subReportRows = payments;
+    if (ReportComponent* sub = m_layout.find(QStringLiteral("ppSubReport2")))
+        sub->subReportRows = payments;
 
     return m_layout.render(rows);
 }
@@ -322,6 +338,7 @@ RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& doc
         line.amount = r.money("dfa_neto");
         line.articleText = r.text("art_codigo") + QStringLiteral("  ") + r.text("art_descripcion") + QLatin1Char(' ')
                            + r.text("art_referencia");
+        line.description = r.text("art_descripcion");
         inv.lines.append(line);
     }
 

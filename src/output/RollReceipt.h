@@ -24,6 +24,7 @@ struct RollReceiptLine {
     double price = 0;     // dfa_precio
     Money amount;         // dfa_neto
     QString articleText;  // article code, two blanks, description, a blank, reference
+    QString description;  // art_descripcion
 };
 
 struct RollReceiptPayment {
@@ -98,7 +99,11 @@ RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& doc
 //   PrintReport(receipt.render(ctx, inv), {printer, 1});   // or PreviewReport(..., false)
 class RollReceipt {
 public:
-    RollReceipt();
+    // The re-issue screen's receipt is an older layout: a letter-long page of the
+    // roll without the logo band, the address on one line, "Cliente:" and "Vendedor"
+    // captions, amounts in their own formats with the article's description under
+    // them, "Valor Pagado:" and "Valor Devuelto:", and no payment forms.
+    explicit RollReceipt(bool reissueScreen = false);
 
     // The layout; the print flow sets on it, and they persist between runs:
     // `lblrnc2`, `lblcf`, `lblNCF2`, `lblrncpv` (captions and visibility), the font
@@ -107,6 +112,7 @@ public:
 
     // The logo band: shown with the picture file, hidden for an empty path. A file
     // that does not exist or is no picture throws UserError; nothing changes then.
+    // The re-issue screen's receipt has no logo: its band stays hidden.
     void setLogo(const QString& path);
 
     // Runs the receipt for the invoice: the band events fill the customer, the NCF
@@ -121,6 +127,7 @@ private:
 
     ReportLayout m_layout;
     std::shared_ptr<ReportLayout> m_payments;
+    bool m_reissue = false;
     // Set while render() runs.
     const SessionContext* m_ctx = nullptr;
     const RollReceiptInvoice* m_invoice = nullptr;

@@ -148,7 +148,7 @@ QStringList TextTicketLines(SessionContext ctx, const TextTicketRequest& request
         out << buyer.address.left(kTicketWidth);
     if (!buyer.phone.trimmed().isEmpty())
         out << (QStringLiteral("Telefono: ") + buyer.phone).left(kTicketWidth);
-    out << QStringLiteral("Vendedor: ") + FindSeller(ctx, h.text("ven_codigo"), true).text.left(kTicketWidth);
+    out << QStringLiteral("Vendedor: ") + FindSeller(ctx, h.text("ven_codigo"), layout.lookupMessages).text.left(kTicketWidth);
     if (layout.paymentTerm)
         out << QStringLiteral("Condición: ") + FindPaymentTerm(ctx, h.text("cpa_codigo"), true).text;
     if (layout.orderNumbers) {
@@ -262,7 +262,8 @@ void PuntoVenta(Tfdatamodulo& dm, const QString& ticketDevice, const TextTicketR
     MarkTicketPrinted(dm, request.invoice.documentType(), request.invoice.number());
 }
 
-void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QString& documentType, qint64 number)
+void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QString& documentType, qint64 number,
+                      bool reissueScreen)
 {
     const Session& s = dm.session();
     const auto invoice = LoadPrintedInvoice(dm.db(), s.CurrentCompany, s.CurrentLocation, documentType, number);
@@ -270,10 +271,11 @@ void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QStri
         dm.prompt().warning(QStringLiteral("Transacción no encontrada.!"));
         return;
     }
+    TextTicketLayout layout = TextTicketLayout::ViewOnlyInvoice();
+    layout.lookupMessages = !reissueScreen;
     TextTicketRequest request;
     request.invoice = *invoice;
-    request.customerName = FindCustomer(dm.context(), invoice->header.text("clt_codigo"), true).text;
-    const TextTicketLayout layout = TextTicketLayout::ViewOnlyInvoice();
+    request.customerName = FindCustomer(dm.context(), invoice->header.text("clt_codigo"), layout.lookupMessages).text;
     WriteTicketDevice(ticketDevice, TextTicketBytes(TextTicketLines(dm.context(), request, layout), layout));
 }
 

@@ -35,6 +35,10 @@ struct TextTicketLayout {
     bool advances = true;        // "Anticipo(s): "
     bool controlSequences = true;  // the cut (ESC "i") and feed (ESC "d" NUL) lines
     int closingBlankLines = 3;   // space lines before the control sequences
+    // The seller's (and the text-mode invoice's customer's) lookup shows its message
+    // when the code is missing; the re-issue screen's copies look up without one (the
+    // name then prints empty).
+    bool lookupMessages = true;
 
     static TextTicketLayout InvoiceTicket() { return {}; }
     static TextTicketLayout TransportVehicleTicket();
@@ -100,7 +104,9 @@ void PuntoVenta(Tfdatamodulo& dm, const QString& ticketDevice, const TextTicketR
 
 // The text-mode invoice of the document on screen (view-only): loads it ("Transacción
 // no encontrada.!" when it is not there), names the customer by its code, writes the
-// view-only layout to the device and changes nothing in the database.
-void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QString& documentType, qint64 number);
+// view-only layout to the device and changes nothing in the database. The re-issue
+// screen's copy looks the customer and the seller up without a message.
+void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QString& documentType, qint64 number,
+                      bool reissueScreen = false);
 
 }  // namespace quorbit

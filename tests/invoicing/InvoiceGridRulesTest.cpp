@@ -246,6 +246,22 @@ TEST_P(InvoiceGridRules, ArticleEntryRefusals)
         EXPECT_EQ(line().art_codigo, c.left);
         EXPECT_EQ(line().art_descripcion, "") << "nothing else happens to the row";
     }
+
+    // The re-issue mode refuses none of them and shows nothing: a known article fills
+    // the line, an unknown one is left as typed.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("re-issue: ") + c.name);
+        doc = fresh;
+        doc.mode = InvoiceMode::Reissue;
+        c.setUp();
+        prompt.clear();
+        line().alm_codigo = "01";
+        line().art_codigo = c.typed;
+        EXPECT_EQ(refusalOf([&] { CheckArticleLeave(ctx(), doc, 0, QString(), hooks); }), "");
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_EQ(line().art_codigo, c.typed);
+        EXPECT_EQ(line().art_descripcion.isEmpty(), c.typed == "NOPE");
+    }
 }
 
 TEST_P(InvoiceGridRules, UnknownCodeOpensTheLookup)

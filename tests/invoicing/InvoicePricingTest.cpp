@@ -338,6 +338,19 @@ TEST_P(InvoicePricing, DiscountChecks)
         EXPECT_DOUBLE_EQ(line().discountPercent, c.discountAfter);
         EXPECT_EQ(line().outsideLimits, c.marked);
         EXPECT_EQ(line().total, Money::parse(c.total));
+
+        // The re-issue mode takes the discount without a refusal or a question and
+        // never marks the line outside its limits.
+        SCOPED_TRACE("re-issue");
+        doc.mode = InvoiceMode::Reissue;
+        line().discountPercent = c.discount;
+        line().outsideLimits = false;
+        prompt.clear();
+        EXPECT_EQ(refusalOf([&] { CheckDiscountLeave(ctx(), doc, 0); }), "");
+        EXPECT_TRUE(prompt.shown.isEmpty());
+        EXPECT_DOUBLE_EQ(line().discountPercent, c.discount);
+        EXPECT_FALSE(line().outsideLimits);
+        doc.mode = InvoiceMode::Standard;
     }
 }
 

@@ -7,6 +7,10 @@
 #include "session/BaseSchema.h"
 #include "support/TestDatabase.h"
 
+#include "support/TestPictures.h"
+
+#include <QTemporaryDir>
+
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -345,6 +349,98 @@ TEST_P(InvoicePrintFlow, TheCustomerBalanceIsAgedAtTheInvoiceDate)
     EXPECT_EQ(aged.value("lblBalance"), "2,234.50");
     EXPECT_EQ(CustomerBalanceByAge(dm, "2", QDate(2024, 3, 15), "FT", 1, "A", M("1234.5")).value("lblfactura"), "0.00")
         << "a posted invoice without open balance shows 0.00";
+}
+
+// The re-issue screen's print of a roll-receipt type: one run that carries the copies,
+// for cash and credit types, with the preview box ticked or not; its payment
+// sub-reports and the receipt's logo band are left as they are.
+TEST_P(InvoicePrintFlow, ReissuePrintsTheRollReceiptOnceWithItsCopies)
+{
+    setType("tdo_autorizar_imprimir", "N");
+    setType("tdo_formato_impresion", "P");
+    setType("tdo_ind_logo", "S");
+    request.copiesText = "3";
+    struct Case {
+        const char* name;
+        bool reissue;
+        bool preview;
+        const char* credit;
+        QStringList layouts;
+        int copies;
+    };
+    const QStringList three{"rPuntoVenta", "rPuntoVenta", "rPuntoVenta"};
+    const QList<Case> cases = {
+        {"standard cash", false, false, "N", three, 1},
+        {"standard credit", false, false, "S", three, 1},
+        {"standard with preview", false, true, "N", {"ppReport1"}, 3},
+        {"re-issue cash", true, false, "N", {"rPuntoVenta"}, 3},
+        {"re-issue credit", true, false, "S", {"rPuntoVenta"}, 3},
+        {"re-issue with preview", true, true, "N", {"rPuntoVenta"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setType("tdo_afecta_cxc", c.credit);
+        request.reissue = c.reissue;
+        request.preview = c.preview;
+        s.UserIsAdministrator = true;  // the standard screen's later runs are reprints
+        EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+        EXPECT_EQ(runs, c.layouts);
+        EXPECT_EQ(last.copies, c.copies);
+        EXPECT_EQ(last.toScreen, c.preview);
+        for (const char* left : {"ppSubReport1", "ppSubReport2", "headerpvta"})
+            EXPECT_EQ(last.visible.contains(left), !c.reissue) << left;
+    }
+}
+
+// The re-issue screen's model "4": its older formato0004 with the location's logo
+// always, the balance by age, NCF and seller copied into its own labels, the page
+// footer on the first page only for an invoice of at most 23 lines, and neither the
+// total captions nor the discount rows of the standard formato0004.
+TEST_P(InvoicePrintFlow, ReissueModelFourFillsTheOlderFormat)
+{
+    QTemporaryDir dir;
+    const QString logo = WriteTestPicture(dir.filePath("logo.png"), 20, 10);
+    ASSERT_FALSE(logo.isEmpty());
+    db().execute("UPDATE localidades SET loc_logo = ? WHERE cia_codigo = ? AND loc_codigo = ?", {" " + logo + " ", "01", "01"});
+    setType("tdo_autorizar_imprimir", "N");
+    setType("tdo_modelo_impresion", "4");
+    setType("tdo_ind_logo", "N");
+    request.reissue = true;
+    request.sellerName = "VENDEDOR DE EJEMPLO";
+
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+    EXPECT_EQ(runs, QStringList{"formato0004"});
+    EXPECT_TRUE(last.visible.value("ppImage0004")) << "shown whatever tdo_ind_logo says";
+    EXPECT_EQ(last.logoFile, logo);
+    EXPECT_TRUE(last.visible.value("formato0004.PageFooter"));
+    EXPECT_EQ(last.captions.value("lblvendedor0004"), "VENDEDOR DE EJEMPLO");
+    EXPECT_EQ(last.captions.value("lblncf0004"), "NCF: E320000000001");
+    EXPECT_EQ(last.captions.value("lblfactura0004"), "500.00") << "the pending invoice's gross amount";
+    for (const QString aged : {"lblfactura", "lbl30dias", "lbl60dias", "lbl90dias", "lbl120dias", "lblmas120dias"})
+        EXPECT_EQ(last.captions.value(aged + "0004"), last.captions.value(aged)) << aged.toStdString();
+    EXPECT_EQ(last.captions.value("lblbalance0004"), last.captions.value("lblBalance"));
+    for (const char* untouched : {"lbltotalbruto", "lbltotaldescuento", "lbltotalsubtotal", "lbltotalitbis", "lbltotaltotal"}) {
+        EXPECT_FALSE(last.captions.contains(untouched)) << untouched;
+        EXPECT_FALSE(last.visible.contains(untouched)) << untouched;
+    }
+
+    // 24 lines leave the footer off the first page.
+    for (int item = 2; item <= 24; ++item)
+        db().insert(BaseTable("facturas_detalle"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", number},
+                        {"dfa_item", item + 100}, {"art_codigo", "0001"}, {"tpi_codigo", "01"}, {"dfa_cantidad", 1}});
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+    EXPECT_FALSE(last.visible.value("formato0004.PageFooter", true));
+
+    // A logo file that is not there stops the print with its name, before the layout.
+    for (const QString& missing : {QString(), dir.filePath("no-such-logo.png")}) {
+        SCOPED_TRACE(missing.toStdString());
+        db().execute("UPDATE localidades SET loc_logo = ? WHERE cia_codigo = ? AND loc_codigo = ?", {missing, "01", "01"});
+        EXPECT_EQ(print().end, InvoicePrintEnd::Stopped);
+        EXPECT_EQ(runs, QStringList());
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_TRUE(missing.isEmpty() || prompt.shown[0].contains(missing)) << prompt.shown[0].toStdString();
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoicePrintFlow);

@@ -65,6 +65,15 @@ protected:
                                         {"dfa_impuesto", "0.36"}, {"dfa_neto", "2469.00"},
                                         {"dfa_comentario", "LINEA " + QString::number(item)}});
     }
+    // Lines `from` to `to` more on FC 7, one unit at 2.00 each.
+    void moreLines(int from, int to)
+    {
+        for (int item = from; item <= to; ++item)
+            insert("facturas_detalle", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                        {"fac_codigo", 7}, {"dfa_item", item}, {"art_codigo", "0001"},
+                                        {"tpi_codigo", "01"}, {"dfa_cantidad", "1"}, {"dfa_precio", 2.0},
+                                        {"dfa_neto", "2.00"}});
+    }
     CustomerFormatInvoice load(qint64 number, bool issuesEcf = true)
     {
         return LoadCustomerFormatInvoice(ctx(), "FC", number, issuesEcf);

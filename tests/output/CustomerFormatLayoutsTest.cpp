@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestPictures.h"
+
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 namespace quorbit::test {
@@ -224,11 +225,7 @@ TEST_P(CustomerFormatLayoutsTest, PrintFlowCaptionsAndVisibility)
 
 TEST_P(CustomerFormatLayoutsTest, Formato0004PrintsPageOfPagesOnEveryPage)
 {
-    for (int item = 3; item <= 90; ++item)
-        insert("facturas_detalle", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
-                                    {"fac_codigo", 7}, {"dfa_item", item}, {"art_codigo", "0001"},
-                                    {"tpi_codigo", "01"}, {"dfa_cantidad", "1"}, {"dfa_precio", 2.0},
-                                    {"dfa_neto", "2.00"}});
+    moreLines(3, 90);
     const ReportDocument doc = format4.render(ctx(), load(7));
     const int pages = doc.pages.size();
     ASSERT_GE(pages, 2);
@@ -245,10 +242,8 @@ TEST_P(CustomerFormatLayoutsTest, Formato0004PrintsPageOfPagesOnEveryPage)
 TEST_P(CustomerFormatLayoutsTest, LogoAndPrintedFlag)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("logo.png");
-    QImage picture(80, 40, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    ASSERT_TRUE(picture.save(path));
+    const QString path = WriteTestPicture(dir.filePath("logo.png"), 80, 40);
+    ASSERT_FALSE(path.isEmpty());
     format1.setLogo(" " + path + " ");
     format1.layout().component("ppimage0001").visible = true;  // as the print flow shows it
     const ReportDocument one = format1.render(ctx(), load(7));
@@ -270,6 +265,73 @@ TEST_P(CustomerFormatLayoutsTest, LogoAndPrintedFlag)
                           {"01", "FC", 7})
                   .toString(),
               "N");
+}
+
+// The re-issue screen's older formato0004: the heading of formato0001 with the NCF,
+// the contact and the seller; a page footer with the balance by age and the totals
+// (no summary, no QR code); a thin rule under the lines from the page's 24th on.
+TEST_P(CustomerFormatLayoutsTest, ReissueFormato0004IsTheOlderLayout)
+{
+    CustomerFormat0004 reissue(true);
+    ReportLayout& l = reissue.layout();
+    l.component("lblncf0004").caption = "NCF: E310000000007";  // set by the print flow
+    l.component("lblvendedor0004").caption = "VENDEDOR DE EJEMPLO";
+    l.component("lblfactura0004").caption = "1,180.00";
+    l.component("lblbalance0004").caption = "1,280.00";
+    const ReportDocument doc = reissue.render(ctx(), load(7));
+    ASSERT_EQ(doc.pages.size(), 1);
+    for (const auto& [name, text] : QList<std::pair<const char*, const char*>>{
+             {"lblncf0004", "NCF: E310000000007"},
+             {"lblvendedor0004", "VENDEDOR DE EJEMPLO"},
+             {"lblclt_contacto0004", "JUAN CONTACTO"},
+             {"lblclt_rnc0004", "RNC: 101010101"},
+             {"lblclt_nombre0004", "EMPRESA CLIENTE DE EJEMPLO, S.R.L."},
+             {"lblclt_sector0004", "ENSANCHE NACO, SANTO DOMINGO"},
+             {"lblfactura0004", "1,180.00"},
+             {"lbl30dias0004", "0.00"},
+             {"lblbalance0004", "1,280.00"},
+             {"FAC_BRUTO", "1,100.00"},
+             {"FAC_NETO", "1,180.00"},
+             {"LOC_FAX", "809-000-0009"},
+             {"Dfa_cantidad", "1,234.50"},
+         })
+        EXPECT_EQ(textOf(doc, name), text) << name;
+    for (const char* absent : {"QR4", "lbltotaltotal", "lblusuario4", "ppSystemVariable0004", "ppImage0004"})
+        EXPECT_EQ(doc.find(absent), nullptr) << absent;
+    EXPECT_GT(doc.find("lblfactura0004")->rectMm.top(), doc.findAll("DFA_NETO").last()->rectMm.top());
+    EXPECT_TRUE(doc.findAll("sDetalle").isEmpty()) << "no rule before the 24th line";
+
+    // 60 lines: the rule from the 24th line of each page; the footer is left off the
+    // first page when the print flow says so, and closes every later page.
+    moreLines(3, 60);
+    reissue.setFooterOnFirstPage(false);
+    const ReportDocument many = reissue.render(ctx(), load(7));
+    ASSERT_GE(many.pages.size(), 2);
+    EXPECT_EQ(many.find("lblfactura0004", 0), nullptr);
+    EXPECT_NE(many.find("lblfactura0004", many.pages.size() - 1), nullptr);
+    int linesOnFirstPage = 0;
+    int rulesOnFirstPage = 0;
+    for (const ReportItem& item : many.pages[0].items) {
+        linesOnFirstPage += item.name == "DFA_NETO";
+        rulesOnFirstPage += item.name == "sDetalle";
+    }
+    ASSERT_GT(linesOnFirstPage, 23);
+    EXPECT_EQ(rulesOnFirstPage, linesOnFirstPage - 23);
+
+    reissue.setFooterOnFirstPage(true);
+    EXPECT_NE(reissue.render(ctx(), load(7)).find("lblfactura0004", 0), nullptr);
+}
+
+// An invoice of more than 23 lines that still ends on its first page is not left
+// without its totals: the footer then closes that page.
+TEST_P(CustomerFormatLayoutsTest, ReissueFormato0004NeverPrintsWithoutItsTotals)
+{
+    moreLines(3, 25);
+    CustomerFormat0004 reissue(true);
+    reissue.setFooterOnFirstPage(false);
+    const ReportDocument doc = reissue.render(ctx(), load(7));
+    EXPECT_NE(doc.find("FAC_NETO", doc.pages.size() - 1), nullptr);
+    EXPECT_EQ(doc.findAll("DFA_NETO").size(), 25);
 }
 
 QUORBIT_ON_ALL_ENGINES(CustomerFormatLayoutsTest);

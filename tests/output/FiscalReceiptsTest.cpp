@@ -171,6 +171,22 @@ TEST_P(FiscalReceiptsTest, AnInvoiceWithItsNifPrintsTheNonFiscalCopyInstead)
     EXPECT_EQ(printedFlag(), "N");
 }
 
+// The non-fiscal copy of the re-issue screen looks a missing seller up without a
+// message; the standard screen's shows it. Both print the line without a name.
+TEST_P(FiscalReceiptsTest, TheReissueCopyLooksTheSellerUpSilently)
+{
+    db().execute("UPDATE facturas SET ven_codigo = ? WHERE fac_codigo = ?", {"V9", 1001});
+    for (bool reissue : {false, true}) {
+        SCOPED_TRACE(reissue ? "re-issue" : "standard");
+        prompt.clear();
+        FiscalReceiptRequest r = request();
+        r.sellerLookupMessage = !reissue;
+        const QStringList lines = NonFiscalCopyLines(*dm, r, NonFiscalCopyStyle::Epson);
+        EXPECT_TRUE(lines.contains("             Vendedor: ")) << lines.join("\n").toStdString();
+        EXPECT_EQ(prompt.contains("Vendedor no encontrado. Por favor verifique."), !reissue);
+    }
+}
+
 TEST_P(FiscalReceiptsTest, AReceiptStoppedPartWayIsCancelledOnThePrinter)
 {
     db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ? WHERE fac_codigo = ?", {"XX", 1001});

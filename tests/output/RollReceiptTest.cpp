@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include "support/TestPictures.h"
+
 #include <QTemporaryDir>
 
 namespace quorbit::test {
@@ -168,12 +169,9 @@ TEST_P(RollReceiptTest, PrintFlowSettingsPersistBetweenRuns)
 TEST_P(RollReceiptTest, LogoPrintsAtItsOwnSizeAboveTheHeading)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("logo.png");
-    QImage picture(200, 80, QImage::Format_RGB32);  // 25 x 10 mm at 8 dots per millimetre
-    picture.fill(Qt::black);
-    picture.setDotsPerMeterX(8000);
-    picture.setDotsPerMeterY(8000);
-    ASSERT_TRUE(picture.save(path));
+    // 25 x 10 mm at 8 dots per millimetre.
+    const QString path = WriteTestPicture(dir.filePath("logo.png"), 200, 80, 8);
+    ASSERT_FALSE(path.isEmpty());
 
     const ReportDocument without = receipt.render(ctx(), load());
     EXPECT_EQ(without.find("imagepvta"), nullptr);
@@ -203,6 +201,44 @@ TEST_P(RollReceiptTest, RenderingDoesNotMarkTheInvoicePrinted)
         receipt.render(ctx(), load());
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(printedFlag(), "N");
+}
+
+// The re-issue screen's older receipt: a letter-long page of the roll without the logo
+// band, "Cliente:" and "Vendedor", the article's description under each line,
+// "Valor Pagado:" and "Valor Devuelto:", and no payment forms.
+TEST_P(RollReceiptTest, ReissueCopyIsTheOlderLayout)
+{
+    QTemporaryDir dir;
+    const QString path = WriteTestPicture(dir.filePath("logo.png"), 40, 20);
+    ASSERT_FALSE(path.isEmpty());
+
+    RollReceipt reissue(true);
+    reissue.setLogo(path);  // the older receipt has no logo to show
+    const ReportDocument doc = reissue.render(ctx(), load());
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_FALSE(doc.continuous);
+    EXPECT_DOUBLE_EQ(doc.pageSizeMm.width(), 80.01);
+    EXPECT_DOUBLE_EQ(doc.pageSizeMm.height(), 279.4);
+    EXPECT_EQ(doc.find("imagepvta"), nullptr);
+    EXPECT_EQ(textOf(doc, "lblCliente"), "Cliente:");
+    EXPECT_EQ(textOf(doc, "lblVendedor"), "Vendedor");
+    EXPECT_EQ(textOf(doc, "lblFAC_MONTO_RECIBIDO"), "Valor Pagado:");
+    EXPECT_EQ(textOf(doc, "lblFAC_MONTO_DEVUELTO"), "Valor Devuelto:");
+    EXPECT_EQ(textOf(doc, "FAC_MONTO_RECIBIDO"), "1,500.00");
+    EXPECT_TRUE(doc.findAll("fpa_descripcion").isEmpty());
+    EXPECT_TRUE(doc.findAll("codigo_descripcion").isEmpty());
+    const QList<const ReportItem*> articles = doc.findAll("art_descripcion");
+    ASSERT_EQ(articles.size(), 2);
+    const RollReceiptInvoice inv = load();
+    EXPECT_EQ(articles[1]->text.split('\n').join(' '), inv.lines[1].description);
+    EXPECT_FALSE(inv.lines[1].description.isEmpty());
+    EXPECT_EQ(doc.findAll("Dfa_neto")[1]->text, "600.00");
+    EXPECT_EQ(doc.find("loc_direccion")->text, "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO") << "one line, not a memo";
+
+    // The standard receipt keeps its own captions beside it.
+    const ReportDocument standard = receipt.render(ctx(), load());
+    EXPECT_EQ(textOf(standard, "lblCliente"), "CLIENTE:");
+    EXPECT_EQ(textOf(standard, "lblFAC_MONTO_RECIBIDO"), "Pagado:");
 }
 
 QUORBIT_ON_ALL_ENGINES(RollReceiptTest);

@@ -193,6 +193,25 @@ TEST_P(TextTicketTest, TextModeInvoiceOfAMissingNumberWritesNothing)
     EXPECT_EQ(printedFlag(), "N");
 }
 
+// The re-issue screen's text-mode invoice looks the customer and the seller up
+// without a message; the standard one shows theirs. Both print the names empty.
+TEST_P(TextTicketTest, TextModeInvoiceOfTheReissueScreenLooksUpSilently)
+{
+    db().execute("UPDATE facturas SET clt_codigo = ?, ven_codigo = ? WHERE fac_codigo = ?", {"NADIE", "V9", 1001});
+    const QString device = dir.filePath("lpt1");
+    for (bool reissue : {false, true}) {
+        SCOPED_TRACE(reissue ? "re-issue" : "standard");
+        prompt.clear();
+        dlgImprimirClick(*dm, device, "FT", 1001, reissue);
+        EXPECT_EQ(prompt.contains("Cliente no encontrado. Por favor verifique."), !reissue);
+        EXPECT_EQ(prompt.contains("Vendedor no encontrado. Por favor verifique."), !reissue);
+        EXPECT_EQ(prompt.shown.size(), reissue ? 0 : 2);
+        const QByteArray text = readAll(device);
+        EXPECT_TRUE(text.contains("\r\nCliente: \r\n")) << text.constData();
+        EXPECT_TRUE(text.contains("\r\nVendedor: \r\n")) << text.constData();
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(TextTicketTest);
 
 }  // namespace

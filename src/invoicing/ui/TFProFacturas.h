@@ -177,6 +177,9 @@ public:
     // ---- Printing (TFProFacturasPrint.cpp)
     // "Factura(F4)": the print flow on the invoice in the type and number boxes.
     virtual void btnImprimirClick();
+    // F4 in the grid while "Factura(F4)" is hidden: the text-mode invoice of the
+    // invoice in the type and number boxes, read again, on the ticket port.
+    virtual void dlgImprimirClick();
     // How a layout runs (the report layouts by default); tests record the runs.
     using LayoutRunner = std::function<LayoutRun(const QString& layout, const InvoicePrintSettings& settings)>;
     void setLayoutRunner(LayoutRunner runner) { m_layoutRunner = std::move(runner); }

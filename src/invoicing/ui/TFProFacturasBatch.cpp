@@ -259,6 +259,12 @@ void TFProFacturasBatch::btnImprimirClick()
     TFProFacturas::btnImprimirClick();
 }
 
+void TFProFacturasBatch::dlgImprimirClick()
+{
+    LocationScope here(m_dm.session(), m_location);
+    TFProFacturas::dlgImprimirClick();
+}
+
 void TFProFacturasBatch::btnLimpiarClick()
 {
     Session& s = m_dm.session();

@@ -28,6 +28,9 @@ public:
     void btnLimpiarClick() override;
     // "Factura(F4)": the print flow at the screen's location, without an e-CF issue.
     void btnImprimirClick() override;
+    // F4 in the grid while "Factura(F4)" is hidden: the text-mode invoice at the
+    // screen's location, its customer and seller looked up without a message.
+    void dlgImprimirClick() override;
 
     // "R eNCF": the invoice's e-CF issued and sent again under its own e-NCF.
     void btn_ecfClick();

@@ -1,8 +1,6 @@
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ui/CellGrid.h"
 
-#include "output/TextTicket.h"
-
 #include "invoicing/InvoiceGridColumns.h"
 #include "invoicing/StockLinks.h"
 #include "platform/Prompt.h"
@@ -506,11 +504,7 @@ void TFProFacturas::sgDetalleKeyUp(int key)
         if (QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir")); print && print->isVisible()) {
             print->click();
         } else {
-            RunAction(m_dm.prompt(), [this] {
-                dlgImprimirClick(m_dm, TicketDevicePath(m_doc.settings.ticketPort),
-                                 m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
-                                 m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong());
-            });
+            dlgImprimirClick();
         }
         break;
     case Qt::Key_F9:

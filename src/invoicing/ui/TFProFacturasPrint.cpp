@@ -143,6 +143,16 @@ void TFProFacturas::btnImprimirClick()
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
 }
 
+void TFProFacturas::dlgImprimirClick()
+{
+    RunAction(m_dm.prompt(), [this] {
+        quorbit::dlgImprimirClick(m_dm, TicketDevicePath(m_doc.settings.ticketPort),
+                                  m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
+                                  m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong(),
+                                  m_reissuePrint);
+    });
+}
+
 LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePrintSettings& settings)
 {
     const SessionContext ctx = m_dm.context();
@@ -151,7 +161,7 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
     ReportDocument doc;
     if (layout == QLatin1String("rPuntoVenta")) {
         if (!m_rollReceipt)
-            m_rollReceipt = std::make_unique<RollReceipt>();
+            m_rollReceipt = std::make_unique<RollReceipt>(m_reissuePrint);
         const bool issuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
         const RollReceiptInvoice invoice = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
         m_rollReceipt->setLogo(settings.visible.value(QStringLiteral("headerpvta")) ? settings.logoFile : QString());
@@ -162,7 +172,7 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
                                    : layout == QLatin1String("ppReport11") ? LetterLayout::Report11
                                                                            : LetterLayout::Report1;
         if (!m_letterLayouts)
-            m_letterLayouts = std::make_unique<LetterInvoiceLayouts>();
+            m_letterLayouts = std::make_unique<LetterInvoiceLayouts>(m_reissuePrint);
         LetterScreenValues screen;
         screen.customerName = m_doc.customerName;
         screen.customerTaxIdText = m_doc.clt_rnc;
@@ -170,6 +180,7 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
         screen.locationIssuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
         screen.locationIndicator = m_dm.session().LocationIndicator;
         screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
+        screen.reissueScreen = m_reissuePrint;
         const LetterInvoice invoice = LoadLetterInvoice(ctx, which, type, number, screen);
         m_letterLayouts->apply({settings.captions, settings.visible, settings.fontStyle, settings.paymentMemo,
                                 settings.pageHeightInches});
@@ -186,8 +197,9 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
             doc = m_formato0001->render(ctx, invoice);
         } else {
             if (!m_formato0004)
-                m_formato0004 = std::make_unique<CustomerFormat0004>();
+                m_formato0004 = std::make_unique<CustomerFormat0004>(m_reissuePrint);
             ApplyPrintSettings(m_formato0004->layout(), settings);
+            m_formato0004->setFooterOnFirstPage(settings.visible.value(QStringLiteral("formato0004.PageFooter"), true));
             m_formato0004->setLogo(settings.visible.value(QStringLiteral("ppImage0004")) ? settings.logoFile : QString());
             doc = m_formato0004->render(ctx, invoice);
         }
@@ -222,6 +234,7 @@ bool TFProFacturas::printFiscalReceipt(const QString& model)
     r.receiptTypeText = m_doc.ncf_codigo;
     r.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
     r.sellerName = m_view.sellerName;
+    r.sellerLookupMessage = !m_reissuePrint;
     if (model == QLatin1String("DASCOM"))
         return PuntoVenta_ifdascom(m_dm, m_fiscalPrinter, r) == FiscalReceiptOutcome::Recorded;
     if (model == QLatin1String("STAR"))

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -611,6 +613,42 @@ TEST_P(ReissueScreen, TheAutomaticPassSendsEachDocumentItOpens)
     for (QMdiSubWindow* sub : area->subWindowList())
         open += sub->isVisible() ? 1 : 0;
     EXPECT_EQ(open, 0);
+}
+
+// F4 in the grid while "Factura(F4)" is hidden prints the text-mode invoice, read
+// again, on the ticket port: its seller looked up without a message, a number that is
+// not there refused with its message; the screen stays open.
+TEST_P(ReissueScreen, F4WithThePrintButtonHiddenPrintsTheTextInvoice)
+{
+    const QString port = dir.filePath("lpt1");
+    QFile ports(dir.filePath("puertopvta.txt"));
+    ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+    ports.write(port.toUtf8() + "\n");
+    ports.close();
+    s.SettingsFolder = dir.path();
+    db().execute("UPDATE facturas SET ven_codigo = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                 {"V9", "01", "FT", first});
+    s.DocumentViewOnly = true;
+    TFProFacturasBatch& w = open(first, true, false, false);
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_FALSE(button("btnImprimir")->isVisible());
+    prompt.clear();
+    auto* grid = w.findChild<QTableWidget*>("sgDetalle");
+    QTest::keyClick(grid, Qt::Key_F4);
+    QFile ticket(port);
+    ASSERT_TRUE(ticket.open(QIODevice::ReadOnly));
+    const QByteArray text = ticket.readAll();
+    ticket.close();
+    EXPECT_TRUE(text.contains("Numero: " + QByteArray::number(first))) << text.constData();
+    EXPECT_TRUE(text.contains("\r\nVendedor: \r\n")) << text.constData();
+    EXPECT_EQ(prompt.shown, QStringList());
+
+    QFile::remove(port);
+    edit("editfac_codigo")->setText("999");
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(prompt.shown, QStringList{"Transacción no encontrada.!"});
+    EXPECT_FALSE(QFile::exists(port));
+    EXPECT_TRUE(w.isVisible());
 }
 
 QUORBIT_ON_ALL_ENGINES(ReissueScreen);
