@@ -280,6 +280,25 @@ TEST_P(SchemaUpgradeTest, FailedColumnOfAnExistingTableStopsWithTheDatabasesErro
     EXPECT_FALSE(db().hasColumn("conduces", "con_ind_impreso"));         // listed after it
 }
 
+// A column whose starting value fails is not left behind empty: the next run adds it
+// and gives the value.
+TEST_P(SchemaUpgradeTest, ColumnWhoseStartingValueFailsIsAddedByTheNextRun)
+{
+    createOlderSchema();
+    db().exec("DROP TABLE parametros_con");
+    db().exec("CREATE TABLE parametros_con (cia_codigo VARCHAR(20))");
+    db().execute("INSERT INTO parametros_con (cia_codigo) VALUES (?)", {"01"});
+    EXPECT_THROW(UpgradeDatabaseSchema(db()), DatabaseError);  // copies a column it lacks
+    EXPECT_TRUE(db().hasColumn("parametros_con", "cat_intereses_percibidos"));
+    EXPECT_FALSE(db().hasColumn("parametros_con", "cat_descuento_recibos"));
+
+    db().exec("ALTER TABLE parametros_con ADD cat_descto_ventas VARCHAR(20)");
+    db().execute("UPDATE parametros_con SET cat_descto_ventas = ?", {"4105"});
+    UpgradeDatabaseSchema(db());
+    EXPECT_EQ(value("parametros_con", "cat_descuento_recibos").toString(), "4105");
+    EXPECT_EQ(value("parametros_con", "cat_descto_ventas_credito").toString(), "4105");
+}
+
 // On a database that has everything, the upgrade reads the catalogue once per table
 // and column and changes nothing.
 TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
