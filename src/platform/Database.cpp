@@ -121,21 +121,13 @@ bool keptStatement(Engine engine, const QString& sql, bool hasParams)
     return hasParams || (engine == Engine::SQLite && startsWithAny(sql, {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE"}));
 }
 
-const ColumnDef* findColumn(const TableDef& table, const QString& name)
-{
-    for (const ColumnDef& c : table.columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
-}
-
 // The row's columns as the table spells them, and their values in the same order.
 void columnsOf(const TableDef& table, const Row& row, QStringList& columns, QVariantList& values)
 {
     if (row.isEmpty())
         throw DatabaseError(QStringLiteral("No hay columnas que grabar en la tabla %1.").arg(table.name));
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        const ColumnDef* column = findColumn(table, it.key());
+        const ColumnDef* column = FindColumn(table, it.key());
         if (!column)
             throw DatabaseError(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(table.name, it.key()));
         columns << column->name;

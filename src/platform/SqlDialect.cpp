@@ -144,6 +144,10 @@ public:
             output << (column.match(item).hasMatch() ? "inserted." + item : item);
         return QStringLiteral("UPDATE %1 SET %2 OUTPUT %3 WHERE %4").arg(table, assignments, output.join(", "), condition);
     }
+    QString quoteIdentifier(const QString& name) const override
+    {
+        return '[' + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]")) + ']';
+    }
     QString trim(const QString& expr) const override { return "LTRIM(RTRIM(" + expr + "))"; }
     QString isDigits(const QString& expr) const override
     {
@@ -183,6 +187,11 @@ QString SqlDialect::typeName(ColumnType type, int size, int scale) const
         return type == ColumnType::Decimal ? spelling.arg(size).arg(scale) : spelling.arg(size);
     }
     return {};
+}
+
+QString SqlDialect::quoteIdentifier(const QString& name) const
+{
+    return '"' + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + '"';
 }
 
 QString SqlDialect::updateReturning(const QString& table, const QString& assignments, const QString& condition,

@@ -34,6 +34,10 @@ public:
     virtual QString tableColumnsQuery() const = 0;
     // Statement listing every table name of the database (first column).
     virtual QString tablesQuery() const = 0;
+    // The table or column name quoted as an identifier, quote characters inside it
+    // doubled. A name in lower case means the same quoted or not on every engine
+    // (PostgreSQL folds unquoted names to lower case).
+    virtual QString quoteIdentifier(const QString& name) const;
     // Column type as written in CREATE TABLE.
     QString typeName(ColumnType type, int size, int scale) const;
     // Whole column definition of an auto-numbered integer key.

@@ -26,6 +26,14 @@ const TableDef& TableCatalog::table(const QString& name) const
     return *t;
 }
 
+const ColumnDef* FindColumn(const TableDef& table, const QString& name)
+{
+    for (const ColumnDef& c : table.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& table)
 {
     QStringList lines;

@@ -33,6 +33,9 @@ struct TableDef {
     bool identityKey = false;  // the first column is an auto-numbered integer key
 };
 
+// The table's column of that name, found without regard to case; null when it has none.
+const ColumnDef* FindColumn(const TableDef& table, const QString& name);
+
 // A view: its SELECT is written in portable SQL.
 struct ViewDef {
     QString name;

@@ -221,15 +221,9 @@ void CreateBaseSchema(Database& db)
 
 int ColumnWidth(const QString& table, const QString& column)
 {
-    for (const TableDef& t : BaseTables()) {
-        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const ColumnDef& c : t.columns) {
-            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                return c.type == ColumnType::Text || c.type == ColumnType::Char ? c.size : 0;
-        }
-    }
-    return 0;
+    const TableDef* t = BaseCatalog().find(table);
+    const ColumnDef* c = t ? FindColumn(*t, column) : nullptr;
+    return c && (c->type == ColumnType::Text || c->type == ColumnType::Char) ? c->size : 0;
 }
 
 }  // namespace quorbit

@@ -52,6 +52,11 @@ TEST(SqlDialectTypes, SqlServerReturnsTheChangedRowThroughOutput)
               "UPDATE t SET n = n + 1 OUTPUT inserted.n, inserted.*, GETDATE() WHERE k = ?");
 }
 
+TEST(SqlDialectTypes, SqlServerQuotesNamesInBrackets)
+{
+    EXPECT_EQ(SqlDialect::create(Engine::SqlServer)->quoteIdentifier("a]b"), "[a]]b]");
+}
+
 // The dialect's expressions run on each engine.
 class SqlDialectOnEngine : public quorbit::test::DatabaseTest {
 protected:
@@ -95,6 +100,17 @@ TEST_P(SqlDialectOnEngine, DigitsAndZeroPadding)
         EXPECT_EQ(db().scalar("SELECT " + d.zeroPadded("n", 10) + " FROM (SELECT CAST(? AS BIGINT) AS n) t", {number})
                       .toString(),
                   QString(expected));
+}
+
+// A quote character inside a quoted name stays part of the name.
+TEST_P(SqlDialectOnEngine, QuotedNameKeepsItsQuoteCharacters)
+{
+    const SqlDialect& d = db().dialect();
+    const QString table = d.quoteIdentifier("odd\"name]");
+    db().exec("CREATE TABLE " + table + " (" + d.quoteIdentifier("c") + " INTEGER)");
+    db().execute("INSERT INTO " + table + " (c) VALUES (?)", {5});
+    EXPECT_EQ(db().scalar("SELECT c FROM " + table).toInt(), 5);
+    EXPECT_TRUE(db().tableExists("odd\"name]"));
 }
 
 QUORBIT_ON_ALL_ENGINES(SqlDialectOnEngine);

@@ -16,6 +16,7 @@
 #include "session/ui/MenuPermissions.h"
 #include "session/ui/SearchByFieldCode.h"
 #include "session/ModuleParameters.h"
+#include "session/SchemaUpgrade.h"
 
 #include <QAction>
 #include <QApplication>
@@ -731,8 +732,17 @@ void TFMenuPrincipal::imgLogoClick()
     // The schema upgrade is for the users who hold the administrator right.
     if (!m_dm.session().UserIsAdministrator)
         return;
-    if (m_dm.prompt().confirm(QStringLiteral("Desea actualizar la base de datos?")))
-        m_dm.prompt().info(kNotAvailable);
+    if (!m_dm.prompt().confirm(QStringLiteral("Desea actualizar la base de datos?")))
+        return;
+    const bool upgraded = RunAction(m_dm.prompt(), [this] {
+        try {
+            UpgradeDatabaseSchema(m_dm.db());
+        } catch (const UserError& e) {
+            throw Refusal(QStringLiteral("Base de datos NO ACTUALIZADA. Por favor, revise el siguiente mensaje: ") + e.text());
+        }
+    });
+    if (upgraded)
+        m_dm.prompt().info(QStringLiteral("Base de datos ACTUALIZADA correctamente."));
 }
 
 void TFMenuPrincipal::pnlHelpDeskClick()

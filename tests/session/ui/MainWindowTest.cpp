@@ -304,6 +304,43 @@ TEST_P(MainWindowTest, ClosingAsksAndOnlyYesLeavesTheSystem)
     EXPECT_EQ(auditRows(QStringLiteral("salidadelsistema")), 1);
 }
 
+// The logo runs the schema upgrade for an administrator who confirms, and says how
+// it ended.
+TEST_P(MainWindowTest, LogoRunsTheSchemaUpgradeForAnAdministratorWhoConfirms)
+{
+    const QString question = QStringLiteral("Desea actualizar la base de datos?");
+    TFMenuPrincipal& w = open(QStringLiteral("ANA"));
+    db().exec("DROP TABLE id");
+
+    s.UserIsAdministrator = false;
+    prompt.clear();
+    w.imgLogoClick();
+    EXPECT_TRUE(prompt.shown.isEmpty());
+
+    s.UserIsAdministrator = true;
+    prompt.queueAnswer(false);
+    w.imgLogoClick();
+    EXPECT_EQ(prompt.shown, QStringList{question});
+    EXPECT_FALSE(db().tableExists("id"));
+
+    prompt.clear();
+    prompt.queueAnswer(true);
+    w.imgLogoClick();
+    EXPECT_EQ(prompt.shown, (QStringList{question, QStringLiteral("Base de datos ACTUALIZADA correctamente.")}));
+    EXPECT_TRUE(db().tableExists("id"));
+
+    // A view in place of a table refuses the new column: the database's text is shown.
+    db().exec("DROP TABLE caja");
+    db().exec("CREATE VIEW caja AS SELECT cia_codigo FROM companias");
+    prompt.clear();
+    prompt.queueAnswer(true);
+    w.imgLogoClick();
+    const QString failed = QStringLiteral("Base de datos NO ACTUALIZADA. Por favor, revise el siguiente mensaje: ");
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_TRUE(prompt.shown[1].startsWith(failed)) << prompt.shown[1].toStdString();
+    EXPECT_GT(prompt.shown[1].size(), failed.size());
+}
+
 TEST_P(MainWindowTest, LocationRncCheckListsTheLocationsWithoutRnc)
 {
     db().execute("UPDATE localidades SET loc_rnc = '  ', loc_tipo_impresion = 'FISCAL' WHERE cia_codigo = '01'");

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace quorbit {
+
+class Database;
+
+// The value a column added by the upgrade gets in every row of its table: a fixed
+// SQL expression, in which "?" binds `value`. No expression: the column starts NULL.
+struct StartingValue {
+    QString expression;
+    QVariant value;
+};
+
+// One column that the upgrade adds to a table of an older database when it is
+// missing. Its type is the one the base schema gives it.
+struct UpgradeColumn {
+    UpgradeColumn(QString tableName, QString columnName, StartingValue startingValue = {})
+        : table(std::move(tableName)), column(std::move(columnName)), start(std::move(startingValue)) {}
+
+    QString table;
+    QString column;
+    StartingValue start;
+};
+
+// The tables the upgrade creates when missing, in the order it creates them.
+const QStringList& UpgradeTables();
+// The columns it adds when missing, in the order it adds them.
+const std::vector<UpgradeColumn>& UpgradeColumns();
+
+// Creates the table (one of UpgradeTables(), as the base schema defines it) when the
+// database's catalogue lists no column of it. True when it was created.
+bool EnsureTable(Database& db, const QString& table);
+
+// Adds the column when the catalogue does not list it (names compared without
+// regard to case), then gives every row its starting value; the two take effect
+// together. A table that is missing altogether is first created with its company
+// code alone. Any failure propagates with the database's text. True when added.
+bool EnsureColumn(Database& db, const UpgradeColumn& column);
+
+// Brings a database made by an older version up to the tables and columns this one
+// reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
+// each of UpgradeColumns(). Safe to run any number of times; on a database that has
+// everything it only reads the catalogue. The first failure stops it with a
+// DatabaseError; what was done before stays, and the next run goes on from there.
+void UpgradeDatabaseSchema(Database& db);
+
+}  // namespace quorbit
