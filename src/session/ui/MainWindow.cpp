@@ -16,6 +16,7 @@
 #include "session/ui/MenuPermissions.h"
 #include "session/ui/SearchByFieldCode.h"
 #include "session/ModuleParameters.h"
+#include "session/SmtpMail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -454,6 +455,7 @@ bool TFMenuPrincipal::startSessionSteps()
     spCiaLoc->setEnabled(m_dm.qry_companias.recordCount() > 1 || m_dm.qryLocalidades.recordCount() > 1);
     spTipoInv->setEnabled(m_dm.qry_tipos_inventario.recordCount() > 1);
     MostrarBanner(LoadStartupMessages(m_dm));
+    s.LocationAdminEmails = GetLocationAdminEmails(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
     return true;
 }
 
@@ -658,6 +660,7 @@ void TFMenuPrincipal::spCiaLocClick()
         }
         settleInventoryType();
         RefreshStatusBar();
+        s.LocationAdminEmails = GetLocationAdminEmails(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
     });
 }
 
