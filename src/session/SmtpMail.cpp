@@ -153,11 +153,12 @@ QString FailureText(CURLcode code, const char* detail, const SmtpAccount& accoun
         return QStringLiteral("el servidor de correo no aceptó el usuario o la clave de la cuenta (%1).").arg(why);
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
         return QStringLiteral("el servidor de correo cerró la conexión (%1).").arg(why);
     case CURLE_READ_ERROR:
         return QStringLiteral("no se pudo leer el archivo adjunto (%1).").arg(why);
     default:
+        // The refusals of the sender, a recipient or the message come as CURLE_SEND_ERROR
+        // with the server's code in the detail ("RCPT failed: 550").
         return QStringLiteral("el servidor de correo no aceptó el mensaje (%1).").arg(why);
     }
 }
@@ -178,8 +179,15 @@ void Send(const SmtpAccount& account, Prompt& prompt, const QString& to, const Q
         throw MailFailure{QStringLiteral("el servidor de correo configurado no es válido.")};
     const QStringList recipients = Recipients(to);
 
+    // Declared before the handle, so that the handle is cleaned up (saying QUIT)
+    // while all it points to is still there.
+    char error[CURL_ERROR_SIZE] = {};
+    List headers;
+    List envelope;
+    Mime mime;
     Easy easy(curl_easy_init());
-    Mime mime(easy ? curl_mime_init(easy.get()) : nullptr);
+    if (easy)
+        mime.reset(curl_mime_init(easy.get()));
     if (!easy || !mime)
         throw MailFailure{QStringLiteral("no se pudo preparar el mensaje.")};
     CURL* h = easy.get();
@@ -206,12 +214,10 @@ void Send(const SmtpAccount& account, Prompt& prompt, const QString& to, const Q
         }
     }
 
-    List headers;
     Append(headers, "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
     Append(headers, "From: <" + sender.toUtf8() + '>');
     Append(headers, "To: " + recipients.join(QStringLiteral(", ")).toUtf8());
     Append(headers, "Subject: " + HeaderText(subject));
-    List envelope;
     for (const QString& address : recipients)
         Append(envelope, '<' + address.toUtf8() + '>');
 
@@ -220,7 +226,6 @@ void Send(const SmtpAccount& account, Prompt& prompt, const QString& to, const Q
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
     const QByteArray caFile = QFile::encodeName(account.caFile.trimmed());
-    char error[CURL_ERROR_SIZE] = {};
 
     Check(curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData()));
     Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp"));

@@ -120,6 +120,19 @@ TEST_F(SmtpMail, TwoRecipientsAreAddressedInOneMessageOverTlsAfterLogin)
     EXPECT_FALSE(mail.data.contains("filename="));
 }
 
+TEST_F(SmtpMail, ALineBreakInTheSubjectStaysInsideTheSubject)
+{
+    SmtpDouble server;
+    const QString subject = QStringLiteral("Factura FT-15\r\nBcc: otro@x.example");
+    SendSmtpMail(AccountOf(server), prompt, QStringLiteral("ana@cliente.example"), subject, QStringLiteral("Texto"),
+                 QString());
+    const QList<ReceivedMail> mails = server.messages();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(DecodedHeader(mails.first().header("Subject")), subject);
+    EXPECT_TRUE(mails.first().header("Bcc").isEmpty());
+    EXPECT_EQ(mails.first().recipients, QList<QByteArray>{"ana@cliente.example"});
+}
+
 TEST_F(SmtpMail, APdfAttachmentArrivesAsABase64PartWithItsFileName)
 {
     SmtpDouble server;
@@ -198,6 +211,7 @@ TEST_F(SmtpMail, FailuresAreShownOnceWithoutTheAccount)
         SmtpDouble::Security security;
         std::function<void(SmtpAccount&)> change;
         QString says;  // part of the text after the prefix
+        QString to = QStringLiteral("ana@cliente.example");
     };
     const Case cases[] = {
         {"wrong password", SmtpDouble::Security::StartTls, [](SmtpAccount& a) { a.password = "otra clave"; },
@@ -214,14 +228,17 @@ TEST_F(SmtpMail, FailuresAreShownOnceWithoutTheAccount)
          QStringLiteral("no se pudo conectar con el servidor de correo")},
         {"no account", SmtpDouble::Security::StartTls, [](SmtpAccount& a) { a.host.clear(); },
          QStringLiteral("no hay una cuenta de correo configurada")},
+        // One refused recipient stops the message for all: nobody gets half a mailing.
+        {"recipient refused", SmtpDouble::Security::StartTls, [](SmtpAccount&) {},
+         QStringLiteral("no aceptó el mensaje (RCPT failed: 550)"),
+         QStringLiteral("ana@cliente.example, rechazado@cliente.example")},
     };
     for (const Case& c : cases) {
         SmtpDouble server(c.security);
         SmtpAccount account = AccountOf(server);
         c.change(account);
         prompt.clear();
-        SendSmtpMail(account, prompt, QStringLiteral("ana@cliente.example"), QStringLiteral("Asunto"),
-                     QStringLiteral("Texto"), QString());
+        SendSmtpMail(account, prompt, c.to, QStringLiteral("Asunto"), QStringLiteral("Texto"), QString());
         ASSERT_EQ(prompt.shown.size(), 1) << c.name;
         const QString shown = prompt.shown.first();
         EXPECT_TRUE(shown.startsWith(kErrorPrefix) && shown.contains(c.says)) << c.name << ": " << shown.toStdString();

@@ -1,15 +1,11 @@
 #include "support/SmtpDouble.h"
 
+#include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -117,32 +113,23 @@ SmtpDouble::SmtpDouble(Security security)
         throw std::runtime_error("SmtpDouble: no TLS context");
     }
     m_context = context;
-
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_listener = fd;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
+    m_server = std::make_unique<LoopbackServer>([this](int socket) { serve(socket); });
 }
 
 SmtpDouble::~SmtpDouble()
 {
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_listener >= 0)
-        ::close(m_listener);
+    m_server->stop();
     SSL_CTX_free(static_cast<SSL_CTX*>(m_context));
+}
+
+bool SmtpDouble::listening() const
+{
+    return m_server->listening();
+}
+
+int SmtpDouble::port() const
+{
+    return m_server->port();
 }
 
 void SmtpDouble::setAccount(const QByteArray& user, const QByteArray& password)
@@ -158,33 +145,11 @@ QList<ReceivedMail> SmtpDouble::messages() const
     return m_messages;
 }
 
-void SmtpDouble::run()
-{
-    // Writing to a client that has already given up raises SIGPIPE under TLS: blocked
-    // on this thread, the write fails with EPIPE instead of ending the test program.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0)
-            continue;
-        ++m_connections;
-        serve(socket);
-        ::close(socket);
-    }
-}
-
 void SmtpDouble::stall(Connection& c)
 {
     // Silent until the client hangs up (or the double stops).
     char chunk[4096];
-    while (!m_stop) {
+    while (!m_server->stopping()) {
         pollfd p{c.socket, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
@@ -198,6 +163,7 @@ void SmtpDouble::serve(int socket)
     timeval timeout{kIoTimeoutSeconds, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    ++m_connections;
     Connection c;
     c.socket = socket;
     if (m_stall == Stall::AtGreeting) {
@@ -207,7 +173,7 @@ void SmtpDouble::serve(int socket)
     if (!c.reply("220 127.0.0.1 ESMTP double"))
         return;
     QByteArray line;
-    while (!m_stop && c.readLine(line))
+    while (!m_server->stopping() && c.readLine(line))
         if (!handle(c, line))
             return;
 }
@@ -286,6 +252,8 @@ bool SmtpDouble::handle(Connection& c, const QByteArray& line)
     if (upper.startsWith("RCPT TO:")) {
         if (c.mail.mailFrom.isEmpty())
             return c.reply("503 5.5.1 MAIL first");
+        if (address().startsWith("rechazado@"))
+            return c.reply("550 5.1.1 Mailbox unavailable");
         c.mail.recipients << address();
         return c.reply("250 2.1.5 OK");
     }

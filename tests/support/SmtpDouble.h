@@ -7,11 +7,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QTemporaryDir;
 
 namespace quorbit::test {
+
+class LoopbackServer;
 
 // One message as the double received it.
 struct ReceivedMail {
@@ -25,13 +26,13 @@ struct ReceivedMail {
     QByteArray header(const QByteArray& name) const;
 };
 
-// A stand-in for a mail-submission server on 127.0.0.1, a free port of its own, in a
-// thread of its own (a client may block the test's thread while it talks to it). It
+// A stand-in for a mail-submission server on 127.0.0.1 (a LoopbackServer). It
 // speaks EHLO, STARTTLS (with a throwaway certificate for 127.0.0.1 and localhost,
 // made when it starts), AUTH LOGIN, MAIL FROM, RCPT TO, DATA, RSET, NOOP and QUIT,
 // one connection after another, and records what arrives. AUTH is offered only once
-// the session is in TLS, or at once when the double offers no STARTTLS. The double
-// stops with the object.
+// the session is in TLS, or at once when the double offers no STARTTLS. A recipient
+// whose address starts with "rechazado@" is refused (550). The double stops with the
+// object.
 class SmtpDouble {
 public:
     enum class Security {
@@ -47,8 +48,8 @@ public:
     SmtpDouble(const SmtpDouble&) = delete;
     SmtpDouble& operator=(const SmtpDouble&) = delete;
 
-    bool listening() const { return m_listener >= 0; }
-    int port() const { return m_port; }
+    bool listening() const;
+    int port() const;
     // The PEM file of the double's certificate, for the client to trust.
     QString caFile() const { return m_caFile; }
 
@@ -61,25 +62,21 @@ public:
 
 private:
     struct Connection;
-    void run();
     void serve(int socket);
     bool handle(Connection& c, const QByteArray& line);
     void stall(Connection& c);
 
     Security m_security;
     std::atomic<Stall> m_stall{Stall::Never};
-    int m_listener = -1;
-    int m_port = 0;
     std::atomic<int> m_connections{0};
     QString m_caFile;
     std::unique_ptr<QTemporaryDir> m_dir;
     void* m_context = nullptr;  // SSL_CTX
-    std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     QByteArray m_user;
     QByteArray m_password;
     QList<ReceivedMail> m_messages;
-    std::thread m_thread;
+    std::unique_ptr<LoopbackServer> m_server;
 };
 
 }  // namespace quorbit::test
