@@ -95,8 +95,10 @@ KEYS = {
 IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_estados': 'id'}
 
 # Columns the program needs that the table index does not name: the location a
-# warehouse serves (none: every location), read through viewalmacen_localidad.
-EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')]}
+# warehouse serves (none: every location), read through viewalmacen_localidad; a
+# user's e-mail address, read through viewlocalidad_usuario.
+EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
+                 'usuarios': [('usr_email', 'e-mail address')]}
 
 # Indexes of the lookups and of the documents' secondary searches.
 INDEXES = {

@@ -24,7 +24,7 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
 
     views.push_back({QStringLiteral("viewlocalidad_usuario"),
                      QStringLiteral("SELECT ul.cia_codigo, l.div_codigo, dv.div_descripcion, ul.loc_codigo, ul.usr_codigo, "
-                                    "CAST(NULL AS VARCHAR(200)) AS usr_email, u.usr_ind_administrador "
+                                    "u.usr_email, u.usr_ind_administrador "
                                     "FROM usuarios_localidades ul "
                                     "INNER JOIN localidades l ON l.cia_codigo = ul.cia_codigo AND l.loc_codigo = ul.loc_codigo "
                                     "LEFT JOIN divisiones dv ON dv.cia_codigo = l.cia_codigo AND dv.div_codigo = l.div_codigo "

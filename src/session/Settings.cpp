@@ -270,6 +270,21 @@ ProgramSettings ProgramSettings::load(const QString& settingsFolder)
     read("vendor", "address", p.vendorAddress);
     read("vendor", "host", p.vendorHost);
     read("vendor", "helpdesk_url", p.helpdeskUrl);
+
+    SmtpAccount& mail = p.mailAccount;
+    read("mail", "host", mail.host);
+    QString port;
+    read("mail", "port", port);
+    const int portNumber = port.toInt(&ok);
+    if (ok && portNumber > 0 && portNumber <= 65535)
+        mail.port = portNumber;
+    read("mail", "user", mail.user);
+    // Written scrambled with the key above, as the password line of the connection file.
+    QString password;
+    read("mail", "password", password);
+    mail.password = ScrambleText(password, p.scrambleKey);
+    read("mail", "sender", mail.sender);
+    read("mail", "ca_file", mail.caFile);
     return p;
 }
 

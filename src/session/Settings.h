@@ -11,6 +11,25 @@ namespace quorbit {
 
 struct Session;
 
+// The operator's mail-submission account that the program sends through, from
+// section [mail] of quorbit.ini (SendSmtpMail). The session always starts in plain
+// text on `port` and is switched to TLS with STARTTLS before anything else is said;
+// the server's certificate and host name are always verified (`caFile`, when set,
+// is the file of trusted certificates used in place of the system's). Login
+// authentication with `user` and `password`; the From address is `sender`.
+struct SmtpAccount {
+    QString host;
+    int port = 587;
+    QString user;
+    QString password;  // unscrambled; never shown, logged or put in a message
+    QString sender;
+    QString caFile;
+    // How long a connection attempt and each answer of the server may take.
+    int readTimeoutMs = 10000;
+
+    bool isConfigured() const { return !host.trimmed().isEmpty() && !sender.trimmed().isEmpty(); }
+};
+
 // Where a setting was written, for messages that name the file and the line.
 struct SettingOrigin {
     QString file;  // full path; empty for a value that was not read from a file
@@ -34,6 +53,7 @@ struct ProgramSettings {
     QString vendorAddress;        // numeric address of the vendor's host
     QString vendorHost;           // host name the two above are replaced by
     QString helpdeskUrl;          // help-desk web page
+    SmtpAccount mailAccount;      // not configured (no host) until someone sets it
     // Where the values above were read ("vendor/central_connection" -> file, line).
     QHash<QString, SettingOrigin> origins;
 

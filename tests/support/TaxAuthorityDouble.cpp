@@ -1,13 +1,9 @@
 #include "support/TaxAuthorityDouble.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
+#include "support/LoopbackServer.h"
+
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -348,38 +344,28 @@ TaxAuthorityDouble::TaxAuthorityDouble(const QStringList& certificateNames)
     RAND_bytes(random, sizeof random);
     m_token = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toBase64(QByteArray::Base64UrlEncoding);
     m_context = MakeServerContext(certificateNames, m_dir->path(), m_caFile);
-
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_listener = fd;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
+    m_server = std::make_unique<LoopbackServer>([this](int connection) { serve(connection); });
 }
 
 TaxAuthorityDouble::~TaxAuthorityDouble()
 {
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_listener >= 0)
-        ::close(m_listener);
+    m_server->stop();
     SSL_CTX_free(static_cast<SSL_CTX*>(m_context));
+}
+
+bool TaxAuthorityDouble::listening() const
+{
+    return m_server->listening();
+}
+
+int TaxAuthorityDouble::port() const
+{
+    return m_server->port();
 }
 
 QString TaxAuthorityDouble::baseUrl() const
 {
-    return QStringLiteral("https://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("https://127.0.0.1:%1").arg(port());
 }
 
 void TaxAuthorityDouble::setAnswer(DgiiService service, const DgiiAnswer& answer)
@@ -454,27 +440,6 @@ DgiiAnswer TaxAuthorityDouble::answerFor(const RecordedRequest& request)
     return DgiiAnswer::text("Not Found", 404);
 }
 
-void TaxAuthorityDouble::run()
-{
-    // Writing to a client that has already given up raises SIGPIPE: blocked on this
-    // thread, the write fails with EPIPE instead of ending the test program.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        serve(connection);
-        ::close(connection);
-    }
-}
-
 void TaxAuthorityDouble::serve(int connection)
 {
     timeval timeout{kIoTimeoutSeconds, 0};
@@ -496,9 +461,9 @@ void TaxAuthorityDouble::serve(int connection)
     }
     const DgiiAnswer answer = answerFor(request);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
-    while (!m_stop && std::chrono::steady_clock::now() < until)
+    while (!m_server->stopping() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (answer.kind == DgiiAnswer::Kind::Drop || m_stop)
+    if (answer.kind == DgiiAnswer::Kind::Drop || m_server->stopping())
         return;  // closed without a word, and without TLS close_notify
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status)
                             + "\r\nContent-Type: " + answer.contentType

@@ -9,11 +9,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QTemporaryDir;
 
 namespace quorbit::test {
+
+class LoopbackServer;
 
 // The services the double plays, told apart by the end of the request's path (the
 // environment segment in front, "TesteCF" or another, is free).
@@ -89,8 +90,8 @@ public:
     TaxAuthorityDouble(const TaxAuthorityDouble&) = delete;
     TaxAuthorityDouble& operator=(const TaxAuthorityDouble&) = delete;
 
-    bool listening() const { return m_listener >= 0; }
-    int port() const { return m_port; }
+    bool listening() const;
+    int port() const;
     // "https://127.0.0.1:<port>": the host for EcfTaxAuthorityHosts().
     QString baseUrl() const;
     QString hostingUrl() const { return baseUrl() + QStringLiteral("/hosting/api/xml"); }
@@ -120,24 +121,20 @@ public:
     void clear();
 
 private:
-    void run();
     void serve(int connection);
     DgiiAnswer answerFor(const RecordedRequest& request);
 
-    int m_listener = -1;
-    int m_port = 0;
     QByteArray m_token;
     QString m_caFile;
     std::unique_ptr<QTemporaryDir> m_dir;
     void* m_context = nullptr;  // SSL_CTX
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_requireToken{true};
     mutable std::mutex m_mutex;
     QMap<DgiiService, DgiiAnswer> m_answers;
     QMap<DgiiService, QList<DgiiAnswer>> m_queued;
     int m_seeds = 0;  // seeds handed out: each one differs
     QList<RecordedRequest> m_requests;
-    std::thread m_thread;
+    std::unique_ptr<LoopbackServer> m_server;
 };
 
 }  // namespace quorbit::test

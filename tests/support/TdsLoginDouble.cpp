@@ -1,10 +1,9 @@
 #include "support/TdsLoginDouble.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/LoopbackServer.h"
+
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -127,32 +126,23 @@ QString field(const QByteArray& login, int at, bool scrambled)
 }  // namespace
 
 TdsLoginDouble::TdsLoginDouble()
+    : m_server(std::make_unique<LoopbackServer>([this](int connection) { serve(connection); }))
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_listener = fd;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
 }
 
 TdsLoginDouble::~TdsLoginDouble()
 {
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_listener >= 0)
-        ::close(m_listener);
+    m_server->stop();
+}
+
+bool TdsLoginDouble::listening() const
+{
+    return m_server->listening();
+}
+
+int TdsLoginDouble::port() const
+{
+    return m_server->port();
 }
 
 QList<TdsLogin> TdsLoginDouble::logins() const
@@ -165,20 +155,6 @@ void TdsLoginDouble::clear()
 {
     std::lock_guard lock(m_mutex);
     m_logins.clear();
-}
-
-void TdsLoginDouble::run()
-{
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        serve(connection);
-        ::close(connection);
-    }
 }
 
 void TdsLoginDouble::serve(int connection)

@@ -2,11 +2,12 @@
 
 #include <QList>
 #include <QString>
-#include <atomic>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace quorbit::test {
+
+class LoopbackServer;
 
 // What a SQL Server client sent in its LOGIN7 packet.
 struct TdsLogin {
@@ -30,22 +31,18 @@ public:
     TdsLoginDouble(const TdsLoginDouble&) = delete;
     TdsLoginDouble& operator=(const TdsLoginDouble&) = delete;
 
-    bool listening() const { return m_listener >= 0; }
-    int port() const { return m_port; }
+    bool listening() const;
+    int port() const;
     // Logins received so far, oldest first.
     QList<TdsLogin> logins() const;
     void clear();
 
 private:
-    void run();
     void serve(int connection);
 
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     QList<TdsLogin> m_logins;
-    std::thread m_thread;
+    std::unique_ptr<LoopbackServer> m_server;
 };
 
 }  // namespace quorbit::test

@@ -17,6 +17,7 @@
 #include "session/ui/SearchByFieldCode.h"
 #include "session/ModuleParameters.h"
 #include "session/SchemaUpgrade.h"
+#include "session/SmtpMail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -455,6 +456,7 @@ bool TFMenuPrincipal::startSessionSteps()
     spCiaLoc->setEnabled(m_dm.qry_companias.recordCount() > 1 || m_dm.qryLocalidades.recordCount() > 1);
     spTipoInv->setEnabled(m_dm.qry_tipos_inventario.recordCount() > 1);
     MostrarBanner(LoadStartupMessages(m_dm));
+    s.LocationAdminEmails = GetLocationAdminEmails(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
     return true;
 }
 
@@ -659,6 +661,7 @@ void TFMenuPrincipal::spCiaLocClick()
         }
         settleInventoryType();
         RefreshStatusBar();
+        s.LocationAdminEmails = GetLocationAdminEmails(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
     });
 }
 

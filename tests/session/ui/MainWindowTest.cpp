@@ -182,6 +182,46 @@ TEST_P(MainWindowTest, CancelledSelectionHidesTheWholeMenu)
     EXPECT_TRUE(prompt.contains(kRefused));
 }
 
+// The addresses of the location's administrators follow the session's location: read
+// at creation and after the company/location button, also when it was cancelled.
+TEST_P(MainWindowTest, LocationAdminEmailsFollowTheCurrentLocation)
+{
+    db().execute("INSERT INTO localidades (cia_codigo, loc_codigo, loc_descripcion) VALUES ('01', '02', 'SUCURSAL')");
+    db().execute("UPDATE usuarios_localidades SET loc_codigo = '02' WHERE usr_codigo = 'CARLA'");
+    db().execute("UPDATE usuarios SET usr_ind_administrador = 'S', usr_email = ? WHERE usr_codigo = ?",
+                 {QStringLiteral("ana@empresa.example"), QStringLiteral("ANA")});
+    db().execute("UPDATE usuarios SET usr_ind_administrador = 'S', usr_email = ? WHERE usr_codigo = ?",
+                 {QStringLiteral("beto@empresa.example"), QStringLiteral("BETO")});
+    db().execute("UPDATE usuarios SET usr_ind_administrador = 'S', usr_email = ? WHERE usr_codigo = ?",
+                 {QStringLiteral("carla@empresa.example"), QStringLiteral("CARLA")});
+    QString nextLocation = QStringLiteral("01");
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& dm, QWidget*) {
+        dm.session().CurrentUser = QStringLiteral("ANA");
+        return true;
+    };
+    // The selection window: moves to the location given, or is cancelled.
+    hooks.selectCompanyAndLocation = [&nextLocation](Tfdatamodulo& dm, QWidget*) {
+        if (nextLocation.isEmpty())
+            return false;
+        dm.session().CurrentLocation = nextLocation;
+        return true;
+    };
+    m_window = std::make_unique<TFMenuPrincipal>(*m_dm, registry, hooks);
+    ASSERT_FALSE(m_window->startupRefused());
+    ASSERT_EQ(s.CurrentLocation, "01");
+    EXPECT_EQ(s.LocationAdminEmails, "ana@empresa.example, beto@empresa.example");
+
+    nextLocation = QStringLiteral("02");
+    m_window->spCiaLocClick();
+    EXPECT_EQ(s.LocationAdminEmails, "carla@empresa.example");
+
+    db().execute("UPDATE usuarios SET usr_email = 'carla@otra.example' WHERE usr_codigo = 'CARLA'");
+    nextLocation.clear();
+    m_window->spCiaLocClick();
+    EXPECT_EQ(s.LocationAdminEmails, "carla@otra.example");
+}
+
 TEST_P(MainWindowTest, OpeningRoutineRefusesItemsTheUserMayNotUseFromEveryEntryPoint)
 {
     addGroups();
