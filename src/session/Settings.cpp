@@ -270,6 +270,15 @@ ProgramSettings ProgramSettings::load(const QString& settingsFolder)
     read("vendor", "address", p.vendorAddress);
     read("vendor", "host", p.vendorHost);
     read("vendor", "helpdesk_url", p.helpdeskUrl);
+    QString release, timeout;
+    read("update", "release", release);
+    if (!release.trimmed().isEmpty())
+        p.releaseText = release.trimmed();
+    read("update", "download_url", p.companionUrl);
+    read("update", "download_timeout", timeout);
+    const int seconds = timeout.toInt(&ok);
+    if (ok && seconds > 0)
+        p.downloadTimeoutSeconds = seconds;
     return p;
 }
 
