@@ -105,19 +105,9 @@ Answer Perform(const Request& request)
 
     const QByteArray url = request.url.toUtf8();
     Check(curl_easy_setopt(h, CURLOPT_URL, url.constData()));
-    // Only HTTPS, for the request and for anything it might be sent on to; redirects
-    // are not followed, so the token never reaches another address.
-    Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
-    Check(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
-    Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
-    Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-    Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-    const QByteArray caFile = settings.caFile.toLocal8Bit();
-    if (!caFile.isEmpty())
-        Check(curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData()));
-    Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-    Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds));
-    Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, settings.totalTimeoutSeconds));
+    // Redirects are not followed, so the token never reaches another address.
+    Check(SetSecureTransfer(h, settings.caFile, settings.connectTimeoutSeconds * 1000,
+                            settings.totalTimeoutSeconds * 1000, false));
     Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error));
     Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CollectBody));
     Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer.body));

@@ -20,6 +20,9 @@ namespace {
 
 // A ".sha256" file is a line or two; anything larger is not one.
 constexpr qint64 kMaxDigestFileBytes = 4096;
+// The companion program is a few megabytes; a larger entry is refused before any
+// memory is taken for it.
+constexpr quint32 kMaxProgramBytes = 256U * 1024 * 1024;
 
 struct Transfer {
     QFile* file = nullptr;
@@ -101,19 +104,9 @@ void DownloadFile(const QString& url, const QString& path, const DownloadLimits&
             throw HttpConnectionError(QStringLiteral("No se pudo preparar la descarga."));
         CURL* h = handle.get();
         const QByteArray address = url.toUtf8();
-        const QByteArray caFile = QFile::encodeName(limits.caFile);
         Check(curl_easy_setopt(h, CURLOPT_URL, address.constData()));
-        Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
-        Check(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
-        Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
-        Check(curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L));
-        Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-        Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-        if (!caFile.isEmpty())
-            Check(curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData()));
-        Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-        Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs)));
-        Check(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limits.totalTimeoutMs)));
+        // A download site may send the package on to another (HTTPS) address.
+        Check(SetSecureTransfer(h, limits.caFile, limits.connectTimeoutMs, limits.totalTimeoutMs, true));
         Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error));
         Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile));
         Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
@@ -249,7 +242,7 @@ QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName)
         if (name.compare(entryName, Qt::CaseInsensitive) != 0)
             continue;
         // Encrypted entries and ZIP64 sizes are not what the vendor publishes.
-        if ((flags & 1) || packed == 0xFFFFFFFF || unpacked == 0xFFFFFFFF || (method != 0 && method != 8))
+        if ((flags & 1) || packed == 0xFFFFFFFF || unpacked > kMaxProgramBytes || (method != 0 && method != 8))
             BadPackage(zipPath);
         if (qint64(localOffset) + 30 > size || U32(data + localOffset) != 0x04034b50)
             BadPackage(zipPath);

@@ -1,5 +1,6 @@
 #include "session/CurlSupport.h"
 
+#include <QFile>
 #include <QUrl>
 
 namespace quorbit {
@@ -12,6 +13,25 @@ void InitCurlOnce()
         return true;
     }();
     (void)initialised;
+}
+
+CURLcode SetSecureTransfer(CURL* h, const QString& caFile, long connectTimeoutMs, long totalTimeoutMs,
+                           bool followRedirects)
+{
+    // curl copies the texts it is given: the temporaries may go.
+    const QByteArray trusted = QFile::encodeName(caFile);
+    for (const CURLcode code :
+         {curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"), curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"),
+          curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L),
+          curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L), curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L),
+          curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L),
+          trusted.isEmpty() ? CURLE_OK : curl_easy_setopt(h, CURLOPT_CAINFO, trusted.constData()),
+          curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L), curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs),
+          curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, totalTimeoutMs)}) {
+        if (code != CURLE_OK)
+            return code;
+    }
+    return CURLE_OK;
 }
 
 QString HostOfUrl(const QString& url)

@@ -25,6 +25,14 @@ struct CurlDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
+// The transfer settings every request of the program uses: only HTTPS, for the
+// request and for any redirect (followed only with followRedirects, at most five),
+// the server's certificate and host name verified, `caFile` (PEM) trusted in place of
+// the system's authorities when not empty, no signals, and both time-outs. Returns
+// the first option curl refused (CURLE_OK when none).
+CURLcode SetSecureTransfer(CURL* handle, const QString& caFile, long connectTimeoutMs, long totalTimeoutMs,
+                           bool followRedirects);
+
 // "host" or "host:port" of an address, never its user information or path.
 QString HostOfUrl(const QString& url);
 
