@@ -193,8 +193,9 @@ TEST_F(CompanionUpdate, AMissingOrDifferentDigestRefusesAndLeavesNothingBehind)
             server.setPathAnswer(kPackagePath + ".sha256", DgiiAnswer::text(*c.digestFile, 200));
         DownloadLimits l = limits;
         l.caFile = server.caFile();
+        const QStringList before = Entries(tmp.path());  // the server's own certificate folder
         EXPECT_THROW(DownloadVerifiedPackage(server.baseUrl() + kPackagePath, l), PackageRefused);
-        EXPECT_TRUE(Entries(tmp.path()).isEmpty());
+        EXPECT_EQ(Entries(tmp.path()), before);
     }
 }
 
@@ -219,13 +220,14 @@ TEST_F(CompanionUpdate, TheDownloadIsBoundedInTimeAndCanBeCancelled)
     slow.setPathAnswer(kPackagePath, DgiiAnswer::text(package, 200, "application/zip").after(4000));
     DownloadLimits l = limits;
     l.caFile = slow.caFile();
+    const QStringList before = Entries(tmp.path());  // the server's own certificate folder
     // The user cancels while the server keeps the download waiting.
     clock.restart();
     EXPECT_THROW(DownloadVerifiedPackage(slow.baseUrl() + kPackagePath, l,
                                          [&clock](qint64, qint64) { return clock.elapsed() < 300; }),
                  DownloadCancelled);
     EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_TRUE(Entries(tmp.path()).isEmpty());
+    EXPECT_EQ(Entries(tmp.path()), before);
 }
 
 TEST_F(CompanionUpdate, OnlyVerifiedHttpsIsAccepted)

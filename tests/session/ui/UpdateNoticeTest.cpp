@@ -63,6 +63,9 @@ protected:
             cs.database = path;
             vendor.open(cs);
             vendor.execute("CREATE TABLE IF NOT EXISTS systemconfiguration (value_6 VARCHAR(100))");
+            // The banner reads the vendor's messages before the release check.
+            vendor.execute("CREATE TABLE IF NOT EXISTS mensaje_global (mensaje VARCHAR(200), prioridad VARCHAR(20), "
+                           "estado VARCHAR(20), fecha_inicio DATE, fecha_fin DATE)");
             vendor.execute("DELETE FROM systemconfiguration");
             vendor.execute("INSERT INTO systemconfiguration (value_6) VALUES (?)", {release});
         }
@@ -194,6 +197,7 @@ TEST_P(UpdateNoticeTest, TheDownloadAsksTwiceThenVerifiesAndLeavesNothingBehind)
     m_dm->setSettings(settings);
     UpdateNotice* notice = open().updateNotice();
     notice->trustedCertificates = site.caFile();
+    const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     // No to either question: nothing is fetched.
     for (bool first : {false, true}) {
@@ -225,7 +229,7 @@ TEST_P(UpdateNoticeTest, TheDownloadAsksTwiceThenVerifiesAndLeavesNothingBehind)
         prompt.queueAnswer(true);
         notice->sbDownloadClick();
         EXPECT_TRUE(prompt.contains(c.expected)) << prompt.shown.join(" | ").toStdString();
-        EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
     // The site cannot be reached: the program goes on after the message.
