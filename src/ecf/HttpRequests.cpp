@@ -10,8 +10,6 @@
 #include <QJsonValue>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <memory>
 
 namespace quorbit {
@@ -27,23 +25,6 @@ namespace {
 // An answer larger than this is refused: the services answer a few kilobytes.
 constexpr qsizetype kMaxAnswerBytes = 16 * 1024 * 1024;
 
-// curl_global_init is not thread-safe and must run once before any handle exists.
-void InitCurlOnce()
-{
-    static const bool initialised = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw HttpConnectionError(QStringLiteral("No se pudo iniciar la biblioteca de comunicaciones."));
-        return true;
-    }();
-    (void)initialised;
-}
-
-struct CurlDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-};
-
 // The text shown for a failed request, with every secret of the request replaced.
 QString WithoutSecrets(QString text, const QStringList& secrets)
 {
@@ -51,54 +32,6 @@ QString WithoutSecrets(QString text, const QStringList& secrets)
         if (!secret.isEmpty())
             text.replace(secret, QStringLiteral("****"));
     return text;
-}
-
-// "host" or "host:port" of an address, never its user information or path.
-QString HostOf(const QString& url)
-{
-    const QUrl parsed(url);
-    if (!parsed.isValid() || parsed.host().isEmpty())
-        return QStringLiteral("(dirección no válida)");
-    return parsed.port() > 0 ? parsed.host() + ':' + QString::number(parsed.port()) : parsed.host();
-}
-
-// The Spanish text of a request that got no answer.
-QString ConnectionErrorText(CURLcode code, const QString& url, const char* detail)
-{
-    const QString host = HostOf(url);
-    const QString why = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code)).trimmed();
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("El servidor no respondió a tiempo (%1).").arg(host);
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("No se pudo conectar con el servidor %1: %2").arg(host, why);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_USE_SSL_FAILED:
-        return QStringLiteral("No se pudo establecer una conexión segura con el servidor %1: %2").arg(host, why);
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return QStringLiteral("El servidor %1 cerró la conexión sin responder.").arg(host);
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-        return QStringLiteral("Dirección no admitida (se requiere https): %1").arg(url.section('?', 0, 0));
-    case CURLE_WRITE_ERROR:
-        return QStringLiteral("La respuesta del servidor %1 es demasiado grande.").arg(host);
-    default:
-        return QStringLiteral("Error de comunicación con el servidor %1: %2").arg(host, why);
-    }
 }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user)
@@ -172,19 +105,9 @@ Answer Perform(const Request& request)
 
     const QByteArray url = request.url.toUtf8();
     Check(curl_easy_setopt(h, CURLOPT_URL, url.constData()));
-    // Only HTTPS, for the request and for anything it might be sent on to; redirects
-    // are not followed, so the token never reaches another address.
-    Check(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
-    Check(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
-    Check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
-    Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-    Check(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-    const QByteArray caFile = settings.caFile.toLocal8Bit();
-    if (!caFile.isEmpty())
-        Check(curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData()));
-    Check(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-    Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds));
-    Check(curl_easy_setopt(h, CURLOPT_TIMEOUT, settings.totalTimeoutSeconds));
+    // Redirects are not followed, so the token never reaches another address.
+    Check(SetSecureTransfer(h, settings.caFile, settings.connectTimeoutSeconds * 1000,
+                            settings.totalTimeoutSeconds * 1000, false));
     Check(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error));
     Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CollectBody));
     Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer.body));
@@ -237,7 +160,7 @@ Answer Perform(const Request& request)
 
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK)
-        throw HttpConnectionError(WithoutSecrets(ConnectionErrorText(code, request.url, error), request.secrets));
+        throw HttpConnectionError(WithoutSecrets(CurlErrorText(code, request.url, error), request.secrets));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }

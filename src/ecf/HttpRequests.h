@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "session/CurlSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,6 @@ struct HttpSettings {
 
 // The process-wide settings every request uses.
 HttpSettings& EcfHttpSettings();
-
-// The request did not get an answer: no connection, a dropped connection, a TLS
-// failure or a time-out. The text says which, in Spanish, never with a token or a
-// credential.
-class HttpConnectionError : public UserError {
-public:
-    using UserError::UserError;
-};
 
 // One request: [0] the full address, [1] the method ("get" or "POST", either case),
 // [2] the token (empty: none; otherwise sent as "Authorization: Bearer <token>"), [3]

@@ -285,6 +285,15 @@ ProgramSettings ProgramSettings::load(const QString& settingsFolder)
     mail.password = ScrambleText(password, p.scrambleKey);
     read("mail", "sender", mail.sender);
     read("mail", "ca_file", mail.caFile);
+    QString release, timeout;
+    read("update", "release", release);
+    if (!release.trimmed().isEmpty())
+        p.releaseText = release.trimmed();
+    read("update", "download_url", p.companionUrl);
+    read("update", "download_timeout", timeout);
+    const int seconds = timeout.toInt(&ok);
+    if (ok && seconds > 0)
+        p.downloadTimeoutSeconds = seconds;
     return p;
 }
 

@@ -54,6 +54,12 @@ struct ProgramSettings {
     QString vendorHost;           // host name the two above are replaced by
     QString helpdeskUrl;          // help-desk web page
     SmtpAccount mailAccount;      // not configured (no host) until someone sets it
+    // The program's own release text, compared with the vendor's published release.
+    QString releaseText = QStringLiteral("V20.0.2026.06.10");
+    // Address (https) of the e-CF companion program's package; its SHA-256 is
+    // published at the same address followed by ".sha256". Empty: no download.
+    QString companionUrl;
+    int downloadTimeoutSeconds = 600;  // upper bound of the whole download
     // Where the values above were read ("vendor/central_connection" -> file, line).
     QHash<QString, SettingOrigin> origins;
 

@@ -323,4 +323,33 @@ TEST(ConnectionSetting, EmptyMeansNotAvailable)
     EXPECT_TRUE(ConnectionFromSetting("Provider=PostgreSQL;Host=h;Database=central").has_value());
 }
 
+TEST(UpdateSettings, ReleaseDownloadAddressAndTimeOutWithTheirDefaults)
+{
+    const struct {
+        const char* ini;
+        const char* release;
+        const char* url;
+        int timeout;
+    } cases[] = {
+        {"", "V20.0.2026.06.10", "", 600},
+        {"[update]\nrelease=V20.1.2026.09.01\ndownload_url=https://v.example/k.zip\ndownload_timeout=90\n",
+         "V20.1.2026.09.01", "https://v.example/k.zip", 90},
+        // A blank release or a time-out that is not a positive number keeps the default.
+        {"[update]\nrelease=\ndownload_timeout=0\n", "V20.0.2026.06.10", "", 600},
+        {"[update]\ndownload_timeout=diez\n", "V20.0.2026.06.10", "", 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("quorbit.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.ini);
+        ini.close();
+        const ProgramSettings settings = ProgramSettings::load(dir.path());
+        EXPECT_EQ(settings.releaseText, c.release);
+        EXPECT_EQ(settings.companionUrl, c.url);
+        EXPECT_EQ(settings.downloadTimeoutSeconds, c.timeout);
+    }
+}
+
 }  // namespace

@@ -380,6 +380,12 @@ void TaxAuthorityDouble::queueAnswer(DgiiService service, const DgiiAnswer& answ
     m_queued[service] << answer;
 }
 
+void TaxAuthorityDouble::setPathAnswer(const QString& path, const DgiiAnswer& answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_pathAnswers.insert(path, answer);
+}
+
 QList<RecordedRequest> TaxAuthorityDouble::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -435,6 +441,8 @@ DgiiAnswer TaxAuthorityDouble::answerFor(const RecordedRequest& request)
     case DgiiService::Hosting:
         return DgiiAnswer::text("XML recibido.", 200);
     case DgiiService::Unknown:
+        if (m_pathAnswers.contains(request.path))
+            return m_pathAnswers.value(request.path);
         break;
     }
     return DgiiAnswer::text("Not Found", 404);

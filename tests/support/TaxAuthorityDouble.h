@@ -114,6 +114,9 @@ public:
     // several queued answers are given in order (in process, then accepted...).
     void queueAnswer(DgiiService service, const DgiiAnswer& answer);
     void requireToken(bool required) { m_requireToken = required; }
+    // The answer to a request for that exact path that is none of the services (a
+    // file the double serves); other such paths are answered 404.
+    void setPathAnswer(const QString& path, const DgiiAnswer& answer);
 
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(DgiiService service) const;
@@ -132,6 +135,7 @@ private:
     mutable std::mutex m_mutex;
     QMap<DgiiService, DgiiAnswer> m_answers;
     QMap<DgiiService, QList<DgiiAnswer>> m_queued;
+    QMap<QString, DgiiAnswer> m_pathAnswers;
     int m_seeds = 0;  // seeds handed out: each one differs
     QList<RecordedRequest> m_requests;
     std::unique_ptr<LoopbackServer> m_server;

@@ -10,12 +10,11 @@
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
 #include "session/TextHelpers.h"
+#include "session/ui/OpenUrlInBrowser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
-#include <QUrl>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -708,7 +707,7 @@ bool TFProFacturas::editncf_codigoExit()
 bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_rncCaption && event->type() == QEvent::MouseButtonRelease) {
-        QDesktopServices::openUrl(QUrl(kRncLookupAddress));
+        OpenUrlInBrowser(m_dm.prompt(), kRncLookupAddress);
         return true;
     }
     // A box is left when the cursor moves to another control of the window, not when

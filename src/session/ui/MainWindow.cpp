@@ -15,6 +15,7 @@
 #include "session/MainMenu.h"
 #include "session/ui/MenuPermissions.h"
 #include "session/ui/SearchByFieldCode.h"
+#include "session/ui/UpdateNotice.h"
 #include "session/ModuleParameters.h"
 #include "session/SchemaUpgrade.h"
 #include "session/SmtpMail.h"
@@ -64,7 +65,6 @@ QAbstractItemView* GridOfCellEditor(QWidget* widget)
 }
 
 bool IsCellEditor(QWidget* widget) { return GridOfCellEditor(widget) != nullptr; }
-const QString kReleaseCaption = QStringLiteral("V20.0.2026.06.10");
 const QString kReleaseNotes = QStringLiteral(
     "V20.0.2026.06.10\n"
     "- Facturación electrónica (e-CF) en todas las pantallas de facturación.\n"
@@ -286,8 +286,8 @@ void TFMenuPrincipal::buildToolBar()
     auto* spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    button(QStringLiteral("sbrelease"), kReleaseCaption, QStringLiteral("Versión"),
-           st->standardIcon(QStyle::SP_MessageBoxInformation), [this] { sbreleaseClick(); });
+    QToolButton* sbrelease = button(QStringLiteral("sbrelease"), m_dm.settings().releaseText, QStringLiteral("Versión"),
+                                    st->standardIcon(QStyle::SP_MessageBoxInformation), [this] { sbreleaseClick(); });
     QToolButton* version = button(QStringLiteral("sbversion"), m_dm.session().ProgramVersionCaption, QString(), QIcon(),
                                   [] {});
     bar->actions().last()->setVisible(false);
@@ -295,8 +295,8 @@ void TFMenuPrincipal::buildToolBar()
     button(QStringLiteral("sbReconnect"), QString(), QStringLiteral("Reconectar el sistema"),
            st->standardIcon(QStyle::SP_BrowserReload), [this] { sbReconnectClick(); });
     sbDownload = button(QStringLiteral("sbDownload"), QString(), QStringLiteral("Descargar korvel"),
-                        st->standardIcon(QStyle::SP_ArrowDown), [this] { m_dm.prompt().info(kNotAvailable); });
-    bar->actions().last()->setVisible(false);
+                        st->standardIcon(QStyle::SP_ArrowDown), [this] { m_updateNotice->sbDownloadClick(); });
+    m_updateNotice = new UpdateNotice(m_dm, sbrelease, sbDownload, bar->actions().last(), this);
     QToolButton* exit = button(QStringLiteral("Btn_Salir"), QString(), QStringLiteral("Salir (Ctrl F4)"),
                                st->standardIcon(QStyle::SP_DialogCloseButton), [this] { Btn_SalirClick(); });
     exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
@@ -457,6 +457,7 @@ bool TFMenuPrincipal::startSessionSteps()
     spTipoInv->setEnabled(m_dm.qry_tipos_inventario.recordCount() > 1);
     MostrarBanner(LoadStartupMessages(m_dm));
     s.LocationAdminEmails = GetLocationAdminEmails(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
+    m_updateNotice->CheckRelease();
     return true;
 }
 

@@ -23,6 +23,7 @@ class QToolButton;
 namespace quorbit {
 
 class Tfdatamodulo;
+class UpdateNotice;
 class WindowRegistry;
 
 // The start-up dialogs and the single-copy lock of the main window; the program uses
@@ -97,6 +98,9 @@ public:
     void sbreleaseClick();
     void Btn_SalirClick();
 
+    // The release check and update notice (sbrelease, sbDownload, Timer1).
+    UpdateNotice* updateNotice() const { return m_updateNotice; }
+
     // The field lookup (SearchByFieldCode on the focused control); a test may put its own.
     std::function<void(const QString& fieldCode)> searchByFieldCode;
 
@@ -140,6 +144,7 @@ private:
     QToolButton* spTipoInv = nullptr;
     QToolButton* spCiaLoc = nullptr;
     QToolButton* sbDownload = nullptr;
+    UpdateNotice* m_updateNotice = nullptr;
 };
 
 }  // namespace quorbit
