@@ -69,18 +69,15 @@ protected:
         QString message;
         QString name;
         QDate date = kDay;
-        QString url;
-        QString securityCode;
     };
 
     void addRecord(const Record& r)
     {
         db().execute("INSERT INTO ecf_estados (cia_codigo, loc_codigo, tdo_codigo, fac_codigo, comprobante, "
                      "ncf_codigo, enviar_sn, estatus_proceso, fac_estado, mensaje, clt_nombres, fac_fecha, "
-                     "url_imagen_qr, codigo_seguridad, trackid, veces_enviada) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                     "?, ?, ?, ?, ?, ?)",
+                     "trackid, veces_enviada) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      {r.company, r.location, r.type, r.number, r.encf, r.encf.left(3), r.sent, r.words, r.code,
-                      r.message, r.name, r.date, r.url, r.securityCode, TaxAuthorityDouble::defaultTrackId(), 1});
+                      r.message, r.name, r.date, TaxAuthorityDouble::defaultTrackId(), 1});
     }
 
     Row record(const QString& type, qint64 number, const QString& location = "01")
@@ -100,20 +97,22 @@ protected:
     void SetUp() override
     {
         EcfMonitorData::SetUp();
-        addRecord({.number = 1, .encf = "E310000000001", .sent = "S", .words = "Aceptado", .code = "1",
-                   .name = "JUAN PEREZ"});
-        addRecord({.number = 2, .encf = "E310000000002", .sent = "s", .words = "Rechazado", .code = "2",
-                   .message = "[{\"codigo\":1209,\"valor\":\"eNCF ya utilizado\"}]", .name = "O'NEIL 50% SA"});
-        addRecord({.location = "02", .number = 3, .encf = "E320000000003", .name = "ANA_MARIA",
-                   .date = kDay.addDays(-1)});
-        addRecord({.number = 4, .encf = "E310000000004", .sent = "S", .words = "En Proceso", .code = "3",
-                   .name = "PEDRO 50X"});
-        addRecord({.number = 5, .encf = "E310000000005", .sent = "S", .words = "Aceptado Condicional", .code = "4",
-                   .message = "[{\"codigo\":145}]", .name = "ANAXMARIA", .date = kDay.addDays(1)});
-        addRecord({.location = "03", .number = 6, .encf = "E310000000006"});
-        addRecord({.location = "04", .number = 7, .encf = "E310000000007"});
-        addRecord({.company = "02", .number = 8, .encf = "E310000000008"});
-        addRecord({.type = "DV", .number = 9, .encf = "E340000000009", .sent = "n"});
+        // company, location, type, number, e-NCF, sent, words, code, message, name, date
+        const Record records[] = {
+            {"01", "01", "FT", 1, "E310000000001", "S", "Aceptado", "1", "", "JUAN PEREZ", kDay},
+            {"01", "01", "FT", 2, "E310000000002", "s", "Rechazado", "2",
+             "[{\"codigo\":1209,\"valor\":\"eNCF ya utilizado\"}]", "O'NEIL 50% SA", kDay},
+            {"01", "02", "FT", 3, "E320000000003", "N", "Pendiente", "P", "", "ANA_MARIA", kDay.addDays(-1)},
+            {"01", "01", "FT", 4, "E310000000004", "S", "En Proceso", "3", "", "PEDRO 50X", kDay},
+            {"01", "01", "FT", 5, "E310000000005", "S", "Aceptado Condicional", "4", "[{\"codigo\":145}]",
+             "ANAXMARIA", kDay.addDays(1)},
+            {"01", "03", "FT", 6, "E310000000006", "N", "Pendiente", "P", "", "OTRO RNC", kDay},
+            {"01", "04", "FT", 7, "E310000000007", "N", "Pendiente", "P", "", "NO ECF", kDay},
+            {"02", "01", "FT", 8, "E310000000008", "N", "Pendiente", "P", "", "OTRA COMPANIA", kDay},
+            {"01", "01", "DV", 9, "E340000000009", "n", "Pendiente", "P", "", "DEVOLUCION", kDay},
+        };
+        for (const Record& r : records)
+            addRecord(r);
         // The invoice FT 2 was issued again in place of E310000000099.
         db().execute("INSERT INTO facturas (cia_codigo, loc_codigo, tdo_codigo, fac_codigo, fac_concepto) VALUES "
                      "(?, ?, ?, ?, ?)",
@@ -441,7 +440,7 @@ protected:
 TEST_P(EcfMonitorCheck, AnAcceptedRowIsNotChecked)
 {
     for (const char* words : {"Aceptado", " ACEPTADO CONDICIONAL "}) {
-        addRecord({.number = 1, .encf = "E310000000001", .sent = "S", .words = words, .code = "1"});
+        addRecord({"01", "01", "FT", 1, "E310000000001", "S", words, "1", "", "CLIENTE", kDay});
         EXPECT_EQ(check(record("FT", 1)).outcome, EcfStateCheck::Outcome::Refused);
         EXPECT_EQ(prompt.shown, QStringList({kNotAllowed}));
         EXPECT_TRUE(dgii.requests().isEmpty());
@@ -477,8 +476,7 @@ TEST_P(EcfMonitorCheck, NewWordsAreStoredByTheMapping)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db().execute("DELETE FROM ecf_estados");
-        addRecord({.number = 4, .encf = "E310000000004", .sent = "S", .words = c.storedWords, .code = c.storedCode,
-                   .message = "antes"});
+        addRecord({"01", "01", "FT", 4, "E310000000004", "S", c.storedWords, c.storedCode, "antes", "CLIENTE", kDay});
         dgii.setAnswer(DgiiService::Status, c.answer);
         const EcfStateCheck result = check(record("FT", 4));
         EXPECT_EQ(result.outcome, c.outcome);
@@ -494,7 +492,7 @@ TEST_P(EcfMonitorCheck, NewWordsAreStoredByTheMapping)
 // A token the authority refuses stops the check before the status query.
 TEST_P(EcfMonitorCheck, ARefusedTokenStopsBeforeTheStatus)
 {
-    addRecord({.number = 4, .encf = "E310000000004", .sent = "S", .words = "En Proceso", .code = "3"});
+    addRecord({"01", "01", "FT", 4, "E310000000004", "S", "En Proceso", "3", "", "CLIENTE", kDay});
     for (const DgiiAnswer& refusal : {DgiiAnswer::json("{\"error\":\"semilla invalida\"}", 400), DgiiAnswer::dropped(),
                                       DgiiAnswer::json("{\"expedido\":\"x\"}")}) {
         dgii.clear();
@@ -509,7 +507,7 @@ TEST_P(EcfMonitorCheck, ARefusedTokenStopsBeforeTheStatus)
 
 TEST_P(EcfMonitorCheck, AFailedStatusQueryIsReportedAndWritesNothing)
 {
-    addRecord({.number = 4, .encf = "E310000000004", .sent = "S", .words = "En Proceso", .code = "3"});
+    addRecord({"01", "01", "FT", 4, "E310000000004", "S", "En Proceso", "3", "", "CLIENTE", kDay});
     dgii.setAnswer(DgiiService::Status, DgiiAnswer::dropped());
     EXPECT_EQ(check(record("FT", 4)).outcome, EcfStateCheck::Outcome::NoStatus);
     ASSERT_EQ(prompt.shown.size(), 1);
