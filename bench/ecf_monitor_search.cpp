@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -144,24 +143,8 @@ int main(int argc, char** argv)
 
         const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
-            const QString name = "quorbit_bench_" + QUuid::createUuid().toString(QUuid::Id128);
-            {
-                Database admin;
-                admin.open(test::TestPostgresServer("postgres"));
-                admin.exec("CREATE DATABASE " + name);
-            }
-            auto drop = [&name] {
-                Database admin;
-                admin.open(test::TestPostgresServer("postgres"));
-                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-            };
-            try {
-                bench("PostgreSQL", test::TestPostgresServer(name), count, runs);
-            } catch (...) {
-                drop();
-                throw;
-            }
-            drop();
+            test::WithScratchPostgres(
+                [&](const ConnectionSettings& settings) { bench("PostgreSQL", settings, count, runs); });
         } else if (wantPostgres) {
             std::printf("\nPostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
         }

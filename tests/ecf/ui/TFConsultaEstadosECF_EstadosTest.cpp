@@ -360,6 +360,7 @@ TEST_P(EcfMonitorScreen, TheFlipIsForAdministrators)
 {
     queue(first);
     search(EcfStateFilter::All);
+    monitor().selectRow(rowOf(first));
     const QString before = record(first).text("fac_estado");
     ASSERT_NE(before, "1");
     s.UserIsAdministrator = false;
