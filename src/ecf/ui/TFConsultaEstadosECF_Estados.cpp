@@ -12,6 +12,7 @@
 #include "session/ui/ChildWindows.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -317,6 +318,20 @@ bool TFConsultaEstadosECF_Estados::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && isWindow())
         activate();
     return QWidget::event(e);
+}
+
+void TFConsultaEstadosECF_Estados::closeEvent(QCloseEvent* e)
+{
+    Session& s = m_dm.session();
+    s.CurrentFormName.clear();
+    // The automatic mode ends with the window that runs it: a re-issue screen opened
+    // later by hand must not act on its own.
+    if (m_automatic) {
+        m_automatic = false;
+        s.EcfAutomaticMode = false;
+    }
+    m_timer->stop();
+    QWidget::closeEvent(e);
 }
 
 void TFConsultaEstadosECF_Estados::activate()

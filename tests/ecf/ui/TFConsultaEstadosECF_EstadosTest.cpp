@@ -352,6 +352,14 @@ TEST_P(EcfMonitorScreen, TheAutomaticModeSendsThePendingAndRechecksThoseInProces
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(w.findChild<QLabel*>("AUTOMAT")->text(), "Envío manual");
     EXPECT_TRUE(w.findChild<QPushButton*>("SpeedButton1")->isEnabled());
+
+    // Closing the monitor ends its automatic mode.
+    click("Automatico");
+    ASSERT_TRUE(s.EcfAutomaticMode);
+    CloseChildWindow(&w);
+    m_monitor = nullptr;
+    QTest::qWait(5);
+    EXPECT_FALSE(s.EcfAutomaticMode);
 }
 
 // The state flip by double-click: refused to a user who is not an administrator;
