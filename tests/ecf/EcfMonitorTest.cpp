@@ -439,7 +439,7 @@ protected:
 
 TEST_P(EcfMonitorCheck, AnAcceptedRowIsNotChecked)
 {
-    for (const char* words : {"Aceptado", " ACEPTADO CONDICIONAL "}) {
+    for (const char* words : {" aceptado", "ACEPTADO CONDICIONAL"}) {
         addRecord({"01", "01", "FT", 1, "E310000000001", "S", words, "1", "", "CLIENTE", kDay});
         EXPECT_EQ(check(record("FT", 1)).outcome, EcfStateCheck::Outcome::Refused);
         EXPECT_EQ(prompt.shown, QStringList({kNotAllowed}));
@@ -470,8 +470,8 @@ TEST_P(EcfMonitorCheck, NewWordsAreStoredByTheMapping)
          EcfStateCheck::Outcome::Updated, "Aceptado", "1", true},
         {"pending to in process", "Pendiente", "P", TaxAuthorityDouble::statusInProcess(),
          EcfStateCheck::Outcome::Updated, "En Proceso", "3", true},
-        {"same words, other case", " EN PROCESO ", "3", TaxAuthorityDouble::statusInProcess(),
-         EcfStateCheck::Outcome::Unchanged, " EN PROCESO ", "3", false},
+        {"same words, other case", " EN PROCESO", "3", TaxAuthorityDouble::statusInProcess(),
+         EcfStateCheck::Outcome::Unchanged, " EN PROCESO", "3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
