@@ -126,6 +126,7 @@ TFConsultaEstadosECF_Estados::TFConsultaEstadosECF_Estados(Tfdatamodulo& dm, con
     setObjectName(QStringLiteral("FConsultaEstadosECF_Estados"));
     setWindowTitle(QStringLiteral("Consulta Estado de Facturas"));
     buildControls();
+    setMinimumSize(1120, 640);
     RunAction(m_dm.prompt(), [this] { FormCreate(); });
 }
 
@@ -237,13 +238,15 @@ void TFConsultaEstadosECF_Estados::buildControls()
     m_DBMemo2 = memo(this, "DBMemo2");
     m_memoUrl = memo(this, "memoUrl");
     m_Memo1 = memo(this, "Memo1");
-    texts->addWidget(m_DBMemo2);
-    texts->addWidget(m_memoUrl);
-    texts->addWidget(m_Memo1);
+    for (QPlainTextEdit* text : {m_DBMemo2, m_memoUrl, m_Memo1}) {
+        text->setMaximumHeight(56);
+        texts->addWidget(text);
+    }
     bottom->addLayout(texts, 1);
     m_QrCodeImagen = new QLabel(this);
     m_QrCodeImagen->setObjectName(QStringLiteral("QrCodeImagen"));
     m_QrCodeImagen->setFixedSize(180, 180);
+    m_QrCodeImagen->setStyleSheet(QStringLiteral("background: white;"));
     m_QrCodeImagen->setScaledContents(true);
     bottom->addWidget(m_QrCodeImagen);
     root->addLayout(bottom);
