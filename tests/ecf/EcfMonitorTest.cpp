@@ -1,15 +1,14 @@
 #include "ecf/EcfMonitor.h"
 
-#include "ecf/HttpRequests.h"
+#include "ecf/EcfIssue.h"
 #include "ecf/TaxAuthorityClient.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/DataModule.h"
 #include "support/TaxAuthorityDouble.h"
-#include "support/TestCertificates.h"
+#include "support/TaxAuthorityScope.h"
 #include "support/TestDatabase.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -406,33 +405,15 @@ protected:
     {
         EcfMonitorData::SetUp();
         ASSERT_TRUE(dgii.listening());
-        savedHosts = EcfTaxAuthorityHosts();
-        savedHttp = EcfHttpSettings();
-        EcfTaxAuthorityHosts().ecf = dgii.baseUrl();
-        EcfHttpSettings().caFile = dgii.caFile();
-        EcfHttpSettings().connectTimeoutSeconds = 5;
-        EcfHttpSettings().totalTimeoutSeconds = 5;
-        const TestPkcs12 certificate = MakeTestPkcs12(dir.path());
-        settings.environment = "TesteCF";
-        settings.certificatePath = certificate.path;
-        settings.certificatePassword = certificate.password;
-        settings.folder = QDir(dir.path()).filePath("ecf") + QDir::separator();
-        QDir().mkpath(settings.folder);
+        UseTestEcfSettings(db(), dir.path());
+        settings = ReadEcfLocationSettings(dm);
         urls = ComposeServiceUrls(settings.environment);
     }
-    void TearDown() override
-    {
-        EcfTaxAuthorityHosts() = savedHosts;
-        EcfHttpSettings() = savedHttp;
-        EcfMonitorData::TearDown();
-    }
-
     EcfStateCheck check(const Row& row) { return CheckEcfState(dm, row, settings, urls, prompt); }
 
     TaxAuthorityDouble dgii;
+    TaxAuthorityScope authority{dgii};
     QTemporaryDir dir;
-    TaxAuthorityHosts savedHosts;
-    HttpSettings savedHttp;
     EcfLocationSettings settings;
     EcfServiceUrls urls;
 };

@@ -2,8 +2,6 @@
 
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
-#include "ecf/HttpRequests.h"
-#include "ecf/TaxAuthorityClient.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
 #include "invoicing/ui/InvoicingWindows.h"
@@ -12,11 +10,10 @@
 #include "session/DataModule.h"
 #include "session/ui/ChildWindows.h"
 #include "support/TaxAuthorityDouble.h"
-#include "support/TestCertificates.h"
+#include "support/TaxAuthorityScope.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -80,28 +77,13 @@ protected:
         s.LocationPrintType = "NOFISCAL";
         dm.AttachMainDatabase(db());
         prompt.watch(db());
-        const QString folder = dir.filePath("ecf");
-        const QString folder250 = dir.filePath("ecf250");
-        QDir().mkpath(folder);
-        QDir().mkpath(folder250);
-        const TestPkcs12 certificate = MakeTestPkcs12(dir.path());
-        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
-                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
-                     "AND loc_codigo = ?",
-                     {"S", "TesteCF", certificate.path, certificate.password, folder + "/", folder250 + "/", "01",
-                      "01"});
+        UseTestEcfSettings(db(), dir.path());
         db().execute("INSERT INTO localidades (cia_codigo, loc_codigo, loc_descripcion, loc_rnc, loc_tipo_impresion, "
                      "par_loc_ecf) VALUES (?, ?, ?, ?, ?, ?)",
                      {"01", "02", "SUCURSAL", "999000001", "FISCAL", "S"});
-        savedHosts = EcfTaxAuthorityHosts();
-        savedHttp = EcfHttpSettings();
         dgii = std::make_unique<TaxAuthorityDouble>();
         ASSERT_TRUE(dgii->listening());
-        EcfTaxAuthorityHosts().ecf = dgii->baseUrl();
-        EcfTaxAuthorityHosts().consumer = dgii->baseUrl();
-        EcfHttpSettings().caFile = dgii->caFile();
-        EcfHttpSettings().connectTimeoutSeconds = 5;
-        EcfHttpSettings().totalTimeoutSeconds = 5;
+        authority = std::make_unique<TaxAuthorityScope>(*dgii);
 
         first = saveFiscalInvoice();
         second = saveFiscalInvoice();
@@ -126,8 +108,7 @@ protected:
         for (QMdiSubWindow* sub : area->subWindowList())
             sub->close();
         QTest::qWait(5);
-        EcfTaxAuthorityHosts() = savedHosts;
-        EcfHttpSettings() = savedHttp;
+        authority.reset();
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
         DatabaseTest::TearDown();
@@ -196,8 +177,7 @@ protected:
     Tfdatamodulo dm{s, prompt};
     QTemporaryDir dir;
     std::unique_ptr<TaxAuthorityDouble> dgii;
-    TaxAuthorityHosts savedHosts;
-    HttpSettings savedHttp;
+    std::unique_ptr<TaxAuthorityScope> authority;
     WindowRegistry registry;
     QMainWindow main;
     QMdiArea* area = nullptr;
