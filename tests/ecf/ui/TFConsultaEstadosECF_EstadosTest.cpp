@@ -29,8 +29,6 @@ using namespace quorbit::test;
 
 namespace {
 
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
-
 const QString kNotAllowed = QStringLiteral("STOP!!! Estatus actual no permitido para esa operacion.");
 const QString kNoEncf =
     QStringLiteral("STOP!!! No puede reenviar una factura sin eNCF. Por favor, haga clic en Reasignar eNCF.");
@@ -116,14 +114,9 @@ protected:
 
     qint64 saveFiscalInvoice()
     {
-        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
-        doc.creditDocument = true;
-        doc.clt_rnc = "999000002";
-        doc.cpa_codigo = "30";
-        doc.lines = {SampleLine("0004", 3, 395)};
-        const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};
+        InvoiceDocument doc = SampleFiscalCreditInvoice();
         Notices notices;
-        return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+        return SaveInvoice(dm, doc, SampleFiscalCreditInvoiceTotals(), std::nullopt, notices).number;
     }
 
     // The invoice's e-CF issued and left in the send queue, as the company does.
