@@ -120,7 +120,9 @@ INDEXES = {
     'fiadores_clientes': [['cia_codigo', 'clt_codigo']],
     'documento_adjunto': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero']],
     'nota_cliente': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'ncl_codigo']],
-    'ecf_estados': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'fac_codigo'], ['trackid']],
+    # The monitor lists a company's records by date and looks them up by e-NCF.
+    'ecf_estados': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'fac_codigo'], ['trackid'], ['cia_codigo', 'fac_fecha'],
+                    ['comprobante']],
     'clientes_conyuge': [['cia_codigo', 'clt_codigo']],
     'proceso_ejecutado': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'numero']],
     'cuadre_caja': [['usr_codigo']],

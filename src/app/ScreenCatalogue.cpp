@@ -1,5 +1,6 @@
 #include "app/ScreenCatalogue.h"
 
+#include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
 #include "session/ui/ChildWindows.h"
 
@@ -8,6 +9,7 @@ namespace quorbit {
 void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
 {
     RegisterSessionWindows(registry, dm);
+    RegisterEcfWindows(registry, dm);
     RegisterInvoicingWindows(registry, dm);
 }
 

@@ -74,4 +74,22 @@ inline InvoiceTotals SampleCreditInvoiceTotals()
             Money::fromWhole(720)};
 }
 
+// A credit fiscal invoice FT (E31) to the sample's company customer 4: 3 x 0004 at 395
+// (net 1,398.30), and its totals.
+inline InvoiceDocument SampleFiscalCreditInvoice()
+{
+    InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+    doc.creditDocument = true;
+    doc.clt_rnc = "999000002";
+    doc.cpa_codigo = "30";
+    doc.lines = {SampleLine("0004", 3, 395)};
+    return doc;
+}
+
+inline InvoiceTotals SampleFiscalCreditInvoiceTotals()
+{
+    const auto m = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
+    return {m("1185"), m("0"), m("1185"), m("213.30"), m("1398.30"), m("870")};
+}
+
 }  // namespace quorbit::test

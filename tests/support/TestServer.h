@@ -3,6 +3,9 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <QUuid>
+
+#include <functional>
 
 namespace quorbit::test {
 
@@ -27,6 +30,26 @@ inline ConnectionSettings TestPostgresServer(const QString& database)
             s.password = value;
     }
     return s;
+}
+
+// Runs `work` on a database of its own on that server, created for the call and
+// dropped after it, also when `work` throws (the benchmarks' scratch databases).
+inline void WithScratchPostgres(const std::function<void(const ConnectionSettings&)>& work)
+{
+    const QString name = "quorbit_bench_" + QUuid::createUuid().toString(QUuid::Id128);
+    auto admin = [](const QString& sql) {
+        Database db;
+        db.open(TestPostgresServer("postgres"));
+        db.exec(sql);
+    };
+    admin("CREATE DATABASE " + name);
+    try {
+        work(TestPostgresServer(name));
+    } catch (...) {
+        admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        throw;
+    }
+    admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
 }  // namespace quorbit::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ecf/HttpRequests.h"
+#include "ecf/TaxAuthorityClient.h"
+#include "platform/Database.h"
+#include "support/TaxAuthorityDouble.h"
+#include "support/TestCertificates.h"
+
+#include <QDir>
+
+namespace quorbit::test {
+
+// For the tests of the e-CF exchange (they link the e-CF library): while it lives, the
+// tax authority's hosts are the double, whose certificate is trusted, with short
+// time-outs; the process-wide settings come back as they were.
+class TaxAuthorityScope {
+public:
+    explicit TaxAuthorityScope(const TaxAuthorityDouble& dgii)
+        : m_hosts(EcfTaxAuthorityHosts())
+        , m_http(EcfHttpSettings())
+    {
+        EcfTaxAuthorityHosts().ecf = dgii.baseUrl();
+        EcfTaxAuthorityHosts().consumer = dgii.baseUrl();
+        EcfHttpSettings().caFile = dgii.caFile();
+        EcfHttpSettings().connectTimeoutSeconds = 5;
+        EcfHttpSettings().totalTimeoutSeconds = 5;
+    }
+    ~TaxAuthorityScope()
+    {
+        EcfTaxAuthorityHosts() = m_hosts;
+        EcfHttpSettings() = m_http;
+    }
+    TaxAuthorityScope(const TaxAuthorityScope&) = delete;
+    TaxAuthorityScope& operator=(const TaxAuthorityScope&) = delete;
+
+private:
+    TaxAuthorityHosts m_hosts;
+    HttpSettings m_http;
+};
+
+// Makes a location issue e-CF in the test environment: a throwaway certificate made in
+// `folder`, and the e-CF folders "ecf/" and "ecf250/" below it.
+inline void UseTestEcfSettings(Database& db, const QString& folder, const QString& company = QStringLiteral("01"),
+                               const QString& location = QStringLiteral("01"))
+{
+    const QString files = QDir(folder).filePath(QStringLiteral("ecf")) + QLatin1Char('/');
+    const QString files250 = QDir(folder).filePath(QStringLiteral("ecf250")) + QLatin1Char('/');
+    QDir().mkpath(files);
+    QDir().mkpath(files250);
+    const TestPkcs12 certificate = MakeTestPkcs12(folder);
+    db.execute(QStringLiteral("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
+                              "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE "
+                              "cia_codigo = ? AND loc_codigo = ?"),
+               {"S", "TesteCF", certificate.path, certificate.password, files, files250, company, location});
+}
+
+}  // namespace quorbit::test
