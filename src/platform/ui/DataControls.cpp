@@ -172,11 +172,7 @@ void DataControls::bind(QComboBox* box, const QString& column, const QList<std::
     b->kind = Kind::Combo;
     b->widget = box;
     b->column = column.toLower();
-    b->choices = choices;
     m_bindings << b;
-    box->clear();
-    for (const auto& [value, caption] : choices)
-        box->addItem(caption, value);
     connect(box, &QComboBox::activated, this, [this, box, b](int index) {
         if (m_filling || index < 0)
             return;
@@ -184,7 +180,23 @@ void DataControls::bind(QComboBox* box, const QString& column, const QList<std::
         run([&] { m_dataSet.setField(b->column, box->itemData(index).toString()); });
         m_filling = false;
     });
-    fill(*b);
+    setChoices(box, choices);
+}
+
+void DataControls::setChoices(QComboBox* box, const QList<std::pair<QString, QString>>& choices)
+{
+    for (Binding* b : std::as_const(m_bindings)) {
+        if (b->kind != Kind::Combo || b->widget != box)
+            continue;
+        b->choices = choices;
+        const bool wasFilling = m_filling;
+        m_filling = true;
+        box->clear();
+        for (const auto& [value, caption] : choices)
+            box->addItem(caption, value);
+        m_filling = wasFilling;
+        fill(*b);
+    }
 }
 
 void DataControls::bindGrid(QTableWidget* grid, const QList<std::pair<QString, QString>>& columns, bool editable)

@@ -43,6 +43,8 @@ public:
               const QString& unchecked = QStringLiteral("N"));
     // A column chosen from a list of (stored value, caption) pairs.
     void bind(QComboBox* box, const QString& column, const QList<std::pair<QString, QString>>& choices);
+    // Replaces the choices of a bound combo box (a list read again), showing the row's value.
+    void setChoices(QComboBox* box, const QList<std::pair<QString, QString>>& choices);
     // A read-only grid of the data set's rows; `columns` are (column, caption) pairs.
     // Selecting a grid row moves the data set; editing a cell sets the column of the
     // current row.
