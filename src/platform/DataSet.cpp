@@ -368,8 +368,8 @@ void DataSet::post()
             continue;
         values.insert(it.key(), typedValue(*column, it.value()));
     }
-    const Row written = d->edited;
-    if (d->state == DataSetState::Edit && values.isEmpty()) {
+    Row written = d->edited;
+    if (d->state == DataSetState::Edit && values.isEmpty() && !onWrite) {
         d->state = DataSetState::Browse;
         d->edited.clear();
         emit stateChanged();
@@ -379,12 +379,17 @@ void DataSet::post()
         Transaction tx(d->db);
         // A failing statement must not spoil a transaction that the caller began.
         Savepoint sp(d->db);
-        if (d->state == DataSetState::Insert) {
+        const Row key = d->state == DataSetState::Edit ? d->keyOf(d->rows.at(d->position)) : Row();
+        if (onWrite) {
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                written.insert(it.key(), it.value());
+            onWrite(written, d->state, key);
+        } else if (d->state == DataSetState::Insert) {
             d->db.insert(d->table, values);
         } else {
             if (d->keys.isEmpty())
                 throw UserError(QStringLiteral("La tabla %1 no tiene clave para modificar la fila.").arg(d->table.name));
-            const int changedRows = d->db.update(d->table, d->keyOf(d->rows.at(d->position)), values);
+            const int changedRows = d->db.update(d->table, key, values);
             if (changedRows == 0)
                 throw UserError(QStringLiteral("La fila ya no existe en la tabla %1.").arg(d->table.name));
         }
@@ -443,8 +448,11 @@ void DataSet::remove()
     {
         Transaction tx(d->db);
         Savepoint sp(d->db);
-        d->db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table.name, where.join(QStringLiteral(" AND "))),
-                      values);
+        if (onDelete)
+            onDelete(d->rows.at(d->position));
+        else
+            d->db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table.name, where.join(QStringLiteral(" AND "))),
+                          values);
         sp.release();
         tx.commit();
     }

@@ -103,6 +103,13 @@ public:
     std::function<void(const Row&, DataSetState)> beforePost;
     // After a row was written.
     std::function<void(const Row&)> afterPost;
+    // Writes the row in place of the table's insert or update, for rows whose writing is
+    // a routine of its own; runs inside post()'s transaction. `key` holds the key of the
+    // row as read (empty for a new row); the routine may set columns of `row` (its new
+    // key), which post() then stays on.
+    std::function<void(Row& row, DataSetState state, const Row& key)> onWrite;
+    // Deletes the current row in place of the table's delete; inside remove()'s transaction.
+    std::function<void(const Row& row)> onDelete;
 
 signals:
     void stateChanged();                       // opened, closed, browse/insert/edit

@@ -8,6 +8,7 @@
 #include "session/BaseSchema.h"
 #include "session/CompanySetup.h"
 #include "session/DataModule.h"
+#include "session/ui/ChildWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -299,6 +299,7 @@ TFDefCompanias::TFDefCompanias(Tfdatamodulo& dm, QWidget* parent)
     });
     resize(620, 640);
     PageControlChange();
+    CallOnActivation(this, [this] { FormActivate(); });
 }
 
 TFDefCompanias::~TFDefCompanias()
@@ -387,18 +388,6 @@ bool TFDefCompanias::eventFilter(QObject* watched, QEvent* event)
             editLoc_rncExit();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool TFDefCompanias::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
-    // Inside an MDI frame the activation reaches the frame, not this widget.
-    if (e->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TFDefCompanias::FormActivate, Qt::UniqueConnection);
-    }
-    return QWidget::event(e);
 }
 
 void TFDefCompanias::closeEvent(QCloseEvent* e)

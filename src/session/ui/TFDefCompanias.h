@@ -40,7 +40,6 @@ public:
     DataSet& locationGroups() const { return *m_groups; }
 
 protected:
-    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
