@@ -50,12 +50,15 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
     if (value.typeId() != QMetaType::QString)
         return value;
     const QString text = value.toString().trimmed();
+    const bool textColumn = column.type == ColumnType::Text || column.type == ColumnType::Char
+                            || column.type == ColumnType::Memo || column.type == ColumnType::Blob
+                            || column.type == ColumnType::Time;
+    if (text.isEmpty() && !textColumn)
+        return {};
+    bool ok = false;
     switch (column.type) {
     case ColumnType::Integer:
     case ColumnType::BigInt: {
-        if (text.isEmpty())
-            return {};
-        bool ok = false;
         const qlonglong n = text.toLongLong(&ok);
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número entero.").arg(text, column.name));
@@ -64,9 +67,6 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
     case ColumnType::Money:
     case ColumnType::Decimal:
     case ColumnType::Float: {
-        if (text.isEmpty())
-            return {};
-        bool ok = false;
         const double n = text.toDouble(&ok);
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número.").arg(text, column.name));
@@ -74,8 +74,6 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
     }
     case ColumnType::Date:
     case ColumnType::DateTime: {
-        if (text.isEmpty())
-            return {};
         QDate date = QDate::fromString(text.left(10), QStringLiteral("dd/MM/yyyy"));
         if (!date.isValid())
             date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));

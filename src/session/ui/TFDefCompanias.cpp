@@ -96,12 +96,24 @@ private:
     DataControls& m_controls;
 };
 
-QTableWidget* detailGrid(const QString& name)
+// A page of the company's detail rows: the company, read-only, above their grid
+// ("grd" + name).
+void companyDetailPage(QTabWidget* pages, const QString& caption, const QString& name, DataControls& company,
+                       DataControls& detail, const Choices& columns)
 {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* head = new QWidget;
+    PageBuilder heading(head, company);
+    heading.shown(QStringLiteral("Compañía"), QStringLiteral("txtCia") + name, company, QStringLiteral("cia_codigo"));
+    heading.shown(QString(), QStringLiteral("txtCiaDesc") + name, company, QStringLiteral("cia_descripcion"));
+    layout->addWidget(head);
     auto* grid = new QTableWidget;
-    grid->setObjectName(name);
+    grid->setObjectName(QStringLiteral("grd") + name);
     grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
+    detail.bindGrid(grid, columns);
+    layout->addWidget(grid, 1);
+    pages->addTab(page, caption);
 }
 
 }  // namespace
@@ -197,41 +209,19 @@ TFDefCompanias::TFDefCompanias(Tfdatamodulo& dm, QWidget* parent)
     }
     PageControl1->addTab(pageParameters, QStringLiteral("Parámetros compañía"));
 
-    // 3. Divisions of the company.
-    auto* pageDivisions = new QWidget;
-    auto* divisionsLayout = new QVBoxLayout(pageDivisions);
-    {
-        auto* head = new QWidget;
-        PageBuilder heading(head, *companyControls);
-        heading.shown(QStringLiteral("Compañía"), QStringLiteral("txtCiaDivisiones"), *companyControls, QStringLiteral("cia_codigo"));
-        heading.shown(QString(), QStringLiteral("txtCiaDescDivisiones"), *companyControls, QStringLiteral("cia_descripcion"));
-        divisionsLayout->addWidget(head);
-    }
-    QTableWidget* gridDivisions = detailGrid(QStringLiteral("grdDivisiones"));
-    divisionControls->bindGrid(gridDivisions, {{QStringLiteral("DIV_CODIGO"), QStringLiteral("Código")},
-                                               {QStringLiteral("DESCRIPCION"), QStringLiteral("Descripción")},
-                                               {QStringLiteral("DIV_PORCIENTO_MORA"), QStringLiteral("% Cargo")},
-                                               {QStringLiteral("DIV_DIASGRACIA_MORA"), QStringLiteral("Dias de gracia")},
-                                               {QStringLiteral("DIV_VENCE_NCF"), QStringLiteral("Fecha Vence NCF")},
-                                               {QStringLiteral("CONTROLAR_EXISTENCIA_POS"), QStringLiteral("Control Existencia")}});
-    divisionsLayout->addWidget(gridDivisions, 1);
-    PageControl1->addTab(pageDivisions, QStringLiteral("Divisiones/Sucursales"));
-
-    // 4. Location groups of the company.
-    auto* pageGroups = new QWidget;
-    auto* groupsLayout = new QVBoxLayout(pageGroups);
-    {
-        auto* head = new QWidget;
-        PageBuilder heading(head, *companyControls);
-        heading.shown(QStringLiteral("Compañía"), QStringLiteral("txtCiaGrupos"), *companyControls, QStringLiteral("cia_codigo"));
-        heading.shown(QString(), QStringLiteral("txtCiaDescGrupos"), *companyControls, QStringLiteral("cia_descripcion"));
-        groupsLayout->addWidget(head);
-    }
-    QTableWidget* gridGroups = detailGrid(QStringLiteral("grdGrupoLocalidades"));
-    groupControls->bindGrid(gridGroups, {{QStringLiteral("GLO_CODIGO"), QStringLiteral("Código")},
-                                         {QStringLiteral("GLO_DESCRIPCION"), QStringLiteral("Descripción")}});
-    groupsLayout->addWidget(gridGroups, 1);
-    PageControl1->addTab(pageGroups, QStringLiteral("Grupo de Localidades"));
+    // 3. Divisions of the company; 4. its location groups.
+    companyDetailPage(PageControl1, QStringLiteral("Divisiones/Sucursales"), QStringLiteral("Divisiones"),
+                      *companyControls, *divisionControls,
+                      {{QStringLiteral("DIV_CODIGO"), QStringLiteral("Código")},
+                       {QStringLiteral("DESCRIPCION"), QStringLiteral("Descripción")},
+                       {QStringLiteral("DIV_PORCIENTO_MORA"), QStringLiteral("% Cargo")},
+                       {QStringLiteral("DIV_DIASGRACIA_MORA"), QStringLiteral("Dias de gracia")},
+                       {QStringLiteral("DIV_VENCE_NCF"), QStringLiteral("Fecha Vence NCF")},
+                       {QStringLiteral("CONTROLAR_EXISTENCIA_POS"), QStringLiteral("Control Existencia")}});
+    companyDetailPage(PageControl1, QStringLiteral("Grupo de Localidades"), QStringLiteral("GrupoLocalidades"),
+                      *companyControls, *groupControls,
+                      {{QStringLiteral("GLO_CODIGO"), QStringLiteral("Código")},
+                       {QStringLiteral("GLO_DESCRIPCION"), QStringLiteral("Descripción")}});
 
     // 5. Locations of the division.
     auto* pageLocations = new QWidget;
