@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/HelpCatalogue.h"
+#include "session/ui/TFDefCompanias.h"
 #include "session/ui/TFPerfilesUsuarios.h"
 #include "session/DataModule.h"
 
@@ -61,7 +62,44 @@ QMdiSubWindow* findOpen(QMdiArea* area, const QString& windowClass)
     return nullptr;
 }
 
+// Watches a window for its activation: its own, or its MDI frame's once it has one.
+class ActivationWatcher : public QObject {
+public:
+    ActivationWatcher(QWidget* window, std::function<void()> activated)
+        : QObject(window)
+        , m_activated(std::move(activated))
+    {
+        window->installEventFilter(this);
+        watchFrame(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            m_activated();
+        else if (event->type() == QEvent::ParentChange)
+            watchFrame(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void watchFrame(QWidget* window)
+    {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &ActivationWatcher::fire, Qt::UniqueConnection);
+    }
+    void fire() { m_activated(); }
+
+    std::function<void()> m_activated;
+};
+
 }  // namespace
+
+void CallOnActivation(QWidget* window, const std::function<void()>& activated)
+{
+    new ActivationWatcher(window, activated);
+}
 
 QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiArea* area, const QString& windowClass)
 {
@@ -212,6 +250,8 @@ void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFPerfilesUsuarios"),
                  [module](QWidget* parent) -> QWidget* { return new TFPerfilesUsuarios(*module, parent); });
+    registry.add(QStringLiteral("TFDefCompanias"),
+                 [module](QWidget* parent) -> QWidget* { return new TFDefCompanias(*module, parent); });
 }
 
 }  // namespace quorbit

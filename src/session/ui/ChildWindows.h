@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QMdiArea;
 class QPlainTextEdit;
@@ -32,6 +33,10 @@ void CloseChildWindow(QWidget* window);
 // A window that has closed itself but is not yet released: ShowChildForm no longer
 // brings it back, and opens a new window of its class instead.
 void ForgetChildWindowClass(QWidget* window);
+
+// Calls `activated` each time the window becomes the active one, inside an MDI frame
+// (whose frame receives the activation) or on its own.
+void CallOnActivation(QWidget* window, const std::function<void()>& activated);
 
 // "Mensage del Sistema": shows SystemMessageText each time it is activated;
 // "Aceptar" closes it, and closing clears SystemMessageText.

@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace quorbit {
 
+class DataNavigator;
 class Tfdatamodulo;
 class UpdateNotice;
 class WindowRegistry;
@@ -54,6 +55,8 @@ public:
     bool startupRefused() const { return m_refused; }
 
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The shared data navigator of the tool bar.
+    DataNavigator* navigator() const { return m_navigator; }
     // What the user may open: the option groups' answer, which the menu shows.
     const MenuRights& rights() const { return m_rights; }
 
@@ -145,6 +148,7 @@ private:
     QToolButton* spCiaLoc = nullptr;
     QToolButton* sbDownload = nullptr;
     UpdateNotice* m_updateNotice = nullptr;
+    DataNavigator* m_navigator = nullptr;
 };
 
 }  // namespace quorbit
