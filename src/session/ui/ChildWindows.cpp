@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/HelpCatalogue.h"
+#include "session/ui/TFCambiarClave.h"
 #include "session/ui/TFPerfilesUsuarios.h"
 #include "session/DataModule.h"
 
@@ -212,6 +213,8 @@ void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFPerfilesUsuarios"),
                  [module](QWidget* parent) -> QWidget* { return new TFPerfilesUsuarios(*module, parent); });
+    registry.add(QStringLiteral("TFCambiarClave"),
+                 [module](QWidget* parent) -> QWidget* { return new TFCambiarClave(*module, parent); });
 }
 
 }  // namespace quorbit
