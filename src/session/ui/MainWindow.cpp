@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
+#include "platform/ui/DataNavigator.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/AuditLog.h"
 #include "session/ui/ChildWindows.h"
@@ -148,6 +149,8 @@ TFMenuPrincipal::~TFMenuPrincipal()
     // The focus moves while the child windows are destroyed: the half-destroyed
     // window must not follow it.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    if (m_dm.navigator() == m_navigator)
+        m_dm.setNavigator(nullptr);
 }
 
 // ---------------------------------------------------------------------------------
@@ -249,26 +252,13 @@ void TFMenuPrincipal::buildToolBar()
     spCiaLoc->setEnabled(false);
     bar->addSeparator();
 
-    // The shared data navigator: the business windows bind it to their data.
+    // The shared data navigator: the business windows bind it to their data sets and
+    // reach it through the data module.
     auto* navigator = new QToolBar;
     navigator->setObjectName(QStringLiteral("gbl_Toolbar"));
     navigator->setIconSize(QSize(16, 16));
-    const std::pair<QString, QStyle::StandardPixmap> steps[] = {
-        {QStringLiteral("Primer Registro"), QStyle::SP_MediaSkipBackward},
-        {QStringLiteral("Registro Anterior"), QStyle::SP_MediaSeekBackward},
-        {QStringLiteral("Siguiente Registro"), QStyle::SP_MediaSeekForward},
-        {QStringLiteral("Ultimo Registro"), QStyle::SP_MediaSkipForward},
-        {QStringLiteral("Insertar Registro"), QStyle::SP_FileIcon},
-        {QStringLiteral("Borrar Registro"), QStyle::SP_TrashIcon},
-        {QStringLiteral("Modificar Registro"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("Grabar Registro"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("Cancelar Edición"), QStyle::SP_DialogCancelButton},
-        {QStringLiteral("Refrescar Datos"), QStyle::SP_BrowserReload}};
-    for (const auto& [hint, icon] : steps) {
-        QAction* a = navigator->addAction(st->standardIcon(icon), hint);
-        a->setToolTip(hint);
-        a->setEnabled(false);
-    }
+    m_navigator = new DataNavigator(navigator, m_dm.prompt(), this);
+    m_dm.setNavigator(m_navigator);
     bar->addWidget(navigator);
     bar->addSeparator();
 

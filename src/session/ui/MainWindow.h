@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace quorbit {
 
+class DataNavigator;
 class Tfdatamodulo;
 class WindowRegistry;
 
@@ -53,6 +54,8 @@ public:
     bool startupRefused() const { return m_refused; }
 
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The shared data navigator of the tool bar.
+    DataNavigator* navigator() const { return m_navigator; }
     // What the user may open: the option groups' answer, which the menu shows.
     const MenuRights& rights() const { return m_rights; }
 
@@ -140,6 +143,7 @@ private:
     QToolButton* spTipoInv = nullptr;
     QToolButton* spCiaLoc = nullptr;
     QToolButton* sbDownload = nullptr;
+    DataNavigator* m_navigator = nullptr;
 };
 
 }  // namespace quorbit

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace quorbit {
+
+class DataSet;
+class Prompt;
+
+// Data-aware controls: a control bound to a column of a data set shows the current
+// row's value whenever the row moves or is read again, and writes what the user
+// enters back into the column (which puts the data set into its edit state). A window
+// keeps one DataControls per data set it shows.
+class DataControls : public QObject {
+    Q_OBJECT
+public:
+    explicit DataControls(DataSet& dataSet, QObject* parent = nullptr);
+    // With a prompt, a move that a grid asks for and that fails (the pending change
+    // could not be posted) shows its message through the handler wrapper.
+    DataControls(DataSet& dataSet, Prompt& prompt, QObject* parent = nullptr);
+    ~DataControls() override;
+
+    // A text column; `upperCase` converts what is typed, as the original fields do.
+    void bind(QLineEdit* edit, const QString& column, bool upperCase = false);
+    // A secret column (a password): entered masked and never shown back; the edit stays
+    // empty, and only what the user types is written.
+    void bindSecret(QLineEdit* edit, const QString& column);
+    // A yes/no column stored as `checked` / `unchecked` ("S"/"N").
+    void bind(QCheckBox* box, const QString& column, const QString& checked = QStringLiteral("S"),
+              const QString& unchecked = QStringLiteral("N"));
+    // A column chosen from a list of (stored value, caption) pairs.
+    void bind(QComboBox* box, const QString& column, const QList<std::pair<QString, QString>>& choices);
+    // A read-only grid of the data set's rows; `columns` are (column, caption) pairs.
+    // Selecting a grid row moves the data set; editing a cell sets the column of the
+    // current row.
+    void bindGrid(QTableWidget* grid, const QList<std::pair<QString, QString>>& columns, bool editable = true);
+
+    // Shows the current row in every bound control again.
+    void refreshControls();
+
+private:
+    struct Binding;
+    void fill(Binding& binding);
+    void fillGrid(Binding& binding);
+    void gridMoved(Binding& binding, int row);
+    void run(const std::function<void()>& action);
+
+    DataSet& m_dataSet;
+    Prompt* m_prompt = nullptr;
+    QList<Binding*> m_bindings;
+    bool m_filling = false;
+    QWidget* m_source = nullptr;  // the edit whose typing is being written
+};
+
+}  // namespace quorbit
