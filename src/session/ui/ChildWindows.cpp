@@ -5,6 +5,8 @@
 #include "session/HelpCatalogue.h"
 #include "session/ui/TFCambiarClave.h"
 #include "session/ui/TFPerfilesUsuarios.h"
+#include "session/ui/TFdefClasesDocumentos.h"
+#include "session/ui/TFdefComprobantesFiscales.h"
 #include "session/DataModule.h"
 
 #include <QCloseEvent>
@@ -215,6 +217,10 @@ void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm)
                  [module](QWidget* parent) -> QWidget* { return new TFPerfilesUsuarios(*module, parent); });
     registry.add(QStringLiteral("TFCambiarClave"),
                  [module](QWidget* parent) -> QWidget* { return new TFCambiarClave(*module, parent); });
+    registry.add(QStringLiteral("TFdefClasesDocumentos"),
+                 [module](QWidget* parent) -> QWidget* { return new TFdefClasesDocumentos(*module, parent); });
+    registry.add(QStringLiteral("TFdefComprobantesFiscales"),
+                 [module](QWidget* parent) -> QWidget* { return new TFdefComprobantesFiscales(*module, parent); });
 }
 
 }  // namespace quorbit
