@@ -104,9 +104,9 @@ TFCambiarClave::TFCambiarClave(Tfdatamodulo& dm, QWidget* parent)
             showPicture({});
     });
 
-    lblUsuario->setText(FindUser(m_dm, m_dm.session().CurrentUser).text);
+    RunAction(m_dm.prompt(), [this] { lblUsuario->setText(FindUser(m_dm, m_dm.session().CurrentUser).text); });
+    // The stored signature is read at every activation, the first one included.
     OnWindowActivated(this, [this] { RunAction(m_dm.prompt(), [this] { FormActivate(); }); });
-    FormActivate();
 }
 
 void TFCambiarClave::FormActivate()
