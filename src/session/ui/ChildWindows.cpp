@@ -4,7 +4,10 @@
 #include "platform/ui/WindowRegistry.h"
 #include "session/HelpCatalogue.h"
 #include "session/ui/TFDefCompanias.h"
+#include "session/ui/TFCambiarClave.h"
 #include "session/ui/TFPerfilesUsuarios.h"
+#include "session/ui/TFdefClasesDocumentos.h"
+#include "session/ui/TFdefComprobantesFiscales.h"
 #include "session/DataModule.h"
 
 #include <QCloseEvent>
@@ -252,6 +255,12 @@ void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm)
                  [module](QWidget* parent) -> QWidget* { return new TFPerfilesUsuarios(*module, parent); });
     registry.add(QStringLiteral("TFDefCompanias"),
                  [module](QWidget* parent) -> QWidget* { return new TFDefCompanias(*module, parent); });
+    registry.add(QStringLiteral("TFCambiarClave"),
+                 [module](QWidget* parent) -> QWidget* { return new TFCambiarClave(*module, parent); });
+    registry.add(QStringLiteral("TFdefClasesDocumentos"),
+                 [module](QWidget* parent) -> QWidget* { return new TFdefClasesDocumentos(*module, parent); });
+    registry.add(QStringLiteral("TFdefComprobantesFiscales"),
+                 [module](QWidget* parent) -> QWidget* { return new TFdefComprobantesFiscales(*module, parent); });
 }
 
 }  // namespace quorbit

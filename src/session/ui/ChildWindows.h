@@ -56,8 +56,7 @@ private:
     QPlainTextEdit* m_text;
 };
 
-// Registers the windows of this library that ShowChildForm opens by class name
-// (the message window "Tfmensage").
+// Registers the windows of this library that ShowChildForm opens by class name.
 void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ui/ActionHandler.h"
+#include "platform/ui/UpperCaseEdit.h"
 #include "platform/Prompt.h"
 #include "session/BaseSchema.h"
 #include "session/DataModule.h"
@@ -20,19 +21,6 @@ namespace quorbit {
 
 namespace {
 
-// The codes and passwords of this window are typed in upper case.
-void makeUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& typed) {
-        const QString upper = typed.toUpper();
-        if (upper == typed)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
 // An edit of the user code or of a password, as wide as its column of usuarios.
 QLineEdit* newEdit(QWidget* parent, const char* name, bool secret)
 {
@@ -42,7 +30,7 @@ QLineEdit* newEdit(QWidget* parent, const char* name, bool secret)
                                    secret ? QStringLiteral("usr_password") : QStringLiteral("usr_codigo")));
     if (secret)
         edit->setEchoMode(QLineEdit::Password);
-    makeUpperCase(edit);
+    MakeUpperCase(edit);
     return edit;
 }
 
