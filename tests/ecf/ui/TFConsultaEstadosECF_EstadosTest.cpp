@@ -115,6 +115,8 @@ protected:
     qint64 saveFiscalInvoice()
     {
         InvoiceDocument doc = SampleFiscalCreditInvoice();
+        // Dated the server's day, which the monitor lists by default.
+        doc.fac_fecha = db().serverDate();
         Notices notices;
         return SaveInvoice(dm, doc, SampleFiscalCreditInvoiceTotals(), std::nullopt, notices).number;
     }
