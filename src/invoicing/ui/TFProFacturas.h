@@ -33,6 +33,7 @@ class QPlainTextEdit;
 namespace quorbit {
 
 class Tfdatamodulo;
+class EcfRejectionPanel;
 class CellDelegate;
 class TFProFacturasDesglose;
 class Tframeacuerdoventa;
@@ -186,7 +187,7 @@ public:
     // How the fiscal receipt is printed; false when it was not.
     void setFiscalPrint(std::function<bool(const QString& model)> print) { m_fiscalPrint = std::move(print); }
     TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
-    QFrame* rejectionPanel() const { return m_paneldgii; }
+    EcfRejectionPanel* rejectionPanel() const { return m_paneldgii; }
 
     // ---- Credit-sale paperwork (TFProFacturasNotes.cpp)
     // "Recibo": the down-payment receipt of the invoice on screen, in the layout the
@@ -379,9 +380,7 @@ private:
     LayoutRunner m_layoutRunner;
     std::function<bool(const QString& model)> m_fiscalPrint;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
-    QFrame* m_paneldgii = nullptr;
-    QFrame* m_pnlContinuar = nullptr;
-    QPlainTextEdit* m_memodgii = nullptr;
+    EcfRejectionPanel* m_paneldgii = nullptr;
     QCheckBox* m_chkVistaPrevia = nullptr;
 
     // ---- Credit-sale paperwork state (TFProFacturasNotes.cpp)

@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturasBatch.h"
 
 #include "ecf/EcfIssue.h"
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "invoicing/InvoiceLoading.h"
 #include "invoicing/ui/Tframeacuerdoventa.h"
 #include "platform/Errors.h"
@@ -117,8 +118,7 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
     connect(m_btnReasignar, &QPushButton::clicked, this, [this] { btnReasignareNCFClick(); });
     connect(m_btnEcf, &QPushButton::clicked, this, [this] { btn_ecfClick(); });
     // The rejection panel's "Si" looks for the next e-NCF here.
-    if (auto* yes = findChild<QPushButton*>(QStringLiteral("BitBtn9")))
-        connect(yes, &QPushButton::clicked, this, [this] { btnReasignareNCFClick(); });
+    connect(m_paneldgii, &EcfRejectionPanel::newNumberRequested, this, [this] { btnReasignareNCFClick(); });
 
     // A re-issued e-CF is always sent at once; its print never issues one.
     m_sendAtOnce = m_doc.settings.sendAtOnce;

@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "ecf/EcfIssue.h"
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "output/FiscalPrinterLine.h"
 #include "output/FiscalReceipts.h"
 #include "output/TextTicket.h"
@@ -34,43 +35,8 @@ void TFProFacturas::buildPrint()
 
 
     // The rejection panel: the authority's reason, and for a number already used the
-    // offer of the next e-NCF (taken from the re-issue window).
-    m_paneldgii = new QFrame(this);
-    m_paneldgii->setObjectName(QStringLiteral("paneldgii"));
-    m_paneldgii->setAutoFillBackground(true);
-    m_paneldgii->setStyleSheet(QStringLiteral("#paneldgii { background: #c00000; } #paneldgii QLabel { color: white; }"));
-    auto* panel = new QVBoxLayout(m_paneldgii);
-    panel->addWidget(new QLabel(QStringLiteral("Comprobante rechazado por la DGII por la siguiente  causa:"), m_paneldgii));
-    m_memodgii = new QPlainTextEdit(m_paneldgii);
-    m_memodgii->setObjectName(QStringLiteral("memodgii"));
-    m_memodgii->setReadOnly(true);
-    panel->addWidget(m_memodgii);
-    m_pnlContinuar = new QFrame(m_paneldgii);
-    m_pnlContinuar->setObjectName(QStringLiteral("pnlContinuar"));
-    auto* strip = new QHBoxLayout(m_pnlContinuar);
-    strip->addWidget(new QLabel(QStringLiteral("Haga clic en Si para que el sistema busque el \nsiguiente eCF disponible.\n\n"
-                                               "Nota: Este proceso podría tardar varios minutos."),
-                                m_pnlContinuar));
-    auto* yes = new QPushButton(QStringLiteral("Si"), m_pnlContinuar);
-    yes->setObjectName(QStringLiteral("BitBtn9"));
-    auto* no = new QPushButton(QStringLiteral("No"), m_pnlContinuar);
-    no->setObjectName(QStringLiteral("BitBtn8"));
-    strip->addWidget(yes);
-    strip->addWidget(no);
-    panel->addWidget(m_pnlContinuar);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), m_paneldgii);
-    ok->setObjectName(QStringLiteral("BitBtn7"));
-    panel->addWidget(ok);
-    // This screen has no re-number action of its own: "Si" closes the panel like "No".
-    auto close = [this] {
-        m_pnlContinuar->hide();
-        m_paneldgii->hide();
-    };
-    connect(ok, &QPushButton::clicked, m_paneldgii, &QWidget::hide);
-    connect(yes, &QPushButton::clicked, this, close);
-    connect(no, &QPushButton::clicked, this, close);
-    m_pnlContinuar->hide();
-    m_paneldgii->hide();
+    // offer of the next e-NCF, which only the re-issue window acts on.
+    m_paneldgii = new EcfRejectionPanel(this);
 }
 
 void TFProFacturas::openFiscalPrinter()
@@ -121,8 +87,7 @@ void TFProFacturas::btnImprimirClick()
         m_reprintFrame->findChild<QLineEdit*>(QStringLiteral("editCausa"))->setFocus();
     };
     hooks.showRejection = [this](const QString& message, bool offerNewNumber) {
-        m_memodgii->setPlainText(message);
-        m_pnlContinuar->setVisible(offerNewNumber);
+        m_paneldgii->setRejection(message, offerNewNumber);
         showOverFrame(m_paneldgii);
     };
     hooks.issueEcf = [this, &req](EcfIssueValues&) {

@@ -12,6 +12,7 @@
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
 #include "session/ui/ChildWindows.h"
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
@@ -463,7 +464,7 @@ TEST_P(ReissueScreen, PrintStopsOnARejectedECfAndNeverIssues)
             return LayoutRun{false};
         });
         w.btnImprimirClick();
-        QFrame* panel = w.rejectionPanel();
+        EcfRejectionPanel* panel = w.rejectionPanel();
         EXPECT_EQ(panel->isVisible(), c.rejected);
         if (c.rejected) {
             EXPECT_EQ(layouts, QStringList());
