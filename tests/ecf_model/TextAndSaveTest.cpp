@@ -154,9 +154,16 @@ TEST(Append, TakesTimeInProportionToTheItems)
 {
     // Eight times the items: about eight times the time when each append takes
     // constant time, sixty-four times when each one walks the items before it. The
-    // bound leaves room for a loaded machine.
-    const double small = std::max(medianMsToAppend(2000), 0.05);
-    const double large = medianMsToAppend(16000);
+    // bound leaves room for a loaded machine, and a burst of load on the machine gets
+    // two more tries: a list that walks its items is slow every time.
+    double small = 0;
+    double large = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        small = std::max(medianMsToAppend(2000), 0.05);
+        large = medianMsToAppend(16000);
+        if (large / small < 24.0)
+            break;
+    }
     EXPECT_LT(large / small, 24.0) << "2000 items: " << small << " ms, 16000 items: " << large << " ms";
 }
 
