@@ -11,8 +11,9 @@ namespace quorbit {
 
 namespace {
 
-// A pre-invoice line as the grid takes it: what a single import and a merge share.
-InvoiceLine PreInvoiceLineOf(const Row& r)
+// The warehouse, article, unit, tax flag, line and sub-line of a quotation or
+// pre-invoice line, which both read under the same column names.
+InvoiceLine ArticleLineOf(const Row& r)
 {
     InvoiceLine line;
     line.alm_codigo = r.text(QStringLiteral("alm_codigo")).trimmed();
@@ -20,15 +21,22 @@ InvoiceLine PreInvoiceLineOf(const Row& r)
     line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
     line.art_referencia = r.text(QStringLiteral("art_referencia"));
     line.unm_codigo = r.text(QStringLiteral("unm_codigo")).trimmed();
+    line.taxable = r.flag(QStringLiteral("art_ind_impuesto"));
+    line.lin_codigo = r.text(QStringLiteral("lin_codigo")).trimmed();
+    line.sbl_codigo = r.text(QStringLiteral("sbl_codigo")).trimmed();
+    return line;
+}
+
+// A pre-invoice line as the grid takes it: what a single import and a merge share.
+InvoiceLine PreInvoiceLineOf(const Row& r)
+{
+    InvoiceLine line = ArticleLineOf(r);
     line.discountPercent = r.number(QStringLiteral("dpf_pdescuento"));
     line.quantity = r.number(QStringLiteral("dpf_cantidad"));
     line.netPrice = r.number(QStringLiteral("dpf_precio"));
     line.price = r.number(QStringLiteral("dpf_precio_itbis"));
-    line.taxable = r.flag(QStringLiteral("art_ind_impuesto"));
     line.commissionPercent = r.number(QStringLiteral("ven_comision"));
     line.unitCost = r.number(QStringLiteral("dpf_costo_unitario"));
-    line.lin_codigo = r.text(QStringLiteral("lin_codigo")).trimmed();
-    line.sbl_codigo = r.text(QStringLiteral("sbl_codigo")).trimmed();
     line.baseUnitCost = BaseUnitCostOf(line);
     return line;
 }
@@ -200,22 +208,14 @@ std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString
     ref.phone = h.text(QStringLiteral("clt_telefono"));
     ref.concepto = h.text(QStringLiteral("cot_concepto"));
     for (const Row& r : rows) {
-        InvoiceLine line;
-        line.alm_codigo = r.text(QStringLiteral("alm_codigo")).trimmed();
+        InvoiceLine line = ArticleLineOf(r);
         if (line.alm_codigo.isEmpty())
             line.alm_codigo = s.DefaultWarehouse;
-        line.art_codigo = r.text(QStringLiteral("art_codigo")).trimmed();
-        line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
-        line.art_referencia = r.text(QStringLiteral("art_referencia"));
-        line.unm_codigo = r.text(QStringLiteral("unm_codigo")).trimmed();
-        line.taxable = r.flag(QStringLiteral("art_ind_impuesto"));
         line.quantity = r.number(QStringLiteral("dco_cantidad"));
         line.netPrice = r.number(QStringLiteral("dco_precio"));
         line.price = r.number(QStringLiteral("dco_precio_itbis"));
         line.itbis = r.money(QStringLiteral("dco_impuesto"));
         line.total = r.money(QStringLiteral("dco_neto"));
-        line.lin_codigo = r.text(QStringLiteral("lin_codigo")).trimmed();
-        line.sbl_codigo = r.text(QStringLiteral("sbl_codigo")).trimmed();
         line.baseUnitCost = BaseUnitCostOf(line);
         ref.lines << line;
     }

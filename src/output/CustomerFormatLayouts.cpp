@@ -165,7 +165,7 @@ struct HeadingNames {
 
 constexpr double kLocationHeight = 24.5;  // the logo's frame
 constexpr double kCustomerHeight = 8 * kRow;
-constexpr double kBalanceHeight = 10 * kRow;
+constexpr double kBalanceBlockHeight = 10 * kRow;  // the balance-by-age block, in layout units (mm)
 
 // The logo at the left; the document type, the location's address, telephone, fax
 // and RNC beside it; date and number at the right.
@@ -318,7 +318,7 @@ void CustomerFormat0001::build()
     detail.add(memo(field(QStringLiteral("DFA_COMENTARIO"), 52, kRow, 70)));
 
     // The customer's balance by age under the lines, the invoice's totals at the right.
-    ReportBand& footer = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand13"), kBalanceHeight);
+    ReportBand& footer = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand13"), kBalanceBlockHeight);
     footer.breakField = QStringLiteral("fac_codigo");
     footer.growHeight = true;
     addBalanceBlock(footer, QStringLiteral("0001"),
@@ -398,12 +398,12 @@ void CustomerFormat0004::buildReissue()
 
     // The balance by age, the totals and the signatures close every page (the first
     // one only when the print flow says so), with the document type's footer message.
-    ReportBand& footer = m_layout.addBand(BandKind::PageFooter, QStringLiteral("ppFooterBand0004"), kBalanceHeight + 2 * kRow);
+    ReportBand& footer = m_layout.addBand(BandKind::PageFooter, QStringLiteral("ppFooterBand0004"), kBalanceBlockHeight + 2 * kRow);
     addBalanceBlock(footer, QStringLiteral("0004"),
                     {QStringLiteral("lblfactura0004"), QStringLiteral("lbl30dias0004"), QStringLiteral("lbl60dias0004"),
                      QStringLiteral("lbl90dias0004"), QStringLiteral("lbl120dias0004"),
                      QStringLiteral("lblmas120dias0004"), QStringLiteral("lblbalance0004")});
-    footer.add(memo(field(QStringLiteral("tdo_msg_pie_pagina"), 0, kBalanceHeight - kRow, kWidth)));
+    footer.add(memo(field(QStringLiteral("tdo_msg_pie_pagina"), 0, kBalanceBlockHeight - kRow, kWidth)));
 }
 
 void CustomerFormat0004::build()

@@ -134,6 +134,23 @@ bool checkEnd(const SequencePlace& place, const Row& taken)
     return last - number <= kNearEndMargin;
 }
 
+
+// Raises the sequence of `place` and reads the number it now holds, in the caller's
+// transaction. A row that is missing is refused with the place's text; a sequence that
+// is no whole number is reported as such.
+Row takeSequenceRow(Database& db, const SequencePlace& place, const QVariantList& key)
+{
+    // A second workstation waits at this statement until this transaction ends, and
+    // then takes the number after this one.
+    if (std::optional<Row> row = db.row(takeStatement(db.dialect(), place), QVariantList{QStringLiteral("I")} + key))
+        return *row;
+    const std::optional<Row> current =
+        db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
+    if (!current)
+        throw Refusal(place.notFound);
+    wholeNumber(current->value("ncf_secuencia"));  // throws for a text that is no number
+    throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(current->value("ncf_secuencia").toString()));
+}
 }  // namespace
 
 QString ExhaustedSequenceText() { return kExhausted; }
@@ -198,25 +215,14 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
     const SequencePlace& place = placeOf(perLocation, perType);
     const QVariantList key = keyOf(place, company, location, documentType, documentClass, receiptType);
 
-    // A second workstation waits at this statement until this transaction ends, and
-    // then takes the number after this one.
-    const std::optional<Row> row = db.row(takeStatement(db.dialect(), place), QVariantList{QStringLiteral("I")} + key);
-    if (!row) {
-        const std::optional<Row> current =
-            db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
-        if (!current)
-            throw Refusal(place.notFound);
-        const QVariant sequence = current->value("ncf_secuencia");
-        wholeNumber(sequence);  // throws for a text that is no number
-        throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(sequence.toString()));
-    }
+    const Row row = takeSequenceRow(db, place, key);
 
     // The number just stored; a refusal from here on is undone by the rollback.
-    const QString padded = row->value("ncf_secuencia").toString();
-    const bool nearEnd = checkEnd(place, *row);
+    const QString padded = row.value("ncf_secuencia").toString();
+    const bool nearEnd = checkEnd(place, row);
     if (place.hasExpiry) {
-        const QDate expiry = row->date("ncf_fecha_vence");
-        const QDate today = QDate::fromString(row->value("server_now").toString().left(10), Qt::ISODate);
+        const QDate expiry = row.date("ncf_fecha_vence");
+        const QDate today = QDate::fromString(row.value("server_now").toString().left(10), Qt::ISODate);
         if (expiry.isValid() && today > expiry)
             throw Refusal(kExhausted);
     }
@@ -240,18 +246,10 @@ ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, co
     Transaction tx(db);
     const SequencePlace& place = placeOf(perLocation, false);
     const QVariantList key = keyOf(place, ctx.session.CurrentCompany, location, QString(), documentClass, receiptType);
-    const std::optional<Row> row = db.row(takeStatement(db.dialect(), place), QVariantList{QStringLiteral("I")} + key);
-    if (!row) {
-        const std::optional<Row> current =
-            db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
-        if (!current)
-            throw Refusal(place.notFound);
-        throw UserError(QStringLiteral("'%1' no es un número entero válido.")
-                            .arg(current->value("ncf_secuencia").toString()));
-    }
+    const Row row = takeSequenceRow(db, place, key);
     ClassSequenceNumber taken;
-    taken.nearEnd = checkEnd(place, *row);
-    taken.ncf = receiptType + row->value("ncf_secuencia").toString();
+    taken.nearEnd = checkEnd(place, row);
+    taken.ncf = receiptType + row.value("ncf_secuencia").toString();
     tx.commit();
     return taken;
 }

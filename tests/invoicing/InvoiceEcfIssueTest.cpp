@@ -8,6 +8,7 @@
 #include "platform/Notices.h"
 #include "session/DataModule.h"
 #include "invoicing/SampleInvoices.h"
+#include "support/TaxAuthorityScope.h"
 #include "support/EcfTestSupport.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TestCertificates.h"
@@ -58,29 +59,23 @@ protected:
                      "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
                      "AND loc_codigo = ?",
                      {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01", "01"});
-        savedHosts = EcfTaxAuthorityHosts();
-        savedHttp = EcfHttpSettings();
         restartDouble();
     }
 
     // A tax authority with its default answers, which the client trusts.
     void restartDouble()
     {
+        authority.reset();
         double_.reset();
         double_ = std::make_unique<TaxAuthorityDouble>();
         ASSERT_TRUE(double_->listening());
-        EcfTaxAuthorityHosts().ecf = double_->baseUrl();
-        EcfTaxAuthorityHosts().consumer = double_->baseUrl();
-        EcfHttpSettings().caFile = double_->caFile();
-        EcfHttpSettings().connectTimeoutSeconds = 5;
-        EcfHttpSettings().totalTimeoutSeconds = 5;
+        authority = std::make_unique<TaxAuthorityScope>(*double_);
     }
     TaxAuthorityDouble& dgii() { return *double_; }
 
     void TearDown() override
     {
-        EcfTaxAuthorityHosts() = savedHosts;
-        EcfHttpSettings() = savedHttp;
+        authority.reset();
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
         DatabaseTest::TearDown();
@@ -130,8 +125,7 @@ protected:
     QString folder, folder250;
     TestPkcs12 certificate;
     std::unique_ptr<TaxAuthorityDouble> double_;
-    TaxAuthorityHosts savedHosts;
-    HttpSettings savedHttp;
+    std::unique_ptr<TaxAuthorityScope> authority;
     QString sendOnline = "S";
     EcfIssueValues v;
 };

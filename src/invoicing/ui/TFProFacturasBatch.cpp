@@ -308,9 +308,14 @@ void TFProFacturasBatch::btn_ecfClick()
         return;
     m_btnReasignar->setEnabled(false);
     // The issue runs in no transaction of this step: it talks to the tax authority and
-    // writes the state record in a short transaction of its own. The automatic pass
-    // shows none of its messages.
+    // writes the state record in a short transaction of its own.
     HeldPrompt held(prompt, automatic);
+    issueAndReport(held, automatic, QStringLiteral("Proceso cancelado debito al siguiente mensaje: "));
+}
+
+void TFProFacturasBatch::issueAndReport(HeldPrompt& held, bool automatic, const QString& cancelled)
+{
+    Prompt& prompt = m_dm.prompt();
     QString failure;
     bool failed = false;
     try {
@@ -328,7 +333,7 @@ void TFProFacturasBatch::btn_ecfClick()
     if (automatic)
         return;
     if (failed)
-        prompt.error(QStringLiteral("Proceso cancelado debito al siguiente mensaje: ") + failure);
+        prompt.error(cancelled + failure);
     else
         prompt.info(kReissueInformation);
 }
@@ -399,21 +404,7 @@ void TFProFacturasBatch::btnReasignareNCFClick()
     held.release();
 
     // The new e-NCF stays on the invoice whatever the issue comes to.
-    try {
-        GenerareNCF(held);
-    } catch (const SilentAbort&) {
-        failed = true;
-    } catch (const UserError& e) {
-        failed = true;
-        failure = e.text();
-    }
-    held.release();
-    if (automatic)
-        return;
-    if (failed)
-        prompt.error(QStringLiteral("Proceso cancelado debido al siguiente mensaje: ") + failure);
-    else
-        prompt.info(kReissueInformation);
+    issueAndReport(held, automatic, QStringLiteral("Proceso cancelado debido al siguiente mensaje: "));
 }
 
 }  // namespace quorbit

@@ -63,6 +63,10 @@ private:
         LocationValues m_before;
     };
     void showSteps();
+    // The last part of both steps: issues the e-CF outside any transaction (the
+    // automatic pass hears none of it), shows what `held` kept, and ends with the
+    // information text or `cancelled` followed by the error, unless automatic.
+    void issueAndReport(HeldPrompt& held, bool automatic, const QString& cancelled);
 
     LocationValues m_location;        // where the screen works
     LocationValues m_sessionLocation; // the session's own, put back at the close

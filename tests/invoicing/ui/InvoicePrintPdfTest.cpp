@@ -7,6 +7,7 @@
 #include "output/ReportPainter.h"
 #include "platform/Notices.h"
 #include "session/DataModule.h"
+#include "support/TaxAuthorityScope.h"
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
 
@@ -47,14 +48,7 @@ protected:
         s.LocationIssuesNcf = true;
         s.LocationPrintType = "NOFISCAL";
         dm.AttachMainDatabase(db());
-        const QString folder = dir.filePath("ecf");
-        const QString folder250 = dir.filePath("ecf250");
-        QDir().mkpath(folder);
-        QDir().mkpath(folder250);
-        const TestPkcs12 certificate = MakeTestPkcs12(dir.path());
-        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
-                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ?",
-                     {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01"});
+        UseTestEcfSettings(db(), dir.path());
         db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                      {"S", "01", "FT"});
     }

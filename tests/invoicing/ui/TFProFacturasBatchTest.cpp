@@ -14,6 +14,7 @@
 #include "session/ui/ChildWindows.h"
 #include "ecf/ui/EcfRejectionPanel.h"
 #include "support/TaxAuthorityDouble.h"
+#include "support/TaxAuthorityScope.h"
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
 
@@ -60,24 +61,10 @@ protected:
         s.LocationPrintType = "NOFISCAL";
         dm.AttachMainDatabase(db());
         prompt.watch(db());
-        const QString folder = dir.filePath("ecf");
-        const QString folder250 = dir.filePath("ecf250");
-        QDir().mkpath(folder);
-        QDir().mkpath(folder250);
-        const TestPkcs12 certificate = MakeTestPkcs12(dir.path());
-        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
-                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
-                     "AND loc_codigo = ?",
-                     {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01", "01"});
-        savedHosts = EcfTaxAuthorityHosts();
-        savedHttp = EcfHttpSettings();
+        UseTestEcfSettings(db(), dir.path());
         dgii = std::make_unique<TaxAuthorityDouble>();
         ASSERT_TRUE(dgii->listening());
-        EcfTaxAuthorityHosts().ecf = dgii->baseUrl();
-        EcfTaxAuthorityHosts().consumer = dgii->baseUrl();
-        EcfHttpSettings().caFile = dgii->caFile();
-        EcfHttpSettings().connectTimeoutSeconds = 5;
-        EcfHttpSettings().totalTimeoutSeconds = 5;
+        authority = std::make_unique<TaxAuthorityScope>(*dgii);
 
         first = saveFiscalInvoice();
         second = saveFiscalInvoice();
@@ -86,8 +73,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        EcfTaxAuthorityHosts() = savedHosts;
-        EcfHttpSettings() = savedHttp;
+        authority.reset();
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
         DatabaseTest::TearDown();
@@ -171,8 +157,7 @@ protected:
     Tfdatamodulo dm{s, prompt};
     QTemporaryDir dir;
     std::unique_ptr<TaxAuthorityDouble> dgii;
-    TaxAuthorityHosts savedHosts;
-    HttpSettings savedHttp;
+    std::unique_ptr<TaxAuthorityScope> authority;
     std::unique_ptr<TFProFacturasBatch> screen;
     qint64 first = 0;
     qint64 second = 0;
