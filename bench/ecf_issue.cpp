@@ -20,8 +20,8 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
-#include "session/SampleData.h"
+#include "schema/BaseSchema.h"
+#include "schema/SampleData.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>

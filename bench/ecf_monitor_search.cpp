@@ -13,7 +13,7 @@
 #include "ecf/EcfMonitor.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "support/TestServer.h"
 
 #include <QCoreApplication>

@@ -16,10 +16,10 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
-#include "session/InvoicePosting.h"
-#include "session/SampleData.h"
+#include "posting/InvoicePosting.h"
+#include "schema/SampleData.h"
 #include "session/Session.h"
 #include "support/TestServer.h"
 

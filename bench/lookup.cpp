@@ -14,7 +14,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/FieldLookup.h"
 #include "session/SearchWindowsQueries.h"
 #include "session/Session.h"

@@ -14,7 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
 #include "support/TestServer.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/session/BaseSchemaTables.inc from the table index.
+"""Generates src/schema/BaseSchemaTables.inc from the table index.
 
 Usage: scripts/gen-schema.py [path/to/schema-index.md]
 
@@ -17,7 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 DEFAULT_INDEX = os.path.join(ROOT, '..', 'shared', 'schema-index.md')
-OUTPUT = os.path.join(ROOT, 'src', 'session', 'BaseSchemaTables.inc')
+OUTPUT = os.path.join(ROOT, 'src', 'schema', 'BaseSchemaTables.inc')
 
 # Names in the index that are views (created by BaseViews()) or not tables at all.
 VIEW_PREFIXES = ('view', 'vw')

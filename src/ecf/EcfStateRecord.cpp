@@ -2,7 +2,7 @@
 
 #include "ecf/EcfFiles.h"
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 
 namespace quorbit {
 

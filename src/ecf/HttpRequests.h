@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
-#include "session/CurlSupport.h"
+#include "net/CurlSupport.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "invoicing/CreditApplicationImport.h"
 
-#include "invoicing/InvoiceAmounts.h"
-#include "invoicing/InvoiceGridRules.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceGridRules.h"
 #include "platform/Prompt.h"
 #include "session/TextHelpers.h"
 

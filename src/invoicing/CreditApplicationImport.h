@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/InvoiceDocument.h"
+#include "sales/InvoiceDocument.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
 

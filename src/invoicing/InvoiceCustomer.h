@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/InvoiceDocument.h"
+#include "sales/InvoiceDocument.h"
 #include "invoicing/InvoiceHeader.h"
 #include "platform/Money.h"
 #include "session/SessionContext.h"

@@ -1,8 +1,8 @@
 #include "invoicing/InvoiceLoading.h"
 
-#include "invoicing/InvoiceGridRules.h"
+#include "sales/InvoiceGridRules.h"
 #include "platform/Prompt.h"
-#include "session/WarehouseStock.h"
+#include "posting/WarehouseStock.h"
 
 #include <cmath>
 

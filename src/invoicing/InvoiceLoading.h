@@ -1,8 +1,8 @@
 #pragma once
 
-#include "invoicing/InvoiceAmounts.h"
+#include "sales/InvoiceAmounts.h"
 #include "invoicing/InvoiceCustomer.h"
-#include "invoicing/InvoiceDocument.h"
+#include "sales/InvoiceDocument.h"
 #include "invoicing/InvoiceHeader.h"
 #include "session/SessionContext.h"
 

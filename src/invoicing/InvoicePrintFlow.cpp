@@ -7,7 +7,7 @@
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
-#include "session/InvoicePosting.h"
+#include "posting/InvoicePosting.h"
 #include "session/TextHelpers.h"
 
 #include <QFile>

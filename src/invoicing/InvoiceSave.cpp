@@ -6,11 +6,11 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "session/AuditLog.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
-#include "session/InvoicePostingSteps.h"
+#include "posting/InvoicePostingSteps.h"
 #include "session/ModuleParameters.h"
 #include "session/TextHelpers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "invoicing/InvoiceAmounts.h"
-#include "invoicing/InvoiceDocument.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceDocument.h"
 #include "session/SessionContext.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "invoicing/ReferenceImport.h"
 
-#include "invoicing/InvoiceAmounts.h"
-#include "invoicing/InvoiceGridRules.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceGridRules.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoicing/InvoiceCustomer.h"
-#include "invoicing/InvoiceDocument.h"
+#include "sales/InvoiceDocument.h"
 #include "invoicing/InvoiceHeader.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"

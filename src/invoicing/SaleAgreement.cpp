@@ -3,7 +3,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DocumentNumbering.h"
 
 namespace quorbit {

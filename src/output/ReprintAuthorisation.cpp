@@ -3,7 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "session/AuditLog.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
@@ -74,11 +74,11 @@ void writeLocalRow(Database& db, const Session& s, const QString& proceso, const
         own->commit();
 }
 
-void copyToHelpdesk(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, int number,
+void copyToHelpdesk(SessionContext ctx, const QString& proceso, const QString& tdoCodigo, int number,
                     const QString& comentario)
 {
-    const Session& s = dm.session();
-    Database& db = dm.db();
+    const Session& s = ctx.session;
+    Database& db = ctx.db;
     std::optional<Row> division;
     {
         std::unique_ptr<Savepoint> savepoint;
@@ -98,7 +98,7 @@ void copyToHelpdesk(Tfdatamodulo& dm, const QString& proceso, const QString& tdo
     const QString recipients = division->value("usr_recibe_notificacion").toString();
     if (recipients.isEmpty() || !s.VendorDbAvailable)
         return;
-    Database* helpdesk = dm.helpdesk();
+    Database* helpdesk = ctx.audit ? ctx.audit->supportDesk() : nullptr;
     if (!helpdesk)
         return;
     const QString text = "Enviado por [" + s.CurrentUser + "] en la sucursal [" +
@@ -119,28 +119,41 @@ void copyToHelpdesk(Tfdatamodulo& dm, const QString& proceso, const QString& tdo
 
 }  // namespace
 
-void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, const QString& numero,
+void LogProcess(SessionContext ctx, const QString& proceso, const QString& tdoCodigo, const QString& numero,
                 const QString& comentario, bool notify)
 {
-    Session& s = dm.session();
+    Session& s = ctx.session;
     const bool notified = notify && notifiedVersion(s.ProgramVersionCaption);
     bool ok = false;
     const int number = numero.trimmed().toInt(&ok);
-    if (ok && dm.hasMainDatabase()) {
+    if (ok) {
         try {
-            writeLocalRow(dm.db(), s, proceso, tdoCodigo, number, comentario, notified);
+            writeLocalRow(ctx.db, s, proceso, tdoCodigo, number, comentario, notified);
         } catch (const UserError& e) {
             // A lost audit row is accepted; the work it describes goes on.
             qWarning("audit row %s not written: %s", qPrintable(proceso), qPrintable(e.text()));
         }
     }
-    if (notified && dm.hasMainDatabase()) {
+    if (notified) {
         try {
-            copyToHelpdesk(dm, proceso, tdoCodigo, number, comentario);
+            copyToHelpdesk(ctx, proceso, tdoCodigo, number, comentario);
         } catch (const UserError& e) {
             qWarning("support-desk copy of audit row %s not written: %s", qPrintable(proceso), qPrintable(e.text()));
         }
     }
+    s.AuditBefore.clear();
+    s.AuditAfter.clear();
+    s.DocumentEditMode.clear();
+}
+
+void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, const QString& numero,
+                const QString& comentario, bool notify)
+{
+    if (dm.hasMainDatabase()) {
+        LogProcess(dm.context(), proceso, tdoCodigo, numero, comentario, notify);
+        return;
+    }
+    Session& s = dm.session();
     s.AuditBefore.clear();
     s.AuditAfter.clear();
     s.DocumentEditMode.clear();

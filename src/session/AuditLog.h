@@ -3,12 +3,25 @@
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <functional>
 
 class QSqlRecord;
 
 namespace quorbit {
 
 class Tfdatamodulo;
+
+// Where audit rows are copied besides the main database: the vendor's support desk,
+// whose connection is opened on first use (nullptr when it is not configured). The
+// data module owns one and hands it out in its SessionContext.
+class AuditService {
+public:
+    explicit AuditService(std::function<Database*()> supportDesk = {}) : m_supportDesk(std::move(supportDesk)) {}
+    Database* supportDesk() const { return m_supportDesk ? m_supportDesk() : nullptr; }
+
+private:
+    std::function<Database*()> m_supportDesk;
+};
 
 // Writes one audit row (proceso_ejecutado): the process word, the document type,
 // the number as the decimal text of an integer ("0" without a document), a comment
@@ -19,6 +32,10 @@ class Tfdatamodulo;
 // recipients; both rows carry the date and time of the main database's server. Never
 // raises: a lost audit row is accepted and logged (qWarning). Afterwards the
 // session's AuditBefore, AuditAfter and DocumentEditMode are cleared.
+void LogProcess(SessionContext ctx, const QString& proceso, const QString& tdoCodigo, const QString& numero,
+                const QString& comentario, bool notify);
+// The same from the data module, which may have no main database yet (the entry and
+// exit of the program): then only the session's audit images are cleared.
 void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, const QString& numero,
                 const QString& comentario, bool notify);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "session/AuditLog.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"
 #include "session/Settings.h"
@@ -34,7 +35,7 @@ public:
     Session& session() { return m_session; }
     Prompt& prompt() { return m_prompt; }
     // The main database, the session and the prompt, for the routines that take them.
-    SessionContext context() { return {db(), m_session, m_prompt}; }
+    SessionContext context() { return {db(), m_session, m_prompt, &m_audit}; }
     // Routines that take a SessionContext accept the data module itself.
     operator SessionContext() { return context(); }
     const ProgramSettings& settings() const { return m_settings; }
@@ -121,6 +122,7 @@ private:
 
     Session& m_session;
     Prompt& m_prompt;
+    AuditService m_audit{[this] { return helpdesk(); }};
     ProgramSettings m_settings;
     QString m_fixedFolder;
     Database* m_main = nullptr;                 // the attached or owned main database

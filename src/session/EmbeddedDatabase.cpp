@@ -2,9 +2,9 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
-#include "session/SampleData.h"
-#include "session/SampleTemplates.h"
+#include "schema/BaseSchema.h"
+#include "schema/SampleData.h"
+#include "schema/SampleTemplates.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "session/FieldLookup.h"
 
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/LikePattern.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "session/LoginRoutines.h"
 
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 
 namespace quorbit {

@@ -33,9 +33,6 @@ QString LoadStartupMessages(Tfdatamodulo& dm);
 // The division's late-fee settings of the location into the session (0 when none).
 void LoadDivisionLateFee(SessionContext ctx, const QString& company, const QString& location);
 
-// The location's external company and location codes into the session.
-void LoadExternalCodes(SessionContext ctx, const QString& location);
-
 // The invoicing parameters ("FAC") into the session values the windows read.
 void ReadInvoicingParameters(SessionContext ctx);
 

@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DocumentNumbering.h"
 #include "session/MenuRights.h"
 

@@ -1,6 +1,6 @@
 #include "session/PasswordChange.h"
 
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 
 #include "platform/Errors.h"

@@ -1,7 +1,7 @@
 #include "ecf/EcfStateRecord.h"
 
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
 
 using namespace quorbit;

@@ -1,7 +1,7 @@
 #include "ecf/EcfFiles.h"
 #include "ecf/InvoiceEcfFiller.h"
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/Session.h"
 #include "support/EcfTestSupport.h"
 #include "support/TestDatabase.h"

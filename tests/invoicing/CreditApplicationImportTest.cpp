@@ -1,9 +1,9 @@
 #include "invoicing/CreditApplicationImport.h"
 
 #include "invoicing/InvoiceHeader.h"
-#include "invoicing/InvoicePricing.h"
+#include "sales/InvoicePricing.h"
 #include "invoicing/SampleInvoices.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "invoicing/InvoiceLoading.h"
 
-#include "invoicing/InvoicePricing.h"
-#include "session/BaseSchema.h"
+#include "sales/InvoicePricing.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

@@ -4,7 +4,7 @@
 #include "invoicing/SampleInvoices.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
 
 #include "support/TestPictures.h"

@@ -2,7 +2,7 @@
 
 #include "invoicing/InvoiceHeader.h"
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

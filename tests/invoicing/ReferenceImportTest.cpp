@@ -1,11 +1,11 @@
 #include "invoicing/ReferenceImport.h"
 
-#include "invoicing/InvoicePricing.h"
+#include "sales/InvoicePricing.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "invoicing/TaxpayerRegistry.h"
+#include "session/TaxpayerRegistry.h"
 
 #include "platform/Prompt.h"
 #include "session/DataModule.h"

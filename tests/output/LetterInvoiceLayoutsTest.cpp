@@ -1,7 +1,7 @@
 #include "output/LetterInvoiceLayouts.h"
 
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/Session.h"
 #include "support/TestDatabase.h"
 

@@ -1,6 +1,6 @@
 #include "output/PaymentReceipt.h"
 
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/Session.h"
 #include "support/TestDatabase.h"
 

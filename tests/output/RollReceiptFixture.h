@@ -1,7 +1,7 @@
 #pragma once
 
 #include "output/RollReceipt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/Session.h"
 #include "support/TestDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "session/AuditLog.h"
 #include "SessionRoutinesFixture.h"
 
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/Settings.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/EmbeddedDatabase.h"
 

@@ -1,5 +1,5 @@
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/FieldLookup.h"
 #include "session/LikePattern.h"
 #include "session/SessionRoutinesFixture.h"

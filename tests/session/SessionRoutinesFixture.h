@@ -3,7 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
 #include "support/TestDatabase.h"

@@ -2,8 +2,8 @@
 #include "support/TestServer.h"
 
 #include "platform/Errors.h"
-#include "session/BaseSchema.h"
-#include "session/SampleData.h"
+#include "schema/BaseSchema.h"
+#include "schema/SampleData.h"
 
 #include <QUuid>
 

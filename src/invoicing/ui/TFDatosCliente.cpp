@@ -1,9 +1,9 @@
 #include "invoicing/ui/TFDatosCliente.h"
 
-#include "invoicing/TaxpayerRegistry.h"
+#include "session/TaxpayerRegistry.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/WalkInCustomer.h"
+#include "sales/WalkInCustomer.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "invoicing/BillingParameters.h"
-#include "invoicing/InvoiceFinancing.h"
-#include "invoicing/InvoicePricing.h"
-#include "invoicing/InvoiceGridColumns.h"
+#include "sales/InvoiceFinancing.h"
+#include "sales/InvoicePricing.h"
+#include "sales/InvoiceGridColumns.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
 #include "session/CodeLookups.h"

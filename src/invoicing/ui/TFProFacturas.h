@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ecf/EcfIssueValues.h"
-#include "invoicing/InvoiceAmounts.h"
+#include "sales/InvoiceAmounts.h"
 #include "invoicing/InvoiceCustomer.h"
-#include "invoicing/InvoiceDocument.h"
-#include "invoicing/InvoiceGridRules.h"
+#include "sales/InvoiceDocument.h"
+#include "sales/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"

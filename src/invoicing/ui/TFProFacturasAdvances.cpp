@@ -2,7 +2,7 @@
 
 #include "platform/ui/CellGrid.h"
 
-#include "invoicing/InvoiceAdvances.h"
+#include "sales/InvoiceAdvances.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
 #include "platform/ui/GridHelpers.h"

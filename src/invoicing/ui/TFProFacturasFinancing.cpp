@@ -1,7 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
-#include "invoicing/InvoiceFinancing.h"
-#include "invoicing/ui/TFProFacturasDesglose.h"
+#include "sales/InvoiceFinancing.h"
+#include "sales/ui/TFProFacturasDesglose.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"

@@ -1,8 +1,8 @@
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ui/CellGrid.h"
 
-#include "invoicing/InvoiceGridColumns.h"
-#include "invoicing/StockLinks.h"
+#include "sales/InvoiceGridColumns.h"
+#include "sales/StockLinks.h"
 #include "platform/Prompt.h"
 #include "platform/ui/ActionHandler.h"
 #include "session/DataModule.h"

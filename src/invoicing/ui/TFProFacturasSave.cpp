@@ -1,5 +1,5 @@
 #include "invoicing/ui/TFProFacturas.h"
-#include "invoicing/ui/TFDesgloseFormasPagos.h"
+#include "sales/ui/TFDesgloseFormasPagos.h"
 
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/InvoiceSaveChecks.h"

@@ -4,7 +4,7 @@
 #include "platform/ui/ActionHandler.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 
 #include <QCheckBox>

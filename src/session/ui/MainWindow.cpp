@@ -12,14 +12,15 @@
 #include "session/DataModule.h"
 #include "session/SystemExit.h"
 #include "session/ui/Login.h"
+#include "session/ExternalCodes.h"
 #include "session/MainWindowRoutines.h"
 #include "session/MainMenu.h"
 #include "session/ui/MenuPermissions.h"
 #include "session/ui/SearchByFieldCode.h"
 #include "session/ui/UpdateNotice.h"
 #include "session/ModuleParameters.h"
-#include "session/SchemaUpgrade.h"
-#include "session/SmtpMail.h"
+#include "schema/SchemaUpgrade.h"
+#include "net/SmtpMail.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "platform/ui/ActionHandler.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/ui/WindowActivation.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/PasswordChange.h"

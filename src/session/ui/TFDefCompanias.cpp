@@ -5,7 +5,7 @@
 #include "platform/ui/ActionHandler.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/CompanySetup.h"
 #include "session/DataModule.h"
 #include "session/ui/ChildWindows.h"

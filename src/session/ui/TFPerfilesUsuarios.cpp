@@ -4,7 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "platform/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"

@@ -5,7 +5,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/WindowActivation.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/FiscalReceiptSetup.h"
 #include "session/ui/FiscalReceiptGrids.h"

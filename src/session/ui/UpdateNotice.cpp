@@ -2,7 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "session/DataModule.h"
-#include "session/ReleaseCheck.h"
+#include "net/ReleaseCheck.h"
 #include "session/SystemExit.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/CompanionUpdate.h"
+#include "net/CompanionUpdate.h"
 
 #include <QObject>
 #include <QPointer>

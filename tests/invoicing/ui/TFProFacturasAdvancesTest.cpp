@@ -1,7 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "platform/ui/WindowRegistry.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/ui/MainWindow.h"
 #include "support/TestDatabase.h"

@@ -1,6 +1,6 @@
 #include "invoicing/ui/TFProFacturas.h"
 
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

@@ -1,9 +1,9 @@
 #include "invoicing/ui/TFProFacturas.h"
-#include "invoicing/ui/TFProFacturasDesglose.h"
-#include "invoicing/ui/TFProFacturasDesglosePvta.h"
+#include "sales/ui/TFProFacturasDesglose.h"
+#include "sales/ui/TFProFacturasDesglosePvta.h"
 
-#include "invoicing/InvoiceAmounts.h"
-#include "invoicing/InvoiceFinancing.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceFinancing.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "invoicing/ui/Tfframeprefacturas.h"
-#include "session/BaseSchema.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 

@@ -6,8 +6,8 @@
 #include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "session/DataModule.h"
-#include "session/InvoicePosting.h"
-#include "session/SampleTemplates.h"
+#include "posting/InvoicePosting.h"
+#include "schema/SampleTemplates.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

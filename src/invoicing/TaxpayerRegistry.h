@@ -1,4 +1,0 @@
-#pragma once
-
-// The taxpayer registry lives with the session, which the company setup also uses.
-#include "session/TaxpayerRegistry.h"

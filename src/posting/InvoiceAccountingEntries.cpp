@@ -1,0 +1,291 @@
+#include "posting/InvoiceAccountingEntries.h"
+
+#include "platform/Errors.h"
+#include "schema/BaseSchema.h"
+#include "posting/InvoicePostingSteps.h"
+
+#include <vector>
+
+namespace quorbit {
+
+namespace {
+
+QString documentName(const QString& type, qint64 number) { return type + "-" + QString::number(number); }
+
+// The percent of the amount, rounded to cents; 0 when the percent is not above 0.
+Money percentOf(Money amount, double percent)
+{
+    return percent > 0 ? amount.times(percent / 100.0, Rounding::RoundTo2Decimals()) : Money();
+}
+
+// The lines of the invoice's entry, numbered as they are written.
+class EntryWriter {
+public:
+    EntryWriter(SessionContext ctx, const InvoiceEntryKey& key) : m_ctx(ctx), m_key(key) {}
+
+    void debit(const QString& account, const QString& name, Money amount)
+    {
+        WriteInvoiceAccountingLine(m_ctx, m_key, ++m_item, account, name, amount, Money());
+    }
+    void credit(const QString& account, const QString& name, Money amount)
+    {
+        WriteInvoiceAccountingLine(m_ctx, m_key, ++m_item, account, name, Money(), amount);
+    }
+    int lastItem() const { return m_item; }
+
+private:
+    SessionContext m_ctx;
+    const InvoiceEntryKey& m_key;
+    int m_item = 0;
+};
+
+// The payment lines of a cash invoice, one group per run of lines with the same
+// payment-method account.
+struct PaymentGroup {
+    QString account;
+    Money amount;
+    Money tax;
+    Money charge;
+};
+
+std::vector<PaymentGroup> paymentGroups(Database& db, const InvoiceEntryKey& key)
+{
+    const QList<Row> payments = db.rows(
+        QStringLiteral("SELECT ffp.fpa_monto, ffp.fpa_monto_itbis, ffp.fpa_monto_cargo, "
+                       "COALESCE(fpa.cat_codigo, '') AS cat_codigo "
+                       "FROM facturas fac INNER JOIN facturas_formas_pago ffp ON "
+                       "ffp.cia_codigo = fac.cia_codigo AND ffp.loc_codigo = fac.loc_codigo AND "
+                       "ffp.tdo_codigo = fac.tdo_codigo AND ffp.fac_codigo = fac.fac_codigo "
+                       "INNER JOIN formas_pago fpa ON fpa.cia_codigo = ffp.cia_codigo AND fpa.fpa_codigo = ffp.fpa_codigo "
+                       "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ? "
+                       "ORDER BY COALESCE(fpa.cat_codigo, ''), ffp.fpa_item"),
+        {key.company, key.location, key.documentType, key.number});
+    std::vector<PaymentGroup> groups;
+    for (const Row& payment : payments) {
+        const QString account = payment.text("cat_codigo");
+        if (groups.empty() || groups.back().account != account)
+            groups.push_back({account, {}, {}, {}});
+        groups.back().amount += payment.money("fpa_monto");
+        groups.back().tax += payment.money("fpa_monto_itbis");
+        groups.back().charge += payment.money("fpa_monto_cargo");
+    }
+    return groups;
+}
+
+}  // namespace
+
+void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, int item, const QString& account,
+                                const QString& accountName, Money debit, Money credit)
+{
+    if (account.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("No se ha definido la cuenta contable '%1': no se generó el asiento de la "
+                                     "factura %2.")
+                          .arg(accountName, documentName(key.documentType, key.number)));
+    const Row rowKey{{"cia_codigo", key.company},
+                     {"loc_codigo", key.location},
+                     {"tdo_codigo", key.documentType},
+                     {"fac_codigo", key.number},
+                     {"tdc_item", item}};
+    Row values{{"tdc_fecha", key.date},
+               {"cat_codigo", account.trimmed()},
+               {"cco_codigo", QString("")},
+               {"tdc_debito", debit.toVariant()},
+               {"tdc_credito", credit.toVariant()},
+               {"tdc_referencia", QString("")},
+               {"tdc_estado", "P"}};
+    const TableDef& table = BaseTable("facturas_detalle_contable");
+    if (ctx.db.update(table, rowKey, values) > 0)
+        return;
+    for (auto it = rowKey.begin(); it != rowKey.end(); ++it)
+        values.insert(it.key(), it.value());
+    ctx.db.insert(table, values);
+}
+
+void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
+                                   const QString& documentType, qint64 number)
+{
+    Database& db = ctx.db;
+    const Session& s = ctx.session;
+    const QString advancesAccount =
+        db.scalar(QStringLiteral("SELECT t.cat_codigo FROM parametros_cxc p INNER JOIN tipos_documentos t ON "
+                                 "t.cia_codigo = p.cia_codigo AND t.tdo_codigo = p.tdo_recibos_cr WHERE p.cia_codigo = ?"),
+                  {company})
+            .toString();
+
+    const bool premium = s.ExternalCodesFlag && s.InterestTransparentInvoicing;
+    // The parameters, customer type and payment method are joined leniently so that
+    // a missing one shows up as the blank account it leaves, named in the refusal.
+    const std::optional<Row> invoice = db.row(
+        QStringLiteral("SELECT fac.fac_fecha, fac.fac_descuento, fac.fac_subtotal, fac.fac_impuesto, fac.fac_neto, "
+                       "fac.fac_costo, fac.fac_inicial, fac.fac_anticipo, fac.tdo_afecta_cxc, fac.tdo_cat_codigo, "
+                       "par.cat_inventario, par.cat_itbis_tarjeta, par.cat_cargo_tarjeta, par.cat_efectivo, "
+                       "par.cat_costo_ventas_contado, par.cat_costo_ventas_credito, par.cat_cxc_clientes, "
+                       "par.cat_descto_ventas, par.cat_itbis_retenido, par.cat_descto_ventas_credito, "
+                       "tcl.cat_codigo AS tcl_cat_codigo, tcl.cat_codigo_prima, fpa.fpa_porciento_cargo, "
+                       "fpa.fpa_porciento_itbis, fpa.cat_codigo AS cat_codigo_inicial "
+                       "FROM viewfacturas fac "
+                       "LEFT JOIN parametros_con par ON par.cia_codigo = fac.cia_codigo "
+                       "LEFT JOIN tipos_clientes tcl ON tcl.cia_codigo = fac.cia_codigo AND tcl.tcl_codigo = fac.tcl_codigo "
+                       "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = fac.cia_codigo "
+                       "AND fpa.fpa_codigo = fac.fpa_codigo_inicial "
+                       "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
+        {company, location, documentType, number});
+    if (!invoice)
+        throw Refusal(QStringLiteral("No se encontró la factura %1: no se generó su asiento contable.")
+                          .arg(documentName(documentType, number)));
+    const Row& f = *invoice;
+
+    const InvoiceEntryKey key{company, location, documentType, number, f.date("fac_fecha")};
+    EntryWriter entry(ctx, key);
+    QString receivableAccount = f.text("tcl_cat_codigo").trimmed();
+    QString receivableName = QStringLiteral("cuenta del tipo de cliente");
+    if (premium) {
+        receivableAccount = f.text("cat_codigo_prima");
+        receivableName = QStringLiteral("cuenta de prima del tipo de cliente");
+    } else if (receivableAccount.isEmpty()) {
+        receivableAccount = f.text("cat_cxc_clientes");
+        receivableName = QStringLiteral("cat_cxc_clientes");
+    }
+    const QString advancesName = QStringLiteral("cuenta del tipo de documento de recibos (tdo_recibos_cr)");
+    const Money downPayment = f.money("fac_inicial");
+
+    const bool credit = f.text("tdo_afecta_cxc") == QLatin1String("S");
+    const QString costAccount = f.text(credit ? "cat_costo_ventas_credito" : "cat_costo_ventas_contado");
+    const QString costName = credit ? QStringLiteral("cat_costo_ventas_credito") : QStringLiteral("cat_costo_ventas_contado");
+    if (credit) {
+        const Money advances = f.money("fac_anticipo");
+        entry.debit(receivableAccount, receivableName, f.money("fac_neto") - (downPayment + advances));
+        if (advances > Money())
+            entry.debit(advancesAccount, advancesName, advances);
+        if (downPayment > Money()) {
+            const Money charge = percentOf(downPayment, f.number("fpa_porciento_cargo"));
+            const Money tax = percentOf(downPayment, f.number("fpa_porciento_itbis"));
+            entry.debit(f.text("cat_codigo_inicial"), QStringLiteral("cuenta de la forma de pago del inicial"),
+                        downPayment - (charge + tax));
+            if (tax > Money())
+                entry.debit(f.text("cat_itbis_tarjeta"), QStringLiteral("cat_itbis_tarjeta"), tax);
+            if (charge > Money())
+                entry.debit(f.text("cat_cargo_tarjeta"), QStringLiteral("cat_cargo_tarjeta"), charge);
+        }
+    } else {
+        // The advances applied paid part of the invoice: they come off the first
+        // payment groups before these are debited.
+        Money advancesLeft = AdvancesAppliedToDocument(ctx, company, location, documentType, number);
+        if (advancesLeft > Money())
+            entry.debit(advancesAccount, advancesName, advancesLeft);
+        for (PaymentGroup& group : paymentGroups(db, key)) {
+            if (group.amount >= advancesLeft) {
+                group.amount -= advancesLeft;
+                advancesLeft = Money();
+            } else {
+                advancesLeft -= group.amount;
+                group.amount = Money();
+            }
+            group.amount -= group.tax + group.charge;
+            const bool blank = group.account.trimmed().isEmpty();
+            if (group.amount > Money())
+                entry.debit(blank ? f.text("cat_efectivo") : group.account,
+                            blank ? QStringLiteral("cat_efectivo") : QStringLiteral("cuenta de la forma de pago"),
+                            group.amount);
+            if (group.tax > Money())
+                entry.debit(f.text("cat_itbis_tarjeta"), QStringLiteral("cat_itbis_tarjeta"), group.tax);
+            if (group.charge > Money())
+                entry.debit(f.text("cat_cargo_tarjeta"), QStringLiteral("cat_cargo_tarjeta"), group.charge);
+        }
+    }
+
+    const Money discount = f.money("fac_descuento");
+    const Money cost = f.money("fac_costo");
+    if (discount > Money()) {
+        const bool creditDiscount = f.text("tdo_afecta_cxc").toLower() == QLatin1String("s");
+        entry.debit(f.text(creditDiscount ? "cat_descto_ventas_credito" : "cat_descto_ventas"),
+                    creditDiscount ? QStringLiteral("cat_descto_ventas_credito") : QStringLiteral("cat_descto_ventas"),
+                    discount);
+    }
+    if (cost > Money())
+        entry.debit(costAccount, costName, cost);
+    entry.credit(f.text("tdo_cat_codigo"), QStringLiteral("cuenta del tipo de documento"),
+                 f.money("fac_subtotal") + discount);
+    if (f.money("fac_impuesto") > Money())
+        entry.credit(f.text("cat_itbis_retenido"), QStringLiteral("cat_itbis_retenido"), f.money("fac_impuesto"));
+    if (cost > Money())
+        entry.credit(f.text("cat_inventario"), QStringLiteral("cat_inventario"), cost);
+
+    // Lines of an earlier, longer entry of the invoice.
+    db.execute(QStringLiteral("DELETE FROM facturas_detalle_contable WHERE cia_codigo = ? AND loc_codigo = ? "
+                              "AND tdo_codigo = ? AND fac_codigo = ? AND tdc_item > ?"),
+               {company, location, documentType, number, entry.lastItem()});
+}
+
+bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
+                                     const QString& documentType, qint64 number)
+{
+    Database& db = ctx.db;
+    // The invoice is read at the current company and location; its lines go under the
+    // company and location given (where the receivables are booked).
+    const std::optional<Row> read = db.row(
+        QStringLiteral("SELECT f.fac_fecha, f.fac_neto, d.fac_inicial_no_pagado, d.fac_completivo_inicial, "
+                       "d.fac_restante, d.fac_inicial, d.fac_anticipo, p.cat_cxp_compania_externa, t.cat_codigo, "
+                       "p.cat_intereses_nopercibidos "
+                       "FROM facturas f INNER JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
+                       "INNER JOIN tipos_clientes t ON t.cia_codigo = c.cia_codigo AND t.tcl_codigo = c.tcl_codigo "
+                       "INNER JOIN facturas_desglose d ON d.cia_codigo = f.cia_codigo AND d.loc_codigo = f.loc_codigo "
+                       "AND d.tdo_codigo = f.tdo_codigo AND d.fac_codigo = f.fac_codigo "
+                       "INNER JOIN parametros_con p ON p.cia_codigo = f.cia_codigo "
+                       "INNER JOIN catalogo_cuentas ct ON ct.cia_codigo = t.cia_codigo AND ct.cat_codigo = t.cat_codigo_prima "
+                       "AND ct.cat_tipo = 'D' "
+                       "INNER JOIN catalogo_cuentas cp ON cp.cia_codigo = p.cia_codigo "
+                       "AND cp.cat_codigo = p.cat_cxp_compania_externa AND cp.cat_tipo = 'D' "
+                       "WHERE f.cia_codigo = ? AND f.loc_codigo = ? AND f.tdo_codigo = ? AND f.fac_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, documentType, number});
+    const QString name = documentName(documentType, number);
+    if (!read)
+        throw Refusal(QStringLiteral("No se pudo generar el asiento del financiamiento de la factura %1: falta la "
+                                     "factura, su cliente o su desglose, o la cuenta de prima del tipo de cliente o "
+                                     "la cuenta por pagar a la compañía externa no es una cuenta de movimiento.")
+                          .arg(name));
+    const Row& r = *read;
+    const Money total = r.money("fac_inicial_no_pagado") + r.money("fac_completivo_inicial") + r.money("fac_restante");
+    const Money financed = r.money("fac_neto") - (r.money("fac_inicial") + r.money("fac_anticipo"));
+    struct Line {
+        QString account;
+        QString accountName;
+        Money debit;
+        Money credit;
+    };
+    const Line lines[] = {
+        {r.text("cat_codigo"), QStringLiteral("cuenta del tipo de cliente"), total, Money()},
+        {r.text("cat_intereses_nopercibidos"), QStringLiteral("cat_intereses_nopercibidos"), Money(), total - financed},
+        {r.text("cat_cxp_compania_externa"), QStringLiteral("cat_cxp_compania_externa"), Money(), financed},
+    };
+    const TableDef& table = BaseTable("transacciones_cxc_contable");
+    int item = 0;
+    for (const Line& line : lines) {
+        if (line.account.trimmed().isEmpty())
+            throw Refusal(QStringLiteral("No se ha definido la cuenta contable '%1': no se generó el asiento del "
+                                         "financiamiento de la factura %2.")
+                              .arg(line.accountName, name));
+        const Row key{{"cia_codigo", company},
+                      {"loc_codigo", location},
+                      {"tdo_codigo", documentType},
+                      {"cxc_codigo", number},
+                      {"tdc_item", ++item}};
+        Row values{{"tdc_fecha", r.date("fac_fecha")},
+                   {"cat_codigo", line.account.trimmed()},
+                   {"cco_codigo", QString("")},
+                   {"tdc_debito", line.debit.toVariant()},
+                   {"tdc_credito", line.credit.toVariant()},
+                   {"tdc_estado", "P"}};
+        if (db.update(table, key, values) == 0) {
+            for (auto it = key.begin(); it != key.end(); ++it)
+                values.insert(it.key(), it.value());
+            db.insert(table, values);
+        }
+    }
+    db.execute(QStringLiteral("DELETE FROM transacciones_cxc_contable WHERE cia_codigo = ? AND loc_codigo = ? "
+                              "AND tdo_codigo = ? AND cxc_codigo = ? AND tdc_item > 3"),
+               {company, location, documentType, number});
+    return true;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,282 @@
+#include "posting/InvoicePosting.h"
+
+#include "platform/Errors.h"
+#include "schema/BaseSchema.h"
+#include "posting/InvoiceReceivables.h"
+#include "session/ExternalCodes.h"
+#include "session/ModuleParameters.h"
+#include "posting/PostingHelpers.h"
+#include "posting/WarehouseStock.h"
+
+#include <QRegularExpression>
+#include <QTime>
+
+namespace quorbit {
+
+namespace {
+
+const QString kNotFound = QStringLiteral("No se puede actualizar el registro porque no fue encontrado");
+const QString kClosed = QStringLiteral("4");  // project and phase status: closed
+
+QVariantList InvoiceKey(const PostingContext& pc)
+{
+    return {pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo};
+}
+
+// Stages 1 to 3: billing and receivables parameters, external codes.
+void ReadParameters(SessionContext ctx, PostingContext& pc)
+{
+    Session& s = ctx.session;
+    const std::optional<Row> fac = OpenModuleParameters(ctx, QStringLiteral("FAC"));
+    s.ExternalCodesFlag = fac && fac->text(QStringLiteral("par_ind_tres_d")) == QLatin1String("S");
+    pc.cashReceiptOn = fac && fac->text(QStringLiteral("par_desglozar_unm")).toUpper() == QLatin1String("S");
+    pc.cashReceiptType = fac ? fac->text(QStringLiteral("par_tdo_iniciales")).toUpper() : QString();
+
+    if (s.ExternalCodesFlag) {
+        LoadExternalCodes(ctx, s.CurrentLocation);
+    } else {
+        s.ExternalCompanyCode = s.CurrentCompany;
+        s.ExternalLocationCode = s.CurrentLocation;
+    }
+    pc.externalCompany = s.ExternalCompanyCode;
+    pc.externalLocation = s.ExternalLocationCode;
+
+    const auto cxc = ctx.db.row(QStringLiteral("SELECT par_cob_codigo, tdo_nc, tdo_nd FROM parametros_cxc WHERE cia_codigo = ?"),
+                                {pc.company});
+    pc.collector = cxc ? cxc->text(QStringLiteral("par_cob_codigo")).trimmed() : QString();
+    pc.creditNoteType = cxc ? cxc->text(QStringLiteral("tdo_nc")) : QString();
+    pc.debitNoteType = cxc ? cxc->text(QStringLiteral("tdo_nd")) : QString();
+    if (pc.collector.isEmpty())
+        throw Refusal(QStringLiteral("Debe definir un cobrador por defecto. En los parámetros de cuentas por cobrar."));
+}
+
+// Stage 4: the pending invoice with its term, document type and lines. The
+// company's accounting parameters must exist, and so must every line's article: a
+// line without its article is refused rather than left out of the stock movement.
+void ReadInvoice(SessionContext ctx, PostingContext& pc)
+{
+    const auto invoice = ctx.db.row(
+        QStringLiteral(
+            "SELECT fac.*, cpa.cpa_dias, tdo.tdo_afecta_cxc, tdo.tdo_afecta_existencia, tdo.tdo_afecta_pagares, "
+            "tdo.tdo_autorizar_imprimir, tdo.tdo_debito_credito, tdo.tdo_ediario_banco, tdo.tdo_entrada_salida, "
+            "tdo.tdo_presentar_desglose, tdo.tdo_tipo "
+            "FROM facturas fac "
+            "JOIN condiciones_pago cpa ON cpa.cia_codigo = fac.cia_codigo AND cpa.cpa_codigo = fac.cpa_codigo "
+            "JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = fac.tdo_codigo "
+            "JOIN parametros_con con ON con.cia_codigo = fac.cia_codigo "
+            "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ? "
+            "AND fac.fac_estado = ?"),
+        InvoiceKey(pc) << QStringLiteral("P"));
+    if (!invoice)
+        throw UserError(kNotFound);
+    pc.invoice = *invoice;
+    pc.lines = ctx.db.rows(
+        QStringLiteral(
+            "SELECT dfa.dfa_item, dfa.art_codigo, dfa.tpi_codigo, dfa.dfa_cantidad, dfa.dfa_fecha, "
+            "dfa.dfa_costo_unitario, dfa.dfa_costo_total, dfa.dfa_precio, dfa.dfa_bruto, dfa.dfa_descuento, "
+            "dfa.dfa_impuesto, dfa.dfa_neto, dfa.dfa_subtotal, dfa.dfa_porciento_itbis, "
+            "dfa.unm_codigo unm_factura, dfa.alm_codigo alm_detalle, dfa.art_despacho_conduce dfa_despacho_conduce, "
+            "art.art_codigo art_encontrado, art.unm_codigo unm_articulo, art.art_controla_existencia, "
+            "art.art_ind_ensamblado "
+            "FROM facturas_detalle dfa "
+            "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo AND art.tpi_codigo = dfa.tpi_codigo "
+            "AND art.art_codigo = dfa.art_codigo "
+            "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? AND dfa.fac_codigo = ? "
+            "ORDER BY dfa.dfa_item"),
+        InvoiceKey(pc));
+    if (pc.lines.isEmpty())
+        throw UserError(kNotFound);
+    for (const Row& line : pc.lines)
+        if (line.text(QStringLiteral("art_encontrado")).isEmpty())
+            throw UserError(kNotFound);
+    pc.invoiceDate = pc.invoice.date(QStringLiteral("fac_fecha"));
+    pc.termDays = int(pc.invoice.integer(QStringLiteral("cpa_dias")));
+}
+
+// Stage 5: a credit-fiscal invoice books its receivables at home.
+void ReadCreditFiscal(SessionContext ctx, PostingContext& pc)
+{
+    const QString receiptType = pc.invoice.text(QStringLiteral("ncf_codigo")).trimmed();
+    pc.creditFiscal = false;
+    if (receiptType.isEmpty())
+        return;
+    const auto type = ctx.db.row(
+        QStringLiteral("SELECT ncf_ind_credito_fiscal FROM comprobantes_fiscales WHERE cia_codigo = ? AND ncf_codigo = ?"),
+        {pc.company, receiptType});
+    if (!type)
+        throw Refusal(QStringLiteral("Comprobante Fiscal no encontrado."));
+    pc.creditFiscal = type->text(QStringLiteral("ncf_ind_credito_fiscal")).toLower() == QLatin1String("s");
+    if (pc.creditFiscal) {
+        ctx.session.ExternalCompanyCode = pc.externalCompany = pc.company;
+        ctx.session.ExternalLocationCode = pc.externalLocation = pc.location;
+    }
+}
+
+// Stage 6: an invoice made from a document whose type moved stock already (a
+// pre-invoice posted to inventory) does not move it again; a reference type that
+// is not found counts as having moved it.
+bool DecideMoveStock(SessionContext ctx, const PostingContext& pc)
+{
+    if (pc.invoice.integer(QStringLiteral("fac_codigo_referencia")) <= 0)
+        return true;
+    const QString referenceType = pc.invoice.text(QStringLiteral("tdo_codigo_referencia")).trimmed();
+    if (referenceType.isEmpty())
+        return true;
+    const QVariant affects = ctx.db.scalar(
+        QStringLiteral("SELECT tdo_afecta_existencia FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
+        {pc.company, referenceType});
+    return affects.isValid() && affects.toString().trimmed() == QLatin1String("N");
+}
+
+// Stage 8: the projects named in the invoice's order field, one a line, are closed
+// with their open phases at the current location. Codes are bound as typed.
+void CloseProjects(SessionContext ctx, const PostingContext& pc)
+{
+    const QString orders = pc.invoice.text(QStringLiteral("fac_orden"));
+    if (orders.trimmed().isEmpty())
+        return;
+    const QTime now = QTime::currentTime();
+    const QTime hour(now.hour(), now.minute());
+    for (const QString& line : orders.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        const QString project = line.trimmed();
+        if (project.isEmpty())
+            continue;
+        ctx.db.execute(QStringLiteral("UPDATE projecto SET codigo_status_projecto = ?, fecha_fin = ?, hora_fin = ?, "
+                                      "fecha_fin_estimada = ?, hora_fin_estimada = ? "
+                                      "WHERE codigo_compania = ? AND codigo_proyecto = ?"),
+                       {kClosed, pc.invoiceDate, hour, pc.invoiceDate, hour, pc.company, project});
+        ctx.db.execute(QStringLiteral("UPDATE projecto_fase SET codigo_status_fase = ?, fecha_fin = ?, hora_fin = ?, "
+                                      "fecha_fin_estimada = ?, hora_fin_estimada = ? "
+                                      "WHERE codigo_compania = ? AND codigo_localidad = ? AND codigo_projecto = ? "
+                                      "AND codigo_status_fase <> ?"),
+                       {kClosed, pc.invoiceDate, hour, pc.invoiceDate, hour, pc.company, pc.location, project, kClosed});
+    }
+}
+
+// Stage 9: the credit application the invoice was made from is approved.
+void ApproveCreditApplication(SessionContext ctx, const PostingContext& pc)
+{
+    const QVariant value = pc.invoice.valueOf(QStringLiteral("numero_solicitud_credito"));
+    const Money number = Money::fromVariant(value);
+    if (number.isZero())
+        return;
+    ctx.db.execute(QStringLiteral("UPDATE solicitud_credito SET clt_estado = ? WHERE cia_codigo = ? AND clt_codigo = ?"),
+                   {QStringLiteral("A"), pc.company, number.toDecimalText()});
+}
+
+// Stage 10: the customer who owes the invoice. One that does not exist refuses the
+// posting, so that no receivable row is written for nobody.
+void FindPostingCustomer(SessionContext ctx, PostingContext& pc)
+{
+    const QString code = pc.invoice.text(QStringLiteral("clt_codigo"));
+    const auto customer = ctx.db.row(
+        QStringLiteral("SELECT clt_referencia FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"), {pc.company, code});
+    if (!customer)
+        throw Refusal(QStringLiteral("Cliente no encontrado. Por favor verifique."));
+    const QString reference = customer->text(QStringLiteral("clt_referencia")).trimmed();
+    pc.postingCustomer = reference.isEmpty() ? code : reference;
+}
+
+// Stage 16: the invoice, its lines and its accounting lines become applied.
+void MarkPosted(SessionContext ctx, const PostingContext& pc)
+{
+    const QString where =
+        QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?");
+    const QVariantList params = QVariantList{QStringLiteral("A")} + InvoiceKey(pc);
+    ctx.db.execute(QStringLiteral("UPDATE facturas SET fac_estado = ?") + where, params);
+    ctx.db.execute(QStringLiteral("UPDATE facturas_detalle SET dfa_estado = ?") + where, params);
+    ctx.db.execute(QStringLiteral("UPDATE facturas_detalle_contable SET tdc_estado = ?") + where, params);
+}
+
+}  // namespace
+
+void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
+{
+    const Row& inv = pc.invoice;
+    if (inv.text(QStringLiteral("tdo_afecta_existencia")) != QLatin1String("S") || !pc.moveStock)
+        return;
+    const QDateTime now = ctx.db.serverDateTime();
+    const Row key{{QStringLiteral("cia_codigo"), pc.company},
+                  {QStringLiteral("loc_codigo"), pc.location},
+                  {QStringLiteral("tdo_codigo"), pc.tdo_codigo},
+                  {QStringLiteral("tri_codigo"), pc.fac_codigo}};
+    const Row header{{QStringLiteral("fecha_add"), now.date()},
+                     {QStringLiteral("hora_add"), now.time()},
+                     {QStringLiteral("tri_fecha"), pc.invoiceDate},
+                     {QStringLiteral("alm_codigo"), pc.lines.first().text(QStringLiteral("alm_detalle"))},
+                     {QStringLiteral("tri_costo_bruto"), inv.money(QStringLiteral("fac_costo")).toVariant()},
+                     {QStringLiteral("tri_costo_neto"), inv.money(QStringLiteral("fac_costo")).toVariant()},
+                     {QStringLiteral("tri_estado"), QStringLiteral("A")}};
+    UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key, header);
+
+    const QString kind = inv.text(QStringLiteral("tdo_entrada_salida"));
+    for (const Row& line : pc.lines) {
+        // Goods that leave with a delivery note are moved by the note.
+        if (line.text(QStringLiteral("dfa_despacho_conduce")) == QLatin1String("S"))
+            continue;
+        // Services: neither stock-controlled nor assembled.
+        if (line.text(QStringLiteral("art_controla_existencia")) != QLatin1String("S") &&
+            line.text(QStringLiteral("art_ind_ensamblado")) != QLatin1String("S"))
+            continue;
+        const double quantity = line.number(QStringLiteral("dfa_cantidad")) *
+                                UnitConversionFactor(ctx, line.text(QStringLiteral("unm_factura")),
+                                                     line.text(QStringLiteral("unm_articulo")));
+        const QString warehouse = line.text(QStringLiteral("alm_detalle"));
+        const QString article = line.text(QStringLiteral("art_codigo"));
+        UpdateWarehouseStock(ctx, warehouse, article, kind, quantity, true);
+
+        Row lineKey = key;
+        lineKey.insert(QStringLiteral("dti_item"), line.integer(QStringLiteral("dfa_item")));
+        const Row values{{QStringLiteral("dti_fecha"), line.date(QStringLiteral("dfa_fecha"))},
+                         {QStringLiteral("alm_codigo"), warehouse},
+                         {QStringLiteral("tpi_codigo"), line.text(QStringLiteral("tpi_codigo"))},
+                         {QStringLiteral("art_codigo"), article},
+                         {QStringLiteral("unm_codigo"), line.text(QStringLiteral("unm_articulo"))},
+                         {QStringLiteral("dti_cantidad"), quantity},
+                         {QStringLiteral("dti_costo_unitario"), line.money(QStringLiteral("dfa_costo_unitario")).toVariant()},
+                         {QStringLiteral("dti_costo_total"), line.money(QStringLiteral("dfa_costo_total")).toVariant()},
+                         {QStringLiteral("dti_costo_neto"), line.money(QStringLiteral("dfa_costo_total")).toVariant()},
+                         {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
+                         {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
+                         {QStringLiteral("dti_estado"), QStringLiteral("A")}};
+        UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey, values);
+    }
+}
+
+void PostInvoice(SessionContext ctx, const QString& documentType, qint64 number)
+{
+    // The caller owns the transaction: it commits what this writes, or rolls it back.
+    if (!ctx.db.inTransaction())
+        throw UserError(QStringLiteral("La factura solo se puede registrar dentro de una transacción abierta."));
+
+    PostingContext pc;
+    pc.company = ctx.session.CurrentCompany;
+    pc.location = ctx.session.CurrentLocation;
+    pc.tdo_codigo = documentType;
+    pc.fac_codigo = number;
+
+    ReadParameters(ctx, pc);
+    ReadInvoice(ctx, pc);
+    ReadCreditFiscal(ctx, pc);
+    pc.moveStock = DecideMoveStock(ctx, pc);
+    CloseProjects(ctx, pc);
+    ApproveCreditApplication(ctx, pc);
+    FindPostingCustomer(ctx, pc);
+    const ReceivableSchedule schedule = ReadReceivableSchedule(ctx, pc);
+
+    PostInventoryTransaction(ctx, pc);
+
+    const bool booksReceivables =
+        pc.invoice.text(QStringLiteral("tdo_afecta_cxc")) == QLatin1String("S") && schedule.amount > Money();
+    if (pc.cashReceiptOn && pc.invoice.text(QStringLiteral("tdo_afecta_cxc")).toUpper() == QLatin1String("N"))
+        PostCashInvoiceReceipt(ctx, pc);
+    if (booksReceivables)
+        PostReceivables(ctx, pc, schedule);
+    else
+        SettlePendingAdvances(ctx, pc);
+    PostBankTransactions(ctx, pc);
+
+    MarkPosted(ctx, pc);
+}
+
+}  // namespace quorbit

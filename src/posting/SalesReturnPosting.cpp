@@ -1,0 +1,310 @@
+#include "posting/SalesReturnPosting.h"
+
+#include "platform/Errors.h"
+#include "platform/Money.h"
+#include "schema/BaseSchema.h"
+#include "session/ExternalCodes.h"
+#include "session/ModuleParameters.h"
+#include "posting/PostingHelpers.h"
+#include "posting/WarehouseStock.h"
+
+#include <QList>
+
+namespace quorbit {
+
+namespace {
+
+const QString kApplied = QStringLiteral("A");
+
+// The return being posted, its lines with their articles, and where the invoice
+// it refers to booked its installments.
+struct ReturnPosting {
+    QString company;
+    QString location;
+    QString type;
+    qint64 number = 0;
+    Row header;        // the return's row with its document type and default collector
+    QList<Row> lines;  // its lines with their articles, in dde_item order
+    QString referenceType;
+    qint64 referenceNumber = 0;
+    QString receivablesCompany;
+    QString receivablesLocation;
+};
+
+// The billing parameters decide whether installments are booked under the
+// location's external codes.
+void LoadPostingCodes(SessionContext ctx)
+{
+    Session& s = ctx.session;
+    const std::optional<Row> fac = OpenModuleParameters(ctx, QStringLiteral("FAC"));
+    s.ExternalCodesFlag = fac && fac->text(QStringLiteral("par_ind_tres_d")) == QLatin1String("S");
+    if (s.ExternalCodesFlag) {
+        LoadExternalCodes(ctx, s.CurrentLocation);
+    } else {
+        s.ExternalCompanyCode = s.CurrentCompany;
+        s.ExternalLocationCode = s.CurrentLocation;
+    }
+}
+
+// The pending return with its document type, the company's default collector and
+// its lines. Every line's article must exist: a line without one is refused rather
+// than left out of the stock and of the invoice's returned quantities.
+void ReadReturn(SessionContext ctx, ReturnPosting& rp)
+{
+    const QVariantList key{rp.company, rp.location, rp.type, rp.number};
+    const auto header = ctx.db.row(
+        QStringLiteral("SELECT dev.cia_codigo, dev.loc_codigo, dev.tdo_codigo, dev.dev_codigo, dev.dev_fecha, "
+                       "dev.dev_neto, dev.dev_costo, dev.alm_codigo, dev.clt_codigo, dev.tdo_codigo_referencia, "
+                       "dev.fac_codigo_referencia, tdo.tdo_afecta_existencia, tdo.tdo_entrada_salida, "
+                       "par.par_cob_codigo "
+                       "FROM devoluciones_ventas dev "
+                       "JOIN condiciones_pago cpa ON cpa.cia_codigo = dev.cia_codigo AND cpa.cpa_codigo = dev.cpa_codigo "
+                       "JOIN tipos_documentos tdo ON tdo.cia_codigo = dev.cia_codigo AND tdo.tdo_codigo = dev.tdo_codigo "
+                       "JOIN parametros_cxc par ON par.cia_codigo = dev.cia_codigo "
+                       "WHERE dev.cia_codigo = ? AND dev.loc_codigo = ? AND dev.tdo_codigo = ? AND dev.dev_codigo = ? "
+                       "AND dev.dev_estado = ?"),
+        QVariantList(key) << QStringLiteral("P"));
+    rp.lines = header ? ctx.db.rows(QStringLiteral(
+                                        "SELECT dde.dde_item, dde.dde_fecha, dde.tpi_codigo, dde.art_codigo, "
+                                        "dde.unm_codigo, dde.dde_cantidad, dde.dde_costo_unitario, dde.dde_costo_total, "
+                                        "dde.alm_codigo alm_codigo_detalle, art.art_codigo art_encontrado, "
+                                        "art.unm_codigo unm_articulo, art.art_controla_existencia, art.art_ind_ensamblado "
+                                        "FROM devoluciones_ventas_detalle dde "
+                                        "LEFT JOIN articulos art ON art.cia_codigo = dde.cia_codigo "
+                                        "AND art.tpi_codigo = dde.tpi_codigo AND art.art_codigo = dde.art_codigo "
+                                        "WHERE dde.cia_codigo = ? AND dde.loc_codigo = ? AND dde.tdo_codigo = ? "
+                                        "AND dde.dev_codigo = ? ORDER BY dde.dde_item"),
+                                    key)
+                      : QList<Row>();
+    if (!header || rp.lines.isEmpty())
+        throw UserError(QStringLiteral("Devolución no encontrada para ser actualizada. Por favor verifique."));
+    for (const Row& line : rp.lines)
+        if (line.text(QStringLiteral("art_encontrado")).isEmpty())
+            throw Refusal(QStringLiteral("Articulo no encontrado en el maestro: '") + line.text(QStringLiteral("art_codigo"))
+                          + QLatin1Char('\''));
+    rp.header = *header;
+    rp.referenceType = header->text(QStringLiteral("tdo_codigo_referencia"));
+    rp.referenceNumber = header->integer(QStringLiteral("fac_codigo_referencia"));
+}
+
+// Where the invoice's installments are: under the external codes, except for a
+// credit-fiscal invoice, whose posting booked them at home.
+void FindInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
+{
+    rp.receivablesCompany = ctx.session.ExternalCompanyCode;
+    rp.receivablesLocation = ctx.session.ExternalLocationCode;
+    const QVariant creditFiscal = ctx.db.scalar(
+        QStringLiteral("SELECT ncf.ncf_ind_credito_fiscal FROM facturas fac "
+                       "JOIN comprobantes_fiscales ncf ON ncf.cia_codigo = fac.cia_codigo AND ncf.ncf_codigo = fac.ncf_codigo "
+                       "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
+        {rp.company, rp.location, rp.referenceType, rp.referenceNumber});
+    if (creditFiscal.toString().trimmed().toLower() == QLatin1String("s")) {
+        rp.receivablesCompany = rp.company;
+        rp.receivablesLocation = rp.location;
+    }
+}
+
+// The return, its lines and its accounting lines (kept with the invoices' under the
+// return's own type and number) become applied.
+void MarkApplied(SessionContext ctx, const ReturnPosting& rp)
+{
+    const QVariantList params{kApplied, rp.company, rp.location, rp.type, rp.number};
+    const QString where = QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND ");
+    ctx.db.execute(QStringLiteral("UPDATE devoluciones_ventas SET dev_estado = ?") + where + QStringLiteral("dev_codigo = ?"),
+                   params);
+    ctx.db.execute(
+        QStringLiteral("UPDATE devoluciones_ventas_detalle SET dde_estado = ?") + where + QStringLiteral("dev_codigo = ?"),
+        params);
+    ctx.db.execute(
+        QStringLiteral("UPDATE facturas_detalle_contable SET tdc_estado = ?") + where + QStringLiteral("fac_codigo = ?"),
+        params);
+}
+
+// The return's net amount is applied to the invoice's installments from the last
+// one back; the down payment (INI) is never credited, and an installment with
+// nothing left owing takes nothing. The return's own receivable row records the
+// total applied.
+void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
+{
+    const auto invoiceType = ctx.db.row(
+        QStringLiteral("SELECT tdo_afecta_cxc, tdo_afecta_pagares FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
+        {rp.company, rp.referenceType});
+    if (!invoiceType || (invoiceType->text(QStringLiteral("tdo_afecta_cxc")) != QLatin1String("S") &&
+                         invoiceType->text(QStringLiteral("tdo_afecta_pagares")) != QLatin1String("S")))
+        return;
+
+    FindInvoiceReceivables(ctx, rp);
+    const Row& dev = rp.header;
+    Money creditLeft = dev.money(QStringLiteral("dev_neto"));
+    Money totalApplied;
+    const QList<Row> installments = ctx.db.rows(
+        QStringLiteral("SELECT tdo_codigo, cxc_codigo, cxc_item, cxc_fecha, cxc_balance, pag_codigo FROM transacciones_cxc "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
+        {rp.receivablesCompany, rp.receivablesLocation, rp.referenceType, rp.referenceNumber});
+    for (auto it = installments.crbegin(); it != installments.crend() && creditLeft > Money(); ++it) {
+        const Row& installment = *it;
+        const Money balance = installment.money(QStringLiteral("cxc_balance"));
+        if (installment.text(QStringLiteral("pag_codigo")) == QLatin1String("INI") || balance <= Money())
+            continue;
+        const Money applied = creditLeft >= balance ? balance : creditLeft;
+        const qint64 item = installment.integer(QStringLiteral("cxc_item"));
+        ctx.db.insert(BaseTable(QStringLiteral("transacciones_cxc_detalle")),
+                      Row{{QStringLiteral("cia_codigo"), rp.receivablesCompany},
+                          {QStringLiteral("loc_codigo"), rp.receivablesLocation},
+                          {QStringLiteral("tdo_codigo"), rp.type},
+                          {QStringLiteral("cxc_codigo"), rp.number},
+                          {QStringLiteral("dcc_item"), item},
+                          {QStringLiteral("dcc_fecha"), installment.date(QStringLiteral("cxc_fecha"))},
+                          {QStringLiteral("dcc_monto"), applied.toVariant()},
+                          {QStringLiteral("tdo_codigo_referencia"), installment.text(QStringLiteral("tdo_codigo"))},
+                          {QStringLiteral("cxc_codigo_referencia"), installment.integer(QStringLiteral("cxc_codigo"))},
+                          {QStringLiteral("pag_codigo_referencia"), installment.text(QStringLiteral("pag_codigo"))},
+                          {QStringLiteral("dcc_estado"), kApplied}});
+        // The balance is lowered in the database, not written back from what was read.
+        ctx.db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) - ? "
+                                      "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? "
+                                      "AND cxc_item = ?"),
+                       {applied.toVariant(), rp.receivablesCompany, rp.receivablesLocation, rp.referenceType,
+                        rp.referenceNumber, item});
+        creditLeft -= applied;
+        totalApplied += applied;
+    }
+
+    const QDate date = dev.date(QStringLiteral("dev_fecha"));
+    ctx.db.insert(BaseTable(QStringLiteral("transacciones_cxc")),
+                  Row{{QStringLiteral("cia_codigo"), rp.receivablesCompany},
+                      {QStringLiteral("loc_codigo"), rp.receivablesLocation},
+                      {QStringLiteral("tdo_codigo"), rp.type},
+                      {QStringLiteral("cxc_codigo"), rp.number},
+                      {QStringLiteral("cxc_item"), 1},
+                      {QStringLiteral("clt_codigo"), dev.text(QStringLiteral("clt_codigo"))},
+                      {QStringLiteral("cob_codigo"), dev.text(QStringLiteral("par_cob_codigo"))},
+                      {QStringLiteral("cxc_referencia"), QString::number(rp.referenceNumber)},
+                      {QStringLiteral("cxc_fecha"), date},
+                      {QStringLiteral("cxc_fecha_vence"), date},
+                      {QStringLiteral("cxc_monto_original"), totalApplied.toVariant()},
+                      {QStringLiteral("cxc_monto_pagado"), totalApplied.toVariant()},
+                      {QStringLiteral("cxc_balance"), Money().toVariant()},
+                      {QStringLiteral("cxc_estado"), kApplied}});
+}
+
+// The inventory transaction that brings the goods back, under the return's type and
+// number.
+void WriteInventoryHeader(SessionContext ctx, const ReturnPosting& rp)
+{
+    const Row& dev = rp.header;
+    const QDateTime now = ctx.db.serverDateTime();
+    ctx.db.insert(BaseTable(QStringLiteral("transacciones_inv")),
+                  Row{{QStringLiteral("cia_codigo"), rp.company},
+                      {QStringLiteral("loc_codigo"), rp.location},
+                      {QStringLiteral("tdo_codigo"), rp.type},
+                      {QStringLiteral("tri_codigo"), rp.number},
+                      {QStringLiteral("tri_fecha"), dev.date(QStringLiteral("dev_fecha"))},
+                      {QStringLiteral("alm_codigo"), dev.text(QStringLiteral("alm_codigo"))},
+                      {QStringLiteral("tri_costo_bruto"), dev.money(QStringLiteral("dev_costo")).toVariant()},
+                      {QStringLiteral("tri_costo_neto"), dev.money(QStringLiteral("dev_costo")).toVariant()},
+                      {QStringLiteral("fecha_add"), now.date()},
+                      {QStringLiteral("hora_add"), now.time()},
+                      {QStringLiteral("tri_estado"), kApplied}});
+}
+
+// The first invoice line of the article records the quantity returned; what is
+// returned beyond what was delivered counts as delivered and is no longer pending.
+// Computed in one statement from the stored values, so two return lines of the
+// same article both count.
+void RecordReturnedQuantity(SessionContext ctx, const ReturnPosting& rp, qint64 invoiceItem, double quantity)
+{
+    ctx.db.execute(
+        QStringLiteral(
+            "UPDATE facturas_detalle SET "
+            "dfa_cantidad_devuelta = COALESCE(dfa_cantidad_devuelta, 0) + ?, "
+            "dfa_pendientes = CASE WHEN COALESCE(dfa_cantidad_devuelta, 0) + ? > COALESCE(dfa_entregadas, 0) "
+            "THEN COALESCE(dfa_pendientes, 0) - (COALESCE(dfa_cantidad_devuelta, 0) + ? - COALESCE(dfa_entregadas, 0)) "
+            "ELSE dfa_pendientes END, "
+            "dfa_entregadas = CASE WHEN COALESCE(dfa_cantidad_devuelta, 0) + ? > COALESCE(dfa_entregadas, 0) "
+            "THEN COALESCE(dfa_cantidad_devuelta, 0) + ? ELSE dfa_entregadas END "
+            "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND dfa_item = ?"),
+        {quantity, quantity, quantity, quantity, quantity, rp.company, rp.location, rp.referenceType, rp.referenceNumber,
+         invoiceItem});
+}
+
+// One return line back into stock: the quantity in the article's base unit moves
+// the warehouse; the inventory line keeps the quantity in the line's own unit.
+void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& line)
+{
+    const QString unit = line.text(QStringLiteral("unm_codigo"));
+    const double quantity = line.number(QStringLiteral("dde_cantidad"));
+    const double factor = UnitConversionFactor(ctx, unit, line.text(QStringLiteral("unm_articulo")));
+    const QString warehouse = line.text(QStringLiteral("alm_codigo_detalle"));
+    const QString article = line.text(QStringLiteral("art_codigo"));
+    UpdateWarehouseStock(ctx, warehouse, article, rp.header.text(QStringLiteral("tdo_entrada_salida")),
+                         quantity * factor, false);
+    ctx.db.insert(BaseTable(QStringLiteral("transacciones_inv_detalle")),
+                  Row{{QStringLiteral("cia_codigo"), rp.company},
+                      {QStringLiteral("loc_codigo"), rp.location},
+                      {QStringLiteral("tdo_codigo"), rp.type},
+                      {QStringLiteral("tri_codigo"), rp.number},
+                      {QStringLiteral("dti_item"), line.integer(QStringLiteral("dde_item"))},
+                      {QStringLiteral("dti_fecha"), line.date(QStringLiteral("dde_fecha"))},
+                      {QStringLiteral("alm_codigo"), warehouse},
+                      {QStringLiteral("alm_destino"), QString()},
+                      {QStringLiteral("tpi_codigo"), line.text(QStringLiteral("tpi_codigo"))},
+                      {QStringLiteral("art_codigo"), article},
+                      {QStringLiteral("unm_codigo"), unit},
+                      {QStringLiteral("dti_cantidad"), quantity},
+                      {QStringLiteral("dti_costo_unitario"), line.money(QStringLiteral("dde_costo_unitario")).toVariant()},
+                      {QStringLiteral("dti_costo_total"), line.money(QStringLiteral("dde_costo_total")).toVariant()},
+                      {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
+                      {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
+                      {QStringLiteral("dti_costo_neto"), line.money(QStringLiteral("dde_costo_total")).toVariant()},
+                      {QStringLiteral("dti_estado"), kApplied}});
+}
+
+void PostLines(SessionContext ctx, const ReturnPosting& rp)
+{
+    const bool movesStock = rp.header.text(QStringLiteral("tdo_afecta_existencia")) == QLatin1String("S");
+    if (movesStock)
+        WriteInventoryHeader(ctx, rp);
+
+    const QList<Row> invoiceLines = ctx.db.rows(
+        QStringLiteral("SELECT dfa_item, art_codigo FROM facturas_detalle "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? ORDER BY dfa_item"),
+        {rp.company, rp.location, rp.referenceType, rp.referenceNumber});
+    for (const Row& line : rp.lines) {
+        const QString article = line.text(QStringLiteral("art_codigo"));
+        for (const Row& invoiceLine : invoiceLines) {
+            if (invoiceLine.text(QStringLiteral("art_codigo")) == article) {
+                RecordReturnedQuantity(ctx, rp, invoiceLine.integer(QStringLiteral("dfa_item")),
+                                       line.number(QStringLiteral("dde_cantidad")));
+                break;
+            }
+        }
+        // Services (neither stock-controlled nor assembled) move no stock.
+        if (movesStock && (line.text(QStringLiteral("art_controla_existencia")) == QLatin1String("S") ||
+                           line.text(QStringLiteral("art_ind_ensamblado")) == QLatin1String("S")))
+            ReturnLineToStock(ctx, rp, line);
+    }
+}
+
+}  // namespace
+
+void PostSalesReturn(SessionContext ctx, const QString& documentType, qint64 number)
+{
+    // The caller owns the transaction: it commits what this writes, or rolls it back.
+    if (!ctx.db.inTransaction())
+        throw UserError(QStringLiteral("La devolución solo se puede registrar dentro de una transacción abierta."));
+
+    ReturnPosting rp;
+    rp.company = ctx.session.CurrentCompany;
+    rp.location = ctx.session.CurrentLocation;
+    rp.type = documentType;
+    rp.number = number;
+
+    LoadPostingCodes(ctx);
+    ReadReturn(ctx, rp);
+    MarkApplied(ctx, rp);
+    CreditInvoiceReceivables(ctx, rp);
+    PostLines(ctx, rp);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,174 @@
+#include "sales/InvoiceAdvances.h"
+
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+#include "session/ModuleParameters.h"
+
+namespace quorbit {
+
+namespace {
+
+// The row being worked on; rows the grid shows but the document does not hold yet
+// are added empty.
+AppliedAdvance& RowOf(InvoiceDocument& doc, int row)
+{
+    while (doc.advances.size() <= row)
+        doc.advances << AppliedAdvance();
+    return doc.advances[row];
+}
+
+// What the other rows of the grid already apply.
+Money AppliedByOtherRows(const InvoiceDocument& doc, int row)
+{
+    Money sum;
+    for (int r = 0; r < doc.advances.size(); ++r)
+        if (r != row)
+            sum += doc.advances.at(r).amount;
+    return sum;
+}
+
+void FillLocation(SessionContext ctx, AppliedAdvance& advance)
+{
+    if (advance.loc_codigo.trimmed().isEmpty())
+        advance.loc_codigo = ctx.session.CurrentLocation;
+}
+
+const QString kTotalCovered = QStringLiteral("Los anticipos aplicados ya cubren el total facturado.");
+
+}  // namespace
+
+QString AdvanceAmountText(Money amount) { return amount.toText(2); }
+
+void CheckAdvancesMayOpen(Money invoiceTotal)
+{
+    if (invoiceTotal <= Money())
+        throw Refusal(QStringLiteral("STOP!!! No puede continuar si el total facturado es cero(0)"));
+}
+
+void ProposeFirstAdvance(SessionContext ctx, InvoiceDocument& doc)
+{
+    const auto parameters = OpenModuleParameters(ctx, QStringLiteral("CXC"));
+    AppliedAdvance& first = RowOf(doc, 0);
+    if (!first.loc_codigo.trimmed().isEmpty())
+        return;
+    first.loc_codigo = ctx.session.CurrentLocation;
+    first.tdo_codigo = parameters ? parameters->text(QStringLiteral("tdo_recibos_cr")).trimmed() : QString();
+}
+
+bool IsAdvanceDocumentType(SessionContext ctx, const QString& documentType)
+{
+    const LookupResult type = FindDocumentType(ctx, documentType);
+    if (!type.row)
+        return false;
+    return type.row->text(QStringLiteral("tdo_tipo")).trimmed() == QLatin1String("FT") &&
+           type.row->text(QStringLiteral("tdo_debito_credito")).trimmed() == QLatin1String("C");
+}
+
+void CheckAdvanceLocationLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
+{
+    const QString location = RowOf(doc, row).loc_codigo.trimmed();
+    if (location.isEmpty())
+        return;
+    if (!FindLocation(dm, location, true).found())
+        throw AdvanceRefusal(QStringLiteral("Localidad no encontrada."), AdvLocation);
+}
+
+void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row)
+{
+    AppliedAdvance& advance = RowOf(doc, row);
+    const QString type = advance.tdo_codigo.trimmed().toUpper();
+    if (type.isEmpty())
+        return;
+    FillLocation(ctx, advance);
+    advance.tdo_codigo = type;
+    if (!IsAdvanceDocumentType(ctx, type))
+        throw AdvanceRefusal(QStringLiteral("Este tipo de documento no es de tipo anticipo."), AdvType);
+}
+
+void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& typedNumber,
+                             Money invoiceTotal)
+{
+    const QString typed = typedNumber.trimmed();
+    if (typed.isEmpty())
+        return;
+    AppliedAdvance& advance = RowOf(doc, row);
+    FillLocation(ctx, advance);
+    if (advance.tdo_codigo.trimmed().isEmpty())
+        throw AdvanceRefusal(QStringLiteral("Debe especificar un tipo."), AdvType);
+
+    bool isNumber = false;
+    const qint64 number = typed.toLongLong(&isNumber);
+    std::optional<Row> document;
+    if (isNumber)
+        document = ctx.db.row(
+            ctx.db.dialect().selectFirst(QStringLiteral("clt_codigo, cxc_estado, cxc_balance FROM transacciones_cxc "
+                                                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                                                        "AND cxc_codigo = ? ORDER BY cxc_item"),
+                                         1),
+            {ctx.session.CurrentCompany, advance.loc_codigo.trimmed(), advance.tdo_codigo.trimmed(), number});
+    if (!document)
+        throw AdvanceRefusal(QStringLiteral("Este documento no existe."), AdvNumber);
+    if (document->text(QStringLiteral("clt_codigo")).trimmed() != doc.clt_codigo.trimmed())
+        throw AdvanceRefusal(QStringLiteral("Este documento no pertenece al cliente seleccionado en la factura."),
+                             AdvNumber);
+    if (document->text(QStringLiteral("cxc_estado")).trimmed() != QLatin1String("A"))
+        throw AdvanceRefusal(QStringLiteral("Este documento no esta actualizado."), AdvNumber);
+    const Money balance = document->money(QStringLiteral("cxc_balance"));
+    if (balance <= Money())
+        throw AdvanceRefusal(QStringLiteral("Este documento no tiene balance pendiente por aplicar."), AdvNumber);
+    // One document's balance is applied once: a second row would apply it again.
+    for (int r = 0; r < doc.advances.size(); ++r) {
+        const AppliedAdvance& other = doc.advances.at(r);
+        if (r != row && other.cxc_codigo == number && other.loc_codigo.trimmed() == advance.loc_codigo.trimmed() &&
+            other.tdo_codigo.trimmed() == advance.tdo_codigo.trimmed())
+            throw AdvanceRefusal(QStringLiteral("Este documento ya esta aplicado en la factura."), AdvNumber);
+    }
+    // The applied total never exceeds the invoice total: each row takes at most what
+    // the other rows leave of it.
+    const Money room = invoiceTotal - AppliedByOtherRows(doc, row);
+    if (room <= Money())
+        throw AdvanceRefusal(kTotalCovered, AdvNumber);
+
+    advance.cxc_codigo = number;
+    advance.maximum = std::min(balance, invoiceTotal);
+    advance.amount = std::min(balance, room);
+}
+
+void CheckAdvanceAmountLeave(InvoiceDocument& doc, int row, const QString& typedAmount, Money invoiceTotal)
+{
+    if (typedAmount.trimmed().isEmpty())
+        return;
+    AppliedAdvance& advance = RowOf(doc, row);
+    const std::optional<Money> typed = Money::fromText(typedAmount.trimmed());
+    if (!typed || *typed <= Money())
+        throw AdvanceRefusal(QStringLiteral("Monto no valido."), AdvAmount);
+    const Money amount = typed->roundTo2Decimals();
+    if (amount > advance.maximum)
+        throw AdvanceRefusal(QStringLiteral("Este monto no puede ser mayor que el balance pendiente del documento."),
+                             AdvAmount);
+    const Money room = invoiceTotal - AppliedByOtherRows(doc, row);
+    if (room <= Money())
+        throw AdvanceRefusal(kTotalCovered, AdvAmount);
+    advance.amount = std::min(amount, room);
+}
+
+Money AppliedAdvanceTotal(const InvoiceDocument& doc)
+{
+    Money total;
+    for (const AppliedAdvance& advance : doc.advances)
+        total += advance.amount;
+    return total;
+}
+
+void CheckAdvanceRowComplete(const InvoiceDocument& doc, int row)
+{
+    const AppliedAdvance advance = doc.advances.value(row);
+    if (advance.tdo_codigo.trimmed().isEmpty())
+        throw AdvanceRefusal(QStringLiteral("Debe tipo de documento."), AdvType);
+    if (advance.cxc_codigo == 0)
+        throw AdvanceRefusal(QStringLiteral("Debe tipo de numero de documento."), AdvNumber);
+    if (advance.amount <= Money())
+        throw AdvanceRefusal(QStringLiteral("Debe especificar un monto."), AdvAmount);
+}
+
+}  // namespace quorbit

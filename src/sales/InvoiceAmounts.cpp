@@ -1,0 +1,204 @@
+#include "sales/InvoiceAmounts.h"
+
+#include "sales/InvoiceLines.h"
+
+#include <cmath>
+
+namespace quorbit {
+
+namespace {
+
+// "#0.000000": the net price as the grid writes it after taking the ITBIS out.
+double SixDecimals(double value)
+{
+    return std::round(value * 1e6) / 1e6;
+}
+
+}  // namespace
+
+bool LineIsTaxable(const InvoiceDocument& doc, const InvoiceLine& line)
+{
+    return doc.customerPaysItbis && line.taxable && doc.settings.locationIssuesNcf && doc.documentIssuesNcf &&
+           !doc.specialRegime();
+}
+
+double NetPrice(const InvoiceDocument& doc, const InvoiceLine& line)
+{
+    const bool priceIncludesItbis = doc.settings.itbisShownApart && doc.settings.locationIssuesNcf &&
+                                    doc.customerPaysItbis && line.taxable && doc.documentIssuesNcf;
+    if (!priceIncludesItbis && !doc.specialRegime())
+        return line.price;
+    const double net = line.price / (1 + doc.settings.companyTaxRate / 100);
+    return doc.checksApply() ? SixDecimals(net) : net;
+}
+
+void ComputeLineAmounts(const InvoiceDocument& doc, InvoiceLine& line)
+{
+    const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
+    const Money discount =
+        line.discountPercent > 0 ? gross.times(line.discountPercent / 100, Rounding::TiesToEven()) : Money();
+    const Money base = gross - discount;
+    line.itbis = LineIsTaxable(doc, line)
+                     ? base.times(doc.settings.companyTaxRate / 100, Rounding::RoundTo2Decimals())
+                     : Money();
+    line.total = (line.itbis + base).roundTo2Decimals();
+}
+
+InvoiceTotals EntryTotals(const InvoiceDocument& doc)
+{
+    InvoiceTotals totals;
+    for (const InvoiceLine& line : doc.lines) {
+        const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
+        totals.gross = (totals.gross + gross).roundTo2Decimals();
+        if (line.discountPercent > 0)
+            totals.discount = (totals.discount + gross.times(line.discountPercent / 100, Rounding::TiesToEven()))
+                                  .roundTo2Decimals();
+        totals.itbis = (totals.itbis + line.itbis).roundTo2Decimals();
+        totals.cost += Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
+    }
+    totals.subtotal = totals.gross - totals.discount;
+    totals.net = totals.subtotal + totals.itbis;
+    return totals;
+}
+
+void RecalculateLineAmounts(const InvoiceDocument& doc, InvoiceLine& line)
+{
+    const double gross = line.quantity * line.netPrice;
+    const double base = gross - line.discountPercent / 100 * gross;
+    line.itbis = LineIsTaxable(doc, line)
+                     ? Money::fromDouble(base * doc.settings.companyTaxRate / 100, Rounding::RoundTo2Decimals())
+                     : Money();
+    // ITBIS as written plus the base, written with two decimals: the ITBIS has two
+    // decimals already, so only the base is rounded.
+    line.total = line.itbis + Money::fromDouble(base, Rounding::RoundTo2Decimals());
+}
+
+InvoiceTotals RecalculatedTotals(const InvoiceDocument& doc, bool allButLast)
+{
+    InvoiceTotals totals;
+    const qsizetype count = allButLast ? doc.lines.size() - 1 : doc.lines.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const InvoiceLine& line = doc.lines.at(i);
+        const double gross = line.quantity * line.netPrice;
+        totals.gross += Money::fromDouble(gross, Rounding::RoundTo2Decimals());
+        if (line.discountPercent > 0)
+            totals.discount += Money::fromDouble(gross * line.discountPercent / 100, Rounding::RoundTo2Decimals());
+        totals.itbis += line.itbis.roundTo2Decimals();
+        totals.cost += Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
+    }
+    totals.subtotal = totals.gross - totals.discount;
+    totals.net = totals.subtotal + totals.itbis;
+    return totals;
+}
+
+std::optional<QString> LocationMaximumWarning(const InvoiceDocument& doc, const InvoiceTotals& totals)
+{
+    if (!doc.checksApply() || doc.creditDocument || doc.settings.locationMaximumSale <= Money() ||
+        totals.net <= doc.settings.locationMaximumSale)
+        return std::nullopt;
+    return QStringLiteral(
+        "ADVERTENCIA!!! Ha excedido el monto máximo para esta localidad. Antes de continuar, por favor, "
+        "asegúrese de que está en la localidad indicada.");
+}
+
+double CostInInvoiceCurrency(double companyCurrencyCost, const InvoiceDocument& doc)
+{
+    if (doc.exchangeRate <= 0)
+        return companyCurrencyCost;
+    return doc.rateOperator == QLatin1String("/") ? companyCurrencyCost * doc.exchangeRate
+                                                  : companyCurrencyCost / doc.exchangeRate;
+}
+
+std::optional<double> WarehouseArticleCost(SessionContext ctx, const QString& warehouse, const QString& article,
+                                           const QString& costMethod)
+{
+    const auto row = WarehouseArticleRow(ctx, warehouse, article);
+    if (!row)
+        return std::nullopt;
+    const QString method = costMethod.trimmed().toUpper();
+    if (method == QLatin1String("U"))
+        return row->number("ara_ultimo_costo");
+    if (method == QLatin1String("P"))
+        return row->number("ara_costo_promedio");
+    return row->number("ara_costo_estandar");
+}
+
+RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool checkStock,
+                                const AssembledCost& assembledCost, bool listOutOfStock)
+{
+    RecalculationResult result;
+    const InvoiceSettings& s = doc.settings;
+    for (InvoiceLine& line : doc.lines) {
+        if ((line.unitCost <= 0 || checkStock) && line.hasArticle()) {
+            const auto article = ArticleRow(ctx, line.art_codigo);
+            if (article) {
+                const bool assembled = article->flag("art_ind_ensamblado");
+                std::optional<Row> warehouseRow;
+                if (assembled) {
+                    if (assembledCost)
+                        line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(
+                            assembledCost(line.alm_codigo, line.art_codigo), doc);
+                } else {
+                    warehouseRow = WarehouseArticleRow(ctx, line.alm_codigo, line.art_codigo);
+                    if (const auto cost =
+                            WarehouseArticleCost(ctx, line.alm_codigo, line.art_codigo, doc.settings.costMethod))
+                        line.baseUnitCost = line.unitCost = CostInInvoiceCurrency(*cost, doc);
+                }
+                line.stockControlled = article->flag("art_controla_existencia");
+
+                double margin = article->number("art_margen_minimo_venta");
+                if (doc.creditDocument && article->number("art_markup_credito") > 0)
+                    margin = article->number("art_markup_credito");
+                if (doc.creditDocument && margin > 0) {
+                    const double expected = line.quantity * line.unitCost *
+                                            (1 + article->number("art_porciento_itbis") / 100) * (1 + margin / 100);
+                    result.expectedTotal += Money::fromDouble(expected, Rounding::TiesToEven());
+                }
+
+                double factor = 1;
+                if (const auto unit = UnitFactor(ctx, line, *article)) {
+                    factor = *unit;
+                } else {
+                    result.messages << QStringLiteral("No ha definido las conversiones de unidades de medidas.!");
+                    line.unm_codigo.clear();
+                }
+
+                // Assembled lines have no stock of their own here: their components are
+                // checked when the quantity is entered.
+                if (!s.backorderAllowed && checkStock && line.stockControlled && !line.deliveredLater &&
+                    doc.documentAffectsStock && s.stockControlEnabled && warehouseRow &&
+                    line.quantity * factor > warehouseRow->number("ara_existencia"))
+                    result.outOfStock << line.art_codigo;
+
+                if (line.standardCostFraction > 0)
+                    line.unitCost = line.netPrice * line.standardCostFraction;
+                else
+                    line.unitCost *= factor;
+            }
+        }
+        line.netPrice = NetPrice(doc, line);
+        RecalculateLineAmounts(doc, line);
+    }
+
+    if (listOutOfStock && !result.outOfStock.isEmpty())
+        result.messages << QStringLiteral("El o los productos siguientes no tienen existencia: ") +
+                               result.outOfStock.join(QStringLiteral(", "));
+
+    // Interest the financing must earn on what is not paid at once.
+    const FinancingBreakdown& financing = doc.financing;
+    const Money financed = result.expectedTotal - (financing.advance + financing.initialPayment);
+    result.expectedTotal +=
+        financed.times(doc.settings.interestPercent / 100 * financing.instalments, Rounding::TiesToEven());
+
+    result.totals = RecalculatedTotals(doc);
+    if (result.totals.net < result.expectedTotal && !doc.customerIsRelatedParty) {
+        for (InvoiceLine& line : doc.lines)
+            line.outsideLimits = true;
+        result.interestBelowExpected = true;
+        result.messages << QStringLiteral(
+            "Esta factura debe ser autorizada debido a que el interés es menor que el esperado!!!");
+    }
+    return result;
+}
+
+}  // namespace quorbit

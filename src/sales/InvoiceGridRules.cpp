@@ -1,0 +1,318 @@
+#include "sales/InvoiceGridRules.h"
+
+#include "platform/Prompt.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+#include "posting/WarehouseStock.h"
+
+#include <stdexcept>
+
+namespace quorbit {
+
+namespace {
+
+InvoiceLine& LineAt(InvoiceDocument& doc, int row)
+{
+    if (row < 0 || row >= doc.lines.size())
+        throw std::out_of_range("invoice line out of range");
+    return doc.lines[row];
+}
+
+const InvoiceLine& LineAt(const InvoiceDocument& doc, int row)
+{
+    if (row < 0 || row >= doc.lines.size())
+        throw std::out_of_range("invoice line out of range");
+    return doc.lines.at(row);
+}
+
+// A message of a grid rule that lets entry go on; never shown with rows locked.
+void Show(SessionContext ctx, const QString& text)
+{
+    if (ctx.db.inTransaction())
+        throw std::logic_error("a grid message shown inside a transaction");
+    ctx.prompt.warning(text);
+}
+
+bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
+
+// True when another line holds the same article code.
+bool ArticleOnAnotherLine(const InvoiceDocument& doc, int row)
+{
+    const QString code = doc.lines.at(row).art_codigo.trimmed();
+    for (int r = 0; r < doc.lines.size(); ++r)
+        if (r != row && doc.lines.at(r).art_codigo.trimmed() == code)
+            return true;
+    return false;
+}
+
+// The credit application must list the article; a missing one is only reported.
+void CheckCreditApplicationArticle(SessionContext ctx, const InvoiceDocument& doc, const QString& article)
+{
+    const QString number = doc.creditApplicationNumber.trimmed();
+    if (number.isEmpty())
+        return;
+    bool numeric = false;
+    const qint64 application = number.toLongLong(&numeric);
+    const bool listed =
+        numeric && ctx.db.row(QStringLiteral("SELECT art_codigo FROM solicitud_credito_articulo "
+                                             "WHERE cia_codigo = ? AND clt_codigo = ? AND art_codigo = ?"),
+                              {ctx.session.CurrentCompany, application, article})
+                       .has_value();
+    if (!listed)
+        Show(ctx, QStringLiteral("Este articulo no existe en la solicitud de credito seleccionada!!!"));
+}
+
+bool DocumentTypeRequiresCreditApplication(SessionContext ctx, const QString& documentType)
+{
+    const auto type = ctx.db.row(QStringLiteral("SELECT tdo_requiere_scr FROM tipos_documentos "
+                                                "WHERE cia_codigo = ? AND tdo_codigo = ?"),
+                                 {ctx.session.CurrentCompany, documentType.trimmed()});
+    return type && type->flag("tdo_requiere_scr");
+}
+
+}  // namespace
+
+void CheckWarehouseLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
+{
+    InvoiceLine& line = LineAt(doc, row);
+    const QString code = line.alm_codigo.trimmed();
+    if (code.isEmpty())
+        return;
+    const LookupResult warehouse = FindWarehouse(dm, code, true);
+    if (!doc.checksApply())
+        return;
+    if (!IsYes(warehouse.value(QStringLiteral("alm_ind_facturable")).toString())) {
+        line.alm_codigo.clear();
+        throw LineRefusal(QStringLiteral("Almace no valido para facturar. Por favor, verifique y trate nuevamente."));
+    }
+    if (!WarehouseBelongsToLocation(dm, code, dm.session().CurrentLocation)) {
+        line.alm_codigo.clear();
+        throw LineRefusal(QStringLiteral("Este almacén no es válido para la localidad actual."));
+    }
+}
+
+std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    if (auto article = ArticleRow(ctx, code))
+        return article;
+    const Session& s = ctx.session;
+    if (auto byBarCode = ctx.db.row(
+            ctx.db.dialect().selectFirst(QStringLiteral("* FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? "
+                                                        "AND art_codigo_barra = ? ORDER BY art_codigo"),
+                                         1),
+            {s.CurrentCompany, s.CurrentInventoryType, code}))
+        return byBarCode;
+    const auto serial = ctx.db.row(
+        ctx.db.dialect().selectFirst(QStringLiteral("art_codigo FROM articulo_serie WHERE cia_codigo = ? "
+                                                    "AND tpi_codigo = ? AND ser_codigo = ? ORDER BY art_codigo"),
+                                     1),
+        {s.CurrentCompany, s.CurrentInventoryType, code});
+    if (serial)
+        return ArticleRow(ctx, serial->text("art_codigo"));
+    return std::nullopt;
+}
+
+std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& handoffArticle,
+                                     const ArticleEntryHooks& hooks)
+{
+    if (LineAt(doc, row).art_codigo.trimmed().isEmpty())
+        return std::nullopt;
+    const bool checks = doc.checksApply();
+    if (checks) {
+        if (ArticleOnAnotherLine(doc, row))
+            throw LineRefusal(QStringLiteral("Este código ya fue digitado en esta transacción."));
+        if (doc.tdo_codigo.trimmed().isEmpty())
+            throw FieldRefusal(QStringLiteral("Antes de especificar un tipo de documento."),
+                               QStringLiteral("editTdo_codigo"));
+        if (doc.creditApplicationNumber.trimmed().isEmpty() && doc.creditDocument &&
+            DocumentTypeRequiresCreditApplication(ctx, doc.tdo_codigo))
+            throw FieldRefusal(QStringLiteral("Antes debe especificar una SOLICITUD DE CREDITO!!!"),
+                               QStringLiteral("editnumero_solicitud_credito"));
+    }
+
+    // A bar code or serial number becomes its article's code; an unknown code is
+    // looked up starting from what was typed.
+    std::optional<Row> article = ResolveArticleCode(ctx, LineAt(doc, row).art_codigo);
+    if (!article && hooks.lookup) {
+        const QString chosen = hooks.lookup(LineAt(doc, row).art_codigo);
+        LineAt(doc, row).art_codigo = chosen.trimmed();
+        article = ResolveArticleCode(ctx, chosen);
+    }
+    if (!article) {
+        if (checks)
+            throw LineRefusal(QStringLiteral("Artículo no encontrado.!"));
+        return std::nullopt;
+    }
+    LineAt(doc, row).art_codigo = article->text("art_codigo").trimmed();
+    if (checks && article->text("art_estado").trimmed() != QLatin1String("A")) {
+        LineAt(doc, row).art_codigo.clear();
+        throw LineRefusal(QStringLiteral("STOP!!! Este artículo no puede ser usado debido a su STATUS."));
+    }
+
+    {
+        InvoiceLine& line = LineAt(doc, row);
+        line.art_descripcion = article->text("art_descripcion");
+        line.art_referencia = article->text("art_referencia");
+        line.deliveredLater = IsYes(article->text("art_despacho_conduce"));
+        line.standardCostFraction = article->number("art_porciento_estandar") / 100;
+        line.unm_codigo = article->text("unm_codigo").trimmed();
+    }
+
+    // The price is proposed again only for another article, or for the same one
+    // without a price when it is not priced by unit.
+    const bool pricedByUnit = article->flag("art_ind_precio_unm");
+    const bool propose = LineAt(doc, row).art_codigo != handoffArticle.trimmed() ||
+                         (LineAt(doc, row).price <= 0 && !pricedByUnit);
+    PriceOnArticleEntry(ctx, doc, row, *article, propose);
+    if (propose && hooks.recalculate)
+        hooks.recalculate();
+
+    InvoiceLine& line = LineAt(doc, row);
+    line.taxable = !doc.specialRegime() && article->flag("art_ind_impuesto");
+    line.stockControlled = doc.documentAffectsStock && article->flag("art_controla_existencia");
+    line.commissionPercent = article->number("art_comision");
+    if (article->flag("art_ind_generico") && row > 1) {
+        line.lin_codigo = doc.lines.at(row - 1).lin_codigo;
+        line.sbl_codigo = doc.lines.at(row - 1).sbl_codigo;
+    } else {
+        line.lin_codigo = article->text("lin_codigo").trimmed();
+        line.sbl_codigo = article->text("sbl_codigo").trimmed();
+    }
+    if (checks)
+        CheckCreditApplicationArticle(ctx, doc, line.art_codigo);
+    ReadLineStockAndCost(ctx, doc, row, *article, hooks.assembledCost);
+    return article;
+}
+
+void CheckUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& unitWhenEntered)
+{
+    InvoiceLine& line = LineAt(doc, row);
+    const auto article = ArticleRow(ctx, line.art_codigo);
+    if (!article)
+        return;
+    const bool checks = doc.checksApply();
+    const QString unit = line.unm_codigo.trimmed();
+    if (unit.isEmpty()) {
+        if (checks && article->flag("art_ind_precio_unm"))
+            throw LineRefusal(QStringLiteral("Debe especificar una unidad de medida."), GridColumn::Unit);
+        return;
+    }
+    if (checks) {
+        if (!ctx.db.row(QStringLiteral("SELECT unm_codigo FROM unidades_medidas WHERE unm_codigo = ?"), {unit}))
+            throw LineRefusal(QStringLiteral("Unidad no encontrada.!"));
+        if (!UnitFactor(ctx, line, *article)) {
+            line.unm_codigo.clear();
+            throw LineRefusal(QStringLiteral("Conversión no definida para esta unidad de medida.!"),
+                              GridColumn::Quantity);
+        }
+    }
+    PriceOnUnitLeave(ctx, doc, row, *article, unitWhenEntered);
+}
+
+std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, InvoiceDocument& doc, int row,
+                                                 const AssemblyStockCheck& checkAssemblyStock)
+{
+    InvoiceLine& line = LineAt(doc, row);
+    if (line.quantity <= 0 || !line.hasArticle())
+        return std::nullopt;
+    const auto article = ArticleRow(ctx, line.art_codigo);
+    if (!article)
+        return std::nullopt;
+    PriceOnQuantityLeave(ctx, doc, row, *article);
+    if (CheckQuantityLeave(ctx, doc, row, *article, checkAssemblyStock))
+        return GridColumn::Unit;
+    return std::nullopt;
+}
+
+void CheckRowComplete(const InvoiceDocument& doc, int row)
+{
+    const InvoiceLine& line = LineAt(doc, row);
+    if (line.alm_codigo.trimmed().isEmpty())
+        throw LineRefusal(QStringLiteral("Debe especificar un almacen.!"), GridColumn::Warehouse);
+    if (!line.hasArticle())
+        throw LineRefusal(QStringLiteral("Debe especificar un artículo.!"), GridColumn::Article);
+    if (line.quantity <= 0)
+        throw LineRefusal(QStringLiteral("Debe especificar una cantidad.!"), GridColumn::Quantity);
+    if (line.price <= 0)
+        throw LineRefusal(QStringLiteral("Debe especificar un precio.!"), GridColumn::Price);
+}
+
+std::optional<NextCell> NextCellStep(const InvoiceDocument& doc, int row, int column)
+{
+    const int article = int(GridColumn::Article);
+    const int discount = int(GridColumn::Discount);
+    if (column == article || column == int(GridColumn::Unit))
+        return NextCell{row, int(GridColumn::Quantity), false};
+    if (column < discount)
+        return NextCell{row, column + 1, false};
+    if (column > discount)
+        return std::nullopt;
+    CheckRowComplete(doc, row);
+    if (row >= doc.lines.size() - 1)
+        return NextCell{row + 1, int(GridColumn::Warehouse), true};
+    return NextCell{row + 1, article, false};
+}
+
+std::optional<QString> GridExitRefusal(const InvoiceDocument& doc, int row, const QString& handoffArticle)
+{
+    if (!doc.checksApply() || row < 0 || row >= doc.lines.size())
+        return std::nullopt;
+    const InvoiceLine& line = doc.lines.at(row);
+    const QString pressEnter = QStringLiteral("STOP!!! Presione ENTER para continuar.");
+    if (line.hasArticle()) {
+        if (line.price <= 0)
+            return QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
+        if (line.quantity <= 0)
+            return QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura.");
+    }
+    if (line.art_codigo.trimmed() != handoffArticle.trimmed())
+        return pressEnter;
+    // Enter on the last line's discount appends an empty row: a grid without one has
+    // a last line that was never confirmed.
+    for (const InvoiceLine& each : doc.lines)
+        if (!each.hasArticle() || each.price < 0)
+            return std::nullopt;
+    return pressEnter;
+}
+
+void ArmPriceEdit(PriceEditState& state)
+{
+    if (!state.armed && !state.started)
+        state.armed = state.started = true;
+}
+
+bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, PriceEditState& state,
+                     const SupervisorAuthorisation& authorise)
+{
+    if (state.armed) {
+        // A refusal leaves the check armed: the next character asks again.
+        AuthorisePriceChange(doc.settings, authorise);
+        state.armed = false;
+    } else if (!state.started) {
+        state.armed = true;
+        state.started = true;
+    }
+    if (row >= 0 && row < doc.lines.size() && doc.lines.at(row).hasArticle()) {
+        const auto article = ArticleRow(ctx, doc.lines.at(row).art_codigo);
+        if (article && article->text("art_modificar_precio").trimmed().toUpper() == QLatin1String("N"))
+            return false;
+    }
+    return true;
+}
+
+double BaseUnitCostOf(const InvoiceLine& line)
+{
+    if (line.quantity > 0 && line.baseQuantity > 0)
+        return line.unitCost * line.quantity / line.baseQuantity;
+    return line.unitCost;
+}
+
+QString ReceiptTypeOfNcf(const QString& ncfType)
+{
+    return ncfType.trimmed().mid(1, 2);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceDocument.h"
+#include "sales/InvoiceLines.h"
+#include "sales/InvoicePricing.h"
+#include "platform/Errors.h"
+#include "platform/Row.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace quorbit {
+
+class Tfdatamodulo;
+
+// The rules of the invoice item grid that are not pricing: what happens when the
+// cursor leaves a warehouse, article, unit or quantity cell, where Enter takes it,
+// and what keeps the cursor in the grid. Each works on doc.lines[row]; the screen
+// copies its grid into the document before and back after. Messages go through the
+// session's prompt (never inside a transaction); refusals are LineRefusal (the cell
+// the cursor goes to) or FieldRefusal (a header box that must be filled first).
+// The re-issue mode fills the lines without the checks and questions.
+
+// A refusal that sends the cursor out of the grid into a header box (its object name).
+class FieldRefusal : public Refusal {
+public:
+    FieldRefusal(const QString& text, const QString& field)
+        : Refusal(text), m_field(field) {}
+    const QString& field() const { return m_field; }
+
+private:
+    QString m_field;
+};
+
+// Leaving the warehouse cell with a code: the warehouse must exist (with the user's
+// access check; "Almacén no encontrado: " otherwise), be one that invoices and
+// belong to the current location. A warehouse refused for either of the last two is
+// emptied.
+void CheckWarehouseLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row);
+
+// The article a typed code names, in the current company and inventory type: by its
+// code, else by its bar code, else by a serial number of articulo_serie. Nothing
+// when none of the three knows the code.
+std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed);
+
+// What the article cell's leave rule needs from the screen.
+struct ArticleEntryHooks {
+    // The article lookup started with the typed text; the code chosen, or the typed
+    // text when the lookup was cancelled.
+    std::function<QString(const QString& typed)> lookup;
+    // The grid's recalculation without the stock check, after a price proposal.
+    std::function<void()> recalculate;
+    // The cost of an assembled article (company currency).
+    AssembledCost assembledCost;
+};
+
+// Leaving the article cell with a code: refuses a code already on another row, and
+// (before anything else happens to the row) an invoice without a document type or a
+// credit document that needs a credit application without one. A bar code or serial
+// number is replaced by its article's code; an unknown code opens the lookup. An
+// article not in use ("A") is refused and emptied. Then the line is filled: offer,
+// description, reference, delivery flag, standard-cost fraction and base unit; the
+// price proposal when the article changed since the cell was entered (or has no price
+// and is not priced by unit), then the customer's price and discount; the ITBIS flag
+// (none on the special regime), the stock flag (none when the document moves no
+// stock), commission, line and sub-line (a generic article from row 2 on takes the
+// row above's), the check against the credit application (a message only), and the
+// stock and cost of the line's warehouse. Returns the article row (the screen shows
+// its other price, cost and stock), nothing when the cell is empty.
+std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& handoffArticle,
+                                     const ArticleEntryHooks& hooks);
+
+// Leaving the unit cell: an article priced by unit needs a unit; the unit must exist;
+// a unit other than the base unit needs a conversion (without one the unit is emptied
+// and the cursor goes to the quantity); then an article priced by unit takes its
+// price in that unit (PriceOnUnitLeave).
+void CheckUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& unitWhenEntered);
+
+// Leaving the quantity cell with a quantity: the price and offer for the new
+// quantity (PriceOnQuantityLeave), then the warehouse, unit factor, cost and stock
+// (CheckQuantityLeave). Returns the unit column when the unit's conversion is missing
+// (the unit was emptied and the message shown): the cursor goes there.
+std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, InvoiceDocument& doc, int row,
+                                                 const AssemblyStockCheck& checkAssemblyStock);
+
+// Enter on the discount cell: the line needs a warehouse, an article, a quantity and
+// a price; refuses with the cell to fill.
+void CheckRowComplete(const InvoiceDocument& doc, int row);
+
+// Where Enter (and the Up and Down arrows) take the cursor from a cell: the article
+// and unit cells go to the quantity, other cells before the discount one cell to the
+// right, the discount to the next row's article cell (checking the row is complete),
+// or on the last row to the warehouse cell of a new row. Nothing after the discount.
+struct NextCell {
+    int row = 0;
+    int column = 0;
+    bool appendRow = false;  // a new empty row is added first
+};
+std::optional<NextCell> NextCellStep(const InvoiceDocument& doc, int row, int column);
+
+// Why the cursor may not leave the grid from a row, or nothing: a line with an
+// article but no price or no quantity, a filled line that has not been confirmed
+// (its article is not the one the cursor entered the article cell with), or a grid
+// whose every row holds a priced article, i.e. no new row was appended by Enter.
+// The re-issue mode lets the cursor go.
+std::optional<QString> GridExitRefusal(const InvoiceDocument& doc, int row, const QString& handoffArticle);
+
+// The price-edit authorisation of typing in the price cell. The key that starts an
+// edit arms the check; the next character asks for the right to change prices (a
+// supervisor's when the user lacks it) and is discarded when refused (Refusal "Usted
+// no puede modificar este precio.", the check stays armed). An article whose price
+// may not be changed discards every character. Leaving the price cell after its
+// checks pass ends the edit (started = false).
+struct PriceEditState {
+    bool armed = false;
+    bool started = false;
+};
+// The Enter that brings the cursor into the price cell starts an edit: it arms the
+// check unless an edit was started already. It never asks by itself.
+void ArmPriceEdit(PriceEditState& state);
+// True when the character may go into the cell.
+bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, PriceEditState& state,
+                     const SupervisorAuthorisation& authorise);
+
+// The cost of one base unit of a line whose cell holds the cost of one unit of the
+// line: the unit cost divided by the unit's factor (base quantity / quantity), the
+// unit cost itself before a quantity was entered.
+double BaseUnitCostOf(const InvoiceLine& line);
+
+// The fiscal receipt type of an NCF type as typed: its characters 2 and 3 ("B01"
+// gives "01", "E32" gives "32").
+QString ReceiptTypeOfNcf(const QString& ncfType);
+
+}  // namespace quorbit

@@ -1,0 +1,38 @@
+#include "sales/InvoiceLines.h"
+
+namespace quorbit {
+
+std::optional<Row> ArticleRow(SessionContext ctx, const QString& article)
+{
+    return ctx.db.row(QStringLiteral("SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ?"),
+                      {ctx.session.CurrentCompany, ctx.session.CurrentInventoryType, article.trimmed()});
+}
+
+std::optional<Row> WarehouseArticleRow(SessionContext ctx, const QString& warehouse, const QString& article)
+{
+    return ctx.db.row(QStringLiteral("SELECT * FROM articulos_almacen WHERE cia_codigo = ? AND alm_codigo = ? "
+                                     "AND tpi_codigo = ? AND art_codigo = ?"),
+                      {ctx.session.CurrentCompany, warehouse.trimmed(), ctx.session.CurrentInventoryType,
+                       article.trimmed()});
+}
+
+std::optional<double> UnitFactor(SessionContext ctx, const InvoiceLine& line, const Row& article)
+{
+    const QString unit = line.unm_codigo.trimmed();
+    const QString base = article.text("unm_codigo").trimmed();
+    if (unit.isEmpty() || unit == base)
+        return 1.0;
+    const auto conversion = ctx.db.row(QStringLiteral("SELECT unm_cantidad FROM unidades_medidas_conversion "
+                                                      "WHERE unm_codigo = ? AND unm_codigo_base = ?"),
+                                       {unit, base});
+    if (!conversion)
+        return std::nullopt;
+    return conversion->number("unm_cantidad");
+}
+
+double TwoDecimals(double value)
+{
+    return Money::fromDouble(value, Rounding::RoundTo2Decimals()).toDouble();
+}
+
+}  // namespace quorbit

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "sales/InvoiceDocument.h"
+#include "platform/Errors.h"
+#include "platform/Row.h"
+#include "session/SessionContext.h"
+
+#include <optional>
+
+namespace quorbit {
+
+// Columns of the item grid, for the screen to put the cursor where a rule says.
+enum class GridColumn {
+    Warehouse = 0,
+    Article = 1,
+    Unit = 5,
+    Quantity = 6,
+    Price = 7,
+    Discount = 8,
+};
+
+// A line rule's refusal: the text to show, and the cell the cursor goes to (the
+// cell being left when none is named). The line keeps what the rule wrote into it
+// before refusing (a price or discount set to 0.00).
+class LineRefusal : public Refusal {
+public:
+    explicit LineRefusal(const QString& text, std::optional<GridColumn> cursor = std::nullopt)
+        : Refusal(text), m_cursor(cursor) {}
+    std::optional<GridColumn> cursor() const { return m_cursor; }
+
+private:
+    std::optional<GridColumn> m_cursor;
+};
+
+// The article of that code in the current company and inventory type.
+std::optional<Row> ArticleRow(SessionContext ctx, const QString& article);
+
+// The article's stock row (articulos_almacen) in a warehouse of the current company
+// and inventory type.
+std::optional<Row> WarehouseArticleRow(SessionContext ctx, const QString& warehouse, const QString& article);
+
+// Base units in one unit of the line: 1 for a blank unit or the article's base unit,
+// else unm_cantidad of the conversion from the line's unit to the base unit; nothing
+// when that conversion is not defined.
+std::optional<double> UnitFactor(SessionContext ctx, const InvoiceLine& line, const Row& article);
+
+// A price or percentage as the grid writes it: with two decimals ("#,0.00").
+double TwoDecimals(double value);
+
+}  // namespace quorbit

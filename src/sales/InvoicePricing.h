@@ -1,0 +1,125 @@
+#pragma once
+
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceDocument.h"
+#include "sales/InvoiceLines.h"
+#include "platform/Row.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <functional>
+#include <optional>
+
+namespace quorbit {
+
+// The screen's settings for the session's user, company and location: the user's
+// rights and maximum discount, the billing parameters the pricing and totals read,
+// and the session's tax rate, NCF, stock and cost settings. A session without a
+// user gets neither the right to change prices nor the right to delete items.
+InvoiceSettings LoadInvoiceSettings(SessionContext ctx);
+
+// ---------------------------------------------------------------------------
+// Lookups shared with the other sales screens
+
+// The offer of an article for a quantity on a date: the active offer of the highest
+// quantity threshold not above the quantity. A customer who does not get offers gets
+// none.
+std::optional<Row> LineOffer(SessionContext ctx, const InvoiceDocument& doc, const QString& article,
+                             double quantity);
+
+// Sets the session's OfferDiscountPercent, OfferPrice and OfferMinimumMargin from the
+// active offer of the company's article running from `from` to `to` for the
+// quantity (0 without one); true when one of the three is above 0.
+bool FindArticleOffer(SessionContext ctx, const QString& company, const QString& article, const QDate& from,
+                      const QDate& to, double quantity);
+
+// The article's row of precio_articulo_division for the current company, inventory
+// type and division.
+std::optional<Row> FindDivisionPrice(SessionContext ctx, const QString& article);
+
+// The customer's own price of the article (art_precio_pormayor of articulo_cliente),
+// 0 without one.
+double CustomerArticlePrice(SessionContext ctx, const QString& customer, const QString& article);
+
+// ---------------------------------------------------------------------------
+// Rules of a line, in the order the grid runs them. Each works on doc.lines[row],
+// shows nothing itself, asks its Yes/No questions through the session's prompt
+// (never inside a transaction) and refuses with LineRefusal.
+
+// Leaving the article cell: looks up the offer (setting the offer's minimum
+// margin); with proposePrice, proposes the price (offer price, or the wholesale or
+// retail list price with the offer's discount) and keeps it as the first proposed
+// price; then the customer's own price and, when the line has no discount, the
+// customer's discount. The caller recalculates the grid afterwards.
+void PriceOnArticleEntry(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article, bool proposePrice);
+
+// Leaving the article cell: the stock of the line's warehouse and its cost by the
+// session's cost method, converted to the invoice's currency, when the article's
+// stock is controlled or the document affects cost; an assembled article costs what
+// its components cost.
+void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+                          const AssembledCost& assembledCost);
+
+// Checks the stock of an assembled article's components for a quantity in base
+// units; refuses (Refusal) when they do not suffice.
+using AssemblyStockCheck =
+    std::function<void(const QString& warehouse, const QString& article, double baseQuantity)>;
+
+// Leaving the quantity cell with a quantity, after PriceOnQuantityLeave: the default
+// warehouse for a line without one, the quantity and the cost in base units (the
+// cost the line was entered with times the unit's factor), then the stock: a
+// quantity above it is refused, or with back orders allowed accepted on a Yes and
+// the line marked as sold without stock (a No empties the quantity and refuses). A
+// missing unit conversion is shown, the unit emptied and true returned (the cursor
+// goes to the unit cell). The re-issue mode neither checks the stock nor the unit
+// conversion (a missing one counts as 1); an assembled article's components are
+// checked in both modes.
+bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+                        const AssemblyStockCheck& checkAssemblyStock);
+
+// Leaving the unit cell of an article priced by unit: its price in that unit, unless
+// the line has a price and the unit is the one it had when the cell was entered.
+void PriceOnUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+                      const QString& unitWhenEntered);
+
+// Leaving the quantity cell with a quantity: an article whose price may not be
+// changed takes its list price; the offer for the new quantity gives the price or the
+// discount (also a discount of 0, which removes a customer discount).
+void PriceOnQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article);
+
+// Leaving the price cell: the price must be above 0 and within the user's maximum
+// discount of the first proposed price (question), the net price is computed, the
+// net price must be above the cost and the price not below the minimum by margin
+// (question), the commission follows the price and a standard cost follows the net
+// price. A Yes marks the line as outside its limits; a No sets the price to 0.00 and
+// refuses. The re-issue mode computes without checks or questions.
+void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row);
+
+// Leaving the discount cell: the discount must not exceed the location's and, unless
+// a question is answered Yes, the user's maximum; then the line's amounts. The
+// caller computes the totals (EntryTotals) and the location-maximum warning.
+void CheckDiscountLeave(SessionContext ctx, InvoiceDocument& doc, int row);
+
+// The minimum price of a line by margin, in 1/10000 units, each step rounded to the
+// nearest unit with ties to even: base = cost + cost x markup; minimum = base + base
+// x margin, the margin being the running offer's minimum margin, else the article's
+// credit markup on a credit document, else its minimum sale margin.
+Money MinimumPrice(const InvoiceDocument& doc, double unitCost, const Row& article);
+
+// ---------------------------------------------------------------------------
+// Supervisor authorisation
+
+// Asks a supervisor to authorise: the login window's answer, the authorising user's
+// row, or nothing when the window was cancelled.
+using SupervisorAuthorisation = std::function<std::optional<Row>()>;
+
+// Typing a price: allowed for a user with the right; otherwise a supervisor must
+// authorise with the right, else Refusal "Usted no puede modificar este precio.".
+void AuthorisePriceChange(const InvoiceSettings& settings, const SupervisorAuthorisation& authorise);
+
+// Deleting a line: true when allowed (the user's right, or a supervisor with it);
+// false when the authorisation was cancelled; Refusal "Usted no puede borrar item."
+// when the supervisor lacks the right.
+bool AuthoriseItemDeletion(const InvoiceSettings& settings, const SupervisorAuthorisation& authorise);
+
+}  // namespace quorbit

@@ -1,0 +1,293 @@
+#include "sales/PaymentMethods.h"
+
+#include "platform/Database.h"
+#include "platform/Prompt.h"
+#include "session/CodeLookups.h"
+#include "session/ModuleParameters.h"
+#include "session/Session.h"
+
+namespace quorbit {
+
+namespace {
+
+const Money kBreakdownTolerance = Money::fromUnits(2000);  // 0.20
+
+QString CompanyCurrencyOr(SessionContext ctx, const QString& currency)
+{
+    const QString trimmed = currency.trimmed();
+    return trimmed.isEmpty() ? ctx.session.CompanyCurrency.trimmed() : trimmed;
+}
+
+QString Flag(const LookupResult& found, const char* column)
+{
+    return found.value(QString::fromLatin1(column)).toString().trimmed();
+}
+
+bool MarksBank(const LookupResult& method)
+{
+    const QString kind = Flag(method, "fpa_deposito_transferencia").toLower();
+    return kind == QLatin1String("d") || kind == QLatin1String("t");
+}
+
+}  // namespace
+
+QString PaymentAmountText(Money amount) { return amount.toText(2); }
+
+QString PaymentRateText(double rate) { return Money::fromDouble(rate, Rounding::TiesToEven()).toText(2); }
+
+QString PaymentPercentText(double percent) { return Money::fromDouble(percent, Rounding::TiesToEven()).toText(2); }
+
+Money PaymentCellAmount(const QString& text)
+{
+    try {
+        return Money::fromText(text.trimmed()).value_or(Money());
+    } catch (const UserError&) {
+        return Money();
+    }
+}
+
+InvoiceKey PaymentInvoiceKey(const InvoiceDocument& doc)
+{
+    if (!doc.loadedKey.isEmpty())
+        return doc.loadedKey;
+    return {doc.tdo_codigo.trimmed(), doc.fac_codigo};
+}
+
+PaymentBreakdown OpeningBreakdown(SessionContext ctx, const InvoiceDocument& doc, const Money& netTotal)
+{
+    const Session& s = ctx.session;
+    PaymentBreakdown breakdown;
+    breakdown.amountReceived = netTotal;
+
+    const InvoiceKey key = PaymentInvoiceKey(doc);
+    const QList<Row> saved = ctx.db.rows(
+        "SELECT * FROM facturas_formas_pago WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+        "AND fac_codigo = ? AND COALESCE(fpa_estado, '') NOT IN ('N', 'R') ORDER BY fpa_item",
+        {s.CurrentCompany, s.CurrentLocation, key.tdo_codigo, key.fac_codigo});
+    for (const Row& row : saved) {
+        PaymentItem item;
+        item.fpa_codigo = row.text("fpa_codigo").trimmed().toUpper();
+        const LookupResult method = FindPaymentMethod(ctx, item.fpa_codigo, true);
+        item.description = method.text;
+        item.bankRequired = MarksBank(method);
+        item.amount = row.money("fpa_monto");
+        item.cardNumber = row.text("fpa_numero_tarjeta");
+        item.approvalNumber = row.text("fpa_numero_aprobacion");
+        item.ban_codigo = row.text("ban_codigo");
+        item.cta_numero = row.text("cta_numero");
+        item.mon_codigo = row.text("mon_codigo");
+        item.exchangeRate = row.number("mon_tasa");
+        item.chargePercent = row.number("fpa_porciento_cargo");
+        item.chargeItbisPercent = row.number("fpa_porciento_itbis");
+        breakdown.items << item;
+    }
+    if (!breakdown.items.isEmpty())
+        return breakdown;
+
+    // No saved payment: the default method pays the whole net total.
+    PaymentItem item;
+    if (const auto parameters = OpenModuleParameters(ctx, QStringLiteral("FAC")))
+        item.fpa_codigo = parameters->text("par_fpa_codigo").trimmed().toUpper();
+    if (!item.fpa_codigo.isEmpty())
+        item.description = FindPaymentMethod(ctx, item.fpa_codigo, true).text;
+    item.amount = netTotal;
+    const QString invoiceCurrency = doc.mon_codigo.trimmed();
+    if (!invoiceCurrency.isEmpty() && invoiceCurrency != s.CompanyCurrency.trimmed() && doc.exchangeRate > 0)
+        item.amount = netTotal.times(1.0 / doc.exchangeRate, Rounding::RoundTo2Decimals());
+    item.mon_codigo = invoiceCurrency;
+    item.exchangeRate = doc.exchangeRate;
+    breakdown.items << item;
+    return breakdown;
+}
+
+void LeavePaymentMethod(SessionContext ctx, PaymentItem& item)
+{
+    item.fpa_codigo = item.fpa_codigo.trimmed().toUpper();
+    if (item.fpa_codigo.isEmpty())
+        return;
+    const LookupResult method = FindPaymentMethod(ctx, item.fpa_codigo, false);
+    auto refuse = [&](const QString& text) {
+        item.fpa_codigo.clear();
+        item.description.clear();
+        item.bankRequired = false;
+        throw PaymentRefusal(text, PayMethod);
+    };
+    if (!method.found())
+        refuse(QStringLiteral("Forma de Pago no encontrada. Por favor verifique."));
+    item.description = method.text;
+    item.bankRequired = MarksBank(method);
+    if (ctx.session.LocationPrintType.trimmed().toLower() == QLatin1String("adm")) {
+        if (Flag(method, "fpa_ind_adm").toUpper() == QLatin1String("N"))
+            refuse(QStringLiteral("STOP!!! Esta forma de pago no es válidad. Por favor, revise y trate nuevamente."));
+    } else if (Flag(method, "fpa_ind_fiscal").toUpper() == QLatin1String("N")) {
+        refuse(QStringLiteral("STOP!!! No puede usar esa forma de pago en esta localidad."));
+    }
+    item.chargePercent = method.value(QStringLiteral("fpa_porciento_cargo")).toDouble();
+    item.chargeItbisPercent = method.value(QStringLiteral("fpa_porciento_itbis")).toDouble();
+    if (item.mon_codigo.trimmed().isEmpty()) {
+        item.mon_codigo = ctx.session.CompanyCurrency;
+        item.exchangeRate = 1;
+    }
+}
+
+void LeavePaymentCurrency(SessionContext ctx, PaymentItem& item, QDate invoiceDate)
+{
+    const QString currency = item.mon_codigo.trimmed();
+    if (currency.isEmpty())
+        return;
+    if (!FindCurrency(ctx, currency).found())
+        throw PaymentRefusal(QStringLiteral("Moneda no encontrada."), PayCurrency);
+    const QString company = ctx.session.CompanyCurrency.trimmed();
+    if (currency == company) {
+        item.exchangeRate = 1;
+        return;
+    }
+    const double rate = GetExchangeRate(ctx, currency, company, invoiceDate);
+    // An inverse pair holds the company currency's value in the row's currency.
+    item.exchangeRate = ctx.session.ExchangeOperator == QLatin1String("/") && rate != 0 ? 1.0 / rate : rate;
+}
+
+std::optional<CardApprovalUse> FindCardApprovalUse(SessionContext ctx, const QString& card, const QString& approval,
+                                                   const InvoiceKey& exclude)
+{
+    if (approval.trimmed().isEmpty())
+        return std::nullopt;
+    const Session& s = ctx.session;
+    QString filter = QStringLiteral(" WHERE cia_codigo = ? AND fpa_numero_aprobacion = ?");
+    QVariantList params{s.CurrentCompany, approval.trimmed()};
+    if (!card.trimmed().isEmpty()) {
+        filter += QStringLiteral(" AND fpa_numero_tarjeta = ?");
+        params << card.trimmed();
+    }
+    filter += QStringLiteral(" AND COALESCE(fpa_estado, '') <> 'R'");
+
+    QVariantList invoiceParams = params;
+    QString invoiceFilter = filter;
+    if (!exclude.isEmpty()) {
+        invoiceFilter += QStringLiteral(" AND NOT (loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?)");
+        invoiceParams << s.CurrentLocation << exclude.tdo_codigo << exclude.fac_codigo;
+    }
+    Database& db = ctx.db;
+    const QString invoices = db.dialect().selectFirst(
+        "tdo_codigo, fac_codigo AS trs_numero FROM facturas_formas_pago" + invoiceFilter, 1);
+    if (const auto found = db.row(invoices, invoiceParams))
+        return CardApprovalUse{found->text("tdo_codigo").trimmed(), found->integer("trs_numero")};
+    const QString receipts = db.dialect().selectFirst(
+        "tdo_codigo, cxc_codigo AS trs_numero FROM transacciones_cxc_formas_pago" + filter, 1);
+    if (const auto found = db.row(receipts, params))
+        return CardApprovalUse{found->text("tdo_codigo").trimmed(), found->integer("trs_numero")};
+    return std::nullopt;
+}
+
+bool CardApprovalAlreadyUsed(SessionContext ctx, const QString& card, const QString& approval)
+{
+    return FindCardApprovalUse(ctx, card, approval).has_value();
+}
+
+void CheckPaymentApproval(SessionContext ctx, const PaymentItem& item, const InvoiceKey& onScreen)
+{
+    if (const auto use = FindCardApprovalUse(ctx, item.cardNumber, item.approvalNumber, onScreen))
+        throw PaymentRefusal(QStringLiteral("STOP!!! Esta aprobacion ya existe para la siguiente transacción: ") +
+                                 use->tdo_codigo + QLatin1Char('-') + QString::number(use->number),
+                             PayApproval);
+}
+
+QString LeavePaymentBank(SessionContext ctx, PaymentItem& item)
+{
+    if (item.ban_codigo.trimmed().isEmpty())
+        return {};
+    const LookupResult bank = FindBank(ctx, item.ban_codigo.trimmed(), false);
+    if (!bank.found()) {
+        item.ban_codigo.clear();
+        throw PaymentRefusal(QStringLiteral("Este banco no existe. Por favor, revise y trate nuevamente."), PayBank);
+    }
+    return bank.text;
+}
+
+QString LeavePaymentAccount(SessionContext ctx, PaymentItem& item)
+{
+    if (item.cta_numero.trimmed().isEmpty())
+        return {};
+    const LookupResult account = FindBankAccount(ctx, item.ban_codigo.trimmed(), item.cta_numero.trimmed(), false);
+    if (!account.found()) {
+        item.cta_numero.clear();
+        throw PaymentRefusal(
+            QStringLiteral("Esta cuenta no existe para este banco. Por favor, revise y trate nuevamente."), PayAccount);
+    }
+    return account.text;
+}
+
+void CheckPaymentRowComplete(const PaymentItem& item)
+{
+    if (item.fpa_codigo.trimmed().isEmpty())
+        throw PaymentRefusal(QStringLiteral("Debe especificar un Forma de Pago"), PayMethod);
+    if (item.amount <= Money())
+        throw PaymentRefusal(QStringLiteral("Debe especificar una Monto."), PayAmount);
+    if (item.mon_codigo.trimmed().isEmpty())
+        throw PaymentRefusal(QStringLiteral("Debe especificar una moneda."), PayCurrency);
+    if (item.bankRequired && (item.ban_codigo.trimmed().isEmpty() || item.cta_numero.trimmed().isEmpty()))
+        throw PaymentRefusal(QStringLiteral("Antes de continuar, debe digitar un banco y una cuenta de banco."),
+                             item.ban_codigo.trimmed().isEmpty() ? PayBank : PayAccount);
+}
+
+Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const InvoiceDocument& doc)
+{
+    const QString invoiceCurrency = CompanyCurrencyOr(ctx, doc.mon_codigo);
+    const double invoiceRate = doc.exchangeRate > 0 ? doc.exchangeRate : 1;
+    Money total;
+    for (const PaymentItem& item : items) {
+        if (item.amount <= Money())
+            continue;
+        const QString currency = CompanyCurrencyOr(ctx, item.mon_codigo);
+        // A row without a currency is in the company's, at 1 (as the save stores it).
+        const double rate = item.mon_codigo.trimmed().isEmpty() ? 1.0 : item.exchangeRate;
+        bool divide = false;
+        if (currency != invoiceCurrency) {
+            GetExchangeRate(ctx, currency, invoiceCurrency, doc.fac_fecha);
+            divide = ctx.session.ExchangeOperator == QLatin1String("/");
+        }
+        total += divide ? item.amount.times(1.0 / invoiceRate, Rounding::TiesToEven())
+                        : item.amount.times(rate, Rounding::TiesToEven());
+    }
+    return total;
+}
+
+void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount)
+{
+    if ((total - invoiceAmount).abs() > kBreakdownTolerance)
+        throw PaymentRefusal(QStringLiteral("El monto Desglosado debe ser igual al Monto de la Factura."), PayAmount);
+}
+
+void CheckAmountReceived(const Money& received, const Money& invoiceAmount)
+{
+    if (received <= Money())
+        throw Refusal(QStringLiteral("Debe especificar un valor pagado."));
+    if (received < invoiceAmount)
+        throw Refusal(QStringLiteral("El valor pagado no puede ser menor que el monto de la factura."));
+}
+
+QString BreakdownRowsFault(const QList<PaymentItem>& items)
+{
+    QString fault;
+    for (const PaymentItem& item : items) {
+        if (item.fpa_codigo.trimmed().isEmpty() && item.amount > Money())
+            fault = QStringLiteral("STOP!!! Por favor, revise la forma de pago y el monto antes de continuar.");
+        else if (item.bankRequired && (item.ban_codigo.trimmed().isEmpty() || item.cta_numero.trimmed().isEmpty()))
+            fault = QStringLiteral("STOP!!! Por favor, revise el banco y la cuenta de banco antes de continuar.");
+    }
+    return fault;
+}
+
+Money ChangeDue(const Money& received, const Money& invoiceAmount)
+{
+    return received > Money() ? received - invoiceAmount : Money();
+}
+
+void CheckBreakdownAccepted(const QList<PaymentItem>& items, const Money& received, const Money& invoiceAmount)
+{
+    CheckAmountReceived(received, invoiceAmount);
+    if (!BreakdownRowsFault(items).isEmpty())
+        throw PaymentRefusal(QStringLiteral("STOP!!! Revise la forma de pago digitada."), PayMethod);
+}
+
+}  // namespace quorbit

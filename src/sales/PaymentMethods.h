@@ -1,0 +1,127 @@
+#pragma once
+
+#include "sales/InvoiceDocument.h"
+#include "platform/Errors.h"
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quorbit {
+
+// The rules of the payment-method dialog: how the invoice amount is split over
+// payment methods, what each row must hold, the amount received and the change.
+// The routines work on PaymentItem values (a row of the dialog's grid); a rule that
+// refuses throws PaymentRefusal naming the column the cursor goes to, after leaving
+// the item as the grid must show it (a refused method is emptied). None of them
+// writes to the database.
+
+// The grid's columns; the last three are hidden.
+enum PaymentColumn {
+    PayMethod = 0,
+    PayDescription = 1,
+    PayAmount = 2,
+    PayCard = 3,
+    PayApproval = 4,
+    PayCurrency = 5,
+    PayRate = 6,
+    PayBank = 7,
+    PayAccount = 8,
+    PayChargePercent = 9,
+    PayItbisPercent = 10,
+    PayBankMarker = 11,
+};
+constexpr int kPaymentColumns = 12;
+
+class PaymentRefusal : public Refusal {
+public:
+    PaymentRefusal(const QString& text, PaymentColumn column) : Refusal(text), m_column(column) {}
+    PaymentColumn column() const { return m_column; }
+
+private:
+    PaymentColumn m_column;
+};
+
+// "###,###,##0.00": amounts, the amount received, the change and a typed rate.
+QString PaymentAmountText(Money amount);
+QString PaymentRateText(double rate);
+// "#,0.00": the charge and ITBIS percentages.
+QString PaymentPercentText(double percent);
+// A typed amount or rate; 0 when the text holds no number.
+Money PaymentCellAmount(const QString& text);
+
+// The invoice whose payments the dialog shows: the invoice loaded into the screen,
+// else the type and number on the screen (a new invoice has number 0).
+InvoiceKey PaymentInvoiceKey(const InvoiceDocument& doc);
+
+// What the dialog opens with. The saved payments of the invoice (current company
+// and location, neither 'N' nor 'R'), in item order; without any, one row of the
+// billing parameters' default method for the whole net total (divided by the
+// invoice's rate when the invoice is in another currency than the company's) in
+// the invoice's currency and rate. The amount received is the net total, the change 0.
+// An unknown saved method throws UserError "Forma de Pago no encontrada. Por favor verifique.".
+PaymentBreakdown OpeningBreakdown(SessionContext ctx, const InvoiceDocument& doc, const Money& netTotal);
+
+// Leaving the method code (not blank): upper case, description, the deposit or
+// transfer marker, the charge percentages, and the company currency at rate 1 when
+// the row has none. An "adm" location accepts only methods whose fpa_ind_adm is not
+// 'N', every other location only those whose fpa_ind_fiscal is not 'N'. An unknown
+// method is refused like them.
+void LeavePaymentMethod(SessionContext ctx, PaymentItem& item);
+
+// Leaving the currency (not blank): the rate from that currency to the company's on
+// the invoice date; the company's own currency is 1. An unknown currency is told by
+// the lookup, then refused ("Moneda no encontrada.").
+void LeavePaymentCurrency(SessionContext ctx, PaymentItem& item, QDate invoiceDate);
+
+// The first payment that is not voided and already carries the approval number (and
+// the card number when one is given), at any location of the company: the
+// invoice's payments first, then the receipts' payments. Nothing for an empty
+// approval number. The invoice `exclude` (at the current location) does not count.
+struct CardApprovalUse {
+    QString tdo_codigo;
+    qint64 number = 0;
+};
+std::optional<CardApprovalUse> FindCardApprovalUse(SessionContext ctx, const QString& card, const QString& approval,
+                                                   const InvoiceKey& exclude = {});
+bool CardApprovalAlreadyUsed(SessionContext ctx, const QString& card, const QString& approval);
+
+// Leaving the approval number: refused when another transaction already carries it.
+void CheckPaymentApproval(SessionContext ctx, const PaymentItem& item, const InvoiceKey& onScreen);
+
+// Leaving the bank or the account (not blank): its description; an unknown one is
+// emptied and refused.
+QString LeavePaymentBank(SessionContext ctx, PaymentItem& item);
+QString LeavePaymentAccount(SessionContext ctx, PaymentItem& item);
+
+// Enter on the last visible column: a method, an amount above 0, a currency, and for a
+// deposit or transfer a bank and an account.
+void CheckPaymentRowComplete(const PaymentItem& item);
+
+// The rows with an amount above 0 summed in the invoice's terms: an amount whose
+// currency pair with the invoice's is an inverse pair is divided by the invoice's
+// rate, any other is multiplied by the row's rate (a row in the invoice's own
+// currency needs no lookup; a row without a currency is in the company's at 1).
+Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const InvoiceDocument& doc);
+
+// Leaving the grid: the total may differ from the invoice amount by 0.20 at most.
+void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount);
+
+// The received amount: above 0 and not below the invoice amount.
+void CheckAmountReceived(const Money& received, const Money& invoiceAmount);
+
+// The message of the last row that has an amount without a method or that lacks its
+// bank or account; empty when every row is right.
+QString BreakdownRowsFault(const QList<PaymentItem>& items);
+
+// Received minus the invoice amount; 0 when nothing was received.
+Money ChangeDue(const Money& received, const Money& invoiceAmount);
+
+// "Aceptar": the received-amount checks, then the rows ("STOP!!! Revise la forma de
+// pago digitada.", cursor to the grid's method column).
+void CheckBreakdownAccepted(const QList<PaymentItem>& items, const Money& received, const Money& invoiceAmount);
+
+}  // namespace quorbit

@@ -1,0 +1,548 @@
+#include "sales/ui/TFDesgloseFormasPagos.h"
+
+#include "platform/ui/CellGrid.h"
+
+#include "sales/PaymentMethods.h"
+#include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
+#include "platform/ui/GridHelpers.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+const QString kBankMarker = QStringLiteral("banco");
+
+QLineEdit* NewEdit(QWidget* parent, const QString& name, bool readOnly)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(readOnly);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+}  // namespace
+
+TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocument& doc, const Money& netTotal,
+                                             QWidget* parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_doc(doc)
+    , m_netTotal(netTotal)
+    , m_grid(new QTableWidget(1, kPaymentColumns, this))
+    // Amount and rate right-aligned; no editor in the description column.
+    , m_delegate(new CellDelegate(
+          m_grid, [](int column) { return column != PayDescription; },
+          [](int column) { return column == PayAmount || column == PayRate; }, Qt::AlignVCenter))
+    , m_invoiceAmount(NewEdit(this, QStringLiteral("EditMontoFactura"), true))
+    , m_received(NewEdit(this, QStringLiteral("editValorPagado"), false))
+    , m_change(NewEdit(this, QStringLiteral("EditDevuelta"), true))
+    , m_bank(new QLineEdit(this))
+    , m_account(new QLineEdit(this))
+    , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
+    , m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
+{
+    setObjectName(QStringLiteral("FDesgloseFormasPagos"));
+    setWindowTitle(QStringLiteral("Desglose Formas de Pago"));
+    setModal(true);
+
+    m_grid->setObjectName(QStringLiteral("sgDesglose"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("Monto"),
+                                       QStringLiteral("No. Tarjeta"), QStringLiteral("No. Aprobación"),
+                                       QStringLiteral("Moneda"), QStringLiteral("Tasa"), QStringLiteral("Banco"),
+                                       QStringLiteral("Cuenta de banco"), QString(), QString(), QString()});
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(19);
+    for (int c : {PayChargePercent, PayItbisPercent, PayBankMarker})
+        m_grid->setColumnHidden(c, true);
+    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                            QAbstractItemView::DoubleClicked);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setTabKeyNavigation(true);
+    m_delegate->editorKey = [this](QWidget* editor, QKeyEvent* event) { return editorKey(editor, event); };
+    m_grid->setItemDelegate(m_delegate);
+    QItemSelectionModel* original = m_grid->selectionModel();
+    m_grid->setSelectionModel(
+        new GatedSelectionModel(m_grid->model(), m_grid, [this](const QModelIndex& from, const QModelIndex&) {
+            if (m_moving)
+                return true;
+            return sgDesgloseSelectCell(from.column(), from.row());
+        }));
+    delete original;
+    m_grid->setCurrentCell(0, PayMethod);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { sgDesgloseClick(row, column); });
+
+    m_bank->setObjectName(QStringLiteral("editbanco"));
+    m_bank->setReadOnly(true);
+    m_account->setObjectName(QStringLiteral("editcuenta"));
+    m_account->setReadOnly(true);
+    m_btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+    m_btnAceptar->setAutoDefault(false);
+    m_btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    m_btnCancelar->setAutoDefault(false);
+    m_received->installEventFilter(this);
+
+    auto* amounts = new QFormLayout;
+    amounts->addRow(QStringLiteral("Monto Factura"), m_invoiceAmount);
+    amounts->addRow(QStringLiteral("Recibido"), m_received);
+    amounts->addRow(QStringLiteral("Devuelto"), m_change);
+    auto* bank = new QFormLayout;
+    bank->addRow(QStringLiteral("Banco"), m_bank);
+    bank->addRow(QStringLiteral("Cuenta"), m_account);
+    auto* below = new QHBoxLayout;
+    below->addLayout(bank);
+    below->addStretch();
+    below->addLayout(amounts);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnAceptar);
+    buttons->addWidget(m_btnCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addLayout(below);
+    layout->addLayout(buttons);
+    resize(860, 360);
+
+    connect(m_btnAceptar, &QPushButton::clicked, this, &TFDesgloseFormasPagos::btnAceptarClick);
+    connect(m_btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::optional<PaymentBreakdown> TFDesgloseFormasPagos::Run(Tfdatamodulo& dm, const InvoiceDocument& doc,
+                                                           const Money& netTotal, QWidget* parent)
+{
+    TFDesgloseFormasPagos dialog(dm, doc, netTotal, parent);
+    if (!dialog.FormActivate())
+        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.breakdown();
+}
+
+// ---------------------------------------------------------------------------
+// Cells and rows
+
+QString TFDesgloseFormasPagos::cell(int row, int column) const
+{
+    const QTableWidgetItem* item = m_grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TFDesgloseFormasPagos::setCell(int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = m_grid->item(row, column))
+        item->setText(text);
+    else
+        m_grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+PaymentItem TFDesgloseFormasPagos::itemAt(int row) const
+{
+    PaymentItem item;
+    item.fpa_codigo = cell(row, PayMethod).trimmed();
+    item.description = cell(row, PayDescription);
+    item.amount = PaymentCellAmount(cell(row, PayAmount));
+    item.cardNumber = cell(row, PayCard).trimmed();
+    item.approvalNumber = cell(row, PayApproval).trimmed();
+    item.mon_codigo = cell(row, PayCurrency).trimmed();
+    item.exchangeRate = PaymentCellAmount(cell(row, PayRate)).toDouble();
+    item.ban_codigo = cell(row, PayBank).trimmed();
+    item.cta_numero = cell(row, PayAccount).trimmed();
+    item.chargePercent = PaymentCellAmount(cell(row, PayChargePercent)).toDouble();
+    item.chargeItbisPercent = PaymentCellAmount(cell(row, PayItbisPercent)).toDouble();
+    item.bankRequired = cell(row, PayBankMarker) == kBankMarker;
+    return item;
+}
+
+void TFDesgloseFormasPagos::fillRow(int row, const PaymentItem& item)
+{
+    setCell(row, PayMethod, item.fpa_codigo);
+    setCell(row, PayDescription, item.description);
+    setCell(row, PayAmount, PaymentAmountText(item.amount));
+    setCell(row, PayCard, item.cardNumber);
+    setCell(row, PayApproval, item.approvalNumber);
+    setCell(row, PayCurrency, item.mon_codigo);
+    setCell(row, PayRate, PaymentRateText(item.exchangeRate));
+    setCell(row, PayBank, item.ban_codigo);
+    setCell(row, PayAccount, item.cta_numero);
+    setCell(row, PayChargePercent, PaymentPercentText(item.chargePercent));
+    setCell(row, PayItbisPercent, PaymentPercentText(item.chargeItbisPercent));
+    setCell(row, PayBankMarker, item.bankRequired ? kBankMarker : QString());
+}
+
+QList<PaymentItem> TFDesgloseFormasPagos::itemsOnGrid() const
+{
+    QList<PaymentItem> items;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        items << itemAt(r);
+    return items;
+}
+
+Money TFDesgloseFormasPagos::invoiceAmount() const { return PaymentCellAmount(m_invoiceAmount->text()); }
+
+Money TFDesgloseFormasPagos::received() const { return PaymentCellAmount(m_received->text()); }
+
+PaymentBreakdown TFDesgloseFormasPagos::breakdown() const
+{
+    PaymentBreakdown result;
+    result.items = itemsOnGrid();
+    result.amountReceived = received();
+    result.change = ChangeDue(result.amountReceived, invoiceAmount());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+bool TFDesgloseFormasPagos::FormActivate()
+{
+    std::optional<PaymentBreakdown> opening;
+    bool presentsBreakdown = false;
+    const bool done = RunAction(m_dm.prompt(), [&] {
+        opening = OpeningBreakdown(m_dm.context(), m_doc, m_netTotal);
+        const LookupResult type = FindDocumentType(m_dm.context(), m_doc.tdo_codigo.trimmed());
+        presentsBreakdown =
+            type.value(QStringLiteral("tdo_presentar_desglose")).toString().trimmed().toUpper() == QLatin1String("S");
+    });
+    if (!done)
+        return false;
+
+    const bool was = m_moving;
+    m_moving = true;
+    ClearGrid(*m_grid, 0);
+    // Each row of the opening, then an empty one for the next payment.
+    m_grid->setRowCount(int(opening->items.size()) + 1);
+    for (int r = 0; r < opening->items.size(); ++r)
+        fillRow(r, opening->items.at(r));
+    m_grid->setCurrentCell(m_grid->rowCount() - 1, PayMethod);
+    m_moving = was;
+
+    m_invoiceAmount->setText(PaymentAmountText(m_netTotal));
+    m_received->setText(PaymentAmountText(opening->amountReceived));
+    m_change->setText(PaymentAmountText(opening->change));
+    if (presentsBreakdown)
+        m_received->setFocus();
+    else
+        m_btnAceptar->setFocus();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor and leave rules
+
+void TFDesgloseFormasPagos::commitEditor()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    if (QWidget* editor = m_grid->indexWidget(current))
+        m_delegate->commitAndClose(editor);
+}
+
+void TFDesgloseFormasPagos::moveCursor(int row, int column)
+{
+    const bool was = m_moving;
+    m_moving = true;
+    m_grid->setCurrentCell(row, column);
+    m_moving = was;
+}
+
+bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return true;
+    commitEditor();
+    PaymentItem item = itemAt(row);
+    std::optional<PaymentColumn> cursor;
+    const bool was = m_moving;
+    m_moving = true;
+    const bool passed = RunAction(m_dm.prompt(), [&] {
+        try {
+            switch (column) {
+            case PayMethod:
+                if (item.fpa_codigo.isEmpty())
+                    return;
+                try {
+                    LeavePaymentMethod(m_dm.context(), item);
+                } catch (const PaymentRefusal&) {
+                    setCell(row, PayMethod, QString());
+                    setCell(row, PayDescription, QString());
+                    setCell(row, PayBankMarker, QString());
+                    throw;
+                }
+                setCell(row, PayMethod, item.fpa_codigo);
+                setCell(row, PayDescription, item.description);
+                setCell(row, PayBankMarker, item.bankRequired ? kBankMarker : QString());
+                setCell(row, PayChargePercent, PaymentPercentText(item.chargePercent));
+                setCell(row, PayItbisPercent, PaymentPercentText(item.chargeItbisPercent));
+                setCell(row, PayCurrency, item.mon_codigo);
+                if (cell(row, PayRate).trimmed().isEmpty())
+                    setCell(row, PayRate, PaymentRateText(item.exchangeRate));
+                break;
+            case PayAmount:
+                setCell(row, PayAmount, PaymentAmountText(item.amount));
+                break;
+            case PayCurrency:
+                if (item.mon_codigo.isEmpty())
+                    return;
+                LeavePaymentCurrency(m_dm.context(), item, m_doc.fac_fecha);
+                setCell(row, PayRate, PaymentRateText(item.exchangeRate));
+                break;
+            case PayRate:
+                setCell(row, PayRate, PaymentAmountText(PaymentCellAmount(cell(row, PayRate))));
+                break;
+            case PayApproval:
+                CheckPaymentApproval(m_dm.context(), item, PaymentInvoiceKey(m_doc));
+                break;
+            case PayBank:
+                try {
+                    if (!item.ban_codigo.isEmpty())
+                        m_bank->setText(LeavePaymentBank(m_dm.context(), item));
+                } catch (const PaymentRefusal&) {
+                    setCell(row, PayBank, QString());
+                    throw;
+                }
+                break;
+            case PayAccount:
+                try {
+                    if (!item.cta_numero.isEmpty())
+                        m_account->setText(LeavePaymentAccount(m_dm.context(), item));
+                } catch (const PaymentRefusal&) {
+                    setCell(row, PayAccount, QString());
+                    throw;
+                }
+                break;
+            default:
+                break;
+            }
+        } catch (const PaymentRefusal& refusal) {
+            cursor = refusal.column();
+            throw;
+        }
+    });
+    m_moving = was;
+    if (cursor && int(*cursor) != column) {
+        moveCursor(row, int(*cursor));
+        return false;
+    }
+    return passed;
+}
+
+// ---------------------------------------------------------------------------
+// Keys and clicks
+
+bool TFDesgloseFormasPagos::editorKey(QWidget* editor, QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool handled =
+        key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier);
+    if (!handled)
+        return false;
+    // The cell takes what was typed, then the grid handles the key as it would
+    // without an editor.
+    QKeyEvent copy(event->type(), key, event->modifiers(), event->text());
+    m_delegate->commitAndClose(editor);
+    QCoreApplication::sendEvent(m_grid, &copy);
+    return true;
+}
+
+bool TFDesgloseFormasPagos::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const int row = m_grid->currentRow();
+    const int column = m_grid->currentColumn();
+    if (row < 0 || column < 0)
+        return false;
+    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        commitEditor();
+        const bool was = m_moving;
+        m_moving = true;
+        DeleteGridRow(*m_grid, row, false);
+        m_grid->setCurrentCell(std::min(row, m_grid->rowCount() - 1), PayMethod);
+        m_moving = was;
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    commitEditor();
+    if (column < PayAccount) {
+        m_grid->setCurrentCell(row, column + 1);
+        return true;
+    }
+    // Enter on the last visible column: the account's rules, then the row must be complete.
+    if (!sgDesgloseSelectCell(column, row))
+        return true;
+    try {
+        CheckPaymentRowComplete(itemAt(row));
+    } catch (const PaymentRefusal& refusal) {
+        moveCursor(row, refusal.column());
+        m_dm.prompt().warning(refusal.text());
+        return true;
+    }
+    if (row == m_grid->rowCount() - 1)
+        m_grid->setRowCount(row + 2);
+    moveCursor(row + 1, PayMethod);
+    return true;
+}
+
+void TFDesgloseFormasPagos::showBankAndAccount(int row)
+{
+    const PaymentItem item = itemAt(row);
+    m_bank->setText(item.ban_codigo.isEmpty() ? QString() : FindBank(m_dm.context(), item.ban_codigo, false).text);
+    m_account->setText(item.cta_numero.isEmpty()
+                           ? QString()
+                           : FindBankAccount(m_dm.context(), item.ban_codigo, item.cta_numero, false).text);
+}
+
+void TFDesgloseFormasPagos::sgDesgloseClick(int row, int column)
+{
+    QString field;
+    switch (column) {
+    case PayMethod:
+        field = QStringLiteral("FPA_CODIGO");
+        break;
+    case PayCurrency:
+        field = QStringLiteral("MON_CODIGO");
+        break;
+    case PayBank:
+        field = QStringLiteral("BAN_CODIGO");
+        break;
+    case PayAccount:
+        field = QStringLiteral("CTA_NUMERO");
+        break;
+    default:
+        break;
+    }
+    m_dm.session().SearchFieldOfGrid = field;
+    RunAction(m_dm.prompt(), [&] { showBankAndAccount(row); });
+}
+
+// ---------------------------------------------------------------------------
+// Leaving the grid and the received amount, "Aceptar"
+
+bool TFDesgloseFormasPagos::sgDesgloseExit()
+{
+    commitEditor();
+    bool passed = false;
+    const QList<PaymentItem> items = itemsOnGrid();
+    RunAction(m_dm.prompt(), [&] {
+        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_doc), invoiceAmount());
+        passed = true;
+    });
+    if (!passed) {
+        moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
+        m_grid->setFocus();
+        return false;
+    }
+    m_received->setFocus();
+    return true;
+}
+
+bool TFDesgloseFormasPagos::editValorPagadoExit()
+{
+    const Money amount = received();
+    if (!RunAction(m_dm.prompt(), [&] { CheckAmountReceived(amount, invoiceAmount()); })) {
+        m_received->setFocus();
+        return false;
+    }
+    if (const QString fault = BreakdownRowsFault(itemsOnGrid()); !fault.isEmpty()) {
+        m_grid->setFocus();
+        m_dm.prompt().warning(fault);
+        return false;
+    }
+    m_received->setText(PaymentAmountText(amount));
+    m_change->setText(PaymentAmountText(ChangeDue(amount, invoiceAmount())));
+    return true;
+}
+
+void TFDesgloseFormasPagos::btnAceptarClick()
+{
+    commitEditor();
+    // What was typed in the cell under the cursor is checked and completed first.
+    if (!sgDesgloseSelectCell(m_grid->currentColumn(), m_grid->currentRow())) {
+        m_grid->setFocus();
+        return;
+    }
+    const QList<PaymentItem> items = itemsOnGrid();
+    std::optional<QWidget*> focus;
+    const bool passed = RunAction(m_dm.prompt(), [&] {
+        try {
+            CheckBreakdownAccepted(items, received(), invoiceAmount());
+            // The breakdown is checked when the grid is left; the cursor may never have been in it.
+            CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_doc), invoiceAmount());
+        } catch (const PaymentRefusal& refusal) {
+            if (refusal.column() == PayAmount)
+                moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
+            focus = m_grid;
+            throw;
+        } catch (const Refusal&) {
+            focus = m_received;
+            throw;
+        }
+    });
+    if (!passed) {
+        if (focus)
+            (*focus)->setFocus();
+        return;
+    }
+    m_received->setText(PaymentAmountText(received()));
+    m_change->setText(PaymentAmountText(ChangeDue(received(), invoiceAmount())));
+    accept();
+}
+
+bool TFDesgloseFormasPagos::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (sgDesgloseKeyDown(key->key(), key->modifiers()))
+            return true;
+        // Typing in the description is ignored.
+        if (IsTypedCharacter(key) && m_grid->currentColumn() == PayDescription)
+            return true;
+    }
+    if (watched == m_received && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_checking = true;
+            if (editValorPagadoExit())
+                m_btnAceptar->setFocus();
+            m_checking = false;
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && !m_checking && (watched == m_grid || watched == m_received)) {
+        // Only a move to another control of the dialog leaves the box; a message box,
+        // another window, the grid's own editor or "Cancelar" does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* next = QApplication::focusWidget();
+        const bool leaves = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
+                            next != m_btnCancelar && !m_grid->isAncestorOf(next) && next != m_grid;
+        if (leaves) {
+            m_checking = true;
+            if (watched == m_grid)
+                sgDesgloseExit();
+            else
+                editValorPagadoExit();
+            m_checking = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "sales/InvoiceDocument.h"
+#include "platform/Money.h"
+
+#include <QDialog>
+#include <optional>
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace quorbit {
+
+class CellDelegate;
+class Tfdatamodulo;
+
+// "Desglose Formas de Pago": the cashier splits the invoice amount over payment
+// methods in the grid sgDesglose (one payment a row), enters the amount received and
+// sees the change. The dialog reads only; the save writes what it hands back. It
+// opens no transaction, so its messages never hold one open.
+class TFDesgloseFormasPagos : public QDialog {
+    Q_OBJECT
+public:
+    TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocument& doc, const Money& netTotal,
+                          QWidget* parent = nullptr);
+
+    // Shows the dialog modally for the invoice and its net total: the grid's rows,
+    // the amount received and the change when the user accepts, nothing when he
+    // cancels. Call it with no transaction open.
+    static std::optional<PaymentBreakdown> Run(Tfdatamodulo& dm, const InvoiceDocument& doc, const Money& netTotal,
+                                               QWidget* parent = nullptr);
+
+    // Fills the grid and the boxes (the invoice's saved payments or the default
+    // method for the whole amount) and puts the focus where the cashier starts.
+    // False when it could not (the reason was shown).
+    bool FormActivate();
+    // What the dialog hands back: every row of the grid, the received amount and the change.
+    PaymentBreakdown breakdown() const;
+    QList<PaymentItem> itemsOnGrid() const;
+
+    // The rules of the cell being left; false when it refused (the cursor stays, or
+    // goes to the cell to mend).
+    bool sgDesgloseSelectCell(int column, int row);
+    // Enter, Ctrl+Delete; true when the key was handled.
+    bool sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The F5 lookup's field for the clicked column, and the row's bank and account.
+    void sgDesgloseClick(int row, int column);
+    // Leaving the grid: the breakdown must add up to the invoice amount.
+    bool sgDesgloseExit();
+    // Leaving the received amount: its checks, then the change.
+    bool editValorPagadoExit();
+    void btnAceptarClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    PaymentItem itemAt(int row) const;
+    void fillRow(int row, const PaymentItem& item);
+    void moveCursor(int row, int column);
+    void commitEditor();
+    bool editorKey(QWidget* editor, QKeyEvent* event);
+    void showBankAndAccount(int row);
+    Money invoiceAmount() const;
+    Money received() const;
+
+    Tfdatamodulo& m_dm;
+    InvoiceDocument m_doc;
+    Money m_netTotal;
+    QTableWidget* m_grid;
+    CellDelegate* m_delegate;
+    QLineEdit* m_invoiceAmount;
+    QLineEdit* m_received;
+    QLineEdit* m_change;
+    QLineEdit* m_bank;
+    QLineEdit* m_account;
+    QPushButton* m_btnAceptar;
+    QPushButton* m_btnCancelar;
+    // The cursor moves by code (no leave rules) or a rule is running.
+    bool m_moving = false;
+    bool m_checking = false;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,544 @@
+#include "sales/ui/TFProFacturasDesglose.h"
+
+#include "sales/InvoiceFinancing.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/ui/ActionHandler.h"
+#include "platform/ui/GridHelpers.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+#include "session/TextHelpers.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+const QString kAmountNotValid = QStringLiteral("Monto no Valido.");
+const QString kDateNotValid = QStringLiteral("STOP!!! Fecha no válida.");
+const QString kPaymentDayNotValid = QStringLiteral("STOP!!! El día de pago debe estar entre 0 y 31.");
+
+QString CountText(int count) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(count); }
+
+bool Blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+// A typed whole number (thousands separators allowed); nothing when it is none.
+std::optional<int> WholeNumber(const QString& text)
+{
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(','));
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+}  // namespace
+
+FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* parent)
+    : QDialog(parent)
+    , m_variant(variant)
+    , m_dm(dm)
+{
+    const bool pos = variant == Variant::PointOfSale;
+    setWindowTitle(QStringLiteral("Desglose de Facturas"));
+
+    struct Field {
+        const char* caption;
+        const char* name;
+        bool editable;
+    };
+    const Field fields[] = {
+        {pos ? "Monto Financiado" : "Monto Factura", "editfac_neto", false},
+        {pos ? "Monto Avance" : "Monto Inicial", "editfac_inicial", true},
+        {"Completivo Inicial", "editfac_completivo_inicial", false},
+        {"Vence Completivo", "editfac_vence_completivo", false},
+        {"Incial no Pagado", "editfac_inicial_no_pagado", false},
+        {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
+        {"Monto Restante", "editfac_restante", false},
+        {"Cantidad Cuotas", "editfac_cuotas", !pos},
+        {"Vence primera Cuota", "editfac_vence_pcuota", true},
+        {"Día Pago", "editfac_dia_pago", true},
+        {"Avance a Compra", "editavance", false},
+        {pos ? "Forma Pago" : "Forma P.", "editfpa_codigo", true},
+    };
+    auto* form = m_form = new QGridLayout;
+    int row = 0;
+    for (const Field& f : fields) {
+        auto* label = new QLabel(QString::fromUtf8(f.caption), this);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(f.name));
+        label->setBuddy(edit);
+        m_edits.insert(edit->objectName(), edit);
+        form->addWidget(label, row, 0);
+        form->addWidget(edit, row, 1);
+        setEditable(edit->objectName(), f.editable);
+        ++row;
+    }
+    if (pos) {
+        // The first due date has a label of its own; the method its description and lookup.
+        form->itemAtPosition(8, 0)->widget()->setObjectName(QStringLiteral("lblvence_pcuota"));
+        auto* description = new QLineEdit(this);
+        description->setObjectName(QStringLiteral("editfpa_descripcion"));
+        m_edits.insert(description->objectName(), description);
+        setEditable(description->objectName(), false);
+        form->addWidget(description, row - 1, 2);
+        field(QStringLiteral("editfac_cuotas"))->setText(QStringLiteral("1"));
+    }
+    // Payment method codes are upper case.
+    QLineEdit* method = field(QStringLiteral("editfpa_codigo"));
+    connect(method, &QLineEdit::textEdited, this, [method](const QString& text) {
+        if (text != text.toUpper()) {
+            const int cursor = method->cursorPosition();
+            method->setText(text.toUpper());
+            method->setCursorPosition(cursor);
+        }
+    });
+
+    m_schedule = new QTableWidget(1, 3, this);
+    m_schedule->setObjectName(QStringLiteral("sgDesglose"));
+    m_schedule->setHorizontalHeaderLabels(
+        {QStringLiteral("Cuota No."), QStringLiteral("Monto Cuota"), QStringLiteral("Fecha Vence")});
+    m_schedule->verticalHeader()->hide();
+    m_schedule->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {57, 79, 79};
+    for (int c = 0; c < 3; ++c)
+        m_schedule->setColumnWidth(c, widths[c]);
+
+    const std::pair<const char*, bool (FinancingDialog::*)()> exits[] = {
+        {"editfac_inicial", &FinancingDialog::editfac_inicialExit},
+        {"editfac_completivo_inicial", &FinancingDialog::editfac_completivo_inicialExit},
+        {"editfac_inicial_no_pagado", &FinancingDialog::editfac_inicial_no_pagadoExit},
+        {"editfac_cuotas", &FinancingDialog::editfac_cuotasExit},
+        {"editfac_vence_pcuota", &FinancingDialog::editfac_vence_pcuotaExit},
+        {"editfac_dia_pago", &FinancingDialog::editfac_dia_pagoExit},
+        {"editfpa_codigo", &FinancingDialog::editfpa_codigoExit},
+    };
+    for (const auto& [name, exit] : exits) {
+        QLineEdit* edit = field(QString::fromLatin1(name));
+        edit->installEventFilter(this);
+        m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addLayout(form);
+    top->addWidget(m_schedule, 1);
+    layout->addLayout(top);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto addButton = [&](const char* name, const char* caption) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+        return button;
+    };
+    connect(addButton("btnAceptar", "Aceptar"), &QPushButton::clicked, this,
+            [this] { RunAction(m_dm.prompt(), [this] { btnAceptarClick(); }); });
+    connect(addButton("btnCancelar", "Cancelar"), &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    layout->addLayout(buttons);
+}
+
+FinancingDialog::~FinancingDialog() = default;
+
+Money FinancingDialog::amountOf(const QString& name) const
+{
+    // A text that is no amount counts as 0.
+    try {
+        return Money::fromDouble(AmountTextToNumber(field(name)->text()), Rounding::TiesToEven());
+    } catch (const UserError&) {
+        return Money();
+    }
+}
+
+void FinancingDialog::setEditable(const QString& name, bool editable)
+{
+    QLineEdit* edit = field(name);
+    edit->setReadOnly(!editable);
+    edit->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, editable ? QColor(Qt::white) : palette.color(QPalette::Button));
+    edit->setPalette(palette);
+}
+
+bool FinancingDialog::refuse(const QString& name, const QString& message)
+{
+    m_dm.prompt().warning(message);
+    if (QLineEdit* edit = field(name))
+        edit->setFocus();
+    return false;
+}
+
+void FinancingDialog::FormActivate(const FinancingSale& sale)
+{
+    const bool pos = m_variant == Variant::PointOfSale;
+    m_saleDate = sale.date;
+    m_termDays = sale.termDays;
+    m_advance = sale.advance;
+    m_financingPercent = sale.held.financingPercent;
+    field(QStringLiteral("editfac_neto"))->setText(sale.total.toText(2));
+    field(QStringLiteral("editfac_restante"))->setText(sale.total.toText(2));
+    const QDate firstDue = sale.date.addDays(pos ? 30 : sale.termDays);
+    field(QStringLiteral("editfac_vence_pcuota"))->setText(firstDue.toString(QStringLiteral("dd/MM/yyyy")));
+    // The advance taken from the applied advances shows beside the initial, so that
+    // the remainder it lowers can be read.
+    field(QStringLiteral("editavance"))->setText(m_advance.toText(2));
+    if (!sale.saved)
+        return;
+    const FinancingBreakdown& held = sale.held;
+    field(QStringLiteral("editfac_inicial"))->setText(held.initialPayment.toText(2));
+    field(QStringLiteral("editfac_inicial_no_pagado"))->setText(held.unpaidInitial.toText(2));
+    field(QStringLiteral("editfac_completivo_inicial"))->setText(held.initialTopUp.toText(2));
+    field(QStringLiteral("editfac_restante"))->setText(held.remainder.toText(2));
+    field(QStringLiteral("editfac_cuotas"))->setText(CountText(held.instalments));
+    field(QStringLiteral("editfac_vence_completivo"))->setText(held.topUpDue);
+    field(QStringLiteral("editfac_vence_inicial_npag"))->setText(held.unpaidInitialDue);
+    field(QStringLiteral("editfac_vence_pcuota"))->setText(held.firstInstalmentDue);
+    field(QStringLiteral("editfac_dia_pago"))->setText(QString::number(held.paymentDay));
+    field(QStringLiteral("editfpa_codigo"))->setText(held.paymentMethod);
+    if (held.instalments > 0)
+        buildSchedule();
+}
+
+bool FinancingDialog::editfac_inicialExit()
+{
+    const Money initial = amountOf(QStringLiteral("editfac_inicial"));
+    const Money advance = amountOf(QStringLiteral("editavance"));
+    const Money total = amountOf(QStringLiteral("editfac_neto"));
+    if (m_variant == Variant::PointOfSale) {
+        if ((initial > Money() || advance > Money()) && !(initial < total))
+            return refuse(QStringLiteral("editfac_inicial"), kAmountNotValid);
+        calcularestante();
+        if (initial > Money()) {
+            field(QStringLiteral("editfpa_codigo"))->setFocus();
+            return true;
+        }
+        field(QStringLiteral("editfpa_codigo"))->clear();
+        field(QStringLiteral("editfpa_descripcion"))->clear();
+        if (amountOf(QStringLiteral("editfac_restante")) < Money()) {
+            field(QStringLiteral("editfac_inicial"))->setText(QStringLiteral("0.00"));
+            calcularestante();
+            return refuse(QStringLiteral("editfac_inicial"),
+                          QStringLiteral("STOP!!! El monto del inicial y el anticipo no pueden ser mayor que el "
+                                         "monto restante de la factura."));
+        }
+        return true;
+    }
+
+    if (initial <= Money() && advance <= Money()) {
+        for (const char* name : {"editfac_completivo_inicial", "editfac_vence_completivo", "editfac_inicial_no_pagado",
+                                 "editfac_vence_inicial_npag"})
+            field(QString::fromLatin1(name))->clear();
+        setEditable(QStringLiteral("editfac_completivo_inicial"), false);
+        setEditable(QStringLiteral("editfac_inicial_no_pagado"), true);
+    } else {
+        if (!(initial < total))
+            return refuse(QStringLiteral("editfac_inicial"), kAmountNotValid);
+        setEditable(QStringLiteral("editfac_inicial_no_pagado"), false);
+        setEditable(QStringLiteral("editfac_completivo_inicial"), true);
+        field(QStringLiteral("editfac_completivo_inicial"))->setFocus();
+    }
+    calcularestante();
+    return true;
+}
+
+void FinancingDialog::calcularestante()
+{
+    const Money initial = amountOf(QStringLiteral("editfac_inicial"));
+    const Money topUp = amountOf(QStringLiteral("editfac_completivo_inicial"));
+    const Money unpaid = amountOf(QStringLiteral("editfac_inicial_no_pagado"));
+    const Money remainder = FinancingRemainder(amountOf(QStringLiteral("editfac_neto")), initial, m_advance, topUp, unpaid);
+    field(QStringLiteral("editfac_restante"))->setText(remainder.toText(2));
+
+    // An initial owed for later only when nothing of the initial is paid.
+    const bool unpaidAllowed = amountOf(QStringLiteral("editavance")) <= Money() && initial <= Money() &&
+                               topUp <= Money();
+    if (!unpaidAllowed) {
+        field(QStringLiteral("editfac_inicial_no_pagado"))->clear();
+        field(QStringLiteral("editfac_vence_inicial_npag"))->clear();
+    }
+    setEditable(QStringLiteral("editfac_inicial_no_pagado"), unpaidAllowed);
+    setEditable(QStringLiteral("editfac_vence_inicial_npag"), unpaidAllowed);
+    if (topUp <= Money()) {
+        field(QStringLiteral("editfac_vence_completivo"))->clear();
+        setEditable(QStringLiteral("editfac_vence_completivo"), false);
+    } else {
+        setEditable(QStringLiteral("editfac_vence_completivo"), true);
+    }
+    if (amountOf(QStringLiteral("editfac_inicial_no_pagado")) <= Money()) {
+        field(QStringLiteral("editfac_vence_inicial_npag"))->clear();
+        setEditable(QStringLiteral("editfac_vence_inicial_npag"), false);
+    } else {
+        setEditable(QStringLiteral("editfac_vence_inicial_npag"), true);
+    }
+}
+
+bool FinancingDialog::editfac_completivo_inicialExit()
+{
+    const Money topUp = amountOf(QStringLiteral("editfac_completivo_inicial"));
+    if (topUp <= Money()) {
+        setEditable(QStringLiteral("editfac_vence_completivo"), false);
+        setEditable(QStringLiteral("editfac_inicial_no_pagado"), true);
+    } else {
+        // Compared with what is left before this top-up, so that typing it again
+        // over an earlier one is not held against itself.
+        const Money left = FinancingRemainder(amountOf(QStringLiteral("editfac_neto")),
+                                              amountOf(QStringLiteral("editfac_inicial")), m_advance, Money(),
+                                              amountOf(QStringLiteral("editfac_inicial_no_pagado")));
+        if (!(topUp < left))
+            return refuse(QStringLiteral("editfac_completivo_inicial"), kAmountNotValid);
+        setEditable(QStringLiteral("editfac_vence_completivo"), true);
+        setEditable(QStringLiteral("editfac_inicial_no_pagado"), false);
+        field(QStringLiteral("editfac_vence_completivo"))->setFocus();
+    }
+    calcularestante();
+    return true;
+}
+
+bool FinancingDialog::editfac_inicial_no_pagadoExit()
+{
+    const Money unpaid = amountOf(QStringLiteral("editfac_inicial_no_pagado"));
+    if (unpaid <= Money()) {
+        setEditable(QStringLiteral("editfac_vence_inicial_npag"), false);
+    } else {
+        const Money left = FinancingRemainder(amountOf(QStringLiteral("editfac_neto")),
+                                              amountOf(QStringLiteral("editfac_inicial")), m_advance,
+                                              amountOf(QStringLiteral("editfac_completivo_inicial")), Money());
+        if (!(unpaid < left))
+            return refuse(QStringLiteral("editfac_inicial_no_pagado"), kAmountNotValid);
+        setEditable(QStringLiteral("editfac_vence_inicial_npag"), true);
+        field(QStringLiteral("editfac_vence_inicial_npag"))->setFocus();
+    }
+    calcularestante();
+    return true;
+}
+
+bool FinancingDialog::editfac_cuotasExit()
+{
+    QLineEdit* count = field(QStringLiteral("editfac_cuotas"));
+    if (Blank(count->text()))
+        count->setText(QStringLiteral("1"));
+    // No instalment would leave the remainder divided by zero.
+    const std::optional<int> instalments = WholeNumber(count->text());
+    if (!instalments || *instalments < 1)
+        return refuse(QStringLiteral("editfac_cuotas"), kFewerThanOneInstalment);
+    if (m_variant == Variant::PointOfSale)
+        field(QStringLiteral("editfac_vence_pcuota"))->setFocus();
+    return true;
+}
+
+bool FinancingDialog::editfac_vence_pcuotaExit()
+{
+    const QString text = field(QStringLiteral("editfac_vence_pcuota"))->text();
+    if (Blank(text))
+        return true;
+    const QDate due = FinancingDateFromText(text);
+    if (m_variant == Variant::PointOfSale) {
+        if (due.isValid() && due < m_saleDate)
+            return refuse(QStringLiteral("editfac_vence_pcuota"),
+                          QStringLiteral("STOP!!! Esta fecha no puede ser menor a la fecha de la factura."));
+        if (!due.isValid() || std::abs(m_saleDate.daysTo(due)) > kSaleFirstDueWindowDays)
+            return refuse(QStringLiteral("editfac_vence_pcuota"), kDateNotValid);
+    } else if (!due.isValid() || std::abs(m_saleDate.daysTo(due)) > kInvoiceFirstDueWindowDays) {
+        return refuse(QStringLiteral("editfac_vence_pcuota"), kDateNotValid);
+    }
+    QLineEdit* day = field(QStringLiteral("editfac_dia_pago"));
+    if (Blank(day->text()))
+        day->setText(due.toString(QStringLiteral("dd")));
+    if (m_variant == Variant::PointOfSale)
+        day->setFocus();
+    return true;
+}
+
+bool FinancingDialog::editfac_dia_pagoExit()
+{
+    const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
+    const std::optional<int> day = Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText);
+    if (!day || *day < 0 || *day > kLastPaymentDay)
+        return refuse(QStringLiteral("editfac_dia_pago"), kPaymentDayNotValid);
+    buildSchedule();
+    return true;
+}
+
+void FinancingDialog::buildSchedule()
+{
+    const int instalments = WholeNumber(field(QStringLiteral("editfac_cuotas"))->text()).value_or(0);
+    if (instalments <= 0)
+        return;
+    const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
+    const int day = std::clamp(WholeNumber(dayText).value_or(0), 0, kLastPaymentDay);
+    const QList<ScheduledInstalment> schedule =
+        InstalmentSchedule(amountOf(QStringLiteral("editfac_restante")), instalments,
+                           field(QStringLiteral("editfac_vence_pcuota"))->text(), day, m_termDays);
+    m_schedule->setRowCount(schedule.size());
+    for (int r = 0; r < schedule.size(); ++r) {
+        const ScheduledInstalment& row = schedule.at(r);
+        const QString cells[] = {QString::number(row.number), row.amount.toText(2), row.dueText};
+        for (int c = 0; c < 3; ++c)
+            m_schedule->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+bool FinancingDialog::editfpa_codigoExit()
+{
+    QLineEdit* code = field(QStringLiteral("editfpa_codigo"));
+    code->setText(code->text().toUpper());
+    if (m_variant == Variant::PointOfSale) {
+        QLineEdit* description = field(QStringLiteral("editfpa_descripcion"));
+        description->clear();
+        if (!Blank(code->text()))
+            description->setText(FindPaymentMethod(m_dm.context(), code->text().trimmed(), false).text);
+        field(QStringLiteral("editfac_cuotas"))->setFocus();
+        return true;
+    }
+    if (Blank(code->text())) {
+        if (amountOf(QStringLiteral("editfac_inicial")) > Money())
+            return refuse(QStringLiteral("editfpa_codigo"),
+                          QStringLiteral("STOP!!! Debe digitar una forma de pago para el inicial"));
+        return true;
+    }
+    if (!FindPaymentMethod(m_dm.context(), code->text().trimmed(), false).found())
+        return refuse(QStringLiteral("editfpa_codigo"), QStringLiteral("STOP!!! Esta forma de pago no existe."));
+    return true;
+}
+
+bool FinancingDialog::btnAceptarClick()
+{
+    const bool pos = m_variant == Variant::PointOfSale;
+    // The remainder as the amounts on the dialog give it now (an activation shows the
+    // total there again while the point of sale's dialog keeps its initial).
+    calcularestante();
+    const Money initial = amountOf(QStringLiteral("editfac_inicial"));
+    const Money topUp = amountOf(QStringLiteral("editfac_completivo_inicial"));
+    const Money unpaid = amountOf(QStringLiteral("editfac_inicial_no_pagado"));
+    if (initial > Money()) {
+        if (pos && Blank(field(QStringLiteral("editfpa_descripcion"))->text()))
+            return refuse(QStringLiteral("editfpa_codigo"),
+                          QStringLiteral("STOP!!! Debe especificar una forma de pago para el inicial"));
+        if (!pos && Blank(field(QStringLiteral("editfpa_codigo"))->text()))
+            return refuse(QStringLiteral("editfpa_codigo"),
+                          QStringLiteral("STOP!!! Debe digitar una forma de pago para el inicial"));
+    }
+    const QString method = field(QStringLiteral("editfpa_codigo"))->text().trimmed().toUpper();
+    if (!pos && !method.isEmpty() && !FindPaymentMethod(m_dm.context(), method, false).found())
+        return refuse(QStringLiteral("editfpa_codigo"), QStringLiteral("STOP!!! Esta forma de pago no existe."));
+    const QString topUpDue = field(QStringLiteral("editfac_vence_completivo"))->text().trimmed();
+    if (topUp > Money() && topUpDue.isEmpty())
+        return refuse(QStringLiteral("editfac_vence_completivo"),
+                      QStringLiteral("Debe especificar una fecha para el COMPLETIVO DE INICIAL."));
+    const QString unpaidDue = field(QStringLiteral("editfac_vence_inicial_npag"))->text().trimmed();
+    if (unpaid > Money() && unpaidDue.isEmpty())
+        return refuse(QStringLiteral("editfac_vence_inicial_npag"),
+                      QStringLiteral("Debe especificar una fecha para el INICIAL NO PAGADO."));
+    // Due dates are saved as dates: a text that is none is refused here.
+    const std::pair<const char*, QString> dates[] = {{"editfac_vence_completivo", topUpDue},
+                                                     {"editfac_vence_inicial_npag", unpaidDue},
+                                                     {"editfac_vence_pcuota",
+                                                      field(QStringLiteral("editfac_vence_pcuota"))->text().trimmed()}};
+    for (const auto& [name, text] : dates)
+        if (!text.isEmpty() && !FinancingDateFromText(text).isValid())
+            return refuse(QString::fromLatin1(name), kDateNotValid);
+    const std::optional<int> instalments = WholeNumber(field(QStringLiteral("editfac_cuotas"))->text());
+    if (!instalments || *instalments < 1)
+        return refuse(QStringLiteral("editfac_cuotas"), kFewerThanOneInstalment);
+    const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
+    const std::optional<int> day = Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText);
+    if (!day || *day < 0 || *day > kLastPaymentDay)
+        return refuse(QStringLiteral("editfac_dia_pago"), kPaymentDayNotValid);
+
+    FinancingBreakdown b;
+    b.paymentMethod = method;
+    b.initialPayment = initial;
+    b.unpaidInitial = unpaid;
+    b.initialTopUp = topUp;
+    b.remainder = amountOf(QStringLiteral("editfac_restante"));
+    b.instalments = *instalments;
+    b.instalmentAmount = InstalmentAmount(b.remainder, b.instalments);
+    b.topUpDue = field(QStringLiteral("editfac_vence_completivo"))->text();
+    b.unpaidInitialDue = field(QStringLiteral("editfac_vence_inicial_npag"))->text();
+    b.firstInstalmentDue = field(QStringLiteral("editfac_vence_pcuota"))->text();
+    b.paymentDay = *day;
+    if (Blank(dayText))
+        field(QStringLiteral("editfac_dia_pago"))->setText(QStringLiteral("0"));
+    b.financingPercent = m_financingPercent;
+    b.advance = m_advance;
+    m_result = b;
+    handBack(b);
+    return true;
+}
+
+void FinancingDialog::btnCancelarClick()
+{
+    if (m_variant == Variant::PointOfSale)
+        reject();
+    else
+        closeWindow();
+}
+
+void FinancingDialog::closeWindow()
+{
+    // Inside the main window's MDI area the dialog closes with its frame.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+bool FinancingDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A field is left when the cursor moves to another control of the dialog, not
+    // when a message box takes the focus for a while.
+    if (event->type() == QEvent::FocusOut && !m_inExit) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto exit = m_exits.constFind(watched);
+        if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_inExit = true;
+            RunAction(m_dm.prompt(), [&] { (*exit)(); });
+            m_inExit = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+
+TFProFacturasDesglose::TFProFacturasDesglose(Tfdatamodulo& dm, Accepted accepted, QWidget* parent)
+    : FinancingDialog(Variant::Invoice, dm, parent)
+    , m_accepted(std::move(accepted))
+{
+    setObjectName(QStringLiteral("FProFacturasDesglose"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* clear = new QPushButton(QStringLiteral("Limpiar"), this);
+    clear->setObjectName(QStringLiteral("btnLimpiar"));
+    clear->setAutoDefault(false);
+    if (auto* buttons = findChild<QPushButton*>(QStringLiteral("btnCancelar")))
+        if (auto* row = qobject_cast<QHBoxLayout*>(layout()->itemAt(layout()->count() - 1)->layout()))
+            row->insertWidget(row->indexOf(buttons) + 1, clear);
+    connect(clear, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+}
+
+void TFProFacturasDesglose::btnLimpiarClick()
+{
+    ClearFormInputs(*this);
+    m_schedule->setRowCount(1);
+}
+
+void TFProFacturasDesglose::handBack(const FinancingBreakdown& breakdown)
+{
+    if (m_accepted)
+        m_accepted(breakdown);
+    closeWindow();
+}
+
+}  // namespace quorbit

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "sales/InvoiceDocument.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+
+// What the breakdown dialog takes from the sale that opens it.
+struct FinancingSale {
+    Money total;               // the invoice (or sale) total
+    QDate date;                // the invoice (or sale) date
+    bool saved = false;        // a saved document is on screen: its breakdown is shown
+    Money advance;             // the advances applied to it
+    int termDays = 0;          // cpa_dias of its payment term
+    FinancingBreakdown held;   // the breakdown its screen holds
+};
+
+// The financing breakdown of a sale on instalments: initial payment, its top-up and
+// unpaid part, the number of instalments and their schedule. Each field is checked
+// when the cursor leaves it; "Aceptar" checks the whole and hands the breakdown to
+// the caller. The invoice screen's dialog and the point of sale's share the fields
+// and rules; the point of sale's differs where its own class says.
+class FinancingDialog : public QDialog {
+    Q_OBJECT
+public:
+    ~FinancingDialog() override;
+
+    // Shows the sale: its total, the first due date its term proposes and, for a
+    // saved sale, the breakdown held for it.
+    void FormActivate(const FinancingSale& sale);
+
+    // The field exits; false when the field refused (the cursor is back in it).
+    bool editfac_inicialExit();
+    bool editfac_completivo_inicialExit();
+    bool editfac_inicial_no_pagadoExit();
+    bool editfac_cuotasExit();
+    bool editfac_vence_pcuotaExit();
+    bool editfac_dia_pagoExit();
+    bool editfpa_codigoExit();
+    // "Monto Restante" and the fields that depend on it.
+    void calcularestante();
+    // Checks the whole and hands the breakdown back; false when a check refused.
+    bool btnAceptarClick();
+    void btnCancelarClick();
+
+    // The breakdown as "Aceptar" handed it back last.
+    const FinancingBreakdown& breakdown() const { return m_result; }
+
+protected:
+    enum class Variant { Invoice, PointOfSale };
+    FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* parent);
+    // Receives the breakdown once every check of "Aceptar" has passed.
+    virtual void handBack(const FinancingBreakdown& breakdown) = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QLineEdit* field(const QString& name) const { return m_edits.value(name); }
+    Money amountOf(const QString& name) const;
+    void setEditable(const QString& name, bool editable);
+    // Shows the message, puts the cursor back in the field and returns false.
+    bool refuse(const QString& name, const QString& message);
+    void buildSchedule();
+    // Closes the dialog, or its frame inside the main window's MDI area.
+    void closeWindow();
+
+    Variant m_variant;
+    Tfdatamodulo& m_dm;
+    QHash<QString, QLineEdit*> m_edits;
+    QHash<QObject*, std::function<bool()>> m_exits;
+    QGridLayout* m_form = nullptr;       // caption and field, a row each
+    QTableWidget* m_schedule = nullptr;  // sgDesglose
+    QDate m_saleDate;
+    int m_termDays = 0;
+    Money m_advance;            // the advance of the financing
+    double m_financingPercent = 0;
+    FinancingBreakdown m_result;
+    bool m_inExit = false;
+};
+
+// "Desglose de Facturas": the invoice screen's breakdown dialog, opened by its
+// "Desglose" button and gone when it closes.
+class TFProFacturasDesglose : public FinancingDialog {
+    Q_OBJECT
+public:
+    using Accepted = std::function<void(const FinancingBreakdown&)>;
+    TFProFacturasDesglose(Tfdatamodulo& dm, Accepted accepted, QWidget* parent = nullptr);
+
+    // "Limpiar": every field empty, the schedule one empty row.
+    void btnLimpiarClick();
+
+protected:
+    void handBack(const FinancingBreakdown& breakdown) override;
+
+private:
+    Accepted m_accepted;
+};
+
+}  // namespace quorbit

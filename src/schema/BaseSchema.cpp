@@ -1,0 +1,229 @@
+#include "schema/BaseSchema.h"
+
+#include "platform/Database.h"
+
+namespace quorbit {
+
+namespace {
+
+// The views are written once; the only engine difference they need is text
+// concatenation, which the dialect spells.
+std::vector<ViewDef> MakeViews(const SqlDialect& d)
+{
+    std::vector<ViewDef> views;
+
+    // A warehouse serves its own location; one that names no location serves them all.
+    views.push_back({QStringLiteral("viewalmacen_localidad"),
+                     QStringLiteral("SELECT a.cia_codigo, a.alm_codigo, l.loc_codigo "
+                                    "FROM almacenes a INNER JOIN localidades l ON l.cia_codigo = a.cia_codigo "
+                                    "AND (COALESCE(a.loc_codigo, '') = '' OR a.loc_codigo = l.loc_codigo)")});
+
+    views.push_back({QStringLiteral("viewcompania_usuario"),
+                     QStringLiteral("SELECT uc.cia_codigo, uc.usr_codigo, u.usr_nombre "
+                                    "FROM usuario_compania uc INNER JOIN usuarios u ON u.usr_codigo = uc.usr_codigo")});
+
+    views.push_back({QStringLiteral("viewlocalidad_usuario"),
+                     QStringLiteral("SELECT ul.cia_codigo, l.div_codigo, dv.div_descripcion, ul.loc_codigo, ul.usr_codigo, "
+                                    "u.usr_email, u.usr_ind_administrador "
+                                    "FROM usuarios_localidades ul "
+                                    "INNER JOIN localidades l ON l.cia_codigo = ul.cia_codigo AND l.loc_codigo = ul.loc_codigo "
+                                    "LEFT JOIN divisiones dv ON dv.cia_codigo = l.cia_codigo AND dv.div_codigo = l.div_codigo "
+                                    "LEFT JOIN usuarios u ON u.usr_codigo = ul.usr_codigo")});
+
+    // Sales of the 607 file: one row per invoice and per return with a receipt number.
+    views.push_back({QStringLiteral("view607"),
+                     QStringLiteral("SELECT f.cia_codigo, f.loc_codigo, f.ncf_codigo, f.fac_ncf AS comprobante_fiscal, "
+                                    "f.fac_fecha AS fecha_trs, 1 AS orden, COALESCE(c.clt_rnc, c.clt_cedula) AS rnc_cedula "
+                                    "FROM facturas f LEFT JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
+                                    "UNION ALL "
+                                    "SELECT d.cia_codigo, d.loc_codigo, d.ncf_codigo, d.dev_ncf, d.dev_fecha, 2, "
+                                    "COALESCE(c.clt_rnc, c.clt_cedula) "
+                                    "FROM devoluciones_ventas d LEFT JOIN clientes c ON c.cia_codigo = d.cia_codigo AND c.clt_codigo = d.clt_codigo")});
+
+    // Annex of the IT-1 return: the month's sales per fiscal receipt type.
+    views.push_back({QStringLiteral("viewanexoit1"),
+                     QStringLiteral("SELECT CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 1, 4) AS INTEGER) AS ano, "
+                                    "CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 6, 2) AS INTEGER) AS mes, "
+                                    "f.cia_codigo, MAX(cia.cia_descripcion) AS compania, f.loc_codigo, 0 AS orden, "
+                                    "'VENTAS' AS tipo, f.ncf_codigo AS codigo, MAX(cf.ncf_descripcion) AS descripcion, "
+                                    "COUNT(*) AS cantidad, SUM(f.fac_subtotal) AS monto, SUM(f.fac_impuesto) AS monto_itbis, "
+                                    "SUM(f.fac_neto) AS monto_neto "
+                                    "FROM facturas f "
+                                    "INNER JOIN companias cia ON cia.cia_codigo = f.cia_codigo "
+                                    "LEFT JOIN comprobantes_fiscales cf ON cf.cia_codigo = f.cia_codigo AND cf.ncf_codigo = f.ncf_codigo "
+                                    "WHERE COALESCE(f.fac_estado, '') <> 'N' "
+                                    "GROUP BY CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 1, 4) AS INTEGER), "
+                                    "CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 6, 2) AS INTEGER), "
+                                    "f.cia_codigo, f.loc_codigo, f.ncf_codigo")});
+
+    views.push_back({QStringLiteral("viewcontacto_relacionado_cliente"),
+                     QStringLiteral("SELECT cia_codigo, clt_codigo, 'CONYUGE' AS tipo, ")
+                         + d.concat({QStringLiteral("COALESCE(clc_nombres, '')"), QStringLiteral("' '"),
+                                     QStringLiteral("COALESCE(clc_apellidos, '')")})
+                         + QStringLiteral(" AS nombre, clc_apodo AS apodo, clc_telefono AS telefono, "
+                                          "clc_telefono_trabajo AS telefono_trabajo FROM clientes_conyuge "
+                                          "UNION ALL "
+                                          "SELECT cia_codigo, clt_codigo, 'FIADOR', fcl_nombre, fcl_apodo, fcl_telefono, "
+                                          "fcl_telefono_trabajo FROM fiadores_clientes "
+                                          "UNION ALL "
+                                          "SELECT cia_codigo, clt_codigo, 'REFERENCIA', rcl_nombre, CAST(NULL AS VARCHAR(100)), "
+                                          "rcl_telefono, rcl_telefono_trabajo FROM referencias_clientes")});
+
+    views.push_back({QStringLiteral("viewcuadre_caja_detalle"),
+                     QStringLiteral("SELECT ccd.*, tdo.tdo_tipo, tdo.tdo_descripcion, fpa.fpa_descripcion, "
+                                    "mon.mon_descripcion, cia.cia_descripcion, loc.loc_descripcion, loc.loc_direccion, "
+                                    "loc.loc_telefono "
+                                    "FROM cuadre_caja_detalle ccd "
+                                    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = ccd.cia_codigo AND tdo.tdo_codigo = ccd.tdo_codigo "
+                                    "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = ccd.cia_codigo AND fpa.fpa_codigo = ccd.fpa_codigo "
+                                    "LEFT JOIN monedas mon ON mon.mon_codigo = ccd.mon_codigo "
+                                    "LEFT JOIN companias cia ON cia.cia_codigo = ccd.cia_codigo "
+                                    "LEFT JOIN localidades loc ON loc.cia_codigo = ccd.cia_codigo AND loc.loc_codigo = ccd.loc_codigo")});
+
+    const QString clientName = d.concat({QStringLiteral("COALESCE(c.clt_nombres, '')"), QStringLiteral("' '"),
+                                         QStringLiteral("COALESCE(c.clt_apellidos, '')")});
+    views.push_back({QStringLiteral("viewfacturas"),
+                     QStringLiteral("SELECT f.cia_codigo, f.fac_codigo, f.loc_codigo, f.tdo_codigo, cia.cia_descripcion, "
+                                    "c.clt_cedula, f.clt_codigo, "
+                                    // A registered customer's own address and telephone; the
+                                    // walk-in buyer's, kept on the invoice, when the master has none.
+                                    "COALESCE(NULLIF(TRIM(c.clt_direccion), ''), f.clt_direccion) AS clt_direccion, "
+                                    "c.clt_estado_civil, c.clt_sexo, "
+                                    "COALESCE(NULLIF(TRIM(c.clt_telefono), ''), f.clt_telefono) AS clt_telefono, "
+                                    "dv.div_descripcion, fd.fac_anticipo, f.fac_bruto, f.fac_costo, fd.fac_cuotas, "
+                                    "f.fac_descuento, f.fac_estado, f.fac_fecha, fd.fac_fecha_vence, f.fac_impuesto, "
+                                    "COALESCE(fd.fac_inicial, f.fac_inicial) AS fac_inicial, fd.fac_monto_cuotas, f.fac_neto, "
+                                    "fd.fac_restante, f.fac_subtotal, fd.fac_vence_pcuota, fd.fpa_codigo AS fpa_codigo_inicial, "
+                                    "loc.loc_descripcion, loc.loc_direccion, loc.loc_rnc, loc.loc_telefono, ")
+                         + clientName
+                         + QStringLiteral(" AS nombre_completo, f.numero_solicitud_credito, pai.pai_gentilicio, c.tcl_codigo, "
+                                          "tdo.tdo_afecta_cxc, tdo.cat_codigo AS tdo_cat_codigo "
+                                          "FROM facturas f "
+                                          "LEFT JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
+                                          "LEFT JOIN companias cia ON cia.cia_codigo = f.cia_codigo "
+                                          "LEFT JOIN localidades loc ON loc.cia_codigo = f.cia_codigo AND loc.loc_codigo = f.loc_codigo "
+                                          "LEFT JOIN divisiones dv ON dv.cia_codigo = loc.cia_codigo AND dv.div_codigo = loc.div_codigo "
+                                          "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo AND tdo.tdo_codigo = f.tdo_codigo "
+                                          "LEFT JOIN paises pai ON pai.pai_codigo = c.pai_codigo "
+                                          "LEFT JOIN facturas_desglose fd ON fd.cia_codigo = f.cia_codigo AND fd.loc_codigo = f.loc_codigo "
+                                          "AND fd.tdo_codigo = f.tdo_codigo AND fd.fac_codigo = f.fac_codigo")});
+
+    views.push_back({QStringLiteral("vwfacturas_detalle"),
+                     QStringLiteral("SELECT d.cia_codigo, d.loc_codigo, d.tdo_codigo, d.fac_codigo, d.dfa_item, "
+                                    "d.dfa_cantidad, a.art_descripcion "
+                                    "FROM facturas_detalle d LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo "
+                                    "AND a.tpi_codigo = d.tpi_codigo AND a.art_codigo = d.art_codigo")});
+
+    views.push_back({QStringLiteral("viewnota_cliente"),
+                     QStringLiteral("SELECT n.*, ac.descripcion_accion, sn.descripcion AS descripcion_status_nota, "
+                                    "cia.cia_descripcion, u.usr_nombre, 'S' AS aplica_seguimiento_cliente, ")
+                         + clientName
+                         + QStringLiteral(" AS nombre_completo_cliente "
+                                          "FROM nota_cliente n "
+                                          "LEFT JOIN accion ac ON ac.cia_codigo = n.cia_codigo AND ac.codigo_accion = n.codigo_accion "
+                                          "LEFT JOIN status_nota sn ON sn.status_notaid = n.status_notaid "
+                                          "LEFT JOIN companias cia ON cia.cia_codigo = n.cia_codigo "
+                                          "LEFT JOIN usuarios u ON u.usr_codigo = n.usr_codigo "
+                                          "LEFT JOIN clientes c ON c.cia_codigo = n.cia_codigo AND c.clt_codigo = n.clt_codigo")});
+
+    views.push_back({QStringLiteral("viewsolicitud_cambio_datos_cliente"),
+                     QStringLiteral("SELECT s.*, c.clt_nombres AS clt_nombres_actual, c.clt_apellidos AS clt_apellidos_actual, "
+                                    "c.clt_cedula AS clt_cedula_actual "
+                                    "FROM solicitud_cambio_datos_cliente s "
+                                    "LEFT JOIN clientes c ON c.cia_codigo = s.cia_codigo AND c.clt_codigo = s.codigo_cliente")});
+
+    views.push_back({QStringLiteral("viewsolicitud_credito"),
+                     QStringLiteral("SELECT cia_codigo, clt_apellidos, clt_cedula, clt_codigo, clt_direccion, clt_fecha_ingreso, "
+                                    "clt_nombres, clt_telefono, codigo_cliente, loc_codigo, clt_estado "
+                                    "FROM solicitud_credito")});
+
+    views.push_back({QStringLiteral("vwprefacturas"),
+                     QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, prf_codigo, clt_codigo, "
+                                    "COALESCE(clt_nombre, nombre_cliente) AS clt_nombre, prf_estado, prf_fecha, "
+                                    "prf_indicador_facturada, prf_neto, prf_orden "
+                                    "FROM prefacturas")});
+
+    // Pre-invoice lines summed per article, with the header's values.
+    views.push_back({QStringLiteral("vwprefactura_detalle"),
+                     QStringLiteral("SELECT d.cia_codigo, d.loc_codigo, d.art_codigo, MAX(d.alm_codigo) AS alm_codigo, "
+                                    "MAX(a.art_controla_existencia) AS art_controla_existencia, "
+                                    "MAX(d.art_descripcion) AS art_descripcion, MAX(a.art_ind_impuesto) AS art_ind_impuesto, "
+                                    "MAX(p.clt_codigo) AS clt_codigo, MAX(p.cpa_codigo) AS cpa_codigo, "
+                                    "MAX(p.direccion_cliente) AS direccion_cliente, SUM(d.dpf_bruto) AS dpf_bruto, "
+                                    "SUM(d.dpf_cantidad) AS dpf_cantidad, MAX(d.dpf_costo_unitario) AS dpf_costo_unitario, "
+                                    "SUM(d.dpf_impuesto) AS dpf_impuesto, SUM(d.dpf_neto) AS dpf_neto, "
+                                    "MAX(d.dpf_precio) AS dpf_precio, MAX(d.dpf_precio_itbis) AS dpf_precio_itbis, "
+                                    "MAX(a.lin_codigo) AS lin_codigo, MAX(p.nombre_cliente) AS nombre_cliente, "
+                                    "SUM(p.prf_bruto) AS prf_bruto, MAX(p.prf_codigo) AS prf_codigo, "
+                                    "MAX(p.prf_concepto) AS prf_concepto, MAX(p.prf_estado) AS prf_estado, "
+                                    "MAX(p.prf_fecha) AS prf_fecha, SUM(p.prf_impuesto) AS prf_impuesto, "
+                                    "MAX(COALESCE(p.prf_indicador_facturada, 'N')) AS prf_indicador_facturada, "
+                                    "SUM(p.prf_neto) AS prf_neto, MAX(p.rnc_cliente) AS rnc_cliente, "
+                                    "MAX(a.sbl_codigo) AS sbl_codigo, MAX(d.tdo_codigo) AS tdo_codigo, "
+                                    "'' AS telefono_cliente, MAX(d.unm_codigo) AS unm_codigo, MAX(p.ven_codigo) AS ven_codigo, "
+                                    "MAX(d.ven_comision) AS ven_comision "
+                                    "FROM prefacturas_detalle d "
+                                    "INNER JOIN prefacturas p ON p.cia_codigo = d.cia_codigo AND p.loc_codigo = d.loc_codigo "
+                                    "AND p.tdo_codigo = d.tdo_codigo AND p.prf_codigo = d.prf_codigo "
+                                    "LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = d.tpi_codigo "
+                                    "AND a.art_codigo = d.art_codigo "
+                                    "GROUP BY d.cia_codigo, d.loc_codigo, d.art_codigo")});
+
+    views.push_back({QStringLiteral("vwtransacciones_cxc"),
+                     QStringLiteral("SELECT t.cia_codigo, t.loc_codigo, t.tdo_codigo, t.cxc_codigo, t.cxc_item, t.clt_codigo, "
+                                    "t.pag_codigo, t.cxc_balance, t.cxc_estado, t.cxc_fecha, t.cxc_fecha_ultimo_pago, "
+                                    "t.cxc_fecha_vence, t.cxc_monto_original, t.cxc_mora_pendiente, c.clt_cedula, "
+                                    "c.clt_fecha_ultimo_pago, g.cgr_indicador_relacionado, tdo.tdo_debito_credito, tdo.tdo_tipo "
+                                    "FROM transacciones_cxc t "
+                                    "LEFT JOIN clientes c ON c.cia_codigo = t.cia_codigo AND c.clt_codigo = t.clt_codigo "
+                                    "LEFT JOIN clientes_grupos g ON g.cia_codigo = c.cia_codigo AND g.cgr_codigo = c.cgr_codigo "
+                                    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = t.cia_codigo AND tdo.tdo_codigo = t.tdo_codigo")});
+    return views;
+}
+
+}  // namespace
+
+const std::vector<TableDef>& BaseTables()
+{
+    static const std::vector<TableDef> tables{
+#include "schema/BaseSchemaTables.inc"
+    };
+    return tables;
+}
+
+const TableCatalog& BaseCatalog()
+{
+    static const TableCatalog catalog(BaseTables());
+    return catalog;
+}
+
+const TableDef& BaseTable(const QString& name)
+{
+    return BaseCatalog().table(name);
+}
+
+const std::vector<ViewDef>& BaseViews()
+{
+    // SQLite and PostgreSQL spell concatenation alike; SQL Server gets its own below.
+    static const std::vector<ViewDef> views = MakeViews(*SqlDialect::create(Engine::PostgreSQL));
+    return views;
+}
+
+std::vector<ViewDef> BaseViews(const SqlDialect& dialect)
+{
+    return MakeViews(dialect);
+}
+
+void CreateBaseSchema(Database& db)
+{
+    CreateMissingTables(db, BaseTables(), BaseViews(db.dialect()));
+}
+
+int ColumnWidth(const QString& table, const QString& column)
+{
+    const TableDef* t = BaseCatalog().find(table);
+    const ColumnDef* c = t ? FindColumn(*t, column) : nullptr;
+    return c && (c->type == ColumnType::Text || c->type == ColumnType::Char) ? c->size : 0;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,426 @@
+#include "schema/SampleData.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "schema/BaseSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <tuple>
+
+namespace quorbit {
+
+namespace {
+
+// Every name of the sample says it is a sample, so that nobody takes it for real data.
+const QString kCompany = QStringLiteral("01");
+const QString kDivision = QStringLiteral("01");
+const QString kLocation = QStringLiteral("01");
+const QString kInventoryType = QStringLiteral("01");
+const QString kWarehouse = QStringLiteral("01");
+const QString kCashCustomer = QStringLiteral("1");
+// Nine digits, the length of a company's taxpayer number; not a registered one.
+const QString kSampleRnc = QStringLiteral("999000001");
+
+// Inserts rows of one table in one batch, written from the table's definition.
+void InsertRows(Database& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    QList<Row> batch;
+    for (const QVariantList& values : rows) {
+        Row row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), values.value(i));
+        batch << row;
+    }
+    db.insertBatch(BaseTable(table), batch);
+}
+
+void InsertRow(Database& db, const QString& table, const QStringList& columns, const QVariantList& row)
+{
+    InsertRows(db, table, columns, {row});
+}
+
+template <typename T, void (*Free)(T*)>
+struct OsslDeleter {
+    void operator()(T* p) const { Free(p); }
+};
+using PKeyPtr = std::unique_ptr<EVP_PKEY, OsslDeleter<EVP_PKEY, EVP_PKEY_free>>;
+using X509Ptr = std::unique_ptr<X509, OsslDeleter<X509, X509_free>>;
+using Pkcs12Ptr = std::unique_ptr<PKCS12, OsslDeleter<PKCS12, PKCS12_free>>;
+using BioPtr = std::unique_ptr<BIO, OsslDeleter<BIO, BIO_free_all>>;
+
+struct Certificate {
+    QString path;
+    QString password;
+    QDateTime expires;
+};
+
+// A password of 32 hexadecimal digits from the system's random source.
+QString RandomPassword()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw UserError(QStringLiteral("No se pudo generar la contraseña del certificado."));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
+}
+
+// A self-signed RSA certificate of the sample company for signing e-CF in the tax
+// authority's test environment, written as a PKCS#12 file readable by its owner only.
+Certificate MakeSelfSignedCertificate(const QString& folder)
+{
+    Certificate cert;
+    cert.password = RandomPassword();
+    QDir().mkpath(folder);
+    cert.path = QDir(folder).filePath(QStringLiteral("certificado_ejemplo.p12"));
+
+    PKeyPtr key(EVP_RSA_gen(2048));
+    X509Ptr x509(X509_new());
+    if (!key || !x509)
+        throw UserError(QStringLiteral("No se pudo crear el certificado de ejemplo."));
+    X509_set_version(x509.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x509.get()), 1);
+    const long validSeconds = 365L * 24 * 60 * 60;
+    X509_gmtime_adj(X509_getm_notBefore(x509.get()), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x509.get()), validSeconds);
+    X509_set_pubkey(x509.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(x509.get());
+    auto add = [name](const char* field, const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(utf8.constData()),
+                                   -1, -1, 0);
+    };
+    add("C", QStringLiteral("DO"));
+    add("O", QStringLiteral("EMPRESA DE EJEMPLO"));
+    add("CN", QStringLiteral("EMPRESA DE EJEMPLO - CERTIFICADO DE PRUEBA"));
+    add("serialNumber", kSampleRnc);
+    X509_set_issuer_name(x509.get(), name);
+    if (X509_sign(x509.get(), key.get(), EVP_sha256()) == 0)
+        throw UserError(QStringLiteral("No se pudo firmar el certificado de ejemplo."));
+
+    const QByteArray password = cert.password.toUtf8();
+    Pkcs12Ptr p12(PKCS12_create(password.constData(), "EMPRESA DE EJEMPLO", key.get(), x509.get(), nullptr, 0, 0, 0,
+                                0, 0));
+    if (!p12)
+        throw UserError(QStringLiteral("No se pudo crear el archivo del certificado de ejemplo."));
+    BioPtr mem(BIO_new(BIO_s_mem()));
+    if (!mem || i2d_PKCS12_bio(mem.get(), p12.get()) != 1)
+        throw UserError(QStringLiteral("No se pudo crear el archivo del certificado de ejemplo."));
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(mem.get(), &data);
+
+    QFile file(cert.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + cert.path);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(data, size) != size)
+        throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + cert.path);
+    file.close();
+
+    cert.expires = QDateTime::currentDateTime().addSecs(validSeconds);
+    return cert;
+}
+
+void InsertCompany(Database& db, const SampleOptions& options)
+{
+    // Sequences kept per company and per document class; gs_interfa 'N' queues the
+    // e-CF until someone configures real access to the tax authority.
+    InsertRow(db, QStringLiteral("companias"),
+              {"cia_codigo", "cia_descripcion", "cia_rnc", "cia_direccion", "cia_telefono", "cia_tipo_empresa",
+               "cia_secuencia_clt", "cia_itbis", "mon_codigo", "cia_ind_financiera", "cia_ncf_cialoc",
+               "cia_ncf_tiposecuencia", "gs_interfa", "cia_ind_contabilidad"},
+              {kCompany, "EMPRESA DE EJEMPLO, S.R.L.", kSampleRnc, "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
+               "809-000-0000", "", 4, 18, "DOP", "N", "C", "C", "N", "N"});
+    InsertRow(db, QStringLiteral("monedas"), {"mon_codigo", "mon_descripcion"}, {"DOP", "PESO DOMINICANO"});
+    InsertRow(db, QStringLiteral("divisiones"), {"cia_codigo", "div_codigo", "div_descripcion", "estado"},
+              {kCompany, kDivision, "DIVISION DE EJEMPLO", "A"});
+
+    QVariant certPath, certPassword, certExpires, summaryFolder;
+    if (!options.certificateFolder.isEmpty()) {
+        // The signed full e-CF of each consumer invoice sent as a summary is kept apart.
+        const QString kept = QDir(options.certificateFolder).filePath(QStringLiteral("250"));
+        QDir().mkpath(kept);
+        summaryFolder = kept;
+        const Certificate cert = MakeSelfSignedCertificate(options.certificateFolder);
+        certPath = cert.path;
+        certPassword = cert.password;
+        certExpires = cert.expires;
+    }
+    InsertRow(db, QStringLiteral("localidades"),
+              {"cia_codigo", "loc_codigo", "div_codigo", "loc_descripcion", "loc_direccion", "loc_telefono", "loc_rnc",
+               "alm_default", "loc_template", "loc_tipo_impresion", "loc_indicador", "loc_tipo_financiera",
+               "loc_ind_ncf", "loc_estado", "par_loc_ecf", "ambientetrabajo", "rutafacturacionecf",
+               "rutaynombrecertificado", "clavecertificado", "certificado_fecha_vence", "subirxml",
+               "loc_descuento_ventas", "rutafacturacionecf_250"},
+              {kCompany, kLocation, kDivision, "LOCALIDAD DE EJEMPLO", "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
+               "809-000-0000", kSampleRnc, kWarehouse, "", "NOFISCAL", "S", "N", "S", "A", "S", "TesteCF",
+               options.certificateFolder, certPath, certPassword, certExpires, "N", 10, summaryFolder});
+    // usr_codigo '': the location is usable by the start-up user before anyone logs in.
+    InsertRow(db, QStringLiteral("usuarios_localidades"),
+              {"usr_codigo", "cia_codigo", "loc_codigo", "usr_factura_contado", "usr_factura_credito",
+               "usr_recibo_ingreso", "usr_recibo_inicial"},
+              {"", kCompany, kLocation, "S", "S", "S", "S"});
+    InsertRow(db, QStringLiteral("tipos_inventario"), {"cia_codigo", "tpi_codigo", "tpi_descripcion"},
+              {kCompany, kInventoryType, "INVENTARIO DE EJEMPLO"});
+    InsertRow(db, QStringLiteral("almacenes"), {"cia_codigo", "alm_codigo", "alm_descripcion", "alm_ind_facturable"},
+              {kCompany, kWarehouse, "ALMACEN DE EJEMPLO", "S"});
+    InsertRow(db, QStringLiteral("caja"),
+              {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
+               "caj_turno"},
+              {kCompany, kLocation, "01", "CAJA DE EJEMPLO", "A", "N", "1"});
+}
+
+struct DocumentType {
+    const char* code;
+    const char* documentClass;  // tdo_tipo
+    const char* description;
+    const char* debitCredit;  // 'D' debit, 'C' credit to the customer; empty: none
+    const char* affectsReceivables;
+    const char* affectsStock;
+    const char* inOut;        // 'E' entry, 'S' exit of stock; empty: none
+    const char* receiptType;  // e-NCF type the documents take; empty: none
+};
+
+const DocumentType kDocumentTypes[] = {
+    {"FT", "FT", "FACTURA (EJEMPLO)", "D", "S", "S", "S", "E32"},
+    {"FC", "FT", "FACTURA AL CONTADO (EJEMPLO)", "D", "N", "S", "S", "E32"},
+    {"DV", "DV", "DEVOLUCION DE VENTA (EJEMPLO)", "C", "S", "S", "E", "E34"},
+    {"NC", "NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
+    {"ND", "ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
+    {"RI", "RI", "RECIBO DE INGRESO (EJEMPLO)", "C", "S", "N", "", ""},
+    {"AN", "FT", "RECIBO DE INICIAL (EJEMPLO)", "C", "S", "N", "", ""},
+    {"OI", "OI", "OTROS INGRESOS (EJEMPLO)", "", "N", "N", "", ""},
+    {"PF", "PF", "PREFACTURA (EJEMPLO)", "", "N", "N", "", ""},
+    {"CT", "CV", "COTIZACION (EJEMPLO)", "", "N", "N", "", ""},
+    {"PE", "PE", "PEDIDO (EJEMPLO)", "", "N", "N", "", ""},
+};
+
+QVariant TextOrNull(const char* text)
+{
+    return *text ? QVariant(QString::fromLatin1(text)) : QVariant(QMetaType::fromType<QString>());
+}
+
+void InsertNumbering(Database& db)
+{
+    const QString zero = QStringLiteral("0000000000");
+    QList<QVariantList> types, sequences;
+    for (const DocumentType& t : kDocumentTypes) {
+        const bool fiscal = *t.receiptType != 0;
+        types << QVariantList{kCompany, t.code, t.description, t.documentClass, "A", TextOrNull(t.debitCredit),
+                              t.affectsReceivables, t.affectsStock, TextOrNull(t.inOut), fiscal ? "S" : "N",
+                              TextOrNull(t.receiptType), fiscal ? QVariant(zero) : QVariant(), "S"};
+        sequences << QVariantList{kCompany, kLocation, t.code, 0, TextOrNull(t.receiptType),
+                                  fiscal ? QVariant(zero) : QVariant(), "A"};
+    }
+    InsertRows(db, QStringLiteral("tipos_documentos"),
+               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
+                "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_entrada_salida", "tdo_ind_ncf", "ncf_codigo",
+                "ncf_secuencia", "tdo_secuencia_auto"},
+               types);
+    InsertRows(db, QStringLiteral("secuencia_documentos_loc"),
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "ncf_codigo", "ncf_secuencia", "sdl_estado"},
+               sequences);
+
+    InsertRows(db, QStringLiteral("comprobantes_fiscales"),
+               {"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal", "ncf_estado"},
+               {{kCompany, "E31", "FACTURA DE CREDITO FISCAL ELECTRONICA", "S", "A"},
+                {kCompany, "E32", "FACTURA DE CONSUMO ELECTRONICA", "N", "A"},
+                {kCompany, "E34", "NOTA DE CREDITO ELECTRONICA", "N", "A"}});
+
+    // e-NCF ranges of the test environment: numbers 1 to 1000, valid to the end of next year.
+    const QDate expires(QDate::currentDate().year() + 1, 12, 31);
+    const int lastNumber = 1000;
+    const QList<QPair<QString, QString>> classes{{"FT", "E31"}, {"FT", "E32"}, {"NC", "E34"}};
+    QList<QVariantList> companyRows, locationRows;
+    for (const auto& [cls, type] : classes) {
+        companyRows << QVariantList{kCompany, cls, type, "SECUENCIA " + type + " (EJEMPLO)", "A", zero,
+                                    QString::number(lastNumber), QDateTime(expires, QTime(0, 0))};
+        locationRows << QVariantList{kCompany, kLocation, cls, type, "A", zero, lastNumber};
+    }
+    InsertRows(db, QStringLiteral("clases_documentos"),
+               {"cia_codigo", "cld_codigo", "ncf_codigo", "cld_descripcion", "cld_estado", "ncf_secuencia",
+                "ncf_secuencia_final", "ncf_fecha_vence"},
+               companyRows);
+    InsertRows(db, QStringLiteral("clases_documentos_localidad"),
+               {"cia_codigo", "loc_codigo", "cld_codigo", "ncf_codigo", "cdl_estado", "ncf_secuencia",
+                "ncf_secuencia_final"},
+               locationRows);
+}
+
+void InsertArticles(Database& db)
+{
+    InsertRow(db, QStringLiteral("unidades_medidas"), {"unm_codigo", "unm_descripcion"}, {"UND", "UNIDAD"});
+    struct Article {
+        const char* code;
+        const char* description;
+        double price;
+        double cost;
+    };
+    const Article articles[] = {
+        {"0001", "ARROZ 5 LB (EJEMPLO)", 250.00, 180.00},
+        {"0002", "ACEITE 1 LT (EJEMPLO)", 320.00, 240.00},
+        {"0003", "AZUCAR 5 LB (EJEMPLO)", 210.00, 150.00},
+        {"0004", "CAFE 1 LB (EJEMPLO)", 395.00, 290.00},
+        {"0005", "LECHE 1 LT (EJEMPLO)", 95.00, 70.00},
+        {"0006", "PASTA 1 LB (EJEMPLO)", 65.00, 45.00},
+        {"0007", "HABICHUELAS 1 LB (EJEMPLO)", 110.00, 80.00},
+        {"0008", "JABON DE CUABA (EJEMPLO)", 45.00, 30.00},
+        {"0009", "DETERGENTE 1 KG (EJEMPLO)", 185.00, 130.00},
+        {"0010", "AGUA 1 GALON (EJEMPLO)", 60.00, 35.00},
+        {"0011", "SALAMI 1 LB (EJEMPLO)", 175.00, 120.00},
+        {"0012", "HUEVOS 30 UDS (EJEMPLO)", 285.00, 220.00},
+    };
+    QList<QVariantList> rows, stock;
+    for (const Article& a : articles) {
+        rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
+                             QStringLiteral("000000") + a.code, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S",
+                             18, "S",
+                             "A", "UND", "N", "N", "N", "N"};
+        stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
+    }
+    InsertRows(db, QStringLiteral("articulos"),
+               {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_referencia", "art_codigo_barra",
+                "art_precio", "art_otro_precio", "art_costo_promedio", "art_costo_estandar", "art_ultimo_costo", "art_ind_impuesto",
+                "art_porciento_itbis", "art_controla_existencia", "art_estado", "unm_codigo", "art_ind_ensamblado",
+                "art_ind_generico", "art_modificar_precio", "art_facturar_debajo_costo"},
+               rows);
+    InsertRows(db, QStringLiteral("articulos_almacen"),
+               {"cia_codigo", "tpi_codigo", "alm_codigo", "art_codigo", "ara_existencia", "ara_costo_promedio",
+                "ara_costo_estandar", "ara_ultimo_costo", "ara_backorder"},
+               stock);
+}
+
+void InsertCustomersAndPayments(Database& db)
+{
+    InsertRow(db, QStringLiteral("vendedores"), {"cia_codigo", "ven_codigo", "ven_nombre"},
+              {kCompany, "01", "VENDEDOR DE EJEMPLO"});
+    InsertRows(db, QStringLiteral("condiciones_pago"), {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias"},
+               {{kCompany, "00", "CONTADO", 0}, {kCompany, "30", "CREDITO A 30 DIAS", 30}});
+    InsertRows(db, QStringLiteral("formas_pago"),
+               {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
+                "fpa_deposito_transferencia"},
+               {{kCompany, "EF", "EFECTIVO", "EFECTIVO", "A", "N", "N"},
+                {kCompany, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
+                {kCompany, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
+                {kCompany, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
+    InsertRows(db, QStringLiteral("clientes"),
+               {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
+                "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
+                "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
+                "pai_codigo"},
+               {{kCompany, kCashCustomer, "CLIENTE CONTADO", "", "", "", "", "", "A", "00", 0, "S", "S", "E32",
+                 kLocation, 0, "", "", ""},
+                {kCompany, "2", "CLIENTE DE EJEMPLO", "UNO", "", "00000000001", "CALLE DE EJEMPLO NO. 2",
+                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO"},
+                {kCompany, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
+                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO"},
+                // A company buying on credit: its representative's identity prints on its notes.
+                {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000002", "00000000004",
+                 "CALLE DE EJEMPLO NO. 4", "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0, "F",
+                 "CASADA", "DO"}});
+    InsertRow(db, QStringLiteral("paises"), {"pai_codigo", "pai_descripcion", "pai_gentilicio", "pai_estado", "mon_codigo"},
+              {"DO", QStringLiteral("REPÚBLICA DOMINICANA"), "DOMINICANA", "A", "DOP"});
+}
+
+void InsertParameters(Database& db)
+{
+    InsertRow(db, QStringLiteral("parametros_fac"),
+              {"cia_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo", "par_fpa_codigo", "par_tdo_codigo",
+               "par_alm_codigo", "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
+               "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis",
+               "par_tdo_iniciales"},
+              {kCompany, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N",
+               "AN"});
+    // par_cob_codigo: the default collector, written on every receivable row that posting books.
+    InsertRow(db, QStringLiteral("cobradores"), {"cia_codigo", "cob_codigo", "cob_nombre"},
+              {kCompany, "01", "COBRADOR DE EJEMPLO"});
+    InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr", "par_cob_codigo"},
+              {kCompany, "NC", "ND", "AN", "01"});
+    InsertRow(db, QStringLiteral("parametros_inv"),
+              {"cia_codigo", "par_costo_utilizado", "par_aproximacion", "par_sugerir_precio", "unm_codigo"},
+              {kCompany, "P", 2, "N", "UND"});
+    InsertRow(db, QStringLiteral("parametro_caja"),
+              {"cia_codigo", "par_dia_turno", "par_guardar_sinimprimir", "par_show_ftcredito"},
+              {kCompany, "N", "N", "N"});
+    for (const char* table : {"parametros_con", "parametros_bco", "parametros_nom", "parametros_acf", "parametros_cxp",
+                              "parametros_inm"})
+        InsertRow(db, QString::fromLatin1(table), {"cia_codigo"}, {kCompany});
+}
+
+// A small chart of accounts, the accounting parameters and the accounts of the
+// sales document types and payment methods, so that a saved invoice carries its
+// accounting lines (the sales types ask for them at save). The sales types print on
+// the letter layout and are posted when first printed.
+void InsertAccounting(Database& db)
+{
+    struct Account {
+        const char* code;
+        const char* description;
+    };
+    const Account accounts[] = {
+        {"1101", "CAJA GENERAL (EJEMPLO)"},
+        {"1102", "BANCO CUENTA CORRIENTE (EJEMPLO)"},
+        {"1201", "CUENTAS POR COBRAR CLIENTES (EJEMPLO)"},
+        {"1301", "INVENTARIO DE MERCANCIAS (EJEMPLO)"},
+        {"1401", "ITBIS RETENIDO POR TARJETAS (EJEMPLO)"},
+        {"2101", "ITBIS POR PAGAR (EJEMPLO)"},
+        {"2201", "ANTICIPOS DE CLIENTES (EJEMPLO)"},
+        {"2301", "INTERESES NO PERCIBIDOS (EJEMPLO)"},
+        {"4101", "VENTAS (EJEMPLO)"},
+        {"4201", "DESCUENTOS EN VENTAS AL CONTADO (EJEMPLO)"},
+        {"4202", "DESCUENTOS EN VENTAS A CREDITO (EJEMPLO)"},
+        {"4301", "INTERESES PERCIBIDOS (EJEMPLO)"},
+        {"5101", "COSTO DE VENTAS AL CONTADO (EJEMPLO)"},
+        {"5102", "COSTO DE VENTAS A CREDITO (EJEMPLO)"},
+        {"6101", "CARGOS POR TARJETAS (EJEMPLO)"},
+    };
+    QList<QVariantList> rows;
+    for (const Account& a : accounts)
+        rows << QVariantList{kCompany, a.code, a.description, "D"};
+    InsertRows(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"}, rows);
+
+    db.execute(QStringLiteral("UPDATE parametros_con SET cat_efectivo = ?, cat_inventario = ?, cat_itbis_tarjeta = ?, "
+                              "cat_cargo_tarjeta = ?, cat_costo_ventas_contado = ?, cat_costo_ventas_credito = ?, "
+                              "cat_cxc_clientes = ?, cat_descto_ventas = ?, cat_descto_ventas_credito = ?, "
+                              "cat_itbis_retenido = ?, cat_intereses_percibidos = ?, cat_intereses_nopercibidos = ? "
+                              "WHERE cia_codigo = ?"),
+               {"1101", "1301", "1401", "6101", "5101", "5102", "1201", "4201", "4202", "2101", "4301", "2301",
+                kCompany});
+    for (const auto& [type, account, atSave] :
+         QList<std::tuple<QString, QString, QString>>{{"FT", "4101", "E"}, {"FC", "4101", "E"}, {"AN", "2201", ""}})
+        db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ? WHERE "
+                                  "cia_codigo = ? AND tdo_codigo = ?"),
+                   {account, atSave, kCompany, type});
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ?, "
+                              "tdo_autorizar_imprimir = ? WHERE cia_codigo = ? AND tdo_codigo IN (?, ?)"),
+               {"1", "G", "S", kCompany, "FT", "FC"});
+    for (const auto& [method, account] :
+         QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
+        db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),
+                   {account, kCompany, method});
+}
+
+}  // namespace
+
+void CreateSampleData(Database& db, const SampleOptions& options)
+{
+    Transaction tx(db);
+    InsertCompany(db, options);
+    InsertNumbering(db);
+    InsertArticles(db);
+    InsertCustomersAndPayments(db);
+    InsertParameters(db);
+    InsertAccounting(db);
+    tx.commit();
+}
+
+}  // namespace quorbit

@@ -1,0 +1,70 @@
+#include "schema/SampleTemplates.h"
+
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace quorbit {
+
+namespace {
+
+// Short, plainly labelled notes for the sample company: every place-holder a note
+// knows, each followed by its blank, in Windows-1252 with escapes for accents.
+const char kPromissoryNote[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\\paperw12240\\paperh18720\\margl1134\\margr1134\\margt1134\\margb1134\\f0\\fs22\n"
+    "{\\pard\\qc\\b\\fs26 PAGAR\\'c9 NOTARIAL\\par}\n"
+    "{\\pard\\qc\\i\\fs18 Plantilla de ejemplo: sustit\\'fayala por la de su empresa en la carpeta files.\\par}\n"
+    "\\pard\\sa120\\qj\n"
+    "Factura No. @numerofactura  de fecha @fechafactura \\par\n"
+    "Yo, @prefijo @cliente , de nacionalidad @nacionalidad , mayor de edad, @estadocivil , portador(a) de la @cedulacliente , domiciliado(a) en @direccioncliente , tel\\'e9fono @telefonocliente , cliente No. @codigoclt , reconozco deber la suma de @montoenletras  (RD$@monto ), precio de los art\\'edculos siguientes:\\par\n"
+    "@articulos \\par\n"
+    "Me obligo a pagarla mediante @descripcioninicial  @descripcioncompletivoinicial y @cuotas  cuotas de @montocuotasenletras  (RD$@montocuotas ) cada una; la primera vence el @diaprimeracuota  de @mesletraprimeracuota  de @a\\'f1oprimeracuota  y la \\'faltima el @diavencefactura  de @mesletravencefactura  de @a\\'f1ovencefactura  (@fechavence ).\\par\n"
+    "Restante financiado: @restanteenletras  (RD$@restante ). Balance pendiente: RD$@balance . Pagado: RD$@montopagado .\\par\n"
+    "Hecho y firmado el d\\'eda @diafacturaenletras (@diafactura ) del mes de @mesfactura  del a\\'f1o @a\\'f1ofactura .\\par\n"
+    "\\par\n"
+    "______________________________          ______________________________\\par\n"
+    "Deudor(a)                                                     Acreedor\\par\n"
+    "}\n";
+
+const char kConditionalSale[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\\paperw12240\\paperh18720\\margl1134\\margr1134\\margt1134\\margb1134\\f0\\fs22\n"
+    "{\\pard\\qc\\b\\fs26 CONTRATO DE VENTA CONDICIONAL\\par}\n"
+    "{\\pard\\qc\\i\\fs18 Plantilla de ejemplo: sustit\\'fayala por la de su empresa en la carpeta files.\\par}\n"
+    "\\pard\\sa120\\qj\n"
+    "Factura No. @numerofactura  de fecha @fechafactura \\par\n"
+    "Yo, @prefijo @cliente , de nacionalidad @nacionalidad , mayor de edad, @estadocivil , portador(a) de la @cedulacliente , domiciliado(a) en @direccioncliente , tel\\'e9fono @telefonocliente , cliente No. @codigoclt , declaro haber comprado en venta condicional los art\\'edculos siguientes:\\par\n"
+    "@articulos \\par\n"
+    "por un precio total de @montoenletras  (RD$@monto ), que pagar\\'e9 mediante @descripcioninicial  @descripcioncompletivoinicial y @cuotas  cuotas de RD$@montocuotas , la primera con vencimiento el @venceprimeracuota .\\par\n"
+    "La propiedad de los art\\'edculos queda reservada al vendedor hasta el pago total del precio. Balance pendiente: RD$@balance . Pagado: RD$@montopagado .\\par\n"
+    "Hecho el d\\'eda @diafactura  del mes de @mesfacturaenletras  del a\\'f1o @a\\'f1ofactura .\\par\n"
+    "\\par\n"
+    "______________________________          ______________________________\\par\n"
+    "Comprador(a)                                                   Vendedor\\par\n"
+    "}\n";
+
+void WriteTemplate(const QDir& folder, const QString& name, const char* text)
+{
+    const QString path = folder.filePath(name);
+    if (QFileInfo::exists(path))
+        return;
+    QSaveFile file(path);
+    const QByteArray bytes(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw UserError(QStringLiteral("No se pudo escribir la plantilla \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+}  // namespace
+
+void WriteSampleTemplates(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw UserError(QStringLiteral("No se pudo crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
+    WriteTemplate(dir, QStringLiteral("pagare notarial.rtf"), kPromissoryNote);
+    WriteTemplate(dir, QStringLiteral("venta condicional.rtf"), kConditionalSale);
+}
+
+}  // namespace quorbit

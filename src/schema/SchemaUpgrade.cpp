@@ -1,0 +1,279 @@
+#include "schema/SchemaUpgrade.h"
+
+#include "platform/Database.h"
+#include "schema/BaseSchema.h"
+
+#include <stdexcept>
+
+namespace quorbit {
+
+namespace {
+
+StartingValue text(const char* value) { return {QStringLiteral("?"), QString::fromUtf8(value)}; }
+StartingValue number(int value) { return {QStringLiteral("?"), value}; }
+StartingValue copyOf(const char* column) { return {QString::fromLatin1(column), {}}; }
+
+// A division's late-fee percent and grace days start as those of its own company's
+// receivables parameters.
+const StartingValue kCompanyLateFee{
+    QStringLiteral("(SELECT MAX(p.par_cargos) FROM parametros_cxc p WHERE p.cia_codigo = divisiones.cia_codigo)"), {}};
+const StartingValue kCompanyGraceDays{
+    QStringLiteral("(SELECT MAX(p.par_cargos_gracia) FROM parametros_cxc p WHERE p.cia_codigo = divisiones.cia_codigo)"),
+    {}};
+
+// The definition the base schema gives the column; the lists of this file name
+// only columns that it has.
+const ColumnDef& BaseColumn(const QString& table, const QString& column)
+{
+    const ColumnDef* c = FindColumn(BaseTable(table), column);
+    if (!c)
+        throw std::logic_error(QStringLiteral("The base schema has no column %1.%2").arg(table, column).toStdString());
+    return *c;
+}
+
+QString ColumnDefinition(const Database& db, const ColumnDef& column)
+{
+    return db.dialect().quoteIdentifier(column.name) + ' ' + db.dialect().typeName(column.type, column.size, column.scale);
+}
+
+}  // namespace
+
+const QStringList& UpgradeTables()
+{
+    static const QStringList tables{
+        QStringLiteral("precio_articulo_division"), QStringLiteral("mensaje_interno"),
+        QStringLiteral("mensaje_interno_detalle"),  QStringLiteral("campo_requerido"),
+        QStringLiteral("clasificacion_cliente"),    QStringLiteral("id"),
+        QStringLiteral("identificacion"),
+    };
+    return tables;
+}
+
+const std::vector<UpgradeColumn>& UpgradeColumns()
+{
+    static const std::vector<UpgradeColumn> columns{
+        {"secuencia_documentos_loc", "template_documento"},
+        {"devoluciones_ventas", "dev_impresa"},
+        {"facturas_detalle", "art_despacho_conduce"},
+        {"cuadre_caja_detalle", "cliente_suplidor_beneficiario"},
+        {"clases_documentos_localidad", "ncf_secuencia_final"},
+        {"oferta_articulo", "cantidad_vendida"},
+        {"articulos", "art_aplica_descuento"},
+        {"grupo_opciones_detalle", "item"},
+        {"facturas_clientes_contado", "clt_pasaporte"},
+        {"localidades", "subirxml"},
+        {"localidades", "par_loc_ecf"},
+        {"localidades", "rutafacturacionecf"},
+        {"localidades", "rutaynombrecertificado"},
+        {"localidades", "clavecertificado"},
+        {"localidades", "ambientetrabajo"},
+        {"localidades", "certificado_fecha_vence"},
+        {"localidades", "url_envioxml"},
+        {"localidades", "credencialeshosting"},
+        {"localidades", "rutafacturacionecf_250"},
+        {"clases_documentos", "ncf_secuencia_final"},
+        {"vendedores", "tdo_codigo_prf"},
+        {"clases_documentos", "ncf_fecha_vence"},
+        {"companias", "gs_interfa"},
+        {"companias", "cia_frecuencia_envio", number(2)},
+        {"transacciones_cxc", "cdc_codigo"},
+        {"transacciones_cxc_formas_pago", "ban_codigo"},
+        {"transacciones_cxc_formas_pago", "cta_numero"},
+        {"facturas_formas_pago", "ban_codigo"},
+        {"facturas_formas_pago", "cta_numero"},
+        {"companias", "cia_pago_intertienda", text("S")},
+        {"documento_externo", "indicador_imagen", number(0)},
+        {"formas_pago", "fpa_ind_fiscal", text("S")},
+        {"formas_pago", "fpa_ind_adm", text("S")},
+        {"formas_pago", "fpa_deposito_transferencia"},
+        {"formas_pago", "fpa_tipo"},
+        {"formas_pago", "fpa_ind_tarjeta"},
+        {"bancos_transacciones", "bat_referencia"},
+        {"parametros_cxc", "requiere_aprobar_scr"},
+        {"parametros_cxc", "par_ncautomatica_acuerdopago"},
+        {"parametros_cxc", "tdo_nc_nd"},
+        {"parametros_bco", "cdc_codigo"},
+        {"clasificacion_cliente", "ccl_ind_default"},
+        {"parametros_cxc", "cuotas_minimas_descuento"},
+        {"parametros_inv", "par_aproximacion"},
+        {"parametros_inv", "lin_codigo"},
+        {"parametros_inv", "sbl_codigo"},
+        {"parametros_inv", "mar_codigo"},
+        {"parametros_inv", "mod_codigo"},
+        {"parametros_inv", "unm_codigo"},
+        {"parametros_inv", "tdo_compra"},
+        {"parametros_inv", "par_sugerir_precio", text("S")},
+        {"nota_cliente", "ven_codigo"},
+        {"nota_cliente", "cob_codigo"},
+        {"divisiones", "div_vence_ncf"},
+        {"localidades", "loc_conduce_centralizado"},
+        {"localidades", "loc_tipo_financiera"},
+        {"localidades", "loc_venta_minima", number(0)},
+        {"localidades", "loc_venta_maxima", number(0)},
+        {"parametros_con", "cat_cxp_compania_externa"},
+        {"parametros_con", "cat_intereses_nopercibidos"},
+        {"parametros_con", "cat_intereses_percibidos"},
+        {"parametros_con", "cat_descuento_recibos", copyOf("cat_descto_ventas")},
+        {"parametros_con", "cat_descto_ventas_credito", copyOf("cat_descto_ventas")},
+        {"clientes", "clt_recibe_notificacion", text("N")},
+        {"clientes", "ver_codigo"},
+        {"clientes", "clt_tiempo_viviendo"},
+        {"clientes", "clt_precio_pormayor"},
+        {"clientes", "clt_aplica_oferta"},
+        {"clientes", "clt_aplica_descuento"},
+        {"clientes", "clt_observaciones"},
+        {"clientes", "clt_indicador_datacredito"},
+        {"clientes", "pai_codigo"},
+        {"clientes", "ccl_codigo"},
+        {"clientes", "clt_indicador_contado"},
+        {"facturas", "fac_enviada_email"},
+        {"facturas", "token"},
+        {"facturas", "fac_monto_acuerdo"},
+        {"facturas", "fac_dias_acuerdo"},
+        {"facturas", "fac_vence_acuerdo"},
+        {"facturas", "fac_detalle_acuerdo"},
+        {"facturas", "clt_apodo"},
+        {"facturas", "clt_direccion"},
+        {"facturas", "clt_descripcion"},
+        {"facturas_formas_pago", "fpa_numero_tarjeta"},
+        {"facturas_formas_pago", "fpa_numero_aprobacion"},
+        {"usuarios", "usr_cerrar_caja"},
+        {"usuarios", "usr_descuento_venta"},
+        {"usuarios", "usr_multiples_sesiones"},
+        {"usuarios", "tdo_factura_default"},
+        {"comprobantes_fiscales", "ncf_ind_credito_fiscal"},
+        {"status_buro_credito", "hasta_dias"},
+        {"clientes_grupos", "cgr_comision"},
+        {"clientes_grupos", "cgr_comision_mora"},
+        {"transacciones_cxp", "cxp_subtotal"},
+        {"divisiones", "div_porciento_mora", kCompanyLateFee},
+        {"divisiones", "div_diasgracia_mora", kCompanyGraceDays},
+        {"divisiones", "controlar_existencia_pos"},
+        {"parametros_cxc", "dias_gracia_gestion"},
+        {"parametros_cxc", "tdo_recibo_cobrador"},
+        {"parametros_cxc", "dias_gracia_acuerdo", number(10)},
+        {"parametros_fac", "par_control_tarjeta_pos"},
+        {"parametros_fac", "par_autorizar_inicial_futurista"},
+        {"parametros_fac", "par_iniciales_pvta"},
+        {"parametros_fac", "par_interes_autocalculado"},
+        {"parametros_fac", "tdo_factura_valor_fiscal"},
+        {"parametros_fac", "par_precio_maximo"},
+        {"parametros_fac", "par_cantidad_maxima"},
+        {"parametros_fac", "par_descuento_sobre_precio"},
+        {"parametros_fac", "par_base_itbis_tarjeta", text("Neto")},
+        {"parametros_fac", "par_imprimir_fpaft", text("N")},
+        {"parametros_fac", "requiere_acuerdo_factura", text("N")},
+        {"parametros_fac", "status_notaid"},
+        {"parametros_fac", "codigo_accion"},
+        {"parametros_fac", "tdo_codigo_referencia"},
+        {"parametros_fac", "art_codigo_nc"},
+        {"parametros_fac", "par_margen_facturacion"},
+        {"parametros_cxc", "tdo_relacion_cobrador"},
+        {"cobrador_recibo_detalle", "fpa_codigo"},
+        {"facturas_cxc", "fcc_porciento_interes"},
+        {"facturas_cxc", "fcc_total_interes"},
+        {"facturas_cxc", "fcc_subtotal"},
+        {"facturas_cxc", "fcc_gracia"},
+        {"facturas_cxc_detalle", "fcd_capital"},
+        {"facturas_cxc_detalle", "fcd_interes"},
+        {"caja", "caj_ind_cajachica"},
+        {"cuadre_caja_detalle_efectivo", "loc_codigo"},
+        {"conduces", "con_ind_impreso"},
+        {"conduces", "con_fecha_devuelto"},
+        {"conduces", "con_hora_devuelto"},
+        {"conduces", "usr_devuelto_por"},
+        {"conduces", "con_ind_devuelto"},
+        {"prefacturas", "prf_inicial"},
+        {"prefacturas", "prf_cantidad_cuotas"},
+        {"prefacturas", "prf_monto_cuota"},
+        {"prefacturas", "prf_indicador_autorizada"},
+        {"prefacturas", "caj_codigo"},
+        {"prefacturas", "prf_delivery"},
+        {"prefacturas", "prf_completivo_inicial"},
+        {"prefacturas", "prf_vence_completivo_inicial"},
+        {"prefacturas", "prf_inicial_nopagado"},
+        {"prefacturas", "prf_vence_inicial_nopagado"},
+        {"prefacturas", "prf_indicador_facturada"},
+        {"prefacturas", "prf_interes"},
+        {"prefacturas", "idprefactura"},
+        {"prefacturas_detalle", "idprefactura"},
+        {"prefacturas_detalle", "dpf_precio_minimo"},
+        {"prefacturas_detalle", "art_descripcion"},
+        {"prefacturas_detalle", "art_referencia"},
+        {"prefacturas_detalle", "dpf_comentario"},
+        {"facturas_detalle", "dfa_debajo_precio_minimo"},
+        {"facturas_detalle", "dfa_sin_existencia"},
+        {"facturas_detalle", "dfa_despacho_conduce"},
+        {"articulos", "art_margen_minimo_pormayor"},
+        {"facturas_desglose", "fac_gracia"},
+        {"parametro_caja", "par_show_ftcredito", text("S")},
+        {"parametro_caja", "par_dia_turno", text("N")},
+        {"parametro_caja", "par_tipo_cuadre"},
+        {"parametro_caja", "par_guardar_sinimprimir"},
+        {"articulos_almacen_historico", "ara_existencia_inicial"},
+        {"articulos_almacen_historico", "ara_entradas_mes"},
+        {"articulos_almacen_historico", "ara_salidas_mes"},
+        {"transacciones_cxp_historico", "cxp_balance_inicial"},
+        {"transacciones_cxp_historico", "cxp_debito_mes"},
+        {"transacciones_cxp_historico", "cxp_credito_mes"},
+        {"condiciones_pago", "cpa_aplica_interes", text("S")},
+        {"sectores", "cob_codigo"},
+        {"sectores", "cgr_codigo"},
+        {"secuencia_documentos_loc", "impresora_pordefecto", text("")},
+        {"usuarios_localidades", "usr_factura_credito", text("S")},
+        {"usuarios_localidades", "usr_factura_contado", text("S")},
+        {"usuarios_localidades", "usr_recibo_ingreso", text("S")},
+        {"usuarios_localidades", "usr_recibo_inicial", text("S")},
+    };
+    return columns;
+}
+
+bool EnsureTable(Database& db, const QString& table)
+{
+    if (!UpgradeTables().contains(table))
+        throw std::invalid_argument(QStringLiteral("%1 is not a table of the upgrade").arg(table).toStdString());
+    if (!db.tableColumns(table).isEmpty())
+        return false;
+    Transaction tx(db);
+    for (const QString& sql : CreateTableStatements(db.dialect(), BaseTable(table)))
+        db.exec(sql);
+    tx.commit();
+    return true;
+}
+
+bool EnsureColumn(Database& db, const UpgradeColumn& column)
+{
+    const QStringList existing = db.tableColumns(column.table);
+    if (existing.contains(column.column.toLower()))
+        return false;
+    const ColumnDef& definition = BaseColumn(column.table, column.column);
+    const SqlDialect& dialect = db.dialect();
+    const QString table = dialect.quoteIdentifier(column.table);
+
+    // The column and its starting values go in together: were the starting values
+    // lost, the next run would find the column and never give them.
+    Transaction tx(db);
+    // The table itself is missing: it starts with the company code alone. Any other
+    // failure of the ALTER below is the database's own, and is reported as such.
+    if (existing.isEmpty())
+        db.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                    .arg(table, ColumnDefinition(db, BaseColumn(QStringLiteral("companias"), QStringLiteral("cia_codigo")))));
+    db.exec(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, ColumnDefinition(db, definition)));
+    if (!column.start.expression.isEmpty()) {
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3")
+                                .arg(table, dialect.quoteIdentifier(definition.name), column.start.expression);
+        db.execute(sql, column.start.value.isValid() ? QVariantList{column.start.value} : QVariantList{});
+    }
+    tx.commit();
+    return true;
+}
+
+void UpgradeDatabaseSchema(Database& db)
+{
+    for (const QString& table : UpgradeTables())
+        EnsureTable(db, table);
+    for (const UpgradeColumn& column : UpgradeColumns())
+        EnsureColumn(db, column);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,304 @@
+#include "posting/InvoiceAccountingEntries.h"
+#include "posting/InvoicePostingSteps.h"
+
+#include "session/SessionRoutinesFixture.h"
+
+#include <QDate>
+#include <vector>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// One line of an entry as the test reads it back: item, account, debit, credit.
+struct EntryLine {
+    int item;
+    QString account;
+    QString debit;
+    QString credit;
+    bool operator==(const EntryLine&) const = default;
+};
+
+void PrintTo(const EntryLine& l, std::ostream* os)
+{
+    *os << l.item << ' ' << l.account.toStdString() << " D" << l.debit.toStdString() << " C"
+        << l.credit.toStdString();
+}
+
+// Company 01 at location 001 with its accounting parameters: invoice types FT
+// (credit) and FC (cash) credit VENTAS; advances go to the account of the receipt
+// type RC; customer 1 of type TC1 (no receivable account of its own, premium account
+// PRIMA); payment methods EF (no account: cash) and TC (card, 5 % charge, 18 % tax).
+class AccountingEntries : public SessionRoutinesTest {
+protected:
+    void SetUp() override
+    {
+        SessionRoutinesTest::SetUp();
+        insert("parametros_con",
+               {"cia_codigo", "cat_cxc_clientes", "cat_efectivo", "cat_itbis_tarjeta", "cat_cargo_tarjeta",
+                "cat_costo_ventas_contado", "cat_costo_ventas_credito", "cat_inventario", "cat_descto_ventas",
+                "cat_descto_ventas_credito", "cat_itbis_retenido", "cat_cxp_compania_externa",
+                "cat_intereses_nopercibidos"},
+               {"01", "CXC", "CAJA", "ITBIS-TJ", "CARGO-TJ", "COSTO-CO", "COSTO-CR", "INVENT", "DESC-CO", "DESC-CR",
+                "ITBIS-X", "CXP-EXT", "INT-NP"});
+        insert("parametros_cxc", {"cia_codigo", "tdo_recibos_cr"}, {"01", "RC"});
+        insert("tipos_documentos", {"cia_codigo", "tdo_codigo", "cat_codigo", "tdo_afecta_cxc"}, {"01", "RC", "ANTICIPOS", "N"});
+        insert("tipos_documentos", {"cia_codigo", "tdo_codigo", "cat_codigo", "tdo_afecta_cxc"}, {"01", "FT", "VENTAS", "S"});
+        insert("tipos_documentos", {"cia_codigo", "tdo_codigo", "cat_codigo", "tdo_afecta_cxc"}, {"01", "FC", "VENTAS", "N"});
+        insert("tipos_clientes", {"cia_codigo", "tcl_codigo", "cat_codigo", "cat_codigo_prima"}, {"01", "TC1", "", "PRIMA"});
+        insert("clientes", {"cia_codigo", "clt_codigo", "clt_nombres", "tcl_codigo"}, {"01", "1", "JUAN PEREZ", "TC1"});
+        insert("formas_pago", {"cia_codigo", "fpa_codigo", "cat_codigo"}, {"01", "EF", ""});
+        insert("formas_pago", {"cia_codigo", "fpa_codigo", "cat_codigo", "fpa_porciento_cargo", "fpa_porciento_itbis"},
+               {"01", "TC", "BCO-TJ", 5, 18});
+    }
+
+    void invoice(const QString& type, int number, double subtotal, double tax, double cost, double discount = 0)
+    {
+        insert("facturas",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "clt_codigo", "fac_fecha", "fac_bruto",
+                "fac_descuento", "fac_subtotal", "fac_impuesto", "fac_neto", "fac_costo", "fac_estado"},
+               {"01", "001", type, number, "1", date, subtotal + discount, discount, subtotal, tax, subtotal + tax,
+                cost, "P"});
+    }
+
+    void payment(int number, int item, const QString& method, double amount, double tax = 0, double charge = 0)
+    {
+        insert("facturas_formas_pago",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fpa_item", "fpa_codigo", "fpa_monto",
+                "fpa_monto_itbis", "fpa_monto_cargo"},
+               {"01", "001", "FC", number, item, method, amount, tax, charge});
+    }
+
+    void advance(int invoiceNumber, int advanceNumber, double amount, const QString& state)
+    {
+        insert("anticipo_aplicado",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "tdo_codigo_referencia",
+                "cxc_codigo_referencia", "ana_monto", "ana_estado"},
+               {"01", "001", "RC", advanceNumber, "FC", invoiceNumber, amount, state});
+    }
+
+    // The credit invoice FT-1 of the worked example: net 11,800 (subtotal 10,000, tax
+    // 1,800), cost 6,000, a down payment of 1,000 by card.
+    void creditExample()
+    {
+        invoice("FT", 1, 10000, 1800, 6000);
+        insert("facturas_desglose",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_inicial", "fac_anticipo", "fpa_codigo"},
+               {"01", "001", "FT", 1, 1000, 0, "TC"});
+    }
+
+    std::vector<EntryLine> entry(const QString& type, int number)
+    {
+        std::vector<EntryLine> lines;
+        for (const Row& r : db().rows("SELECT * FROM facturas_detalle_contable WHERE cia_codigo = '01' AND "
+                                      "loc_codigo = '001' AND tdo_codigo = ? AND fac_codigo = ? ORDER BY tdc_item",
+                                      {type, number})) {
+            EXPECT_EQ(r.text("tdc_estado"), "P");
+            EXPECT_EQ(r.date("tdc_fecha"), date);
+            lines.push_back({int(r.integer("tdc_item")), r.text("cat_codigo"), r.money("tdc_debito").toPlainText(),
+                             r.money("tdc_credito").toPlainText()});
+        }
+        return lines;
+    }
+
+    static void expectBalanced(const std::vector<EntryLine>& lines)
+    {
+        Money debits, credits;
+        for (const EntryLine& l : lines) {
+            debits += Money::parse(l.debit);
+            credits += Money::parse(l.credit);
+        }
+        EXPECT_EQ(debits, credits);
+    }
+
+    void build(const QString& type, int number)
+    {
+        save([&](Notices&) {
+            BuildInvoiceAccountingEntries(ctx(), "01", "001", type, number);
+            return 0;
+        });
+    }
+
+    int lineCount() { return value("SELECT COUNT(*) FROM facturas_detalle_contable").toInt(); }
+
+    const QDate date{2026, 3, 10};
+};
+
+TEST_P(AccountingEntries, CreditInvoiceWithACardDownPayment)
+{
+    creditExample();
+    build("FT", 1);
+    const std::vector<EntryLine> expected{
+        {1, "CXC", "10800.00", "0.00"},     {2, "BCO-TJ", "770.00", "0.00"},   {3, "ITBIS-TJ", "180.00", "0.00"},
+        {4, "CARGO-TJ", "50.00", "0.00"},   {5, "COSTO-CR", "6000.00", "0.00"}, {6, "VENTAS", "0.00", "10000.00"},
+        {7, "ITBIS-X", "0.00", "1800.00"},  {8, "INVENT", "0.00", "6000.00"}};
+    const auto lines = entry("FT", 1);
+    EXPECT_EQ(lines, expected);
+    expectBalanced(lines);
+}
+
+TEST_P(AccountingEntries, CashInvoiceWithAdvancesAndACardPayment)
+{
+    // Paid 500 in cash (a method without account: the cash account) and 680 by card
+    // with 20 of tax and 30 of charge; 100 of advances applied, and a voided advance
+    // of 40 that counts for nothing.
+    invoice("FC", 2, 1000, 180, 0);
+    payment(2, 1, "TC", 680, 20, 30);
+    payment(2, 2, "EF", 500);
+    advance(2, 7, 100, "P");
+    advance(2, 8, 40, "R");
+    build("FC", 2);
+    const std::vector<EntryLine> expected{
+        {1, "ANTICIPOS", "100.00", "0.00"}, {2, "CAJA", "400.00", "0.00"},     {3, "BCO-TJ", "630.00", "0.00"},
+        {4, "ITBIS-TJ", "20.00", "0.00"},   {5, "CARGO-TJ", "30.00", "0.00"}, {6, "VENTAS", "0.00", "1000.00"},
+        {7, "ITBIS-X", "0.00", "180.00"}};
+    const auto lines = entry("FC", 2);
+    EXPECT_EQ(lines, expected);
+    expectBalanced(lines);
+}
+
+TEST_P(AccountingEntries, ReceivableAndDiscountAccountsFollowTheCustomerTypeAndTheSale)
+{
+    // Invoices of 1,000 after a discount of 200, no tax or cost: FT-3 on credit, FC-4
+    // paid in cash.
+    invoice("FT", 3, 1000, 0, 0, 200);
+    invoice("FC", 4, 1000, 0, 0, 200);
+    payment(4, 1, "EF", 1000);
+    struct Case {
+        const char* name;
+        QString customerTypeAccount;
+        bool premium;
+        QString type;
+        int number;
+        std::vector<EntryLine> expected;
+    } cases[] = {
+        {"credit, receivable of the parameters", "", false, "FT", 3,
+         {{1, "CXC", "1000.00", "0.00"}, {2, "DESC-CR", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+        {"credit, receivable of the customer type", "CXC-TC", false, "FT", 3,
+         {{1, "CXC-TC", "1000.00", "0.00"}, {2, "DESC-CR", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+        {"credit, premium account", "CXC-TC", true, "FT", 3,
+         {{1, "PRIMA", "1000.00", "0.00"}, {2, "DESC-CR", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+        {"cash", "", false, "FC", 4,
+         {{1, "CAJA", "1000.00", "0.00"}, {2, "DESC-CO", "200.00", "0.00"}, {3, "VENTAS", "0.00", "1200.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE tipos_clientes SET cat_codigo = ?", {c.customerTypeAccount});
+        session.ExternalCodesFlag = c.premium;
+        session.InterestTransparentInvoicing = c.premium;
+        build(c.type, c.number);
+        const auto lines = entry(c.type, c.number);
+        EXPECT_EQ(lines, c.expected);
+        expectBalanced(lines);
+    }
+}
+
+TEST_P(AccountingEntries, RebuildingAShorterEntryDropsTheLinesBeyondIt)
+{
+    creditExample();
+    build("FT", 1);
+    ASSERT_EQ(entry("FT", 1).size(), 8u);
+    db().execute("UPDATE facturas SET fac_costo = 0");
+    build("FT", 1);
+    const auto lines = entry("FT", 1);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines.back(), (EntryLine{6, "ITBIS-X", "0.00", "1800.00"}));
+    expectBalanced(lines);
+}
+
+TEST_P(AccountingEntries, MissingInvoiceOrAccountRefusesAndWritesNothing)
+{
+    creditExample();
+    struct Case {
+        const char* name;
+        QString sql;
+        QString type;
+        int number;
+        QString shown;
+    } cases[] = {
+        {"unknown invoice", "", "FT", 99, "No se encontró la factura FT-99: no se generó su asiento contable."},
+        {"no tax account", "UPDATE parametros_con SET cat_itbis_retenido = ''", "FT", 1,
+         "No se ha definido la cuenta contable 'cat_itbis_retenido': no se generó el asiento de la factura FT-1."},
+        {"no accounting parameters", "DELETE FROM parametros_con", "FT", 1,
+         "No se ha definido la cuenta contable 'cat_cxc_clientes': no se generó el asiento de la factura FT-1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        if (!c.sql.isEmpty())
+            db().execute(c.sql);
+        EXPECT_THROW(build(c.type, c.number), SilentAbort);
+        EXPECT_EQ(prompt.shown, QStringList{c.shown});
+        EXPECT_EQ(lineCount(), 0);
+    }
+}
+
+TEST_P(AccountingEntries, AdvancesAppliedLeaveVoidedOnesOut)
+{
+    EXPECT_EQ(AdvancesAppliedToDocument(ctx(), "01", "001", "FC", 2), Money());
+    advance(2, 7, 100, "P");
+    advance(2, 8, 40, "R");
+    advance(2, 9, 25.5, "A");
+    advance(3, 10, 1000, "P");  // another invoice
+    EXPECT_EQ(AdvancesAppliedToDocument(ctx(), "01", "001", "FC", 2), Money::parse("125.50"));
+}
+
+// A financed invoice FT-5 booked elsewhere: net 11,800, down payment 1,000; what is
+// still owed with interest is 1,500 + 500 + 12,000.
+class FinancingEntries : public AccountingEntries {
+protected:
+    void SetUp() override
+    {
+        AccountingEntries::SetUp();
+        insert("catalogo_cuentas", {"cia_codigo", "cat_codigo", "cat_tipo"}, {"01", "PRIMA", "D"});
+        insert("catalogo_cuentas", {"cia_codigo", "cat_codigo", "cat_tipo"}, {"01", "CXP-EXT", "D"});
+        db().execute("UPDATE tipos_clientes SET cat_codigo = 'CXC-TC'");
+        invoice("FT", 5, 10000, 1800, 0);
+        insert("facturas_desglose",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_inicial", "fac_anticipo",
+                "fac_inicial_no_pagado", "fac_completivo_inicial", "fac_restante"},
+               {"01", "001", "FT", 5, 1000, 0, 1500, 500, 12000});
+    }
+
+    std::vector<EntryLine> entry()
+    {
+        std::vector<EntryLine> lines;
+        for (const Row& r : db().rows("SELECT * FROM transacciones_cxc_contable WHERE cia_codigo = 'EX' AND "
+                                      "loc_codigo = 'E1' AND tdo_codigo = 'FT' AND cxc_codigo = 5 ORDER BY tdc_item"))
+            lines.push_back({int(r.integer("tdc_item")), r.text("cat_codigo"), r.money("tdc_debito").toPlainText(),
+                             r.money("tdc_credito").toPlainText()});
+        return lines;
+    }
+
+    bool buildFinancing()
+    {
+        return save([&](Notices&) { return BuildFinancingAccountingEntries(ctx(), "EX", "E1", "FT", 5); });
+    }
+};
+
+TEST_P(FinancingEntries, ThreeBalancedLinesUnderTheExternalCompany)
+{
+    EXPECT_TRUE(buildFinancing());
+    // Financed 10,800 of a total owed of 14,000: 3,200 of interest not yet earned.
+    const std::vector<EntryLine> expected{{1, "CXC-TC", "14000.00", "0.00"},
+                                          {2, "INT-NP", "0.00", "3200.00"},
+                                          {3, "CXP-EXT", "0.00", "10800.00"}};
+    const auto lines = entry();
+    EXPECT_EQ(lines, expected);
+    expectBalanced(lines);
+}
+
+TEST_P(FinancingEntries, PremiumAccountThatIsNoPostingAccountRefuses)
+{
+    db().execute("UPDATE catalogo_cuentas SET cat_tipo = 'G' WHERE cat_codigo = 'PRIMA'");
+    EXPECT_THROW(buildFinancing(), SilentAbort);
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown.first().startsWith("No se pudo generar el asiento del financiamiento de la factura FT-5"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM transacciones_cxc_contable").toInt(), 0);
+}
+
+QUORBIT_ON_ALL_ENGINES(AccountingEntries);
+QUORBIT_ON_ALL_ENGINES(FinancingEntries);
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "sales/InvoiceAdvances.h"
+#include "session/SessionRoutinesFixture.h"
+
+#include <optional>
+
+using namespace quorbit;
+
+namespace {
+
+Money Amount(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// Company 01, locations 001 and 002, with:
+//   document types AN (an invoice-class credit document: advances, and the
+//     receivables parameters' advance type), FT (an invoice-class debit document)
+//     and NC (a credit note: credit side, not invoice-class);
+//   advances of customer O'NEIL at 001: AN 10 (3,000.00), AN 11 (5,000.00), AN 13
+//     not active, AN 14 without balance; AN 12 of customer OTRO; AN 15 at 002
+//     (700.00); FT 16 and NC 17 of O'NEIL with balances.
+class InvoiceAdvances : public quorbit::test::SessionRoutinesTest {
+protected:
+    void SetUp() override
+    {
+        SessionRoutinesTest::SetUp();
+        insert("localidades", {"cia_codigo", "loc_codigo", "loc_descripcion"}, {"01", "002", "SUCURSAL"});
+        const QStringList typeColumns{"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_debito_credito"};
+        insert("tipos_documentos", typeColumns, {"01", "AN", "RECIBO DE ANTICIPO", "FT", "C"});
+        insert("tipos_documentos", typeColumns, {"01", "FT", "FACTURA A CREDITO", "FT", "D"});
+        insert("tipos_documentos", typeColumns, {"01", "NC", "NOTA DE CREDITO", "NC", "C"});
+        insert("parametros_cxc", {"cia_codigo", "tdo_recibos_cr"}, {"01", "AN"});
+        advance("001", "AN", 10, "O'NEIL", "A", 3000);
+        advance("001", "AN", 11, "O'NEIL", "A", 5000);
+        advance("001", "AN", 12, "OTRO", "A", 800);
+        advance("001", "AN", 13, "O'NEIL", "P", 800);
+        advance("001", "AN", 14, "O'NEIL", "A", 0);
+        advance("002", "AN", 15, "O'NEIL", "A", 700);
+        advance("001", "FT", 16, "O'NEIL", "A", 900);
+        advance("001", "NC", 17, "O'NEIL", "A", 900);
+        doc.clt_codigo = "O'NEIL";
+    }
+
+    void advance(const QString& location, const QString& type, qint64 number, const QString& customer,
+                 const QString& state, double balance)
+    {
+        insert("transacciones_cxc",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_estado",
+                "cxc_balance"},
+               {"01", location, type, number, 1, customer, state, balance});
+    }
+
+    // A row of the grid as typed: location, type and number.
+    void typeRow(int row, const QString& location, const QString& type, qint64 number = 0)
+    {
+        while (doc.advances.size() <= row)
+            doc.advances << AppliedAdvance();
+        doc.advances[row].loc_codigo = location;
+        doc.advances[row].tdo_codigo = type;
+        doc.advances[row].cxc_codigo = number;
+    }
+
+    // Runs a rule; the refusal's text and column, or nothing when it passed.
+    template <typename Rule>
+    std::optional<std::pair<QString, AdvanceColumn>> refusalOf(Rule rule)
+    {
+        try {
+            rule();
+        } catch (const AdvanceRefusal& refusal) {
+            return std::pair(refusal.text(), refusal.column());
+        }
+        return std::nullopt;
+    }
+
+    InvoiceDocument doc;
+};
+
+TEST_P(InvoiceAdvances, OnlyInvoiceClassCreditDocumentsAreAdvances)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        QString kept;
+        bool accepted;
+    } cases[] = {
+        {"invoice-class credit document", "AN", "AN", true},
+        {"typed in lower case", " an", "AN", true},
+        // An ordinary credit invoice is a debt of the customer, not money paid in advance.
+        {"invoice-class debit document", "FT", "FT", false},
+        // A credit note is on the credit side but no invoice-class advance.
+        {"credit note", "NC", "NC", false},
+        {"unknown type", "XX", "XX", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.advances.clear();
+        typeRow(0, "", c.typed);
+        const auto refusal = refusalOf([&] { CheckAdvanceTypeLeave(ctx(), doc, 0); });
+        if (c.accepted)
+            EXPECT_EQ(refusal, std::nullopt);
+        else
+            EXPECT_EQ(refusal, std::pair(QString("Este tipo de documento no es de tipo anticipo."), AdvType));
+        EXPECT_EQ(doc.advances[0].tdo_codigo, c.kept);
+        EXPECT_EQ(doc.advances[0].loc_codigo, "001") << "an empty location becomes the current one";
+    }
+    // An empty type cell is left without a check.
+    doc.advances.clear();
+    typeRow(0, "", " ");
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceTypeLeave(ctx(), doc, 0); }), std::nullopt);
+    EXPECT_EQ(doc.advances[0].loc_codigo, "");
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+TEST_P(InvoiceAdvances, TheLocationMustExist)
+{
+    for (const char* location : {"001", "002", ""}) {
+        SCOPED_TRACE(location);
+        typeRow(0, location, "AN");
+        EXPECT_EQ(refusalOf([&] { CheckAdvanceLocationLeave(*dm, doc, 0); }), std::nullopt);
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    typeRow(0, "009", "AN");
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceLocationLeave(*dm, doc, 0); }),
+              std::pair(QString("Localidad no encontrada."), AdvLocation));
+    EXPECT_EQ(prompt.shown, QStringList{"Localidad no encontrada. Por favor verifique."}) << "the lookup's own message";
+}
+
+TEST_P(InvoiceAdvances, TheNumberProposesTheBalanceUpToTheInvoiceTotal)
+{
+    const struct {
+        const char* name;
+        QString location;
+        qint64 number;
+        const char* invoiceTotal;
+        const char* amount;
+        const char* maximum;
+    } cases[] = {
+        {"balance below the invoice total", "001", 10, "6000", "3000", "3000"},
+        {"balance above the invoice total", "001", 11, "4000", "4000", "4000"},
+        {"balance equal to the invoice total", "001", 10, "3000", "3000", "3000"},
+        {"another location's advance", "002", 15, "6000", "700", "700"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.advances.clear();
+        typeRow(0, c.location, "AN");
+        EXPECT_EQ(refusalOf([&] {
+                      CheckAdvanceNumberLeave(ctx(), doc, 0, QString::number(c.number), Amount(c.invoiceTotal));
+                  }),
+                  std::nullopt);
+        EXPECT_EQ(doc.advances[0].cxc_codigo, c.number);
+        EXPECT_EQ(doc.advances[0].amount, Amount(c.amount));
+        EXPECT_EQ(doc.advances[0].maximum, Amount(c.maximum));
+        EXPECT_EQ(AppliedAdvanceTotal(doc), Amount(c.amount));
+    }
+    // The customer codes are compared trimmed; an empty location becomes the current one.
+    doc.clt_codigo = " O'NEIL ";
+    doc.advances.clear();
+    typeRow(0, "", "AN");
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, " 10 ", Amount("6000")); }), std::nullopt);
+    EXPECT_EQ(doc.advances[0].loc_codigo, "001");
+    EXPECT_EQ(doc.advances[0].amount, Amount("3000"));
+}
+
+TEST_P(InvoiceAdvances, TheNumberRefusesDocumentsThatCannotBeApplied)
+{
+    const struct {
+        const char* name;
+        QString type;
+        QString typed;
+        QString message;
+        AdvanceColumn column;
+    } cases[] = {
+        {"no such document", "AN", "99", "Este documento no existe.", AdvNumber},
+        {"no number", "AN", "1O", "Este documento no existe.", AdvNumber},
+        {"another customer's", "AN", "12", "Este documento no pertenece al cliente seleccionado en la factura.",
+         AdvNumber},
+        {"not active", "AN", "13", "Este documento no esta actualizado.", AdvNumber},
+        {"no balance", "AN", "14", "Este documento no tiene balance pendiente por aplicar.", AdvNumber},
+        {"no type yet", "", "10", "Debe especificar un tipo.", AdvType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.advances.clear();
+        typeRow(0, "001", c.type);
+        EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, c.typed, Amount("6000")); }),
+                  std::pair(c.message, c.column));
+        EXPECT_EQ(doc.advances[0].amount, Money()) << "nothing applied";
+        EXPECT_EQ(doc.advances[0].maximum, Money());
+    }
+    // An empty number cell is left without a check.
+    doc.advances.clear();
+    typeRow(0, "001", "");
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, "  ", Amount("6000")); }), std::nullopt);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+TEST_P(InvoiceAdvances, TheAppliedTotalNeverExceedsTheInvoiceTotal)
+{
+    // Advances of 3,000 and 5,000 on an invoice of 6,000: the second row takes what
+    // the first leaves, 3,000, though its document could give 5,000.
+    const Money invoice = Amount("6000");
+    typeRow(0, "001", "AN");
+    CheckAdvanceNumberLeave(ctx(), doc, 0, "10", invoice);
+    typeRow(1, "001", "AN");
+    CheckAdvanceNumberLeave(ctx(), doc, 1, "11", invoice);
+    EXPECT_EQ(doc.advances[1].amount, Amount("3000"));
+    EXPECT_EQ(doc.advances[1].maximum, Amount("5000"));
+    EXPECT_EQ(AppliedAdvanceTotal(doc), invoice);
+
+    // Typing the document's whole balance on the second row is lowered to the room left.
+    CheckAdvanceAmountLeave(doc, 1, "5,000.00", invoice);
+    EXPECT_EQ(doc.advances[1].amount, Amount("3000"));
+    // Less on the first row leaves more for the second.
+    CheckAdvanceAmountLeave(doc, 0, "1000", invoice);
+    CheckAdvanceAmountLeave(doc, 1, "5000", invoice);
+    EXPECT_EQ(doc.advances[1].amount, Amount("5000"));
+    EXPECT_EQ(AppliedAdvanceTotal(doc), invoice);
+
+    // With the invoice covered, a third document has nothing left to apply to.
+    typeRow(2, "002", "AN");
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 2, "15", invoice); }),
+              std::pair(QString("Los anticipos aplicados ya cubren el total facturado."), AdvNumber));
+    EXPECT_EQ(doc.advances[2].amount, Money());
+    EXPECT_EQ(AppliedAdvanceTotal(doc), invoice);
+}
+
+TEST_P(InvoiceAdvances, ADocumentIsAppliedOnce)
+{
+    typeRow(0, "001", "AN");
+    CheckAdvanceNumberLeave(ctx(), doc, 0, "10", Amount("9000"));
+    typeRow(1, "001", "AN");
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 1, "10", Amount("9000")); }),
+              std::pair(QString("Este documento ya esta aplicado en la factura."), AdvNumber));
+    EXPECT_EQ(AppliedAdvanceTotal(doc), Amount("3000"));
+    // Leaving the first row's number again re-reads its own document.
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, "10", Amount("9000")); }), std::nullopt);
+}
+
+TEST_P(InvoiceAdvances, TheAmount)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        const char* invoiceTotal;
+        std::optional<QString> refusal;
+        const char* kept;
+    } cases[] = {
+        {"within the balance", "1,500", "6000", std::nullopt, "1500"},
+        {"kept to cents", "2999.995", "6000", std::nullopt, "3000"},
+        {"the whole balance", "3000.00", "6000", std::nullopt, "3000"},
+        {"above the invoice total", "3000", "2500", std::nullopt, "2500"},
+        {"zero", "0", "6000", "Monto no valido.", "3000"},
+        {"negative", "-5", "6000", "Monto no valido.", "3000"},
+        {"no number", "abc", "6000", "Monto no valido.", "3000"},
+        {"above the balance", "3000.01", "6000",
+         "Este monto no puede ser mayor que el balance pendiente del documento.", "3000"},
+        {"empty cell", " ", "6000", std::nullopt, "3000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.advances.clear();
+        typeRow(0, "001", "AN");
+        CheckAdvanceNumberLeave(ctx(), doc, 0, "10", Amount("6000"));
+        const auto refusal = refusalOf([&] { CheckAdvanceAmountLeave(doc, 0, c.typed, Amount(c.invoiceTotal)); });
+        if (c.refusal)
+            EXPECT_EQ(refusal, std::pair(*c.refusal, AdvAmount));
+        else
+            EXPECT_EQ(refusal, std::nullopt);
+        EXPECT_EQ(doc.advances[0].amount, Amount(c.kept));
+    }
+}
+
+TEST_P(InvoiceAdvances, ARowIsCompleteWithTypeNumberAndAmount)
+{
+    AppliedAdvance full{"001", "AN", 10, Amount("100"), Amount("100")};
+    const struct {
+        const char* name;
+        AppliedAdvance row;
+        std::optional<std::pair<QString, AdvanceColumn>> refusal;
+    } cases[] = {
+        {"complete", full, std::nullopt},
+        {"no type", {"001", "", 10, Amount("100"), {}}, std::pair(QString("Debe tipo de documento."), AdvType)},
+        {"no number", {"001", "AN", 0, Amount("100"), {}},
+         std::pair(QString("Debe tipo de numero de documento."), AdvNumber)},
+        {"no amount", {"001", "AN", 10, Money(), {}}, std::pair(QString("Debe especificar un monto."), AdvAmount)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.advances = {full, c.row};
+        EXPECT_EQ(refusalOf([&] { CheckAdvanceRowComplete(doc, 1); }), c.refusal);
+    }
+}
+
+TEST_P(InvoiceAdvances, OpeningTheGridProposesTheFirstRow)
+{
+    EXPECT_THROW(CheckAdvancesMayOpen(Money()), Refusal);
+    EXPECT_THROW(CheckAdvancesMayOpen(Amount("-1")), Refusal);
+    EXPECT_NO_THROW(CheckAdvancesMayOpen(Amount("0.01")));
+
+    ProposeFirstAdvance(ctx(), doc);
+    ASSERT_EQ(doc.advances.size(), 1);
+    EXPECT_EQ(doc.advances[0].loc_codigo, "001");
+    EXPECT_EQ(doc.advances[0].tdo_codigo, "AN");
+    // A first row already begun keeps its location and type.
+    typeRow(0, "002", "XX");
+    ProposeFirstAdvance(ctx(), doc);
+    EXPECT_EQ(doc.advances[0].loc_codigo, "002");
+    EXPECT_EQ(doc.advances[0].tdo_codigo, "XX");
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceAdvances);
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "schema/SampleData.h"
+#include "schema/SampleTemplates.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+namespace quorbit::test {
+namespace {
+
+class SampleDatabase : public DatabaseTest {};
+
+TEST_P(SampleDatabase, StartUpFindsCompanyLocationAndInventoryType)
+{
+    const auto location = db().row(
+        "SELECT l.div_codigo, l.alm_default, l.loc_tipo_impresion, l.loc_ind_ncf, l.ambientetrabajo, c.gs_interfa "
+        "FROM localidades l "
+        "INNER JOIN usuarios_localidades ul ON ul.cia_codigo = l.cia_codigo AND ul.loc_codigo = l.loc_codigo "
+        "INNER JOIN companias c ON c.cia_codigo = l.cia_codigo "
+        "WHERE ul.usr_codigo = ?",
+        {""});
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(location->value("loc_tipo_impresion").toString(), "NOFISCAL");
+    EXPECT_EQ(location->value("loc_ind_ncf").toString(), "S");
+    EXPECT_EQ(location->value("ambientetrabajo").toString(), "TesteCF");
+    EXPECT_EQ(location->value("gs_interfa").toString(), "N");
+    EXPECT_TRUE(db().row("SELECT 1 FROM divisiones WHERE div_codigo = ?", {location->value("div_codigo")}).has_value());
+    EXPECT_TRUE(db().row("SELECT 1 FROM almacenes WHERE alm_codigo = ?", {location->value("alm_default")}).has_value());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tipos_inventario").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM companias WHERE LENGTH(cia_rnc) = 9").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios").toInt(), 0);
+}
+
+TEST_P(SampleDatabase, EveryDocumentTypeHasItsLocationSequence)
+{
+    const QStringList classes{"FT", "DV", "NC", "ND", "RI", "OI", "PF", "CV"};
+    for (const QString& cls : classes)
+        EXPECT_TRUE(db().row("SELECT 1 FROM tipos_documentos WHERE tdo_tipo = ?", {cls}).has_value()) << cls.toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tipos_documentos t WHERE NOT EXISTS (SELECT 1 FROM "
+                          "secuencia_documentos_loc s INNER JOIN localidades l ON l.cia_codigo = s.cia_codigo "
+                          "AND l.loc_codigo = s.loc_codigo WHERE s.cia_codigo = t.cia_codigo AND s.tdo_codigo = t.tdo_codigo)")
+                  .toInt(),
+              0);
+}
+
+TEST_P(SampleDatabase, ElectronicReceiptSequencesHaveNumbersLeft)
+{
+    for (const QString type : {"E31", "E32", "E34"}) {
+        SCOPED_TRACE(type.toStdString());
+        EXPECT_TRUE(db().row("SELECT 1 FROM comprobantes_fiscales WHERE ncf_codigo = ? AND ncf_estado = 'A'", {type}).has_value());
+        const auto seq = db().row("SELECT ncf_secuencia, ncf_secuencia_final, ncf_fecha_vence FROM clases_documentos "
+                                  "WHERE ncf_codigo = ?", {type});
+        ASSERT_TRUE(seq.has_value());
+        EXPECT_LT(seq->value("ncf_secuencia").toString().toInt(), seq->value("ncf_secuencia_final").toString().toInt());
+        EXPECT_GT(seq->value("ncf_fecha_vence").toDate(), QDate::currentDate());
+    }
+    // The cash customer named by the billing parameters exists.
+    EXPECT_TRUE(db().row("SELECT 1 FROM parametros_fac p INNER JOIN clientes c ON c.cia_codigo = p.cia_codigo "
+                         "AND c.clt_codigo = p.par_clt_codigo").has_value());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM articulos a INNER JOIN articulos_almacen s ON s.cia_codigo = a.cia_codigo "
+                          "AND s.tpi_codigo = a.tpi_codigo AND s.art_codigo = a.art_codigo "
+                          "WHERE s.ara_existencia > 0 AND a.art_porciento_itbis = 18").toInt(),
+              12);
+}
+
+TEST_P(SampleDatabase, CertificateOpensWithTheStoredPassword)
+{
+    const auto loc = db().row("SELECT rutaynombrecertificado, clavecertificado, certificado_fecha_vence FROM localidades");
+    ASSERT_TRUE(loc.has_value());
+    const QString path = loc->value("rutaynombrecertificado").toString();
+    const QByteArray password = loc->value("clavecertificado").toString().toUtf8();
+    EXPECT_GE(password.size(), 16);
+    EXPECT_GT(loc->value("certificado_fecha_vence").toDateTime(), QDateTime::currentDateTime());
+    if (GetParam() == Engine::PostgreSQL)
+        return;  // the template's certificate folder is gone; SQLite keeps its own
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray der = file.readAll();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, der.size());
+    ASSERT_NE(p12, nullptr);
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    EXPECT_EQ(PKCS12_parse(p12, "not the password", &key, &cert, nullptr), 0);
+    ASSERT_EQ(PKCS12_parse(p12, password.constData(), &key, &cert, nullptr), 1);
+    EXPECT_NE(key, nullptr);
+    EXPECT_NE(cert, nullptr);
+    EVP_PKEY_free(key);
+    X509_free(cert);
+    PKCS12_free(p12);
+}
+QUORBIT_ON_ALL_ENGINES(SampleDatabase);
+
+}  // namespace
+}  // namespace quorbit::test
+
+namespace quorbit::test {
+namespace {
+
+// The sample's note templates are written once and never over the business's own.
+TEST(SampleTemplates, WrittenWhenMissingAndNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath("files");
+    WriteSampleTemplates(folder);
+    for (const char* name : {"pagare notarial.rtf", "venta condicional.rtf"}) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.startsWith("{\\rtf1")) << name;
+        for (const char* placeholder : {"@cliente ", "@monto ", "@articulos ", "@balance ", "@montopagado "})
+            EXPECT_TRUE(text.contains(placeholder)) << name << " " << placeholder;
+    }
+    {
+        QFile own(QDir(folder).filePath("pagare notarial.rtf"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("{\\rtf1 propia}");
+    }
+    WriteSampleTemplates(folder);
+    QFile kept(QDir(folder).filePath("pagare notarial.rtf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\\rtf1 propia}"));
+}
+
+}  // namespace
+}  // namespace quorbit::test

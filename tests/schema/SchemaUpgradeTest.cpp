@@ -1,0 +1,324 @@
+#include "platform/Errors.h"
+#include "schema/BaseSchema.h"
+#include "schema/SchemaUpgrade.h"
+#include "support/TestDatabase.h"
+
+#include <QMap>
+#include <algorithm>
+#include <stdexcept>
+
+namespace quorbit::test {
+namespace {
+
+QStringList Sorted(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList BaseColumnNames(const QString& table)
+{
+    QStringList names;
+    for (const ColumnDef& c : BaseTable(table).columns)
+        names << c.name;
+    return Sorted(names);
+}
+
+// A value that a column of this type accepts, for the columns a row must have.
+QVariant SomeValue(const ColumnDef& column)
+{
+    switch (column.type) {
+    case ColumnType::Integer:
+    case ColumnType::BigInt:
+    case ColumnType::Money:
+    case ColumnType::Decimal:
+    case ColumnType::Float: return 1;
+    case ColumnType::Date:
+    case ColumnType::DateTime: return QDate(2026, 1, 15);
+    case ColumnType::Blob: return QByteArray("1");
+    default: return QStringLiteral("1");
+    }
+}
+
+class SchemaUpgradeTest : public DatabaseTest {
+protected:
+    Contents contents() const override { return Contents::Empty; }
+
+    // The database as an older version left it: the base schema without the
+    // upgrade's tables and columns. A table of which nothing is left is missing.
+    void createOlderSchema()
+    {
+        for (const TableDef& base : BaseTables()) {
+            if (UpgradeTables().contains(base.name))
+                continue;
+            TableDef older = base;
+            QStringList dropped;
+            for (const UpgradeColumn& c : UpgradeColumns())
+                if (c.table == base.name)
+                    dropped << c.column;
+            std::erase_if(older.columns, [&](const ColumnDef& c) { return dropped.contains(c.name); });
+            if (older.columns.empty())
+                continue;
+            const auto usesDropped = [&](const QStringList& columns) {
+                return std::any_of(columns.begin(), columns.end(), [&](const QString& c) { return dropped.contains(c); });
+            };
+            if (usesDropped(older.primaryKey))
+                older.primaryKey.clear();
+            std::erase_if(older.indexes, [&](const IndexDef& i) { return usesDropped(i.columns); });
+            m_older.push_back(older);
+        }
+        CreateMissingTables(db(), m_older);
+    }
+
+    bool inOlderSchema(const QString& table) const
+    {
+        return std::any_of(m_older.begin(), m_older.end(), [&](const TableDef& t) { return t.name == table; });
+    }
+
+    // Inserts a row into a table of the older schema: the values given, and some
+    // value in every other column that may not be empty.
+    void insertRow(const QString& table, const Row& values)
+    {
+        const TableDef& def = olderTable(table);
+        Row row = values;
+        for (const ColumnDef& c : def.columns)
+            if ((c.notNull || def.primaryKey.contains(c.name)) && !row.contains(c.name))
+                row.insert(c.name, SomeValue(c));
+        db().insert(def, row);
+    }
+
+    const TableDef& olderTable(const QString& table) const
+    {
+        for (const TableDef& t : m_older)
+            if (t.name == table)
+                return t;
+        throw std::invalid_argument(table.toStdString());
+    }
+
+    // Tables and columns of the tables the upgrade knows.
+    QMap<QString, QStringList> catalogue()
+    {
+        QMap<QString, QStringList> columns;
+        for (const QString& table : UpgradeTables())
+            columns[table] = Sorted(db().tableColumns(table));
+        for (const UpgradeColumn& c : UpgradeColumns())
+            columns[c.table] = Sorted(db().tableColumns(c.table));
+        return columns;
+    }
+
+    QVariant value(const QString& table, const QString& column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2").arg(column, table));
+    }
+
+    void expectOnlyCatalogueReads()
+    {
+        const auto before = catalogue();
+        const quint64 statements = db().statementsRun();
+        UpgradeDatabaseSchema(db());
+        EXPECT_EQ(db().statementsRun() - statements, quint64(UpgradeTables().size() + UpgradeColumns().size()));
+        EXPECT_EQ(catalogue(), before);
+    }
+
+    std::vector<TableDef> m_older;
+};
+
+TEST_P(SchemaUpgradeTest, OlderDatabaseGetsExactlyWhatIsMissing)
+{
+    createOlderSchema();
+    ASSERT_FALSE(inOlderSchema(QStringLiteral("facturas_cxc")));
+    UpgradeDatabaseSchema(db());
+
+    QMap<QString, QStringList> expected;
+    for (const QString& table : UpgradeTables())
+        expected[table] = BaseColumnNames(table);
+    for (const UpgradeColumn& c : UpgradeColumns()) {
+        expected[c.table] = BaseColumnNames(c.table);
+        // A table missing altogether starts with the company code, then gets the
+        // upgrade's columns one by one.
+        if (!inOlderSchema(c.table) && !UpgradeTables().contains(c.table))
+            expected[c.table] = Sorted(expected[c.table] << QStringLiteral("cia_codigo"));
+    }
+    EXPECT_EQ(catalogue(), expected);
+    EXPECT_EQ(catalogue()[QStringLiteral("facturas_cxc")],
+              Sorted({"cia_codigo", "fcc_porciento_interes", "fcc_total_interes", "fcc_subtotal", "fcc_gracia"}));
+
+    // The new tables are the base schema's, keys included.
+    const QString insertId = QStringLiteral("INSERT INTO id (campoid, secuencia) VALUES (?, ?)");
+    db().execute(insertId, {"FACTURA", 1});
+    EXPECT_THROW(db().execute(insertId, {"FACTURA", 2}), DatabaseError);
+}
+
+TEST_P(SchemaUpgradeTest, NewColumnsGetTheirStartingValues)
+{
+    createOlderSchema();
+    for (const char* table : {"companias", "formas_pago", "parametros_inv", "localidades",
+                              "clientes", "parametros_cxc", "parametros_fac", "parametro_caja", "condiciones_pago",
+                              "secuencia_documentos_loc", "usuarios_localidades", "usuarios"})
+        insertRow(table, {});
+    insertRow(QStringLiteral("parametros_con"), {{"cat_descto_ventas", "4105"}});
+    UpgradeDatabaseSchema(db());
+
+    const struct {
+        const char* table;
+        const char* column;
+        QVariant expected;  // a number, a text, or invalid for NULL
+    } cases[] = {
+        {"companias", "cia_frecuencia_envio", 2},
+        {"companias", "cia_pago_intertienda", "S"},
+        {"companias", "gs_interfa", {}},
+        {"formas_pago", "fpa_ind_fiscal", "S"},
+        {"formas_pago", "fpa_ind_adm", "S"},
+        {"formas_pago", "fpa_tipo", {}},
+        {"parametros_inv", "par_sugerir_precio", "S"},
+        {"localidades", "loc_venta_minima", 0},
+        {"localidades", "loc_venta_maxima", 0},
+        {"parametros_con", "cat_descuento_recibos", "4105"},
+        {"parametros_con", "cat_descto_ventas_credito", "4105"},
+        {"clientes", "clt_recibe_notificacion", "N"},
+        {"parametros_cxc", "dias_gracia_acuerdo", 10},
+        {"parametros_fac", "par_base_itbis_tarjeta", "Neto"},
+        {"parametros_fac", "par_imprimir_fpaft", "N"},
+        {"parametros_fac", "requiere_acuerdo_factura", "N"},
+        {"parametros_fac", "par_descuento_sobre_precio", {}},
+        {"parametros_fac", "par_margen_facturacion", {}},
+        {"parametro_caja", "par_show_ftcredito", "S"},
+        {"parametro_caja", "par_dia_turno", "N"},
+        {"condiciones_pago", "cpa_aplica_interes", "S"},
+        {"secuencia_documentos_loc", "impresora_pordefecto", ""},
+        {"usuarios_localidades", "usr_factura_credito", "S"},
+        {"usuarios_localidades", "usr_factura_contado", "S"},
+        {"usuarios_localidades", "usr_recibo_ingreso", "S"},
+        {"usuarios_localidades", "usr_recibo_inicial", "S"},
+        {"usuarios", "usr_cerrar_caja", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const QVariant v = value(c.table, c.column);
+        if (!c.expected.isValid())
+            EXPECT_TRUE(v.isNull());
+        else if (c.expected.typeId() == QMetaType::Int)
+            EXPECT_EQ((Row{{"v", v}}.integer("v")), c.expected.toInt());
+        else {
+            EXPECT_FALSE(v.isNull());
+            EXPECT_EQ(v.toString(), c.expected.toString());
+        }
+    }
+}
+
+TEST_P(SchemaUpgradeTest, DivisionsTakeTheLateFeeOfTheirOwnCompany)
+{
+    createOlderSchema();
+    const struct {
+        const char* company;
+        const char* percent;
+        int graceDays;
+    } companies[] = {{"01", "5.25", 10}, {"02", "3.50", 4}};
+    for (const auto& c : companies)
+        insertRow(QStringLiteral("parametros_cxc"),
+                  {{"cia_codigo", c.company}, {"par_cargos", c.percent}, {"par_cargos_gracia", c.graceDays}});
+    for (const auto& [company, division] : {std::pair{"01", "A"}, {"01", "B"}, {"02", "A"}})
+        insertRow(QStringLiteral("divisiones"), {{"cia_codigo", company}, {"div_codigo", division}});
+
+    UpgradeDatabaseSchema(db());
+    const QString read = QStringLiteral("SELECT div_porciento_mora, div_diasgracia_mora FROM divisiones "
+                                        "WHERE cia_codigo = ? AND div_codigo = ?");
+    const struct {
+        const char* company;
+        const char* division;
+        const char* percent;
+        int graceDays;
+    } expected[] = {{"01", "A", "5.25", 10}, {"01", "B", "5.25", 10}, {"02", "A", "3.50", 4}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(std::string(e.company) + "/" + e.division);
+        const std::optional<Row> r = db().row(read, {e.company, e.division});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->money("div_porciento_mora"), Money::parse(e.percent));
+        EXPECT_EQ(r->integer("div_diasgracia_mora"), e.graceDays);
+    }
+
+    // Once the columns exist, a division keeps its own values.
+    db().execute("UPDATE divisiones SET div_porciento_mora = 7, div_diasgracia_mora = 2 WHERE cia_codigo = '01' "
+                 "AND div_codigo = 'A'");
+    UpgradeDatabaseSchema(db());
+    const std::optional<Row> r = db().row(read, {"01", "A"});
+    EXPECT_EQ(r->money("div_porciento_mora"), Money::parse("7"));
+    EXPECT_EQ(r->integer("div_diasgracia_mora"), 2);
+}
+
+TEST_P(SchemaUpgradeTest, ColumnSpelledInCapitalsCountsAsPresent)
+{
+    createOlderSchema();
+    db().exec("ALTER TABLE localidades ADD " + db().dialect().quoteIdentifier("SubirXML") + " VARCHAR(1)");
+    UpgradeDatabaseSchema(db());
+    EXPECT_EQ(db().tableColumns("localidades").count("subirxml"), 1);
+}
+
+// A table that exists but refuses the new column is not taken for a missing one:
+// the upgrade stops with the database's own error, and what it did before stays.
+TEST_P(SchemaUpgradeTest, FailedColumnOfAnExistingTableStopsWithTheDatabasesError)
+{
+    createOlderSchema();
+    db().exec("DROP TABLE caja");
+    db().exec("CREATE VIEW caja AS SELECT cia_codigo FROM companias");
+    QString expected;
+    try {
+        db().exec("ALTER TABLE caja ADD caj_ind_cajachica VARCHAR(1)");
+    } catch (const DatabaseError& e) {
+        expected = e.text();
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    try {
+        UpgradeDatabaseSchema(db());
+        ADD_FAILURE() << "the upgrade went through";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.text(), expected);
+    }
+    EXPECT_EQ(db().tableColumns("caja"), QStringList{"cia_codigo"});
+    EXPECT_TRUE(db().hasColumn("facturas_cxc_detalle", "fcd_interes"));  // listed before caja's column
+    EXPECT_FALSE(db().hasColumn("conduces", "con_ind_impreso"));         // listed after it
+}
+
+// A column whose starting value fails is not left behind empty: the next run adds it
+// and gives the value.
+TEST_P(SchemaUpgradeTest, ColumnWhoseStartingValueFailsIsAddedByTheNextRun)
+{
+    createOlderSchema();
+    db().exec("DROP TABLE parametros_con");
+    db().exec("CREATE TABLE parametros_con (cia_codigo VARCHAR(20))");
+    db().execute("INSERT INTO parametros_con (cia_codigo) VALUES (?)", {"01"});
+    EXPECT_THROW(UpgradeDatabaseSchema(db()), DatabaseError);  // copies a column it lacks
+    EXPECT_TRUE(db().hasColumn("parametros_con", "cat_intereses_percibidos"));
+    EXPECT_FALSE(db().hasColumn("parametros_con", "cat_descuento_recibos"));
+
+    db().exec("ALTER TABLE parametros_con ADD cat_descto_ventas VARCHAR(20)");
+    db().execute("UPDATE parametros_con SET cat_descto_ventas = ?", {"4105"});
+    UpgradeDatabaseSchema(db());
+    EXPECT_EQ(value("parametros_con", "cat_descuento_recibos").toString(), "4105");
+    EXPECT_EQ(value("parametros_con", "cat_descto_ventas_credito").toString(), "4105");
+}
+
+// On a database that has everything, the upgrade reads the catalogue once per table
+// and column and changes nothing.
+TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
+{
+    createOlderSchema();
+    insertRow(QStringLiteral("companias"), {});
+    UpgradeDatabaseSchema(db());
+    db().execute("UPDATE companias SET cia_frecuencia_envio = 7");
+
+    expectOnlyCatalogueReads();
+    EXPECT_EQ(value("companias", "cia_frecuencia_envio").toInt(), 7);
+}
+
+TEST_P(SchemaUpgradeTest, DatabaseOfThisVersionIsLeftAsItIs)
+{
+    CreateBaseSchema(db());
+    expectOnlyCatalogueReads();
+}
+
+QUORBIT_ON_ALL_ENGINES(SchemaUpgradeTest);
+
+}  // namespace
+}  // namespace quorbit::test
