@@ -10,6 +10,7 @@
 #include "session/DataModule.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
+#include "posting/InvoiceAccountingEntries.h"
 #include "posting/InvoicePostingSteps.h"
 #include "session/ModuleParameters.h"
 #include "session/TextHelpers.h"

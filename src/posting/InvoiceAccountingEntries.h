@@ -6,8 +6,7 @@
 #include <QDate>
 #include <QString>
 
-// The journal entry an invoice carries (facturas_detalle_contable). The building
-// routines are declared with the posting stages (InvoicePostingSteps.h).
+// The journal entry an invoice carries (facturas_detalle_contable).
 
 namespace quorbit {
 
@@ -26,5 +25,12 @@ struct InvoiceEntryKey {
 // account would leave the entry unbalanced in the ledger.
 void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, int item, const QString& account,
                                 const QString& accountName, Money debit, Money credit);
+
+// The invoice's accounting lines, written by the save when the document type asks
+// for them; the financing's lines, written by the posting.
+void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
+                                   const QString& documentType, qint64 number);
+bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
+                                     const QString& documentType, qint64 number);
 
 }  // namespace quorbit

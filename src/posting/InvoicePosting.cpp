@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
+#include "posting/InvoiceAccountingEntries.h"
 #include "posting/InvoiceReceivables.h"
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"

@@ -65,12 +65,4 @@ void SettlePendingAdvances(SessionContext ctx, PostingContext& pc);
 // payment of the invoice that names a bank account.
 void PostBankTransactions(SessionContext ctx, PostingContext& pc);
 
-// The invoice's accounting lines (facturas_detalle_contable), written by the save
-// when the document type asks for them; the financing's lines, written by the posting.
-// Both are in InvoiceAccountingEntries.cpp.
-void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
-                                   const QString& documentType, qint64 number);
-bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
-                                     const QString& documentType, qint64 number);
-
 }  // namespace quorbit

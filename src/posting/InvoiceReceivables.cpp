@@ -1,6 +1,7 @@
 #include "posting/InvoiceReceivables.h"
 
 #include "platform/Errors.h"
+#include "posting/InvoiceAccountingEntries.h"
 #include "schema/BaseSchema.h"
 #include "session/TextHelpers.h"
 
