@@ -1,10 +1,9 @@
 #include "ecf/SigningService.h"
 
-#include "ecf_model/XmlDocument.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <libxml/parser.h>
@@ -28,7 +27,6 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
-#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -413,27 +411,10 @@ QByteArray spliced(const QByteArray& original, xmlNode* root, const QByteArray& 
 
 void writeInPlace(const QString& path, const QByteArray& bytes)
 {
-    // Written beside the file and renamed over it: a failure leaves the file as it was.
-    QSaveFile file(path);
-    auto fail = [&](int systemError) {
-        const QString reason = ecf_model::FileWriteFailureReason(file.error(), systemError, file.errorString());
-        file.cancelWriting();
+    // A failure leaves the file as it was.
+    if (const std::optional<QString> failure = WriteFileAtomically(path, bytes))
         throw EcfSigningError(QStringLiteral("No se pudo escribir el archivo firmado \"%1\": %2")
-                                  .arg(native(path), reason));
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        fail(errno);
-    errno = 0;
-    if (file.write(bytes) != bytes.size())
-        fail(errno);
-    // Flushed before the commit, which renames even when its own flush fails.
-    errno = 0;
-    if (!file.flush())
-        fail(errno);
-    errno = 0;
-    if (!file.commit())
-        fail(errno);
+                                  .arg(native(path), *failure));
 }
 
 }  // namespace

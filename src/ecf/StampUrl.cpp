@@ -1,19 +1,17 @@
 #include "ecf/StampUrl.h"
 
 #include "ecf/EcfFiles.h"
-#include "ecf_model/XmlDocument.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "session/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cerrno>
 #include <memory>
 
 namespace quorbit {
@@ -126,25 +124,9 @@ void WriteEcfUrlFile(const QString& folder, const QString& stampUrl, const QStri
                          + oneLine(message) + QStringLiteral("\r\n");
     const QByteArray bytes = encoder.encode(text);
 
-    // Rewritten whole, beside the old file and renamed over it.
-    QSaveFile file(path);
-    auto fail = [&](int systemError) {
-        const QString reason = ecf_model::FileWriteFailureReason(file.error(), systemError, file.errorString());
-        file.cancelWriting();
-        throw UserError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2").arg(native(path), reason));
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        fail(errno);
-    errno = 0;
-    if (file.write(bytes) != bytes.size())
-        fail(errno);
-    errno = 0;
-    if (!file.flush())
-        fail(errno);
-    errno = 0;
-    if (!file.commit())
-        fail(errno);
+    // Rewritten whole, or left as it was.
+    if (const std::optional<QString> failure = WriteFileAtomically(path, bytes))
+        throw UserError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2").arg(native(path), *failure));
 }
 
 }  // namespace quorbit

@@ -1,12 +1,12 @@
 #include "net/CompanionUpdate.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QTemporaryDir>
 
@@ -266,11 +266,9 @@ void InstallCompanionProgram(const QString& packagePath, const QString& targetPa
     const QFileInfo target(targetPath);
     if (!QDir().mkpath(target.absolutePath()))
         throw UserError(QStringLiteral("No se pudo crear la carpeta %1.").arg(target.absolutePath()));
-    // QSaveFile writes beside the target and renames over it on commit; a failure
-    // removes its temporary file and leaves the old program in place.
-    QSaveFile out(target.absoluteFilePath());
-    if (!out.open(QIODevice::WriteOnly) || out.write(program) != program.size() || !out.commit())
-        throw UserError(QStringLiteral("No se pudo instalar %1: %2").arg(target.absoluteFilePath(), out.errorString()));
+    // A failure leaves the old program in place.
+    if (const std::optional<QString> failure = WriteFileAtomically(target.absoluteFilePath(), program))
+        throw UserError(QStringLiteral("No se pudo instalar %1: %2").arg(target.absoluteFilePath(), *failure));
 }
 
 QString CompanionProgramPath()

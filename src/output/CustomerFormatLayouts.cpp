@@ -603,28 +603,7 @@ CustomerFormatInvoice LoadCustomerFormatInvoice(SessionContext ctx, const QStrin
 
     CustomerFormatInvoice inv;
     inv.invoice = std::move(*printed);
-    Row& header = inv.invoice.header;
-    // The columns only these formats print, besides those of the printed invoice.
-    const std::optional<Row> extra = ctx.db.row(
-        QStringLiteral("SELECT loc.loc_fax, loc.loc_email, loc.loc_logo, cia.cia_email, tdo.tdo_ind_logo, "
-                       "       ven.ven_nombre, cpa.cpa_descripcion, ncf.ncf_descripcion, cld.ncf_fecha_vence "
-                       "  FROM facturas fac "
-                       "  LEFT JOIN localidades loc ON loc.cia_codigo = fac.cia_codigo AND loc.loc_codigo = fac.loc_codigo "
-                       "  LEFT JOIN companias cia ON cia.cia_codigo = fac.cia_codigo "
-                       "  LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo "
-                       "                                AND tdo.tdo_codigo = fac.tdo_codigo "
-                       "  LEFT JOIN vendedores ven ON ven.cia_codigo = fac.cia_codigo AND ven.ven_codigo = fac.ven_codigo "
-                       "  LEFT JOIN condiciones_pago cpa ON cpa.cia_codigo = fac.cia_codigo "
-                       "                                AND cpa.cpa_codigo = fac.cpa_codigo "
-                       "  LEFT JOIN comprobantes_fiscales ncf ON ncf.cia_codigo = fac.cia_codigo "
-                       "                                     AND ncf.ncf_codigo = fac.ncf_codigo "
-                       "  LEFT JOIN clases_documentos cld ON cld.cia_codigo = fac.cia_codigo AND cld.cld_codigo = ? "
-                       "                                 AND cld.ncf_codigo = fac.ncf_codigo "
-                       " WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
-        {QStringLiteral("FT"), s.CurrentCompany, s.CurrentLocation, documentType, number});
-    if (extra)
-        for (auto it = extra->begin(); it != extra->end(); ++it)
-            header.insert(it.key(), it.value());
+    const Row& header = inv.invoice.header;
 
     QString masterName;
     if (inv.invoice.customer)

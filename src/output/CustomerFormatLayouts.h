@@ -15,10 +15,8 @@ namespace quorbit {
 // invoice with the customer's open balance by age) and formato0004 (company and
 // location heading, totals in the invoice's currency and the e-CF QR code).
 
-// Everything both formats print of one saved invoice. The header row holds, besides
-// the columns of PrintedInvoice, loc_fax, loc_email, loc_logo, cia_email,
-// tdo_ind_logo, ven_nombre, cpa_descripcion, ncf_descripcion and the class 'FT'
-// ncf_fecha_vence of the invoice's fiscal receipt type.
+// Everything both formats print of one saved invoice (its header row with the
+// columns of PrintedInvoice).
 struct CustomerFormatInvoice {
     PrintedInvoice invoice;
     // The name as the invoice screen shows it (its customer edit): the walk-in name,

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "output/LayoutComponents.h"
+#include "output/PrintedInvoice.h"
 #include "platform/Errors.h"
 #include "session/CodeLookups.h"
 
@@ -712,31 +713,11 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
-    const QVariantList key{s.CurrentCompany, s.CurrentLocation, documentType, number};
-    std::optional<Row> head = db.row(
-        QStringLiteral(
-            "SELECT fac.*, cia.cia_descripcion, cia.cia_rnc, cia.cia_slogan, cia.cia_email, loc.loc_descripcion, "
-            "loc.loc_direccion, loc.loc_telefono, loc.loc_fax, loc.loc_rnc, loc.loc_logo, loc.loc_slogan, "
-            "loc.loc_email, dv.div_vence_ncf, ven.ven_nombre, cpa.cpa_descripcion, cpa.cpa_dias, ncf.ncf_descripcion, "
-            "cld.ncf_fecha_vence, tdo.tdo_formato, tdo.tdo_descripcion, tdo.tdo_msg_pie_pagina, tdo.tdo_vista_previa, "
-            "tdo.tdo_presentar_desglose, tdo.tdo_ind_ncf, tdo.tdo_ind_encabezados, tdo.tdo_msg_encabezado, "
-            "tdo.tdo_ind_logo, tdo.tdo_formato_impresion, tdo.tdo_modelo_impresion, tdo.tdo_autorizar, "
-            "tdo.tdo_autorizar_imprimir, tdo.tdo_afecta_cxc "
-            "FROM facturas fac "
-            "LEFT JOIN companias cia ON cia.cia_codigo = fac.cia_codigo "
-            "LEFT JOIN localidades loc ON loc.cia_codigo = fac.cia_codigo AND loc.loc_codigo = fac.loc_codigo "
-            "LEFT JOIN divisiones dv ON dv.cia_codigo = loc.cia_codigo AND dv.div_codigo = loc.div_codigo "
-            "LEFT JOIN vendedores ven ON ven.cia_codigo = fac.cia_codigo AND ven.ven_codigo = fac.ven_codigo "
-            "LEFT JOIN condiciones_pago cpa ON cpa.cia_codigo = fac.cia_codigo AND cpa.cpa_codigo = fac.cpa_codigo "
-            "LEFT JOIN comprobantes_fiscales ncf ON ncf.cia_codigo = fac.cia_codigo "
-            "AND ncf.ncf_codigo = fac.ncf_codigo "
-            "LEFT JOIN clases_documentos cld ON cld.cia_codigo = fac.cia_codigo AND cld.cld_codigo = ? "
-            "AND cld.ncf_codigo = fac.ncf_codigo "
-            "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = fac.tdo_codigo "
-            "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
-        QVariantList{QStringLiteral("FT")} + key);
-    if (!head)
+    std::optional<PrintedInvoice> printed =
+        LoadPrintedInvoice(db, s.CurrentCompany, s.CurrentLocation, documentType, number);
+    if (!printed)
         throw UserError(QStringLiteral("Transacción no encontrada.!"));
+    Row& head = printed->header;
 
     LetterInvoice inv;
     inv.company = s.CurrentCompany;
@@ -744,24 +725,11 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
     inv.documentType = documentType;
     inv.number = number;
     inv.screen = screen;
-    const QDate date = head->date(QStringLiteral("fac_fecha"));
-    head->insert(QStringLiteral("fac_fecha_vence"), date.addDays(head->integer(QStringLiteral("cpa_dias"))));
-    inv.header = *head;
+    const QDate date = head.date(QStringLiteral("fac_fecha"));
+    head.insert(QStringLiteral("fac_fecha_vence"), date.addDays(head.integer(QStringLiteral("cpa_dias"))));
+    inv.header = head;
 
-    for (const Row& line : db.rows(
-             QStringLiteral("SELECT dfa.*, dfa.ven_comision AS art_comision, dfa.alm_codigo AS alm_detalle, "
-                            "art.art_descripcion, art.art_referencia, art.art_ind_impuesto, "
-                            "art.art_porciento_itbis AS art_itbis, art.art_controla_existencia, "
-                            "art.art_porciento_estandar, lin.lin_descripcion, unm.unm_descripcion "
-                            "FROM facturas_detalle dfa "
-                            "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo "
-                            "AND art.tpi_codigo = dfa.tpi_codigo AND art.art_codigo = dfa.art_codigo "
-                            "LEFT JOIN lineas lin ON lin.cia_codigo = dfa.cia_codigo "
-                            "AND lin.lin_codigo = dfa.lin_codigo "
-                            "LEFT JOIN unidades_medidas unm ON unm.unm_codigo = dfa.unm_codigo "
-                            "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? "
-                            "AND dfa.fac_codigo = ? ORDER BY dfa.dfa_item"),
-             key)) {
+    for (const Row& line : printed->lines) {
         // Columns the header and the line share keep the header's value; the line's
         // warehouse is read as alm_codigo_1.
         Row row = inv.header;
@@ -777,26 +745,16 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
         inv.rows.append(row);
     }
 
-    inv.payments = db.rows(QStringLiteral("SELECT ffp.*, fp.fpa_descripcion "
-                                          "FROM facturas_formas_pago ffp "
-                                          "LEFT JOIN formas_pago fp ON fp.cia_codigo = ffp.cia_codigo "
-                                          "AND fp.fpa_codigo = ffp.fpa_codigo "
-                                          "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? "
-                                          "AND ffp.fac_codigo = ? "
-                                          "AND (ffp.fpa_estado IS NULL OR ffp.fpa_estado NOT IN (?, ?)) "
-                                          "ORDER BY ffp.fpa_item"),
-                           key + QVariantList{QStringLiteral("N"), QStringLiteral("R")});
-    inv.walkIn = db.row(QStringLiteral("SELECT * FROM facturas_clientes_contado "
-                                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-                        key);
-    const QString customerCode = head->text(QStringLiteral("clt_codigo"));
-    inv.customer = db.row(QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-                          {s.CurrentCompany, customerCode});
+    inv.payments = printed->payments;
+    inv.walkIn = printed->walkInCustomer;
+    const QString customerCode = head.text(QStringLiteral("clt_codigo"));
+    inv.customer = printed->customer;
+    const QVariantList key{s.CurrentCompany, s.CurrentLocation, documentType, number};
     inv.instalments = db.row(QStringLiteral("SELECT * FROM facturas_desglose WHERE cia_codigo = ? AND loc_codigo = ? "
                                             "AND tdo_codigo = ? AND fac_codigo = ?"),
                              key);
 
-    const bool credit = isS(head->text(QStringLiteral("tdo_afecta_cxc")));
+    const bool credit = isS(head.text(QStringLiteral("tdo_afecta_cxc")));
     if (layout == LetterLayout::Report1 && !credit && inv.walkIn
         && inv.walkIn->text(QStringLiteral("clt_cedula")).trimmed().isEmpty()) {
         const LookupResult found = FindCustomer(ctx, customerCode, !screen.reissueScreen);
@@ -813,7 +771,7 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
     }
     if (screen.locationIssuesEcf)
         inv.ecfState = StampValuesOf(OpenEcfEstado(ctx, documentType, number));
-    inv.creatorName = FindUser(ctx, head->text(QStringLiteral("usr_codigo_add"))).text;
+    inv.creatorName = FindUser(ctx, head.text(QStringLiteral("usr_codigo_add"))).text;
     inv.printedAt = QDateTime::currentDateTime();
     return inv;
 }

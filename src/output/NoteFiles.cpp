@@ -1,11 +1,11 @@
 #include "output/NoteFiles.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace quorbit {
 
@@ -62,19 +62,9 @@ NoteFiles FinancingContractFiles(SessionContext ctx, const QString& documentType
 
 void WriteNoteFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    if (const std::optional<QString> failure = WriteFileAtomically(path, bytes))
         throw UserError(QStringLiteral("No se pudo guardar el documento \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail();
-    if (!file.commit())
-        fail();
+                            .arg(QDir::toNativeSeparators(path), *failure));
 }
 
 }  // namespace quorbit

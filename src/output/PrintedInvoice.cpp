@@ -10,42 +10,55 @@ std::optional<PrintedInvoice> LoadPrintedInvoice(Database& db, const QString& co
     const QVariantList key{company, location, documentType, number};
     const auto header = db.row(
         QStringLiteral(
-            "SELECT f.*, t.tdo_descripcion, t.tdo_ind_encabezados, t.tdo_ind_ncf, t.tdo_msg_pie_pagina, "
-            "       t.tdo_formato, c.cia_descripcion, c.cia_slogan, c.cia_rnc, l.loc_descripcion, "
-            "       l.loc_direccion, l.loc_telefono, l.loc_rnc "
-            "  FROM facturas f "
-            "  LEFT JOIN tipos_documentos t ON t.cia_codigo = f.cia_codigo AND t.tdo_codigo = f.tdo_codigo "
-            "  LEFT JOIN companias c ON c.cia_codigo = f.cia_codigo "
-            "  LEFT JOIN localidades l ON l.cia_codigo = f.cia_codigo AND l.loc_codigo = f.loc_codigo "
-            " WHERE f.cia_codigo = ? AND f.loc_codigo = ? AND f.tdo_codigo = ? AND f.fac_codigo = ?"),
-        key);
+            "SELECT fac.*, cia.cia_descripcion, cia.cia_rnc, cia.cia_slogan, cia.cia_email, loc.loc_descripcion, "
+            "loc.loc_direccion, loc.loc_telefono, loc.loc_fax, loc.loc_rnc, loc.loc_logo, loc.loc_slogan, "
+            "loc.loc_email, dv.div_vence_ncf, ven.ven_nombre, cpa.cpa_descripcion, cpa.cpa_dias, ncf.ncf_descripcion, "
+            "cld.ncf_fecha_vence, tdo.tdo_formato, tdo.tdo_descripcion, tdo.tdo_msg_pie_pagina, tdo.tdo_vista_previa, "
+            "tdo.tdo_presentar_desglose, tdo.tdo_ind_ncf, tdo.tdo_ind_encabezados, tdo.tdo_msg_encabezado, "
+            "tdo.tdo_ind_logo, tdo.tdo_formato_impresion, tdo.tdo_modelo_impresion, tdo.tdo_autorizar, "
+            "tdo.tdo_autorizar_imprimir, tdo.tdo_afecta_cxc "
+            "FROM facturas fac "
+            "LEFT JOIN companias cia ON cia.cia_codigo = fac.cia_codigo "
+            "LEFT JOIN localidades loc ON loc.cia_codigo = fac.cia_codigo AND loc.loc_codigo = fac.loc_codigo "
+            "LEFT JOIN divisiones dv ON dv.cia_codigo = loc.cia_codigo AND dv.div_codigo = loc.div_codigo "
+            "LEFT JOIN vendedores ven ON ven.cia_codigo = fac.cia_codigo AND ven.ven_codigo = fac.ven_codigo "
+            "LEFT JOIN condiciones_pago cpa ON cpa.cia_codigo = fac.cia_codigo AND cpa.cpa_codigo = fac.cpa_codigo "
+            "LEFT JOIN comprobantes_fiscales ncf ON ncf.cia_codigo = fac.cia_codigo "
+            "AND ncf.ncf_codigo = fac.ncf_codigo "
+            "LEFT JOIN clases_documentos cld ON cld.cia_codigo = fac.cia_codigo AND cld.cld_codigo = ? "
+            "AND cld.ncf_codigo = fac.ncf_codigo "
+            "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = fac.tdo_codigo "
+            "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
+        QVariantList{QStringLiteral("FT")} + key);
     if (!header)
         return std::nullopt;
     PrintedInvoice invoice;
     invoice.header = *header;
     invoice.lines = db.rows(
-        QStringLiteral("SELECT d.*, a.art_descripcion, a.art_referencia, a.art_itbis "
-                       "  FROM facturas_detalle d "
-                       "  LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = d.tpi_codigo "
-                       "                       AND a.art_codigo = d.art_codigo "
-                       " WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ? "
-                       " ORDER BY d.dfa_item"),
+        QStringLiteral("SELECT dfa.*, art.art_descripcion, art.art_referencia, art.art_itbis, lin.lin_descripcion, "
+                       "unm.unm_descripcion "
+                       "FROM facturas_detalle dfa "
+                       "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo "
+                       "AND art.tpi_codigo = dfa.tpi_codigo AND art.art_codigo = dfa.art_codigo "
+                       "LEFT JOIN lineas lin ON lin.cia_codigo = dfa.cia_codigo AND lin.lin_codigo = dfa.lin_codigo "
+                       "LEFT JOIN unidades_medidas unm ON unm.unm_codigo = dfa.unm_codigo "
+                       "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? "
+                       "AND dfa.fac_codigo = ? ORDER BY dfa.dfa_item"),
         key);
     invoice.payments = db.rows(
-        QStringLiteral("SELECT p.fpa_codigo, p.fpa_monto, m.fpa_descripcion, m.fpa_tipo_impresion_fiscal "
-                       "  FROM facturas_formas_pago p "
-                       "  LEFT JOIN formas_pago m ON m.cia_codigo = p.cia_codigo AND m.fpa_codigo = p.fpa_codigo "
-                       " WHERE p.cia_codigo = ? AND p.loc_codigo = ? AND p.tdo_codigo = ? AND p.fac_codigo = ? "
-                       "   AND COALESCE(p.fpa_estado, '') NOT IN ('N', 'R') "
-                       " ORDER BY p.fpa_item"),
-        key);
+        QStringLiteral("SELECT ffp.*, fp.fpa_descripcion, fp.fpa_tipo_impresion_fiscal "
+                       "FROM facturas_formas_pago ffp "
+                       "LEFT JOIN formas_pago fp ON fp.cia_codigo = ffp.cia_codigo AND fp.fpa_codigo = ffp.fpa_codigo "
+                       "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? AND ffp.fac_codigo = ? "
+                       "AND (ffp.fpa_estado IS NULL OR ffp.fpa_estado NOT IN (?, ?)) "
+                       "ORDER BY ffp.fpa_item"),
+        key + QVariantList{QStringLiteral("N"), QStringLiteral("R")});
     invoice.walkInCustomer = db.row(
-        QStringLiteral("SELECT clt_nombres, clt_direccion, clt_telefono, clt_cedula FROM facturas_clientes_contado "
-                       " WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+        QStringLiteral("SELECT * FROM facturas_clientes_contado "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
         key);
-    invoice.customer = db.row(
-        QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-        {company, header->text("clt_codigo")});
+    invoice.customer = db.row(QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
+                              {company, header->text("clt_codigo")});
     return invoice;
 }
 

@@ -10,11 +10,14 @@ namespace quorbit {
 
 class Database;
 
-// A stored invoice as the printouts read it: the header (every column of facturas
-// with the company's, location's and document type's columns that the printouts
-// print), the lines in dfa_item order with their article, the payment rows that
-// count (fpa_estado neither 'N' nor 'R') with their method, the walk-in customer row
-// and the registered customer row. Rows keep the database's column names.
+// A stored invoice as every printout reads it (the layouts, the roll receipt, the
+// fiscal receipts, the text ticket and the print flow): the header (every column of
+// facturas with the company's, location's, division's, seller's, payment term's,
+// fiscal receipt type's and document type's columns that the printouts print, and the
+// class 'FT' ncf_fecha_vence of its fiscal receipt type), the lines in dfa_item order
+// with their article, product line and unit, the payment rows that count (fpa_estado
+// neither 'N' nor 'R') with their method, the walk-in customer row and the registered
+// customer row. Rows keep the database's column names.
 struct PrintedInvoice {
     Row header;
     QList<Row> lines;

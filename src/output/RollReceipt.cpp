@@ -1,6 +1,7 @@
 #include "output/RollReceipt.h"
 
 #include "ecf/EcfStateRecord.h"
+#include "output/PrintedInvoice.h"
 #include "platform/Errors.h"
 #include "session/CodeLookups.h"
 
@@ -281,57 +282,40 @@ ReportDocument RollReceipt::render(SessionContext ctx, const RollReceiptInvoice&
 RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& documentType, qint64 number,
                                           bool locationIssuesEcf)
 {
-    Database& db = ctx.db;
     const Session& s = ctx.session;
-    const QVariantList key{s.CurrentCompany, s.CurrentLocation, documentType, number};
-    const std::optional<Row> head = db.row(
-        QStringLiteral("SELECT fac.*, loc.loc_descripcion, loc.loc_direccion, loc.loc_telefono, loc.loc_rnc, "
-                       "loc.loc_logo, tdo.tdo_descripcion, tdo.tdo_msg_pie_pagina, tdo.tdo_ind_logo, ven.ven_nombre "
-                       "FROM facturas fac "
-                       "JOIN localidades loc ON loc.cia_codigo = fac.cia_codigo AND loc.loc_codigo = fac.loc_codigo "
-                       "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo "
-                       "AND tdo.tdo_codigo = fac.tdo_codigo "
-                       "LEFT JOIN vendedores ven ON ven.cia_codigo = fac.cia_codigo AND ven.ven_codigo = fac.ven_codigo "
-                       "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ?"),
-        key);
-    if (!head)
+    const std::optional<PrintedInvoice> printed =
+        LoadPrintedInvoice(ctx.db, s.CurrentCompany, s.CurrentLocation, documentType, number);
+    if (!printed)
         throw UserError(QStringLiteral("Transacción no encontrada.!"));
+    const Row& head = printed->header;
 
     RollReceiptInvoice inv;
     inv.company = s.CurrentCompany;
     inv.location = s.CurrentLocation;
     inv.documentType = documentType;
     inv.number = number;
-    inv.locationName = head->text("loc_descripcion");
-    inv.locationAddress = head->text("loc_direccion");
-    inv.locationPhone = head->text("loc_telefono");
-    inv.locationRnc = head->text("loc_rnc");
-    inv.locationLogo = head->text("loc_logo").trimmed();
-    inv.documentTypeDescription = head->text("tdo_descripcion");
-    inv.footerMessage = head->text("tdo_msg_pie_pagina");
-    inv.showLogo = head->flag("tdo_ind_logo");
-    inv.date = head->date("fac_fecha");
-    inv.receiptType = head->text("ncf_codigo");
-    inv.ncf = head->text("fac_ncf");
-    inv.sellerName = head->text("ven_nombre");
-    inv.cashBox = head->text("caj_codigo");
-    inv.token = head->text("token");
-    inv.gross = head->money("fac_bruto");
-    inv.discount = head->money("fac_descuento");
-    inv.tax = head->money("fac_impuesto");
-    inv.net = head->money("fac_neto");
-    inv.received = head->money("fac_monto_recibido");
-    inv.returned = head->money("fac_monto_devuelto");
+    inv.locationName = head.text("loc_descripcion");
+    inv.locationAddress = head.text("loc_direccion");
+    inv.locationPhone = head.text("loc_telefono");
+    inv.locationRnc = head.text("loc_rnc");
+    inv.locationLogo = head.text("loc_logo").trimmed();
+    inv.documentTypeDescription = head.text("tdo_descripcion");
+    inv.footerMessage = head.text("tdo_msg_pie_pagina");
+    inv.showLogo = head.flag("tdo_ind_logo");
+    inv.date = head.date("fac_fecha");
+    inv.receiptType = head.text("ncf_codigo");
+    inv.ncf = head.text("fac_ncf");
+    inv.sellerName = head.text("ven_nombre");
+    inv.cashBox = head.text("caj_codigo");
+    inv.token = head.text("token");
+    inv.gross = head.money("fac_bruto");
+    inv.discount = head.money("fac_descuento");
+    inv.tax = head.money("fac_impuesto");
+    inv.net = head.money("fac_neto");
+    inv.received = head.money("fac_monto_recibido");
+    inv.returned = head.money("fac_monto_devuelto");
 
-    for (const Row& r : db.rows(QStringLiteral(
-                                    "SELECT dfa.dfa_cantidad, dfa.dfa_precio, dfa.dfa_neto, dfa.art_codigo, "
-                                    "art.art_descripcion, art.art_referencia "
-                                    "FROM facturas_detalle dfa "
-                                    "LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo "
-                                    "AND art.tpi_codigo = dfa.tpi_codigo AND art.art_codigo = dfa.art_codigo "
-                                    "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? "
-                                    "AND dfa.fac_codigo = ? ORDER BY dfa.dfa_item"),
-                                key)) {
+    for (const Row& r : printed->lines) {
         RollReceiptLine line;
         line.quantity = r.money("dfa_cantidad");
         line.price = r.number("dfa_precio");
@@ -342,33 +326,16 @@ RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& doc
         inv.lines.append(line);
     }
 
-    if (const std::optional<Row> walkIn = db.row(
-            QStringLiteral("SELECT clt_cedula, clt_nombres, clt_direccion FROM facturas_clientes_contado "
-                           "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-            key))
+    if (const std::optional<Row>& walkIn = printed->walkInCustomer)
         inv.walkIn = {walkIn->text("clt_cedula"), walkIn->text("clt_nombres"), walkIn->text("clt_direccion")};
-    if (const std::optional<Row> customer =
-            db.row(QStringLiteral("SELECT clt_cedula, clt_nombres, clt_direccion FROM clientes "
-                                  "WHERE cia_codigo = ? AND clt_codigo = ?"),
-                   {s.CurrentCompany, head->text("clt_codigo")}))
+    if (const std::optional<Row>& customer = printed->customer)
         inv.customer = {customer->text("clt_cedula"), customer->text("clt_nombres"), customer->text("clt_direccion")};
-    if (const std::optional<Row> fiscalClass =
-            db.row(QStringLiteral("SELECT ncf_fecha_vence FROM clases_documentos "
-                                  "WHERE cia_codigo = ? AND cld_codigo = ? AND ncf_codigo = ?"),
-                   {s.CurrentCompany, QStringLiteral("FT"), inv.receiptType}))
-        inv.ncfExpiry = fiscalClass->date("ncf_fecha_vence");
+    // The class 'FT' row of the invoice's fiscal receipt type.
+    inv.ncfExpiry = head.date("ncf_fecha_vence");
     inv.cashierName = FindUser(ctx, s.CurrentUser).text;
     inv.printedAt = QDateTime::currentDateTime();
 
-    for (const Row& r : db.rows(QStringLiteral("SELECT ffp.fpa_codigo, fp.fpa_descripcion, ffp.fpa_monto "
-                                               "FROM facturas_formas_pago ffp "
-                                               "LEFT JOIN formas_pago fp ON fp.cia_codigo = ffp.cia_codigo "
-                                               "AND fp.fpa_codigo = ffp.fpa_codigo "
-                                               "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? "
-                                               "AND ffp.fac_codigo = ? "
-                                               "AND (ffp.fpa_estado IS NULL OR ffp.fpa_estado NOT IN (?, ?)) "
-                                               "ORDER BY ffp.fpa_item"),
-                                key + QVariantList{QStringLiteral("N"), QStringLiteral("R")}))
+    for (const Row& r : printed->payments)
         inv.payments.append({r.text("fpa_codigo"), r.text("fpa_descripcion"), r.money("fpa_monto")});
 
     inv.locationIssuesEcf = locationIssuesEcf;

@@ -1,10 +1,10 @@
 #include "schema/SampleTemplates.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace quorbit {
 
@@ -49,11 +49,9 @@ void WriteTemplate(const QDir& folder, const QString& name, const char* text)
     const QString path = folder.filePath(name);
     if (QFileInfo::exists(path))
         return;
-    QSaveFile file(path);
-    const QByteArray bytes(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const std::optional<QString> failure = WriteFileAtomically(path, QByteArray(text)))
         throw UserError(QStringLiteral("No se pudo escribir la plantilla \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+                            .arg(QDir::toNativeSeparators(path), *failure));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "schema/BaseSchema.h"
+#include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
 #include "support/TestPictures.h"
@@ -38,7 +39,6 @@ public:
         s.CompanyCurrency = "DOP";
         s.CurrentUser = "CAJERO";
         s.LocationIssuesNcf = true;
-        s.LocationPrintType = "NOFISCAL";
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         number = saveInvoice();
@@ -50,6 +50,7 @@ public:
         request.currency = "DOP";
         request.dateText = "14/12/2026";
         request.copiesText = "1";
+        request.printType = "NOFISCAL";
         hooks.showReprintFrame = [this](const ReprintRequest& r) { frames << r; };
         hooks.showRejection = [this](const QString& message, bool offer) { rejections << qMakePair(message, offer); };
         hooks.printFiscal = [this](const QString& model) {
@@ -84,7 +85,7 @@ public:
     {
         prompt.clear();
         runs.clear();
-        return btnImprimirClick(dm, request, hooks);
+        return PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
     }
 
     QString invoiceColumn(const char* column)
@@ -268,9 +269,9 @@ TEST_P(InvoicePrintFlow, ARejectedECfIsNotPrinted)
 
 TEST_P(InvoicePrintFlow, TheFiscalPrinterPrintsTheReceiptAndNothingElse)
 {
-    s.LocationPrintType = " fiscal ";
+    request.printType = " fiscal ";
     request.fiscalPrinterReady = true;
-    s.FiscalPrinterModel = "STAR";
+    request.fiscalPrinterModel = "STAR";
     fiscalAnswer = false;
     EXPECT_EQ(print().end, InvoicePrintEnd::Fiscal);
     EXPECT_EQ(fiscal, QStringList{"STAR"});
@@ -321,6 +322,74 @@ TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)
         EXPECT_EQ(runs, c.layouts);
         EXPECT_EQ(last.pageHeightInches, c.height);
     }
+}
+
+// The plan alone: which layouts a cash and a credit type get and with which payment
+// captions, worked out without posting or printing the pending invoice.
+TEST_P(InvoicePrintFlow, ThePlanChoosesTheLayoutsAndCaptionsWithoutPrinting)
+{
+    request.printPaymentForms = true;
+    struct Case {
+        const char* name;
+        bool creditType;
+        const char* model;
+        const char* format;
+        QStringList layouts;
+        double height;
+        bool paymentForms;  // the payment sub-reports and memo
+    };
+    const QList<Case> cases = {
+        {"cash, model 1", false, "1", "G", {"ppReport1"}, 11, true},
+        {"cash, half page", false, "11", "M", {"ppReport11"}, 5.5, true},
+        {"credit, model 10", true, "10", "M", {"ppReport10"}, 11, false},
+        {"credit, other model", true, "7", "G", {"ppReport1"}, 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setType("tdo_afecta_cxc", c.creditType ? "S" : "N");
+        setType("tdo_modelo_impresion", c.model);
+        setType("tdo_formato_impresion", c.format);
+        request.creditType = c.creditType;
+        const InvoicePrintPlan plan = PlanInvoicePrint(dm, request);
+        EXPECT_EQ(plan.refusal, "");
+        EXPECT_TRUE(plan.postFirst) << "the pending invoice is posted by the print, not the plan";
+        EXPECT_EQ(plan.reprint, ReprintDecision::FirstPrint);
+        EXPECT_FALSE(plan.fiscal);
+        QStringList layouts;
+        for (const PlannedLayout& run : plan.layouts) {
+            layouts << run.layout;
+            EXPECT_EQ(run.settings.pageHeightInches, c.height);
+            EXPECT_EQ(run.settings.captions.value("lbltotal"), "Total DOP$");
+            EXPECT_EQ(run.settings.captions.value("lblNCF"), "NCF: E320000000001");
+            for (const char* payments : {"ppSubReport1", "ppSubReport2", "memfpaft"})
+                EXPECT_EQ(run.settings.visible.value(payments), c.paymentForms) << payments;
+        }
+        EXPECT_EQ(layouts, c.layouts);
+    }
+    EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+    EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "N");
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// A printed invoice's plan names who may print it again; the plan writes no audit row.
+TEST_P(InvoicePrintFlow, ThePlanDecidesTheReprint)
+{
+    ASSERT_EQ(print().end, InvoicePrintEnd::Printed);
+    const InvoicePrintPlan plan = PlanInvoicePrint(dm, request);
+    EXPECT_EQ(plan.reprint, ReprintDecision::RequestNeeded);
+    EXPECT_EQ(plan.reprintRequest.customer, "(3) CLIENTE DE EJEMPLO DOS");
+    EXPECT_EQ(plan.layouts.size(), 0);
+
+    s.UserIsAdministrator = true;
+    const InvoicePrintPlan again = PlanInvoicePrint(dm, request);
+    EXPECT_EQ(again.reprint, ReprintDecision::Administrator);
+    EXPECT_FALSE(again.postFirst);
+    ASSERT_EQ(again.layouts.size(), 1);
+    EXPECT_TRUE(again.layouts[0].settings.visible.value("lblreimpresion"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado WHERE proceso = ?", {"reimpresion"}).toInt(), 0);
+
+    request.reissue = true;
+    EXPECT_EQ(PlanInvoicePrint(dm, request).reprint, ReprintDecision::FirstPrint) << "the re-issue print has no control";
 }
 
 // The customer's balance by age at the invoice's date: every location, balances above

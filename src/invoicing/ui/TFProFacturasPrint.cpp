@@ -99,11 +99,18 @@ void TFProFacturas::btnImprimirClick()
     hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings& with) {
         return runReportLayout(layout, with);
     };
+    const Session& s = m_dm.session();
     req.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
+    req.printType = s.LocationPrintType;
+    req.fiscalPrinterModel = s.FiscalPrinterModel;
     req.reissue = m_reissuePrint;
+    req.ecfReissueMode = s.EcfResendMode || s.EcfReplaceMode;
 
     InvoicePrintResult result;
-    RunAction(m_dm.prompt(), [&] { result = quorbit::btnImprimirClick(m_dm, req, hooks); });
+    RunAction(m_dm.prompt(), [&] {
+        const SessionContext ctx = m_dm.context();
+        result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req), hooks);
+    });
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
 }
