@@ -14,11 +14,10 @@ const QString kCodeBox = QStringLiteral("editclt_codigo");
 // Companies whose customers may buy again while an earlier invoice is still pending.
 const QString kHardwareStore = QStringLiteral("FERRETERIA");
 
-// Shows the refusal's text and stops the exit with the cursor in `field`.
-[[noreturn]] void Refuse(SessionContext ctx, const QString& field, const QString& text)
+// Stops the exit with the cursor going back to `field`.
+[[noreturn]] void Refuse(const QString& field, const QString& text)
 {
-    ctx.prompt.warning(text);
-    throw HeaderRefusal(field);
+    throw Refusal(text).withFocus(field);
 }
 
 QString Text(const Row& row, const char* column) { return row.text(QString::fromLatin1(column)).trimmed(); }
@@ -69,19 +68,19 @@ bool ApplyCustomer(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& 
 
     if (checks) {
         if (doc.tdo_codigo.trimmed().isEmpty())
-            Refuse(ctx, QStringLiteral("editTdo_codigo"),
+            Refuse(QStringLiteral("editTdo_codigo"),
                    QStringLiteral("STOP!!! Antes de digitar el cliente, debe digitar el tipo de factura."));
         if (doc.creditDocument) {
             const QString cashCustomer = doc.defaultCashCustomer.trimmed();
             if (!cashCustomer.isEmpty() && code == cashCustomer)
-                Refuse(ctx, kCodeBox,
+                Refuse(kCodeBox,
                        QStringLiteral("STOP!!! No puede usar este cliente en una factura a crédito!!!"));
             // A customer with an RNC is a company: its credit file is not demanded.
             if (doc.fac_codigo <= 0 && Text(customer, "clt_rnc").isEmpty()) {
                 const QString missing =
                     CheckRequiredFields(ctx, QStringLiteral("facturacredito"), {{QStringLiteral("clt_codigo"), code}});
                 if (!missing.isEmpty())
-                    Refuse(ctx, kCodeBox, QStringLiteral("STOP!!! ") + missing);
+                    Refuse(kCodeBox, QStringLiteral("STOP!!! ") + missing);
             }
         }
         if (!found.found()) {
@@ -89,7 +88,7 @@ bool ApplyCustomer(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& 
             return false;
         }
         if (doc.creditDocument && customer.flag(QStringLiteral("clt_indicador_contado")))
-            Refuse(ctx, kCodeBox, QStringLiteral("STOP!!! No puede hacer una factura a crédito con este cliente."));
+            Refuse(kCodeBox, QStringLiteral("STOP!!! No puede hacer una factura a crédito con este cliente."));
         const QString group = Text(customer, "cgr_codigo");
         if (!group.isEmpty()) {
             const LookupResult g = FindCustomerGroup(ctx, group);
@@ -97,7 +96,7 @@ bool ApplyCustomer(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& 
         }
         if (Text(customer, "clt_estado") != QLatin1String("A")) {
             const QString status = FindCustomerStatus(ctx, Text(customer, "stc_codigo")).text;
-            Refuse(ctx, kCodeBox,
+            Refuse(kCodeBox,
                    QStringLiteral("STOP!!! NO PUEDE SELECCIONAR ESTE CLIENTE DEBITO A SU STATUS: ") + status);
         }
     }
@@ -141,7 +140,7 @@ bool ApplyCustomer(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& 
         return true;
     if (ctx.session.CompanyBusinessType.trimmed() != kHardwareStore && doc.fac_codigo <= 0 &&
         code != doc.defaultCashCustomer.trimmed() && HasPendingInvoices(ctx, code))
-        Refuse(ctx, kCodeBox, QStringLiteral("STOP!!! Este cliente tiene facturas pendientes en esta localidad."));
+        Refuse(kCodeBox, QStringLiteral("STOP!!! Este cliente tiene facturas pendientes en esta localidad."));
     doc.customerHasAdvances = HasAdvancesToApply(ctx, code);
     return true;
 }
@@ -194,9 +193,9 @@ CustomerExitOutcome CustomerExit(SessionContext ctx, InvoiceDocument& doc, Invoi
     CustomerExitOutcome outcome;
     const QString code = doc.clt_codigo.trimmed();
     if (doc.checksApply() && AdvanceOfAnotherCustomer(doc.clt_codigo, doc.lastCustomerCode, screen.appliedAdvances))
-        Refuse(ctx, kCodeBox,
+        Refuse(kCodeBox,
                QStringLiteral("STOP!!! El anticipo aplicado es diferente de este cliente. Antes de continuar, debe "
-                              "borrar el anticipo seleccionado."));
+                         "borrar el anticipo seleccionado."));
 
     // Every run starts from what no customer gives; a refusal leaves it so.
     ctx.session.PresetCustomerCode = code;

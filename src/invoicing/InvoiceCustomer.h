@@ -49,8 +49,8 @@ struct CustomerExitOutcome {
 // pricing attributes and walk-in data in the document, says whether advances can be
 // applied (doc.customerHasAdvances) and reloads the walk-in data of a saved cash
 // invoice. Each run starts from a reset, so the last customer accepted wins.
-// Refuses with HeaderRefusal (message shown) in "editclt_codigo", or in
-// "editTdo_codigo" when no document type was typed; the term exit it runs may
+// Refuses with the focus in "editclt_codigo", or in "editTdo_codigo" when no
+// document type was typed; the term exit it runs may
 // refuse in its own box.
 CustomerExitOutcome CustomerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
                                  const CustomerScreenState& screen);

@@ -2,6 +2,7 @@
 
 #include "invoicing/InvoiceCustomer.h"
 
+#include "platform/ActionHandler.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
@@ -17,11 +18,10 @@ namespace quorbit {
 
 namespace {
 
-// Shows the refusal's text and stops the exit with the cursor in `field`.
-[[noreturn]] void Refuse(SessionContext ctx, const QString& field, const QString& text)
+// Stops the exit with the cursor going back to `field`.
+[[noreturn]] void Refuse(const QString& field, const QString& text)
 {
-    ctx.prompt.warning(text);
-    throw HeaderRefusal(field);
+    throw Refusal(text).withFocus(field);
 }
 
 bool IsYes(const QVariant& value) { return value.toString().trimmed() == QLatin1String("S"); }
@@ -126,7 +126,10 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
         doc.caj_codigo = ownCashBox ? doc.settings.userCashBox : defaults.cashBox;
         CashBoxExit(ctx, doc, view);
     } catch (const SilentAbort&) {
-        // The refusing exit has shown its message; the rest of the block stays unapplied.
+        // The message was shown before the abort; the rest of the block stays unapplied.
+    } catch (const Refusal& refusal) {
+        // The refusing exit's message; the rest of the block stays unapplied.
+        ShowRefusal(ctx.prompt, refusal);
     } catch (const UserError& error) {
         ctx.prompt.showFailure(error.text());
     }
@@ -151,7 +154,7 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
     if (!reissue && !doc.lastAcceptedDocumentType.isEmpty() && type != doc.lastAcceptedDocumentType &&
         doc.fac_codigo > 0) {
         doc.tdo_codigo = doc.lastAcceptedDocumentType;
-        Refuse(ctx, QStringLiteral("editTdo_codigo"),
+        Refuse(QStringLiteral("editTdo_codigo"),
                QStringLiteral("STOP!!! No puede cambiar el tipo de documento si tiene una factura en pantalla."));
     }
     doc.lastAcceptedDocumentType = type;
@@ -165,10 +168,10 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
         doc.interestInitial.clear();
         doc.interestTotal.clear();
         if (!doc.settings.userMayInvoiceCash)
-            Refuse(ctx, QStringLiteral("editTdo_codigo"),
+            Refuse(QStringLiteral("editTdo_codigo"),
                    QStringLiteral("STOP!!! Usted no puede hacer una factura al contado en esta localidad."));
     } else if (doc.creditDocument && !reissue && !doc.settings.userMayInvoiceCredit) {
-        Refuse(ctx, QStringLiteral("editTdo_codigo"),
+        Refuse(QStringLiteral("editTdo_codigo"),
                QStringLiteral("STOP!!! Usted no puede hacer una factura al crédito en esta localidad."));
     }
     doc.documentAffectsStock = IsYes(t.value("tdo_afecta_existencia"));
@@ -179,16 +182,16 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
     doc.documentAffectsCost = IsYes(t.value("tdo_afecta_costo"));
     if (!reissue) {
         if (Text(t, "tdo_tipo") != QLatin1String("FT"))
-            Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("Este documento debe ser tipo factura.!"));
+            Refuse(QStringLiteral("editTdo_codigo"), QStringLiteral("Este documento debe ser tipo factura.!"));
         if (Text(t, "tdo_debito_credito") != QLatin1String("D"))
-            Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("STOP!!! Tipo de documento no válido!!!"));
+            Refuse(QStringLiteral("editTdo_codigo"), QStringLiteral("STOP!!! Tipo de documento no válido!!!"));
         doc.documentIsPromissory = IsYes(t.value("tdo_afecta_pagares"));
     }
 
     if (!reissue && !doc.cpa_codigo.trimmed().isEmpty()) {
         const LookupResult term = FindPaymentTerm(ctx, doc.cpa_codigo.trimmed(), true);
         if (!TermFitsDocument(doc, term.value("cpa_dias").toInt()))
-            Refuse(ctx, QStringLiteral("editcpa_codigo"), QStringLiteral("Condicion de pago no valida."));
+            Refuse(QStringLiteral("editcpa_codigo"), QStringLiteral("Condicion de pago no valida."));
     }
     doc.dateEditable = IsYes(t.value("tdo_modificar_fecha"));
     if (doc.documentIssuesNcf && doc.ncf_codigo.trimmed().isEmpty() && s.LocationIssuesNcf)
@@ -199,7 +202,7 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
     view.printVisible = true;
 }
 
-void InvoiceDateExit(SessionContext ctx, InvoiceDocument& doc, const QString& text)
+void InvoiceDateExit(InvoiceDocument& doc, const QString& text)
 {
     const QString typed = text.trimmed();
     // The date box's mask leaves its separators in an empty box.
@@ -209,7 +212,7 @@ void InvoiceDateExit(SessionContext ctx, InvoiceDocument& doc, const QString& te
     }
     const QDate date = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
-        Refuse(ctx, QStringLiteral("editfac_fecha"), QStringLiteral("Fecha no válida.!"));
+        Refuse(QStringLiteral("editfac_fecha"), QStringLiteral("Fecha no válida.!"));
     doc.fac_fecha = date;
 }
 
@@ -275,13 +278,13 @@ void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vi
         return;
     }
     if (!box.found())
-        Refuse(ctx, field, QStringLiteral("Caja no encontrada."));
+        Refuse(field, QStringLiteral("Caja no encontrada."));
     if (Text(box, "caj_estado") != QLatin1String("A") && doc.fac_codigo <= 0)
-        Refuse(ctx, field, QStringLiteral("Esta caja no esta abierta."));
+        Refuse(field, QStringLiteral("Esta caja no esta abierta."));
     if (IsYes(box.value("caj_ind_cajachica")))
-        Refuse(ctx, field,
+        Refuse(field,
                QStringLiteral("STOP!!! Esta es una caja chica por lo que no se puede usar en este tipo de "
-                              "transacción."));
+                         "transacción."));
     doc.drawerShift = Text(box, "caj_turno");
 
     doc.cashBoxDocumentType.clear();
@@ -340,9 +343,9 @@ void NcfTypeExit(SessionContext ctx, InvoiceDocument& doc)
     if (!row) {
         // An empty type is not looked up: the box is filled by the document type, the
         // customer or a loaded invoice before this runs.
-        Refuse(ctx, QStringLiteral("editncf_codigo"),
+        Refuse(QStringLiteral("editncf_codigo"),
                type.isEmpty() ? QStringLiteral("Tipo de comprobante fiscal con encontrado.")
-                              : QStringLiteral("Comprobante Fiscal no encontrado."));
+                         : QStringLiteral("Comprobante Fiscal no encontrado."));
     }
     doc.ncfCreditFiscal = row->flag("ncf_ind_credito_fiscal");
     doc.receiptType = type.mid(1, 2);

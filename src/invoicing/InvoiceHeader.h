@@ -14,16 +14,9 @@ namespace quorbit {
 // a value into the document and runs the same routine to check it and fill what
 // depends on it.
 
-// An exit refused: its message has been shown; the screen puts the cursor back into
-// the named box and the calling chain of exits stops too.
-class HeaderRefusal : public SilentAbort {
-public:
-    explicit HeaderRefusal(QString field) : m_field(std::move(field)) {}
-    const QString& field() const { return m_field; }
-
-private:
-    QString m_field;
-};
+// An exit that refuses throws a Refusal whose focus is the object name of the box
+// the cursor goes back to; nothing is shown before the screen's action handler shows
+// it, and the calling chain of exits stops too.
 
 // What the header shows beside its codes and how its controls stand; the screen
 // copies it into its controls after every exit.
@@ -63,8 +56,8 @@ struct CustomerExitOutcome;
 // switch and the reference type; document type, customer code (kept as the default
 // cash customer), seller and payment term unless the screen is in an e-CF re-issue
 // mode; then the cash box (the user's own, fixed, else the parameters'); then the
-// company currency. A refusing exit of the first block ends that block; it has shown
-// its message, a raised error is shown as a failure. True when the cash box is the user's own (the
+// company currency. A refusing exit of the first block ends that block and its
+// refusal is shown, a raised error as a failure. True when the cash box is the user's own (the
 // screen then shows it read-only). What the customer exit asks of the screen goes
 // into `customerOutcome` when given.
 bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
@@ -77,7 +70,7 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
 void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);
 
 // Invoice date: a non-empty text that is no valid date 'dd/mm/yyyy' is refused.
-void InvoiceDateExit(SessionContext ctx, InvoiceDocument& doc, const QString& text);
+void InvoiceDateExit(InvoiceDocument& doc, const QString& text);
 
 // Seller: its name; an unknown seller shows its message and returns false (no abort).
 bool SellerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);

@@ -262,8 +262,8 @@ InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, InvoiceDocument& doc,
             // The typed number never stays over what the screen shows: the invoice
             // loaded before keeps its own number, a new one none.
             doc.fac_codigo = doc.loadedKey.tdo_codigo == type ? doc.loadedKey.fac_codigo : 0;
-            ctx.prompt.warning(QStringLiteral("STOP!!! Antes de traer una factura, se debe limpiar la pantalla."));
-            throw HeaderRefusal(kNumberBox);
+            throw Refusal(QStringLiteral("STOP!!! Antes de traer una factura, se debe limpiar la pantalla."))
+                .withFocus(kNumberBox);
         }
     }
     // The sale agreement of the screen goes once a load goes ahead; a refused load

@@ -62,8 +62,8 @@ QString NcfSequenceOf(const QString& ncf);
 // cash box), then the NCF, the currency without its exit, the order numbers, the sale
 // agreement and the price type; the lines; the financing breakdown only when the
 // invoice has one and the advances only when it has any (otherwise the document keeps
-// its own). An exit's refusal (HeaderRefusal) stops the load where it happened; the
-// document then keeps no loaded key. What the customer exit asks of the screen is
+// its own). An exit's refusal (its focus the exit's box) stops the load where it
+// happened; the document then keeps no loaded key. What the customer exit asks of the screen is
 // returned.
 CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
                                       const SavedInvoice& saved, const CustomerScreenState& screen);
@@ -97,7 +97,7 @@ struct InvoiceNumberScreenState {
 // Leaving the number box (doc.fac_codigo as typed, doc.tdo_codigo the document
 // type). PresetDocumentNumber becomes 0, and the number once the invoice is found.
 // A number typed while the screen shows a total is refused ("STOP!!! Antes de traer
-// una factura, se debe limpiar la pantalla.", HeaderRefusal in editfac_codigo) and
+// una factura, se debe limpiar la pantalla.", a Refusal in editfac_codigo) and
 // taken out of the document: the number of the invoice loaded before comes back, or
 // none, so that a save cannot write the typed number over another stored invoice.
 // The one exception: the invoice the screen shows, handed over again, is read again

@@ -609,7 +609,7 @@ private:
             const qint64 candidate = row ? row->text("ncf_secuencia").trimmed().toLongLong() : 1;
             const qint64 last = row ? row->text("ncf_secuencia_final").trimmed().toLongLong() : 0;
             if (last - candidate < 0)
-                throw Refusal(kExhausted);
+                throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
             if (last - candidate <= 10 && !warned) {
                 m_notices.add(kNearEnd);
                 warned = true;

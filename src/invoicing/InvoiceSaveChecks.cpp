@@ -11,10 +11,10 @@ namespace quorbit {
 
 namespace {
 
-[[noreturn]] void Refuse(SessionContext ctx, const QString& field, const QString& text)
+// Stops the exit with the cursor going back to `field`.
+[[noreturn]] void Refuse(const QString& field, const QString& text)
 {
-    ctx.prompt.warning(text);
-    throw HeaderRefusal(field);
+    throw Refusal(text).withFocus(field);
 }
 
 void Ask(SessionContext ctx, const QString& question)
@@ -45,7 +45,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
             const QString missing = CheckRequiredFields(ctx, QStringLiteral("facturacredito"),
                                                         {{QStringLiteral("clt_codigo"), doc.clt_codigo.trimmed()}});
             if (!blank(missing))
-                Refuse(ctx, QString(), QStringLiteral("STOP!!! ") + missing);
+                Refuse(QString(), QStringLiteral("STOP!!! ") + missing);
         }
     }
     if (doc.settings.locationMinimumSale > Money() && net < doc.settings.locationMinimumSale && !doc.creditDocument &&
@@ -53,7 +53,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
         Ask(ctx, QStringLiteral("El monto facturado es menor al monto mínimo para esta localidad. Desea continuar de "
                                 "todos modos ?"));
     if (doc.fac_codigo > 0 && doc.documentLocation != s.CurrentLocation)
-        Refuse(ctx, QString(), QStringLiteral("Error. Localidad no Valida."));
+        Refuse(QString(), QStringLiteral("Error. Localidad no Valida."));
     // A number typed by hand that names a stored invoice rewrites it only once it has
     // been loaded; a posted invoice is never rewritten.
     if (doc.fac_codigo > 0) {
@@ -61,66 +61,66 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                                                   "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
                                    {s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo, doc.fac_codigo});
         if (stored && !(doc.loadedKey == InvoiceKey{doc.tdo_codigo, doc.fac_codigo}))
-            Refuse(ctx, QStringLiteral("editfac_codigo"),
+            Refuse(QStringLiteral("editfac_codigo"),
                    QStringLiteral("STOP!!! Ya existe la factura %1-%2. Cárguela en la pantalla antes de modificarla.")
                        .arg(doc.tdo_codigo)
                        .arg(doc.fac_codigo));
         if (stored && stored->text("fac_estado").trimmed().toUpper() == QLatin1String("A"))
-            Refuse(ctx, QString(),
+            Refuse(QString(),
                    QStringLiteral("STOP!!! La factura %1-%2 ya fue aplicada y no puede modificarse.")
                        .arg(doc.tdo_codigo)
                        .arg(doc.fac_codigo));
     }
     if (blank(doc.tdo_codigo))
-        Refuse(ctx, QStringLiteral("editTdo_codigo"), QStringLiteral("Debe especificar un tipo de documento.!"));
+        Refuse(QStringLiteral("editTdo_codigo"), QStringLiteral("Debe especificar un tipo de documento.!"));
     const auto type = db.row(QStringLiteral("SELECT tdo_afecta_cxc, tdo_requiere_scr FROM tipos_documentos WHERE "
                                             "cia_codigo = ? AND tdo_codigo = ?"),
                              {s.CurrentCompany, doc.tdo_codigo});
     const bool credit = type && type->text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S");
     if (blank(doc.creditApplicationNumber) && credit &&
         type->text("tdo_requiere_scr").trimmed().toUpper() == QLatin1String("S"))
-        Refuse(ctx, QStringLiteral("editnumero_solicitud_credito"),
+        Refuse(QStringLiteral("editnumero_solicitud_credito"),
                QStringLiteral("Antes debe especificar una SOLICITUD DE CREDITO!!!"));
     if (!doc.fac_fecha.isValid())
-        Refuse(ctx, QStringLiteral("editfac_fecha"), QStringLiteral("Debe especificar una fecha.!"));
+        Refuse(QStringLiteral("editfac_fecha"), QStringLiteral("Debe especificar una fecha.!"));
     if (blank(doc.customerName))
-        Refuse(ctx, QStringLiteral("editcliente"), QStringLiteral("Debe especificar un código de cliente.!"));
+        Refuse(QStringLiteral("editcliente"), QStringLiteral("Debe especificar un código de cliente.!"));
     if (blank(doc.ven_codigo))
-        Refuse(ctx, QStringLiteral("editven_codigo"), QStringLiteral("Debe especificar un Vendedor.!"));
+        Refuse(QStringLiteral("editven_codigo"), QStringLiteral("Debe especificar un Vendedor.!"));
     if (blank(doc.cpa_codigo))
-        Refuse(ctx, QStringLiteral("editcpa_codigo"), QStringLiteral("Debe especificar una condición de pago!"));
+        Refuse(QStringLiteral("editcpa_codigo"), QStringLiteral("Debe especificar una condición de pago!"));
     const auto customer = db.row(QStringLiteral("SELECT clt_limite_credito FROM clientes WHERE cia_codigo = ? AND "
                                                 "clt_codigo = ?"),
                                  {s.CurrentCompany, doc.clt_codigo.trimmed()});
     if (!customer)
-        Refuse(ctx, QStringLiteral("editclt_codigo"), QStringLiteral("Codigo de cliente no encontrado.!"));
+        Refuse(QStringLiteral("editclt_codigo"), QStringLiteral("Codigo de cliente no encontrado.!"));
     if (blank(doc.caj_codigo))
-        Refuse(ctx, QStringLiteral("editcaj_codigo"), QStringLiteral("Debe especificar una caja."));
+        Refuse(QStringLiteral("editcaj_codigo"), QStringLiteral("Debe especificar una caja."));
     if (blank(doc.mon_codigo))
-        Refuse(ctx, QStringLiteral("editmon_codigo"), QStringLiteral("Debe especificar una moneda."));
+        Refuse(QStringLiteral("editmon_codigo"), QStringLiteral("Debe especificar una moneda."));
     if (!(doc.exchangeRate > 0))
-        Refuse(ctx, QStringLiteral("editmon_tasa"), QStringLiteral("Debe especificar una tasa."));
+        Refuse(QStringLiteral("editmon_tasa"), QStringLiteral("Debe especificar una tasa."));
     if (doc.documentIsPromissory) {
         const FinancingBreakdown& f = doc.financing;
         if (f.instalments <= 0)
-            Refuse(ctx, QString(), QStringLiteral("Debe definir el desglose.!"));
+            Refuse(QString(), QStringLiteral("Debe definir el desglose.!"));
         const Money covered = advance + f.remainder + f.initialPayment + f.initialTopUp + f.unpaidInitial;
         if ((covered - net).abs() > Money::parse(QStringLiteral("0.5")))
-            Refuse(ctx, QString(), QStringLiteral("STOP!!! Hay diferencia entre el desglose y el total de la factura."));
+            Refuse(QString(), QStringLiteral("STOP!!! Hay diferencia entre el desglose y el total de la factura."));
     }
     if (credit && !blank(doc.defaultCashCustomer) && doc.clt_codigo.trimmed() == doc.defaultCashCustomer.trimmed())
-        Refuse(ctx, QStringLiteral("editclt_codigo"),
+        Refuse(QStringLiteral("editclt_codigo"),
                QStringLiteral("STOP!!! No puede usar este cliente en una factura a crédito!!!"));
     // Pre-invoices merged from the picker leave their type in the reference box
     // with no single number: they are the reference.
     if (!blank(doc.tdo_codigo_referencia) && doc.fac_codigo_referencia <= 0 && ctx.session.PreInvoiceSelection.isEmpty()) {
         doc.tdo_codigo_referencia.clear();
-        Refuse(ctx, QStringLiteral("edittdo_codigo_referencia"),
+        Refuse(QStringLiteral("edittdo_codigo_referencia"),
                QStringLiteral("STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de "
-                              "referencia."));
+                         "referencia."));
     }
     if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || net >= Money::fromWhole(250000)))
-        Refuse(ctx, QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));
+        Refuse(QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));
     const Money limit = customer->money("clt_limite_credito");
     if (limit > Money() && credit) {
         const Money open = Money::fromVariant(db.scalar(
@@ -129,7 +129,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                            "AND tdo.tdo_debito_credito = 'D' WHERE cxc.cia_codigo = ? AND cxc.clt_codigo = ?"),
             {s.CurrentCompany, doc.clt_codigo.trimmed()}));
         if (open + net > limit)
-            Refuse(ctx, QStringLiteral("editclt_codigo"), QStringLiteral("Limite de Credito Excedido."));
+            Refuse(QStringLiteral("editclt_codigo"), QStringLiteral("Limite de Credito Excedido."));
     }
     if (doc.fac_codigo <= 0 && !blank(doc.tdo_codigo_referencia) && doc.fac_codigo_referencia > 0) {
         const QVariant other = db.scalar(
@@ -137,7 +137,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                            "tdo_codigo_referencia = ? AND fac_codigo_referencia = ? AND fac_estado <> 'R'"),
             {s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia, doc.fac_codigo_referencia});
         if (other.isValid())
-            Refuse(ctx, QString(),
+            Refuse(QString(),
                    QStringLiteral("El Numero de referencia existe en otra factura. Por favor verifique la Factura No.: ") +
                        other.toString());
     }
@@ -153,10 +153,10 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                            belowMinimum);
     // A compulsory agreement not yet typed: the screen opens its frame.
     if (doc.saleAgreementRequired && doc.agreement.days <= 0 && credit)
-        Refuse(ctx, QString::fromLatin1(kOpenAgreementFrame),
+        Refuse(QString::fromLatin1(kOpenAgreementFrame),
                QStringLiteral("STOP!!! Antes de continuar, debe digitar el acuerdo de venta."));
     if (doc.agreementFrameOpen)
-        Refuse(ctx, QString(),
+        Refuse(QString(),
                QStringLiteral("STOP!!! Antes de continuar, por favor, cierre la ventana del acuerdo de venta."));
     if (credit) {
         SaleAgreementTerms& terms = doc.agreement;
@@ -172,7 +172,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
         }
     }
     if (!doc.ncf_codigo.trimmed().startsWith(QLatin1Char('E')))
-        Refuse(ctx, QStringLiteral("editncf_codigo"), QStringLiteral("STOP!!! Este tipo de comprobante no es válido."));
+        Refuse(QStringLiteral("editncf_codigo"), QStringLiteral("STOP!!! Este tipo de comprobante no es válido."));
 }
 
 }  // namespace quorbit

@@ -7,8 +7,8 @@
 namespace quorbit {
 
 // The checks that run before an invoice is saved, in their order, with no
-// transaction open: a refusal shows its message and throws HeaderRefusal naming the
-// box to put the cursor in (empty: none); a question answered No throws SilentAbort.
+// transaction open: a refusal throws a Refusal whose focus names the box to put the
+// cursor in (empty: none); a question answered No throws SilentAbort.
 // `totals` are the totals as recalculated for the save. Notices that do not stop the
 // save (lines below the minimum price) are shown here too. A credit invoice leaves
 // with its agreement completed: an amount of 0 becomes the net total, otherwise the

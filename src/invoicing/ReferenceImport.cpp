@@ -102,11 +102,10 @@ void SetHeader(ReferenceDocument& doc, const Row& r)
     doc.cpa_codigo = r.text(QStringLiteral("cpa_codigo")).trimmed();
 }
 
-[[noreturn]] void Refuse(SessionContext ctx, InvoiceDocument& doc, const QString& text, const QString& focus)
+[[noreturn]] void Refuse(InvoiceDocument& doc, const QString& text, const QString& focus)
 {
     doc.fac_codigo_referencia = 0;
-    ctx.prompt.warning(text);
-    throw HeaderRefusal(focus);
+    throw Refusal(text).withFocus(focus);
 }
 
 void FillFromQuotation(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
@@ -286,14 +285,14 @@ ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, InvoiceDocument& 
     const std::optional<ReferenceDocument> ref =
         number <= 0 ? std::nullopt : quotation ? ReadQuotation(ctx, type, number) : ReadPreInvoice(ctx, type, number);
     if (!ref)
-        Refuse(ctx, doc, QStringLiteral("Transacción no encontrada.!"), kNumberBox);
+        Refuse(doc, QStringLiteral("Transacción no encontrada.!"), kNumberBox);
     if (ref->state == QLatin1String("R"))
-        Refuse(ctx, doc,
+        Refuse(doc,
                quotation ? QStringLiteral("Esta cotización está Rechazada.")
                          : QStringLiteral("Esta prefactura está Rechazada."),
                QString());
     if (ref->state == QLatin1String("A"))
-        Refuse(ctx, doc,
+        Refuse(doc,
                quotation ? QStringLiteral("Esta cotizacion fue convertida anteriormente a factura.")
                          : QStringLiteral("Esta Prefactura ya fue convertida en factura anteriormente."),
                kNumberBox);

@@ -72,9 +72,9 @@ struct ReferenceImportOutcome {
 // Leaving the reference number box (its text as typed, which may be a scanned
 // label) on a new invoice. The financing breakdown, the advances and the delivery
 // flag are reset first. A document that is not found, was invoiced ('A') or
-// rejected ('R') shows its message and leaves the reference number empty, so that
-// the save does not close it; HeaderRefusal then names the number box (none for a
-// rejected one). An accepted document sets ReferenceDocumentLocation, fills the
+// rejected ('R') is refused and leaves the reference number empty, so that the save
+// does not close it; the refusal's focus is the number box (none for a rejected
+// one). An accepted document sets ReferenceDocumentLocation, fills the
 // header running the customer, seller, term, cash box and NCF-type exits as it goes
 // (a refusing exit stops the import where it happens) and replaces the lines,
 // ending with an empty row.

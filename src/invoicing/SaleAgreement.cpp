@@ -33,13 +33,12 @@ void OpenAgreement(SessionContext ctx, InvoiceDocument& doc, Money netTotal)
     if (!doc.fac_fecha.isValid())
         doc.fac_fecha = ctx.db.serverDate();
     if (doc.clt_codigo.trimmed().isEmpty()) {
-        ctx.prompt.warning(QStringLiteral("STOP!!! Antes debe elegir el cliente."));
-        throw HeaderRefusal(QStringLiteral("editclt_codigo"));
+        throw Refusal(QStringLiteral("STOP!!! Antes debe elegir el cliente."))
+            .withFocus(QStringLiteral("editclt_codigo"));
     }
     if (netTotal <= Money()) {
-        ctx.prompt.warning(
+        throw Refusal(
             QStringLiteral("STOP!!! Antes de definir el acuerdo, debe digitar todos los productos de la factura."));
-        throw HeaderRefusal(QString());
     }
     SaleAgreementTerms& terms = doc.agreement;
     if (terms.ceiling <= Money()) {
@@ -50,22 +49,22 @@ void OpenAgreement(SessionContext ctx, InvoiceDocument& doc, Money netTotal)
     terms.reference = AgreementReference(doc.tdo_codigo, doc.fac_codigo);
 }
 
-void AgreementAmountExit(Prompt& prompt, SaleAgreementTerms& terms, const QString& currency)
+void AgreementAmountExit(SaleAgreementTerms& terms, const QString& currency)
 {
     if (terms.amount > terms.ceiling) {
-        prompt.warning(QStringLiteral("STOP!!! Este monto debe ser menor o igual al monto de la factura."));
-        throw HeaderRefusal(QStringLiteral("editmonto"));
+        throw Refusal(QStringLiteral("STOP!!! Este monto debe ser menor o igual al monto de la factura."))
+            .withFocus(QStringLiteral("editmonto"));
     }
     if (terms.amount < terms.ceiling && terms.detail.trimmed().isEmpty())
         terms.detail = AgreementDetailLine(currency, terms.amount, terms.due);
 }
 
-void AgreementAccept(Prompt& prompt, SaleAgreementTerms& terms)
+void AgreementAccept(SaleAgreementTerms& terms)
 {
     terms.due = AgreementDueDate(terms.date, terms.days);
     if (terms.days > 0 && terms.detail.trimmed().isEmpty()) {
-        prompt.warning(QStringLiteral("STOP!!! Debe digitar el detalle del acuerdo."));
-        throw HeaderRefusal(QStringLiteral("memdetalle"));
+        throw Refusal(QStringLiteral("STOP!!! Debe digitar el detalle del acuerdo."))
+            .withFocus(QStringLiteral("memdetalle"));
     }
 }
 

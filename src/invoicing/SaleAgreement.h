@@ -8,8 +8,6 @@
 
 namespace quorbit {
 
-class Prompt;
-
 // The sale agreement ("Acuerdo de venta") of a credit invoice: the customer settles
 // an agreed amount by a due date some days after the invoice date. It is kept with
 // the invoice and, when it has days, as a customer follow-up note (nota_cliente)
@@ -27,20 +25,20 @@ QString AgreementDetailLine(const QString& currency, Money amount, const QDate& 
 
 // Prepares the agreement of the document before the frame opens ("Acuerdo de
 // venta"): a blank invoice date takes the server date; without a customer, or with
-// a net total of 0 or less, the message is shown and HeaderRefusal names the box to
-// go to (the customer code, or none). The first opening takes the net total as the
+// a net total of 0 or less, it refuses with the box to go to as the focus (the
+// customer code, or none). The first opening takes the net total as the
 // amount and its ceiling; a later one keeps them. The date and the reference are
 // taken from the document.
 void OpenAgreement(SessionContext ctx, InvoiceDocument& doc, Money netTotal);
 
-// The amount was left: above the ceiling it shows "STOP!!! Este monto debe ser menor
-// o igual al monto de la factura." and throws HeaderRefusal("editmonto"); below it,
-// with no detail yet, the detail line is written.
-void AgreementAmountExit(Prompt& prompt, SaleAgreementTerms& terms, const QString& currency);
+// The amount was left: above the ceiling it refuses with "STOP!!! Este monto debe ser
+// menor o igual al monto de la factura." in "editmonto"; below it, with no detail
+// yet, the detail line is written.
+void AgreementAmountExit(SaleAgreementTerms& terms, const QString& currency);
 
-// "Aceptar": the due date is computed; with days and no detail it shows "STOP!!! Debe
-// digitar el detalle del acuerdo." and throws HeaderRefusal("memdetalle").
-void AgreementAccept(Prompt& prompt, SaleAgreementTerms& terms);
+// "Aceptar": the due date is computed; with days and no detail it refuses with
+// "STOP!!! Debe digitar el detalle del acuerdo." in "memdetalle".
+void AgreementAccept(SaleAgreementTerms& terms);
 
 // Writes the agreement's note for the customer and reference at the current company
 // and location, inside the caller's transaction (or one of its own): the note of the

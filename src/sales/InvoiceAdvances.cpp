@@ -35,7 +35,42 @@ void FillLocation(SessionContext ctx, AppliedAdvance& advance)
 
 const QString kTotalCovered = QStringLiteral("Los anticipos aplicados ya cubren el total facturado.");
 
+// A refusal that puts the cursor in `column`.
+Refusal RefusalIn(const QString& text, AdvanceColumn column)
+{
+    return Refusal(text).withFocus(AdvanceColumnFocus(column));
+}
+
+const struct {
+    AdvanceColumn column;
+    const char* field;
+} kAdvanceColumnFields[] = {
+    {AdvLocation, "loc_codigo"},
+    {AdvType, "tdo_codigo"},
+    {AdvNumber, "cxc_codigo"},
+    {AdvAmount, "ana_monto"},
+    {AdvMaximum, "cxc_pendiente"},
+};
+
 }  // namespace
+
+QString AdvanceColumnFocus(AdvanceColumn column)
+{
+    for (const auto& c : kAdvanceColumnFields) {
+        if (c.column == column)
+            return QString::fromLatin1(c.field);
+    }
+    return QString();
+}
+
+std::optional<AdvanceColumn> AdvanceColumnOfFocus(const QString& focus)
+{
+    for (const auto& c : kAdvanceColumnFields) {
+        if (focus == QLatin1String(c.field))
+            return c.column;
+    }
+    return std::nullopt;
+}
 
 QString AdvanceAmountText(Money amount) { return amount.toText(2); }
 
@@ -70,7 +105,7 @@ void CheckAdvanceLocationLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
     if (location.isEmpty())
         return;
     if (!FindLocation(dm, location, true).found())
-        throw AdvanceRefusal(QStringLiteral("Localidad no encontrada."), AdvLocation);
+        throw RefusalIn(QStringLiteral("Localidad no encontrada."), AdvLocation);
 }
 
 void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row)
@@ -82,7 +117,7 @@ void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row)
     FillLocation(ctx, advance);
     advance.tdo_codigo = type;
     if (!IsAdvanceDocumentType(ctx, type))
-        throw AdvanceRefusal(QStringLiteral("Este tipo de documento no es de tipo anticipo."), AdvType);
+        throw RefusalIn(QStringLiteral("Este tipo de documento no es de tipo anticipo."), AdvType);
 }
 
 void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& typedNumber,
@@ -94,7 +129,7 @@ void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, 
     AppliedAdvance& advance = RowOf(doc, row);
     FillLocation(ctx, advance);
     if (advance.tdo_codigo.trimmed().isEmpty())
-        throw AdvanceRefusal(QStringLiteral("Debe especificar un tipo."), AdvType);
+        throw RefusalIn(QStringLiteral("Debe especificar un tipo."), AdvType);
 
     bool isNumber = false;
     const qint64 number = typed.toLongLong(&isNumber);
@@ -107,27 +142,27 @@ void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, 
                                          1),
             {ctx.session.CurrentCompany, advance.loc_codigo.trimmed(), advance.tdo_codigo.trimmed(), number});
     if (!document)
-        throw AdvanceRefusal(QStringLiteral("Este documento no existe."), AdvNumber);
+        throw RefusalIn(QStringLiteral("Este documento no existe."), AdvNumber);
     if (document->text(QStringLiteral("clt_codigo")).trimmed() != doc.clt_codigo.trimmed())
-        throw AdvanceRefusal(QStringLiteral("Este documento no pertenece al cliente seleccionado en la factura."),
-                             AdvNumber);
+        throw RefusalIn(QStringLiteral("Este documento no pertenece al cliente seleccionado en la factura."),
+                        AdvNumber);
     if (document->text(QStringLiteral("cxc_estado")).trimmed() != QLatin1String("A"))
-        throw AdvanceRefusal(QStringLiteral("Este documento no esta actualizado."), AdvNumber);
+        throw RefusalIn(QStringLiteral("Este documento no esta actualizado."), AdvNumber);
     const Money balance = document->money(QStringLiteral("cxc_balance"));
     if (balance <= Money())
-        throw AdvanceRefusal(QStringLiteral("Este documento no tiene balance pendiente por aplicar."), AdvNumber);
+        throw RefusalIn(QStringLiteral("Este documento no tiene balance pendiente por aplicar."), AdvNumber);
     // One document's balance is applied once: a second row would apply it again.
     for (int r = 0; r < doc.advances.size(); ++r) {
         const AppliedAdvance& other = doc.advances.at(r);
         if (r != row && other.cxc_codigo == number && other.loc_codigo.trimmed() == advance.loc_codigo.trimmed() &&
             other.tdo_codigo.trimmed() == advance.tdo_codigo.trimmed())
-            throw AdvanceRefusal(QStringLiteral("Este documento ya esta aplicado en la factura."), AdvNumber);
+            throw RefusalIn(QStringLiteral("Este documento ya esta aplicado en la factura."), AdvNumber);
     }
     // The applied total never exceeds the invoice total: each row takes at most what
     // the other rows leave of it.
     const Money room = invoiceTotal - AppliedByOtherRows(doc, row);
     if (room <= Money())
-        throw AdvanceRefusal(kTotalCovered, AdvNumber);
+        throw RefusalIn(kTotalCovered, AdvNumber);
 
     advance.cxc_codigo = number;
     advance.maximum = std::min(balance, invoiceTotal);
@@ -141,14 +176,14 @@ void CheckAdvanceAmountLeave(InvoiceDocument& doc, int row, const QString& typed
     AppliedAdvance& advance = RowOf(doc, row);
     const std::optional<Money> typed = Money::fromText(typedAmount.trimmed());
     if (!typed || *typed <= Money())
-        throw AdvanceRefusal(QStringLiteral("Monto no valido."), AdvAmount);
+        throw RefusalIn(QStringLiteral("Monto no valido."), AdvAmount);
     const Money amount = typed->roundTo2Decimals();
     if (amount > advance.maximum)
-        throw AdvanceRefusal(QStringLiteral("Este monto no puede ser mayor que el balance pendiente del documento."),
-                             AdvAmount);
+        throw RefusalIn(QStringLiteral("Este monto no puede ser mayor que el balance pendiente del documento."),
+                        AdvAmount);
     const Money room = invoiceTotal - AppliedByOtherRows(doc, row);
     if (room <= Money())
-        throw AdvanceRefusal(kTotalCovered, AdvAmount);
+        throw RefusalIn(kTotalCovered, AdvAmount);
     advance.amount = std::min(amount, room);
 }
 
@@ -164,11 +199,11 @@ void CheckAdvanceRowComplete(const InvoiceDocument& doc, int row)
 {
     const AppliedAdvance advance = doc.advances.value(row);
     if (advance.tdo_codigo.trimmed().isEmpty())
-        throw AdvanceRefusal(QStringLiteral("Debe tipo de documento."), AdvType);
+        throw RefusalIn(QStringLiteral("Debe tipo de documento."), AdvType);
     if (advance.cxc_codigo == 0)
-        throw AdvanceRefusal(QStringLiteral("Debe tipo de numero de documento."), AdvNumber);
+        throw RefusalIn(QStringLiteral("Debe tipo de numero de documento."), AdvNumber);
     if (advance.amount <= Money())
-        throw AdvanceRefusal(QStringLiteral("Debe especificar un monto."), AdvAmount);
+        throw RefusalIn(QStringLiteral("Debe especificar un monto."), AdvAmount);
 }
 
 }  // namespace quorbit

@@ -6,6 +6,7 @@
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -15,21 +16,16 @@ class Tfdatamodulo;
 // pending balance (transacciones_cxc) applied to the invoice being entered. Each
 // rule works on doc.advances[row], which holds the grid's rows as they stand (a row
 // without a number or amount applies nothing); the screen copies its grid into the
-// document before and back after. Refusals are AdvanceRefusal, naming the column
-// the cursor goes to (or stays in); nothing is changed by a refused rule.
+// document before and back after. A refusal's focus is the field of the column the
+// cursor goes to (or stays in); nothing is changed by a refused rule.
 
 // The grid's columns; the last is hidden.
 enum AdvanceColumn { AdvLocation = 0, AdvType = 1, AdvNumber = 2, AdvAmount = 3, AdvMaximum = 4 };
 
-class AdvanceRefusal : public Refusal {
-public:
-    AdvanceRefusal(const QString& text, AdvanceColumn column)
-        : Refusal(text), m_column(column) {}
-    AdvanceColumn column() const { return m_column; }
-
-private:
-    AdvanceColumn m_column;
-};
+// The field a column stands for, as a refusal names it (the column of
+// anticipo_aplicado), and back; a focus that names no column of the grid gives none.
+QString AdvanceColumnFocus(AdvanceColumn column);
+std::optional<AdvanceColumn> AdvanceColumnOfFocus(const QString& focus);
 
 // The amount text of the grid and its total: "###,###,##0.00".
 QString AdvanceAmountText(Money amount);

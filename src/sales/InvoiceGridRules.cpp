@@ -83,11 +83,11 @@ void CheckWarehouseLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
         return;
     if (!IsYes(warehouse.value(QStringLiteral("alm_ind_facturable")).toString())) {
         line.alm_codigo.clear();
-        throw LineRefusal(QStringLiteral("Almace no valido para facturar. Por favor, verifique y trate nuevamente."));
+        throw Refusal(QStringLiteral("Almace no valido para facturar. Por favor, verifique y trate nuevamente."));
     }
     if (!WarehouseBelongsToLocation(dm, code, dm.session().CurrentLocation)) {
         line.alm_codigo.clear();
-        throw LineRefusal(QStringLiteral("Este almacén no es válido para la localidad actual."));
+        throw Refusal(QStringLiteral("Este almacén no es válido para la localidad actual."));
     }
 }
 
@@ -123,14 +123,14 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, i
     const bool checks = doc.checksApply();
     if (checks) {
         if (ArticleOnAnotherLine(doc, row))
-            throw LineRefusal(QStringLiteral("Este código ya fue digitado en esta transacción."));
+            throw Refusal(QStringLiteral("Este código ya fue digitado en esta transacción."));
         if (doc.tdo_codigo.trimmed().isEmpty())
-            throw FieldRefusal(QStringLiteral("Antes de especificar un tipo de documento."),
-                               QStringLiteral("editTdo_codigo"));
+            throw Refusal(QStringLiteral("Antes de especificar un tipo de documento."))
+                .withFocus(QStringLiteral("editTdo_codigo"));
         if (doc.creditApplicationNumber.trimmed().isEmpty() && doc.creditDocument &&
             DocumentTypeRequiresCreditApplication(ctx, doc.tdo_codigo))
-            throw FieldRefusal(QStringLiteral("Antes debe especificar una SOLICITUD DE CREDITO!!!"),
-                               QStringLiteral("editnumero_solicitud_credito"));
+            throw Refusal(QStringLiteral("Antes debe especificar una SOLICITUD DE CREDITO!!!"))
+                .withFocus(QStringLiteral("editnumero_solicitud_credito"));
     }
 
     // A bar code or serial number becomes its article's code; an unknown code is
@@ -143,13 +143,13 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, i
     }
     if (!article) {
         if (checks)
-            throw LineRefusal(QStringLiteral("Artículo no encontrado.!"));
+            throw Refusal(QStringLiteral("Artículo no encontrado.!"));
         return std::nullopt;
     }
     LineAt(doc, row).art_codigo = article->text("art_codigo").trimmed();
     if (checks && article->text("art_estado").trimmed() != QLatin1String("A")) {
         LineAt(doc, row).art_codigo.clear();
-        throw LineRefusal(QStringLiteral("STOP!!! Este artículo no puede ser usado debido a su STATUS."));
+        throw Refusal(QStringLiteral("STOP!!! Este artículo no puede ser usado debido a su STATUS."));
     }
 
     {
@@ -197,16 +197,17 @@ void CheckUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QSt
     const QString unit = line.unm_codigo.trimmed();
     if (unit.isEmpty()) {
         if (checks && article->flag("art_ind_precio_unm"))
-            throw LineRefusal(QStringLiteral("Debe especificar una unidad de medida."), GridColumn::Unit);
+            throw Refusal(QStringLiteral("Debe especificar una unidad de medida."))
+                .withFocus(GridColumnFocus(GridColumn::Unit));
         return;
     }
     if (checks) {
         if (!ctx.db.row(QStringLiteral("SELECT unm_codigo FROM unidades_medidas WHERE unm_codigo = ?"), {unit}))
-            throw LineRefusal(QStringLiteral("Unidad no encontrada.!"));
+            throw Refusal(QStringLiteral("Unidad no encontrada.!"));
         if (!UnitFactor(ctx, line, *article)) {
             line.unm_codigo.clear();
-            throw LineRefusal(QStringLiteral("Conversión no definida para esta unidad de medida.!"),
-                              GridColumn::Quantity);
+            throw Refusal(QStringLiteral("Conversión no definida para esta unidad de medida.!"))
+                .withFocus(GridColumnFocus(GridColumn::Quantity));
         }
     }
     PriceOnUnitLeave(ctx, doc, row, *article, unitWhenEntered);
@@ -231,13 +232,15 @@ void CheckRowComplete(const InvoiceDocument& doc, int row)
 {
     const InvoiceLine& line = LineAt(doc, row);
     if (line.alm_codigo.trimmed().isEmpty())
-        throw LineRefusal(QStringLiteral("Debe especificar un almacen.!"), GridColumn::Warehouse);
+        throw Refusal(QStringLiteral("Debe especificar un almacen.!"))
+            .withFocus(GridColumnFocus(GridColumn::Warehouse));
     if (!line.hasArticle())
-        throw LineRefusal(QStringLiteral("Debe especificar un artículo.!"), GridColumn::Article);
+        throw Refusal(QStringLiteral("Debe especificar un artículo.!")).withFocus(GridColumnFocus(GridColumn::Article));
     if (line.quantity <= 0)
-        throw LineRefusal(QStringLiteral("Debe especificar una cantidad.!"), GridColumn::Quantity);
+        throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
+            .withFocus(GridColumnFocus(GridColumn::Quantity));
     if (line.price <= 0)
-        throw LineRefusal(QStringLiteral("Debe especificar un precio.!"), GridColumn::Price);
+        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(GridColumnFocus(GridColumn::Price));
 }
 
 std::optional<NextCell> NextCellStep(const InvoiceDocument& doc, int row, int column)

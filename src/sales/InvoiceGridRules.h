@@ -20,20 +20,10 @@ class Tfdatamodulo;
 // cursor leaves a warehouse, article, unit or quantity cell, where Enter takes it,
 // and what keeps the cursor in the grid. Each works on doc.lines[row]; the screen
 // copies its grid into the document before and back after. Messages go through the
-// session's prompt (never inside a transaction); refusals are LineRefusal (the cell
-// the cursor goes to) or FieldRefusal (a header box that must be filled first).
-// The re-issue mode fills the lines without the checks and questions.
-
-// A refusal that sends the cursor out of the grid into a header box (its object name).
-class FieldRefusal : public Refusal {
-public:
-    FieldRefusal(const QString& text, const QString& field)
-        : Refusal(text), m_field(field) {}
-    const QString& field() const { return m_field; }
-
-private:
-    QString m_field;
-};
+// session's prompt (never inside a transaction); a refusal's focus is the field of
+// the cell the cursor goes to (GridColumnFocus) or the object name of a header box
+// that must be filled first. The re-issue mode fills the lines without the checks
+// and questions.
 
 // Leaving the warehouse cell with a code: the warehouse must exist (with the user's
 // access check; "Almacén no encontrado: " otherwise), be one that invoices and

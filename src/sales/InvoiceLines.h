@@ -19,18 +19,13 @@ enum class GridColumn {
     Discount = 8,
 };
 
-// A line rule's refusal: the text to show, and the cell the cursor goes to (the
-// cell being left when none is named). The line keeps what the rule wrote into it
-// before refusing (a price or discount set to 0.00).
-class LineRefusal : public Refusal {
-public:
-    explicit LineRefusal(const QString& text, std::optional<GridColumn> cursor = std::nullopt)
-        : Refusal(text), m_cursor(cursor) {}
-    std::optional<GridColumn> cursor() const { return m_cursor; }
-
-private:
-    std::optional<GridColumn> m_cursor;
-};
+// A line rule refuses with a Refusal whose focus is the field of the cell the
+// cursor goes to (none: the cell being left); the line keeps what the rule wrote
+// into it before refusing (a price or discount set to 0.00). The field of a column
+// is its column of detalle_facturas; a focus that names no column of the grid
+// gives none.
+QString GridColumnFocus(GridColumn column);
+std::optional<GridColumn> GridColumnOfFocus(const QString& focus);
 
 // The article of that code in the current company and inventory type.
 std::optional<Row> ArticleRow(SessionContext ctx, const QString& article);

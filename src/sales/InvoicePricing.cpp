@@ -197,11 +197,11 @@ bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const
         doc.settings.stockControlEnabled) {
         if (!doc.settings.backorderAllowed) {
             line.quantity = 0;
-            throw LineRefusal(QStringLiteral("Esta cantidad es mayor que la existencia.!"));
+            throw Refusal(QStringLiteral("Esta cantidad es mayor que la existencia.!"));
         }
         if (!Ask(ctx, QStringLiteral("Cantidad mayor que existencia. Desea continuar de todos modos?"))) {
             line.quantity = 0;
-            throw LineRefusal(QStringLiteral("STOP!!!"));
+            throw Refusal(QStringLiteral("STOP!!!"));
         }
         line.soldWithoutStock = true;
     }
@@ -258,10 +258,11 @@ void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
     InvoiceLine& line = LineAt(doc, row);
     const bool checks = doc.checksApply();
     if (checks && line.price <= 0)
-        throw LineRefusal(QStringLiteral("El precio debe ser mayor que cero(0)."));
+        throw Refusal(QStringLiteral("El precio debe ser mayor que cero(0)."));
     if (!line.hasArticle()) {
         if (checks)
-            throw LineRefusal(QStringLiteral("Debe especificar un artículo.!"), GridColumn::Article);
+            throw Refusal(QStringLiteral("Debe especificar un artículo.!"))
+                .withFocus(GridColumnFocus(GridColumn::Article));
         return;
     }
 
@@ -270,7 +271,7 @@ void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
     if (checks && doc.settings.discountOverPrice && line.price < limit) {
         if (!Ask(ctx, QStringLiteral("Descuento no válido. Desea continuar de todos modos?"))) {
             line.price = 0;
-            throw LineRefusal(QStringLiteral("STOP!!!"));
+            throw Refusal(QStringLiteral("STOP!!!"));
         }
         line.outsideLimits = true;
     }
@@ -280,7 +281,7 @@ void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
     const auto article = ArticleRow(ctx, line.art_codigo);
     if (!article) {
         if (checks)
-            throw LineRefusal(QStringLiteral("Artículo no encontrado.!"));
+            throw Refusal(QStringLiteral("Artículo no encontrado.!"));
         return;
     }
     line.standardCostFraction = article->number("art_porciento_estandar") / 100;
@@ -289,7 +290,7 @@ void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
     const bool mayUndercut = article->flag("art_facturar_debajo_costo") || doc.customerIsRelatedParty;
     if (checks && !mayUndercut && !(line.netPrice > line.unitCost)) {
         line.price = 0;
-        throw LineRefusal(QStringLiteral("El precio debe ser mayor que el costo.!"));
+        throw Refusal(QStringLiteral("El precio debe ser mayor que el costo.!"));
     }
 
     const Money minimum = MinimumPrice(doc, line.unitCost, *article);
@@ -306,7 +307,7 @@ void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
         !(doc.settings.billingMargin > 0)) {
         if (!Ask(ctx, QStringLiteral("Precio por debajo del mínimo. Desea continuar de todos modos?"))) {
             line.price = 0;
-            throw LineRefusal(QStringLiteral("STOP!!! Precio de venta no válido. Verifique margen mínimo."));
+            throw Refusal(QStringLiteral("STOP!!! Precio de venta no válido. Verifique margen mínimo."));
         }
         line.outsideLimits = true;
     }
@@ -322,12 +323,12 @@ void CheckDiscountLeave(SessionContext ctx, InvoiceDocument& doc, int row)
                 {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
             const double locationMaximum = location ? location->number("loc_descuento_ventas") : 0;
             if (line.discountPercent > locationMaximum)
-                throw LineRefusal(QStringLiteral("Descuento no válido para esta localidad.!"));
+                throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"));
         }
         if (line.discountPercent > doc.settings.userMaximumDiscount) {
             if (!Ask(ctx, QStringLiteral("Descuento no válido. Desea continuar de todos modos?"))) {
                 line.discountPercent = 0;
-                throw LineRefusal(QStringLiteral("STOP!!!"), GridColumn::Price);
+                throw Refusal(QStringLiteral("STOP!!!")).withFocus(GridColumnFocus(GridColumn::Price));
             }
             line.outsideLimits = true;
         }

@@ -44,7 +44,8 @@ double CustomerArticlePrice(SessionContext ctx, const QString& customer, const Q
 // ---------------------------------------------------------------------------
 // Rules of a line, in the order the grid runs them. Each works on doc.lines[row],
 // shows nothing itself, asks its Yes/No questions through the session's prompt
-// (never inside a transaction) and refuses with LineRefusal.
+// (never inside a transaction) and refuses with a Refusal whose focus, when it has
+// one, is the field of the cell the cursor goes to (GridColumnFocus).
 
 // Leaving the article cell: looks up the offer (setting the offer's minimum
 // margin); with proposePrice, proposes the price (offer price, or the wholesale or

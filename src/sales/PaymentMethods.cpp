@@ -11,6 +11,8 @@ namespace quorbit {
 namespace {
 
 const Money kBreakdownTolerance = Money::fromUnits(2000);  // 0.20
+// The dialog's box of the amount received.
+const QString kReceivedBox = QStringLiteral("editValorPagado");
 
 QString CompanyCurrencyOr(SessionContext ctx, const QString& currency)
 {
@@ -29,7 +31,49 @@ bool MarksBank(const LookupResult& method)
     return kind == QLatin1String("d") || kind == QLatin1String("t");
 }
 
+// A refusal that puts the cursor in `column`.
+Refusal RefusalIn(const QString& text, PaymentColumn column)
+{
+    return Refusal(text).withFocus(PaymentColumnFocus(column));
+}
+
+const struct {
+    PaymentColumn column;
+    const char* field;
+} kPaymentColumnFields[] = {
+    {PayMethod, "fpa_codigo"},
+    {PayDescription, "fpa_descripcion"},
+    {PayAmount, "fpa_monto"},
+    {PayCard, "fpa_numero_tarjeta"},
+    {PayApproval, "fpa_numero_aprobacion"},
+    {PayCurrency, "mon_codigo"},
+    {PayRate, "mon_tasa"},
+    {PayBank, "ban_codigo"},
+    {PayAccount, "cta_numero"},
+    {PayChargePercent, "fpa_porciento_cargo"},
+    {PayItbisPercent, "fpa_porciento_itbis"},
+    {PayBankMarker, "fpa_deposito_transferencia"},
+};
+
 }  // namespace
+
+QString PaymentColumnFocus(PaymentColumn column)
+{
+    for (const auto& c : kPaymentColumnFields) {
+        if (c.column == column)
+            return QString::fromLatin1(c.field);
+    }
+    return QString();
+}
+
+std::optional<PaymentColumn> PaymentColumnOfFocus(const QString& focus)
+{
+    for (const auto& c : kPaymentColumnFields) {
+        if (focus == QLatin1String(c.field))
+            return c.column;
+    }
+    return std::nullopt;
+}
 
 QString PaymentAmountText(Money amount) { return amount.toText(2); }
 
@@ -110,7 +154,7 @@ void LeavePaymentMethod(SessionContext ctx, PaymentItem& item)
         item.fpa_codigo.clear();
         item.description.clear();
         item.bankRequired = false;
-        throw PaymentRefusal(text, PayMethod);
+        throw RefusalIn(text, PayMethod);
     };
     if (!method.found())
         refuse(QStringLiteral("Forma de Pago no encontrada. Por favor verifique."));
@@ -136,7 +180,7 @@ void LeavePaymentCurrency(SessionContext ctx, PaymentItem& item, QDate invoiceDa
     if (currency.isEmpty())
         return;
     if (!FindCurrency(ctx, currency).found())
-        throw PaymentRefusal(QStringLiteral("Moneda no encontrada."), PayCurrency);
+        throw RefusalIn(QStringLiteral("Moneda no encontrada."), PayCurrency);
     const QString company = ctx.session.CompanyCurrency.trimmed();
     if (currency == company) {
         item.exchangeRate = 1;
@@ -187,9 +231,9 @@ bool CardApprovalAlreadyUsed(SessionContext ctx, const QString& card, const QStr
 void CheckPaymentApproval(SessionContext ctx, const PaymentItem& item, const InvoiceKey& onScreen)
 {
     if (const auto use = FindCardApprovalUse(ctx, item.cardNumber, item.approvalNumber, onScreen))
-        throw PaymentRefusal(QStringLiteral("STOP!!! Esta aprobacion ya existe para la siguiente transacción: ") +
-                                 use->tdo_codigo + QLatin1Char('-') + QString::number(use->number),
-                             PayApproval);
+        throw RefusalIn(QStringLiteral("STOP!!! Esta aprobacion ya existe para la siguiente transacción: ") +
+                            use->tdo_codigo + QLatin1Char('-') + QString::number(use->number),
+                        PayApproval);
 }
 
 QString LeavePaymentBank(SessionContext ctx, PaymentItem& item)
@@ -199,7 +243,7 @@ QString LeavePaymentBank(SessionContext ctx, PaymentItem& item)
     const LookupResult bank = FindBank(ctx, item.ban_codigo.trimmed(), false);
     if (!bank.found()) {
         item.ban_codigo.clear();
-        throw PaymentRefusal(QStringLiteral("Este banco no existe. Por favor, revise y trate nuevamente."), PayBank);
+        throw RefusalIn(QStringLiteral("Este banco no existe. Por favor, revise y trate nuevamente."), PayBank);
     }
     return bank.text;
 }
@@ -211,7 +255,7 @@ QString LeavePaymentAccount(SessionContext ctx, PaymentItem& item)
     const LookupResult account = FindBankAccount(ctx, item.ban_codigo.trimmed(), item.cta_numero.trimmed(), false);
     if (!account.found()) {
         item.cta_numero.clear();
-        throw PaymentRefusal(
+        throw RefusalIn(
             QStringLiteral("Esta cuenta no existe para este banco. Por favor, revise y trate nuevamente."), PayAccount);
     }
     return account.text;
@@ -220,14 +264,14 @@ QString LeavePaymentAccount(SessionContext ctx, PaymentItem& item)
 void CheckPaymentRowComplete(const PaymentItem& item)
 {
     if (item.fpa_codigo.trimmed().isEmpty())
-        throw PaymentRefusal(QStringLiteral("Debe especificar un Forma de Pago"), PayMethod);
+        throw RefusalIn(QStringLiteral("Debe especificar un Forma de Pago"), PayMethod);
     if (item.amount <= Money())
-        throw PaymentRefusal(QStringLiteral("Debe especificar una Monto."), PayAmount);
+        throw RefusalIn(QStringLiteral("Debe especificar una Monto."), PayAmount);
     if (item.mon_codigo.trimmed().isEmpty())
-        throw PaymentRefusal(QStringLiteral("Debe especificar una moneda."), PayCurrency);
+        throw RefusalIn(QStringLiteral("Debe especificar una moneda."), PayCurrency);
     if (item.bankRequired && (item.ban_codigo.trimmed().isEmpty() || item.cta_numero.trimmed().isEmpty()))
-        throw PaymentRefusal(QStringLiteral("Antes de continuar, debe digitar un banco y una cuenta de banco."),
-                             item.ban_codigo.trimmed().isEmpty() ? PayBank : PayAccount);
+        throw RefusalIn(QStringLiteral("Antes de continuar, debe digitar un banco y una cuenta de banco."),
+                        item.ban_codigo.trimmed().isEmpty() ? PayBank : PayAccount);
 }
 
 Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const InvoiceDocument& doc)
@@ -255,15 +299,16 @@ Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const 
 void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount)
 {
     if ((total - invoiceAmount).abs() > kBreakdownTolerance)
-        throw PaymentRefusal(QStringLiteral("El monto Desglosado debe ser igual al Monto de la Factura."), PayAmount);
+        throw RefusalIn(QStringLiteral("El monto Desglosado debe ser igual al Monto de la Factura."), PayAmount);
 }
 
 void CheckAmountReceived(const Money& received, const Money& invoiceAmount)
 {
     if (received <= Money())
-        throw Refusal(QStringLiteral("Debe especificar un valor pagado."));
+        throw Refusal(QStringLiteral("Debe especificar un valor pagado.")).withFocus(kReceivedBox);
     if (received < invoiceAmount)
-        throw Refusal(QStringLiteral("El valor pagado no puede ser menor que el monto de la factura."));
+        throw Refusal(QStringLiteral("El valor pagado no puede ser menor que el monto de la factura."))
+            .withFocus(kReceivedBox);
 }
 
 QString BreakdownRowsFault(const QList<PaymentItem>& items)
@@ -287,7 +332,7 @@ void CheckBreakdownAccepted(const QList<PaymentItem>& items, const Money& receiv
 {
     CheckAmountReceived(received, invoiceAmount);
     if (!BreakdownRowsFault(items).isEmpty())
-        throw PaymentRefusal(QStringLiteral("STOP!!! Revise la forma de pago digitada."), PayMethod);
+        throw RefusalIn(QStringLiteral("STOP!!! Revise la forma de pago digitada."), PayMethod);
 }
 
 }  // namespace quorbit

@@ -15,9 +15,9 @@ namespace quorbit {
 // The rules of the payment-method dialog: how the invoice amount is split over
 // payment methods, what each row must hold, the amount received and the change.
 // The routines work on PaymentItem values (a row of the dialog's grid); a rule that
-// refuses throws PaymentRefusal naming the column the cursor goes to, after leaving
-// the item as the grid must show it (a refused method is emptied). None of them
-// writes to the database.
+// refuses throws a Refusal whose focus is the field of the column the cursor goes to
+// (PaymentColumnFocus), after leaving the item as the grid must show it (a refused
+// method is emptied). None of them writes to the database.
 
 // The grid's columns; the last three are hidden.
 enum PaymentColumn {
@@ -36,14 +36,11 @@ enum PaymentColumn {
 };
 constexpr int kPaymentColumns = 12;
 
-class PaymentRefusal : public Refusal {
-public:
-    PaymentRefusal(const QString& text, PaymentColumn column) : Refusal(text), m_column(column) {}
-    PaymentColumn column() const { return m_column; }
-
-private:
-    PaymentColumn m_column;
-};
+// The field a column stands for, as a refusal names it (the column of
+// facturas_formas_pago, or of formas_pago for the description and the bank marker),
+// and back; a focus that names no column of the grid gives none.
+QString PaymentColumnFocus(PaymentColumn column);
+std::optional<PaymentColumn> PaymentColumnOfFocus(const QString& focus);
 
 // "###,###,##0.00": amounts, the amount received, the change and a typed rate.
 QString PaymentAmountText(Money amount);
@@ -110,7 +107,8 @@ Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const 
 // Leaving the grid: the total may differ from the invoice amount by 0.20 at most.
 void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount);
 
-// The received amount: above 0 and not below the invoice amount.
+// The received amount: above 0 and not below the invoice amount; a refusal's focus
+// is the dialog's received-amount box ("editValorPagado").
 void CheckAmountReceived(const Money& received, const Money& invoiceAmount);
 
 // The message of the last row that has an amount without a method or that lacks its

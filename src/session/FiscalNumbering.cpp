@@ -130,7 +130,7 @@ bool checkEnd(const SequencePlace& place, const Row& taken)
     const QString finalText = taken.value("ncf_secuencia_final").toString().trimmed();
     const qint64 last = finalText.isEmpty() ? 0 : wholeNumber(finalText);
     if (last - number < 0)
-        throw Refusal(kExhausted);
+        throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
     return last - number <= kNearEndMargin;
 }
 
@@ -224,7 +224,7 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
         const QDate expiry = row.date("ncf_fecha_vence");
         const QDate today = QDate::fromString(row.value("server_now").toString().left(10), Qt::ISODate);
         if (expiry.isValid() && today > expiry)
-            throw Refusal(kExhausted);
+            throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
     }
 
     // The receipt type is marked in use once; marking it again would lock its row,

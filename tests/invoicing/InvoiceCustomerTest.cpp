@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceCustomer.h"
+#include "platform/ActionHandler.h"
 #include "session/SessionRoutinesFixture.h"
 
 #include <optional>
@@ -131,8 +132,9 @@ protected:
         try {
             outcome = CustomerExit(ctx(), doc, view, screen);
             return std::nullopt;
-        } catch (const HeaderRefusal& refusal) {
-            return refusal.field();
+        } catch (const Refusal& refusal) {
+            ShowRefusal(prompt, refusal);
+            return refusal.focus();
         }
     }
 

@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceHeader.h"
+#include "platform/ActionHandler.h"
 #include "session/SessionRoutinesFixture.h"
 
 #include <optional>
@@ -87,8 +88,9 @@ protected:
         try {
             exit();
             return std::nullopt;
-        } catch (const HeaderRefusal& refusal) {
-            return refusal.field();
+        } catch (const Refusal& refusal) {
+            ShowRefusal(prompt, refusal);
+            return refusal.focus();
         }
     }
 
@@ -315,9 +317,9 @@ TEST_P(InvoiceHeader, SimpleExits)
     for (const auto& [text, valid] : {std::pair{"15/03/2026", true}, {"31/02/2026", false}, {"2026-03-15", false},
                                       {"", true}, {"//", true}, {"15/03/", false}}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(run([&] { InvoiceDateExit(ctx(), doc, text); }).has_value(), !valid);
+        EXPECT_EQ(run([&] { InvoiceDateExit(doc, text); }).has_value(), !valid);
     }
-    InvoiceDateExit(ctx(), doc, "15/03/2026");
+    InvoiceDateExit(doc, "15/03/2026");
     EXPECT_EQ(doc.fac_fecha, QDate(2026, 3, 15));
 
     // Seller: an unknown one shows its message, no abort.

@@ -354,10 +354,11 @@ TEST_P(InvoiceLoading, ANumberTypedOverATotalIsRefusedAndTakenOut)
     try {
         leave(7, shown);
         ADD_FAILURE() << "refused";
-    } catch (const HeaderRefusal& refusal) {
-        EXPECT_EQ(refusal.field(), "editfac_codigo");
+    } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.text(), "STOP!!! Antes de traer una factura, se debe limpiar la pantalla.");
+        EXPECT_EQ(refusal.focus(), "editfac_codigo");
     }
-    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes de traer una factura, se debe limpiar la pantalla."});
+    EXPECT_EQ(prompt.shown, QStringList()) << "the screen's action handler shows the refusal";
     EXPECT_EQ(doc.fac_codigo, 0);
     EXPECT_TRUE(doc.loadedKey.isEmpty());
     EXPECT_EQ(doc.lines.size(), 0) << "nothing was read";
@@ -367,21 +368,21 @@ TEST_P(InvoiceLoading, ANumberTypedOverATotalIsRefusedAndTakenOut)
     // Over a loaded invoice: its own number comes back.
     leave(7);
     ASSERT_EQ(doc.loadedKey, (InvoiceKey{"FC", 7}));
-    EXPECT_THROW(leave(8, shown), HeaderRefusal);
+    EXPECT_THROW(leave(8, shown), Refusal);
     EXPECT_EQ(doc.fac_codigo, 7);
     EXPECT_EQ(doc.loadedKey, (InvoiceKey{"FC", 7}));
     EXPECT_EQ(doc.lines.at(0).art_codigo, "0001");
 
     // Typed again, the number of the invoice shown is refused too; handed over again
     // (after its save) it is read as stored while the total shown is its own.
-    EXPECT_THROW(leave(7, shown), HeaderRefusal);
+    EXPECT_THROW(leave(7, shown), Refusal);
     db().execute("UPDATE facturas SET fac_concepto = ? WHERE fac_codigo = ?", {"LEIDA DE NUEVO", 7});
     doc.fac_codigo = 7;
     InvoiceNumberExit(dm, doc, view, InvoiceNumberScreenState{shown, {}, true});
     EXPECT_EQ(doc.fac_concepto, "LEIDA DE NUEVO");
     doc.fac_codigo = 7;
     EXPECT_THROW(InvoiceNumberExit(dm, doc, view, InvoiceNumberScreenState{Money::fromWhole(5), {}, true}),
-                 HeaderRefusal);
+                 Refusal);
     EXPECT_EQ(doc.fac_codigo, 7);
 }
 
@@ -429,10 +430,11 @@ TEST_P(InvoiceLoading, ARefusingHeaderExitStopsTheLoad)
     try {
         leave(7);
         ADD_FAILURE() << "refused";
-    } catch (const HeaderRefusal& refusal) {
-        EXPECT_EQ(refusal.field(), "editcaj_codigo");
+    } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.text(), "Caja no encontrada.");
+        EXPECT_EQ(refusal.focus(), "editcaj_codigo");
     }
-    EXPECT_EQ(prompt.shown, QStringList{"Caja no encontrada."});
+    EXPECT_EQ(prompt.shown, QStringList());
     EXPECT_TRUE(doc.lines.isEmpty());
     EXPECT_TRUE(doc.loadedKey.isEmpty());
 }

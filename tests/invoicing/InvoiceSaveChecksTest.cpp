@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceSaveChecks.h"
 
 #include "invoicing/InvoiceHeader.h"
+#include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
@@ -49,8 +50,9 @@ protected:
         prompt.clear();
         try {
             CheckInvoiceBeforeSave(dm, doc, totals);
-        } catch (const HeaderRefusal& r) {
-            return {prompt.shown.value(prompt.shown.size() - 1), r.field()};
+        } catch (const Refusal& r) {
+            ShowRefusal(prompt, r);
+            return {prompt.shown.value(prompt.shown.size() - 1), r.focus()};
         } catch (const SilentAbort&) {
             return {prompt.shown.value(prompt.shown.size() - 1), "(no)"};
         }

@@ -3,6 +3,7 @@
 #include "sales/InvoicePricing.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
+#include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "schema/BaseSchema.h"
@@ -120,8 +121,9 @@ protected:
         doc.tdo_codigo_referencia = type;
         try {
             outcome = ReferenceNumberExit(dm, doc, view, typed, CustomerScreenState());
-        } catch (const HeaderRefusal& refusal) {
-            return refusal.field();
+        } catch (const Refusal& refusal) {
+            ShowRefusal(prompt, refusal);
+            return refusal.focus();
         }
         return std::nullopt;
     }

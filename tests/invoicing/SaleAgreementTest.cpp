@@ -1,6 +1,7 @@
 #include "invoicing/SaleAgreement.h"
 
 #include "invoicing/InvoiceHeader.h"
+#include "platform/ActionHandler.h"
 #include "session/SessionRoutinesFixture.h"
 
 using namespace quorbit;
@@ -117,7 +118,7 @@ TEST_P(SaleAgreement, TheAmountAtMostTheInvoiceTotalWithADetailLineBelowIt)
         SaleAgreementTerms t = terms(c.detail);
         t.ceiling = total;
         t.amount = Money::parse(c.amount);
-        AgreementAmountExit(prompt, t, "DOP");
+        AgreementAmountExit(t, "DOP");
         EXPECT_EQ(t.detail, c.detailAfter) << c.amount;
     }
     EXPECT_TRUE(prompt.shown.isEmpty());
@@ -126,12 +127,13 @@ TEST_P(SaleAgreement, TheAmountAtMostTheInvoiceTotalWithADetailLineBelowIt)
     above.ceiling = total;
     above.amount = Money::parse("1000.01");
     try {
-        AgreementAmountExit(prompt, above, "DOP");
+        AgreementAmountExit(above, "DOP");
         ADD_FAILURE() << "no refusal";
-    } catch (const HeaderRefusal& r) {
-        EXPECT_EQ(r.field(), "editmonto");
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "STOP!!! Este monto debe ser menor o igual al monto de la factura.");
+        EXPECT_EQ(r.focus(), "editmonto");
     }
-    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Este monto debe ser menor o igual al monto de la factura."});
+    EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(above.detail, "");
 }
 
@@ -140,23 +142,24 @@ TEST_P(SaleAgreement, AcceptNeedsADetailOnlyWithDays)
     SaleAgreementTerms none = terms("");
     none.days = 0;
     none.due = QDate(2024, 2, 14);
-    AgreementAccept(prompt, none);
+    AgreementAccept(none);
     EXPECT_EQ(none.due, QDate()) << "no days, no due date";
 
     SaleAgreementTerms withDetail = terms("Paga en 30 días");
     withDetail.due = QDate();
-    AgreementAccept(prompt, withDetail);
+    AgreementAccept(withDetail);
     EXPECT_EQ(withDetail.due, QDate(2024, 2, 14));
     EXPECT_TRUE(prompt.shown.isEmpty());
 
     SaleAgreementTerms blank = terms("  ");
     try {
-        AgreementAccept(prompt, blank);
+        AgreementAccept(blank);
         ADD_FAILURE() << "no refusal";
-    } catch (const HeaderRefusal& r) {
-        EXPECT_EQ(r.field(), "memdetalle");
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "STOP!!! Debe digitar el detalle del acuerdo.");
+        EXPECT_EQ(r.focus(), "memdetalle");
     }
-    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Debe digitar el detalle del acuerdo."});
+    EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
 TEST_P(SaleAgreement, OpeningNeedsTheCustomerAndTheLinesAndKeepsAnEarlierAmount)
@@ -166,8 +169,9 @@ TEST_P(SaleAgreement, OpeningNeedsTheCustomerAndTheLinesAndKeepsAnEarlierAmount)
     auto refusedIn = [&](Money net) {
         try {
             OpenAgreement(ctx(), doc, net);
-        } catch (const HeaderRefusal& r) {
-            return r.field();
+        } catch (const Refusal& r) {
+            ShowRefusal(prompt, r);
+            return r.focus();
         }
         return QStringLiteral("(opened)");
     };

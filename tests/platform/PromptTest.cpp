@@ -1,3 +1,4 @@
+#include "platform/ActionHandler.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -46,13 +47,11 @@ TEST_P(ScriptedPromptInTransactions, RefusalsAndNoticesReachTheUserAfterTheTrans
     notices.showTo(prompt);
     EXPECT_TRUE(notices.isEmpty());
 
-    try {
+    EXPECT_FALSE(RunAction(prompt, [&] {
         Transaction tx(db());
         throw Refusal("STOP!!! Secuencia agotada.");
-    } catch (const Refusal& r) {
-        EXPECT_FALSE(db().inTransaction());
-        prompt.warning(r.text());
-    }
+    }));
+    EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(prompt.shown, QStringList({"Quedan 3 comprobantes", "STOP!!! Secuencia agotada."}));
     EXPECT_TRUE(prompt.shownInTransaction.isEmpty());
 }

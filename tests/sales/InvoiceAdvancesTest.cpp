@@ -63,8 +63,8 @@ protected:
     {
         try {
             rule();
-        } catch (const AdvanceRefusal& refusal) {
-            return std::pair(refusal.text(), refusal.column());
+        } catch (const Refusal& refusal) {
+            return std::pair(refusal.text(), AdvanceColumnOfFocus(refusal.focus()).value());
         }
         return std::nullopt;
     }
@@ -304,6 +304,18 @@ TEST_P(InvoiceAdvances, OpeningTheGridProposesTheFirstRow)
     ProposeFirstAdvance(ctx(), doc);
     EXPECT_EQ(doc.advances[0].loc_codigo, "002");
     EXPECT_EQ(doc.advances[0].tdo_codigo, "XX");
+}
+
+// A refusal's focus names a column by its field and the grid finds the column again.
+TEST(AdvanceColumns, EachColumnHasItsOwnFocus)
+{
+    QStringList fields;
+    for (AdvanceColumn c : {AdvLocation, AdvType, AdvNumber, AdvAmount, AdvMaximum}) {
+        fields << AdvanceColumnFocus(c);
+        EXPECT_EQ(AdvanceColumnOfFocus(fields.last()), c) << fields.last().toStdString();
+    }
+    EXPECT_EQ(fields.removeDuplicates(), 0);
+    EXPECT_FALSE(AdvanceColumnOfFocus(""));
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceAdvances);

@@ -236,8 +236,10 @@ TEST_P(InvoiceGridRules, ArticleEntryRefusals)
             line().art_codigo = c.typed;
             try {
                 CheckArticleLeave(ctx(), doc, 0, QString(), hooks);
-            } catch (const FieldRefusal& r) {
-                field = r.field();
+            } catch (const Refusal& r) {
+                // A header box, not a cell of the grid.
+                if (!GridColumnOfFocus(r.focus()))
+                    field = r.focus();
                 throw;
             }
         });
@@ -335,8 +337,8 @@ TEST_P(InvoiceGridRules, LeavingTheUnitCell)
         const QString refusal = refusalOf([&] {
             try {
                 CheckUnitLeave(ctx(), doc, 0, QStringLiteral("UND"));
-            } catch (const LineRefusal& r) {
-                cursor = r.cursor();
+            } catch (const Refusal& r) {
+                cursor = GridColumnOfFocus(r.focus());
                 throw;
             }
         });
@@ -433,8 +435,8 @@ TEST_P(InvoiceGridRules, NextCellStep)
         const QString refusal = refusalOf([&] {
             try {
                 next = NextCellStep(doc, c.row, c.column);
-            } catch (const LineRefusal& r) {
-                cursor = r.cursor();
+            } catch (const Refusal& r) {
+                cursor = GridColumnOfFocus(r.focus());
                 throw;
             }
         });
@@ -535,6 +537,21 @@ TEST_P(InvoiceGridRules, BaseUnitCostOfALineShownInItsCells)
         l.baseQuantity = c.baseQuantity;
         EXPECT_DOUBLE_EQ(BaseUnitCostOf(l), c.base);
     }
+}
+
+// A refusal's focus names a column by its field and the screen finds the column
+// again; a header box is no column.
+TEST(InvoiceGridColumns, EachColumnHasItsOwnFocus)
+{
+    QStringList fields;
+    for (GridColumn c : {GridColumn::Warehouse, GridColumn::Article, GridColumn::Unit, GridColumn::Quantity,
+                         GridColumn::Price, GridColumn::Discount}) {
+        fields << GridColumnFocus(c);
+        EXPECT_EQ(GridColumnOfFocus(GridColumnFocus(c)), c) << fields.last().toStdString();
+    }
+    EXPECT_EQ(fields.removeDuplicates(), 0);
+    EXPECT_FALSE(GridColumnOfFocus("editTdo_codigo"));
+    EXPECT_FALSE(GridColumnOfFocus(""));
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceGridRules);

@@ -93,7 +93,7 @@ protected:
     {
         try {
             rule();
-        } catch (const LineRefusal& refusal) {
+        } catch (const Refusal& refusal) {
             return refusal.text();
         }
         return {};
@@ -329,9 +329,9 @@ TEST_P(InvoicePricing, DiscountChecks)
         QString refusal;
         try {
             CheckDiscountLeave(ctx(), doc, 0);
-        } catch (const LineRefusal& r) {
+        } catch (const Refusal& r) {
             refusal = r.text();
-            cursor = r.cursor();
+            cursor = GridColumnOfFocus(r.focus());
         }
         EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(cursor, c.cursor);

@@ -139,9 +139,9 @@ TEST_P(PaymentMethods, LeavingTheMethodCompletesOrRefusesTheRow)
             try {
                 LeavePaymentMethod(ctx(), row);
                 ADD_FAILURE() << "accepted";
-            } catch (const PaymentRefusal& refusal) {
+            } catch (const Refusal& refusal) {
                 EXPECT_EQ(refusal.text(), QString::fromUtf8(c.refusal));
-                EXPECT_EQ(refusal.column(), PayMethod);
+                EXPECT_EQ(refusal.focus(), PaymentColumnFocus(PayMethod));
             }
             EXPECT_TRUE(row.fpa_codigo.isEmpty());
             EXPECT_TRUE(row.description.isEmpty());
@@ -164,7 +164,7 @@ TEST_P(PaymentMethods, LeavingTheMethodCompletesOrRefusesTheRow)
     EXPECT_EQ(card.exchangeRate, 60);
 
     PaymentItem unknown = item("ZZ", "100");
-    EXPECT_THROW(LeavePaymentMethod(ctx(), unknown), PaymentRefusal);
+    EXPECT_THROW(LeavePaymentMethod(ctx(), unknown), Refusal);
     EXPECT_TRUE(unknown.fpa_codigo.isEmpty());
 }
 
@@ -185,9 +185,9 @@ TEST_P(PaymentMethods, LeavingTheCurrencyTakesItsRateOnTheInvoiceDate)
     try {
         LeavePaymentCurrency(ctx(), row, QDate(2026, 7, 1));
         ADD_FAILURE() << "accepted";
-    } catch (const PaymentRefusal& refusal) {
+    } catch (const Refusal& refusal) {
         EXPECT_EQ(refusal.text(), "Moneda no encontrada.");
-        EXPECT_EQ(refusal.column(), PayCurrency);
+        EXPECT_EQ(refusal.focus(), PaymentColumnFocus(PayCurrency));
     }
     EXPECT_EQ(prompt.shown, QStringList{"Moneda no encontrada. Por favor verifique."});
 }
@@ -228,10 +228,10 @@ TEST_P(PaymentMethods, AnApprovalNumberIsRefusedWhenAnotherTransactionCarriesIt)
         try {
             CheckPaymentApproval(ctx(), row, onScreen);
             ADD_FAILURE() << "accepted";
-        } catch (const PaymentRefusal& refusal) {
+        } catch (const Refusal& refusal) {
             EXPECT_EQ(refusal.text(), QStringLiteral("STOP!!! Esta aprobacion ya existe para la siguiente transacción: ") +
                                           c.refusal);
-            EXPECT_EQ(refusal.column(), PayApproval);
+            EXPECT_EQ(refusal.focus(), PaymentColumnFocus(PayApproval));
         }
     }
     // Without an invoice to leave out, this invoice's own payment counts too.
@@ -248,12 +248,12 @@ TEST_P(PaymentMethods, BankAndAccountMustExist)
     EXPECT_EQ(LeavePaymentAccount(ctx(), row), "CUENTA CORRIENTE");
 
     row.cta_numero = "999";
-    EXPECT_THROW(LeavePaymentAccount(ctx(), row), PaymentRefusal);
+    EXPECT_THROW(LeavePaymentAccount(ctx(), row), Refusal);
     EXPECT_TRUE(row.cta_numero.isEmpty());
     row.ban_codigo = "XX";
     row.cta_numero = "100";  // the account of another bank
-    EXPECT_THROW(LeavePaymentAccount(ctx(), row), PaymentRefusal);
-    EXPECT_THROW(LeavePaymentBank(ctx(), row), PaymentRefusal);
+    EXPECT_THROW(LeavePaymentAccount(ctx(), row), Refusal);
+    EXPECT_THROW(LeavePaymentBank(ctx(), row), Refusal);
     EXPECT_TRUE(row.ban_codigo.isEmpty());
 }
 
@@ -288,9 +288,9 @@ TEST_P(PaymentMethods, ARowIsCompleteWithMethodAmountCurrencyAndForABankMethodIt
         try {
             CheckPaymentRowComplete(c.row);
             ADD_FAILURE() << "accepted";
-        } catch (const PaymentRefusal& refusal) {
+        } catch (const Refusal& refusal) {
             EXPECT_EQ(refusal.text(), c.refusal);
-            EXPECT_EQ(refusal.column(), c.column);
+            EXPECT_EQ(refusal.focus(), PaymentColumnFocus(c.column));
         }
     }
 }
@@ -304,8 +304,8 @@ TEST_P(PaymentMethods, TheBreakdownMustMatchTheInvoiceWithinTwentyCents)
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_NO_THROW(CheckBreakdownTotal(total, Amount("1000")));
     EXPECT_NO_THROW(CheckBreakdownTotal(Amount("999.85"), Amount("1000")));
-    EXPECT_THROW(CheckBreakdownTotal(Amount("1000.25"), Amount("1000")), PaymentRefusal);
-    EXPECT_THROW(CheckBreakdownTotal(Amount("999.75"), Amount("1000")), PaymentRefusal);
+    EXPECT_THROW(CheckBreakdownTotal(Amount("1000.25"), Amount("1000")), Refusal);
+    EXPECT_THROW(CheckBreakdownTotal(Amount("999.75"), Amount("1000")), Refusal);
 
     // An invoice in dollars: a dollar row at its rate, a peso row (the inverse pair)
     // divided by the invoice's rate.
@@ -320,8 +320,14 @@ TEST_P(PaymentMethods, TheBreakdownMustMatchTheInvoiceWithinTwentyCents)
 
 TEST_P(PaymentMethods, TheAmountReceivedCoversTheInvoiceAndGivesTheChange)
 {
-    EXPECT_THROW(CheckAmountReceived(Money(), Amount("100")), Refusal);
-    EXPECT_THROW(CheckAmountReceived(Amount("99.99"), Amount("100")), Refusal);
+    for (const Money& received : {Money(), Amount("99.99")}) {
+        try {
+            CheckAmountReceived(received, Amount("100"));
+            ADD_FAILURE() << "accepted";
+        } catch (const Refusal& refusal) {
+            EXPECT_EQ(refusal.focus(), "editValorPagado");
+        }
+    }
     EXPECT_NO_THROW(CheckAmountReceived(Amount("100"), Amount("100")));
     EXPECT_EQ(ChangeDue(Amount("150"), Amount("100")), Amount("50"));
     EXPECT_TRUE(ChangeDue(Money(), Amount("100")).isZero());
@@ -339,9 +345,21 @@ TEST_P(PaymentMethods, TheAmountReceivedCoversTheInvoiceAndGivesTheChange)
     try {
         CheckBreakdownAccepted({item("EF", "100"), noBank}, Amount("120"), Amount("100"));
         ADD_FAILURE() << "accepted";
-    } catch (const PaymentRefusal& refusal) {
+    } catch (const Refusal& refusal) {
         EXPECT_EQ(refusal.text(), "STOP!!! Revise la forma de pago digitada.");
     }
+}
+
+// A refusal's focus names a column by its field and the dialog finds the column again.
+TEST(PaymentColumns, EachColumnHasItsOwnFocus)
+{
+    QStringList fields;
+    for (int c = 0; c < kPaymentColumns; ++c) {
+        fields << PaymentColumnFocus(PaymentColumn(c));
+        EXPECT_EQ(PaymentColumnOfFocus(fields.last()), PaymentColumn(c)) << fields.last().toStdString();
+    }
+    EXPECT_EQ(fields.removeDuplicates(), 0);
+    EXPECT_FALSE(PaymentColumnOfFocus("editValorPagado"));
 }
 
 QUORBIT_ON_ALL_ENGINES(PaymentMethods);

@@ -58,11 +58,12 @@ TEST_P(DocumentNumbering, AdvanceAtAnotherLocationOrWithoutTake)
 // Each routine runs as a save runs it: a refusal reaches the user after the rollback.
 TEST_P(DocumentNumbering, RefusalsOfBlankOrUnknownTypes)
 {
+    const QString cancelled = "Proceso Cancelado debido al siguiente error:";
     struct Case {
         const char* name;
         std::function<int()> call;
-        const char* error;  // UserError text, or empty for a silent abort
-        const char* shown;
+        const char* error;  // UserError text, or empty for a refusal the save has shown
+        QStringList shown;
     };
     const auto take = [&](const QString& type) { return save([&](Notices&) { return TakeNextDocumentNumber(ctx(), type); }); };
     const auto advance = [&](const QString& type, bool doTake) {
@@ -70,19 +71,19 @@ TEST_P(DocumentNumbering, RefusalsOfBlankOrUnknownTypes)
     };
     const auto nextFree = [&](const QString& type) { return save([&](Notices&) { return NextFreeInvoiceNumber(ctx(), type); }); };
     const Case cases[] = {
-        {"take blank", [&] { return take("  "); }, "Tipo de documento no valido.", ""},
-        {"advance blank", [&] { return advance("", true); }, "Tipo de documento no valido.", ""},
-        {"free blank", [&] { return nextFree(" "); }, "Tipo de documento no valido.", ""},
-        {"take unknown", [&] { return take("XX"); }, "Secuencia de documento no encontrada.",
-         "Secuencia de documento no encontrada.!"},
-        {"free unknown", [&] { return nextFree("XX"); }, "Secuencia de documento no encontrada.", ""},
+        {"take blank", [&] { return take("  "); }, "Tipo de documento no valido.", {}},
+        {"advance blank", [&] { return advance("", true); }, "Tipo de documento no valido.", {}},
+        {"free blank", [&] { return nextFree(" "); }, "Tipo de documento no valido.", {}},
+        {"take unknown", [&] { return take("XX"); }, "",
+         {"Secuencia de documento no encontrada.!", cancelled, "Secuencia de documento no encontrada."}},
+        {"free unknown", [&] { return nextFree("XX"); }, "Secuencia de documento no encontrada.", {}},
         {"advance unknown", [&] { return advance("XX", true); }, "",
-         "STOP!!! Secuencia de documento no encontrada en esta localidad"},
+         {"STOP!!! Secuencia de documento no encontrada en esta localidad"}},
         {"advance unknown without take", [&] { return advance("XX", false); }, "",
-         "STOP!!! Secuencia de documento no encontrada en esta localidad"},
+         {"STOP!!! Secuencia de documento no encontrada en esta localidad"}},
         // A typed code is only a value: it matches nothing and changes nothing.
-        {"quote", [&] { return take("' or 1=1 --"); }, "Secuencia de documento no encontrada.",
-         "Secuencia de documento no encontrada.!"},
+        {"quote", [&] { return take("' or 1=1 --"); }, "",
+         {"Secuencia de documento no encontrada.!", cancelled, "Secuencia de documento no encontrada."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +98,7 @@ TEST_P(DocumentNumbering, RefusalsOfBlankOrUnknownTypes)
         } else {
             EXPECT_THROW(c.call(), SilentAbort);
         }
-        EXPECT_EQ(prompt.shown, *c.shown ? QStringList{QString::fromUtf8(c.shown)} : QStringList{});
+        EXPECT_EQ(prompt.shown, c.shown);
         EXPECT_EQ(stored(), 41);
         EXPECT_EQ(stored("002"), 7);
         EXPECT_FALSE(db().inTransaction());

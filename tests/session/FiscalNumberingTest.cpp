@@ -222,6 +222,7 @@ TEST_P(FiscalNumbering, InsideASaveTheWarningIsCollectedAndTheRefusalThrown)
             ADD_FAILURE() << "not refused";
         } catch (const Refusal& r) {
             EXPECT_EQ(r.text(), "STOP!!! Secuencia de NCF AGOTADA.");
+            EXPECT_EQ(r.kind(), RefusalKind::ExhaustedSequence);
         }
         EXPECT_TRUE(db().inTransaction());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ActionHandler.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -59,9 +60,9 @@ protected:
     SessionContext ctx() { return dm->context(); }
 
     // Runs a routine as a screen's save does: in a transaction of its own, nothing
-    // shown while it is open. A Refusal rolls it back and is then shown (and goes on
-    // as its following error, or as a silent abort); the collected notices are shown
-    // after the commit.
+    // shown while it is open. A Refusal rolls it back, is then shown by the screens'
+    // action handler (its text, then its following error as a failure) and goes on as
+    // a silent abort; the collected notices are shown after the commit.
     template <typename Routine>
     auto save(Routine routine)
     {
@@ -72,11 +73,9 @@ protected:
             tx.commit();
             notices.showTo(prompt);
             return result;
-        } catch (const Refusal& refusal) {
+        } catch (const Refusal&) {
             EXPECT_FALSE(db().inTransaction()) << "the refusal is shown after the rollback";
-            prompt.warning(refusal.text());
-            if (!refusal.followingError().isEmpty())
-                throw UserError(refusal.followingError());
+            RunAction(prompt, [] { throw; });
             throw SilentAbort();
         }
     }

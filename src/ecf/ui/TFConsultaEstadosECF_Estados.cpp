@@ -5,7 +5,7 @@
 #include "output/QrCode.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"

@@ -2,7 +2,7 @@
 
 #include "session/TaxpayerRegistry.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 

@@ -5,7 +5,7 @@
 #include "sales/InvoicePricing.h"
 #include "sales/InvoiceGridColumns.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
@@ -605,17 +605,9 @@ bool TFProFacturas::runExit(const std::function<void()>& rule)
         return false;
     m_inExit = true;
     readControls();
-    QString refusedIn;
-    const bool done = RunAction(m_dm.prompt(), [&] {
-        try {
-            rule();
-        } catch (const HeaderRefusal& refusal) {
-            refusedIn = refusal.field();
-            throw;
-        }
-    });
+    const ActionResult done = RunAction(m_dm.prompt(), rule);
     showControls();
-    if (QLineEdit* edit = m_edits.value(refusedIn))
+    if (QLineEdit* edit = m_edits.value(done.focus))
         edit->setFocus();
     m_inExit = false;
     return done;
@@ -629,7 +621,7 @@ bool TFProFacturas::editTdo_codigoExit()
 bool TFProFacturas::editfac_fechaExit()
 {
     const QString text = m_edits.value(QStringLiteral("editfac_fecha"))->text();
-    return runExit([this, text] { InvoiceDateExit(m_dm.context(), m_doc, text); });
+    return runExit([this, text] { InvoiceDateExit(m_doc, text); });
 }
 
 bool TFProFacturas::editven_codigoExit()

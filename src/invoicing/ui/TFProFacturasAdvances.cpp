@@ -4,7 +4,7 @@
 
 #include "sales/InvoiceAdvances.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/GridHelpers.h"
 #include "session/DataModule.h"
 
@@ -336,31 +336,26 @@ bool TFProFacturas::sgAnticipoSelectCell(int column, int row)
     };
     const QString typed = cell(column);
     const Money invoiceTotal = shownInvoiceTotal();
-    std::optional<AdvanceColumn> cursor;
     m_inAdvanceRule = true;
-    const bool passed = RunAction(m_dm.prompt(), [&] {
-        try {
-            switch (column) {
-            case AdvLocation:
-                CheckAdvanceLocationLeave(m_dm, m_doc, row);
-                break;
-            case AdvType:
-                CheckAdvanceTypeLeave(m_dm.context(), m_doc, row);
-                break;
-            case AdvNumber:
-                CheckAdvanceNumberLeave(m_dm.context(), m_doc, row, typed, invoiceTotal);
-                break;
-            case AdvAmount:
-                CheckAdvanceAmountLeave(m_doc, row, typed, invoiceTotal);
-                break;
-            default:
-                break;
-            }
-        } catch (const AdvanceRefusal& refusal) {
-            cursor = refusal.column();
-            throw;
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        switch (column) {
+        case AdvLocation:
+            CheckAdvanceLocationLeave(m_dm, m_doc, row);
+            break;
+        case AdvType:
+            CheckAdvanceTypeLeave(m_dm.context(), m_doc, row);
+            break;
+        case AdvNumber:
+            CheckAdvanceNumberLeave(m_dm.context(), m_doc, row, typed, invoiceTotal);
+            break;
+        case AdvAmount:
+            CheckAdvanceAmountLeave(m_doc, row, typed, invoiceTotal);
+            break;
+        default:
+            break;
         }
     });
+    const std::optional<AdvanceColumn> cursor = AdvanceColumnOfFocus(passed.focus);
     showAdvances();
     // The total follows an accepted number or amount only.
     if (passed && !typed.trimmed().isEmpty() && (column == AdvNumber || column == AdvAmount))
@@ -426,11 +421,12 @@ bool TFProFacturas::sgAnticipoKeyDown(int key, Qt::KeyboardModifiers modifiers)
     readControls();
     try {
         CheckAdvanceRowComplete(m_doc, row);
-    } catch (const AdvanceRefusal& refusal) {
+    } catch (const Refusal& refusal) {
         // The cursor goes to the cell to fill (the amount's leave rules run), then the reason.
-        if (refusal.column() != column && !gotoAdvanceCell(row, refusal.column()))
+        const std::optional<AdvanceColumn> cell = AdvanceColumnOfFocus(refusal.focus());
+        if (cell && *cell != column && !gotoAdvanceCell(row, *cell))
             return true;
-        m_dm.prompt().warning(refusal.text());
+        ShowRefusal(m_dm.prompt(), refusal);
         return true;
     }
     if (!sgAnticipoSelectCell(column, row))

@@ -6,7 +6,7 @@
 #include "invoicing/ui/Tframeacuerdoventa.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
@@ -382,7 +382,7 @@ void TFProFacturasBatch::btnReasignareNCFClick()
         failed = true;
         held.warning(e.text());
         failure = e.followingError();
-        if (e.text() == ExhaustedSequenceText())
+        if (e.kind() == RefusalKind::ExhaustedSequence)
             m_edits.value(QStringLiteral("editfac_codigo"))->clear();
     } catch (const UserError& e) {
         failed = true;

@@ -4,7 +4,7 @@
 #include "sales/ui/TFProFacturasDesglose.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 

@@ -3,7 +3,7 @@
 #include "invoicing/SaleAgreement.h"
 #include "invoicing/ui/Tframeacuerdoventa.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 #include "session/ui/Tframedocumentos.h"
 

@@ -4,7 +4,7 @@
 #include "sales/InvoiceGridColumns.h"
 #include "sales/StockLinks.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 #include "session/LoginRoutines.h"
 #include "session/ui/Login.h"
@@ -247,53 +247,47 @@ bool TFProFacturas::sgDetalleSelectCell(int column, int row)
     readControls();
     const SessionContext ctx = m_dm.context();
     std::optional<GridColumn> cursor;
-    QString field;
     m_inGridRule = true;
-    const bool passed = RunAction(m_dm.prompt(), [&] {
-        try {
-            switch (column) {
-            case ColWarehouse:
-                CheckWarehouseLeave(m_dm, m_doc, row);
-                break;
-            case ColArticle:
-                articleLeave(row);
-                break;
-            case ColUnit:
-                CheckUnitLeave(ctx, m_doc, row, m_rememberedUnit);
-                break;
-            case ColQuantity:
-                cursor = CheckQuantityCellLeave(ctx, m_doc, row, AssemblyStockCheckOf(ctx));
-                break;
-            case ColPrice:
-                if (!gridCell(row, ColPrice).trimmed().isEmpty()) {
-                    CheckPriceLeave(ctx, m_doc, row);
-                    m_priceEdit.started = false;
-                }
-                break;
-            case ColDiscount:
-                discountLeave(row);
-                break;
-            default:
-                break;
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        switch (column) {
+        case ColWarehouse:
+            CheckWarehouseLeave(m_dm, m_doc, row);
+            break;
+        case ColArticle:
+            articleLeave(row);
+            break;
+        case ColUnit:
+            CheckUnitLeave(ctx, m_doc, row, m_rememberedUnit);
+            break;
+        case ColQuantity:
+            cursor = CheckQuantityCellLeave(ctx, m_doc, row, AssemblyStockCheckOf(ctx));
+            break;
+        case ColPrice:
+            if (!gridCell(row, ColPrice).trimmed().isEmpty()) {
+                CheckPriceLeave(ctx, m_doc, row);
+                m_priceEdit.started = false;
             }
-        } catch (const LineRefusal& refusal) {
-            cursor = refusal.cursor();
-            throw;
-        } catch (const FieldRefusal& refusal) {
-            field = refusal.field();
-            throw;
+            break;
+        case ColDiscount:
+            discountLeave(row);
+            break;
+        default:
+            break;
         }
     });
     showGrid();
     m_inGridRule = false;
 
-    if (!field.isEmpty()) {
-        if (QLineEdit* edit = m_edits.value(field)) {
+    // A refusal names a cell of the grid or a header box to fill first.
+    if (!passed.focus.isEmpty() && !GridColumnOfFocus(passed.focus)) {
+        if (QLineEdit* edit = m_edits.value(passed.focus)) {
             m_focusByRule = true;
             edit->setFocus();
         }
         return false;
     }
+    if (!passed)
+        cursor = GridColumnOfFocus(passed.focus);
     // A rule that names a cell puts the cursor there instead of where it was going.
     if (cursor) {
         if (int(*cursor) != column)
@@ -452,11 +446,12 @@ bool TFProFacturas::sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers)
     std::optional<NextCell> next;
     try {
         next = NextCellStep(m_doc, row, column);
-    } catch (const LineRefusal& refusal) {
+    } catch (const Refusal& refusal) {
         // The cursor goes to the cell to fill (its leave rules run), then the reason.
-        if (refusal.cursor() && !gotoGridCell(row, int(*refusal.cursor())))
+        const std::optional<GridColumn> cell = GridColumnOfFocus(refusal.focus());
+        if (cell && !gotoGridCell(row, int(*cell)))
             return true;
-        m_dm.prompt().warning(refusal.text());
+        ShowRefusal(m_dm.prompt(), refusal);
         return true;
     }
     if (!next)

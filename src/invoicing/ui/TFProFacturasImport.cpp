@@ -4,7 +4,7 @@
 #include "invoicing/ReferenceImport.h"
 #include "invoicing/ui/Tfframeprefacturas.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "output/ui/ReportPrinting.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
 

@@ -8,7 +8,7 @@
 #include "output/ui/ReportPrinting.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 
 #include <QCheckBox>

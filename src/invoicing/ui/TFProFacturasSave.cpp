@@ -6,7 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 #include "session/ModuleParameters.h"
 
@@ -39,15 +39,9 @@ void TFProFacturas::btnGrabarClick()
     Session& s = m_dm.session();
     SavedInvoice saved;
     Notices notices;
-    QString refusedIn;
-    const bool done = RunAction(m_dm.prompt(), [&] {
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
         const InvoiceTotals totals = RecalculatedTotals(m_doc);
-        try {
-            CheckInvoiceBeforeSave(m_dm.context(), m_doc, totals);
-        } catch (const HeaderRefusal& refusal) {
-            refusedIn = refusal.field();
-            throw;
-        }
+        CheckInvoiceBeforeSave(m_dm.context(), m_doc, totals);
         // The dialog runs before the transaction: nobody waits on a cashier who is typing.
         std::optional<PaymentBreakdown> payments;
         if (PresentsPaymentBreakdown(m_dm.context(), m_doc.tdo_codigo)) {
@@ -59,15 +53,15 @@ void TFProFacturas::btnGrabarClick()
             saved = SaveInvoice(m_dm, m_doc, totals, payments, notices);
         } catch (const Refusal& refusal) {
             // An exhausted e-NCF sequence leaves a new invoice without a number.
-            if (refusal.text() == QLatin1String("STOP!!! Secuencia de NCF AGOTADA.") && m_doc.loadedKey.isEmpty())
+            if (refusal.kind() == RefusalKind::ExhaustedSequence && m_doc.loadedKey.isEmpty())
                 m_doc.fac_codigo = 0;
             throw;
         }
     });
     showControls();
-    if (refusedIn == QLatin1String(kOpenAgreementFrame))
+    if (done.focus == QLatin1String(kOpenAgreementFrame))
         BitBtn6Click();
-    else if (QLineEdit* edit = m_edits.value(refusedIn))
+    else if (QLineEdit* edit = m_edits.value(done.focus))
         edit->setFocus();
     if (!done)
         return;

@@ -1,6 +1,6 @@
 #include "invoicing/ui/Tfframeprefacturas.h"
 
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 

@@ -3,7 +3,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/SaleAgreement.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 
 #include <QEvent>
@@ -161,14 +161,10 @@ bool Tframeacuerdoventa::editmontoExit()
     m_inExit = true;
     SaleAgreementTerms t = terms();
     SetText(m_monto, t.amount.toText(2));
-    const bool done = RunAction(m_dm.prompt(), [&] {
-        try {
-            AgreementAmountExit(m_dm.prompt(), t, m_dm.session().CompanyCurrency);
-        } catch (const HeaderRefusal&) {
-            m_monto->setFocus();
-            throw;
-        }
-    });
+    const ActionResult done =
+        RunAction(m_dm.prompt(), [&] { AgreementAmountExit(t, m_dm.session().CompanyCurrency); });
+    if (QWidget* box = done.focus.isEmpty() ? nullptr : findChild<QWidget*>(done.focus))
+        box->setFocus();
     if (done && m_detalle->toPlainText() != t.detail)
         m_detalle->setPlainText(t.detail);
     m_inExit = false;
@@ -185,14 +181,13 @@ void Tframeacuerdoventa::BitBtn1Click()
 bool Tframeacuerdoventa::BitBtn2Click()
 {
     SaleAgreementTerms t = terms();
-    try {
-        AgreementAccept(m_dm.prompt(), t);
-    } catch (const HeaderRefusal&) {
-        SetText(m_vence, DateText(t.due));
-        m_detalle->setFocus();
+    const ActionResult done = RunAction(m_dm.prompt(), [&] { AgreementAccept(t); });
+    SetText(m_vence, DateText(t.due));
+    if (!done) {
+        if (QWidget* box = done.focus.isEmpty() ? nullptr : findChild<QWidget*>(done.focus))
+            box->setFocus();
         return false;
     }
-    SetText(m_vence, DateText(t.due));
     emit accepted();
     return true;
 }

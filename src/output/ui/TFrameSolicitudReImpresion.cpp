@@ -1,6 +1,6 @@
 #include "output/ui/TFrameSolicitudReImpresion.h"
 
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/DataModule.h"
 
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 
 #include <QCheckBox>
 #include <QComboBox>

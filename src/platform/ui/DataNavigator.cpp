@@ -2,7 +2,7 @@
 
 #include "platform/DataSet.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 
 #include <QAction>
 #include <QApplication>

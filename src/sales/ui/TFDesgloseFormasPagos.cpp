@@ -4,7 +4,7 @@
 
 #include "sales/PaymentMethods.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/GridHelpers.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -270,74 +270,69 @@ bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
         return true;
     commitEditor();
     PaymentItem item = itemAt(row);
-    std::optional<PaymentColumn> cursor;
     const bool was = m_moving;
     m_moving = true;
-    const bool passed = RunAction(m_dm.prompt(), [&] {
-        try {
-            switch (column) {
-            case PayMethod:
-                if (item.fpa_codigo.isEmpty())
-                    return;
-                try {
-                    LeavePaymentMethod(m_dm.context(), item);
-                } catch (const PaymentRefusal&) {
-                    setCell(row, PayMethod, QString());
-                    setCell(row, PayDescription, QString());
-                    setCell(row, PayBankMarker, QString());
-                    throw;
-                }
-                setCell(row, PayMethod, item.fpa_codigo);
-                setCell(row, PayDescription, item.description);
-                setCell(row, PayBankMarker, item.bankRequired ? kBankMarker : QString());
-                setCell(row, PayChargePercent, PaymentPercentText(item.chargePercent));
-                setCell(row, PayItbisPercent, PaymentPercentText(item.chargeItbisPercent));
-                setCell(row, PayCurrency, item.mon_codigo);
-                if (cell(row, PayRate).trimmed().isEmpty())
-                    setCell(row, PayRate, PaymentRateText(item.exchangeRate));
-                break;
-            case PayAmount:
-                setCell(row, PayAmount, PaymentAmountText(item.amount));
-                break;
-            case PayCurrency:
-                if (item.mon_codigo.isEmpty())
-                    return;
-                LeavePaymentCurrency(m_dm.context(), item, m_doc.fac_fecha);
-                setCell(row, PayRate, PaymentRateText(item.exchangeRate));
-                break;
-            case PayRate:
-                setCell(row, PayRate, PaymentAmountText(PaymentCellAmount(cell(row, PayRate))));
-                break;
-            case PayApproval:
-                CheckPaymentApproval(m_dm.context(), item, PaymentInvoiceKey(m_doc));
-                break;
-            case PayBank:
-                try {
-                    if (!item.ban_codigo.isEmpty())
-                        m_bank->setText(LeavePaymentBank(m_dm.context(), item));
-                } catch (const PaymentRefusal&) {
-                    setCell(row, PayBank, QString());
-                    throw;
-                }
-                break;
-            case PayAccount:
-                try {
-                    if (!item.cta_numero.isEmpty())
-                        m_account->setText(LeavePaymentAccount(m_dm.context(), item));
-                } catch (const PaymentRefusal&) {
-                    setCell(row, PayAccount, QString());
-                    throw;
-                }
-                break;
-            default:
-                break;
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        switch (column) {
+        case PayMethod:
+            if (item.fpa_codigo.isEmpty())
+                return;
+            try {
+                LeavePaymentMethod(m_dm.context(), item);
+            } catch (const Refusal&) {
+                setCell(row, PayMethod, QString());
+                setCell(row, PayDescription, QString());
+                setCell(row, PayBankMarker, QString());
+                throw;
             }
-        } catch (const PaymentRefusal& refusal) {
-            cursor = refusal.column();
-            throw;
+            setCell(row, PayMethod, item.fpa_codigo);
+            setCell(row, PayDescription, item.description);
+            setCell(row, PayBankMarker, item.bankRequired ? kBankMarker : QString());
+            setCell(row, PayChargePercent, PaymentPercentText(item.chargePercent));
+            setCell(row, PayItbisPercent, PaymentPercentText(item.chargeItbisPercent));
+            setCell(row, PayCurrency, item.mon_codigo);
+            if (cell(row, PayRate).trimmed().isEmpty())
+                setCell(row, PayRate, PaymentRateText(item.exchangeRate));
+            break;
+        case PayAmount:
+            setCell(row, PayAmount, PaymentAmountText(item.amount));
+            break;
+        case PayCurrency:
+            if (item.mon_codigo.isEmpty())
+                return;
+            LeavePaymentCurrency(m_dm.context(), item, m_doc.fac_fecha);
+            setCell(row, PayRate, PaymentRateText(item.exchangeRate));
+            break;
+        case PayRate:
+            setCell(row, PayRate, PaymentAmountText(PaymentCellAmount(cell(row, PayRate))));
+            break;
+        case PayApproval:
+            CheckPaymentApproval(m_dm.context(), item, PaymentInvoiceKey(m_doc));
+            break;
+        case PayBank:
+            try {
+                if (!item.ban_codigo.isEmpty())
+                    m_bank->setText(LeavePaymentBank(m_dm.context(), item));
+            } catch (const Refusal&) {
+                setCell(row, PayBank, QString());
+                throw;
+            }
+            break;
+        case PayAccount:
+            try {
+                if (!item.cta_numero.isEmpty())
+                    m_account->setText(LeavePaymentAccount(m_dm.context(), item));
+            } catch (const Refusal&) {
+                setCell(row, PayAccount, QString());
+                throw;
+            }
+            break;
+        default:
+            break;
         }
     });
     m_moving = was;
+    const std::optional<PaymentColumn> cursor = PaymentColumnOfFocus(passed.focus);
     if (cursor && int(*cursor) != column) {
         moveCursor(row, int(*cursor));
         return false;
@@ -390,9 +385,10 @@ bool TFDesgloseFormasPagos::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers mod
         return true;
     try {
         CheckPaymentRowComplete(itemAt(row));
-    } catch (const PaymentRefusal& refusal) {
-        moveCursor(row, refusal.column());
-        m_dm.prompt().warning(refusal.text());
+    } catch (const Refusal& refusal) {
+        if (const std::optional<PaymentColumn> cell = PaymentColumnOfFocus(refusal.focus()))
+            moveCursor(row, *cell);
+        ShowRefusal(m_dm.prompt(), refusal);
         return true;
     }
     if (row == m_grid->rowCount() - 1)
@@ -480,25 +476,19 @@ void TFDesgloseFormasPagos::btnAceptarClick()
         return;
     }
     const QList<PaymentItem> items = itemsOnGrid();
-    std::optional<QWidget*> focus;
-    const bool passed = RunAction(m_dm.prompt(), [&] {
-        try {
-            CheckBreakdownAccepted(items, received(), invoiceAmount());
-            // The breakdown is checked when the grid is left; the cursor may never have been in it.
-            CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_doc), invoiceAmount());
-        } catch (const PaymentRefusal& refusal) {
-            if (refusal.column() == PayAmount)
-                moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
-            focus = m_grid;
-            throw;
-        } catch (const Refusal&) {
-            focus = m_received;
-            throw;
-        }
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        CheckBreakdownAccepted(items, received(), invoiceAmount());
+        // The breakdown is checked when the grid is left; the cursor may never have been in it.
+        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_doc), invoiceAmount());
     });
     if (!passed) {
-        if (focus)
-            (*focus)->setFocus();
+        const std::optional<PaymentColumn> column = PaymentColumnOfFocus(passed.focus);
+        if (column == PayAmount)
+            moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
+        if (column)
+            m_grid->setFocus();
+        else if (passed.focus == m_received->objectName())
+            m_received->setFocus();
         return;
     }
     m_received->setText(PaymentAmountText(received()));

@@ -3,7 +3,7 @@
 #include "sales/InvoiceFinancing.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/GridHelpers.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"

@@ -1,7 +1,7 @@
 #include "session/ui/ArticleSearchWindow.h"
 
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/ui/SearchResultGrid.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "session/ui/FieldLookupWindow.h"
 
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "session/ui/SearchResultGrid.h"
 
 #include <QGroupBox>

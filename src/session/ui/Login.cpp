@@ -1,7 +1,7 @@
 #include "session/ui/Login.h"
 
 #include "platform/Errors.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/Prompt.h"
 #include "schema/BaseSchema.h"

@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/AuditLog.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/ui/WindowActivation.h"
 #include "schema/BaseSchema.h"

@@ -2,7 +2,7 @@
 
 #include "platform/DataSet.h"
 #include "platform/Prompt.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "schema/BaseSchema.h"

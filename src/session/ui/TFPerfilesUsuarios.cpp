@@ -1,5 +1,5 @@
 #include "session/ui/TFPerfilesUsuarios.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 
 #include "platform/Errors.h"
 #include "platform/Notices.h"

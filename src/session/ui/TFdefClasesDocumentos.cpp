@@ -1,7 +1,7 @@
 #include "session/ui/TFdefClasesDocumentos.h"
 
 #include "platform/DataSet.h"
-#include "platform/ui/ActionHandler.h"
+#include "platform/ActionHandler.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/WindowActivation.h"

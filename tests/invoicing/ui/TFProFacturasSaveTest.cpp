@@ -134,6 +134,29 @@ TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)
     EXPECT_EQ(db().scalar("SELECT fpa_codigo FROM facturas_formas_pago WHERE fac_codigo = ?", {1}).toString(), "TC");
 }
 
+// The type's number sequence at the location is gone by the time the save takes its
+// number (removed while the cashier was in the payment dialog): the refusal's text
+// as a warning, then its error as a failure, and nothing saved.
+TEST_P(InvoiceScreenSave, GrabarWithoutTheTypesSequenceShowsTheRefusalAndItsError)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
+    auto w = openWithLine();
+    w->setPaymentDialog([&](const InvoiceDocument&, const InvoiceTotals& totals) {
+        db().execute("DELETE FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?",
+                     {"01", "01", "FC"});
+        PaymentItem cash;
+        cash.fpa_codigo = "EF";
+        cash.amount = totals.net;
+        return std::optional<PaymentBreakdown>(PaymentBreakdown{{cash}, totals.net, Money()});
+    });
+    grabar(w.get());
+    EXPECT_EQ(prompt.shown, (QStringList{"Secuencia de documento no encontrada.!",
+                                         "Proceso Cancelado debido al siguiente error:",
+                                         "Secuencia de documento no encontrada."}));
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(box(w.get(), "editfac_codigo"), "");
+}
+
 // "Factura(F4)" on the saved invoice: posted at its first print, the letter layout
 // run, "Grabar" disabled; a second print by a cashier asks for a reprint request; a
 // preview is not a print.
