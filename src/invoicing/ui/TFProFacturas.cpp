@@ -3,9 +3,10 @@
 #include "invoicing/BillingParameters.h"
 #include "sales/InvoiceFinancing.h"
 #include "sales/InvoicePricing.h"
-#include "sales/InvoiceGridColumns.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/ui/RuleGrid.h"
+#include "sales/ui/ItemGridPanel.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
@@ -20,12 +21,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -148,7 +147,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     copies->setMaximumWidth(40);
     buttons->addWidget(copies);
     layout->addLayout(buttons);
-    layout->addWidget(m_gridPanel ? m_gridPanel : m_grid, 1);
+    layout->addWidget(m_itemsPanel, 1);
     auto* comment = new QHBoxLayout;
     auto* commentLabel = new QLabel(QStringLiteral("Comentario"), this);
     commentLabel->setObjectName(QStringLiteral("lblComentario"));
@@ -250,19 +249,8 @@ void TFProFacturas::buildButtons()
 
 void TFProFacturas::buildGrid()
 {
-    m_grid = new QTableWidget(1, kColumns, this);
-    m_grid->setObjectName(QStringLiteral("sgDetalle"));
-    m_grid->setHorizontalHeaderLabels(InvoiceGridCaptions());
-    m_grid->verticalHeader()->setDefaultSectionSize(19);
-    m_grid->verticalHeader()->hide();
-    const QList<int> widths = InvoiceGridWidths();
-    for (int c = 0; c < kColumns; ++c) {
-        if (c < kVisibleColumns)
-            m_grid->setColumnWidth(c, widths.value(c));
-        else
-            m_grid->setColumnHidden(c, true);
-    }
-    m_grid->setTabKeyNavigation(true);
+    // The screen's hooks into the panel are set by buildGridRules.
+    m_itemsPanel = new ItemGridPanel(m_dm, m_doc, this);
 }
 
 void TFProFacturas::buildInterestPanel()
@@ -424,7 +412,7 @@ void TFProFacturas::ParametrosDefecto()
     const SessionContext ctx = m_dm.context();
     const HeaderDefaults defaults = LoadHeaderDefaults(ctx);
     LoadBillingParameters(ctx, m_doc.settings);
-    m_grid->setMinimumHeight(ItemGridHeight(m_doc.settings));
+    m_itemsPanel->grid()->setMinimumHeight(ItemGridHeight(m_doc.settings));
     bool ownCashBox = false;
     CustomerExitOutcome customer;
     RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults, &customer); });
@@ -460,8 +448,8 @@ void TFProFacturas::btnLimpiarClick()
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
     s.PreInvoiceSelection.clear();
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(1);
+    m_itemsPanel->grid()->setRowCount(0);
+    m_itemsPanel->grid()->setRowCount(1);
     resetGridState();
     m_interestPanel->hide();
     m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);
@@ -565,39 +553,9 @@ void TFProFacturas::showControls()
     showLoading();
 }
 
-void TFProFacturas::readGrid()
-{
-    m_doc.lines.clear();
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < kColumns; ++c) {
-            const QTableWidgetItem* item = m_grid->item(r, c);
-            cells << (item ? item->text() : QString());
-        }
-        m_doc.lines << LineFromCells(cells);
-        // The cost of one base unit rides with the cost cell, so that a new unit
-        // factor applies to the cost the article entered with.
-        const QTableWidgetItem* cost = m_grid->item(r, ColUnitCost);
-        const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
-        m_doc.lines.last().baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(m_doc.lines.last());
-    }
-}
+void TFProFacturas::readGrid() { m_itemsPanel->readLines(); }
 
-void TFProFacturas::showGrid()
-{
-    m_grid->setRowCount(std::max<qsizetype>(1, m_doc.lines.size()));
-    for (int r = 0; r < m_doc.lines.size(); ++r) {
-        const QStringList cells = CellsFromLine(m_doc.lines.at(r));
-        for (int c = 0; c < kColumns; ++c) {
-            QTableWidgetItem* item = m_grid->item(r, c);
-            if (!item)
-                m_grid->setItem(r, c, item = new QTableWidgetItem);
-            if (item->text() != cells.value(c))
-                item->setText(cells.value(c));
-        }
-        m_grid->item(r, ColUnitCost)->setData(Qt::UserRole, m_doc.lines.at(r).baseUnitCost);
-    }
-}
+void TFProFacturas::showGrid() { m_itemsPanel->showLines(); }
 
 bool TFProFacturas::runExit(const std::function<void()>& rule)
 {
@@ -644,7 +602,7 @@ bool TFProFacturas::editcpa_codigoExit()
 
 bool TFProFacturas::editdfa_comentarioExit()
 {
-    const int row = m_grid->currentRow() >= 0 ? m_grid->currentRow() : 0;
+    const int row = std::max(0, m_itemsPanel->grid()->currentRow());
     const QString text = m_edits.value(QStringLiteral("editdfa_comentario"))->text();
     return runExit([&] {
         while (m_doc.lines.size() <= row)

@@ -23,18 +23,16 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QFrame;
-class QHeaderView;
 class QKeyEvent;
-class QModelIndex;
-class QPlainTextEdit;
 
 namespace quorbit {
 
 class Tfdatamodulo;
+class AdvancesPanel;
 class EcfRejectionPanel;
-class CellDelegate;
+class ItemGridPanel;
+class OrderNumbersPanel;
 class TFProFacturasDesglose;
 class Tframeacuerdoventa;
 class Tframedocumentos;
@@ -49,10 +47,6 @@ class Tfframeprefacturas;
 class TFProFacturas : public QWidget {
     Q_OBJECT
 public:
-    // The item grid's columns; 12 to 26 are hidden.
-    static constexpr int kColumns = 27;
-    static constexpr int kVisibleColumns = 12;
-
     explicit TFProFacturas(Tfdatamodulo& dm, QWidget* parent = nullptr);
     ~TFProFacturas() override;
 
@@ -98,24 +92,12 @@ public:
     // code in the box.
     bool hayAnticipo();
 
-    // ---- Item grid (TFProFacturasGrid.cpp)
-    // The leave rules of the cell (column, row) the cursor is leaving; false when the
-    // cursor stays (or a rule put it elsewhere). Every move of the cursor runs them.
-    bool sgDetalleSelectCell(int column, int row);
-    // The entering rules of the current cell (after every move).
-    void sgDetalleClick();
-    // Enter, Up and Down (the next-cell step) and Ctrl+Delete; true when the key was
-    // consumed.
-    bool sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    // A character typed into the current cell; false when it is discarded.
-    bool sgDetalleKeyPress(const QString& text);
-    // F4 print, F9 clear, F6 lookup.
-    void sgDetalleKeyUp(int key);
-    // "RETIRO": N becomes S.
-    void sgDetalleDblClick();
-    // The cursor entering and leaving the grid; the exit is false when it must stay.
+    // ---- Item grid (the item-grid panel; its screen hooks in TFProFacturasGrid.cpp)
+    ItemGridPanel* itemsPanel() const { return m_itemsPanel; }
+    // The cursor entering the grid (its currency checks).
     void sgDetalleEnter();
-    bool sgDetalleExit();
+    // F4 print and F9 clear, released in the grid.
+    void sgDetalleKeyUp(int key);
     // Recomputes every line and the totals (Recalculate), checking the stock when asked.
     void Recalcular(bool checkStock);
     // The totals sections 1 to 6 under the grid.
@@ -124,11 +106,11 @@ public:
     // pre-invoice picker has filled the grid).
     void showTotales();
     // The articles the last recalculation found without stock.
-    const QStringList& outOfStockArticles() const { return m_outOfStock; }
+    const QStringList& outOfStockArticles() const;
     // The supervisor's authorisation (the login window by default) and the field
     // lookup of the grid's current cell (the article or unit search); tests replace them.
-    void setSupervisorAuthorisation(SupervisorAuthorisation authorise) { m_supervisorAuthorisation = std::move(authorise); }
-    void setGridLookup(std::function<void(const QString& fieldCode)> lookup) { m_gridLookup = std::move(lookup); }
+    void setSupervisorAuthorisation(SupervisorAuthorisation authorise);
+    void setGridLookup(std::function<void(const QString& fieldCode)> lookup);
 
     // ---- Financing breakdown (TFProFacturasFinancing.cpp)
     // "Desglose": checks the invoice, runs the interest auto-calculation when the
@@ -141,18 +123,13 @@ public:
     // The breakdown dialog while it is open.
     TFProFacturasDesglose* financingDialog() const;
 
-    // ---- Advances and order numbers (TFProFacturasAdvances.cpp)
+    // ---- Advances and order numbers (the advances and order panels, placed by
+    // TFProFacturasAdvances.cpp)
+    AdvancesPanel* advancesPanel() const { return m_advancesPanel; }
+    OrderNumbersPanel* orderPanel() const { return m_orderPanel; }
     // "Anticipo": shows the advances grid and its headers and proposes the first row;
     // refused while the invoice total is 0 or less.
     void btnAnticipoClick();
-    // The leave rules of the advances grid's cell (column, row); false when the
-    // cursor stays (or a rule put it elsewhere). Every move of the cursor runs them.
-    bool sgAnticipoSelectCell(int column, int row);
-    // Esc (hides the grid), Enter (the next cell; on the amount the row is completed
-    // and the next row, or a new one, begins) and Ctrl+Delete; true when consumed.
-    bool sgAnticipoKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    // A character typed into the current cell; false when it is discarded.
-    bool sgAnticipoKeyPress(const QString& text);
     // "Ordenes" shows the order panel, "Aceptar" hides it, "Cancelar" empties it
     // after a question.
     void btnOrdenClick();
@@ -315,7 +292,7 @@ private:
     QHash<QString, QPushButton*> m_buttons;
     QList<QPushButton*> m_buttonOrder;  // as laid out
 
-    QTableWidget* m_grid = nullptr;
+    ItemGridPanel* m_itemsPanel = nullptr;  // pnlDetalle, with the item grid sgDetalle
     QLabel* m_conversion = nullptr;
     QLabel* m_rncCaption = nullptr;
     QFrame* m_interestPanel = nullptr;
@@ -326,35 +303,15 @@ private:
     // "Anticipo" enabled as the document says, the interest panel and the cursor as
     // the customer exit asks.
     void applyCustomerOutcome(const CustomerExitOutcome& outcome);
-    QTableWidget* m_advances = nullptr;  // sgAnticipo, hidden until "Anticipo" shows it
 
     // ---- Financing state (TFProFacturasFinancing.cpp)
     QPointer<TFProFacturasDesglose> m_financingDialog;
 
     // ---- Advances and order numbers state (TFProFacturasAdvances.cpp)
-    QWidget* buildOrderPanel();
-    void setAdvancesVisible(bool visible);
-    // The advances as the grid holds them now.
-    QList<AppliedAdvance> advancesOnGrid() const;
-    void showAdvanceTotal();
     // The invoice total as the totals header shows it (section 5).
     Money shownInvoiceTotal() const;
-    bool gotoAdvanceCell(int row, int column);
-    void moveAdvanceCursor(int row, int column);
-    void commitAdvanceEditor();
-    bool advanceGridEvent(QObject* watched, QEvent* event);
-    bool advanceEditorKey(QWidget* editor, QKeyEvent* event);
-    void deleteCurrentAdvance();
-
-    CellDelegate* m_advanceDelegate = nullptr;
-    QHeaderView* m_advanceCaption = nullptr;  // hcAnticipoC
-    QHeaderView* m_advanceHeader = nullptr;   // hcAnticipo
-    QHeaderView* m_advanceTotals = nullptr;   // hcanticipot
-    QFrame* m_orderPanel = nullptr;           // pnlOrden
-    QPlainTextEdit* m_orderMemo = nullptr;    // mmoOrden
-    bool m_advanceMoving = false;   // a rule moves the cursor: no leave rules
-    bool m_inAdvanceRule = false;
-    bool m_advanceTotalShown = false;  // a total replaced the caption "Total Aplicado"
+    AdvancesPanel* m_advancesPanel = nullptr;  // pnlAnticipos, with sgAnticipo hidden until "Anticipo"
+    OrderNumbersPanel* m_orderPanel = nullptr;  // pnlOrden
 
     // ---- Sale agreement and attached documents state (TFProFacturasFrames.cpp)
     // Shows a frame over the screen, centred.
@@ -409,47 +366,8 @@ private:
     PaymentDialog m_paymentDialog;
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
-    QWidget* buildGridPanel();
     void resetGridState();
-    bool gridMoveAllowed(const QModelIndex& from, const QModelIndex& to);
-    bool gridEvent(QObject* watched, QEvent* event);
-    bool gridEditorKey(QWidget* editor, QKeyEvent* event);
-    void checkGridFocus();
-    // Moves the cursor without the leave rules (where a rule puts it).
-    void moveGridCursor(int row, int column);
-    // Moves the cursor as the user would: the leave rules run first.
-    bool gotoGridCell(int row, int column);
-    void commitGridEditor();
-    void deleteCurrentGridRow();
-    void articleLeave(int row);
-    void discountLeave(int row);
-    void recalculateDocument(bool checkStock);
-    void setTotalsSection(int section, const QString& text);
-    QString gridCell(int row, int column) const;
-    void setGridCell(int row, int column, const QString& text);
     std::optional<Row> askSupervisor();
-
-    CellDelegate* m_gridDelegate = nullptr;
-    QWidget* m_gridPanel = nullptr;
-    QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
-    QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3
-    QLabel* m_otherPriceLabel = nullptr;      // lblotroprecio
-    QLabel* m_costLabel = nullptr;            // lblCosto
-    QLabel* m_stockLabel = nullptr;           // lblExistencia
-    // The article of the current row when the cursor entered its article cell, and
-    // the unit when it entered the unit cell; empty on any other cell.
-    QString m_handoffArticle;
-    QString m_rememberedUnit;
-    PriceEditState m_priceEdit;
-    QStringList m_outOfStock;
-    bool m_gridMoving = false;     // a rule moves the cursor: no leave rules
-    bool m_gridChanging = false;   // rows are being replaced
-    bool m_inGridRule = false;
-    bool m_gridEntered = false;    // the cursor is in the grid (its entering rule ran)
-    bool m_focusCheckPending = false;
-    bool m_focusByRule = false;    // a rule sent the cursor to a header box
-    SupervisorAuthorisation m_supervisorAuthorisation;
-    std::function<void(const QString& fieldCode)> m_gridLookup;
 
     // ---- Import state (TFProFacturasImport.cpp)
     void buildImport();

@@ -1,4 +1,5 @@
 #include "invoicing/ui/TFProFacturas.h"
+#include "sales/ui/AdvancesPanel.h"
 
 #include "invoicing/InvoiceCustomer.h"
 #include "session/DataModule.h"
@@ -25,16 +26,7 @@ void TFProFacturas::buildCustomer()
     m_exits.insert(code, [this] { return editclt_codigoExit(); });
 }
 
-QList<Money> TFProFacturas::appliedAdvances() const
-{
-    QList<Money> amounts;
-    for (int r = 0; r < m_advances->rowCount(); ++r) {
-        const QTableWidgetItem* item = m_advances->item(r, 3);
-        // A cell that holds no amount applies nothing.
-        amounts << (item ? Money::fromText(item->text().trimmed()).value_or(Money()) : Money());
-    }
-    return amounts;
-}
+QList<Money> TFProFacturas::appliedAdvances() const { return m_advancesPanel->appliedAmounts(); }
 
 void TFProFacturas::applyCustomerOutcome(const CustomerExitOutcome& outcome)
 {

@@ -1,4 +1,6 @@
 #include "invoicing/ui/TFProFacturas.h"
+#include "platform/ui/RuleGrid.h"
+#include "sales/ui/ItemGridPanel.h"
 
 #include "sales/InvoiceFinancing.h"
 #include "sales/ui/TFProFacturasDesglose.h"
@@ -50,7 +52,7 @@ TFProFacturasDesglose* TFProFacturas::financingDialog() const { return m_financi
 void TFProFacturas::btnDesgloseClick()
 {
     Session& s = m_dm.session();
-    commitGridEditor();
+    m_itemsPanel->grid()->commitEditor();
     readControls();
     // The date box is taken by its exit; an empty one means no date.
     static const QRegularExpression digit(QStringLiteral("\\d"));
@@ -114,7 +116,7 @@ void TFProFacturas::btnDesgloseClick()
 
 void TFProFacturas::Calcularfinanciamiento()
 {
-    commitGridEditor();
+    m_itemsPanel->grid()->commitEditor();
     readControls();
     CalculateFinancing(m_doc, TypedAmount(m_doc.interestTotal), shownInvoiceTotal());
     showGrid();

@@ -1,4 +1,5 @@
 #include "invoicing/ui/TFProFacturas.h"
+#include "sales/ui/ItemGridPanel.h"
 
 #include "invoicing/SaleAgreement.h"
 #include "invoicing/ui/Tframeacuerdoventa.h"
@@ -59,7 +60,7 @@ void TFProFacturas::showOverFrame(QWidget* frame)
 void TFProFacturas::BitBtn6Click()
 {
     // The net total as the totals bar shows it.
-    const QString net = m_totalsHeader->model()->headerData(5, Qt::Horizontal).toString();
+    const QString net = m_itemsPanel->shownNetTotalText();
     const Money netTotal = Money::fromText(net).value_or(Money());
     if (runExit([&] { OpenAgreement(m_dm.context(), m_doc, netTotal); }))
         showOverFrame(m_frameacuerdo);

@@ -32,7 +32,7 @@ void TFProFacturas::btnGrabarClick()
     if (!editTdo_codigoExit() || !editncf_codigoExit())
         return;
     Recalcular(true);
-    if (!m_outOfStock.isEmpty())
+    if (!outOfStockArticles().isEmpty())
         return;
     readControls();
 

@@ -1,11 +1,10 @@
 #include "sales/ui/TFDesgloseFormasPagos.h"
 
-#include "platform/ui/CellGrid.h"
-
 #include "sales/PaymentMethods.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/GridHelpers.h"
+#include "platform/ui/RuleGrid.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 
@@ -14,13 +13,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -46,11 +41,7 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocu
     , m_dm(dm)
     , m_doc(doc)
     , m_netTotal(netTotal)
-    , m_grid(new QTableWidget(1, kPaymentColumns, this))
-    // Amount and rate right-aligned; no editor in the description column.
-    , m_delegate(new CellDelegate(
-          m_grid, [](int column) { return column != PayDescription; },
-          [](int column) { return column == PayAmount || column == PayRate; }, Qt::AlignVCenter))
+    , m_grid(new RuleGrid(1, kPaymentColumns, this))
     , m_invoiceAmount(NewEdit(this, QStringLiteral("EditMontoFactura"), true))
     , m_received(NewEdit(this, QStringLiteral("editValorPagado"), false))
     , m_change(NewEdit(this, QStringLiteral("EditDevuelta"), true))
@@ -76,16 +67,16 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocu
                             QAbstractItemView::DoubleClicked);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setTabKeyNavigation(true);
-    m_delegate->editorKey = [this](QWidget* editor, QKeyEvent* event) { return editorKey(editor, event); };
-    m_grid->setItemDelegate(m_delegate);
-    QItemSelectionModel* original = m_grid->selectionModel();
-    m_grid->setSelectionModel(
-        new GatedSelectionModel(m_grid->model(), m_grid, [this](const QModelIndex& from, const QModelIndex&) {
-            if (m_moving)
-                return true;
-            return sgDesgloseSelectCell(from.column(), from.row());
-        }));
-    delete original;
+    // Amount and rate right-aligned; no editor in the description column, where
+    // typing is ignored.
+    m_grid->setColumnRules([](int column) { return column != PayDescription; },
+                           [](int column) { return column == PayAmount || column == PayRate; }, Qt::AlignVCenter);
+    m_grid->leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
+    m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    m_grid->keyPress = [this](const QString&) { return m_grid->currentColumn() != PayDescription; };
+    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
+        return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+    };
     m_grid->setCurrentCell(0, PayMethod);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { sgDesgloseClick(row, column); });
@@ -139,19 +130,9 @@ std::optional<PaymentBreakdown> TFDesgloseFormasPagos::Run(Tfdatamodulo& dm, con
 // ---------------------------------------------------------------------------
 // Cells and rows
 
-QString TFDesgloseFormasPagos::cell(int row, int column) const
-{
-    const QTableWidgetItem* item = m_grid->item(row, column);
-    return item ? item->text() : QString();
-}
+QString TFDesgloseFormasPagos::cell(int row, int column) const { return m_grid->cell(row, column); }
 
-void TFDesgloseFormasPagos::setCell(int row, int column, const QString& text)
-{
-    if (QTableWidgetItem* item = m_grid->item(row, column))
-        item->setText(text);
-    else
-        m_grid->setItem(row, column, new QTableWidgetItem(text));
-}
+void TFDesgloseFormasPagos::setCell(int row, int column, const QString& text) { m_grid->setCell(row, column, text); }
 
 PaymentItem TFDesgloseFormasPagos::itemAt(int row) const
 {
@@ -224,15 +205,14 @@ bool TFDesgloseFormasPagos::FormActivate()
     if (!done)
         return false;
 
-    const bool was = m_moving;
-    m_moving = true;
-    ClearGrid(*m_grid, 0);
-    // Each row of the opening, then an empty one for the next payment.
-    m_grid->setRowCount(int(opening->items.size()) + 1);
-    for (int r = 0; r < opening->items.size(); ++r)
-        fillRow(r, opening->items.at(r));
-    m_grid->setCurrentCell(m_grid->rowCount() - 1, PayMethod);
-    m_moving = was;
+    m_grid->withoutRules([&] {
+        ClearGrid(*m_grid, 0);
+        // Each row of the opening, then an empty one for the next payment.
+        m_grid->setRowCount(int(opening->items.size()) + 1);
+        for (int r = 0; r < opening->items.size(); ++r)
+            fillRow(r, opening->items.at(r));
+        m_grid->setCurrentCell(m_grid->rowCount() - 1, PayMethod);
+    });
 
     m_invoiceAmount->setText(PaymentAmountText(m_netTotal));
     m_received->setText(PaymentAmountText(opening->amountReceived));
@@ -247,31 +227,13 @@ bool TFDesgloseFormasPagos::FormActivate()
 // ---------------------------------------------------------------------------
 // Cursor and leave rules
 
-void TFDesgloseFormasPagos::commitEditor()
-{
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid())
-        return;
-    if (QWidget* editor = m_grid->indexWidget(current))
-        m_delegate->commitAndClose(editor);
-}
-
-void TFDesgloseFormasPagos::moveCursor(int row, int column)
-{
-    const bool was = m_moving;
-    m_moving = true;
-    m_grid->setCurrentCell(row, column);
-    m_moving = was;
-}
-
 bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
 {
     if (row < 0 || row >= m_grid->rowCount())
         return true;
-    commitEditor();
+    m_grid->commitEditor();
     PaymentItem item = itemAt(row);
-    const bool was = m_moving;
-    m_moving = true;
+    std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
         switch (column) {
         case PayMethod:
@@ -331,32 +293,13 @@ bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
             break;
         }
     });
-    m_moving = was;
+    rule.reset();
     const std::optional<PaymentColumn> cursor = PaymentColumnOfFocus(passed.focus);
-    if (cursor && int(*cursor) != column) {
-        moveCursor(row, int(*cursor));
-        return false;
-    }
-    return passed;
+    return m_grid->endLeaveRule(row, column, cursor ? std::optional<int>(*cursor) : std::nullopt, passed);
 }
 
 // ---------------------------------------------------------------------------
 // Keys and clicks
-
-bool TFDesgloseFormasPagos::editorKey(QWidget* editor, QKeyEvent* event)
-{
-    const int key = event->key();
-    const bool handled =
-        key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier);
-    if (!handled)
-        return false;
-    // The cell takes what was typed, then the grid handles the key as it would
-    // without an editor.
-    QKeyEvent copy(event->type(), key, event->modifiers(), event->text());
-    m_delegate->commitAndClose(editor);
-    QCoreApplication::sendEvent(m_grid, &copy);
-    return true;
-}
 
 bool TFDesgloseFormasPagos::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -365,17 +308,13 @@ bool TFDesgloseFormasPagos::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers mod
     if (row < 0 || column < 0)
         return false;
     if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        commitEditor();
-        const bool was = m_moving;
-        m_moving = true;
-        DeleteGridRow(*m_grid, row, false);
-        m_grid->setCurrentCell(std::min(row, m_grid->rowCount() - 1), PayMethod);
-        m_moving = was;
+        m_grid->deleteCurrentRow();
+        m_grid->moveCursor(std::min(row, m_grid->rowCount() - 1), PayMethod);
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    commitEditor();
+    m_grid->commitEditor();
     if (column < PayAccount) {
         m_grid->setCurrentCell(row, column + 1);
         return true;
@@ -387,13 +326,13 @@ bool TFDesgloseFormasPagos::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers mod
         CheckPaymentRowComplete(itemAt(row));
     } catch (const Refusal& refusal) {
         if (const std::optional<PaymentColumn> cell = PaymentColumnOfFocus(refusal.focus()))
-            moveCursor(row, *cell);
+            m_grid->moveCursor(row, *cell);
         ShowRefusal(m_dm.prompt(), refusal);
         return true;
     }
     if (row == m_grid->rowCount() - 1)
         m_grid->setRowCount(row + 2);
-    moveCursor(row + 1, PayMethod);
+    m_grid->moveCursor(row + 1, PayMethod);
     return true;
 }
 
@@ -434,7 +373,7 @@ void TFDesgloseFormasPagos::sgDesgloseClick(int row, int column)
 
 bool TFDesgloseFormasPagos::sgDesgloseExit()
 {
-    commitEditor();
+    m_grid->commitEditor();
     bool passed = false;
     const QList<PaymentItem> items = itemsOnGrid();
     RunAction(m_dm.prompt(), [&] {
@@ -442,7 +381,7 @@ bool TFDesgloseFormasPagos::sgDesgloseExit()
         passed = true;
     });
     if (!passed) {
-        moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
+        m_grid->moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
         m_grid->setFocus();
         return false;
     }
@@ -469,7 +408,7 @@ bool TFDesgloseFormasPagos::editValorPagadoExit()
 
 void TFDesgloseFormasPagos::btnAceptarClick()
 {
-    commitEditor();
+    m_grid->commitEditor();
     // What was typed in the cell under the cursor is checked and completed first.
     if (!sgDesgloseSelectCell(m_grid->currentColumn(), m_grid->currentRow())) {
         m_grid->setFocus();
@@ -484,7 +423,7 @@ void TFDesgloseFormasPagos::btnAceptarClick()
     if (!passed) {
         const std::optional<PaymentColumn> column = PaymentColumnOfFocus(passed.focus);
         if (column == PayAmount)
-            moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
+            m_grid->moveCursor(std::max(0, m_grid->currentRow()), PayAmount);
         if (column)
             m_grid->setFocus();
         else if (passed.focus == m_received->objectName())
@@ -498,14 +437,6 @@ void TFDesgloseFormasPagos::btnAceptarClick()
 
 bool TFDesgloseFormasPagos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (sgDesgloseKeyDown(key->key(), key->modifiers()))
-            return true;
-        // Typing in the description is ignored.
-        if (IsTypedCharacter(key) && m_grid->currentColumn() == PayDescription)
-            return true;
-    }
     if (watched == m_received && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -6,14 +6,12 @@
 #include <QDialog>
 #include <optional>
 
-class QKeyEvent;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace quorbit {
 
-class CellDelegate;
+class RuleGrid;
 class Tfdatamodulo;
 
 // "Desglose Formas de Pago": the cashier splits the invoice amount over payment
@@ -61,9 +59,6 @@ private:
     void setCell(int row, int column, const QString& text);
     PaymentItem itemAt(int row) const;
     void fillRow(int row, const PaymentItem& item);
-    void moveCursor(int row, int column);
-    void commitEditor();
-    bool editorKey(QWidget* editor, QKeyEvent* event);
     void showBankAndAccount(int row);
     Money invoiceAmount() const;
     Money received() const;
@@ -71,8 +66,7 @@ private:
     Tfdatamodulo& m_dm;
     InvoiceDocument m_doc;
     Money m_netTotal;
-    QTableWidget* m_grid;
-    CellDelegate* m_delegate;
+    RuleGrid* m_grid;
     QLineEdit* m_invoiceAmount;
     QLineEdit* m_received;
     QLineEdit* m_change;
@@ -80,8 +74,7 @@ private:
     QLineEdit* m_account;
     QPushButton* m_btnAceptar;
     QPushButton* m_btnCancelar;
-    // The cursor moves by code (no leave rules) or a rule is running.
-    bool m_moving = false;
+    // A box's exit is running: the focus moves it makes leave nothing.
     bool m_checking = false;
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "sales/InvoiceDocument.h"
+#include "platform/Money.h"
+
+#include <QWidget>
+#include <functional>
+
+class QHeaderView;
+
+namespace quorbit {
+
+class RuleGrid;
+class Tfdatamodulo;
+
+// The advances of a sale document ("pnlAnticipos"): the grid sgAnticipo (location,
+// type, number, amount applied and, hidden, the most that may be applied from the
+// document), its captions above and its total below, hidden until "Anticipo" opens
+// it. It shows the advances of the document it is given and writes the edited rows
+// back into it; the rules of its cells are the sales engine's advance rules.
+class AdvancesPanel : public QWidget {
+    Q_OBJECT
+public:
+    AdvancesPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent = nullptr);
+
+    RuleGrid* grid() const { return m_grid; }
+
+    // ---- The document in and out
+    // The document's advances into the grid, when they differ from what it shows.
+    void showAdvances();
+    // The grid's rows into the document's advances.
+    void readAdvances();
+    // The amounts applied, by row as the grid shows them.
+    QList<Money> appliedAmounts() const;
+
+    // "Anticipo": shows the grid and its captions and proposes the first row; refused
+    // while the invoice total is 0 or less.
+    void open();
+    void setGridVisible(bool visible);
+
+    // ---- The rules of the cells and the keys
+    // The leave rules of the cell (column, row); false when the cursor stays (or a
+    // rule put it elsewhere).
+    bool leaveCell(int column, int row);
+    // Esc (hides the grid), Enter (the next cell; on the amount the row is completed
+    // and the next row, or a new one, begins) and Ctrl+Delete; true when consumed.
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A character typed into the current cell; false when it is discarded.
+    bool keyPress(const QString& text);
+
+    // ---- Hooks of the placing screen
+    // Copies the screen's controls into the document before a rule runs (the
+    // advances through readAdvances); readAdvances alone when unset.
+    std::function<void()> readScreen;
+    // The invoice total the advances may cover, as the screen shows it.
+    std::function<Money()> invoiceTotal;
+
+private:
+    QList<AppliedAdvance> advancesOnGrid() const;
+    void runReadScreen();
+    void showTotal();
+    Money total() const;
+    void deleteCurrentRow();
+
+    Tfdatamodulo& m_dm;
+    InvoiceDocument& m_doc;
+    RuleGrid* m_grid = nullptr;
+    QHeaderView* m_caption = nullptr;  // hcAnticipoC
+    QHeaderView* m_header = nullptr;   // hcAnticipo
+    QHeaderView* m_totals = nullptr;   // hcanticipot
+    bool m_totalShown = false;  // a total replaced the caption "Total Aplicado"
+};
+
+}  // namespace quorbit

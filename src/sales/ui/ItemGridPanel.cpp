@@ -1,0 +1,590 @@
+#include "sales/ui/ItemGridPanel.h"
+
+#include "sales/InvoiceGridColumns.h"
+#include "sales/StockLinks.h"
+#include "platform/Prompt.h"
+#include "platform/ActionHandler.h"
+#include "platform/ui/RuleGrid.h"
+#include "session/DataModule.h"
+#include "session/ui/SearchByFieldCode.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+// "###,###,##0.00"
+QString Amount(double value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+}
+
+const QStringList kTotalsCaptions{QStringLiteral("Total Items"),     QStringLiteral("Monto Bruto"),
+                                  QStringLiteral("Monto Descuento"), QStringLiteral("Sub Total"),
+                                  QStringLiteral("Monto Impuesto"),  QStringLiteral("Monto Neto"),
+                                  QString()};
+
+QHeaderView* NewSectionBar(const QString& name, const QStringList& texts, QWidget* parent)
+{
+    auto* model = new QStandardItemModel(0, int(texts.size()), parent);
+    for (int i = 0; i < texts.size(); ++i) {
+        model->setHeaderData(i, Qt::Horizontal, texts.at(i));
+        model->setHeaderData(i, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    }
+    auto* bar = new QHeaderView(Qt::Horizontal, parent);
+    bar->setObjectName(name);
+    bar->setModel(model);
+    bar->setSectionsClickable(false);
+    bar->setSectionResizeMode(QHeaderView::Fixed);
+    const int widths[] = {90, 110, 110, 110, 110, 110, 40};
+    for (int i = 0; i < texts.size(); ++i)
+        bar->resizeSection(i, widths[i]);
+    bar->setFixedHeight(22);
+    return bar;
+}
+
+// Where a refusal of the grid rules sends the cursor: a column of the row, or a box
+// of the screen.
+struct RefusalFocus {
+    std::optional<int> column;
+    QString field;
+};
+
+// The cursor's place a refusal of the grid rules names: a column of the row, or
+// else a box of the screen. The one place that reads the grid rules' refusals.
+RefusalFocus FocusOfRefusal(const QString& focus)
+{
+    RefusalFocus place;
+    if (const std::optional<GridColumn> column = GridColumnOfFocus(focus))
+        place.column = int(*column);
+    else
+        place.field = focus;
+    return place;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building
+
+ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent)
+    : QWidget(parent)
+    , m_dm(dm)
+    , m_doc(doc)
+{
+    setObjectName(QStringLiteral("pnlDetalle"));
+    buildGrid();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_grid, 1);
+
+    // What the grid shows beside the line being entered.
+    auto* values = new QHBoxLayout;
+    auto addValue = [&](const QString& caption, const char* name) {
+        auto* label = new QLabel(caption, this);
+        auto* value = new QLabel(this);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(80);
+        value->setContentsMargins(0, 0, 12, 0);
+        values->addWidget(label);
+        values->addWidget(value);
+        label->setVisible(false);
+        value->setVisible(false);
+        value->setProperty("caption", QVariant::fromValue<QObject*>(label));
+        return value;
+    };
+    m_otherPriceLabel = addValue(QStringLiteral("Otro Precio"), "lblotroprecio");
+    m_costLabel = addValue(QStringLiteral("Costo"), "lblCosto");
+    m_stockLabel = addValue(QStringLiteral("Existencia"), "lblExistencia");
+    values->addStretch();
+    layout->addLayout(values);
+
+    m_totalsCaptions = NewSectionBar(QStringLiteral("HeaderControl2"), kTotalsCaptions, this);
+    m_totalsHeader = NewSectionBar(QStringLiteral("HeaderControl3"),
+                                   {QStringLiteral("0"), QString(), QString(), QString(), QString(), QString(), QString()},
+                                   this);
+    layout->addWidget(m_totalsCaptions);
+    layout->addWidget(m_totalsHeader);
+    showTotals(InvoiceTotals());
+
+    m_lookup = [this](const QString& fieldCode) {
+        RunAction(m_dm.prompt(), [&] { SearchByFieldCode(m_dm, m_grid, fieldCode, this); });
+    };
+}
+
+ItemGridPanel::~ItemGridPanel()
+{
+    // The focus moves while the controls are destroyed: the panel stops following it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void ItemGridPanel::buildGrid()
+{
+    m_grid = new RuleGrid(1, kColumns, this);
+    m_grid->setObjectName(QStringLiteral("sgDetalle"));
+    m_grid->setHorizontalHeaderLabels(InvoiceGridCaptions());
+    m_grid->verticalHeader()->setDefaultSectionSize(19);
+    m_grid->verticalHeader()->hide();
+    const QList<int> widths = InvoiceGridWidths();
+    for (int c = 0; c < kColumns; ++c) {
+        if (c < kVisibleColumns)
+            m_grid->setColumnWidth(c, widths.value(c));
+        else
+            m_grid->setColumnHidden(c, true);
+    }
+    m_grid->setTabKeyNavigation(true);
+    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Amounts right-aligned; no editor where typing is ignored.
+    m_grid->setColumnRules(
+        [](int column) {
+            return column != ColReference && column != ColUnit && column != ColItbis && column != ColTotal &&
+                   column != ColDeliveredLater;
+        },
+        [](int column) { return column >= ColQuantity && column <= ColTotal; });
+    m_grid->leaveCell = [this](int row, int column) { return leaveCell(column, row); };
+    m_grid->enterCell = [this](int, int) { enterCell(); };
+    m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); };
+    m_grid->keyPress = [this](const QString& text) { return keyPress(text); };
+    m_grid->keyUp = [this](int key) { keyUp(key); };
+    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down ||
+               key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+    };
+    m_grid->setCurrentCell(0, ColWarehouse);
+
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { doubleClick(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_focusCheckPending)
+            return;
+        m_focusCheckPending = true;
+        QMetaObject::invokeMethod(this, [this] { checkGridFocus(); }, Qt::QueuedConnection);
+    });
+}
+
+void ItemGridPanel::reset()
+{
+    m_priceEdit = PriceEditState();
+    m_handoffArticle.clear();
+    m_rememberedUnit.clear();
+    m_outOfStock.clear();
+    m_grid->moveCursor(0, ColWarehouse);
+    for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
+        value->clear();
+    showTotals(InvoiceTotals());
+}
+
+// ---------------------------------------------------------------------------
+// The document in and out
+
+void ItemGridPanel::readLines()
+{
+    m_doc.lines.clear();
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c)
+            cells << m_grid->cell(r, c);
+        m_doc.lines << LineFromCells(cells);
+        // The cost of one base unit rides with the cost cell, so that a new unit
+        // factor applies to the cost the article entered with.
+        const QTableWidgetItem* cost = m_grid->item(r, ColUnitCost);
+        const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
+        m_doc.lines.last().baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(m_doc.lines.last());
+    }
+}
+
+void ItemGridPanel::showLines()
+{
+    m_grid->setRowCount(std::max<qsizetype>(1, m_doc.lines.size()));
+    for (int r = 0; r < m_doc.lines.size(); ++r) {
+        const QStringList cells = CellsFromLine(m_doc.lines.at(r));
+        for (int c = 0; c < kColumns; ++c) {
+            QTableWidgetItem* item = m_grid->item(r, c);
+            if (!item)
+                m_grid->setItem(r, c, item = new QTableWidgetItem);
+            if (item->text() != cells.value(c))
+                item->setText(cells.value(c));
+        }
+        m_grid->item(r, ColUnitCost)->setData(Qt::UserRole, m_doc.lines.at(r).baseUnitCost);
+    }
+}
+
+void ItemGridPanel::runReadScreen()
+{
+    if (readScreen)
+        readScreen();
+    else
+        readLines();
+}
+
+void ItemGridPanel::setTotalsSection(int section, const QString& text)
+{
+    m_totalsHeader->model()->setHeaderData(section, Qt::Horizontal, text);
+}
+
+void ItemGridPanel::showTotals(const InvoiceTotals& totals)
+{
+    setTotalsSection(1, totals.gross.toText(2));
+    setTotalsSection(2, totals.discount.toText(2));
+    setTotalsSection(3, totals.subtotal.toText(2));
+    setTotalsSection(4, totals.itbis.toText(2));
+    setTotalsSection(5, totals.net.toText(2));
+    setTotalsSection(6, totals.cost.toDecimalText());
+}
+
+void ItemGridPanel::showEntryTotals()
+{
+    m_grid->commitEditor();
+    runReadScreen();
+    showTotals(RecalculatedTotals(m_doc, true));
+}
+
+QString ItemGridPanel::shownNetTotalText() const
+{
+    return m_totalsHeader->model()->headerData(5, Qt::Horizontal).toString();
+}
+
+Money ItemGridPanel::shownNetTotal() const
+{
+    // The section holds an amount written by showTotals (or nothing): never out of range.
+    return Money::fromText(shownNetTotalText().trimmed()).value_or(Money());
+}
+
+// ---------------------------------------------------------------------------
+// Leave rules
+
+bool ItemGridPanel::leaveCell(int column, int row)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return true;
+    m_grid->commitEditor();
+    runReadScreen();
+    const SessionContext ctx = m_dm.context();
+    RefusalFocus focus;
+    std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        switch (column) {
+        case ColWarehouse:
+            CheckWarehouseLeave(m_dm, m_doc, row);
+            break;
+        case ColArticle:
+            articleLeave(row);
+            break;
+        case ColUnit:
+            CheckUnitLeave(ctx, m_doc, row, m_rememberedUnit);
+            break;
+        case ColQuantity:
+            if (const auto unit = CheckQuantityCellLeave(ctx, m_doc, row, AssemblyStockCheckOf(ctx)))
+                focus.column = int(*unit);
+            break;
+        case ColPrice:
+            if (!m_grid->cell(row, ColPrice).trimmed().isEmpty()) {
+                CheckPriceLeave(ctx, m_doc, row);
+                m_priceEdit.started = false;
+            }
+            break;
+        case ColDiscount:
+            discountLeave(row);
+            break;
+        default:
+            break;
+        }
+    });
+    if (!passed) {
+        const RefusalFocus refused = FocusOfRefusal(passed.focus);
+        focus.column = refused.column;
+        focus.field = refused.field;
+    }
+    showLines();
+    rule.reset();
+
+    if (!focus.field.isEmpty()) {
+        if (focusField) {
+            // Set first: the focus may move at once.
+            m_focusByRule = true;
+            if (!focusField(focus.field))
+                m_focusByRule = false;
+        }
+        return false;
+    }
+    // A rule that names a cell puts the cursor there instead of where it was going.
+    return m_grid->endLeaveRule(row, column, focus.column, passed);
+}
+
+void ItemGridPanel::articleLeave(int row)
+{
+    for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
+        value->clear();
+    const SessionContext ctx = m_dm.context();
+    ArticleEntryHooks hooks;
+    hooks.lookup = [this, row](const QString& typed) {
+        // The lookup writes the chosen code into the current cell: the article cell
+        // being left.
+        Session& s = m_dm.session();
+        s.SearchText = typed;
+        m_grid->setCell(row, ColArticle, typed);
+        if (m_lookup)
+            m_lookup(QStringLiteral("art_codigo"));
+        s.SearchText.clear();
+        return m_grid->cell(row, ColArticle);
+    };
+    hooks.recalculate = [this] { recalculateDocument(false); };
+    hooks.assembledCost = AssembledCostOf(ctx);
+    const auto article = CheckArticleLeave(ctx, m_doc, row, m_handoffArticle, hooks);
+    if (!article)
+        return;
+    const InvoiceSettings& settings = m_doc.settings;
+    const InvoiceLine& line = m_doc.lines.at(row);
+    if (settings.showOtherPrice)
+        m_otherPriceLabel->setText(Amount(article->number("art_otro_precio")));
+    if (settings.showCost)
+        m_costLabel->setText(Amount(line.unitCost));
+    if (settings.showStock)
+        m_stockLabel->setText(Amount(line.stock));
+    const std::pair<QLabel*, bool> shown[] = {
+        {m_otherPriceLabel, settings.showOtherPrice}, {m_costLabel, settings.showCost}, {m_stockLabel, settings.showStock}};
+    for (const auto& [value, visible] : shown) {
+        value->setVisible(visible);
+        if (auto* caption = qobject_cast<QLabel*>(value->property("caption").value<QObject*>()))
+            caption->setVisible(visible);
+    }
+}
+
+void ItemGridPanel::discountLeave(int row)
+{
+    CheckDiscountLeave(m_dm.context(), m_doc, row);
+    const InvoiceTotals totals = EntryTotals(m_doc);
+    showTotals(totals);
+    if (const auto warning = LocationMaximumWarning(m_doc, totals))
+        m_dm.prompt().warning(*warning);
+}
+
+void ItemGridPanel::recalculateDocument(bool checkStock)
+{
+    const SessionContext ctx = m_dm.context();
+    const bool maySave = !saveEnabled || saveEnabled();
+    const RecalculationResult result = Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave);
+    m_outOfStock = result.outOfStock;
+    showTotals(result.totals);
+    for (const QString& message : result.messages)
+        m_dm.prompt().warning(message);
+}
+
+void ItemGridPanel::recalculate(bool checkStock)
+{
+    m_grid->commitEditor();
+    runReadScreen();
+    recalculateDocument(checkStock);
+    showLines();
+}
+
+// ---------------------------------------------------------------------------
+// Entering a cell
+
+void ItemGridPanel::enterCell()
+{
+    Session& s = m_dm.session();
+    const int row = m_grid->currentRow();
+    const int column = m_grid->currentColumn();
+    m_rememberedUnit.clear();
+    s.SearchFieldOfGrid.clear();
+    m_handoffArticle.clear();
+    if (row < 0 || column < 0)
+        return;
+    if (showComment)
+        showComment(m_grid->cell(row, ColComment));
+    if (column == ColUnit) {
+        m_rememberedUnit = m_grid->cell(row, ColUnit);
+        s.SearchFieldOfGrid = QStringLiteral("unm_codigo");
+        s.SearchArticleForUnits = m_grid->cell(row, ColArticle).trimmed();
+    } else if (column == ColArticle) {
+        if (m_grid->cell(row, ColWarehouse).trimmed().isEmpty())
+            m_grid->setCell(row, ColWarehouse, s.DefaultWarehouse);
+        s.SearchArticleForUnits = m_grid->cell(row, ColArticle).trimmed();
+        s.SearchFieldOfGrid = QStringLiteral("art_codigo");
+        m_handoffArticle = m_grid->cell(row, ColArticle).trimmed();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        deleteCurrentRow();
+        return true;
+    }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    const int row = m_grid->currentRow();
+    const int column = m_grid->currentColumn();
+    if (row < 0 || column < 0)
+        return enter;
+    m_grid->commitEditor();
+    runReadScreen();
+    std::optional<NextCell> next;
+    try {
+        next = NextCellStep(m_doc, row, column);
+    } catch (const Refusal& refusal) {
+        // The cursor goes to the cell to fill (its leave rules run), then the reason.
+        const RefusalFocus focus = FocusOfRefusal(refusal.focus());
+        if (focus.column && !m_grid->gotoCell(row, *focus.column))
+            return true;
+        ShowRefusal(m_dm.prompt(), refusal);
+        return true;
+    }
+    if (!next)
+        return enter;
+    if (next->appendRow) {
+        setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(m_grid->rowCount()));
+        m_grid->setRowCount(m_grid->rowCount() + 1);
+    }
+    if (!m_grid->gotoCell(next->row, next->column))
+        return true;
+    // The Enter that brings the cursor into the price cell starts a price edit.
+    if (enter && next->column == ColPrice)
+        ArmPriceEdit(m_priceEdit);
+    return enter;
+}
+
+bool ItemGridPanel::keyPress(const QString& text)
+{
+    Q_UNUSED(text);
+    const int row = m_grid->currentRow();
+    switch (m_grid->currentColumn()) {
+    case ColReference:
+    case ColUnit:
+    case ColItbis:
+    case ColTotal:
+        return false;
+    case ColPrice:
+        break;
+    default:
+        return true;
+    }
+    runReadScreen();
+    bool allowed = false;
+    RunAction(m_dm.prompt(), [&] {
+        allowed = PriceKeyAllowed(m_dm.context(), m_doc, row, m_priceEdit, m_supervisorAuthorisation);
+    });
+    return allowed;
+}
+
+void ItemGridPanel::keyUp(int key)
+{
+    if (key != Qt::Key_F6) {
+        if (keyReleased)
+            keyReleased(key);
+        return;
+    }
+    Session& s = m_dm.session();
+    const QString field = s.SearchFieldOfGrid;
+    if (field.isEmpty() || !m_lookup)
+        return;
+    s.SearchText = m_grid->cell(m_grid->currentRow(), m_grid->currentColumn());
+    m_lookup(field);
+    s.SearchText.clear();
+}
+
+void ItemGridPanel::deleteCurrentRow()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    bool allowed = false;
+    RunAction(m_dm.prompt(),
+              [&] { allowed = AuthoriseItemDeletion(m_doc.settings, m_supervisorAuthorisation); });
+    if (!allowed)
+        return;
+    m_grid->commitEditor();
+    runReadScreen();
+    // The rows below move up; the only row is emptied.
+    m_doc.lines.removeAt(row);
+    if (m_doc.lines.isEmpty())
+        m_doc.lines << InvoiceLine();
+    showLines();
+    // The leave rules of the discount and article cells run on the row that took the
+    // deleted one's place, which recomputes the totals. Its own article counts as the
+    // one entered, so its price is not proposed again.
+    const int at = std::min(row, m_grid->rowCount() - 1);
+    m_handoffArticle = m_grid->cell(at, ColArticle).trimmed();
+    if (m_grid->gotoCell(at, ColDiscount))
+        m_grid->gotoCell(at, ColArticle);
+}
+
+// ---------------------------------------------------------------------------
+// Double-click, focus entering and leaving
+
+void ItemGridPanel::doubleClick()
+{
+    const int row = m_grid->currentRow();
+    if (m_grid->currentColumn() != ColDeliveredLater || row < 0)
+        return;
+    if (m_grid->cell(row, ColDeliveredLater).trimmed() == QLatin1String("N"))
+        m_grid->setCell(row, ColDeliveredLater, QStringLiteral("S"));
+}
+
+void ItemGridPanel::checkGridFocus()
+{
+    m_focusCheckPending = false;
+    QWidget* focused = QApplication::focusWidget();
+    // A message box or a lookup window over the screen changes nothing.
+    if (!focused || focused->window() != m_grid->window())
+        return;
+    const bool inGrid = focused == m_grid || m_grid->isAncestorOf(focused);
+    if (inGrid && !m_gridEntered) {
+        m_gridEntered = true;
+        enterGrid();
+    } else if (!inGrid && m_gridEntered) {
+        if (m_focusByRule) {
+            m_focusByRule = false;
+            m_gridEntered = false;
+            return;
+        }
+        if (exitGrid())
+            m_gridEntered = false;
+    }
+}
+
+void ItemGridPanel::enterGrid()
+{
+    m_focusByRule = false;
+    runReadScreen();
+    if (m_doc.checksApply())
+        m_doc.receiptType = ReceiptTypeOfNcf(m_doc.ncf_codigo);
+    if (m_doc.mon_codigo.trimmed().isEmpty())
+        m_dm.prompt().info(QStringLiteral("Debe especificar un código de moneda.!"));
+    if (m_doc.exchangeRate <= 0)
+        m_dm.prompt().info(QStringLiteral("Conversión de moneda invalido.!"));
+}
+
+bool ItemGridPanel::exitGrid()
+{
+    m_grid->commitEditor();
+    runReadScreen();
+    const auto refusal = GridExitRefusal(m_doc, m_grid->currentRow(), m_handoffArticle);
+    if (!refusal)
+        return true;
+    m_dm.prompt().warning(*refusal);
+    // Back into the grid without running the exit of the box the cursor went to.
+    const auto backIntoGrid = [this] { m_grid->setFocus(Qt::OtherFocusReason); };
+    if (withoutBoxExits)
+        withoutBoxExits(backIntoGrid);
+    else
+        backIntoGrid();
+    return false;
+}
+
+}  // namespace quorbit

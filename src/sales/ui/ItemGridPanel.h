@@ -1,0 +1,127 @@
+#pragma once
+
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceDocument.h"
+#include "sales/InvoiceGridRules.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QHeaderView;
+class QLabel;
+
+namespace quorbit {
+
+class RuleGrid;
+class Tfdatamodulo;
+
+// The item grid of a sale document ("pnlDetalle"): the grid sgDetalle, the values
+// shown beside the line being entered (other price, cost, stock) and the totals
+// header under it. It shows the lines and totals of the document it is given and
+// writes the edited lines back into it; the rules it runs on the cells are the sales
+// engine's grid rules. What belongs to the screen that places it (reading its other
+// controls, its header boxes, the supervisor's authorisation, its function keys)
+// reaches it through the hooks below.
+class ItemGridPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The grid's columns; 12 to 26 are hidden.
+    static constexpr int kColumns = 27;
+    static constexpr int kVisibleColumns = 12;
+
+    ItemGridPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent = nullptr);
+    ~ItemGridPanel() override;
+
+    RuleGrid* grid() const { return m_grid; }
+
+    // ---- The document in and out
+    // The document's lines into the grid (at least one row).
+    void showLines();
+    // The grid's rows into the document's lines.
+    void readLines();
+    // The totals sections 1 to 6.
+    void showTotals(const InvoiceTotals& totals);
+    // The totals of every row but the last, without recomputing the lines.
+    void showEntryTotals();
+    // The net total as the totals header shows it (section 5), as text and as an amount.
+    QString shownNetTotalText() const;
+    Money shownNetTotal() const;
+    // A new document: the cursor on the first warehouse cell, no values, zero totals.
+    void reset();
+    // Recomputes every line and the totals, checking the stock when asked.
+    void recalculate(bool checkStock);
+    // The articles the last recalculation found without stock.
+    const QStringList& outOfStockArticles() const { return m_outOfStock; }
+
+    // ---- The rules of the cells, the keys and the cursor entering and leaving
+    // The leave rules of the cell (column, row); false when the cursor stays (or a
+    // rule put it elsewhere).
+    bool leaveCell(int column, int row);
+    // The entering rules of the current cell (after every move).
+    void enterCell();
+    // Enter, Up and Down (the next-cell step) and Ctrl+Delete; true when consumed.
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A character typed into the current cell; false when it is discarded.
+    bool keyPress(const QString& text);
+    // F6 looks up the current cell's field; other keys go to the screen's keyReleased.
+    void keyUp(int key);
+    // "RETIRO": N becomes S.
+    void doubleClick();
+    // The cursor entering and leaving the grid; the exit is false when it must stay.
+    void enterGrid();
+    bool exitGrid();
+
+    // ---- Hooks of the placing screen
+    // Copies the screen's controls into the document before a rule runs (the lines
+    // through readLines); readLines alone when unset.
+    std::function<void()> readScreen;
+    // A refusal names a box of the screen: the cursor goes into it; false when the
+    // screen has no such box.
+    std::function<bool(const QString& field)> focusField;
+    // The comment of the row the cursor entered.
+    std::function<void(const QString& comment)> showComment;
+    // Whether the document may be saved now (the recalculation's stock messages ask).
+    std::function<bool()> saveEnabled;
+    // A key released in the grid that the panel does not handle (the screen's F4, F9).
+    std::function<void(int key)> keyReleased;
+    // Runs the action (the focus going back into the grid) without the exits of the
+    // box the focus leaves; the action alone when unset.
+    std::function<void(const std::function<void()>& action)> withoutBoxExits;
+    // The supervisor's authorisation and the field lookup of the grid's current cell
+    // (the article or unit search, by default).
+    void setSupervisorAuthorisation(SupervisorAuthorisation authorise) { m_supervisorAuthorisation = std::move(authorise); }
+    void setLookup(std::function<void(const QString& fieldCode)> lookup) { m_lookup = std::move(lookup); }
+
+private:
+    void buildGrid();
+    void runReadScreen();
+    void articleLeave(int row);
+    void discountLeave(int row);
+    void recalculateDocument(bool checkStock);
+    void setTotalsSection(int section, const QString& text);
+    void deleteCurrentRow();
+    void checkGridFocus();
+
+    Tfdatamodulo& m_dm;
+    InvoiceDocument& m_doc;
+    RuleGrid* m_grid = nullptr;
+    QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
+    QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3
+    QLabel* m_otherPriceLabel = nullptr;      // lblotroprecio
+    QLabel* m_costLabel = nullptr;            // lblCosto
+    QLabel* m_stockLabel = nullptr;           // lblExistencia
+    // The article of the current row when the cursor entered its article cell, and
+    // the unit when it entered the unit cell; empty on any other cell.
+    QString m_handoffArticle;
+    QString m_rememberedUnit;
+    PriceEditState m_priceEdit;
+    QStringList m_outOfStock;
+    bool m_gridEntered = false;  // the cursor is in the grid (its entering rule ran)
+    bool m_focusCheckPending = false;
+    bool m_focusByRule = false;  // a rule sent the cursor to a box of the screen
+    SupervisorAuthorisation m_supervisorAuthorisation;
+    std::function<void(const QString& fieldCode)> m_lookup;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,161 @@
+#include "sales/ui/ItemGridPanel.h"
+
+#include "sales/InvoicePricing.h"
+#include "platform/ui/RuleGrid.h"
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The item-grid panel alone in a bare window, on the sample database: company 01,
+// location 01, warehouse 01, the cash invoice FC in pesos, articles 0001 (250.00)
+// and 0004 (395.00), 18 % ITBIS. The window has one box of its own, where a refusal
+// naming the document type sends the cursor.
+class ItemGridPanelTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CompanyCurrency = "DOP";
+        s.CompanyTaxRate = 18;
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        doc.settings = LoadInvoiceSettings(dm.context());
+        doc.tdo_codigo = "FC";
+        doc.documentIssuesNcf = true;
+        doc.mon_codigo = "DOP";
+        doc.exchangeRate = 1;
+
+        typeBox = new QLineEdit(&window);
+        typeBox->setObjectName("editTdo_codigo");
+        panel = new ItemGridPanel(dm, doc, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(typeBox);
+        layout->addWidget(panel);
+        panel->focusField = [this](const QString& field) {
+            fields << field;
+            if (field != typeBox->objectName())
+                return false;
+            typeBox->setFocus();
+            return true;
+        };
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid = panel->grid();
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        prompt.clear();
+    }
+
+    void type(const QString& text) { grid->setCell(grid->currentRow(), grid->currentColumn(), text); }
+    void enter() { QTest::keyClick(grid, Qt::Key_Return); }
+    std::pair<int, int> cursor() const { return {grid->currentRow(), grid->currentColumn()}; }
+    QString totals(int section) const
+    {
+        auto* header = panel->findChild<QHeaderView*>("HeaderControl3");
+        return header->model()->headerData(section, Qt::Horizontal).toString();
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    InvoiceDocument doc;
+    QWidget window;
+    QLineEdit* typeBox = nullptr;
+    ItemGridPanel* panel = nullptr;
+    RuleGrid* grid = nullptr;
+    QStringList fields;
+};
+
+TEST_P(ItemGridPanelTest, TypedLinesGiveTheTotalsAndGoBackIntoTheDocument)
+{
+    grid->moveCursor(0, 0);
+    type("01");
+    enter();
+    type("0001");
+    enter();
+    EXPECT_EQ(grid->cell(0, 2), "ARROZ 5 LB (EJEMPLO)");
+    EXPECT_EQ(cursor(), std::pair(0, 6));
+    type("2");
+    enter();
+    enter();
+    enter();
+    EXPECT_EQ(cursor(), std::pair(1, 0)) << "a new row after the discount";
+    EXPECT_EQ(totals(0), "1");
+    EXPECT_EQ(totals(1), "500.00");
+    EXPECT_EQ(totals(4), "90.00");
+    EXPECT_EQ(totals(5), "590.00");
+    EXPECT_EQ(panel->shownNetTotal(), Money::parse("590"));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+
+    panel->readLines();
+    ASSERT_EQ(doc.lines.size(), 2);
+    EXPECT_EQ(doc.lines.at(0).art_codigo, "0001");
+    EXPECT_EQ(doc.lines.at(0).quantity, 2);
+
+    // A document handed in is shown: its lines, and the totals it is given.
+    doc.lines.removeLast();
+    doc.lines[0].quantity = 3;
+    panel->showLines();
+    EXPECT_EQ(grid->rowCount(), 1);
+    panel->recalculate(false);
+    EXPECT_EQ(totals(5), "885.00");
+    EXPECT_EQ(grid->cell(0, 10), "885.00");
+}
+
+TEST_P(ItemGridPanelTest, ARefusalPutsTheCursorOnItsColumn)
+{
+    struct Case {
+        const char* name;
+        const char* warehouse;
+        const char* article;
+        std::pair<int, int> cursor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no warehouse", "", "", {0, 0}, "Debe especificar un almacen.!"},
+        {"no article", "01", "", {0, 1}, "Debe especificar un artículo.!"},
+    };
+    for (const Case& c : cases) {
+        prompt.clear();
+        grid->moveCursor(0, 0);
+        grid->setCell(0, 0, c.warehouse);
+        grid->setCell(0, 1, c.article);
+        grid->moveCursor(0, 8);
+        enter();
+        EXPECT_EQ(cursor(), c.cursor) << c.name;
+        EXPECT_EQ(prompt.shown, QStringList{c.message}) << c.name;
+    }
+
+    // A refusal naming a box of the window sends the cursor there.
+    prompt.clear();
+    doc.tdo_codigo.clear();
+    grid->moveCursor(0, 1);
+    type("0001");
+    enter();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fields, QStringList{"editTdo_codigo"});
+    EXPECT_EQ(QApplication::focusWidget(), typeBox);
+    EXPECT_EQ(cursor(), std::pair(0, 1));
+    EXPECT_EQ(prompt.shown, QStringList{"Antes de especificar un tipo de documento."});
+}
+
+QUORBIT_ON_ALL_ENGINES(ItemGridPanelTest);
+
+}  // namespace
