@@ -22,9 +22,9 @@ using namespace quorbit::test;
 namespace {
 
 // The item-grid panel alone in a bare window, on the sample database: company 01,
-// location 01, warehouse 01, the cash invoice FC in pesos, articles 0001 (250.00)
-// and 0004 (395.00), 18 % ITBIS. The window has one box of its own, where a refusal
-// naming the document type sends the cursor.
+// location 01, warehouse 01, the cash invoice FC in pesos, article 0001 (250.00),
+// 18 % ITBIS. The window has one box of its own, where a refusal naming the document
+// type sends the cursor.
 class ItemGridPanelTest : public DatabaseTest {
 protected:
     void SetUp() override
