@@ -11,14 +11,14 @@
 namespace quorbit {
 
 class Notices;
-class Tfdatamodulo;
 
 // The points of a save at which its transaction can be interrupted (tests throw
 // from a hook there to check that nothing of the invoice survives).
 enum class SaveStage { Number, Header, Lines, Financing, Advances, Payments, FiscalNumber, Completion };
 
 // What a save leaves: the number of the invoice, its fiscal receipt number (empty
-// when none was assigned) and whether it was written for the first time.
+// when none was assigned) and whether it was written for the first time (its audit
+// row says "insertando", else "modificacion").
 struct SavedInvoice {
     qint64 number = 0;
     QString fiscalNumber;
@@ -40,21 +40,12 @@ struct SavedInvoice {
 // loaded into the screen (doc.loadedKey) and not posted; a blank number takes the
 // next number of the document type. On success doc.fac_codigo, doc.ncf_secuencia
 // and doc.loadedKey hold the saved invoice.
-SavedInvoice SaveInvoice(Tfdatamodulo& dm, InvoiceDocument& doc, const InvoiceTotals& totals,
+SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals,
                          const std::optional<PaymentBreakdown>& payments, Notices& notices,
                          const std::function<void(SaveStage)>& hook = {});
 
 // True when the document type asks for the payment-method dialog before the save
 // (tdo_presentar_desglose 'S').
 bool PresentsPaymentBreakdown(SessionContext ctx, const QString& documentType);
-
-// The ITBIS of a card charge: `percent` of the payment's base, where the base is the
-// payment itself, or the payment without the invoice's tax ratio (tax / subtotal, to
-// two decimals; 0 for a subtotal of 0) when the card tax base is "subtotal".
-Money CardChargeItbis(const Money& payment, double percent, const InvoiceTotals& totals, const QString& cardTaxBase);
-
-// The cash-drawer amounts of the payment rows: the advance applied is taken once,
-// from the first rows on, never below 0 for any row.
-QList<Money> DrawerAmounts(const QList<Money>& payments, const Money& advance);
 
 }  // namespace quorbit

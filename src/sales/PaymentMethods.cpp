@@ -90,20 +90,13 @@ Money PaymentCellAmount(const QString& text)
     }
 }
 
-InvoiceKey PaymentInvoiceKey(const InvoiceDocument& doc)
-{
-    if (!doc.loadedKey.isEmpty())
-        return doc.loadedKey;
-    return {doc.tdo_codigo.trimmed(), doc.fac_codigo};
-}
-
-PaymentBreakdown OpeningBreakdown(SessionContext ctx, const InvoiceDocument& doc, const Money& netTotal)
+PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms, const Money& netTotal)
 {
     const Session& s = ctx.session;
     PaymentBreakdown breakdown;
     breakdown.amountReceived = netTotal;
 
-    const InvoiceKey key = PaymentInvoiceKey(doc);
+    const InvoiceKey& key = terms.sale;
     const QList<Row> saved = ctx.db.rows(
         "SELECT * FROM facturas_formas_pago WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
         "AND fac_codigo = ? AND COALESCE(fpa_estado, '') NOT IN ('N', 'R') ORDER BY fpa_item",
@@ -135,11 +128,11 @@ PaymentBreakdown OpeningBreakdown(SessionContext ctx, const InvoiceDocument& doc
     if (!item.fpa_codigo.isEmpty())
         item.description = FindPaymentMethod(ctx, item.fpa_codigo, true).text;
     item.amount = netTotal;
-    const QString invoiceCurrency = doc.mon_codigo.trimmed();
-    if (!invoiceCurrency.isEmpty() && invoiceCurrency != s.CompanyCurrency.trimmed() && doc.exchangeRate > 0)
-        item.amount = netTotal.times(1.0 / doc.exchangeRate, Rounding::RoundTo2Decimals());
+    const QString invoiceCurrency = terms.currency.trimmed();
+    if (!invoiceCurrency.isEmpty() && invoiceCurrency != s.CompanyCurrency.trimmed() && terms.rate > 0)
+        item.amount = netTotal.times(1.0 / terms.rate, Rounding::RoundTo2Decimals());
     item.mon_codigo = invoiceCurrency;
-    item.exchangeRate = doc.exchangeRate;
+    item.exchangeRate = terms.rate;
     breakdown.items << item;
     return breakdown;
 }
@@ -274,10 +267,10 @@ void CheckPaymentRowComplete(const PaymentItem& item)
                         item.ban_codigo.trimmed().isEmpty() ? PayBank : PayAccount);
 }
 
-Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const InvoiceDocument& doc)
+Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const PaymentTerms& terms)
 {
-    const QString invoiceCurrency = CompanyCurrencyOr(ctx, doc.mon_codigo);
-    const double invoiceRate = doc.exchangeRate > 0 ? doc.exchangeRate : 1;
+    const QString invoiceCurrency = CompanyCurrencyOr(ctx, terms.currency);
+    const double invoiceRate = terms.rate > 0 ? terms.rate : 1;
     Money total;
     for (const PaymentItem& item : items) {
         if (item.amount <= Money())
@@ -287,7 +280,7 @@ Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const 
         const double rate = item.mon_codigo.trimmed().isEmpty() ? 1.0 : item.exchangeRate;
         bool divide = false;
         if (currency != invoiceCurrency) {
-            GetExchangeRate(ctx, currency, invoiceCurrency, doc.fac_fecha);
+            GetExchangeRate(ctx, currency, invoiceCurrency, terms.date);
             divide = ctx.session.ExchangeOperator == QLatin1String("/");
         }
         total += divide ? item.amount.times(1.0 / invoiceRate, Rounding::TiesToEven())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceDocument.h"
+#include "sales/PaymentTerms.h"
 #include "platform/Errors.h"
 #include "platform/Money.h"
 #include "session/SessionContext.h"
@@ -50,17 +51,14 @@ QString PaymentPercentText(double percent);
 // A typed amount or rate; 0 when the text holds no number.
 Money PaymentCellAmount(const QString& text);
 
-// The invoice whose payments the dialog shows: the invoice loaded into the screen,
-// else the type and number on the screen (a new invoice has number 0).
-InvoiceKey PaymentInvoiceKey(const InvoiceDocument& doc);
-
-// What the dialog opens with. The saved payments of the invoice (current company
-// and location, neither 'N' nor 'R'), in item order; without any, one row of the
-// billing parameters' default method for the whole net total (divided by the
-// invoice's rate when the invoice is in another currency than the company's) in
-// the invoice's currency and rate. The amount received is the net total, the change 0.
-// An unknown saved method throws UserError "Forma de Pago no encontrada. Por favor verifique.".
-PaymentBreakdown OpeningBreakdown(SessionContext ctx, const InvoiceDocument& doc, const Money& netTotal);
+// What the dialog opens with. The saved payments of the sale (terms.sale, at the
+// current company and location, neither 'N' nor 'R'), in item order; without any,
+// one row of the billing parameters' default method for the whole net total
+// (divided by the sale's rate when the sale is in another currency than the
+// company's) in the sale's currency and rate. The amount received is the net total,
+// the change 0. An unknown saved method throws UserError "Forma de Pago no
+// encontrada. Por favor verifique.".
+PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms, const Money& netTotal);
 
 // Leaving the method code (not blank): upper case, description, the deposit or
 // transfer marker, the charge percentages, and the company currency at rate 1 when
@@ -98,11 +96,11 @@ QString LeavePaymentAccount(SessionContext ctx, PaymentItem& item);
 // deposit or transfer a bank and an account.
 void CheckPaymentRowComplete(const PaymentItem& item);
 
-// The rows with an amount above 0 summed in the invoice's terms: an amount whose
-// currency pair with the invoice's is an inverse pair is divided by the invoice's
-// rate, any other is multiplied by the row's rate (a row in the invoice's own
-// currency needs no lookup; a row without a currency is in the company's at 1).
-Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const InvoiceDocument& doc);
+// The rows with an amount above 0 summed in the sale's terms: an amount whose
+// currency pair with the sale's is an inverse pair (on the sale's date) is divided
+// by the sale's rate, any other is multiplied by the row's rate (a row in the sale's
+// own currency needs no lookup; a row without a currency is in the company's at 1).
+Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const PaymentTerms& terms);
 
 // Leaving the grid: the total may differ from the invoice amount by 0.20 at most.
 void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount);

@@ -483,31 +483,4 @@ TEST_P(InvoiceSave, ACreditInvoiceOnInstalmentsIsSavedAndPosted)
 
 QUORBIT_ON_ALL_ENGINES(InvoiceSave);
 
-TEST(InvoiceSaveAmounts, TheAdvanceIsTakenOnceAcrossTheDrawerMovements)
-{
-    struct Case {
-        QList<Money> payments;
-        const char* advance;
-        QList<Money> drawer;
-    };
-    const Case cases[] = {
-        {{M("1000")}, "300", {M("700")}},
-        {{M("1000")}, "1200", {M("0")}},
-        {{M("500"), M("500")}, "300", {M("200"), M("500")}},
-        {{M("500"), M("500")}, "0", {M("500"), M("500")}},
-        {{M("200"), M("0"), M("500")}, "300", {M("0"), M("0"), M("400")}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DrawerAmounts(c.payments, M(c.advance)), c.drawer) << c.advance;
-}
-
-TEST(InvoiceSaveAmounts, CardItbisFollowsTheTaxBaseAndASubtotalOfZeroGivesNoRatio)
-{
-    const InvoiceTotals taxed{M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("0")};
-    const InvoiceTotals zero{M("0"), M("0"), M("0"), M("0"), M("0"), M("0")};
-    EXPECT_EQ(CardChargeItbis(M("1000"), 18, taxed, "subtotal"), M("152.54"));
-    EXPECT_EQ(CardChargeItbis(M("1000"), 18, taxed, "neto"), M("180"));
-    EXPECT_EQ(CardChargeItbis(M("1000"), 18, zero, "subtotal"), M("180"));
-}
-
 }  // namespace

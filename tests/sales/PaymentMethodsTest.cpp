@@ -71,7 +71,7 @@ protected:
 
 TEST_P(PaymentMethods, OpensWithTheDefaultMethodForTheNetTotal)
 {
-    PaymentBreakdown opened = OpeningBreakdown(ctx(), doc, Amount("1234.56"));
+    PaymentBreakdown opened = OpeningBreakdown(ctx(), PaymentTermsOf(doc), Amount("1234.56"));
     ASSERT_EQ(opened.items.size(), 1);
     EXPECT_EQ(opened.items[0].fpa_codigo, "EF");
     EXPECT_EQ(opened.items[0].description, "EFECTIVO");
@@ -83,7 +83,7 @@ TEST_P(PaymentMethods, OpensWithTheDefaultMethodForTheNetTotal)
     // An invoice in dollars: the amount in dollars, the invoice's currency and rate.
     doc.mon_codigo = "USD";
     doc.exchangeRate = 58.5;
-    opened = OpeningBreakdown(ctx(), doc, Amount("5850.00"));
+    opened = OpeningBreakdown(ctx(), PaymentTermsOf(doc), Amount("5850.00"));
     EXPECT_EQ(opened.items[0].amount, Amount("100"));
     EXPECT_EQ(opened.items[0].mon_codigo, "USD");
     EXPECT_EQ(opened.items[0].exchangeRate, 58.5);
@@ -98,7 +98,7 @@ TEST_P(PaymentMethods, OpensWithTheSavedPaymentsOfTheInvoiceLeavingOutVoidedOnes
     payment("001", "FC", 5, 4, "EF", "60", {}, {}, "N");
     payment("001", "FC", 6, 1, "EF", "999");   // another invoice
     payment("002", "FC", 5, 1, "EF", "999");   // the same number at another location
-    const PaymentBreakdown opened = OpeningBreakdown(ctx(), doc, Amount("1000"));
+    const PaymentBreakdown opened = OpeningBreakdown(ctx(), PaymentTermsOf(doc), Amount("1000"));
     ASSERT_EQ(opened.items.size(), 2);
     EXPECT_EQ(opened.items[0].fpa_codigo, "TC");
     EXPECT_EQ(opened.items[0].cardNumber, "4111");
@@ -110,7 +110,7 @@ TEST_P(PaymentMethods, OpensWithTheSavedPaymentsOfTheInvoiceLeavingOutVoidedOnes
     // The loaded invoice is the one whose payments are read, not a number typed since.
     doc.fac_codigo = 6;
     doc.loadedKey = {"FC", 5};
-    EXPECT_EQ(OpeningBreakdown(ctx(), doc, Amount("1000")).items.size(), 2);
+    EXPECT_EQ(OpeningBreakdown(ctx(), PaymentTermsOf(doc), Amount("1000")).items.size(), 2);
 }
 
 TEST_P(PaymentMethods, LeavingTheMethodCompletesOrRefusesTheRow)
@@ -299,7 +299,7 @@ TEST_P(PaymentMethods, TheBreakdownMustMatchTheInvoiceWithinTwentyCents)
 {
     // Pesos as typed, dollars at the row's rate.
     const QList<PaymentItem> rows{item("EF", "400.15"), item("TC", "10", "USD", 60), item("", "0")};
-    const Money total = BreakdownTotal(ctx(), rows, doc);
+    const Money total = BreakdownTotal(ctx(), rows, PaymentTermsOf(doc));
     EXPECT_EQ(total, Amount("1000.15"));
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_NO_THROW(CheckBreakdownTotal(total, Amount("1000")));
@@ -311,11 +311,12 @@ TEST_P(PaymentMethods, TheBreakdownMustMatchTheInvoiceWithinTwentyCents)
     // divided by the invoice's rate.
     doc.mon_codigo = "USD";
     doc.exchangeRate = 60;
-    EXPECT_EQ(BreakdownTotal(ctx(), {item("EF", "10", "USD", 60), item("EF", "600", "DOP", 1)}, doc), Amount("610"));
+    EXPECT_EQ(BreakdownTotal(ctx(), {item("EF", "10", "USD", 60), item("EF", "600", "DOP", 1)}, PaymentTermsOf(doc)),
+              Amount("610"));
     // A row without a currency counts at 1, whatever its rate cell holds.
     doc.mon_codigo = "DOP";
     doc.exchangeRate = 1;
-    EXPECT_EQ(BreakdownTotal(ctx(), {item("EF", "10", "", 0)}, doc), Amount("10"));
+    EXPECT_EQ(BreakdownTotal(ctx(), {item("EF", "10", "", 0)}, PaymentTermsOf(doc)), Amount("10"));
 }
 
 TEST_P(PaymentMethods, TheAmountReceivedCoversTheInvoiceAndGivesTheChange)

@@ -7,6 +7,7 @@
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "sales/PaymentTerms.h"
 #include "session/DataModule.h"
 #include "session/ModuleParameters.h"
 
@@ -21,7 +22,7 @@ void TFProFacturas::buildSave()
     // dialog before the save's transaction; nothing back means it was cancelled.
     if (!m_paymentDialog)
         m_paymentDialog = [this](const InvoiceDocument& doc, const InvoiceTotals& totals) {
-            return TFDesgloseFormasPagos::Run(m_dm, doc, totals.net, this);
+            return TFDesgloseFormasPagos::Run(m_dm, PaymentTermsOf(doc), totals.net, this);
         };
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
 }

@@ -35,11 +35,11 @@ QLineEdit* NewEdit(QWidget* parent, const QString& name, bool readOnly)
 
 }  // namespace
 
-TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocument& doc, const Money& netTotal,
+TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
                                              QWidget* parent)
     : QDialog(parent)
     , m_dm(dm)
-    , m_doc(doc)
+    , m_terms(terms)
     , m_netTotal(netTotal)
     , m_grid(new RuleGrid(1, kPaymentColumns, this))
     , m_invoiceAmount(NewEdit(this, QStringLiteral("EditMontoFactura"), true))
@@ -116,10 +116,10 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocu
     connect(m_btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::optional<PaymentBreakdown> TFDesgloseFormasPagos::Run(Tfdatamodulo& dm, const InvoiceDocument& doc,
+std::optional<PaymentBreakdown> TFDesgloseFormasPagos::Run(Tfdatamodulo& dm, const PaymentTerms& terms,
                                                            const Money& netTotal, QWidget* parent)
 {
-    TFDesgloseFormasPagos dialog(dm, doc, netTotal, parent);
+    TFDesgloseFormasPagos dialog(dm, terms, netTotal, parent);
     if (!dialog.FormActivate())
         return std::nullopt;
     if (dialog.exec() != QDialog::Accepted)
@@ -197,8 +197,8 @@ bool TFDesgloseFormasPagos::FormActivate()
     std::optional<PaymentBreakdown> opening;
     bool presentsBreakdown = false;
     const bool done = RunAction(m_dm.prompt(), [&] {
-        opening = OpeningBreakdown(m_dm.context(), m_doc, m_netTotal);
-        const LookupResult type = FindDocumentType(m_dm.context(), m_doc.tdo_codigo.trimmed());
+        opening = OpeningBreakdown(m_dm.context(), m_terms, m_netTotal);
+        const LookupResult type = FindDocumentType(m_dm.context(), m_terms.documentType.trimmed());
         presentsBreakdown =
             type.value(QStringLiteral("tdo_presentar_desglose")).toString().trimmed().toUpper() == QLatin1String("S");
     });
@@ -262,14 +262,14 @@ bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
         case PayCurrency:
             if (item.mon_codigo.isEmpty())
                 return;
-            LeavePaymentCurrency(m_dm.context(), item, m_doc.fac_fecha);
+            LeavePaymentCurrency(m_dm.context(), item, m_terms.date);
             setCell(row, PayRate, PaymentRateText(item.exchangeRate));
             break;
         case PayRate:
             setCell(row, PayRate, PaymentAmountText(PaymentCellAmount(cell(row, PayRate))));
             break;
         case PayApproval:
-            CheckPaymentApproval(m_dm.context(), item, PaymentInvoiceKey(m_doc));
+            CheckPaymentApproval(m_dm.context(), item, m_terms.sale);
             break;
         case PayBank:
             try {
@@ -377,7 +377,7 @@ bool TFDesgloseFormasPagos::sgDesgloseExit()
     bool passed = false;
     const QList<PaymentItem> items = itemsOnGrid();
     RunAction(m_dm.prompt(), [&] {
-        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_doc), invoiceAmount());
+        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms), invoiceAmount());
         passed = true;
     });
     if (!passed) {
@@ -418,7 +418,7 @@ void TFDesgloseFormasPagos::btnAceptarClick()
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
         CheckBreakdownAccepted(items, received(), invoiceAmount());
         // The breakdown is checked when the grid is left; the cursor may never have been in it.
-        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_doc), invoiceAmount());
+        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms), invoiceAmount());
     });
     if (!passed) {
         const std::optional<PaymentColumn> column = PaymentColumnOfFocus(passed.focus);

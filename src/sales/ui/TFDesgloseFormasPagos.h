@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceDocument.h"
+#include "sales/PaymentTerms.h"
 #include "platform/Money.h"
 
 #include <QDialog>
@@ -21,13 +22,13 @@ class Tfdatamodulo;
 class TFDesgloseFormasPagos : public QDialog {
     Q_OBJECT
 public:
-    TFDesgloseFormasPagos(Tfdatamodulo& dm, const InvoiceDocument& doc, const Money& netTotal,
+    TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
                           QWidget* parent = nullptr);
 
-    // Shows the dialog modally for the invoice and its net total: the grid's rows,
+    // Shows the dialog modally for the sale and its net total: the grid's rows,
     // the amount received and the change when the user accepts, nothing when he
     // cancels. Call it with no transaction open.
-    static std::optional<PaymentBreakdown> Run(Tfdatamodulo& dm, const InvoiceDocument& doc, const Money& netTotal,
+    static std::optional<PaymentBreakdown> Run(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
                                                QWidget* parent = nullptr);
 
     // Fills the grid and the boxes (the invoice's saved payments or the default
@@ -64,7 +65,7 @@ private:
     Money received() const;
 
     Tfdatamodulo& m_dm;
-    InvoiceDocument m_doc;
+    PaymentTerms m_terms;
     Money m_netTotal;
     RuleGrid* m_grid;
     QLineEdit* m_invoiceAmount;

@@ -53,7 +53,7 @@ protected:
 
     std::unique_ptr<TFDesgloseFormasPagos> open(const char* net = "1000")
     {
-        auto w = std::make_unique<TFDesgloseFormasPagos>(dm, doc, Amount(net));
+        auto w = std::make_unique<TFDesgloseFormasPagos>(dm, PaymentTermsOf(doc), Amount(net));
         w->show();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -304,10 +304,11 @@ TEST_P(PaymentDialog, RunGivesNothingWhenCancelledAndTheRowsWhenAccepted)
         });
     };
     clickLater("btnCancelar");
-    EXPECT_FALSE(TFDesgloseFormasPagos::Run(dm, doc, Amount("1000")).has_value());
+    EXPECT_FALSE(TFDesgloseFormasPagos::Run(dm, PaymentTermsOf(doc), Amount("1000")).has_value());
 
     clickLater("btnAceptar");
-    const std::optional<PaymentBreakdown> accepted = TFDesgloseFormasPagos::Run(dm, doc, Amount("1000"));
+    const std::optional<PaymentBreakdown> accepted =
+        TFDesgloseFormasPagos::Run(dm, PaymentTermsOf(doc), Amount("1000"));
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->items.value(0).fpa_codigo, "EF");
     EXPECT_EQ(accepted->amountReceived, Amount("1000"));

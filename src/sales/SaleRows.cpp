@@ -1,0 +1,378 @@
+#include "sales/SaleRows.h"
+
+#include "cash/DrawerMovements.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "schema/BaseSchema.h"
+#include "session/TextHelpers.h"
+
+#include <QTime>
+
+namespace quorbit {
+
+namespace {
+
+const QString kSaleKey = QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?");
+
+QVariantList keyParams(const SaleKey& key) { return {key.company, key.location, key.documentType, key.number}; }
+
+Row keyRow(const SaleKey& key)
+{
+    return {{"cia_codigo", key.company},
+            {"loc_codigo", key.location},
+            {"tdo_codigo", key.documentType},
+            {"fac_codigo", key.number}};
+}
+
+// The buyer's address; a blank one is the country.
+QString addressOf(const SaleCustomer& customer)
+{
+    const QString a = customer.walkIn.address.trimmed();
+    return a.isEmpty() ? QStringLiteral("Republica Dominicana") : customer.walkIn.address;
+}
+
+DrawerMovement drawerMovement(const SaleKey& key, const SaleContext& ctx, const QString& type, qint64 number,
+                              int item, const Money& amount, const QString& currency, double rate,
+                              const QString& method)
+{
+    DrawerMovement m;
+    m.cia_codigo = key.company;
+    m.loc_codigo = key.location;
+    m.tdo_codigo = type;
+    m.trs_numero = number;
+    m.ccd_item = item;
+    m.usr_codigo = ctx.user;
+    m.caj_codigo = ctx.cashBox;
+    m.trs_fecha = ctx.date;
+    m.trs_hora = DrawerMovementTime(QTime::currentTime());
+    m.trs_monto = amount;
+    m.mon_codigo = currency;
+    m.mon_tasa = rate;
+    m.fpa_codigo = method;
+    m.ccd_estado = QStringLiteral("A");
+    m.ccd_turno = ctx.drawerShift;
+    m.cliente_suplidor_beneficiario = ctx.customerName;
+    return m;
+}
+
+}  // namespace
+
+bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleHeader& header)
+{
+    const std::optional<Row> stored =
+        db.row(QStringLiteral("SELECT fac_estado, token FROM facturas WHERE ") + kSaleKey, keyParams(key));
+    const QDateTime now = db.serverDateTime();
+    Row h;
+    if (stored) {
+        if (!header.loaded)
+            throw Refusal(QStringLiteral("STOP!!! Ya existe la factura %1-%2. Cárguela en la pantalla antes de "
+                                         "modificarla.")
+                              .arg(key.documentType)
+                              .arg(key.number));
+        if (stored->text("fac_estado").trimmed().toUpper() == QLatin1String("A"))
+            throw Refusal(QStringLiteral("STOP!!! La factura %1-%2 ya fue aplicada y no puede modificarse.")
+                              .arg(key.documentType)
+                              .arg(key.number));
+        h.insert("usr_codigo_mod", ctx.user);
+        h.insert("fecha_mod", now.date());
+        h.insert("hora_mod", now.time());
+        if (stored->text("token").trimmed().isEmpty())
+            h.insert("token", NewGuidToken());
+    }
+    const SaleCustomer& c = header.customer;
+    const WalkInCustomer& w = c.walkIn;
+    h.insert("numero_solicitud_credito", header.creditApplicationNumber);
+    if (header.referenceNumber > 0) {
+        h.insert("tdo_codigo_referencia", header.referenceType);
+        h.insert("fac_codigo_referencia", header.referenceNumber);
+    } else {
+        h.insert("tdo_codigo_referencia", QString(""));
+    }
+    h.insert("fac_fecha", ctx.date);
+    h.insert("clt_codigo", c.code);
+    h.insert("clt_nombres", c.name);
+    h.insert("clt_apodo", w.alias);
+    h.insert("clt_direccion", addressOf(c));
+    h.insert("clt_descripcion", w.description);
+    h.insert("clt_telefono", w.phone);
+    h.insert("ven_codigo", header.ven_codigo);
+    h.insert("cpa_codigo", header.cpa_codigo);
+    h.insert("fac_concepto", header.fac_concepto);
+    h.insert("fac_bruto", header.totals.gross.toVariant());
+    h.insert("fac_descuento", header.totals.discount.toVariant());
+    h.insert("fac_subtotal", header.totals.subtotal.toVariant());
+    h.insert("fac_impuesto", header.totals.itbis.toVariant());
+    h.insert("fac_neto", header.totals.net.toVariant());
+    h.insert("fac_costo", header.totals.cost.toVariant());
+    h.insert("fac_estado", QStringLiteral("P"));
+    h.insert("pro_codigo", header.provinceCode);
+    h.insert("sec_codigo", header.sectorCode);
+    h.insert("mon_codigo", ctx.currency);
+    h.insert("mon_tasa", ctx.rate);
+    h.insert("caj_codigo", ctx.cashBox);
+    h.insert("usr_codigo", ctx.user);
+    h.insert("ven_comision", header.commissionPercent);
+    h.insert("fac_tipo_precio", header.priceType == PriceType::Wholesale ? "1" : "2");
+    h.insert("fac_orden", header.orderNumbers);
+    h.insert("fac_delivery", header.referenceDelivery);
+    const SaleAgreementTerms& agreement = header.agreement;
+    h.insert("fac_dias_acuerdo", agreement.days);
+    h.insert("fac_vence_acuerdo", agreement.days > 0 && agreement.due.isValid()
+                                      ? QVariant(agreement.due)
+                                      : QVariant(QMetaType::fromType<QDate>()));
+    h.insert("fac_detalle_acuerdo", agreement.detail);
+    h.insert("fac_monto_acuerdo", agreement.amount.toVariant());
+    if (stored) {
+        db.update(BaseTable("facturas"), keyRow(key), h);
+        return false;
+    }
+    const Row k = keyRow(key);
+    for (auto it = k.cbegin(); it != k.cend(); ++it)
+        h.insert(it.key(), it.value());
+    h.insert("fac_ind_impresa", QStringLiteral("N"));
+    h.insert("ncf_codigo", header.ncf_codigo.trimmed());
+    h.insert("fac_ncf", QString(""));
+    h.insert("usr_codigo_add", ctx.user);
+    h.insert("fecha_add", now.date());
+    h.insert("hora_add", now.time());
+    h.insert("token", NewGuidToken());
+    db.insert(BaseTable("facturas"), h);
+    return true;
+}
+
+double AverageLineCommission(const QList<InvoiceLine>& lines)
+{
+    double sum = 0;
+    int count = 0;
+    for (const InvoiceLine& l : lines)
+        if (l.hasArticle() && l.commissionPercent > 0) {
+            sum += l.commissionPercent;
+            ++count;
+        }
+    return count > 0 ? qRound64(sum / count * 100) / 100.0 : 0.0;
+}
+
+void WriteSaleWalkIn(Database& db, const SaleKey& key, const SaleCustomer& customer, bool credit)
+{
+    db.execute(QStringLiteral("DELETE FROM facturas_clientes_contado WHERE ") + kSaleKey, keyParams(key));
+    if (credit)
+        return;
+    const WalkInCustomer& w = customer.walkIn;
+    Row r = keyRow(key);
+    r.insert("clt_codigo", customer.code);
+    r.insert("clt_nombres", customer.name);
+    r.insert("clt_apodo", w.alias);
+    r.insert("clt_direccion", addressOf(customer));
+    r.insert("clt_descripcion", w.description);
+    r.insert("clt_telefono", w.phone);
+    r.insert("clt_cedula", w.idNumber.trimmed().isEmpty() ? customer.rnc : w.idNumber);
+    db.insert(BaseTable("facturas_clientes_contado"), r);
+}
+
+void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleLineTerms& terms,
+                    const QList<InvoiceLine>& lines)
+{
+    db.execute(QStringLiteral("DELETE FROM facturas_detalle WHERE ") + kSaleKey, keyParams(key));
+    QList<Row> rows;
+    for (int i = 0; i < lines.size(); ++i) {
+        const InvoiceLine& l = lines.at(i);
+        if (!l.hasArticle())
+            continue;
+        const bool withdrawn = l.deliveredLater || terms.allWithdrawn;
+        const bool pending = withdrawn || terms.pendingDelivery;
+        const Money gross = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
+        const Money discount = gross.times(l.discountPercent / 100.0, Rounding::TiesToEven());
+        Row r = keyRow(key);
+        r.insert("dfa_item", i + 1);
+        r.insert("dfa_fecha", ctx.date);
+        r.insert("alm_codigo", l.alm_codigo);
+        r.insert("art_codigo", l.art_codigo);
+        r.insert("sar_codigo", l.sar_codigo);
+        r.insert("unm_codigo", l.unm_codigo);
+        r.insert("tpi_codigo", terms.inventoryType);
+        r.insert("dfa_cantidad", l.quantity);
+        r.insert("dfa_cantidad_devuelta", 0);
+        r.insert("dfa_pendientes", pending ? l.quantity : 0.0);
+        r.insert("dfa_entregar", 0);
+        r.insert("dfa_entregadas", pending ? 0.0 : l.quantity);
+        r.insert("dfa_precio", l.netPrice);
+        r.insert("dfa_precio_sin_interes", l.price);
+        r.insert("dfa_precio_itbis", l.price);
+        r.insert("dfa_bruto", gross.toVariant());
+        r.insert("dfa_pdescuento", l.discountPercent);
+        r.insert("dfa_descuento", discount.toVariant());
+        r.insert("dfa_subtotal", (gross - discount).toVariant());
+        r.insert("dfa_impuesto", l.itbis.toVariant());
+        r.insert("dfa_neto", l.total.toVariant());
+        r.insert("dfa_costo_unitario", l.unitCost);
+        r.insert("dfa_costo_total", Money::fromProduct(l.quantity, l.unitCost, Rounding::TiesToEven()).toVariant());
+        r.insert("dfa_estado", QStringLiteral("P"));
+        r.insert("ven_comision", l.commissionPercent);
+        r.insert("dfa_clt_comision", terms.customerCommissionPercent);
+        r.insert("lin_codigo", l.lin_codigo);
+        r.insert("sbl_codigo", l.sbl_codigo);
+        r.insert("dfa_comentario", l.comment);
+        r.insert("art_despacho_conduce", withdrawn ? "S" : "N");
+        r.insert("dfa_debajo_precio_minimo", l.outsideLimits ? "S" : "N");
+        r.insert("dfa_sin_existencia", l.soldWithoutStock ? "S" : "N");
+        r.insert("dfa_porciento_itbis", !terms.specialRegime && l.itbis > Money() ? qRound(terms.companyTaxRate) : 0);
+        rows << r;
+    }
+    if (!rows.isEmpty())
+        db.insertBatch(BaseTable("facturas_detalle"), rows);
+}
+
+void WriteSaleFinancing(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleFinancing& financing,
+                        const TakeDocumentNumber& takeNumber)
+{
+    const std::optional<Row> stored =
+        db.row(QStringLiteral("SELECT cxc_tdo_codigo, cxc_codigo FROM facturas_desglose WHERE ") + kSaleKey,
+               keyParams(key));
+    db.execute(QStringLiteral("DELETE FROM facturas_desglose WHERE ") + kSaleKey, keyParams(key));
+    if (!financing.onInstalments)
+        return;
+    const FinancingBreakdown& f = financing.breakdown;
+    QString receiptType = financing.initialReceiptType;
+    qint64 receipt = 0;
+    if (stored && stored->integer("cxc_codigo") > 0) {
+        receiptType = stored->text("cxc_tdo_codigo");
+        receipt = stored->integer("cxc_codigo");
+    } else if (f.initialPayment > Money()) {
+        receipt = takeNumber(receiptType);
+    }
+    const auto date = [](const QString& text) {
+        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("dd/MM/yyyy"))) : QVariant(QString(""));
+    };
+    Row r = keyRow(key);
+    r.insert("cxc_tdo_codigo", receiptType);
+    r.insert("cxc_codigo", receipt);
+    r.insert("fac_fecha", ctx.date);
+    r.insert("fac_dia_pago", f.paymentDay);
+    r.insert("fac_fecha_vence", ctx.date);
+    r.insert("fac_neto", financing.net.toVariant());
+    r.insert("fac_inicial", f.initialPayment.toVariant());
+    r.insert("fac_anticipo", financing.advance.toVariant());
+    r.insert("fac_inicial_no_pagado", f.unpaidInitial.toVariant());
+    if (f.unpaidInitial > Money())
+        r.insert("fac_vence_inicial_npag", date(f.unpaidInitialDue));
+    r.insert("fac_completivo_inicial", f.initialTopUp.toVariant());
+    if (f.initialTopUp > Money())
+        r.insert("fac_vence_completivo", date(f.topUpDue));
+    r.insert("fac_restante", f.remainder.toVariant());
+    r.insert("fac_vence_pcuota", date(f.firstInstalmentDue));
+    r.insert("fac_cuotas", f.instalments);
+    r.insert("fac_monto_cuotas", f.instalmentAmount.toVariant());
+    r.insert("des_estado", QStringLiteral("A"));
+    r.insert("fac_porciento_financiamiento", f.financingPercent);
+    r.insert("fpa_codigo", f.paymentMethod);
+    db.insert(BaseTable("facturas_desglose"), r);
+
+    if (receipt > 0 && f.initialPayment > Money()) {
+        DeleteDrawerMovements(db, key.company, key.location, receiptType, receipt);
+        WriteDrawerMovement(db, drawerMovement(key, ctx, receiptType, receipt, 1, f.initialPayment,
+                                               ctx.companyCurrency, 1.0, f.paymentMethod));
+    }
+}
+
+void WriteSaleAdvances(Database& db, const SaleKey& key, const SaleContext& ctx, const QString& customer,
+                       const QList<AppliedAdvance>& advances)
+{
+    db.execute(QStringLiteral("DELETE FROM anticipo_aplicado WHERE cia_codigo = ? AND tdo_codigo_referencia = ? "
+                              "AND cxc_codigo_referencia = ?"),
+               {key.company, key.documentType, key.number});
+    QList<Row> rows;
+    for (const AppliedAdvance& a : advances) {
+        if (!(a.amount > Money()))
+            continue;
+        rows << Row{{"cia_codigo", key.company},
+                    {"loc_codigo", a.loc_codigo.trimmed().isEmpty() ? key.location : a.loc_codigo},
+                    {"tdo_codigo", a.tdo_codigo},
+                    {"cxc_codigo", a.cxc_codigo},
+                    {"tdo_codigo_referencia", key.documentType},
+                    {"cxc_codigo_referencia", key.number},
+                    {"ana_estado", QStringLiteral("P")},
+                    {"ana_fecha", ctx.date},
+                    {"clt_codigo", customer},
+                    {"ana_monto", a.amount.toVariant()},
+                    {"cxc_pendiente", a.maximum.toVariant()}};
+    }
+    for (const Row& r : rows)
+        db.insert(BaseTable("anticipo_aplicado"), r);
+}
+
+void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx, const SalePayments& payments)
+{
+    db.execute(QStringLiteral("DELETE FROM facturas_formas_pago WHERE ") + kSaleKey, keyParams(key));
+    DeleteDrawerMovements(db, key.company, key.location, key.documentType, key.number);
+    QList<PaymentItem> items;
+    Money received, change;
+    bool defaultPayment = false;
+    if (payments.presentsBreakdown) {
+        if (!payments.breakdown)
+            throw Refusal(QStringLiteral("Proceso cancelado en el desglose de pago."));
+        items = payments.breakdown->items;
+        received = payments.breakdown->amountReceived;
+        change = payments.breakdown->change;
+    } else {
+        if (payments.defaultMethod.isEmpty())
+            throw Refusal(QStringLiteral("Debe definir una forma de pago por defecto en los parametros.!"));
+        PaymentItem item;
+        item.fpa_codigo = payments.defaultMethod;
+        item.amount = payments.totals.net;
+        item.mon_codigo = ctx.currency;
+        item.exchangeRate = ctx.rate;
+        items << item;
+        defaultPayment = true;
+    }
+    QList<Money> amounts;
+    for (const PaymentItem& p : items)
+        amounts << (p.amount > Money() ? p.amount : Money());
+    const QList<Money> drawer = DrawerAmounts(amounts, payments.advance);
+    for (int i = 0; i < items.size(); ++i) {
+        const PaymentItem& p = items.at(i);
+        if (!(p.amount > Money()))
+            continue;
+        const bool ownCurrency = !p.mon_codigo.trimmed().isEmpty();
+        const QString currency = ownCurrency ? p.mon_codigo.trimmed() : ctx.companyCurrency;
+        const double rate = ownCurrency ? p.exchangeRate : 1.0;
+        Row r = keyRow(key);
+        r.insert("fpa_item", i + 1);
+        r.insert("fpa_codigo", p.fpa_codigo);
+        r.insert("fac_fecha", ctx.date);
+        r.insert("fpa_monto", p.amount.toVariant());
+        r.insert("fpa_porciento_cargo", p.chargePercent);
+        r.insert("fpa_monto_cargo", p.amount.times(p.chargePercent / 100.0, Rounding::TiesToEven()).toVariant());
+        r.insert("fpa_porciento_itbis", p.chargeItbisPercent);
+        r.insert("fpa_monto_itbis",
+                 CardChargeItbis(p.amount, p.chargeItbisPercent, payments.totals, payments.cardTaxBase).toVariant());
+        r.insert("mon_codigo", currency);
+        r.insert("mon_tasa", rate);
+        r.insert("usr_codigo", ctx.user);
+        r.insert("caj_codigo", ctx.cashBox);
+        r.insert("fpa_numero_tarjeta", p.cardNumber);
+        r.insert("fpa_numero_aprobacion", p.approvalNumber);
+        r.insert("ban_codigo", p.ban_codigo);
+        r.insert("cta_numero", p.cta_numero);
+        r.insert("fpa_estado", QStringLiteral("P"));
+        db.insert(BaseTable("facturas_formas_pago"), r);
+        if (payments.countsInDrawer)
+            WriteDrawerMovement(db, drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i),
+                                                   defaultPayment ? ctx.companyCurrency : currency, rate,
+                                                   p.fpa_codigo));
+    }
+    db.update(BaseTable("facturas"), keyRow(key),
+              {{"fac_monto_recibido", received.toVariant()}, {"fac_monto_devuelto", change.toVariant()}});
+}
+
+Money CardChargeItbis(const Money& payment, double percent, const InvoiceTotals& totals, const QString& cardTaxBase)
+{
+    double ratio = 0;
+    if (totals.subtotal != Money())
+        ratio = qRound64(totals.itbis.toDouble() / totals.subtotal.toDouble() * 100) / 100.0;
+    const bool onSubtotal = cardTaxBase.trimmed().compare(QLatin1String("subtotal"), Qt::CaseInsensitive) == 0;
+    const Money base = onSubtotal ? payment.times(1.0 / (1.0 + ratio), Rounding::TiesToEven()) : payment;
+    return base.times(percent / 100.0, Rounding::RoundTo2Decimals());
+}
+
+}  // namespace quorbit

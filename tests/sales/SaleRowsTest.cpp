@@ -1,0 +1,191 @@
+#include "sales/SaleRows.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "support/TestDatabase.h"
+
+#include <functional>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+InvoiceLine Line(const char* article, double quantity, double price)
+{
+    InvoiceLine l;
+    l.alm_codigo = "01";
+    l.art_codigo = article;
+    l.quantity = quantity;
+    l.price = price;
+    l.netPrice = price;
+    l.total = Money::fromProduct(quantity, price, Rounding::TiesToEven());
+    return l;
+}
+
+PaymentItem Payment(const char* method, const char* amount)
+{
+    PaymentItem p;
+    p.fpa_codigo = method;
+    p.amount = M(amount);
+    p.mon_codigo = "DOP";
+    return p;
+}
+
+// Sale FC-9 of company 01 at location 01, on an empty schema.
+class SaleRows : public DatabaseTest {
+protected:
+    Contents contents() const override { return Contents::Schema; }
+
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        sale.user = "CAJERO";
+        sale.date = QDate(2026, 12, 14);
+        sale.currency = "DOP";
+        sale.companyCurrency = "DOP";
+        sale.cashBox = "CJ1";
+        sale.drawerShift = "1";
+        sale.customerName = "CLIENTE DE EJEMPLO";
+        customer = {"3", "CLIENTE DE EJEMPLO", "00100000001", {}};
+    }
+
+    qint64 count(const QString& table, const QString& where, const QVariantList& params)
+    {
+        return db().scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where, params).toLongLong();
+    }
+    qint64 rowsOfSale(const QString& table)
+    {
+        return count(table, "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                     {"01", "01", "FC", 9});
+    }
+    qint64 movements(const QString& type, qint64 number)
+    {
+        return count("cuadre_caja_detalle", "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND trs_numero = ?",
+                     {"01", "01", type, number});
+    }
+
+    SaleKey key{"01", "01", "FC", 9};
+    SaleContext sale;
+    SaleCustomer customer;
+};
+
+// Each writer removes the sale's rows it owns before it writes them: run twice it
+// leaves one set, whatever the other writers did.
+TEST_P(SaleRows, EachWriterRunTwiceLeavesOneSetOfRows)
+{
+    int receiptsTaken = 0;
+    const TakeDocumentNumber takeReceipt = [&](const QString&) { return qint64(++receiptsTaken); };
+    SaleFinancing financing;
+    financing.onInstalments = true;
+    financing.breakdown.initialPayment = M("100");
+    financing.breakdown.paymentMethod = "EF";
+    financing.initialReceiptType = "AN";
+    financing.net = M("1000");
+    SalePayments byDefault;
+    byDefault.defaultMethod = "EF";
+    byDefault.countsInDrawer = true;
+    byDefault.totals.net = M("1000");
+    SalePayments byDialog = byDefault;
+    byDialog.presentsBreakdown = true;
+    byDialog.breakdown = PaymentBreakdown{{Payment("EF", "600"), Payment("TC", "0"), Payment("TC", "400")},
+                                          M("1000"), M("0")};
+
+    struct Case {
+        const char* writer;
+        std::function<void()> write;
+        QList<std::pair<std::function<qint64()>, qint64>> expected;
+    };
+    const QList<Case> cases{
+        {"walk-in", [&] { WriteSaleWalkIn(db(), key, customer, false); },
+         {{[&] { return rowsOfSale("facturas_clientes_contado"); }, 1}}},
+        {"lines", [&] { WriteSaleLines(db(), key, sale, {}, {Line("0001", 2, 250), InvoiceLine{}, Line("0002", 1, 320)}); },
+         {{[&] { return rowsOfSale("facturas_detalle"); }, 2}}},
+        {"financing", [&] { WriteSaleFinancing(db(), key, sale, financing, takeReceipt); },
+         {{[&] { return rowsOfSale("facturas_desglose"); }, 1},
+          {[&] { return movements("AN", 1); }, 1},
+          {[&] { return qint64(receiptsTaken); }, 1}}},
+        {"advances",
+         [&] {
+             WriteSaleAdvances(db(), key, sale, "3",
+                               {{"01", "AN", 7, M("100"), M("100")}, {"", "AN", 8, M("0"), M("50")}});
+         },
+         {{[&] { return count("anticipo_aplicado", "cxc_codigo_referencia = ?", {9}); }, 1}}},
+        {"default payment", [&] { WriteSalePayments(db(), key, sale, byDefault); },
+         {{[&] { return rowsOfSale("facturas_formas_pago"); }, 1}, {[&] { return movements("FC", 9); }, 1}}},
+        {"dialog's payments", [&] { WriteSalePayments(db(), key, sale, byDialog); },
+         {{[&] { return rowsOfSale("facturas_formas_pago"); }, 2}, {[&] { return movements("FC", 9); }, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        c.write();
+        c.write();
+        for (const auto& [counted, expected] : c.expected)
+            EXPECT_EQ(counted(), expected);
+    }
+    EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE fac_codigo = ?", {9}).toInt(), 1)
+        << "a second save keeps the initial receipt's number";
+}
+
+// A credit sale has no walk-in row: one left by an earlier cash save goes.
+TEST_P(SaleRows, ACreditSaleHasNoWalkInRow)
+{
+    WriteSaleWalkIn(db(), key, customer, false);
+    WriteSaleWalkIn(db(), key, customer, true);
+    EXPECT_EQ(rowsOfSale("facturas_clientes_contado"), 0);
+}
+
+// The header is inserted once; a loaded sale is rewritten, one not loaded is refused.
+TEST_P(SaleRows, TheHeaderWriterSaysWhetherItInserted)
+{
+    SaleHeader header;
+    header.customer = customer;
+    header.totals.net = M("967.60");
+    header.ncf_codigo = " E32 ";
+
+    EXPECT_TRUE(WriteSaleHeader(db(), key, sale, header));
+    EXPECT_THROW(WriteSaleHeader(db(), key, sale, header), Refusal);
+    header.loaded = true;
+    header.totals.net = M("1000");
+    EXPECT_FALSE(WriteSaleHeader(db(), key, sale, header));
+
+    EXPECT_EQ(rowsOfSale("facturas"), 1);
+    const auto h = db().row("SELECT * FROM facturas WHERE fac_codigo = ?", {9});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->money("fac_neto"), M("1000"));
+    EXPECT_EQ(h->text("ncf_codigo"), "E32");
+    EXPECT_EQ(h->text("usr_codigo_add"), "CAJERO");
+    EXPECT_EQ(h->text("usr_codigo_mod"), "CAJERO");
+}
+
+// The payments put the amounts received and returned on the header.
+TEST_P(SaleRows, PaymentsPutTheAmountsReceivedAndReturnedOnTheHeader)
+{
+    SaleHeader header;
+    header.customer = customer;
+    WriteSaleHeader(db(), key, sale, header);
+    SalePayments payments;
+    payments.presentsBreakdown = true;
+    payments.breakdown = PaymentBreakdown{{Payment("EF", "1000")}, M("1200"), M("200")};
+    WriteSalePayments(db(), key, sale, payments);
+    const auto h = db().row("SELECT fac_monto_recibido, fac_monto_devuelto FROM facturas WHERE fac_codigo = ?", {9});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->money("fac_monto_recibido"), M("1200"));
+    EXPECT_EQ(h->money("fac_monto_devuelto"), M("200"));
+    EXPECT_EQ(movements("FC", 9), 0) << "a document type outside the drawer writes no movement";
+}
+
+QUORBIT_ON_ALL_ENGINES(SaleRows);
+
+TEST(SaleRowsAmounts, CardItbisFollowsTheTaxBaseAndASubtotalOfZeroGivesNoRatio)
+{
+    const InvoiceTotals taxed{M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("0")};
+    const InvoiceTotals zero{M("0"), M("0"), M("0"), M("0"), M("0"), M("0")};
+    EXPECT_EQ(CardChargeItbis(M("1000"), 18, taxed, "subtotal"), M("152.54"));
+    EXPECT_EQ(CardChargeItbis(M("1000"), 18, taxed, "neto"), M("180"));
+    EXPECT_EQ(CardChargeItbis(M("1000"), 18, zero, "subtotal"), M("180"));
+}
+
+}  // namespace
