@@ -190,8 +190,9 @@ InvoicePrintResult btnImprimirClick(Tfdatamodulo& dm, const InvoicePrintRequest&
     if (req.reissue && rejected(invoice->row))
         return result;
 
-    FindCompanyLocation(ctx, s.CurrentLocation);
-    settings.fontStyle["dbttipodocumento"] = s.LocationIndicator ? QStringLiteral("bold underline") : QStringLiteral("bold");
+    const std::optional<Row> location = FindCompanyLocation(ctx, s.CurrentLocation);
+    const bool locationIndicator = location && location->flag("loc_indicador");
+    settings.fontStyle["dbttipodocumento"] = locationIndicator ? QStringLiteral("bold underline") : QStringLiteral("bold");
 
     const QString currency = req.currency.trimmed();
     settings.captions["lblvendedor"] = QStringLiteral("(") + req.sellerCode + QStringLiteral(") ") + req.sellerName;

@@ -158,7 +158,6 @@ void TFProFacturasBatch::FormActivate()
     m_doc.mode = InvoiceMode::Reissue;
     showSteps();
     s.CurrentFormName = QStringLiteral("fprofacturasbatch");
-    s.ExchangeOperator.clear();
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
     m_locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed();
     m_doc.settings.locationIssuesEcf = m_locationIssuesEcf == QLatin1String("S");
