@@ -10,6 +10,7 @@
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
+#include "session/LocationScope.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/Tframedocumentos.h"
 
@@ -127,18 +128,6 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
     m_doc.settings.sendAtOnce = m_sendAtOnce;
     m_reissuePrint = true;
     m_doc.mode = InvoiceMode::Reissue;
-}
-
-TFProFacturasBatch::LocationScope::LocationScope(Session& session, const LocationValues& here)
-    : m_session(session)
-    , m_before(LocationValues::of(session))
-{
-    here.applyTo(session);
-}
-
-TFProFacturasBatch::LocationScope::~LocationScope()
-{
-    m_before.applyTo(m_session);
 }
 
 void TFProFacturasBatch::showSteps()
