@@ -76,7 +76,6 @@ public:
     QString EncodePassword(const QString& text) const { return ScrambleText(text, m_settings.scrambleKey); }
     QString DecodeSettingText(const QString& text) const { return ScrambleText(text, m_settings.scrambleKey); }
 
-    QString Redondea(const QString& text) const { return text; }
     void ReopenWithCompany(SharedQuery& query, const QString& company);
     QString CompanyDescription(const QString& company);
     bool CompanyHasUserGroups();

@@ -432,13 +432,9 @@ bool TFMenuPrincipal::startSessionSteps()
         ApplyMenuPermissions();
     }
 
-    const auto user = m_dm.db().row(QStringLiteral("SELECT usr_accesos_operaciones, usr_ver_costo FROM usuarios "
-                                                   "WHERE usr_codigo = ?"),
-                                    {s.CurrentUser});
-    if (user) {
-        pnlAccesosOperaciones->setVisible(user->value(QStringLiteral("usr_accesos_operaciones")).toString() == "S");
-        s.CostFormat = user->value(QStringLiteral("usr_ver_costo")).toString() == "S" ? s.AmountFormat
-                                                                                     : QStringLiteral("*");
+    if (const auto user = ReadMainWindowUserFlags(m_dm, s.CurrentUser)) {
+        pnlAccesosOperaciones->setVisible(user->operationsAccess);
+        s.CostFormat = user->seesCost ? s.AmountFormat : QStringLiteral("*");
     }
 
     settleInventoryType();
