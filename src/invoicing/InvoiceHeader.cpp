@@ -316,8 +316,9 @@ bool CurrencyExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& v
         doc.exchangeRate = 1;
         doc.rateOperator = QStringLiteral("*");
     } else {
-        doc.exchangeRate = GetExchangeRate(ctx, code, ctx.session.CompanyCurrency, doc.fac_fecha);
-        doc.rateOperator = ctx.session.ExchangeOperator;
+        const ExchangeRate rate = GetExchangeRate(ctx, code, ctx.session.CompanyCurrency, doc.fac_fecha);
+        doc.exchangeRate = rate.rate;
+        doc.rateOperator = rate.rateOperator;
     }
     RateExit(ctx.session, doc, view, netTotal);
     return true;

@@ -150,8 +150,9 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
             return plan;
     }
 
-    FindCompanyLocation(ctx, s.CurrentLocation);
-    settings.fontStyle["dbttipodocumento"] = s.LocationIndicator ? QStringLiteral("bold underline") : QStringLiteral("bold");
+    const std::optional<Row> location = FindCompanyLocation(ctx, s.CurrentLocation);
+    const bool locationIndicator = location && location->flag("loc_indicador");
+    settings.fontStyle["dbttipodocumento"] = locationIndicator ? QStringLiteral("bold underline") : QStringLiteral("bold");
 
     const QString currency = req.currency.trimmed();
     settings.captions["lblvendedor"] = QStringLiteral("(") + req.sellerCode + QStringLiteral(") ") + req.sellerName;

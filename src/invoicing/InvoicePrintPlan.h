@@ -133,9 +133,8 @@ struct InvoicePrintPlan {
     bool openDeliveryNotes = false;
 };
 
-// Plans the print of the request's invoice (at the session's company and location).
-// Refreshes the session's LocationIndicator (its font of the document type) on the
-// way; writes nothing.
+// Plans the print of the request's invoice (at the session's company and location);
+// writes nothing.
 InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest& request);
 
 // The rejection panel's content when the authority rejected the invoice's e-CF

@@ -8,7 +8,6 @@
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
-#include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
@@ -22,21 +21,21 @@ const QString kMargin(13, QLatin1Char(' '));
 
 // Shows the refusal and ends the print action; inside the caller's transaction the
 // text travels as a Refusal instead.
-[[noreturn]] void refuse(Tfdatamodulo& dm, const QString& text)
+[[noreturn]] void refuse(SessionContext ctx, const QString& text)
 {
-    if (dm.db().inTransaction())
+    if (ctx.db.inTransaction())
         throw Refusal(text);
-    dm.prompt().refuse(text);
+    ctx.prompt.refuse(text);
 }
 
 // Shows a message when no transaction is open (after a failed writing has rolled
 // its own back); inside the caller's transaction it is thrown as a Refusal for the
 // caller to roll back and show.
-void showOutsideTransaction(Tfdatamodulo& dm, const QString& text)
+void showOutsideTransaction(SessionContext ctx, const QString& text)
 {
-    if (dm.db().inTransaction())
+    if (ctx.db.inTransaction())
         throw Refusal(text);
-    dm.prompt().warning(text);
+    ctx.prompt.warning(text);
 }
 
 // The number written with a fixed count of decimals, '.' as point, then without it
@@ -107,21 +106,21 @@ QString documentTypeText(const FiscalReceiptRequest& r)
 
 // Marks the invoice printed and, with a number, records it for the printer: in the
 // caller's transaction or one of its own. False when the writing failed.
-bool recordPrinted(Tfdatamodulo& dm, const FiscalPrinterSetup& printer, const PrintedInvoice& invoice,
+bool recordPrinted(SessionContext ctx, const FiscalPrinterSetup& printer, const PrintedInvoice& invoice,
                    const QString& nif, bool recordNif)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     try {
-        Transaction tx(dm.db());
-        MarkInvoicePrinted(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number());
+        Transaction tx(ctx.db);
+        MarkInvoicePrinted(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number());
         if (recordNif && !nif.trimmed().isEmpty())
-            InsNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(),
+            InsNIF(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(),
                    invoice.header.text("fac_ncf"), nif, printer.FiscalPrinterId, invoice.number());
         tx.commit();
     } catch (const Refusal&) {
         throw;
     } catch (const UserError& e) {
-        showOutsideTransaction(dm, QStringLiteral("Revise el siguiente msg: ") + e.text());
+        showOutsideTransaction(ctx, QStringLiteral("Revise el siguiente msg: ") + e.text());
         return false;
     }
     return true;
@@ -136,9 +135,9 @@ QString taxNote(Money tax)
 
 // The items, subtotal, charges, payments, text lines and close of an open Epson
 // receipt.
-void sendEpsonReceiptBody(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
+void sendEpsonReceiptBody(SessionContext ctx, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     const PrintedInvoice& invoice = request.invoice;
     const Row& h = invoice.header;
     Money paymentsTotal;
@@ -193,7 +192,7 @@ void sendEpsonReceiptBody(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const Fis
         // prices) is made up on the first payment only.
         Money difference = paymentsTotal - printedTotal;
         for (const Row& p : invoice.payments) {
-            const LookupResult method = FindPaymentMethod(dm.context(), p.text("fpa_codigo"), true);
+            const LookupResult method = FindPaymentMethod(ctx, p.text("fpa_codigo"), true);
             Money amount = p.money("fpa_monto");
             if (difference.isNegative()) {
                 amount += difference.abs();
@@ -235,23 +234,23 @@ QString MissingPrinterIdMessage()
         "Antes de continuar debe indicador el ID de su impresora en la 5ta linea del archivo c:\\quorbit\\puertopvta.txt");
 }
 
-FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
+FiscalReceiptOutcome PuntoVenta_if(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     const PrintedInvoice& invoice = request.invoice;
     const Row& h = invoice.header;
     if (printer.FiscalPrinterId.trimmed().isEmpty())
-        refuse(dm, MissingPrinterIdMessage());
+        refuse(ctx, MissingPrinterIdMessage());
     if (!printer.epson)
         throw UserError(QStringLiteral("La impresora fiscal Epson no está abierta."));
     EpsonFiscalPrinter& epson = *printer.epson;
-    if (FTNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
-        PuntoVentaDNV(dm, epson, request);
+    if (FTNIF(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
+        PuntoVentaDNV(ctx, epson, request);
         throw SilentAbort();
     }
 
     WaitEpsonReady(epson);
-    const QString previousNif = GetNIFAnterior(dm.db(), printer.FiscalPrinterId);
+    const QString previousNif = GetNIFAnterior(ctx.db, printer.FiscalPrinterId);
 
     const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
     WaitEpsonReady(epson);
@@ -261,16 +260,18 @@ FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer
     const QString taxId = StripDashes(buyer.taxId);
 
     const QString copies = request.copies.trimmed().isEmpty() ? QStringLiteral("0") : request.copies;
-    if (!LoadFiscalPrintEquivalence(dm.context(), h.text("ncf_codigo"), wholeNumber(copies), QString())) {
-        showOutsideTransaction(dm, QStringLiteral("El NCF no es valido en relacion a la cantidad de copias!!!"));
+    const std::optional<FiscalCopyChars> copyChars =
+        LoadFiscalPrintEquivalence(ctx, h.text("ncf_codigo"), wholeNumber(copies), QString());
+    if (!copyChars) {
+        showOutsideTransaction(ctx, QStringLiteral("El NCF no es valido en relacion a la cantidad de copias!!!"));
         return FiscalReceiptOutcome::Refused;
     }
 
-    SendEpsonCommand(epson, 0x0A, 0x01, char16_t(s.FiscalCopyChar1), char16_t(s.FiscalCopyChar2),
+    SendEpsonCommand(epson, 0x0A, 0x01, char16_t(copyChars->chr1), char16_t(copyChars->chr2),
                      {QString(), QString(), s.CurrentLocation, request.drawerCode, h.text("fac_ncf"), name, taxId,
                       QString()});
     try {
-        sendEpsonReceiptBody(dm, epson, request);
+        sendEpsonReceiptBody(ctx, epson, request);
     } catch (...) {
         // A receipt stopped part-way (a payment method that is not there, a printer that
         // stopped answering) is cancelled (0A 07) rather than left open on the printer.
@@ -290,17 +291,17 @@ FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer
     // The receipt counts as printed only when the printer's number moved on.
     if (previousNif.trimmed() == newNif.trimmed())
         return FiscalReceiptOutcome::NotRecorded;
-    return recordPrinted(dm, printer, invoice, newNif, true) ? FiscalReceiptOutcome::Recorded
-                                                             : FiscalReceiptOutcome::RecordFailed;
+    return recordPrinted(ctx, printer, invoice, newNif, true) ? FiscalReceiptOutcome::Recorded
+                                                              : FiscalReceiptOutcome::RecordFailed;
 }
 
-FiscalReceiptOutcome PuntoVenta_ifdascom(Tfdatamodulo& dm, FiscalPrinterSetup& printer,
-                                         const FiscalReceiptRequest& request)
+FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup& printer,
+                                          const FiscalReceiptRequest& request)
 {
     if (!printer.dascom || !printer.dascom->loaded() || !printer.dascom->hasEntryPoint("SendCmd"))
-        refuse(dm, QStringLiteral("STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."));
+        refuse(ctx, QStringLiteral("STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."));
     if (printer.FiscalPrinterId.trimmed().isEmpty())
-        refuse(dm, MissingPrinterIdMessage());
+        refuse(ctx, MissingPrinterIdMessage());
     const PrintedInvoice& invoice = request.invoice;
     const Row& h = invoice.header;
     const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
@@ -329,31 +330,31 @@ FiscalReceiptOutcome PuntoVenta_ifdascom(Tfdatamodulo& dm, FiscalPrinterSetup& p
     for (const QString& command : commands)
         printer.dascom->SendCmd(status, error, ToWindows1252(command));
 
-    return recordPrinted(dm, printer, invoice, QString(), false) ? FiscalReceiptOutcome::Recorded
-                                                                 : FiscalReceiptOutcome::RecordFailed;
+    return recordPrinted(ctx, printer, invoice, QString(), false) ? FiscalReceiptOutcome::Recorded
+                                                                  : FiscalReceiptOutcome::RecordFailed;
 }
 
-bool puntoVenta_ifStar(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
+bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     const PrintedInvoice& invoice = request.invoice;
     const Row& h = invoice.header;
     if (printer.FiscalPrinterId.trimmed().isEmpty())
-        refuse(dm, MissingPrinterIdMessage());
+        refuse(ctx, MissingPrinterIdMessage());
     if (!printer.vmax)
         throw UserError(QStringLiteral("La impresora fiscal VMAX no está abierta."));
     VmaxFiscalPrinter& vmax = *printer.vmax;
-    if (FTNIF(dm.db(), s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
-        puntoventadnvStar(dm, vmax, request);
+    if (FTNIF(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
+        puntoventadnvStar(ctx, vmax, request);
         throw SilentAbort();
     }
-    GetNIFAnterior(dm.db(), printer.FiscalPrinterId);
+    GetNIFAnterior(ctx.db, printer.FiscalPrinterId);
 
     // A control error: the audit row names the step and the code, the print ends.
     const auto check = [&](int code, const char* step) {
         if (code == 0)
             return;
-        LogProcess(dm, QStringLiteral("errorimpresionfiscal"), documentTypeText(request), auditNumber(request),
+        LogProcess(ctx, QStringLiteral("errorimpresionfiscal"), documentTypeText(request), auditNumber(request),
                    QString::fromLatin1(step) + QString::number(uint(code)) + QLatin1Char(')'), false);
         throw SilentAbort();
     };
@@ -417,14 +418,14 @@ bool puntoVenta_ifStar(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const Fisc
     check(vmax.CerrarCF(), "Cerrando comprobante (Error:");
     check(vmax.CerrarPuerto(), "Cerrando puerto (Error:");
 
-    if (!recordPrinted(dm, printer, invoice, nif, true))
+    if (!recordPrinted(ctx, printer, invoice, nif, true))
         return false;
     return !nif.trimmed().isEmpty();
 }
 
-QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& request, NonFiscalCopyStyle style)
+QStringList NonFiscalCopyLines(SessionContext ctx, const FiscalReceiptRequest& request, NonFiscalCopyStyle style)
 {
-    const Session& s = dm.session();
+    const Session& s = ctx.session;
     const PrintedInvoice& invoice = request.invoice;
     const Row& h = invoice.header;
     const bool vmax = style == NonFiscalCopyStyle::Vmax;
@@ -455,7 +456,7 @@ QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& req
     out << label("Fecha.: ") + h.date("fac_fecha").toString(QStringLiteral("dd/MM/yyyy"));
     if (fiscal) {
         out << label("NCF...: ") + h.text("fac_ncf");
-        out << m + FindFiscalReceiptType(dm.context(), h.text("ncf_codigo"), true).text;
+        out << m + FindFiscalReceiptType(ctx, h.text("ncf_codigo"), true).text;
         out << blank14 << label("Cliente: ") + buyer.name;
         if (!buyer.taxId.trimmed().isEmpty())
             out << label("RNC...: ") + buyer.taxId;
@@ -466,7 +467,7 @@ QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& req
         out << m + buyer.address.left(33);
     if (!buyer.phone.trimmed().isEmpty())
         out << m + (QStringLiteral("Telefono: ") + buyer.phone).left(40);
-    out << label("Vendedor: ") + FindSeller(dm.context(), h.text("ven_codigo"), request.sellerLookupMessage).text.left(40);
+    out << label("Vendedor: ") + FindSeller(ctx, h.text("ven_codigo"), request.sellerLookupMessage).text.left(40);
     out << label("Caja: ") + request.drawerCode;
     const QString rule = m + QString(33, QLatin1Char('-'));
     out << rule << m + QStringLiteral("Cantidad       Precio     Importe") << rule;
@@ -495,7 +496,7 @@ QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& req
         << pad + QStringLiteral("Total....: ") + currency + right(h.money("fac_neto").toText(2), 12);
     out << (vmax ? QString() : blank) << pad + QStringLiteral("Forma de Pago");
     for (const Row& p : invoice.payments)
-        out << m + PadText(QLatin1Char(' '), FindPaymentMethod(dm.context(), p.text("fpa_codigo"), true).text, 2, 19) +
+        out << m + PadText(QLatin1Char(' '), FindPaymentMethod(ctx, p.text("fpa_codigo"), true).text, 2, 19) +
                    QStringLiteral(": ") + right(p.money("fpa_monto").toText(2), 12);
     out << (vmax ? QString() : blank);
     if (vmax)
@@ -514,7 +515,7 @@ QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& req
     return out;
 }
 
-void PuntoVentaDNV(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
+void PuntoVentaDNV(SessionContext ctx, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request)
 {
     // The document is closed however the copy ends; a failure is shown after that
     // (a lookup that aborted has shown its own message: the text is then empty).
@@ -522,7 +523,7 @@ void PuntoVentaDNV(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalRece
     bool failed = false;
     try {
         openDNV(epson);
-        for (const QString& line : NonFiscalCopyLines(dm, request, NonFiscalCopyStyle::Epson))
+        for (const QString& line : NonFiscalCopyLines(ctx, request, NonFiscalCopyStyle::Epson))
             SendItemDNV(epson, line);
     } catch (const SilentAbort&) {
         failed = true;
@@ -532,17 +533,17 @@ void PuntoVentaDNV(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalRece
     }
     closeDNV(epson);
     if (failed)
-        showOutsideTransaction(dm, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
+        showOutsideTransaction(ctx, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
 }
 
-void puntoventadnvStar(Tfdatamodulo& dm, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request)
+void puntoventadnvStar(SessionContext ctx, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request)
 {
     QString failure;
     bool failed = false;
     vmax.AbrirPuerto(1);
     vmax.AbrirDNF();
     try {
-        for (const QString& line : NonFiscalCopyLines(dm, request, NonFiscalCopyStyle::Vmax))
+        for (const QString& line : NonFiscalCopyLines(ctx, request, NonFiscalCopyStyle::Vmax))
             vmax.LineaDNF(line);
     } catch (const SilentAbort&) {
         failed = true;
@@ -553,7 +554,7 @@ void puntoventadnvStar(Tfdatamodulo& dm, VmaxFiscalPrinter& vmax, const FiscalRe
     vmax.CerrarDNF();
     vmax.CerrarPuerto();
     if (failed)
-        showOutsideTransaction(dm, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
+        showOutsideTransaction(ctx, QStringLiteral("Por favor, revise el siguiente mensaje: ") + failure);
 }
 
 }  // namespace quorbit

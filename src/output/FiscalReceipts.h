@@ -2,13 +2,12 @@
 
 #include "output/FiscalPrinterSetup.h"
 #include "output/PrintedInvoice.h"
+#include "session/SessionContext.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace quorbit {
-
-class Tfdatamodulo;
 
 // What the fiscal receipts take from the invoice screen besides the stored invoice.
 struct FiscalReceiptRequest {
@@ -50,28 +49,28 @@ QString MissingPrinterIdMessage();
 // "El NCF no es valido en relacion a la cantidad de copias!!!" and nothing is sent.
 // After the receipt the invoice is marked printed and the new NIF recorded, only when
 // the printer's number moved on from the one stored for the printer.
-FiscalReceiptOutcome PuntoVenta_if(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request);
+FiscalReceiptOutcome PuntoVenta_if(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request);
 
 // The DASCOM fiscal receipt: a fixed sequence of SendCmd texts, then the invoice is
 // marked printed. No NIF is kept for this kind.
-FiscalReceiptOutcome PuntoVenta_ifdascom(Tfdatamodulo& dm, FiscalPrinterSetup& printer,
-                                         const FiscalReceiptRequest& request);
+FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup& printer,
+                                          const FiscalReceiptRequest& request);
 
 // The VMAX fiscal receipt; true only when the receipt was printed and its NIF
 // recorded. A control error writes the audit row "errorimpresionfiscal" naming the
 // step and its code and ends the print action silently.
-bool puntoVenta_ifStar(Tfdatamodulo& dm, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request);
+bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request);
 
 // The non-fiscal copies of an invoice that already holds its NIF, on the Epson and
 // the VMAX printer. Never let an error escape: the document is closed and "Por favor,
 // revise el siguiente mensaje: " and the error's text shown.
-void PuntoVentaDNV(Tfdatamodulo& dm, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request);
-void puntoventadnvStar(Tfdatamodulo& dm, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request);
+void PuntoVentaDNV(SessionContext ctx, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request);
+void puntoventadnvStar(SessionContext ctx, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request);
 
 // The lines of the non-fiscal copy: with the Epson's 13-space margin and header
 // centred in 33, or the VMAX's labels without margin. Lookups (seller, receipt type,
 // payment methods) may raise.
 enum class NonFiscalCopyStyle { Epson, Vmax };
-QStringList NonFiscalCopyLines(Tfdatamodulo& dm, const FiscalReceiptRequest& request, NonFiscalCopyStyle style);
+QStringList NonFiscalCopyLines(SessionContext ctx, const FiscalReceiptRequest& request, NonFiscalCopyStyle style);
 
 }  // namespace quorbit

@@ -76,6 +76,14 @@ ReceiptLayout ChooseReceiptLayout(const QString& parFormatoFacturaCr)
     return parFormatoFacturaCr.trimmed() == QLatin1String("P") ? ReceiptLayout::RepRecibo : ReceiptLayout::PpReport2;
 }
 
+ReceiptLayout CompanyReceiptLayout(SessionContext ctx)
+{
+    return ChooseReceiptLayout(
+        ctx.db.scalar(QStringLiteral("SELECT par_formato_factura_cr FROM parametros_fac WHERE cia_codigo = ?"),
+                      {ctx.session.CurrentCompany})
+            .toString());
+}
+
 bool PreviewMaximised(ReceiptLayout layout) { return layout == ReceiptLayout::PpReport2; }
 
 PaymentReceiptLayouts::PaymentReceiptLayouts()

@@ -40,6 +40,10 @@ enum class ReceiptLayout { PpReport2, RepRecibo };
 // (also empty) ppReport2.
 ReceiptLayout ChooseReceiptLayout(const QString& parFormatoFacturaCr);
 
+// The receipt layout of the current company: ChooseReceiptLayout of its billing
+// parameters' par_formato_factura_cr (ppReport2 without a parameters row).
+ReceiptLayout CompanyReceiptLayout(SessionContext ctx);
+
 // ppReport2 previews maximised, repRecibo at normal size.
 bool PreviewMaximised(ReceiptLayout layout);
 

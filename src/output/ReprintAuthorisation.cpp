@@ -4,7 +4,6 @@
 #include "platform/Errors.h"
 #include "session/AuditLog.h"
 #include "schema/BaseSchema.h"
-#include "session/DataModule.h"
 
 #include <QDateTime>
 
@@ -32,11 +31,10 @@ void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentTy
     tx.commit();
 }
 
-void SendReprintRequest(Tfdatamodulo& dm, const ReprintRequest& r)
+void SendReprintRequest(SessionContext ctx, const ReprintRequest& r)
 {
     if (r.cause.trimmed().isEmpty())
         throw Refusal(QStringLiteral("STOP!!! Debe especificar una causa!!!"));
-    const SessionContext ctx = dm.context();
     const Session& s = ctx.session;
     const Row key{{"cia_codigo", s.CurrentCompany},
                   {"loc_codigo", s.CurrentLocation},
@@ -59,7 +57,7 @@ void SendReprintRequest(Tfdatamodulo& dm, const ReprintRequest& r)
             values.insert(it.key(), it.value());
         ctx.db.insert(table, values);
     }
-    LogProcess(dm, QStringLiteral("solicitudreimpresion"), r.documentType, QString::number(r.number), QString(), false);
+    LogProcess(ctx, QStringLiteral("solicitudreimpresion"), r.documentType, QString::number(r.number), QString(), false);
     tx.commit();
 }
 

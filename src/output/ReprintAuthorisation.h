@@ -8,8 +8,6 @@
 
 namespace quorbit {
 
-class Tfdatamodulo;
-
 // A printed document is printed again by an administrator, or by a user whose
 // request to print it again was authorised (autorizacion_reimpresion): one request
 // serves one reprint.
@@ -38,6 +36,6 @@ void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentTy
 // customer) and the audit row "solicitudreimpresion", in one transaction. A request
 // used before is asked again on the same row. A blank cause throws Refusal "STOP!!!
 // Debe especificar una causa!!!".
-void SendReprintRequest(Tfdatamodulo& dm, const ReprintRequest& request);
+void SendReprintRequest(SessionContext ctx, const ReprintRequest& request);
 
 }  // namespace quorbit

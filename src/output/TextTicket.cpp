@@ -8,7 +8,6 @@
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
-#include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
@@ -234,15 +233,15 @@ void WriteTicketDevice(const QString& device, const QByteArray& bytes)
     file.close();
 }
 
-void MarkTicketPrinted(Tfdatamodulo& dm, const QString& documentType, qint64 number)
+void MarkTicketPrinted(SessionContext ctx, const QString& documentType, qint64 number)
 {
-    const Session& s = dm.session();
-    Database& db = dm.db();
+    const Session& s = ctx.session;
+    Database& db = ctx.db;
     QString failure;
     try {
         Transaction tx(db);
         MarkInvoicePrinted(db, s.CurrentCompany, s.CurrentLocation, documentType, number);
-        LogProcess(dm, QStringLiteral("impresion"), documentType, QString::number(number), QString(), false);
+        LogProcess(ctx, QStringLiteral("impresion"), documentType, QString::number(number), QString(), false);
         tx.commit();
         return;
     } catch (const UserError& e) {
@@ -251,32 +250,32 @@ void MarkTicketPrinted(Tfdatamodulo& dm, const QString& documentType, qint64 num
     const QString text = QStringLiteral("Proceso cancelado debido al siguiente mensaje: ") + failure;
     if (db.inTransaction())
         throw Refusal(text);
-    dm.prompt().warning(text);
+    ctx.prompt.warning(text);
 }
 
-void PuntoVenta(Tfdatamodulo& dm, const QString& ticketDevice, const TextTicketRequest& request)
+void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicketRequest& request)
 {
     const TextTicketLayout layout = TextTicketLayout::InvoiceTicket();
-    const QByteArray bytes = TextTicketBytes(TextTicketLines(dm.context(), request, layout), layout);
+    const QByteArray bytes = TextTicketBytes(TextTicketLines(ctx, request, layout), layout);
     WriteTicketDevice(ticketDevice, bytes);
-    MarkTicketPrinted(dm, request.invoice.documentType(), request.invoice.number());
+    MarkTicketPrinted(ctx, request.invoice.documentType(), request.invoice.number());
 }
 
-void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QString& documentType, qint64 number,
+void dlgImprimirClick(SessionContext ctx, const QString& ticketDevice, const QString& documentType, qint64 number,
                       bool reissueScreen)
 {
-    const Session& s = dm.session();
-    const auto invoice = LoadPrintedInvoice(dm.db(), s.CurrentCompany, s.CurrentLocation, documentType, number);
+    const Session& s = ctx.session;
+    const auto invoice = LoadPrintedInvoice(ctx.db, s.CurrentCompany, s.CurrentLocation, documentType, number);
     if (!invoice || invoice->lines.isEmpty()) {
-        dm.prompt().warning(QStringLiteral("Transacción no encontrada.!"));
+        ctx.prompt.warning(QStringLiteral("Transacción no encontrada.!"));
         return;
     }
     TextTicketLayout layout = TextTicketLayout::ViewOnlyInvoice();
     layout.lookupMessages = !reissueScreen;
     TextTicketRequest request;
     request.invoice = *invoice;
-    request.customerName = FindCustomer(dm.context(), invoice->header.text("clt_codigo"), layout.lookupMessages).text;
-    WriteTicketDevice(ticketDevice, TextTicketBytes(TextTicketLines(dm.context(), request, layout), layout));
+    request.customerName = FindCustomer(ctx, invoice->header.text("clt_codigo"), layout.lookupMessages).text;
+    WriteTicketDevice(ticketDevice, TextTicketBytes(TextTicketLines(ctx, request, layout), layout));
 }
 
 }  // namespace quorbit

@@ -11,8 +11,6 @@
 
 namespace quorbit {
 
-class Tfdatamodulo;
-
 
 // The 40-column plain-text invoice for a roll printer. One layout with the few
 // differences of the screens that print it, chosen by the layout's fields:
@@ -94,19 +92,19 @@ void WriteTicketDevice(const QString& device, const QByteArray& bytes);
 // its own transaction was rolled back "Proceso cancelado debido al siguiente mensaje:
 // " and the text is shown; inside the caller's transaction it is thrown as a Refusal
 // with that text. The printed paper stays printed either way.
-void MarkTicketPrinted(Tfdatamodulo& dm, const QString& documentType, qint64 number);
+void MarkTicketPrinted(SessionContext ctx, const QString& documentType, qint64 number);
 
 // The device is the ticket port as configured (TicketDevicePath resolves it).
 // One ticket of the invoice on the device, then the invoice marked printed: the
 // invoice screen's ticket (run once per copy). An error of the device or of a lookup
 // propagates before the invoice is marked.
-void PuntoVenta(Tfdatamodulo& dm, const QString& ticketDevice, const TextTicketRequest& request);
+void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicketRequest& request);
 
 // The text-mode invoice of the document on screen (view-only): loads it ("Transacción
 // no encontrada.!" when it is not there), names the customer by its code, writes the
 // view-only layout to the device and changes nothing in the database. The re-issue
 // screen's copy looks the customer and the seller up without a message.
-void dlgImprimirClick(Tfdatamodulo& dm, const QString& ticketDevice, const QString& documentType, qint64 number,
+void dlgImprimirClick(SessionContext ctx, const QString& ticketDevice, const QString& documentType, qint64 number,
                       bool reissueScreen = false);
 
 }  // namespace quorbit

@@ -83,20 +83,19 @@ std::optional<Row> LineOffer(SessionContext ctx, const InvoiceDocument& doc, con
     return ActiveOffer(ctx, company, article, doc.fac_fecha, doc.fac_fecha, quantity);
 }
 
-bool FindArticleOffer(SessionContext ctx, const QString& company, const QString& article, const QDate& from,
-                      const QDate& to, double quantity)
+std::optional<ArticleOffer> FindArticleOffer(SessionContext ctx, const QString& company, const QString& article,
+                                             const QDate& from, const QDate& to, double quantity)
 {
-    Session& s = ctx.session;
-    s.OfferDiscountPercent = 0;
-    s.OfferPrice = Money();
-    s.OfferMinimumMargin = 0;
-    const auto offer = ActiveOffer(ctx, company, article, from, to, quantity);
-    if (!offer)
-        return false;
-    s.OfferDiscountPercent = offer->number("porciento_descuento");
-    s.OfferPrice = offer->money("precio");
-    s.OfferMinimumMargin = offer->number("margen_minimo_venta");
-    return s.OfferDiscountPercent > 0 || s.OfferPrice > Money() || s.OfferMinimumMargin > 0;
+    const auto row = ActiveOffer(ctx, company, article, from, to, quantity);
+    if (!row)
+        return std::nullopt;
+    ArticleOffer offer;
+    offer.discountPercent = row->number("porciento_descuento");
+    offer.price = row->money("precio");
+    offer.minimumMargin = row->number("margen_minimo_venta");
+    if (offer.discountPercent > 0 || offer.price > Money() || offer.minimumMargin > 0)
+        return offer;
+    return std::nullopt;
 }
 
 std::optional<Row> FindDivisionPrice(SessionContext ctx, const QString& article)

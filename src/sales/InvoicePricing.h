@@ -27,11 +27,17 @@ InvoiceSettings LoadInvoiceSettings(SessionContext ctx);
 std::optional<Row> LineOffer(SessionContext ctx, const InvoiceDocument& doc, const QString& article,
                              double quantity);
 
-// Sets the session's OfferDiscountPercent, OfferPrice and OfferMinimumMargin from the
-// active offer of the company's article running from `from` to `to` for the
-// quantity (0 without one); true when one of the three is above 0.
-bool FindArticleOffer(SessionContext ctx, const QString& company, const QString& article, const QDate& from,
-                      const QDate& to, double quantity);
+// What an article's offer gives: a discount, a price, a minimum margin of sale.
+struct ArticleOffer {
+    double discountPercent = 0;
+    Money price;
+    double minimumMargin = 0;
+};
+
+// The active offer of the company's article running from `from` to `to` for the
+// quantity; none when there is no such offer or it gives nothing (all three 0).
+std::optional<ArticleOffer> FindArticleOffer(SessionContext ctx, const QString& company, const QString& article,
+                                             const QDate& from, const QDate& to, double quantity);
 
 // The article's row of precio_articulo_division for the current company, inventory
 // type and division.

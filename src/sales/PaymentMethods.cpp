@@ -179,9 +179,9 @@ void LeavePaymentCurrency(SessionContext ctx, PaymentItem& item, QDate invoiceDa
         item.exchangeRate = 1;
         return;
     }
-    const double rate = GetExchangeRate(ctx, currency, company, invoiceDate);
+    const ExchangeRate rate = GetExchangeRate(ctx, currency, company, invoiceDate);
     // An inverse pair holds the company currency's value in the row's currency.
-    item.exchangeRate = ctx.session.ExchangeOperator == QLatin1String("/") && rate != 0 ? 1.0 / rate : rate;
+    item.exchangeRate = rate.inverse() && rate.rate != 0 ? 1.0 / rate.rate : rate.rate;
 }
 
 std::optional<CardApprovalUse> FindCardApprovalUse(SessionContext ctx, const QString& card, const QString& approval,
@@ -279,10 +279,8 @@ Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const 
         // A row without a currency is in the company's, at 1 (as the save stores it).
         const double rate = item.mon_codigo.trimmed().isEmpty() ? 1.0 : item.exchangeRate;
         bool divide = false;
-        if (currency != invoiceCurrency) {
-            GetExchangeRate(ctx, currency, invoiceCurrency, terms.date);
-            divide = ctx.session.ExchangeOperator == QLatin1String("/");
-        }
+        if (currency != invoiceCurrency)
+            divide = GetExchangeRate(ctx, currency, invoiceCurrency, terms.date).inverse();
         total += divide ? item.amount.times(1.0 / invoiceRate, Rounding::TiesToEven())
                         : item.amount.times(rate, Rounding::TiesToEven());
     }

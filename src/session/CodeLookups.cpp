@@ -80,13 +80,11 @@ LookupResult FindCustomerGroup(SessionContext ctx, const QString& code)
                   "cgr_descripcion", nothing());
 }
 
-bool FindCompanyLocation(SessionContext ctx, const QString& location)
+std::optional<Row> FindCompanyLocation(SessionContext ctx, const QString& location)
 {
-    const auto row = ctx.db.row("SELECT l.loc_indicador FROM companias c INNER JOIN localidades l "
-                                 "ON l.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ? AND l.loc_codigo = ?",
-                                 {company(ctx), location});
-    ctx.session.LocationIndicator = row && row->flag("loc_indicador");
-    return ctx.session.LocationIndicator;
+    return ctx.db.row("SELECT l.* FROM companias c INNER JOIN localidades l "
+                      "ON l.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ? AND l.loc_codigo = ?",
+                      {company(ctx), location});
 }
 
 LookupResult FindDocumentType(SessionContext ctx, const QString& code)
@@ -272,28 +270,22 @@ QString DefaultPrinterOfDocumentType(SessionContext ctx, const QString& location
     return row ? row->value("impresora_pordefecto").toString() : QString();
 }
 
-double GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date)
+ExchangeRate GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date)
 {
     Database& db = ctx.db;
     // The server's date, as every workstation sees it, not the workstation's clock.
     if (!date.isValid())
         date = db.serverDate();
-    Session& s = ctx.session;
-    s.ExchangeOperator.clear();
     const QString sql = db.dialect().selectFirst(
         "mon_tasa FROM monedas_conversion WHERE mon_codigo = ? AND mon_codigo_base = ? AND fecha <= ? "
         "ORDER BY fecha DESC",
         1);
-    if (const auto direct = db.row(sql, {currency, baseCurrency, date})) {
-        s.ExchangeOperator = QStringLiteral("*");
-        return direct->number("mon_tasa");
-    }
-    if (const auto inverse = db.row(sql, {baseCurrency, currency, date})) {
-        s.ExchangeOperator = QStringLiteral("/");
-        return inverse->number("mon_tasa");
-    }
+    if (const auto direct = db.row(sql, {currency, baseCurrency, date}))
+        return {direct->number("mon_tasa"), QStringLiteral("*")};
+    if (const auto inverse = db.row(sql, {baseCurrency, currency, date}))
+        return {inverse->number("mon_tasa"), QStringLiteral("/")};
     ctx.prompt.info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
-    return 0;
+    return {};
 }
 
 }  // namespace quorbit

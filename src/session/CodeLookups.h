@@ -33,8 +33,10 @@ LookupResult FindTransportVehicle(SessionContext ctx, const QString& code);
 LookupResult FindCashRegister(SessionContext ctx, const QString& code);  // at CurrentLocation
 LookupResult FindCostClass(SessionContext ctx, const QString& code);
 LookupResult FindCustomerGroup(SessionContext ctx, const QString& code);
-// Sets the session's LocationIndicator from loc_indicador = 'S'; false when missing.
-bool FindCompanyLocation(SessionContext ctx, const QString& location);
+// The row of that location of the current company (localidades), when both exist.
+// A plain lookup: the session stays as it is (the location the session works at
+// changes only through the company/location choice and LocationScope).
+std::optional<Row> FindCompanyLocation(SessionContext ctx, const QString& location);
 LookupResult FindDocumentType(SessionContext ctx, const QString& code);
 // A second document type held at the same time as the first.
 LookupResult FindDocumentTypeAdo(SessionContext ctx, const QString& code);
@@ -73,10 +75,19 @@ std::optional<Row> FindInvoice(SessionContext ctx, const QString& company, const
 // Printer of the document type at the location (current company); empty when none.
 QString DefaultPrinterOfDocumentType(SessionContext ctx, const QString& location, const QString& documentType);
 
+// A conversion rate and how it applies: "*" when the pair is stored as asked (multiply),
+// "/" when only the inverse pair is stored (divide); no conversion: rate 0, no operator.
+struct ExchangeRate {
+    double rate = 0;
+    QString rateOperator;
+
+    bool found() const { return !rateOperator.isEmpty(); }
+    bool inverse() const { return rateOperator == QLatin1String("/"); }
+};
+
 // Rate of the latest conversion on or before the date (a null date: the database
-// server's date). Sets the
-// session's ExchangeOperator to "*" for a direct pair, "/" for the inverse pair;
-// none: message, 0 and an empty operator. Callers multiply or divide accordingly.
-double GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date);
+// server's date); none: message and an empty rate. Callers multiply or divide
+// according to the operator.
+ExchangeRate GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date);
 
 }  // namespace quorbit

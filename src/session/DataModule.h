@@ -13,7 +13,6 @@
 
 namespace quorbit {
 
-class DataNavigator;
 class Prompt;
 
 struct StartupFolders {
@@ -76,19 +75,12 @@ public:
     QString EncodePassword(const QString& text) const { return ScrambleText(text, m_settings.scrambleKey); }
     QString DecodeSettingText(const QString& text) const { return ScrambleText(text, m_settings.scrambleKey); }
 
-    QString Redondea(const QString& text) const { return text; }
     void ReopenWithCompany(SharedQuery& query, const QString& company);
     QString CompanyDescription(const QString& company);
     bool CompanyHasUserGroups();
 
     // Limits qry_companias to these companies (the login's filter); empty: all.
     void SetCompanyFilter(const QStringList& companies);
-
-    // The main window's shared data navigator, which the setup windows point at their
-    // data; the main window sets it when it builds its tool bar (nullptr: none, as in
-    // tests without a main window).
-    DataNavigator* navigator() const { return m_navigator; }
-    void setNavigator(DataNavigator* navigator) { m_navigator = navigator; }
 
     // Shared queries whose handlers keep the session.
     SharedQuery qry_companias;
@@ -135,7 +127,6 @@ private:
     std::unique_ptr<Database> m_vendorDb;
     std::unique_ptr<Database> m_helpdeskDb;
     QStringList m_companyFilter;
-    DataNavigator* m_navigator = nullptr;
 };
 
 }  // namespace quorbit

@@ -288,25 +288,19 @@ std::optional<Row> OpenDocumentClass(SessionContext ctx, const QString& document
                       {ctx.session.CurrentCompany, documentClass, receiptType});
 }
 
-bool LoadFiscalPrintEquivalence(SessionContext ctx, const QString& receiptType, int copies,
-                                const QString& referenceType)
+std::optional<FiscalCopyChars> LoadFiscalPrintEquivalence(SessionContext ctx, const QString& receiptType, int copies,
+                                                          const QString& referenceType)
 {
-    Session& s = ctx.session;
-    s.FiscalCopyChar1 = -1;
-    s.FiscalCopyChar2 = -1;
     const QList<Row> rows = ctx.db.rows(
         QStringLiteral("SELECT * FROM equivalencia_impresion_fiscal WHERE cia_codigo = ? AND ncf_codigo = ? AND "
                        "cantidad_copia = ?"),
-        {s.CurrentCompany, receiptType, copies});
+        {ctx.session.CurrentCompany, receiptType, copies});
     for (const Row& row : rows) {
         if (referenceType.trimmed().isEmpty() ||
-            row.value("ncf_codigo_referencia").toString().trimmed() == referenceType.trimmed()) {
-            s.FiscalCopyChar1 = row.value("chr1").toInt();
-            s.FiscalCopyChar2 = row.value("chr2").toInt();
-            return true;
-        }
+            row.value("ncf_codigo_referencia").toString().trimmed() == referenceType.trimmed())
+            return FiscalCopyChars{row.value("chr1").toInt(), row.value("chr2").toInt()};
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace quorbit

@@ -72,10 +72,16 @@ LookupResult FindFiscalReceiptType(SessionContext ctx, const QString& receiptTyp
 // (clases_documentos), for its expiry date; no value when there is none.
 std::optional<Row> OpenDocumentClass(SessionContext ctx, const QString& documentClass, const QString& receiptType);
 
-// Sets the session's FiscalCopyChar1/2 from equivalencia_impresion_fiscal for the
-// receipt type and copy count (and, when given, the reference receipt type); -1/-1
-// and false when no row applies.
-bool LoadFiscalPrintEquivalence(SessionContext ctx, const QString& receiptType, int copies,
-                                const QString& referenceType);
+// The two characters that tell the fiscal printer how many copies of a receipt type
+// to print (chr1, chr2 of equivalencia_impresion_fiscal).
+struct FiscalCopyChars {
+    int chr1 = -1;
+    int chr2 = -1;
+};
+
+// The copy characters of the receipt type and copy count (and, when given, the
+// reference receipt type); nothing when no row applies.
+std::optional<FiscalCopyChars> LoadFiscalPrintEquivalence(SessionContext ctx, const QString& receiptType, int copies,
+                                                          const QString& referenceType);
 
 }  // namespace quorbit

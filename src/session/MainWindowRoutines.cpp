@@ -169,4 +169,15 @@ void ReadInvoicingParameters(SessionContext ctx)
     s.DownPaymentPrintAuthorisation = flag("par_autorizar_inicial_futurista");
 }
 
+std::optional<MainWindowUserFlags> ReadMainWindowUserFlags(SessionContext ctx, const QString& user)
+{
+    const auto row = ctx.db.row(QStringLiteral("SELECT usr_accesos_operaciones, usr_ver_costo FROM usuarios "
+                                               "WHERE usr_codigo = ?"),
+                                {user});
+    if (!row)
+        return std::nullopt;
+    return MainWindowUserFlags{row->value(QStringLiteral("usr_accesos_operaciones")).toString() == QLatin1String("S"),
+                               row->value(QStringLiteral("usr_ver_costo")).toString() == QLatin1String("S")};
+}
+
 }  // namespace quorbit

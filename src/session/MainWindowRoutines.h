@@ -3,6 +3,7 @@
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -35,5 +36,15 @@ void LoadDivisionLateFee(SessionContext ctx, const QString& company, const QStri
 
 // The invoicing parameters ("FAC") into the session values the windows read.
 void ReadInvoicingParameters(SessionContext ctx);
+
+// What the main window takes from its user's row at every activation: whether it
+// shows the operations-access panel (usr_accesos_operaciones) and whether the user
+// sees costs (usr_ver_costo), each "S" exactly.
+struct MainWindowUserFlags {
+    bool operationsAccess = false;
+    bool seesCost = false;
+};
+// Nothing when there is no such user.
+std::optional<MainWindowUserFlags> ReadMainWindowUserFlags(SessionContext ctx, const QString& user);
 
 }  // namespace quorbit

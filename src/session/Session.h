@@ -119,8 +119,6 @@ struct Session {
     QString CardTerminalId;
     QString FiscalPrinterPort;
     QString FiscalPrinterModel;
-    int FiscalCopyChar1 = -1;
-    int FiscalCopyChar2 = -1;
     QString AuditBefore;
     QString AuditAfter;
     QString DocumentEditMode;
@@ -162,14 +160,10 @@ struct Session {
     QString LookupCodeColumn;
     QString LookupDescriptionColumn;
     QString LookupFieldCode;
-    QString ExchangeOperator;
 
     // Values kept for one screen family.
     Money LocationMaximumSale;
     Money LocationMinimumSale;
-    Money OfferPrice;
-    double OfferDiscountPercent = 0;
-    double OfferMinimumMargin = 0;
 };
 
 }  // namespace quorbit

@@ -189,6 +189,23 @@ TEST_P(PaymentReceiptTest, ReciboPrintsTheFigureApartFromTheWordsOnOnePage)
     EXPECT_GT(doc.find("lblMontoLetras2")->rectMm.top(), doc.find("dbFac_Inicial5")->rectMm.top());
 }
 
+// The layout follows the company's billing parameter; a company without
+// parameters gets ppReport2.
+TEST_P(PaymentReceiptTest, CompanyReceiptLayoutReadsTheBillingParameter)
+{
+    ASSERT_EQ(db().scalar("SELECT COUNT(*) FROM parametros_fac WHERE cia_codigo = ?", {"01"}).toInt(), 1);
+    const std::pair<QString, ReceiptLayout> cases[] = {
+        {"P", ReceiptLayout::RepRecibo},
+        {"N", ReceiptLayout::PpReport2},
+    };
+    for (const auto& [parameter, layout] : cases) {
+        db().execute("UPDATE parametros_fac SET par_formato_factura_cr = ? WHERE cia_codigo = ?", {parameter, "01"});
+        EXPECT_EQ(CompanyReceiptLayout(ctx()), layout) << parameter.toStdString();
+    }
+    s.CurrentCompany = "99";
+    EXPECT_EQ(CompanyReceiptLayout(ctx()), ReceiptLayout::PpReport2);
+}
+
 QUORBIT_ON_ALL_ENGINES(PaymentReceiptTest);
 
 TEST(ReceiptLayoutChoice, ByTheCreditInvoiceFormatParameter)

@@ -582,13 +582,12 @@ TEST_P(InvoicePricing, SharedLookups)
     EXPECT_DOUBLE_EQ(CustomerArticlePrice(ctx(), "O'NEIL", "A1"), 80);
     EXPECT_DOUBLE_EQ(CustomerArticlePrice(ctx(), "' OR 1=1 --", "A1"), 0);
 
-    EXPECT_TRUE(FindArticleOffer(ctx(), "01", "OF", QDate(2026, 6, 15), QDate(2026, 6, 15), 12));
-    EXPECT_DOUBLE_EQ(session.OfferDiscountPercent, 15);
-    EXPECT_EQ(session.OfferPrice, Money());
-    EXPECT_DOUBLE_EQ(session.OfferMinimumMargin, 5);
-    EXPECT_FALSE(FindArticleOffer(ctx(), "01", "OF", QDate(2026, 7, 1), QDate(2026, 7, 1), 12));
-    EXPECT_DOUBLE_EQ(session.OfferDiscountPercent, 0);
-    EXPECT_DOUBLE_EQ(session.OfferMinimumMargin, 0);
+    const auto offer = FindArticleOffer(ctx(), "01", "OF", QDate(2026, 6, 15), QDate(2026, 6, 15), 12);
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_DOUBLE_EQ(offer->discountPercent, 15);
+    EXPECT_EQ(offer->price, Money());
+    EXPECT_DOUBLE_EQ(offer->minimumMargin, 5);
+    EXPECT_FALSE(FindArticleOffer(ctx(), "01", "OF", QDate(2026, 7, 1), QDate(2026, 7, 1), 12).has_value());
 
     insert("precio_articulo_division", {"cia_codigo", "div_codigo", "tpi_codigo", "art_codigo", "id_articulo", "art_precio"},
            {"01", "D1", "T1", "A1", 1, 95});

@@ -115,8 +115,9 @@ TEST_P(CodeLookups, ExchangeRateOfTheLatestDay)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + c.to + c.date.toString().toStdString());
         prompt.clear();
-        EXPECT_DOUBLE_EQ(GetExchangeRate(*dm, c.from, c.to, c.date), c.rate);
-        EXPECT_EQ(session.ExchangeOperator, c.op);
+        const ExchangeRate rate = GetExchangeRate(*dm, c.from, c.to, c.date);
+        EXPECT_DOUBLE_EQ(rate.rate, c.rate);
+        EXPECT_EQ(rate.rateOperator, c.op);
         EXPECT_EQ(prompt.shown.size(), *c.op ? 0 : 1);
     }
 }
@@ -139,8 +140,9 @@ TEST_P(CodeLookups, ExchangeRateWithoutDateTakesTheServersDay)
     insert("monedas_conversion", cols, {"USD", "DOP", server.addDays(-10), 58.5});
     insert("monedas_conversion", cols, {"USD", "DOP", server, 60.25});
     insert("monedas_conversion", cols, {"USD", "DOP", workstation, 61.0});
-    EXPECT_DOUBLE_EQ(GetExchangeRate(*dm, "USD", "DOP", QDate()), 60.25);
-    EXPECT_EQ(session.ExchangeOperator, "*");
+    const ExchangeRate rate = GetExchangeRate(*dm, "USD", "DOP", QDate());
+    EXPECT_DOUBLE_EQ(rate.rate, 60.25);
+    EXPECT_EQ(rate.rateOperator, "*");
 }
 
 TEST_P(CodeLookups, InvoiceAndCompanyLocation)
@@ -153,10 +155,15 @@ TEST_P(CodeLookups, InvoiceAndCompanyLocation)
     EXPECT_FALSE(FindInvoice(*dm, "01", "001", "FT", 6).has_value());
 
     db().execute("UPDATE localidades SET loc_indicador = 'S'");
-    EXPECT_TRUE(FindCompanyLocation(*dm, "001"));
-    EXPECT_TRUE(session.LocationIndicator);
-    EXPECT_FALSE(FindCompanyLocation(*dm, "999"));
-    EXPECT_FALSE(session.LocationIndicator);
+    session.LocationIndicator = false;
+    const auto location = FindCompanyLocation(*dm, "001");
+    ASSERT_TRUE(location.has_value());
+    EXPECT_TRUE(location->flag("loc_indicador"));
+    EXPECT_EQ(location->text("loc_rnc"), "101000001");
+    EXPECT_FALSE(session.LocationIndicator);  // the lookup changes nothing
+    EXPECT_FALSE(FindCompanyLocation(*dm, "999").has_value());
+    session.CurrentCompany = "99";
+    EXPECT_FALSE(FindCompanyLocation(*dm, "001").has_value());
 }
 
 QUORBIT_ON_ALL_ENGINES(CodeLookups);

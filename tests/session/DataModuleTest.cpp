@@ -127,7 +127,6 @@ TEST_P(DataModuleQueries, CompanyFilterAndDescription)
     EXPECT_EQ(dm.qry_companias.recordCount(), 1);
     EXPECT_EQ(dm.CompanyDescription("01"), "PRIMERA");
     EXPECT_EQ(dm.CompanyDescription("' OR 1=1 --"), "");
-    EXPECT_EQ(dm.Redondea("12.345"), "12.345");
 }
 
 TEST_P(DataModuleQueries, LeavingWritesOneExitRowAndClosesTheConnection)

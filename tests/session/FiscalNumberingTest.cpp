@@ -316,10 +316,11 @@ TEST_P(FiscalNumbering, FiscalPrintEquivalence)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.copies) + " " + c.reference);
-        session.FiscalCopyChar1 = session.FiscalCopyChar2 = 0;
-        EXPECT_EQ(LoadFiscalPrintEquivalence(ctx(), c.type, c.copies, c.reference), c.found);
-        EXPECT_EQ(session.FiscalCopyChar1, c.chr1);
-        EXPECT_EQ(session.FiscalCopyChar2, c.chr2);
+        const auto chars = LoadFiscalPrintEquivalence(ctx(), c.type, c.copies, c.reference);
+        EXPECT_EQ(chars.has_value(), c.found);
+        const FiscalCopyChars got = chars.value_or(FiscalCopyChars{});
+        EXPECT_EQ(got.chr1, c.chr1);
+        EXPECT_EQ(got.chr2, c.chr2);
     }
 }
 

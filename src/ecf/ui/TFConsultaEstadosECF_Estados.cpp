@@ -280,11 +280,8 @@ void TFConsultaEstadosECF_Estados::FormCreate()
     m_timer->setInterval(EcfMonitorPeriodMs(ReadEcfSendFrequencyHours(m_dm)));
     m_timer->stop();
 
-    m_locationRnc = m_dm.db()
-                        .scalar(QStringLiteral("SELECT loc_rnc FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
-                                {s.CurrentCompany, s.CurrentLocation})
-                        .toString()
-                        .trimmed();
+    const std::optional<Row> here = FindCompanyLocation(m_dm, s.CurrentLocation);
+    m_locationRnc = here ? here->text(QStringLiteral("loc_rnc")).trimmed() : QString();
     m_dbllocalidad->clear();
     for (const Row& location : EcfMonitorLocations(m_dm, m_locationRnc))
         m_dbllocalidad->addItem(location.text("codigo_descripcion"), location.text("loc_codigo").trimmed());
@@ -543,12 +540,8 @@ void TFConsultaEstadosECF_Estados::handOver(EcfHandOverAction action, const Row*
     };
     s.CurrentLocation = h.location;
     if (action == EcfHandOverAction::Renumber) {
-        s.LocationPrintType = m_dm.db()
-                                  .scalar(QStringLiteral("SELECT loc_tipo_impresion FROM localidades WHERE "
-                                                         "cia_codigo = ? AND loc_codigo = ?"),
-                                          {s.CurrentCompany, h.location})
-                                  .toString()
-                                  .trimmed();
+        const std::optional<Row> target = FindCompanyLocation(m_dm, h.location);
+        s.LocationPrintType = target ? target->text(QStringLiteral("loc_tipo_impresion")).trimmed() : QString();
         s.LocationIsSalesPoint = s.LocationPrintType.toLower() != QLatin1String("adm");
     }
     QWidget* window = nullptr;

@@ -340,7 +340,6 @@ void TFProFacturas::FormActivate()
         }
     }
     s.CurrentFormName = QStringLiteral("FProFacturas");
-    s.ExchangeOperator.clear();
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
     m_doc.settings.locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed() ==
                                        QLatin1String("S");

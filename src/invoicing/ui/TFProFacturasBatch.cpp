@@ -10,6 +10,7 @@
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
+#include "session/LocationScope.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/Tframedocumentos.h"
 
@@ -129,18 +130,6 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
     m_doc.mode = InvoiceMode::Reissue;
 }
 
-TFProFacturasBatch::LocationScope::LocationScope(Session& session, const LocationValues& here)
-    : m_session(session)
-    , m_before(LocationValues::of(session))
-{
-    here.applyTo(session);
-}
-
-TFProFacturasBatch::LocationScope::~LocationScope()
-{
-    m_before.applyTo(m_session);
-}
-
 void TFProFacturasBatch::showSteps()
 {
     const Session& s = m_dm.session();
@@ -158,7 +147,6 @@ void TFProFacturasBatch::FormActivate()
     m_doc.mode = InvoiceMode::Reissue;
     showSteps();
     s.CurrentFormName = QStringLiteral("fprofacturasbatch");
-    s.ExchangeOperator.clear();
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
     m_locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed();
     m_doc.settings.locationIssuesEcf = m_locationIssuesEcf == QLatin1String("S");

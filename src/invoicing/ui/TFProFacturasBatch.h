@@ -2,6 +2,8 @@
 
 #include "invoicing/InvoiceReissue.h"
 #include "invoicing/ui/TFProFacturas.h"
+#include "platform/HeldPrompt.h"
+#include "session/LocationValues.h"
 
 namespace quorbit {
 
@@ -52,16 +54,6 @@ private:
     bool loadInvoice(const QString& type, int number);
     // Clears the hand-over at once and closes the window once the current event is done.
     void closeScreen();
-    // Puts the session at the screen's location until it goes out of scope.
-    class LocationScope {
-    public:
-        LocationScope(Session& session, const LocationValues& here);
-        ~LocationScope();
-
-    private:
-        Session& m_session;
-        LocationValues m_before;
-    };
     void showSteps();
     // The last part of both steps: issues the e-CF outside any transaction (the
     // automatic pass hears none of it), shows what `held` kept, and ends with the

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
 
@@ -55,17 +56,10 @@ void TFProFacturas::btnReciboClick()
         return;
     }
     screen.invoiceDateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
-    screen.invoiceTypeHeaders =
-        ctx.db
-            .scalar(QStringLiteral("SELECT tdo_ind_encabezados FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
-                    {s.CurrentCompany, type})
-            .toString();
+    screen.invoiceTypeHeaders = FindDocumentType(ctx, type).value(QStringLiteral("tdo_ind_encabezados")).toString();
     screen.locationIndicator = s.LocationIndicator;
     screen.printDate = m_dm.db().serverDate();
-    const ReceiptLayout which = ChooseReceiptLayout(
-        ctx.db.scalar(QStringLiteral("SELECT par_formato_factura_cr FROM parametros_fac WHERE cia_codigo = ?"),
-                      {s.CurrentCompany})
-            .toString());
+    const ReceiptLayout which = CompanyReceiptLayout(ctx);
     if (!m_receiptLayouts)
         m_receiptLayouts = std::make_unique<PaymentReceiptLayouts>();
     showReport(m_receiptLayouts->render(which, *receipt, screen), PreviewMaximised(which));

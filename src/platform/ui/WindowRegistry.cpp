@@ -1,5 +1,7 @@
 #include "platform/ui/WindowRegistry.h"
 
+#include "platform/ui/DataNavigator.h"
+
 namespace quorbit {
 
 void WindowRegistry::add(const QString& className, Factory factory)
@@ -29,6 +31,16 @@ QStringList WindowRegistry::classNames() const
 void WindowRegistry::remove(const QString& className)
 {
     m_factories.erase(className);
+}
+
+void WindowRegistry::setNavigator(DataNavigator* navigator)
+{
+    m_navigator = navigator;
+}
+
+DataNavigator* WindowRegistry::navigator() const
+{
+    return static_cast<DataNavigator*>(m_navigator.data());
 }
 
 }  // namespace quorbit

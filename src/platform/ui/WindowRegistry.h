@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,6 +10,8 @@
 class QWidget;
 
 namespace quorbit {
+
+class DataNavigator;
 
 // Windows of higher layers are created by class name ("TFProFacturas"), so that a
 // lower layer can open them without including their headers. The application owns
@@ -23,8 +27,16 @@ public:
     QStringList classNames() const;
     void remove(const QString& className);
 
+    // The main window's shared data navigator, which the setup windows created here
+    // point at their data; the main window sets it when it builds its tool bar
+    // (nullptr: none, as in tests without a main window). Forgotten when the
+    // navigator is destroyed.
+    void setNavigator(DataNavigator* navigator);
+    DataNavigator* navigator() const;
+
 private:
     std::map<QString, Factory> m_factories;
+    QPointer<QObject> m_navigator;
 };
 
 }  // namespace quorbit

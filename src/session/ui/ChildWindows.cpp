@@ -251,16 +251,23 @@ void RegisterSessionWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("Tfmensage"),
                  [session](QWidget* parent) -> QWidget* { return new Tfmensage(*session, parent); });
     Tfdatamodulo* module = &dm;
-    registry.add(QStringLiteral("TFPerfilesUsuarios"),
-                 [module](QWidget* parent) -> QWidget* { return new TFPerfilesUsuarios(*module, parent); });
-    registry.add(QStringLiteral("TFDefCompanias"),
-                 [module](QWidget* parent) -> QWidget* { return new TFDefCompanias(*module, parent); });
+    // The setup windows edit through the main window's navigator, as the registry
+    // holds it when the window opens.
+    WindowRegistry* windows = &registry;
+    registry.add(QStringLiteral("TFPerfilesUsuarios"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFPerfilesUsuarios(*module, windows->navigator(), parent);
+    });
+    registry.add(QStringLiteral("TFDefCompanias"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFDefCompanias(*module, windows->navigator(), parent);
+    });
     registry.add(QStringLiteral("TFCambiarClave"),
                  [module](QWidget* parent) -> QWidget* { return new TFCambiarClave(*module, parent); });
-    registry.add(QStringLiteral("TFdefClasesDocumentos"),
-                 [module](QWidget* parent) -> QWidget* { return new TFdefClasesDocumentos(*module, parent); });
-    registry.add(QStringLiteral("TFdefComprobantesFiscales"),
-                 [module](QWidget* parent) -> QWidget* { return new TFdefComprobantesFiscales(*module, parent); });
+    registry.add(QStringLiteral("TFdefClasesDocumentos"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFdefClasesDocumentos(*module, windows->navigator(), parent);
+    });
+    registry.add(QStringLiteral("TFdefComprobantesFiscales"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFdefComprobantesFiscales(*module, windows->navigator(), parent);
+    });
 }
 
 }  // namespace quorbit

@@ -84,12 +84,12 @@ MainWindowHooks MainWindowHooks::standard()
     return hooks;
 }
 
-TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* parent)
+TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, WindowRegistry& registry, QWidget* parent)
     : TFMenuPrincipal(dm, registry, MainWindowHooks::standard(), parent)
 {
 }
 
-TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, MainWindowHooks hooks,
+TFMenuPrincipal::TFMenuPrincipal(Tfdatamodulo& dm, WindowRegistry& registry, MainWindowHooks hooks,
                                  QWidget* parent)
     : QMainWindow(parent)
     , m_dm(dm)
@@ -152,8 +152,8 @@ TFMenuPrincipal::~TFMenuPrincipal()
     // The focus moves while the child windows are destroyed: the half-destroyed
     // window must not follow it.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    if (m_dm.navigator() == m_navigator)
-        m_dm.setNavigator(nullptr);
+    if (m_registry.navigator() == m_navigator)
+        m_registry.setNavigator(nullptr);
 }
 
 // ---------------------------------------------------------------------------------
@@ -256,12 +256,12 @@ void TFMenuPrincipal::buildToolBar()
     bar->addSeparator();
 
     // The shared data navigator: the business windows bind it to their data sets and
-    // reach it through the data module.
+    // are given it by the window registry that creates them.
     auto* navigator = new QToolBar;
     navigator->setObjectName(QStringLiteral("gbl_Toolbar"));
     navigator->setIconSize(QSize(16, 16));
     m_navigator = new DataNavigator(navigator, m_dm.prompt(), this);
-    m_dm.setNavigator(m_navigator);
+    m_registry.setNavigator(m_navigator);
     bar->addWidget(navigator);
     bar->addSeparator();
 
@@ -432,13 +432,9 @@ bool TFMenuPrincipal::startSessionSteps()
         ApplyMenuPermissions();
     }
 
-    const auto user = m_dm.db().row(QStringLiteral("SELECT usr_accesos_operaciones, usr_ver_costo FROM usuarios "
-                                                   "WHERE usr_codigo = ?"),
-                                    {s.CurrentUser});
-    if (user) {
-        pnlAccesosOperaciones->setVisible(user->value(QStringLiteral("usr_accesos_operaciones")).toString() == "S");
-        s.CostFormat = user->value(QStringLiteral("usr_ver_costo")).toString() == "S" ? s.AmountFormat
-                                                                                     : QStringLiteral("*");
+    if (const auto user = ReadMainWindowUserFlags(m_dm, s.CurrentUser)) {
+        pnlAccesosOperaciones->setVisible(user->operationsAccess);
+        s.CostFormat = user->seesCost ? s.AmountFormat : QStringLiteral("*");
     }
 
     settleInventoryType();

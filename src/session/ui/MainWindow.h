@@ -45,8 +45,8 @@ struct MainWindowHooks {
 class TFMenuPrincipal : public QMainWindow {
     Q_OBJECT
 public:
-    TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* parent = nullptr);
-    TFMenuPrincipal(Tfdatamodulo& dm, const WindowRegistry& registry, MainWindowHooks hooks,
+    TFMenuPrincipal(Tfdatamodulo& dm, WindowRegistry& registry, QWidget* parent = nullptr);
+    TFMenuPrincipal(Tfdatamodulo& dm, WindowRegistry& registry, MainWindowHooks hooks,
                     QWidget* parent = nullptr);
     ~TFMenuPrincipal() override;
 
@@ -128,7 +128,7 @@ private:
     void scrollBanner();
 
     Tfdatamodulo& m_dm;
-    const WindowRegistry& m_registry;
+    WindowRegistry& m_registry;
     MainWindowHooks m_hooks;
     MenuRights m_rights = MenuRights::everything();
     QPointer<QWidget> m_focused;

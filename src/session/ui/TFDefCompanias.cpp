@@ -118,9 +118,10 @@ void companyDetailPage(QTabWidget* pages, const QString& caption, const QString&
 
 }  // namespace
 
-TFDefCompanias::TFDefCompanias(Tfdatamodulo& dm, QWidget* parent)
+TFDefCompanias::TFDefCompanias(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_navigator(navigator)
 {
     setObjectName(QStringLiteral("FDefCompanias"));
     setWindowTitle(QStringLiteral("Definición de Compañías"));
@@ -321,7 +322,7 @@ void TFDefCompanias::FormActivate()
 
 void TFDefCompanias::PageControlChange()
 {
-    DataNavigator* navigator = m_dm.navigator();
+    DataNavigator* navigator = m_navigator.data();
     if (!navigator)
         return;
     switch (PageControl1->currentIndex()) {
@@ -335,7 +336,7 @@ void TFDefCompanias::PageControlChange()
 
 void TFDefCompanias::detachNavigator()
 {
-    DataNavigator* navigator = m_dm.navigator();
+    DataNavigator* navigator = m_navigator.data();
     if (!navigator)
         return;
     DataSet* bound = navigator->dataSet();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,7 @@ class QComboBox;
 namespace quorbit {
 
 class DataControls;
+class DataNavigator;
 class DataSet;
 class Tfdatamodulo;
 
@@ -21,7 +23,7 @@ class Tfdatamodulo;
 class TFDefCompanias : public QWidget {
     Q_OBJECT
 public:
-    explicit TFDefCompanias(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    explicit TFDefCompanias(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent = nullptr);
     ~TFDefCompanias() override;
 
     void FormActivate();
@@ -49,6 +51,7 @@ private:
     void detachNavigator();
 
     Tfdatamodulo& m_dm;
+    QPointer<DataNavigator> m_navigator;  // the main window's shared navigator
     DataSet* m_companies;
     DataSet* m_divisions;
     DataSet* m_locations;

@@ -27,9 +27,10 @@ namespace quorbit {
 
 // ---------------------------------------------------------------------------------
 
-TFPerfilesUsuarios::TFPerfilesUsuarios(Tfdatamodulo& dm, QWidget* parent)
+TFPerfilesUsuarios::TFPerfilesUsuarios(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_navigator(navigator)
 {
     setObjectName(QStringLiteral("FPerfilesUsuarios"));
     setWindowTitle(QStringLiteral("Seguridad del Sistema"));
@@ -190,14 +191,14 @@ TFPerfilesUsuarios::~TFPerfilesUsuarios()
 
 void TFPerfilesUsuarios::detachNavigator()
 {
-    if (DataNavigator* navigator = m_dm.navigator();
+    if (DataNavigator* navigator = m_navigator.data();
         navigator && (navigator->dataSet() == m_groupsSet || navigator->dataSet() == m_membersSet))
         navigator->bind(nullptr);
 }
 
 void TFPerfilesUsuarios::bindNavigator(bool toMembers)
 {
-    if (DataNavigator* navigator = m_dm.navigator())
+    if (DataNavigator* navigator = m_navigator.data())
         navigator->bind(toMembers ? m_membersSet : m_groupsSet);
 }
 

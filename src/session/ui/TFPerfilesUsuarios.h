@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QTabWidget;
 namespace quorbit {
 
 class DataControls;
+class DataNavigator;
 class DataSet;
 class Tfdatamodulo;
 
@@ -26,7 +28,7 @@ class Tfdatamodulo;
 class TFPerfilesUsuarios : public QWidget {
     Q_OBJECT
 public:
-    explicit TFPerfilesUsuarios(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    explicit TFPerfilesUsuarios(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent = nullptr);
     ~TFPerfilesUsuarios() override;
 
     void FormActivate();
@@ -54,6 +56,7 @@ private:
     void rebuildOptions(const QSet<QString>& ticked);
 
     Tfdatamodulo& m_dm;
+    QPointer<DataNavigator> m_navigator;  // the main window's shared navigator
     DataSet* m_groupsSet = nullptr;
     DataSet* m_membersSet = nullptr;
     QTabWidget* m_tabs = nullptr;

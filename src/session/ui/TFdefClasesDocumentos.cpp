@@ -39,9 +39,10 @@ const QList<std::pair<QString, QString>> kLocationColumns = {
 
 }  // namespace
 
-TFdefClasesDocumentos::TFdefClasesDocumentos(Tfdatamodulo& dm, QWidget* parent)
+TFdefClasesDocumentos::TFdefClasesDocumentos(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_navigator(navigator)
     , m_classes(new DataSet(dm.db(), BaseTable(QStringLiteral("clases_documentos")), {}, this))
     , m_locations(new DataSet(dm.db(), BaseTable(QStringLiteral("clases_documentos_localidad")), {}, this))
     , PageControl1(new QTabWidget)
@@ -119,7 +120,7 @@ void TFdefClasesDocumentos::PageControlChange()
 
 void TFdefClasesDocumentos::pointNavigator()
 {
-    if (DataNavigator* navigator = m_dm.navigator())
+    if (DataNavigator* navigator = m_navigator.data())
         navigator->bind(PageControl1->currentIndex() == 1 ? m_locations : m_classes);
 }
 
@@ -127,7 +128,7 @@ void TFdefClasesDocumentos::closeEvent(QCloseEvent* event)
 {
     m_classes->close();
     m_locations->close();
-    DataNavigator* navigator = m_dm.navigator();
+    DataNavigator* navigator = m_navigator.data();
     if (navigator && (navigator->dataSet() == m_classes || navigator->dataSet() == m_locations))
         navigator->bind(nullptr);
     QWidget::closeEvent(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,7 @@ class QTableWidget;
 namespace quorbit {
 
 class DataControls;
+class DataNavigator;
 class DataSet;
 class Tfdatamodulo;
 
@@ -20,7 +22,7 @@ class Tfdatamodulo;
 class TFdefClasesDocumentos : public QWidget {
     Q_OBJECT
 public:
-    TFdefClasesDocumentos(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    TFdefClasesDocumentos(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent = nullptr);
     ~TFdefClasesDocumentos() override;
 
     void FormActivate();
@@ -38,6 +40,7 @@ private:
     void pointNavigator();
 
     Tfdatamodulo& m_dm;
+    QPointer<DataNavigator> m_navigator;  // the main window's shared navigator
     QString m_company;
     DataSet* m_classes;
     DataSet* m_locations;

@@ -15,9 +15,10 @@
 
 namespace quorbit {
 
-TFdefComprobantesFiscales::TFdefComprobantesFiscales(Tfdatamodulo& dm, QWidget* parent)
+TFdefComprobantesFiscales::TFdefComprobantesFiscales(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_navigator(navigator)
     , m_types(new DataSet(dm.db(), BaseTable(QStringLiteral("comprobantes_fiscales")), {}, this))
     , grdComprobantes(new QTableWidget)
 {
@@ -50,7 +51,7 @@ TFdefComprobantesFiscales::~TFdefComprobantesFiscales() = default;
 
 void TFdefComprobantesFiscales::FormActivate()
 {
-    if (DataNavigator* navigator = m_dm.navigator())
+    if (DataNavigator* navigator = m_navigator.data())
         navigator->bind(m_types);
     if (!m_types->isOpen()) {
         // The window stays on the company that was current when it was first activated.
@@ -62,7 +63,7 @@ void TFdefComprobantesFiscales::FormActivate()
 void TFdefComprobantesFiscales::closeEvent(QCloseEvent* event)
 {
     m_types->close();
-    DataNavigator* navigator = m_dm.navigator();
+    DataNavigator* navigator = m_navigator.data();
     if (navigator && navigator->dataSet() == m_types)
         navigator->bind(nullptr);
     QWidget::closeEvent(event);

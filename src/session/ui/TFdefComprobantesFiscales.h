@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -7,6 +8,7 @@ class QTableWidget;
 
 namespace quorbit {
 
+class DataNavigator;
 class DataSet;
 class Tfdatamodulo;
 
@@ -15,7 +17,7 @@ class Tfdatamodulo;
 class TFdefComprobantesFiscales : public QWidget {
     Q_OBJECT
 public:
-    TFdefComprobantesFiscales(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    TFdefComprobantesFiscales(Tfdatamodulo& dm, DataNavigator* navigator, QWidget* parent = nullptr);
     ~TFdefComprobantesFiscales() override;
 
     void FormActivate();
@@ -26,6 +28,7 @@ protected:
 
 private:
     Tfdatamodulo& m_dm;
+    QPointer<DataNavigator> m_navigator;  // the main window's shared navigator
     DataSet* m_types;
     QTableWidget* grdComprobantes;
 };

@@ -44,14 +44,14 @@ protected:
         main.addToolBar(bar);
         main.setCentralWidget(area);
         main.show();
-        dm.setNavigator(navigator);
+        registry.setNavigator(navigator);
         RegisterSessionWindows(registry, dm);
     }
 
     void TearDown() override
     {
         area->closeAllSubWindows();
-        dm.setNavigator(nullptr);
+        registry.setNavigator(nullptr);
         LoginFixture::TearDown();
     }
 

@@ -441,7 +441,7 @@ TEST_P(MainWindowTest, SavingAGroupStoresEveryMenuItemInMenuOrder)
 TEST_P(MainWindowTest, ProfileEditorFieldsHoldNoMoreThanTheirColumns)
 {
     open(QStringLiteral("ANA"));
-    TFPerfilesUsuarios editor(*m_dm);
+    TFPerfilesUsuarios editor(*m_dm, m_window->navigator());
     for (const auto& [name, width] : {std::pair{"moduloEdit", 20}, std::pair{"grupoEdit", 20},
                                       std::pair{"descripcionEdit", 200}}) {
         auto* edit = editor.findChild<QLineEdit*>(name);

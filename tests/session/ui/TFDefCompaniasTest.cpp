@@ -29,7 +29,7 @@ protected:
         DatabaseTest::SetUp();
         dm.AttachMainDatabase(db());
         s.CurrentCompany = "01";
-        dm.setNavigator(&navigator);
+        registry.setNavigator(&navigator);
         main.setCentralWidget(area);
         main.addToolBar(&bar);
         RegisterSessionWindows(registry, dm);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         delete window;
-        dm.setNavigator(nullptr);
+        registry.setNavigator(nullptr);
         DatabaseTest::TearDown();
     }
     template <typename T = QLineEdit>

@@ -36,13 +36,11 @@ protected:
         s.CurrentCompany = "01";
         s.ModuleCode = "PVTA";
         s.CurrentUser = "ANA";
-        dm.setNavigator(&navigator);
-        editor = std::make_unique<TFPerfilesUsuarios>(dm);
+        editor = std::make_unique<TFPerfilesUsuarios>(dm, &navigator);
     }
     void TearDown() override
     {
         editor.reset();
-        dm.setNavigator(nullptr);
         DatabaseTest::TearDown();
     }
     QString memberNames()
