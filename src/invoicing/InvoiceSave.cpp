@@ -3,13 +3,12 @@
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/SaleAgreement.h"
+#include "sales/SaleFiscalNumber.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "sales/SaleRows.h"
 #include "session/AuditLog.h"
-#include "schema/BaseSchema.h"
 #include "session/DocumentNumbering.h"
-#include "session/FiscalNumbering.h"
 #include "posting/InvoiceAccountingEntries.h"
 #include "posting/InvoicePostingSteps.h"
 #include "session/ModuleParameters.h"
@@ -17,10 +16,6 @@
 namespace quorbit {
 
 namespace {
-
-const QString kExhausted = QStringLiteral("STOP!!! Secuencia de NCF AGOTADA.");
-const QString kNearEnd =
-    QStringLiteral("Advertencia de NCF!!! Comuníquese al DPTO de contabilidad para resolver esta situación.");
 
 bool isYes(const QString& value) { return value.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0; }
 
@@ -133,14 +128,6 @@ private:
     }
 
     SaleKey key() const { return {m_s.CurrentCompany, m_s.CurrentLocation, m_doc.tdo_codigo, m_saved.number}; }
-    Row keyRow() const
-    {
-        return {{"cia_codigo", m_s.CurrentCompany},
-                {"loc_codigo", m_s.CurrentLocation},
-                {"tdo_codigo", m_doc.tdo_codigo},
-                {"fac_codigo", m_saved.number}};
-    }
-
     SaleCustomer customer() const { return {m_doc.clt_codigo, m_doc.customerName, m_doc.clt_rnc, m_doc.walkIn}; }
 
     SaleHeader header() const
@@ -307,38 +294,11 @@ private:
                                          "documento.!"));
         const bool fiscalPrinter = m_facts.printType == QLatin1String("FISCAL") ||
                                    m_facts.printType == QLatin1String("NOFISCAL");
-        const bool byCompany = m_doc.settings.ncfByCompany && fiscalPrinter;
-        const SqlDialect& d = m_db.dialect();
-        const QString table = byCompany ? QStringLiteral("clases_documentos") : QStringLiteral("clases_documentos_localidad");
-        const QString condition = byCompany ? QStringLiteral("cia_codigo = ? AND cld_codigo = 'FT' AND ncf_codigo = ?")
-                                            : QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND cld_codigo = 'FT' "
-                                                             "AND ncf_codigo = ?");
-        const QVariantList placeKey = byCompany ? QVariantList{m_s.CurrentCompany, type}
-                                                : QVariantList{m_s.CurrentCompany, m_s.CurrentLocation, type};
-        const QString take = d.updateReturning(
-            table, "ncf_secuencia = " + d.zeroPadded("CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1", 10),
-            condition + " AND " + d.isDigits(QStringLiteral("ncf_secuencia")),
-            {QStringLiteral("ncf_secuencia"), QStringLiteral("ncf_secuencia_final")});
-        const bool checkDuplicates = m_facts.creditFiscal || fiscalPrinter;
-        bool warned = false;
-        for (;;) {
-            const std::optional<Row> row = m_db.row(take, placeKey);
-            const qint64 candidate = row ? row->text("ncf_secuencia").trimmed().toLongLong() : 1;
-            const qint64 last = row ? row->text("ncf_secuencia_final").trimmed().toLongLong() : 0;
-            if (last - candidate < 0)
-                throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
-            if (last - candidate <= 10 && !warned) {
-                m_notices.add(kNearEnd);
-                warned = true;
-            }
-            const QString number = FiscalReceiptNumber(type, candidate);
-            if (checkDuplicates && NcfUsedInRncLocations(m_ctx, m_s.CurrentCompany, number, QStringLiteral("facturas"),
-                                                         QStringLiteral("fac_ncf")))
-                continue;
-            m_saved.fiscalNumber = number;
-            m_db.update(BaseTable("facturas"), keyRow(), {{"fac_ncf", number}});
-            return;
-        }
+        SaleFiscalNumbering numbering;
+        numbering.receiptType = type;
+        numbering.byCompany = m_doc.settings.ncfByCompany && fiscalPrinter;
+        numbering.skipNumbersUsedAtRncLocations = m_facts.creditFiscal || fiscalPrinter;
+        m_saved.fiscalNumber = AssignSaleFiscalNumber(m_ctx, key(), numbering, m_notices);
     }
 
     // The pending e-CF state row, the accounting lines and the audit row, in the same

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "sales/SaleRows.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+
+namespace quorbit {
+
+class Notices;
+
+// Where a sale's fiscal receipt number comes from and how it is checked.
+struct SaleFiscalNumbering {
+    QString receiptType;           // ncf_codigo of the sale ("B01", "E31")
+    // The company's class-FT sequence (clases_documentos) instead of the location's
+    // (clases_documentos_localidad).
+    bool byCompany = false;
+    // A number already standing on a sale of a location that shares the RNC is
+    // skipped (consumed) and the next one taken.
+    bool skipNumbersUsedAtRncLocations = false;
+};
+
+// Takes the next fiscal receipt number of the sale's sequence and writes it on the
+// sale's header (facturas.fac_ncf); returns it ("E310000000042"). The sequence is
+// advanced and read back by one statement, so two sales never get one number, and a
+// rollback gives it back. A sequence with ten numbers or fewer left adds the near-end
+// warning to `notices` (once); past its end: Refusal "STOP!!! Secuencia de NCF
+// AGOTADA." of the kind ExhaustedSequence. Joins the caller's transaction.
+QString AssignSaleFiscalNumber(SessionContext ctx, const SaleKey& sale, const SaleFiscalNumbering& numbering,
+                               Notices& notices);
+
+}  // namespace quorbit
