@@ -127,7 +127,6 @@ struct Session {
     // Hand-over values between windows.
     QString PresetDocumentType;
     int PresetDocumentNumber = 0;
-    int PresetDeliveryNoteNumber = 0;
     bool DocumentViewOnly = false;
     QString PresetCustomerCode;
     QString SelectedCustomerCode;
@@ -154,7 +153,6 @@ struct Session {
     QString SearchFieldOfGrid;
     QString SearchArticleForUnits;
     QString SearchBankCode;
-    QString SearchProvinceCode;
     QString SearchDocumentClass;
     QString LookupTable;
     QString LookupCodeColumn;
