@@ -2,7 +2,7 @@
 #include "ecf/EcfStateRecord.h"
 #include "ecf/HttpRequests.h"
 #include "ecf/TaxAuthorityClient.h"
-#include "invoicing/InvoicePrintFlow.h"
+#include "sales/InvoicePrintFlow.h"
 #include "invoicing/InvoiceSave.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"

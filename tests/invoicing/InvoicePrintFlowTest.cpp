@@ -1,4 +1,4 @@
-#include "invoicing/InvoicePrintFlow.h"
+#include "sales/InvoicePrintFlow.h"
 
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"

@@ -6,7 +6,7 @@
 #include "sales/InvoiceDocument.h"
 #include "sales/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
-#include "invoicing/InvoicePrintFlow.h"
+#include "sales/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
 #include "output/CustomerFormatLayouts.h"
 #include "output/LetterInvoiceLayouts.h"

@@ -1,4 +1,4 @@
-#include "invoicing/InvoicePrintPlan.h"
+#include "sales/InvoicePrintPlan.h"
 
 #include "ecf/EcfStateRecord.h"
 #include "output/PrintedInvoice.h"

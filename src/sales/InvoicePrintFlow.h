@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ecf/EcfIssueValues.h"
-#include "invoicing/InvoicePrintPlan.h"
+#include "sales/InvoicePrintPlan.h"
 #include "output/ReportLayout.h"
 #include "output/ReprintAuthorisation.h"
 

@@ -1,4 +1,4 @@
-#include "invoicing/InvoicePrintFlow.h"
+#include "sales/InvoicePrintFlow.h"
 
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
