@@ -23,6 +23,17 @@ using ecf_model::kXmlSchemaNamespace;
 // separator, whatever the workstation's locale ("1234.50").
 QString AmountText(Money amount) { return amount.roundTo2Decimals().toPlainText(2); }
 
+// A unit price: rounded to four decimals, the most the schemas take, and written with
+// at least two ("250.00", "33.3333"), so that price times quantity gives the line's
+// amount to the cent.
+QString PriceText(double price)
+{
+    QString text = Money::fromDouble(price, Rounding::RoundToDecimals(4)).toPlainText(4);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
+}
+
 // The greater-than-zero tests of the totals look at the amount as written.
 bool WrittenAboveZero(Money amount) { return amount.roundTo2Decimals() > Money(); }
 
@@ -89,6 +100,7 @@ struct InvoiceLine {
     QString description;
     int rate = 0;        // dfa_porciento_itbis
     Money gross;         // dfa_bruto
+    Money discount;      // dfa_descuento
     Money subtotal;      // dfa_subtotal
     Money tax;           // dfa_impuesto
     Money net;           // dfa_neto
@@ -102,8 +114,8 @@ struct InvoiceLine {
 QList<InvoiceLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
 {
     const QList<Row> rows = db.rows(
-        QStringLiteral("SELECT dfa.dfa_item, dfa.art_codigo, dfa.dfa_porciento_itbis, dfa.dfa_bruto, dfa.dfa_subtotal,"
-                       "       dfa.dfa_impuesto, dfa.dfa_neto, dfa.dfa_cantidad, dfa.dfa_precio,"
+        QStringLiteral("SELECT dfa.dfa_item, dfa.art_codigo, dfa.dfa_porciento_itbis, dfa.dfa_bruto, dfa.dfa_descuento,"
+                       "       dfa.dfa_subtotal, dfa.dfa_impuesto, dfa.dfa_neto, dfa.dfa_cantidad, dfa.dfa_precio,"
                        "       art.art_codigo AS articulo_encontrado, art.art_descripcion"
                        "  FROM facturas_detalle dfa"
                        "  LEFT JOIN articulos art ON art.cia_codigo = dfa.cia_codigo AND art.tpi_codigo = dfa.tpi_codigo"
@@ -125,6 +137,7 @@ QList<InvoiceLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
         line.description = row.text(QStringLiteral("art_descripcion"));
         line.rate = int(row.integer(QStringLiteral("dfa_porciento_itbis")));
         line.gross = row.money(QStringLiteral("dfa_bruto"));
+        line.discount = row.money(QStringLiteral("dfa_descuento"));
         line.subtotal = row.money(QStringLiteral("dfa_subtotal"));
         line.tax = row.money(QStringLiteral("dfa_impuesto"));
         line.net = row.money(QStringLiteral("dfa_neto"));
@@ -345,27 +358,39 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         sums->Set_MontoTotal(netText);
     }
 
-    // Items, numbered from 1 in item order.
+    // Items, numbered from 1 in item order. With amount indicator 0 (and on a
+    // special-regime invoice) an item is written without ITBIS: its saved price, its
+    // discount, and its saved subtotal (price times quantity less the discount) as its
+    // amount, the same amounts the totals above add up by indicator. With indicator 1
+    // the price and the amount include the line's ITBIS.
+    const bool itemsWithoutItbis =
+        mark44 || (v.ecfType != 46 && v.transparentItbis == QLatin1String("N"));
+    // The schema of type 47 has no item discount.
+    const bool writesDiscount = v.ecfType != 47;
     auto items = root->Get_DetallesItems();
     int number = 0;
     for (const InvoiceLine& line : lines) {
         const int rate = mark44 ? 0 : line.rate;
-        const double quantity = line.quantity.toDouble();
-        Money unitPrice;
-        if (mark44) {
-            unitPrice = Money::fromDouble(line.price, Rounding::RoundTo2Decimals());
+        if (!mark44 && line.quantity.isZero())
+            throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) tiene cantidad 0: no se "
+                                           "puede calcular su precio unitario.")
+                                .arg(line.item)
+                                .arg(v.number)
+                                .arg(line.article));
+        QString priceText;
+        Money discount;
+        Money amount;
+        if (itemsWithoutItbis) {
+            priceText = PriceText(line.price);
+            discount = line.discount.roundTo2Decimals();
+            amount = line.subtotal.roundTo2Decimals();
         } else {
-            if (line.quantity.isZero())
-                throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) tiene cantidad 0: no se "
-                                               "puede calcular su precio unitario.")
-                                    .arg(line.item)
-                                    .arg(v.number)
-                                    .arg(line.article));
-            unitPrice = Money::fromDouble(line.net.toDouble() / quantity, Rounding::RoundTo2Decimals());
+            const double quantity = line.quantity.toDouble();
+            const Money unitPrice = Money::fromDouble(line.net.toDouble() / quantity, Rounding::RoundTo2Decimals());
+            priceText = AmountText(unitPrice);
+            // The line amount is the written unit price times the quantity: 3 x 33.33 = 99.99.
+            amount = Money::fromProduct(quantity, unitPrice.roundTo2Decimals().toDouble(), Rounding::RoundTo2Decimals());
         }
-        // The line amount is the written unit price times the quantity: 3 x 33.33 = 99.99.
-        const Money amount =
-            Money::fromProduct(quantity, unitPrice.roundTo2Decimals().toDouble(), Rounding::RoundTo2Decimals());
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
@@ -374,7 +399,9 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));
         item->Set_UnidadMedida(QStringLiteral("43"));
-        item->Set_PrecioUnitarioItem(AmountText(unitPrice));
+        item->Set_PrecioUnitarioItem(priceText);
+        if (writesDiscount && WrittenAboveZero(discount))
+            item->Set_DescuentoMonto(AmountText(discount));
         item->Set_MontoItem(AmountText(amount));
     }
 

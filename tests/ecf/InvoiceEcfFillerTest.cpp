@@ -385,15 +385,16 @@ TEST_P(InvoiceEcfFillerTest, EachTypeWritesItsOwnElements)
          {"1", "1"},
          {"250.13", "377.60"},
          {"500.26", "377.60"}},
-        // Special regimes: every line at 0 %, the saved prices, no taxable base, no
-        // amount indicator, and no tax total (the schema has none) even with tax.
+        // Special regimes: every line at 0 %, the saved prices (four decimals) and
+        // subtotals, no taxable base, no amount indicator, and no tax total (the schema
+        // has none) even with tax.
         {44, "57.60",
          {"TipoeCF", "eNCF", "FechaVencimientoSecuencia", "TipoIngresos", "TipoPago"},
          {"MontoExento", "MontoTotal"},
          {"500.25", "877.85"},
          {"4", "4"},
-         {"250.12", "320.00"},
-         {"500.24", "320.00"}},
+         {"250.1235", "320.00"},
+         {"500.25", "320.00"}},
         // Exports: the six totals of the 0 % rate, whatever the lines hold.
         {46, "0.00",
          {"TipoeCF", "eNCF", "FechaVencimientoSecuencia", "TipoIngresos", "TipoPago"},
@@ -554,6 +555,35 @@ TEST_P(InvoiceEcfFillerTest, UnitPriceAndLineAmountFromTheWrittenPrice)
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"), (QStringList{"3.00", "1.50"}));
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/PrecioUnitarioItem"), (QStringList{"33.33", "100.00"}));
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"), (QStringList{"99.99", "150.00"}));
+}
+
+// The amount indicator decides whether an item includes its ITBIS: with 1 the price
+// and the amount are the net over the quantity; with 0 the saved price (four decimals),
+// the discount apart and the subtotal, which is what the 18 % base adds up.
+TEST_P(InvoiceEcfFillerTest, AmountIndicatorDecidesWhetherItemsIncludeItbis)
+{
+    addLines({{1, "0003", "3", 33.333333, "100.00", "90.00", "16.20", "106.20", 18}});
+    db().execute(QStringLiteral("UPDATE facturas_detalle SET dfa_descuento = ?"), {Money::parse(QStringLiteral("10.00")).toVariant()});
+    struct Case {
+        const char* transparent;
+        const char* indicator;
+        QStringList itemTags;
+        QStringList itemValues;  // from PrecioUnitarioItem on
+    };
+    const QList<Case> cases{
+        {"S", "1", {"PrecioUnitarioItem", "MontoItem"}, {"35.40", "106.20"}},
+        {"N", "0", {"PrecioUnitarioItem", "DescuentoMonto", "MontoItem"}, {"33.3333", "10.00", "90.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transparent);
+        EcfIssueValues v = values(31, "16.20", "106.20");
+        v.transparentItbis = QString::fromLatin1(c.transparent);
+        auto doc = fill(v);
+        EXPECT_EQ(doc->text("/ECF/Encabezado/IdDoc/IndicadorMontoGravado"), QString::fromLatin1(c.indicator));
+        EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/MontoGravadoI1"), QStringLiteral("90.00"));
+        EXPECT_EQ(doc->childTags("/ECF/DetallesItems/Item").mid(6), c.itemTags);
+        EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/*").mid(6), c.itemValues);
+    }
 }
 
 // Neither the order the lines were stored in nor their articles' order decides.
