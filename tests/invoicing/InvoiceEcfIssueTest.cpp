@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QXmlStreamReader>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -32,6 +33,37 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A written e-CF: each item's element texts by tag, and the texts of the header's
+// identification and totals by tag.
+struct WrittenEcf {
+    QList<QMap<QString, QString>> items;
+    QMap<QString, QString> header;
+};
+
+WrittenEcf ReadWrittenEcf(const QByteArray& xml)
+{
+    WrittenEcf ecf;
+    QXmlStreamReader reader(xml);
+    QStringList path;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (reader.name() == QLatin1String("Item") && !path.isEmpty() && path.last() == "DetallesItems")
+                ecf.items.append(QMap<QString, QString>());
+            path << reader.name().toString();
+        } else if (reader.isEndElement()) {
+            path.removeLast();
+        } else if (reader.isCharacters() && !reader.isWhitespace() && path.size() >= 2) {
+            const QString& parent = path.at(path.size() - 2);
+            if (parent == "Item" && !ecf.items.isEmpty())
+                ecf.items.last()[path.last()] = reader.text().toString();
+            else if (parent == "IdDoc" || parent == "Totales")
+                ecf.header[path.last()] = reader.text().toString();
+        }
+    }
+    return ecf;
 }
 
 // The sample company at an e-CF location with a throwaway certificate, its folders in
@@ -308,6 +340,106 @@ TEST_P(InvoiceEcfIssue, PrintingARejectedInvoiceShowsTheRejectionAndPrintsNothin
     EXPECT_TRUE(rejections[0].first.contains(":1209")) << rejections[0].first.toStdString();
     EXPECT_TRUE(rejections[0].second) << "the invoice is still pending: a new number is offered";
     EXPECT_EQ(runs, QStringList());
+}
+
+// With amount indicator 0 (the company's prices without ITBIS) each item is written
+// without ITBIS and with its discount apart, its amount is its price times its
+// quantity less the discount, and for each billing indicator the items' amounts add up
+// to the document's total of it (18 %, 16 %, exempt). The invoices are saved as the
+// invoice screen saves them, with discounted lines, fractional quantities and
+// six-decimal prices.
+TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
+{
+    sendOnline = "N";
+    db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?", {"N", "01"});
+    struct SaleLine {
+        const char* article;
+        double quantity;
+        double price;
+        double discountPercent;
+        bool taxable;
+    };
+    struct Case {
+        const char* name;
+        double rate;
+        QList<SaleLine> lines;
+        QStringList indicators;
+        QStringList prices;
+        QStringList discounts;  // "" where the item has none
+        QStringList amounts;
+    };
+    const QList<Case> cases = {
+        // A line fully discounted bears no ITBIS and is saved at rate 0, as is a line of
+        // 0.01 (its ITBIS rounds to 0.00).
+        {"18 %",
+         18,
+         {{"0001", 1, 250, 0, true},
+          {"0002", 1.5, 100, 10, true},
+          {"0003", 3, 33.333333, 12.5, true},
+          {"0004", 2, 395, 100, true},
+          {"0005", 1, 0.01, 0, true},
+          {"0005", 4, 95, 0, false}},
+         {"1", "1", "1", "4", "4", "4"},
+         {"250.00", "100.00", "33.3333", "395.00", "0.01", "95.00"},
+         {"", "15.00", "12.50", "790.00", "", ""},
+         {"250.00", "135.00", "87.50", "0.00", "0.01", "380.00"}},
+        {"16 %",
+         16,
+         {{"0001", 3, 33.333333, 10, true}, {"0002", 1, 320, 0, true}, {"0003", 1.5, 0.01, 0, false}},
+         {"2", "2", "4"},
+         {"33.3333", "320.00", "0.01"},
+         {"10.00", "", ""},
+         {"90.00", "320.00", "0.02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                     {"ENCARGADO DE COMPRAS", "01", "4"});
+        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+        doc.settings.companyTaxRate = c.rate;
+        doc.settings.locationIssuesNcf = true;
+        doc.clt_rnc = "999000002";
+        for (const SaleLine& l : c.lines) {
+            InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
+            line.discountPercent = l.discountPercent;
+            line.taxable = l.taxable;
+            ComputeLineAmounts(doc, line);
+            doc.lines << line;
+        }
+        const qint64 number = save(doc, EntryTotals(doc));
+        ASSERT_TRUE(issue("FT", number));
+        const QByteArray xml = readFile(QDir(folder).filePath("999000001" + v.encf + ".xml"));
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF31, false), QStringList());
+
+        const WrittenEcf ecf = ReadWrittenEcf(xml);
+        EXPECT_EQ(ecf.header.value("IndicadorMontoGravado"), "0");
+        QStringList indicators, prices, discounts, amounts;
+        QMap<QString, Money> sums;
+        for (const auto& item : ecf.items) {
+            indicators << item.value("IndicadorFacturacion");
+            prices << item.value("PrecioUnitarioItem");
+            discounts << item.value("DescuentoMonto");
+            amounts << item.value("MontoItem");
+            const Money amount = M(qPrintable(item.value("MontoItem")));
+            const double quantity = M(qPrintable(item.value("CantidadItem"))).toDouble();
+            const double price = item.value("PrecioUnitarioItem").toDouble();
+            const double discount = item.value("DescuentoMonto").toDouble();
+            EXPECT_EQ(amount.toPlainText(2),
+                      Money::fromDouble(price * quantity - discount, Rounding::RoundTo2Decimals()).toPlainText(2))
+                << "line " << item.value("NumeroLinea").toStdString();
+            sums[item.value("IndicadorFacturacion")] += amount;
+        }
+        EXPECT_EQ(indicators, c.indicators);
+        EXPECT_EQ(prices, c.prices);
+        EXPECT_EQ(discounts, c.discounts);
+        EXPECT_EQ(amounts, c.amounts);
+        const QList<std::pair<QString, QString>> totalOfIndicator = {
+            {"1", "MontoGravadoI1"}, {"2", "MontoGravadoI2"}, {"4", "MontoExento"}};
+        for (const auto& [indicator, total] : totalOfIndicator)
+            EXPECT_EQ(sums.value(indicator).toPlainText(2), M(qPrintable(ecf.header.value(total, "0"))).toPlainText(2))
+                << total.toStdString() << " " << ecf.header.value(total).toStdString();
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfIssue);
