@@ -144,7 +144,8 @@ bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 num
         {l.certificatePassword.isEmpty(), "!!Error!! Debe Proveer una Clave de Certificado Valida.."},
         {v.ecfType != 32 && v.sequenceExpiryDate.isEmpty(),
          "!!Error!! Para este tipo de Comprobante Fiscal Electromico Debe tener Fecha de Vencimiento"},
-        {v.ecfType != 32 && v.buyerTaxId.isEmpty(),
+        // A consumer invoice of 250,000 or more is sent in full and names its buyer too.
+        {(v.ecfType != 32 || !IsSummarisedConsumerInvoice(v)) && v.buyerTaxId.isEmpty(),
          "!!Error!! Para este tipo de Comprobante Fiscal Electromico Debe tener Cedula o Rnc"},
     };
     for (const auto& check : checks) {

@@ -1,6 +1,7 @@
 #include "ecf/InvoiceEcfFiller.h"
 
 #include "ecf/EcfFiles.h"
+#include "ecf/EcfTextLengths.h"
 #include "ecf_model/EcfModel.h"
 #include "ecf_model/XmlDocument.h"
 #include "ecf_model/XmlErrors.h"
@@ -40,6 +41,13 @@ bool WrittenAboveZero(Money amount) { return amount.roundTo2Decimals() > Money()
 // A text from the database or the invoice as an element value: without the
 // characters XML cannot carry, then trimmed.
 QString ElementText(const QString& text) { return WithoutXmlForbiddenCharacters(text).trimmed(); }
+
+// The same, cut to the length the schemas allow for `element` (the database keeps
+// longer texts), and trimmed again where the cut left a blank at the end.
+QString ElementText(const char* element, const QString& text)
+{
+    return CutToEcfLength(element, ElementText(text)).trimmed();
+}
 
 // RNC and cédula are written with at most 11 characters.
 QString CutTaxId(const QString& taxId)
@@ -251,14 +259,15 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     // Issuer.
     auto issuer = header->Get_Emisor();
     const QString issuerRnc = v.issuerRnc.trimmed();
-    const QString issuerName = ElementText(v.issuerName);
-    const QString issuerAddress = ElementText(v.issuerAddress);
-    const QString sellerCode = ElementText(v.sellerCode);
+    const QString issuerName = ElementText("RazonSocialEmisor", v.issuerName);
+    const QString tradeName = ElementText("NombreComercial", v.issuerName);
+    const QString issuerAddress = ElementText("DireccionEmisor", v.issuerAddress);
+    const QString sellerCode = ElementText("CodigoVendedor", v.sellerCode);
     if (!issuerRnc.isEmpty())
         issuer->Set_RNCEmisor(issuerRnc);
     if (!issuerName.isEmpty()) {
         issuer->Set_RazonSocialEmisor(issuerName);
-        issuer->Set_NombreComercial(issuerName);
+        issuer->Set_NombreComercial(tradeName);
     }
     if (!issuerAddress.isEmpty())
         issuer->Set_DireccionEmisor(issuerAddress);
@@ -274,16 +283,17 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     // Buyer. Every schema requires the element, also for an anonymous buyer.
     auto purchaser = header->Get_Comprador();
     const QString buyerTaxId = v.buyerTaxId.trimmed();
-    const QString buyerName = ElementText(v.customerName);
+    const QString buyerName = ElementText("RazonSocialComprador", v.customerName);
     if (buyerTaxId.isEmpty()) {
-        if (!buyerName.isEmpty())
-            purchaser->Set_ContactoComprador(buyerName);
+        const QString anonymousContact = ElementText("ContactoComprador", v.customerName);
+        if (!anonymousContact.isEmpty())
+            purchaser->Set_ContactoComprador(anonymousContact);
     } else {
-        const QString contact = ElementText(buyer.contact);
-        const QString address = ElementText(buyer.address);
+        const QString contact = ElementText("ContactoComprador", buyer.contact);
+        const QString address = ElementText("DireccionComprador", buyer.address);
         const QString sector = ElementText(v.buyerSector);
         const QString province = ElementText(v.buyerProvince);
-        const QString customerCode = ElementText(v.customerCode);
+        const QString customerCode = ElementText("CodigoInternoComprador", v.customerCode);
         purchaser->Set_RNCComprador(buyerTaxId);
         if (!buyerName.isEmpty())
             purchaser->Set_RazonSocialComprador(buyerName);
@@ -395,7 +405,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
         item->Set_IndicadorFacturacion(BillingIndicator(rate));
-        item->Set_NombreItem(ElementText(line.description));
+        item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));
         item->Set_UnidadMedida(QStringLiteral("43"));
@@ -433,7 +443,7 @@ void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfI
 
     auto issuer = header->Get_Emisor();
     const QString issuerRnc = CutTaxId(v.issuerRnc);
-    const QString issuerName = ElementText(v.issuerName);
+    const QString issuerName = ElementText("RazonSocialEmisor", v.issuerName);
     if (!issuerRnc.isEmpty())
         issuer->Set_RNCEmisor(issuerRnc);
     if (!issuerName.isEmpty())
@@ -523,6 +533,13 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCu
     if (v.ecfType == 31 && (v.buyerTaxId.trimmed().isEmpty() || ElementText(v.customerName).isEmpty()))
         throw UserError(
             QStringLiteral("STOP!!! Un comprobante de crédito fiscal (E31) requiere el RNC y el nombre del comprador."));
+    // Special-regime (44) and export (46) invoices name their buyer as well.
+    if (v.ecfType == 44 && ElementText(v.customerName).isEmpty())
+        throw UserError(
+            QStringLiteral("STOP!!! Un comprobante de regímenes especiales (E44) requiere el nombre del comprador."));
+    if (v.ecfType == 46 && ElementText(v.customerName).isEmpty())
+        throw UserError(
+            QStringLiteral("STOP!!! Un comprobante de exportaciones (E46) requiere el nombre del comprador."));
 
     const bool summarised = IsSummarisedConsumerInvoice(v);
     RequireFolder(v.settings.folder, kEcfFolder);

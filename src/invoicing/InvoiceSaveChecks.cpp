@@ -25,6 +25,20 @@ void Ask(SessionContext ctx, const QString& question)
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
+// Whether the e-CF of the invoice will name its buyer by RNC or cédula: a credit
+// invoice takes them from the customer's record, a cash one from its walk-in buyer,
+// whose cédula is the typed RNC when none was given. Dashes alone are no number.
+bool BuyerIdentified(SessionContext ctx, const InvoiceDocument& doc, bool credit)
+{
+    const auto number = [](QString text) { return !blank(text.remove(QLatin1Char('-'))); };
+    if (!credit)
+        return number(doc.walkIn.idNumber) || number(doc.clt_rnc);
+    const auto customer = ctx.db.row(QStringLiteral("SELECT clt_rnc, clt_cedula FROM clientes WHERE cia_codigo = ? AND "
+                                                    "clt_codigo = ?"),
+                                     {ctx.session.CurrentCompany, doc.clt_codigo.trimmed()});
+    return customer && (number(customer->text("clt_rnc")) || number(customer->text("clt_cedula")));
+}
+
 
 }  // namespace
 
@@ -119,7 +133,13 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                QStringLiteral("STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de "
                          "referencia."));
     }
-    if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || net >= Money::fromWhole(250000)))
+    // A consumer invoice (E32) of 250,000 or more goes to the tax authority in full, with
+    // the buyer's RNC or cédula as its e-CF takes them (see BuyerIdentified).
+    const bool largeSale = net >= Money::fromWhole(250000);
+    const bool consumerInvoice = doc.ncf_codigo.trimmed() == QLatin1String("E32");
+    if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || (largeSale && !consumerInvoice)))
+        Refuse(QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));
+    if (consumerInvoice && largeSale && !BuyerIdentified(ctx, doc, credit))
         Refuse(QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));
     const Money limit = customer->money("clt_limite_credito");
     if (limit > Money() && credit) {

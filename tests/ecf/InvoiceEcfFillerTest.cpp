@@ -666,6 +666,91 @@ TEST_P(InvoiceEcfFillerTest, BuyerWithoutIdentification)
     EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/ContactoComprador"), QStringLiteral("CLIENTE CONTADO"));
 }
 
+// Special-regime (44) and export (46) invoices need the buyer's name as a tax-credit
+// one does: nothing is written without it.
+TEST_P(InvoiceEcfFillerTest, SpecialRegimeAndExportInvoicesNeedTheBuyersName)
+{
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 0}});
+    struct Case {
+        int type;
+        const char* message;
+    };
+    for (const Case& c : {Case{44, "STOP!!! Un comprobante de regímenes especiales (E44) requiere el nombre del "
+                                   "comprador."},
+                          Case{46, "STOP!!! Un comprobante de exportaciones (E46) requiere el nombre del "
+                                   "comprador."}}) {
+        SCOPED_TRACE(c.type);
+        EcfIssueValues v = values(c.type, "0.00", "250.00");
+        v.customerName = QStringLiteral("  ");
+        try {
+            GeneraFacturaXML_Local_E31(ctx(), v);
+            ADD_FAILURE() << "an invoice was written without its buyer's name";
+        } catch (const UserError& error) {
+            EXPECT_EQ(error.text(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(filesIn(folder), QStringList());
+
+        EcfIssueValues named = values(c.type, "0.00", "250.00");
+        auto doc = fill(named);
+        EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/RazonSocialComprador"),
+                  QStringLiteral("EMPRESA CLIENTE DE EJEMPLO, S.R.L."));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+}
+
+// The database keeps texts of 200 characters where the schemas take 150 (names), 100
+// (addresses) or 80 (contacts, item names): each is cut to its element's length, an
+// accented letter or '&' counting as one character, and the document validates.
+TEST_P(InvoiceEcfFillerTest, LongTextsAreCutToTheirElementsLengths)
+{
+    const QString text200 = QStringLiteral("ÁÉ&ÑÜO").repeated(34).left(200);
+    db().execute(QStringLiteral("UPDATE clientes SET clt_contacto = ?, clt_direccion = ? WHERE cia_codigo = ? AND "
+                                "clt_codigo = ?"),
+                 {text200, text200, kCompany, QStringLiteral("4")});
+    db().execute(QStringLiteral("UPDATE articulos SET art_descripcion = ? WHERE cia_codigo = ? AND art_codigo = ?"),
+                 {text200, kCompany, QStringLiteral("0001")});
+    addLines({{1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 0}});
+
+    struct Case {
+        const char* path;
+        int length;
+    };
+    const QList<Case> cases = {
+        {"/ECF/Encabezado/Emisor/RazonSocialEmisor", 150},
+        {"/ECF/Encabezado/Emisor/NombreComercial", 150},
+        {"/ECF/Encabezado/Emisor/DireccionEmisor", 100},
+        {"/ECF/Encabezado/Comprador/RazonSocialComprador", 150},
+        {"/ECF/Encabezado/Comprador/ContactoComprador", 80},
+        {"/ECF/Encabezado/Comprador/DireccionComprador", 100},
+        {"/ECF/DetallesItems/Item/NombreItem", 80},
+    };
+    for (const int type : {31, 44, 46}) {
+        SCOPED_TRACE(type);
+        EcfIssueValues v = values(type, "0.00", "250.00");
+        v.issuerName = text200;
+        v.issuerAddress = text200;
+        v.customerName = text200;
+        auto doc = fill(v);
+        for (const Case& c : cases)
+            EXPECT_EQ(doc->text(QString::fromLatin1(c.path)), text200.left(c.length)) << c.path;
+        EXPECT_TRUE(doc->xml().contains("&amp;")) << "the XML writer escapes '&'";
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
+    // An anonymous buyer's name goes to the contact, cut to 80; the summary's issuer to 150.
+    EcfIssueValues consumer = values(32, "0.00", "250.00");
+    consumer.buyerTaxId.clear();
+    consumer.issuerName = text200;
+    consumer.customerName = text200;
+    auto doc = fill(consumer);
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/ContactoComprador"), text200.left(80));
+    consumer.securityCode = QStringLiteral("aB3dE9");
+    auto summary = summarise(consumer);
+    EXPECT_EQ(summary->text("/RFCE/Encabezado/Emisor/RazonSocialEmisor"), text200.left(150));
+}
+
 TEST(XmlForbiddenCharacters, AreDroppedAndEverythingElseKept)
 {
     struct Case {

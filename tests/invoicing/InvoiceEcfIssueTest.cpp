@@ -286,6 +286,34 @@ TEST_P(InvoiceEcfIssue, AConsumerInvoiceUnder250000SendsItsSignedSummary)
     EXPECT_EQ(prompt.shown, QStringList{"Esta Factura ya fue enviada a DGII"});
 }
 
+// A consumer invoice of 250,000 or more is sent in full, and the authority wants its
+// buyer's RNC or cédula: one saved without them is neither signed, queued nor sent.
+TEST_P(InvoiceEcfIssue, AConsumerInvoiceOf250000WithoutTheBuyersIdIsNotIssued)
+{
+    sendOnline = "N";
+    InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+    doc.lines = {SampleLine("0001", 1000, 250)};
+    const InvoiceTotals totals{M("250000"), M("0"), M("250000"), M("45000"), M("295000"), M("180000")};
+    const qint64 number = save(doc, totals);
+    EXPECT_FALSE(issue("FC", number));
+    EXPECT_EQ(prompt.shown,
+              QStringList{"!!Error!! Para este tipo de Comprobante Fiscal Electromico Debe tener Cedula o Rnc"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    // The record the save left pending is not stamped.
+    const auto r = record("FC", number);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("url_imagen_qr"), "");
+    EXPECT_EQ(r->text("codigo_seguridad"), "");
+    EXPECT_EQ(dgii().requests().size(), 0);
+
+    db().execute("UPDATE facturas_clientes_contado SET clt_cedula = ? WHERE cia_codigo = ? AND fac_codigo = ?",
+                 {"00100000001", "01", number});
+    ASSERT_TRUE(issue("FC", number));
+    const QByteArray xml = readFile(QDir(folder).filePath("999000001" + v.encf + ".xml"));
+    EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF32, false), QStringList());
+    EXPECT_TRUE(xml.contains("<RNCComprador>00100000001</RNCComprador>"));
+}
+
 // In production a location that asks for it uploads the signed file to its hosting
 // service, with its credentials; in the test environment nothing is uploaded.
 TEST_P(InvoiceEcfIssue, OnlyProductionUploadsTheSignedFileToTheHostingService)

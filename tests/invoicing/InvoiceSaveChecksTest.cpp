@@ -168,6 +168,48 @@ TEST_P(InvoiceSaveChecks, ACreditCustomerWithoutRncNeedsTheRequiredFields)
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
 }
 
+// A consumer invoice (E32) of 250,000 or more is sent in full and names its buyer by
+// RNC or cédula as its e-CF takes them: a cash one from its walk-in buyer or the typed
+// RNC, a credit one from the customer's record (customer 2: cédula 00000000001).
+TEST_P(InvoiceSaveChecks, ALargeConsumerInvoiceNeedsTheBuyersRncOrCedula)
+{
+    db().execute("UPDATE clientes SET clt_limite_credito = ? WHERE cia_codigo = ? AND clt_codigo = ?", {0, "01", "2"});
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* net;
+        const char* typedRnc;
+        const char* walkInId;
+        const char* recordCedula;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {"cash under 250,000 without any", "FC", "249999.99", "", "", "", false},
+        {"cash of 250,000 without any", "FC", "250000", "", "", "", true},
+        {"cash with the walk-in buyer's cédula", "FC", "250000", "", "00100000001", "", false},
+        {"cash with a typed RNC", "FC", "250000", "101000001", "", "", false},
+        {"cash with dashes only", "FC", "250000", "-", "", "", true},
+        {"credit under 250,000 without any", "FT", "249999.99", "", "", "", false},
+        {"credit with the customer's cédula", "FT", "250000", "", "", "00000000001", false},
+        {"credit with a typed RNC the customer lacks", "FT", "250000", "101000001", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE clientes SET clt_cedula = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                     {c.recordCedula, "01", "2"});
+        doc.tdo_codigo = c.type;
+        doc.clt_codigo = QString(c.type) == "FT" ? "2" : "3";
+        doc.cpa_codigo = QString(c.type) == "FT" ? "30" : "00";
+        doc.clt_rnc = c.typedRnc;
+        doc.walkIn.idNumber = c.walkInId;
+        doc.agreement = SaleAgreementTerms{};
+        totals.net = M(c.net);
+        EXPECT_EQ(check(), c.refused ? std::make_pair(QString("STOP!!! Debe digitar el RNC o CEDULA para este cliente."),
+                                                      QString("editclt_rnc"))
+                                     : std::make_pair(QString(), QString()));
+    }
+}
+
 TEST_P(InvoiceSaveChecks, QuestionsOfTheMinimumSaleAndTheAdvance)
 {
     doc.settings.locationMinimumSale = M("10000");
