@@ -115,9 +115,9 @@ EcfIssueValues issueValues(qint64 number, const QString& folder)
     v.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
     v.sellerCode = "01";
     v.issuerName = "EMPRESA DE EJEMPLO, S.R.L.";
-    v.issuerRnc = "999000001";
+    v.issuerRnc = "999000004";
     v.issuerAddress = "CALLE DE EJEMPLO NO. 1";
-    v.buyerTaxId = "999000002";
+    v.buyerTaxId = "999000012";
     v.invoiceNet = Money::fromWhole(1000);
     v.invoiceTotal = v.invoiceNet;
     v.sequenceExpiryDate = "31-12-2027";

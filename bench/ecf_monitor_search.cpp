@@ -29,13 +29,13 @@ using namespace quorbit;
 namespace {
 
 const QDate kToday(2026, 12, 14);
-const QString kRnc = QStringLiteral("999000001");
+const QString kRnc = QStringLiteral("999000004");
 
 void fill(Database& db, int count)
 {
     CreateBaseSchema(db);
-    for (const auto& [code, rnc, print] : {std::tuple{"01", "999000001", "NOFISCAL"},
-                                           std::tuple{"02", "999000001", "FISCAL"},
+    for (const auto& [code, rnc, print] : {std::tuple{"01", "999000004", "NOFISCAL"},
+                                           std::tuple{"02", "999000004", "FISCAL"},
                                            std::tuple{"03", "999000777", "NOFISCAL"}})
         db.insert(BaseTable("localidades"), {{"cia_codigo", "01"}, {"loc_codigo", code}, {"loc_rnc", rnc},
                                              {"loc_tipo_impresion", print}, {"par_loc_ecf", "S"}});

@@ -145,6 +145,18 @@ Money ReadBalance(SessionContext ctx, const InvoiceKey& key)
                       key.params()));
 }
 
+// The due date of the invoice's last instalment, as posted to its receivables: the
+// latest of its numbered rows (not the down payment, its top-up or its unpaid part).
+// Null before the invoice is posted.
+QDate ReadLastInstalmentDue(SessionContext ctx, const InvoiceKey& key)
+{
+    const std::optional<Row> last = ctx.db.row(
+        QStringLiteral("SELECT MAX(cxc_fecha_vence) AS cxc_fecha_vence FROM transacciones_cxc WHERE cia_codigo = ? "
+                       "AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? AND pag_codigo NOT IN (?, ?, ?)"),
+        key.params() << QStringLiteral("INI") << QStringLiteral("CIN") << QStringLiteral("INP"));
+    return last ? last->date(QStringLiteral("cxc_fecha_vence")) : QDate();
+}
+
 // One paragraph per line: the quantity, two blanks, the description and a blank.
 QString ReadArticlesText(SessionContext ctx, const InvoiceKey& key)
 {
@@ -185,6 +197,7 @@ QString FillNote(SessionContext ctx, const PromissoryNoteRequest& r, NoteFields 
     const QString sex = text("clt_sexo");
     const QDate firstInstalment = f.date(QStringLiteral("fac_vence_pcuota"));
     const QDate due = f.date(QStringLiteral("fac_fecha_vence"));
+    const QDate lastInstalment = ReadLastInstalmentDue(ctx, key);
     // Without a breakdown row the invoice has no instalments to name.
     const QString instalments = StoredText(f, QStringLiteral("fac_cuotas"));
     const Money net = amount("fac_neto");
@@ -229,6 +242,10 @@ QString FillNote(SessionContext ctx, const PromissoryNoteRequest& r, NoteFields 
         {QStringLiteral("@diaprimeracuota "), DayText(firstInstalment)},
         {QStringLiteral("@mesletraprimeracuota "), MonthText(firstInstalment)},
         {QStringLiteral("@añoprimeracuota "), YearText(firstInstalment)},
+        {QStringLiteral("@venceultimacuota "), lastInstalment.isValid() ? DateText(lastInstalment) : QString()},
+        {QStringLiteral("@diaultimacuota "), DayText(lastInstalment)},
+        {QStringLiteral("@mesletraultimacuota "), MonthText(lastInstalment)},
+        {QStringLiteral("@añoultimacuota "), YearText(lastInstalment)},
         {QStringLiteral("@añovencefactura "), YearText(due)},
         {QStringLiteral("@diavencefactura "), DayText(due)},
         {QStringLiteral("@mesletravencefactura "), MonthText(due)},

@@ -7,6 +7,8 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace quorbit {
 
 namespace {
@@ -78,6 +80,46 @@ QVariantMap headerRecord(const RollReceiptInvoice& inv)
         {"fac_monto_devuelto", inv.returned.toVariant()},
         {"tdo_msg_pie_pagina", inv.footerMessage},
     };
+}
+
+// The line's quantity, price and amount, each right-aligned under its heading. A
+// text wider than its column takes room from the left as far as one blank after the
+// field before it; one that still does not fit starts the next row, right-aligned
+// under its heading again, so that no field prints over its neighbour. The article's
+// text follows the last row.
+void packLineFields(ReportBand& detail, const QVariantMap& record, const ReportTextMeasure& measure,
+                    const QString& articleName)
+{
+    struct Column {
+        const char* name;
+        double left;
+        double right;
+    };
+    static constexpr Column kColumns[] = {{"Dfa_cantidad", 0, 15}, {"DFA_PRECIO", 17, 33}, {"Dfa_neto", 35, kColumn}};
+    int row = 0;
+    double from = 0;  // where the next text of the row may start
+    for (const Column& column : kColumns) {
+        ReportComponent& c = detail.component(QString::fromLatin1(column.name));
+        const double width = measure.widthMm(c.textFor(record), c.font);
+        const double blank = measure.widthMm(QStringLiteral(" "), c.font);
+        if (column.right - width < from && from > 0) {
+            ++row;
+            from = 0;
+        }
+        c.wordWrap = false;
+        c.stretch = false;
+        if (column.right - width >= from) {
+            c.rectMm = QRectF(std::min(column.left, column.right - width), row * kRow,
+                              std::max(column.right - column.left, width), kRow);
+        } else {
+            // Wider than the room left of its heading's edge: the field widens to the
+            // right, and breaks into lines only where it is wider than the whole roll.
+            c.rectMm = QRectF(0, row * kRow, std::min(std::max(column.right, width), kColumn), kRow);
+            c.wordWrap = c.stretch = width > kColumn;
+        }
+        from = c.rectMm.right() + blank;
+    }
+    detail.component(articleName).rectMm.moveTop((row + 1) * kRow);
 }
 
 }  // namespace
@@ -156,6 +198,10 @@ void RollReceipt::build()
 
     ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand2"), 2 * kRow);
     detail.growHeight = true;
+    detail.beforePrint = [this](ReportBand& band, const BandContext& context) {
+        packLineFields(band, *context.record, m_layout.textMeasure(),
+                       m_reissue ? QStringLiteral("art_descripcion") : QStringLiteral("codigo_descripcion"));
+    };
     detail.add(field("Dfa_cantidad", "dfa_cantidad", 0, 0, 15, m_reissue ? QStringLiteral("##,##0.00") : kAmountFormat, R));
     detail.add(field("DFA_PRECIO", "dfa_precio", 17, 0, 16, m_reissue ? QStringLiteral("#,###,##0.00") : kAmountFormat, R));
     detail.add(field("Dfa_neto", "dfa_neto", 35, 0, 16, m_reissue ? kTotalFormat : kAmountFormat, R));

@@ -29,8 +29,9 @@ const QString kLocation = QStringLiteral("01");
 const QString kInventoryType = QStringLiteral("01");
 const QString kWarehouse = QStringLiteral("01");
 const QString kCashCustomer = QStringLiteral("1");
-// Nine digits, the length of a company's taxpayer number; not a registered one.
-const QString kSampleRnc = QStringLiteral("999000001");
+// Nine digits, the length of a company's taxpayer number, ending in the check digit
+// the tax authority's rule gives; not a registered one.
+const QString kSampleRnc = QStringLiteral("999000004");
 
 // Inserts rows of one table in one batch, written from the table's definition.
 void InsertRows(Database& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
@@ -324,7 +325,7 @@ void InsertCustomersAndPayments(Database& db)
                 {kCompany, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
                  "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO"},
                 // A company buying on credit: its representative's identity prints on its notes.
-                {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000002", "00000000004",
+                {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000012", "00000000004",
                  "CALLE DE EJEMPLO NO. 4", "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0, "F",
                  "CASADA", "DO"}});
     InsertRow(db, QStringLiteral("paises"), {"pai_codigo", "pai_descripcion", "pai_gentilicio", "pai_estado", "mon_codigo"},

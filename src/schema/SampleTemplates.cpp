@@ -20,7 +20,7 @@ const char kPromissoryNote[] =
     "Factura No. @numerofactura  de fecha @fechafactura \\par\n"
     "Yo, @prefijo @cliente , de nacionalidad @nacionalidad , mayor de edad, @estadocivil , portador(a) de la @cedulacliente , domiciliado(a) en @direccioncliente , tel\\'e9fono @telefonocliente , cliente No. @codigoclt , reconozco deber la suma de @montoenletras  (RD$@monto ), precio de los art\\'edculos siguientes:\\par\n"
     "@articulos \\par\n"
-    "Me obligo a pagarla mediante @descripcioninicial  @descripcioncompletivoinicial y @cuotas  cuotas de @montocuotasenletras  (RD$@montocuotas ) cada una; la primera vence el @diaprimeracuota  de @mesletraprimeracuota  de @a\\'f1oprimeracuota  y la \\'faltima el @diavencefactura  de @mesletravencefactura  de @a\\'f1ovencefactura  (@fechavence ).\\par\n"
+    "Me obligo a pagarla mediante @descripcioninicial  @descripcioncompletivoinicial y @cuotas  cuotas de @montocuotasenletras  (RD$@montocuotas ) cada una; la primera vence el @diaprimeracuota  de @mesletraprimeracuota  de @a\\'f1oprimeracuota  y la \\'faltima el @diaultimacuota  de @mesletraultimacuota  de @a\\'f1oultimacuota  (@venceultimacuota ).\\par\n"
     "Restante financiado: @restanteenletras  (RD$@restante ). Balance pendiente: RD$@balance . Pagado: RD$@montopagado .\\par\n"
     "Hecho y firmado el d\\'eda @diafacturaenletras (@diafactura ) del mes de @mesfactura  del a\\'f1o @a\\'f1ofactura .\\par\n"
     "\\par\n"

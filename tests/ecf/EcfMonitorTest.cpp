@@ -38,9 +38,9 @@ protected:
         s.CurrentUser = "CAJERO";
         dm.AttachMainDatabase(db());
         prompt.watch(db());
-        addLocation("02", "999000001", "FISCAL");
+        addLocation("02", "999000004", "FISCAL");
         addLocation("03", "999000777", "NOFISCAL");
-        addLocation("04", "999000001", "ADM");
+        addLocation("04", "999000004", "ADM");
     }
     void TearDown() override
     {
@@ -177,7 +177,7 @@ TEST_P(EcfMonitorList, EachFilterSelectsItsRows)
         SCOPED_TRACE(c.name);
         EcfMonitorFilter f;
         f.company = "01";
-        f.locationRnc = "999000001";
+        f.locationRnc = "999000004";
         c.set(f);
         EXPECT_EQ(list(f), c.expected);
     }
@@ -188,7 +188,7 @@ TEST_P(EcfMonitorList, ANumberThatIsNotWholeIsRefused)
     for (const char* typed : {"1.5", "4A", "'1' OR 1=1"}) {
         EcfMonitorFilter f;
         f.company = "01";
-        f.locationRnc = "999000001";
+        f.locationRnc = "999000004";
         f.documentNumber = QString::fromLatin1(typed);
         EXPECT_THROW(ListEcfStates(db(), f), UserError) << typed;
     }
@@ -197,7 +197,7 @@ TEST_P(EcfMonitorList, ANumberThatIsNotWholeIsRefused)
 TEST_P(EcfMonitorList, LocationsAreTheECfOnesUnderTheRnc)
 {
     QStringList shown;
-    for (const Row& r : EcfMonitorLocations(dm, "999000001"))
+    for (const Row& r : EcfMonitorLocations(dm, "999000004"))
         shown << r.text("codigo_descripcion");
     EXPECT_EQ(shown, QStringList({"[01] LOCALIDAD DE EJEMPLO", "[02] LOCALIDAD 02"}));
 }

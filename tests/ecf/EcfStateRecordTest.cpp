@@ -45,11 +45,11 @@ protected:
         v.receiptType = "E32";
         v.encf = "E320000000012";
         v.documentDate = QDate(2026, 12, 14);
-        v.issuerRnc = "999000001";
+        v.issuerRnc = "999000004";
         v.customerName = "CLIENTE DE EJEMPLO DOS";
         v.invoiceTotal = M("967.60");
         v.securityCode = "AbC+/1";
-        v.stampUrl = "https://ecf.example/TesteCF/ConsultaTimbre?RncEmisor=999000001";
+        v.stampUrl = "https://ecf.example/TesteCF/ConsultaTimbre?RncEmisor=999000004";
         v.signatureDateTime = "14-12-2026 10:20:30";
         v.issued = true;
         return v;
@@ -97,7 +97,7 @@ TEST_P(EcfStateRecord, EachAttemptLeavesWhatItLearnt)
     EXPECT_EQ(r->text("fac_estado"), "P");
     EXPECT_EQ(r->text("codigo_seguridad"), "AbC+/1");
     EXPECT_EQ(r->text("fecha_firma"), "14-12-2026 10:20:30");
-    EXPECT_EQ(r->text("archivo_xml"), "999000001E320000000012.xml");
+    EXPECT_EQ(r->text("archivo_xml"), "999000004E320000000012.xml");
 
     EcfIssueValues accepted = issued();
     accepted.received = true;

@@ -210,7 +210,7 @@ protected:
         db().insert(BaseTable(QStringLiteral("formas_pago")), r);
     }
 
-    // A type-31 invoice of the sample's company customer "4" (RNC 999000002); the
+    // A type-31 invoice of the sample's company customer "4" (RNC 999000012); the
     // tests change what they are about.
     EcfIssueValues values(int type, const char* tax, const char* net)
     {
@@ -230,9 +230,9 @@ protected:
         v.buyerSector = QStringLiteral("010101");
         v.transparentItbis = QStringLiteral("S");
         v.issuerName = QStringLiteral("EMPRESA DE EJEMPLO, S.R.L.");
-        v.issuerRnc = QStringLiteral("999000001");
+        v.issuerRnc = QStringLiteral("999000004");
         v.issuerAddress = QStringLiteral("CALLE DE EJEMPLO NO. 1");
-        v.buyerTaxId = QStringLiteral("999000002");
+        v.buyerTaxId = QStringLiteral("999000012");
         v.invoiceTax = Money::parse(QString::fromLatin1(tax));
         v.invoiceNet = Money::parse(QString::fromLatin1(net));
         v.invoiceTotal = v.invoiceNet;
@@ -299,7 +299,7 @@ TEST_P(InvoiceEcfFillerTest, TaxCreditInvoiceIsFilledElementByElementAndValid)
 
     auto doc = fill(v);
 
-    const QString fileName = QStringLiteral("999000001E310000000017.xml");
+    const QString fileName = QStringLiteral("999000004E310000000017.xml");
     EXPECT_EQ(filesIn(folder), QStringList{fileName});
     EXPECT_EQ(filesIn(folder250), QStringList());
     EXPECT_EQ(v.ecfFilePath, folder + fileName);
@@ -436,7 +436,7 @@ TEST_P(InvoiceEcfFillerTest, ConsumerInvoiceUnder250000IsAlsoWrittenToTheSummary
         QDir().mkpath(folder250);
         EcfIssueValues v = values(32, "36000.00", c.net);
         auto doc = fill(v);
-        const QString name = QStringLiteral("999000001E320000000017.xml");
+        const QString name = QStringLiteral("999000004E320000000017.xml");
         EXPECT_EQ(IsSummarisedConsumerInvoice(v), c.copied);
         EXPECT_EQ(filesIn(folder), QStringList{name});
         EXPECT_EQ(v.ecfFilePath, folder + name);
@@ -494,14 +494,14 @@ TEST_P(InvoiceEcfFillerTest, TaxIdsLongerThan11CharactersAreCut)
 {
     addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
     EcfIssueValues v = values(31, "45.00", "295.00");
-    v.issuerRnc = QStringLiteral(" 9990000011234 ");
+    v.issuerRnc = QStringLiteral(" 9990000041234 ");
     v.buyerTaxId = QStringLiteral("0010000000199");
     auto doc = fill(v);
-    EXPECT_EQ(v.issuerRnc, QStringLiteral("99900000112"));
+    EXPECT_EQ(v.issuerRnc, QStringLiteral("99900000412"));
     EXPECT_EQ(v.buyerTaxId, QStringLiteral("00100000001"));
-    EXPECT_EQ(doc->text("/ECF/Encabezado/Emisor/RNCEmisor"), QStringLiteral("99900000112"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Emisor/RNCEmisor"), QStringLiteral("99900000412"));
     EXPECT_EQ(doc->text("/ECF/Encabezado/Comprador/RNCComprador"), QStringLiteral("00100000001"));
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("99900000112E310000000017.xml")});
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("99900000412E310000000017.xml")});
 }
 
 // How each line's rate and tax count in the totals and its indicator.
@@ -640,12 +640,12 @@ TEST_P(InvoiceEcfFillerTest, BuyerWithoutIdentification)
         QString customerName;
     };
     for (const Refused& c : {Refused{"no tax id", QString(), QStringLiteral("CLIENTE")},
-                             Refused{"no name", QStringLiteral("999000002"), QStringLiteral("  ")}}) {
+                             Refused{"no name", QStringLiteral("999000012"), QStringLiteral("  ")}}) {
         SCOPED_TRACE(c.name);
         EcfIssueValues v = values(31, "45.00", "295.00");
         v.buyerTaxId = c.taxId;
         v.customerName = c.customerName;
-        v.issuerRnc = QStringLiteral("9990000011234");
+        v.issuerRnc = QStringLiteral("9990000041234");
         try {
             GeneraFacturaXML_Local_E31(ctx(), v);
             ADD_FAILURE() << "a type-31 invoice was written without its buyer";
@@ -654,7 +654,7 @@ TEST_P(InvoiceEcfFillerTest, BuyerWithoutIdentification)
                                                    "y el nombre del comprador."));
         }
         EXPECT_EQ(filesIn(folder), QStringList());
-        EXPECT_EQ(v.issuerRnc, QStringLiteral("9990000011234"));
+        EXPECT_EQ(v.issuerRnc, QStringLiteral("9990000041234"));
     }
 
     EcfIssueValues consumer = values(32, "45.00", "295.00");
@@ -824,12 +824,12 @@ TEST_P(InvoiceEcfFillerTest, FileThatCannotBeWrittenIsAUserError)
     addLines({{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18}});
     EcfIssueValues v = values(31, "45.00", "295.00");
     // A folder where the file should be: it cannot be replaced by the document.
-    QDir().mkpath(folder + QStringLiteral("999000001E310000000017.xml"));
+    QDir().mkpath(folder + QStringLiteral("999000004E310000000017.xml"));
     try {
         GeneraFacturaXML_Local_E31(ctx(), v);
         ADD_FAILURE() << "the fill went on";
     } catch (const UserError& error) {
-        EXPECT_TRUE(error.text().contains(QStringLiteral("999000001E310000000017.xml"))) << error.text().toStdString();
+        EXPECT_TRUE(error.text().contains(QStringLiteral("999000004E310000000017.xml"))) << error.text().toStdString();
     }
 }
 
@@ -874,8 +874,8 @@ TEST_P(InvoiceEcfFillerTest, ConsumerSummaryFromGrossAmounts)
     v.securityCode = QStringLiteral("aB3dE9");
     auto summary = summarise(v);
     EXPECT_EQ(v.ecfFilePath, mainPath);
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("999000001E320000000017.xml")});
-    EXPECT_EQ(ReadFile(folder250 + QStringLiteral("999000001E320000000017.xml")), full->xml());
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("999000004E320000000017.xml")});
+    EXPECT_EQ(ReadFile(folder250 + QStringLiteral("999000004E320000000017.xml")), full->xml());
     EXPECT_EQ(v.totalAmountText, QStringLiteral("1179.00"));
 
     EXPECT_EQ(summary->rootNamespace(QStringLiteral("xsi")), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));

@@ -122,14 +122,14 @@ protected:
         return save(doc, totals);
     }
 
-    // A credit fiscal invoice (E31) of the registered company customer 4 (RNC 999000002).
+    // A credit fiscal invoice (E31) of the registered company customer 4 (RNC 999000012).
     qint64 saveFiscalInvoice()
     {
         db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
                      {"ENCARGADO DE COMPRAS", "01", "4"});
         InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.creditDocument = true;
-        doc.clt_rnc = "999000002";
+        doc.clt_rnc = "999000012";
         doc.cpa_codigo = "30";
         doc.lines = {SampleLine("0004", 3, 395)};
         const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};
@@ -171,14 +171,14 @@ TEST_P(InvoiceEcfIssue, AQueuedFiscalInvoiceIsSignedStampedAndRecorded)
     const qint64 number = saveFiscalInvoice();
     ASSERT_TRUE(issue("FT", number));
     EXPECT_EQ(dgii().requests().size(), 0);
-    const QString file = QDir(folder).filePath("999000001" + v.encf + ".xml");
+    const QString file = QDir(folder).filePath("999000004" + v.encf + ".xml");
     const QByteArray xml = readFile(file);
     ASSERT_FALSE(xml.isEmpty()) << file.toStdString();
     EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF31, false), QStringList());
     EXPECT_EQ(v.securityCode.size(), 6);
     EXPECT_TRUE(v.stampUrl.endsWith("&CodigoSeguridad=" + QString::fromLatin1(QUrl::toPercentEncoding(v.securityCode))))
         << v.stampUrl.toStdString();
-    EXPECT_TRUE(v.stampUrl.contains("RncComprador=999000002&"));
+    EXPECT_TRUE(v.stampUrl.contains("RncComprador=999000012&"));
     const auto r = record("FT", number);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->text("enviar_sn"), "N");
@@ -265,7 +265,7 @@ TEST_P(InvoiceEcfIssue, AConsumerInvoiceUnder250000SendsItsSignedSummary)
 {
     const qint64 number = saveConsumerInvoice();
     ASSERT_TRUE(issue("FC", number));
-    const QString name = "999000001" + v.encf + ".xml";
+    const QString name = "999000004" + v.encf + ".xml";
     const QByteArray full = readFile(QDir(folder250).filePath(name));
     const QByteArray summary = readFile(QDir(folder).filePath(name));
     EXPECT_EQ(model::schemaErrors(full, model::DgiiSchema::ECF32, false), QStringList());
@@ -279,7 +279,7 @@ TEST_P(InvoiceEcfIssue, AConsumerInvoiceUnder250000SendsItsSignedSummary)
     EXPECT_EQ(r->text("enviar_sn"), "S");
     EXPECT_EQ(r->text("trackid"), "");
     EXPECT_EQ(r->text("equipo_enviada"), name);
-    EXPECT_TRUE(v.stampUrl.contains("/ConsultaTimbreFC?RncEmisor=999000001&ENCF=")) << v.stampUrl.toStdString();
+    EXPECT_TRUE(v.stampUrl.contains("/ConsultaTimbreFC?RncEmisor=999000004&ENCF=")) << v.stampUrl.toStdString();
 
     // Sent once: a second issue is refused.
     EXPECT_FALSE(issue("FC", number));
@@ -331,7 +331,7 @@ TEST_P(InvoiceEcfIssue, OnlyProductionUploadsTheSignedFileToTheHostingService)
     ASSERT_EQ(uploads.size(), 1);
     const RecordedPart* file = uploads[0].part("xml");
     ASSERT_TRUE(file);
-    EXPECT_EQ(QString::fromUtf8(file->fileName), "999000001" + v.encf.trimmed() + ".xml");
+    EXPECT_EQ(QString::fromUtf8(file->fileName), "999000004" + v.encf.trimmed() + ".xml");
     EXPECT_TRUE(file->data.contains("<SignatureValue>"));
     EXPECT_EQ(uploads[0].header("authorization"), "Basic " + QByteArray("usuario:secreto").toBase64());
 }

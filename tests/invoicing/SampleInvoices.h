@@ -80,7 +80,7 @@ inline InvoiceDocument SampleFiscalCreditInvoice()
 {
     InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
     doc.creditDocument = true;
-    doc.clt_rnc = "999000002";
+    doc.clt_rnc = "999000012";
     doc.cpa_codigo = "30";
     doc.lines = {SampleLine("0004", 3, 395)};
     return doc;

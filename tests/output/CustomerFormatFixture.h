@@ -10,7 +10,7 @@
 namespace quorbit::test {
 
 inline const QString kLetterStampUrl = QStringLiteral(
-    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000001&ENCF=E310000000007&CodigoSeguridad=Xy7q1A");
+    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000004&ENCF=E310000000007&CodigoSeguridad=Xy7q1A");
 
 // The sample company with two invoices of letter customers: FC 7 of customer 4, whose
 // master row has every item the customer block prints (RNC and cédula, telephone,

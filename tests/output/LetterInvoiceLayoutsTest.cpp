@@ -11,7 +11,7 @@ namespace quorbit::test {
 namespace {
 
 const QString kStampUrl = QStringLiteral(
-    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000001&ENCF=E320000000009&CodigoSeguridad=Ab3%2Bz9");
+    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000004&ENCF=E320000000009&CodigoSeguridad=Ab3%2Bz9");
 
 // The sample company at location 01: a credit invoice FT 9 of customer 2 (with a
 // nickname, a contact, a mobile and a province and sector) with two lines, the

@@ -2,6 +2,7 @@
 
 #include "output/RtfTemplate.h"
 #include "platform/Errors.h"
+#include "schema/SampleTemplates.h"
 #include "session/TextHelpers.h"
 #include "session/SessionRoutinesFixture.h"
 
@@ -78,8 +79,9 @@ protected:
                {"01", "01", "A2", "Azúcar crema"});
         line(2, "A2", "1.5");
         line(1, "A1", "4");
-        receivable("FT", 15, 1, "400.00");
-        receivable("FT", 15, 2, "250.00");
+        receivable("FT", 15, 1, "400.00", "01", QDate(2027, 1, 31));
+        receivable("FT", 15, 2, "250.00", "02", QDate(2027, 3, 1));
+        receivable("FT", 15, 3, "0.00", "INP", QDate(2027, 4, 15));  // not an instalment
         receivable("FT", 16, 1, "999.00");  // another invoice's
         receivable("RC", 15, 1, "999.00");  // another type's
         guarantor("Pedro Gómez", "002-7654321-0");
@@ -99,11 +101,13 @@ protected:
                {"01", "001", "FT", 15, item, "01", article, quantity});
     }
 
-    void receivable(const QString& type, int number, int item, const QString& balance)
+    void receivable(const QString& type, int number, int item, const QString& balance, const QString& code = "01",
+                    const QDate& due = QDate(2027, 1, 31))
     {
         insert("transacciones_cxc",
-               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_balance"},
-               {"01", "001", type, number, item, "C1", balance});
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_balance",
+                "pag_codigo", "cxc_fecha_vence"},
+               {"01", "001", type, number, item, "C1", balance, code, due});
     }
 
     void guarantor(const QString& name, const QVariant& cedula)
@@ -194,6 +198,10 @@ TEST_P(PromissoryNotesTest, FillsEveryPlaceholderOfTheNote)
         {"@diaprimeracuota ", "31"},
         {"@mesletraprimeracuota ", "Enero"},
         {"@añoprimeracuota ", "2027"},
+        {"@venceultimacuota ", "01/03/2027"},
+        {"@diaultimacuota ", "01"},
+        {"@mesletraultimacuota ", "Marzo"},
+        {"@añoultimacuota ", "2027"},
         {"@añovencefactura ", "2027"},
         {"@diavencefactura ", "28"},
         {"@mesletravencefactura ", "Febrero"},
@@ -260,6 +268,22 @@ TEST_P(PromissoryNotesTest, FindsThePlaceholdersHoweverTheTemplateWritesThem)
         writeTemplate("pagare notarial con garante.rtf", c.body);
         EXPECT_EQ(textOf(run(Routine::Full)), c.expected) << c.what;
     }
+}
+
+// The sample company's note: the last instalment falls due after the first, on the date
+// of its receivable, in the words the note's other dates use; a breakdown whose due
+// date is the invoice's own (as a save stores it) does not change that.
+TEST_P(PromissoryNotesTest, TheSampleNoteNamesTheLastInstalmentsDate)
+{
+    db().execute("DELETE FROM fiadores_clientes");
+    db().execute("UPDATE facturas_desglose SET fac_fecha_vence = ?", {QDate(2026, 12, 14)});
+    WriteSampleTemplates(home.filePath("files"));
+
+    const QString text = QString::fromStdString(textOf(run(Routine::Screen))).simplified();
+    EXPECT_TRUE(text.contains("la primera vence el 31 de Enero de 2027 y la última el 01 de Marzo de 2027 (01/03/2027)."))
+        << Utf8(text);
+    EXPECT_FALSE(text.contains("2026 (")) << Utf8(text);
+    EXPECT_FALSE(text.contains("@")) << Utf8(text);
 }
 
 TEST_P(PromissoryNotesTest, KeepsTheTemplatesFormattingAndSetsThePaper)

@@ -10,7 +10,7 @@
 namespace quorbit::test {
 
 inline const QString kStampUrl = QStringLiteral(
-    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000001&RncComprador=&ENCF=E320000000007"
+    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000004&RncComprador=&ENCF=E320000000007"
     "&FechaEmision=15-01-2024&MontoTotal=1180.00&FechaFirma=15-01-2024%2010%3A20%3A30&CodigoSeguridad=Xy7%2Bq1");
 
 // The sample company: a cash invoice FC 7 of customer 2 at location 01 (which issues

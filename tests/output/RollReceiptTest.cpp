@@ -10,6 +10,11 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
 namespace quorbit::test {
 namespace {
 
@@ -239,6 +244,119 @@ TEST_P(RollReceiptTest, ReissueCopyIsTheOlderLayout)
     const ReportDocument standard = receipt.render(ctx(), load());
     EXPECT_EQ(textOf(standard, "lblCliente"), "CLIENTE:");
     EXPECT_EQ(textOf(standard, "lblFAC_MONTO_RECIBIDO"), "Pagado:");
+}
+
+// A printer's own font: every character 1.5 mm wide, 48 to the roll's 72 mm.
+class FixedPitchMeasure : public ReportTextMeasure {
+public:
+    double widthMm(const QString& text, const ReportFont&) const override { return text.size() * 1.5; }
+    double lineHeightMm(const ReportFont&) const override { return 3.5; }
+};
+
+// Where a text item's text is drawn: its widest line, placed in its rectangle by its alignment.
+std::pair<double, double> drawnExtent(const ReportItem& item, const ReportTextMeasure& measure)
+{
+    double width = 0;
+    for (const QString& line : item.text.split('\n'))
+        width = std::max(width, measure.widthMm(line, item.font));
+    const QRectF& r = item.rectMm;
+    switch (item.align) {
+    case ReportAlign::Right:
+        return {r.right() - width, r.right()};
+    case ReportAlign::Center:
+        return {r.center().x() - width / 2, r.center().x() + width / 2};
+    case ReportAlign::Left:
+        break;
+    }
+    return {r.left(), r.left() + width};
+}
+
+// A line's quantity, price and amount, wider than their 15 and 16 mm columns: each
+// prints whole, within the roll's column and clear of its neighbours; a field that
+// cannot stand beside the one before it moves to a row of its own, still ending at its
+// heading's right edge. The rows are counted with the printer's fixed pitch, where
+// "1,456,769.00" is 18 mm wide; the layout's own estimate must keep the same rules.
+TEST_P(RollReceiptTest, WideLineFieldsNeverPrintOverTheirNeighbours)
+{
+    struct Case {
+        const char* quantity;
+        double price;
+        const char* amount;
+        QStringList texts;  // quantity, price, amount as printed
+        int rows;           // rows the three take at a fixed pitch
+    };
+    const Case cases[] = {
+        {"2", 246.91, "493.82", {"2.00", "246.91", "493.82"}, 1},
+        {"5900", 246.91, "1456769.00", {"5,900.00", "246.91", "1,456,769.00"}, 2},
+        {"1", 1234567.89, "1234567.89", {"1.00", "1,234,567.89", "1,234,567.89"}, 3},
+        {"1234567.5", 1, "1234567.50", {"1,234,567.50", "1.00", "1,234,567.50"}, 2},
+        {"1234567890.5", 12345678901.25, "999999999999.99",
+         {"1,234,567,890.50", "12,345,678,901.25", "999,999,999,999.99"}, 3},
+    };
+    const QStringList names = {"Dfa_cantidad", "DFA_PRECIO", "Dfa_neto"};
+    const QList<double> headingRights = {6.35 + 15, 6.35 + 33, 6.35 + 51};
+    for (const bool fixedPitch : {true, false}) {
+        receipt.layout().setTextMeasure(fixedPitch ? std::shared_ptr<ReportTextMeasure>(std::make_shared<FixedPitchMeasure>())
+                                                   : EstimatedTextMeasure());
+        const ReportTextMeasure& measure = receipt.layout().textMeasure();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.amount) + (fixedPitch ? " at a fixed pitch" : " estimated"));
+            RollReceiptInvoice inv = load();
+            inv.lines[0].quantity = Money::parse(c.quantity);
+            inv.lines[0].price = c.price;
+            inv.lines[0].amount = Money::parse(c.amount);
+            const ReportDocument doc = receipt.render(ctx(), inv);
+
+            QList<const ReportItem*> fields;
+            for (const QString& name : names)
+                fields.append(doc.findAll(name).value(0));
+            QList<double> tops;
+            for (int i = 0; i < fields.size(); ++i) {
+                ASSERT_NE(fields[i], nullptr);
+                EXPECT_EQ(QString(fields[i]->text).remove('\n'), c.texts[i]) << "printed whole";
+                const auto [left, right] = drawnExtent(*fields[i], measure);
+                EXPECT_GE(left, 6.35 - 0.001) << names[i].toStdString();
+                EXPECT_LE(right, 6.35 + 51 + 0.001) << names[i].toStdString();
+                // The quantity, first on its row, widens to the right when it must.
+                if (i == 0) {
+                    EXPECT_GE(right, headingRights[i] - 0.001);
+                } else {
+                    EXPECT_NEAR(right, headingRights[i], 0.001) << names[i].toStdString() << " under its heading";
+                }
+                for (int j = 0; j < i; ++j) {
+                    const bool sameRow = fields[j]->rectMm.top() < fields[i]->rectMm.bottom() - 0.001
+                                         && fields[i]->rectMm.top() < fields[j]->rectMm.bottom() - 0.001;
+                    if (sameRow) {
+                        EXPECT_GT(left, drawnExtent(*fields[j], measure).second)
+                            << names[i].toStdString() << " runs into " << names[j].toStdString();
+                    }
+                }
+                if (!tops.contains(fields[i]->rectMm.top()))
+                    tops.append(fields[i]->rectMm.top());
+            }
+            if (fixedPitch) {
+                EXPECT_EQ(tops.size(), c.rows);
+            }
+            // The article's text, and the next line, follow the last row.
+            const ReportItem* article = doc.findAll("codigo_descripcion").value(0);
+            ASSERT_NE(article, nullptr);
+            for (const ReportItem* f : fields)
+                EXPECT_GE(article->rectMm.top(), f->rectMm.bottom() - 0.001);
+            EXPECT_GE(doc.findAll("Dfa_cantidad").value(1)->rectMm.top(), article->rectMm.bottom() - 0.001);
+        }
+    }
+
+    // The re-issue screen's older receipt packs its own formats the same way.
+    RollReceipt reissue(true);
+    reissue.layout().setTextMeasure(std::make_shared<FixedPitchMeasure>());
+    RollReceiptInvoice inv = load();
+    inv.lines[0].amount = Money::parse("1456769.00");
+    const ReportDocument doc = reissue.render(ctx(), inv);
+    const ReportItem* amount = doc.findAll("Dfa_neto").value(0);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text, "1,456,769.00");
+    EXPECT_GT(amount->rectMm.top(), doc.findAll("DFA_PRECIO").value(0)->rectMm.top());
+    EXPECT_GE(doc.findAll("art_descripcion").value(0)->rectMm.top(), amount->rectMm.bottom() - 0.001);
 }
 
 QUORBIT_ON_ALL_ENGINES(RollReceiptTest);

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <utility>
 
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -93,6 +96,52 @@ TEST_P(SampleDatabase, CertificateOpensWithTheStoredPassword)
     X509_free(cert);
     PKCS12_free(p12);
 }
+// A company's RNC: nine digits, the last the check digit of the first eight by the
+// tax authority's modulus-11 rule (weights 7 9 8 6 5 4 3 2; a remainder of 0 gives 2,
+// of 1 gives 1, any other r gives 11 - r).
+bool HasRncCheckDigit(const QString& rnc)
+{
+    static const QRegularExpression nineDigits(QStringLiteral("^[0-9]{9}$"));
+    if (!nineDigits.match(rnc).hasMatch())
+        return false;
+    const int weights[] = {7, 9, 8, 6, 5, 4, 3, 2};
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += rnc[i].digitValue() * weights[i];
+    const int remainder = sum % 11;
+    const int digit = remainder == 0 ? 2 : remainder == 1 ? 1 : 11 - remainder;
+    return rnc[8].digitValue() == digit;
+}
+
+TEST(RncCheckDigit, KnownNumbers)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"401506254", true},   // the tax authority's own
+        {"999000001", false},  // the sample's earlier numbers
+        {"999000002", false},
+        {"40150625", false},
+        {"4015062540", false},
+    };
+    for (const auto& [rnc, valid] : cases)
+        EXPECT_EQ(HasRncCheckDigit(QString::fromLatin1(rnc)), valid) << rnc;
+}
+
+// Every RNC the sample company holds (the company's, its location's, the company
+// customer's) passes the check, so that documents issued from the sample carry
+// numbers the tax authority accepts as well formed.
+TEST_P(SampleDatabase, TheSampleRncsHaveTheirCheckDigit)
+{
+    QStringList rncs;
+    for (const char* sql : {"SELECT cia_rnc AS rnc FROM companias", "SELECT loc_rnc AS rnc FROM localidades",
+                            "SELECT clt_rnc AS rnc FROM clientes"})
+        for (const Row& r : db().rows(QString::fromLatin1(sql)))
+            if (!r.text("rnc").trimmed().isEmpty())
+                rncs << r.text("rnc").trimmed();
+    EXPECT_GE(rncs.size(), 3) << rncs.join(' ').toStdString();
+    for (const QString& rnc : rncs)
+        EXPECT_TRUE(HasRncCheckDigit(rnc)) << rnc.toStdString();
+}
+
 QUORBIT_ON_ALL_ENGINES(SampleDatabase);
 
 }  // namespace

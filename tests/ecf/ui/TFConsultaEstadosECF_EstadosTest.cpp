@@ -78,7 +78,7 @@ protected:
         UseTestEcfSettings(db(), dir.path());
         db().execute("INSERT INTO localidades (cia_codigo, loc_codigo, loc_descripcion, loc_rnc, loc_tipo_impresion, "
                      "par_loc_ecf) VALUES (?, ?, ?, ?, ?, ?)",
-                     {"01", "02", "SUCURSAL", "999000001", "FISCAL", "S"});
+                     {"01", "02", "SUCURSAL", "999000004", "FISCAL", "S"});
         dgii = std::make_unique<TaxAuthorityDouble>();
         ASSERT_TRUE(dgii->listening());
         authority = std::make_unique<TaxAuthorityScope>(*dgii);

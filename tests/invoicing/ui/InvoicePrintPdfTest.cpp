@@ -56,7 +56,7 @@ protected:
     qint64 saveCreditInvoice()
     {
         InvoiceDocument doc =
-            SampleCreditInvoiceOnInstalments("4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "999000002", "E31");
+            SampleCreditInvoiceOnInstalments("4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "999000012", "E31");
         const InvoiceTotals totals = SampleCreditInvoiceTotals();
         Notices notices;
         return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
@@ -78,7 +78,7 @@ TEST_P(InvoicePrintPdf, ASavedCreditInvoicePrintsOnTheLetterLayoutWithItsECfStam
     request.creditType = true;
     request.customerCode = "4";
     request.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
-    request.typedRnc = "999000002";
+    request.typedRnc = "999000012";
     request.sellerCode = "01";
     request.sellerName = "VENDEDOR DE EJEMPLO";
     request.currency = "DOP";

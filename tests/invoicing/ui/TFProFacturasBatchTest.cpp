@@ -83,7 +83,7 @@ protected:
     {
         InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.creditDocument = true;
-        doc.clt_rnc = "999000002";
+        doc.clt_rnc = "999000012";
         doc.cpa_codigo = "30";
         doc.lines = {SampleLine("0004", 3, 395)};
         const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};

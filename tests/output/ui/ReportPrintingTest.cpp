@@ -19,7 +19,7 @@ namespace quorbit::test {
 namespace {
 
 const QString kStampUrl = QStringLiteral(
-    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000001&RncComprador=&ENCF=E320000000007"
+    "https://ecf.dgii.gov.do/testecf/ConsultaTimbre?RncEmisor=999000004&RncComprador=&ENCF=E320000000007"
     "&FechaEmision=15-01-2024&MontoTotal=1180.00&FechaFirma=15-01-2024%2010%3A20%3A30&CodigoSeguridad=Xy7%2Bq1");
 
 // A small roll layout: a heading, one row per line and the stamp's QR code.
