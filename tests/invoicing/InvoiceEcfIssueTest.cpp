@@ -309,7 +309,7 @@ TEST_P(InvoiceEcfIssue, AConsumerInvoiceOf250000WithoutTheBuyersIdIsNotIssued)
     db().execute("UPDATE facturas_clientes_contado SET clt_cedula = ? WHERE cia_codigo = ? AND fac_codigo = ?",
                  {"00100000001", "01", number});
     ASSERT_TRUE(issue("FC", number));
-    const QByteArray xml = readFile(QDir(folder).filePath("999000001" + v.encf + ".xml"));
+    const QByteArray xml = readFile(QDir(folder).filePath("999000004" + v.encf + ".xml"));
     EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF32, false), QStringList());
     EXPECT_TRUE(xml.contains("<RNCComprador>00100000001</RNCComprador>"));
 }
@@ -426,7 +426,7 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
         InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.settings.companyTaxRate = c.rate;
         doc.settings.locationIssuesNcf = true;
-        doc.clt_rnc = "999000002";
+        doc.clt_rnc = "999000012";
         for (const SaleLine& l : c.lines) {
             InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
             line.discountPercent = l.discountPercent;
@@ -436,7 +436,7 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
         }
         const qint64 number = save(doc, EntryTotals(doc));
         ASSERT_TRUE(issue("FT", number));
-        const QByteArray xml = readFile(QDir(folder).filePath("999000001" + v.encf + ".xml"));
+        const QByteArray xml = readFile(QDir(folder).filePath("999000004" + v.encf + ".xml"));
         ASSERT_FALSE(xml.isEmpty());
         EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF31, false), QStringList());
 
