@@ -453,24 +453,18 @@ void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfI
     // The summary carries no buyer data; its schema still requires the element.
     header->Get_Comprador();
 
-    // Totals from the gross line amounts (before discounts), summed exactly; the tax
-    // and the total come from the invoice header.
+    // Totals as the full e-CF writes them: the bases are the line amounts after
+    // discounts (a taxed line's subtotal; an untaxed line's subtotal is exempt), so
+    // that the bases, the exempt amount and the tax add up to the invoice's total,
+    // which comes with its tax from the invoice header.
     LineTotals totals;
     for (const InvoiceLine& line : lines) {
         Money base;
         if (line.tax > Money())
-            base = line.gross;
+            base = line.subtotal.roundTo2Decimals();
         else if (v.ecfType != 46)
-            totals.exempt += line.gross;
-        if (line.rate == 18) {
-            totals.tax18 += line.tax;
-            totals.base18 += base;
-            totals.totalBase += base;
-        } else if (line.rate == 16) {
-            totals.tax16 += line.tax;
-            totals.base16 += base;
-            totals.totalBase += base;
-        }
+            totals.exempt = (totals.exempt + line.subtotal).roundTo2Decimals();
+        totals.add(line.rate, base, line.tax.roundTo2Decimals());
     }
     auto sums = header->Get_Totales();
     const bool has18 = WrittenAboveZero(totals.tax18);

@@ -850,10 +850,10 @@ TEST_P(InvoiceEcfFillerTest, MissingCustomerIsToldUnlessSilent)
     EXPECT_EQ(prompt.shown, QStringList());
 }
 
-// The summary of a consumer invoice: bases from the gross line amounts, the header's
-// tax and total, no due date, no buyer data, the full e-CF's security code; written
+// The summary of a consumer invoice: bases from the line amounts after discounts (as
+// the full e-CF's), the header's tax and total, no due date, no buyer data, the full e-CF's security code; written
 // over the main file.
-TEST_P(InvoiceEcfFillerTest, ConsumerSummaryFromGrossAmounts)
+TEST_P(InvoiceEcfFillerTest, ConsumerSummaryFromAmountsAfterDiscounts)
 {
     addLines({{1, "0001", "2", 500, "1000.00", "900.00", "162.00", "1062.00", 18},
               {2, "0002", "1", 130, "130.00", "117.00", "0.00", "117.00", 0}});
@@ -892,7 +892,7 @@ TEST_P(InvoiceEcfFillerTest, ConsumerSummaryFromGrossAmounts)
               (QStringList{"MontoGravadoTotal", "MontoGravadoI1", "MontoExento", "TotalITBIS", "TotalITBIS1",
                            "MontoTotal"}));
     EXPECT_EQ(summary->texts("/RFCE/Encabezado/Totales/*"),
-              (QStringList{"1000.00", "1000.00", "130.00", "162.00", "162.00", "1179.00"}));
+              (QStringList{"900.00", "900.00", "117.00", "162.00", "162.00", "1179.00"}));
     EXPECT_EQ(summary->text("/RFCE/Encabezado/CodigoSeguridadeCF"), QStringLiteral("aB3dE9"));
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -467,6 +468,111 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
         for (const auto& [indicator, total] : totalOfIndicator)
             EXPECT_EQ(sums.value(indicator).toPlainText(2), M(qPrintable(ecf.header.value(total, "0"))).toPlainText(2))
                 << total.toStdString() << " " << ecf.header.value(total).toStdString();
+    }
+}
+
+// The totals of a summary as "tag=amount", in document order.
+QStringList SummaryTotals(const QByteArray& xml)
+{
+    const QString text = QString::fromUtf8(xml);
+    const qsizetype begin = text.indexOf("<Totales>");
+    const qsizetype end = text.indexOf("</Totales>");
+    QStringList totals;
+    if (begin < 0 || end < begin)
+        return totals;
+    static const QRegularExpression element("<(\\w+)>([^<]*)</\\1>");
+    auto it = element.globalMatch(text.mid(begin, end - begin));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        totals << m.captured(1) + "=" + m.captured(2);
+    }
+    return totals;
+}
+
+// The amount of a total, zero when it is not written.
+Money SummaryAmount(const QStringList& totals, const QString& tag)
+{
+    for (const QString& t : totals)
+        if (t.startsWith(tag + "="))
+            return M(t.mid(tag.size() + 1).toLatin1().constData());
+    return Money();
+}
+
+// A line of a consumer invoice as the grid enters it.
+struct SummaryLine {
+    const char* article;
+    double quantity;
+    double price;
+    double discountPercent;
+    bool taxable;
+};
+
+struct SummaryCase {
+    const char* name;
+    double taxRate;
+    QList<SummaryLine> lines;
+    QStringList totals;  // the summary's totals, "tag=amount"
+};
+
+// Consumer invoices saved as the invoice screen saves them (line amounts and totals
+// by the grid's rules): the summary's bases are the amounts after discounts, so its
+// bases, exempt amount and tax add up to its total, each tax is its rate on its base,
+// the total is the full e-CF's, and the file validates against its schema.
+TEST_P(InvoiceEcfIssue, AConsumerSummaryAddsUpAfterDiscounts)
+{
+    const QList<SummaryCase> cases = {
+        {"no discount", 18, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 0, true}},
+         {"MontoGravadoTotal=820.00", "MontoGravadoI1=820.00", "TotalITBIS=147.60", "TotalITBIS1=147.60",
+          "MontoTotal=967.60"}},
+        {"10 % off a line", 18, {{"0001", 2, 250, 10, true}, {"0002", 1, 320, 0, true}},
+         {"MontoGravadoTotal=770.00", "MontoGravadoI1=770.00", "TotalITBIS=138.60", "TotalITBIS1=138.60",
+          "MontoTotal=908.60"}},
+        {"12.5 % off a line of odd cents", 18, {{"0003", 3, 33.33, 12.5, true}, {"0001", 1, 250, 0, true}},
+         {"MontoGravadoTotal=337.49", "MontoGravadoI1=337.49", "TotalITBIS=60.75", "TotalITBIS1=60.75",
+          "MontoTotal=398.24"}},
+        {"100 % off a line", 18, {{"0001", 1, 300, 100, true}, {"0002", 1, 50, 0, true}},
+         {"MontoGravadoTotal=50.00", "MontoGravadoI1=50.00", "TotalITBIS=9.00", "TotalITBIS1=9.00",
+          "MontoTotal=59.00"}},
+        {"18 % with exempt lines", 18, {{"0001", 2, 250, 0, true}, {"0005", 4, 95, 10, false}},
+         {"MontoGravadoTotal=500.00", "MontoGravadoI1=500.00", "MontoExento=342.00", "TotalITBIS=90.00",
+          "TotalITBIS1=90.00", "MontoTotal=932.00"}},
+        {"16 % lines", 16, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 5, true}},
+         {"MontoGravadoTotal=804.00", "MontoGravadoI2=804.00", "TotalITBIS=128.64", "TotalITBIS2=128.64",
+          "MontoTotal=932.64"}},
+    };
+    sendOnline = "N";
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+        doc.settings.companyTaxRate = c.taxRate;
+        doc.settings.locationIssuesNcf = true;
+        for (const SummaryLine& l : c.lines) {
+            InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
+            line.discountPercent = l.discountPercent;
+            line.taxable = l.taxable;
+            ComputeLineAmounts(doc, line);
+            doc.lines << line;
+        }
+        const qint64 number = save(doc, EntryTotals(doc));
+        ASSERT_TRUE(issue("FC", number));
+
+        const QString name = "999000004" + v.encf + ".xml";
+        const QByteArray summary = readFile(QDir(folder).filePath(name));
+        const QByteArray full = readFile(QDir(folder250).filePath(name));
+        EXPECT_EQ(model::schemaErrors(summary, model::DgiiSchema::RFCE, false), QStringList());
+        const QStringList totals = SummaryTotals(summary);
+        EXPECT_EQ(totals, c.totals);
+
+        const auto amount = [&](const char* tag) { return SummaryAmount(totals, tag); };
+        EXPECT_EQ(amount("MontoTotal"), amount("MontoGravadoTotal") + amount("MontoExento") + amount("TotalITBIS"));
+        EXPECT_EQ(amount("MontoGravadoTotal"), amount("MontoGravadoI1") + amount("MontoGravadoI2"));
+        EXPECT_EQ(amount("TotalITBIS"), amount("TotalITBIS1") + amount("TotalITBIS2"));
+        const Money cent = M("0.01");
+        EXPECT_LE((amount("TotalITBIS1") - amount("MontoGravadoI1").times(0.18, Rounding::RoundTo2Decimals())).abs(),
+                  cent);
+        EXPECT_LE((amount("TotalITBIS2") - amount("MontoGravadoI2").times(0.16, Rounding::RoundTo2Decimals())).abs(),
+                  cent);
+        EXPECT_TRUE(full.contains("<MontoTotal>" + totals.last().section('=', 1).toUtf8() + "</MontoTotal>"));
     }
 }
 
