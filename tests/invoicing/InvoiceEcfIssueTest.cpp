@@ -371,6 +371,27 @@ TEST_P(InvoiceEcfIssue, PrintingARejectedInvoiceShowsTheRejectionAndPrintsNothin
     EXPECT_EQ(runs, QStringList());
 }
 
+// A line of a saved test invoice, as the grid enters it.
+struct SaleLine {
+    const char* article;
+    double quantity;
+    double price;
+    double discountPercent;
+    bool taxable;
+};
+
+// Adds the lines to the invoice with the grid's own amounts.
+void AddSaleLines(InvoiceDocument& doc, const QList<SaleLine>& lines)
+{
+    for (const SaleLine& l : lines) {
+        InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
+        line.discountPercent = l.discountPercent;
+        line.taxable = l.taxable;
+        ComputeLineAmounts(doc, line);
+        doc.lines << line;
+    }
+}
+
 // With amount indicator 0 (the company's prices without ITBIS) each item is written
 // without ITBIS and with its discount apart, its amount is its price times its
 // quantity less the discount, and for each billing indicator the items' amounts add up
@@ -381,13 +402,6 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
 {
     sendOnline = "N";
     db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?", {"N", "01"});
-    struct SaleLine {
-        const char* article;
-        double quantity;
-        double price;
-        double discountPercent;
-        bool taxable;
-    };
     struct Case {
         const char* name;
         double rate;
@@ -428,13 +442,7 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
         doc.settings.companyTaxRate = c.rate;
         doc.settings.locationIssuesNcf = true;
         doc.clt_rnc = "999000012";
-        for (const SaleLine& l : c.lines) {
-            InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
-            line.discountPercent = l.discountPercent;
-            line.taxable = l.taxable;
-            ComputeLineAmounts(doc, line);
-            doc.lines << line;
-        }
+        AddSaleLines(doc, c.lines);
         const qint64 number = save(doc, EntryTotals(doc));
         ASSERT_TRUE(issue("FT", number));
         const QByteArray xml = readFile(QDir(folder).filePath("999000004" + v.encf + ".xml"));
@@ -499,18 +507,11 @@ Money SummaryAmount(const QStringList& totals, const QString& tag)
 }
 
 // A line of a consumer invoice as the grid enters it.
-struct SummaryLine {
-    const char* article;
-    double quantity;
-    double price;
-    double discountPercent;
-    bool taxable;
-};
 
 struct SummaryCase {
     const char* name;
     double taxRate;
-    QList<SummaryLine> lines;
+    QList<SaleLine> lines;
     QStringList totals;  // the summary's totals, "tag=amount"
 };
 
@@ -546,13 +547,7 @@ TEST_P(InvoiceEcfIssue, AConsumerSummaryAddsUpAfterDiscounts)
         InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
         doc.settings.companyTaxRate = c.taxRate;
         doc.settings.locationIssuesNcf = true;
-        for (const SummaryLine& l : c.lines) {
-            InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
-            line.discountPercent = l.discountPercent;
-            line.taxable = l.taxable;
-            ComputeLineAmounts(doc, line);
-            doc.lines << line;
-        }
+        AddSaleLines(doc, c.lines);
         const qint64 number = save(doc, EntryTotals(doc));
         ASSERT_TRUE(issue("FC", number));
 
