@@ -107,7 +107,7 @@ QString NcfSequenceOf(const QString& ncf)
     return ncf.trimmed().isEmpty() ? QString() : ncf.mid(3, 10);
 }
 
-std::optional<SavedInvoice> ReadSavedInvoice(SessionContext ctx, const QString& type, qint64 number)
+std::optional<StoredInvoice> ReadSavedInvoice(SessionContext ctx, const QString& type, qint64 number)
 {
     const Session& s = ctx.session;
     const QVariantList key{s.CurrentCompany, s.CurrentLocation, type, number};
@@ -115,7 +115,7 @@ std::optional<SavedInvoice> ReadSavedInvoice(SessionContext ctx, const QString& 
     if (!h)
         return std::nullopt;
 
-    SavedInvoice saved;
+    StoredInvoice saved;
     saved.key = {type, number};
     saved.state = h->text(QStringLiteral("fac_estado")).trimmed();
     saved.fac_fecha = h->date(QStringLiteral("fac_fecha"));
@@ -170,7 +170,7 @@ std::optional<SavedInvoice> ReadSavedInvoice(SessionContext ctx, const QString& 
 }
 
 CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
-                                      const SavedInvoice& saved, const CustomerScreenState& screen)
+                                      const StoredInvoice& saved, const CustomerScreenState& screen)
 {
     // The document holds the saved invoice's key before the exits run: they accept a
     // closed cash box and switch no document type for a saved invoice.

@@ -18,7 +18,7 @@ namespace quorbit {
 
 // A saved invoice as it is stored: the header values, its lines in item order, its
 // financing breakdown and the advances applied to it.
-struct SavedInvoice {
+struct StoredInvoice {
     InvoiceKey key;
     QString state;                    // fac_estado: 'P' pending, 'A' posted, 'R' rejected
     QDate fac_fecha;
@@ -51,7 +51,7 @@ struct SavedInvoice {
 // number; nothing when there is none. Each line is as the grid shows it: stock
 // control only when the document type affects stock, and the back-order mark when
 // back-orders are allowed and the line's quantity exceeds the stock of its warehouse.
-std::optional<SavedInvoice> ReadSavedInvoice(SessionContext ctx, const QString& type, qint64 number);
+std::optional<StoredInvoice> ReadSavedInvoice(SessionContext ctx, const QString& type, qint64 number);
 
 // The e-NCF's or NCF's sequence digits as the header shows them: characters 4 to 13
 // ("E320000000012" gives "0000000012"); empty for a blank one.
@@ -66,7 +66,7 @@ QString NcfSequenceOf(const QString& ncf);
 // happened; the document then keeps no loaded key. What the customer exit asks of the screen is
 // returned.
 CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
-                                      const SavedInvoice& saved, const CustomerScreenState& screen);
+                                      const StoredInvoice& saved, const CustomerScreenState& screen);
 
 // An empty number box: a new invoice. The NCF sequence and the reference boxes are
 // emptied, the date becomes the server's, the advances, the down payment and the
@@ -82,7 +82,7 @@ enum class InvoiceNumberResult {
 
 struct InvoiceNumberOutcome {
     InvoiceNumberResult result = InvoiceNumberResult::NewInvoice;
-    std::optional<SavedInvoice> invoice;  // when loaded: its stored totals and state
+    std::optional<StoredInvoice> invoice;  // when loaded: its stored totals and state
     CustomerExitOutcome customer;         // what the customer exit asked, when loaded
 };
 

@@ -7,7 +7,6 @@ PaymentTerms PaymentTermsOf(const InvoiceDocument& doc)
     PaymentTerms terms;
     terms.currency = doc.mon_codigo;
     terms.rate = doc.exchangeRate;
-    terms.rateOperator = doc.rateOperator;
     terms.date = doc.fac_fecha;
     terms.sale = doc.loadedKey.isEmpty() ? InvoiceKey{doc.tdo_codigo.trimmed(), doc.fac_codigo} : doc.loadedKey;
     terms.documentType = doc.tdo_codigo;

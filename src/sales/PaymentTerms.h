@@ -12,7 +12,6 @@ namespace quorbit {
 struct PaymentTerms {
     QString currency;        // the sale's currency; empty: the company's
     double rate = 1;         // company-currency units per sale-currency unit
-    QString rateOperator;    // "*" direct conversion pair, "/" inverse pair
     QDate date;              // the sale's date: the day of the currency rates
     InvoiceKey sale;         // the sale on screen: the loaded one, else the type and number typed
     QString documentType;    // the document type on screen

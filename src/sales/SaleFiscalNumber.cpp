@@ -7,14 +7,6 @@
 
 namespace quorbit {
 
-namespace {
-
-const QString kExhausted = QStringLiteral("STOP!!! Secuencia de NCF AGOTADA.");
-const QString kNearEnd =
-    QStringLiteral("Advertencia de NCF!!! Comuníquese al DPTO de contabilidad para resolver esta situación.");
-
-}  // namespace
-
 QString AssignSaleFiscalNumber(SessionContext ctx, const SaleKey& sale, const SaleFiscalNumbering& numbering,
                                Notices& notices)
 {
@@ -39,9 +31,9 @@ QString AssignSaleFiscalNumber(SessionContext ctx, const SaleKey& sale, const Sa
         const qint64 candidate = row ? row->text("ncf_secuencia").trimmed().toLongLong() : 1;
         const qint64 last = row ? row->text("ncf_secuencia_final").trimmed().toLongLong() : 0;
         if (last - candidate < 0)
-            throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
+            throw Refusal(ExhaustedSequenceText()).withKind(RefusalKind::ExhaustedSequence);
         if (last - candidate <= 10 && !warned) {
-            notices.add(kNearEnd);
+            notices.add(NearEndOfSequenceText());
             warned = true;
         }
         const QString number = FiscalReceiptNumber(type, candidate);

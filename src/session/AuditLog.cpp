@@ -74,6 +74,14 @@ void writeLocalRow(Database& db, const Session& s, const QString& proceso, const
         own->commit();
 }
 
+// The before and after images and the edit mode belong to one audit row.
+void clearAuditImages(Session& s)
+{
+    s.AuditBefore.clear();
+    s.AuditAfter.clear();
+    s.DocumentEditMode.clear();
+}
+
 void copyToHelpdesk(SessionContext ctx, const QString& proceso, const QString& tdoCodigo, int number,
                     const QString& comentario)
 {
@@ -141,9 +149,7 @@ void LogProcess(SessionContext ctx, const QString& proceso, const QString& tdoCo
             qWarning("support-desk copy of audit row %s not written: %s", qPrintable(proceso), qPrintable(e.text()));
         }
     }
-    s.AuditBefore.clear();
-    s.AuditAfter.clear();
-    s.DocumentEditMode.clear();
+    clearAuditImages(s);
 }
 
 void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodigo, const QString& numero,
@@ -153,10 +159,7 @@ void LogProcess(Tfdatamodulo& dm, const QString& proceso, const QString& tdoCodi
         LogProcess(dm.context(), proceso, tdoCodigo, numero, comentario, notify);
         return;
     }
-    Session& s = dm.session();
-    s.AuditBefore.clear();
-    s.AuditAfter.clear();
-    s.DocumentEditMode.clear();
+    clearAuditImages(dm.session());
 }
 
 QString ServerDate(SessionContext ctx)

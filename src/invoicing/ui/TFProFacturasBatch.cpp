@@ -194,7 +194,7 @@ bool TFProFacturasBatch::loadInvoice(const QString& type, int number)
     Session& s = m_dm.session();
     m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
     editTdo_codigoExit();
-    const std::optional<SavedInvoice> saved = ReadSavedInvoice(m_dm.context(), type, number);
+    const std::optional<StoredInvoice> saved = ReadSavedInvoice(m_dm.context(), type, number);
     // A missing or rejected invoice closes the screen without a word.
     if (!saved || saved->state == QLatin1String("R")) {
         closeScreen();

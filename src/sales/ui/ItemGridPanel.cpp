@@ -20,8 +20,8 @@ namespace quorbit {
 
 namespace {
 
-// "###,###,##0.00"
-QString Amount(double value)
+// A unit price, unit cost or stock as the value labels show it: "###,###,##0.00".
+QString FigureText(double value)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
 }
@@ -346,11 +346,11 @@ void ItemGridPanel::articleLeave(int row)
     const InvoiceSettings& settings = m_doc.settings;
     const InvoiceLine& line = m_doc.lines.at(row);
     if (settings.showOtherPrice)
-        m_otherPriceLabel->setText(Amount(article->number("art_otro_precio")));
+        m_otherPriceLabel->setText(FigureText(article->number("art_otro_precio")));
     if (settings.showCost)
-        m_costLabel->setText(Amount(line.unitCost));
+        m_costLabel->setText(FigureText(line.unitCost));
     if (settings.showStock)
-        m_stockLabel->setText(Amount(line.stock));
+        m_stockLabel->setText(FigureText(line.stock));
     const std::pair<QLabel*, bool> shown[] = {
         {m_otherPriceLabel, settings.showOtherPrice}, {m_costLabel, settings.showCost}, {m_stockLabel, settings.showStock}};
     for (const auto& [value, visible] : shown) {
