@@ -1,3 +1,4 @@
+#include "invoicing/InvoiceEcfIssueFixture.h"
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
 #include "ecf/HttpRequests.h"
@@ -28,140 +29,8 @@ namespace model = quorbit::ecf_model::test;
 
 namespace {
 
-Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A written e-CF: each item's element texts by tag, and the texts of the header's
-// identification and totals by tag.
-struct WrittenEcf {
-    QList<QMap<QString, QString>> items;
-    QMap<QString, QString> header;
-};
-
-WrittenEcf ReadWrittenEcf(const QByteArray& xml)
-{
-    WrittenEcf ecf;
-    QXmlStreamReader reader(xml);
-    QStringList path;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (reader.name() == QLatin1String("Item") && !path.isEmpty() && path.last() == "DetallesItems")
-                ecf.items.append(QMap<QString, QString>());
-            path << reader.name().toString();
-        } else if (reader.isEndElement()) {
-            path.removeLast();
-        } else if (reader.isCharacters() && !reader.isWhitespace() && path.size() >= 2) {
-            const QString& parent = path.at(path.size() - 2);
-            if (parent == "Item" && !ecf.items.isEmpty())
-                ecf.items.last()[path.last()] = reader.text().toString();
-            else if (parent == "IdDoc" || parent == "Totales")
-                ecf.header[path.last()] = reader.text().toString();
-        }
-    }
-    return ecf;
-}
-
-// The sample company at an e-CF location with a throwaway certificate, its folders in
-// a temporary directory, and the tax authority played by a loopback double. Invoices
-// are saved as the invoice screen saves them, then issued.
-class InvoiceEcfIssue : public DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "CAJERO";
-        s.LocationIssuesNcf = true;
-        dm.AttachMainDatabase(db());
-        prompt.watch(db());
-        folder = dir.filePath("ecf");
-        folder250 = dir.filePath("ecf250");
-        QDir().mkpath(folder);
-        QDir().mkpath(folder250);
-        certificate = MakeTestPkcs12(dir.path());
-        db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
-                     "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
-                     "AND loc_codigo = ?",
-                     {"S", "TesteCF", certificate.path, certificate.password, folder, folder250, "01", "01"});
-        restartDouble();
-    }
-
-    // A tax authority with its default answers, which the client trusts.
-    void restartDouble()
-    {
-        authority.reset();
-        double_.reset();
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-    }
-    TaxAuthorityDouble& dgii() { return *double_; }
-
-    void TearDown() override
-    {
-        authority.reset();
-        EXPECT_EQ(prompt.shownInTransaction, QStringList());
-        prompt.unwatch(db());
-        DatabaseTest::TearDown();
-    }
-
-    // A cash consumer invoice (E32) of a walk-in buyer: 2 x 0001 at 250, 1 x 0002 at 320.
-    qint64 saveConsumerInvoice()
-    {
-        InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
-        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
-        const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
-        return save(doc, totals);
-    }
-
-    // A credit fiscal invoice (E31) of the registered company customer 4 (RNC 999000012).
-    qint64 saveFiscalInvoice()
-    {
-        db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
-                     {"ENCARGADO DE COMPRAS", "01", "4"});
-        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
-        doc.creditDocument = true;
-        doc.clt_rnc = "999000012";
-        doc.cpa_codigo = "30";
-        doc.lines = {SampleLine("0004", 3, 395)};
-        const InvoiceTotals totals{M("1185"), M("0"), M("1185"), M("213.30"), M("1398.30"), M("870")};
-        return save(doc, totals);
-    }
-
-    qint64 save(InvoiceDocument& doc, const InvoiceTotals& totals)
-    {
-        Notices notices;
-        return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
-    }
-
-    bool issue(const QString& type, qint64 number)
-    {
-        prompt.clear();
-        v = EcfIssueValues{};
-        return GenerareNCF(dm, "S", sendOnline, type, QString::number(number), v);
-    }
-
-    std::optional<Row> record(const QString& type, qint64 number) { return OpenEcfEstado(dm, type, number); }
-
-    Session s;
-    Tfdatamodulo dm{s, prompt};
-    QTemporaryDir dir;
-    QString folder, folder250;
-    TestPkcs12 certificate;
-    std::unique_ptr<TaxAuthorityDouble> double_;
-    std::unique_ptr<TaxAuthorityScope> authority;
-    QString sendOnline = "S";
-    EcfIssueValues v;
-};
+// The fixture of the issue tests of this file.
+class InvoiceEcfIssue : public InvoiceEcfIssueFixture {};
 
 // Queued (the company does not send at once): the signed e-CF validates against its
 // schema, its stamp URL carries the security code, the record is written unsent and
@@ -371,26 +240,6 @@ TEST_P(InvoiceEcfIssue, PrintingARejectedInvoiceShowsTheRejectionAndPrintsNothin
     EXPECT_EQ(runs, QStringList());
 }
 
-// A line of a saved test invoice, as the grid enters it.
-struct SaleLine {
-    const char* article;
-    double quantity;
-    double price;
-    double discountPercent;
-    bool taxable;
-};
-
-// Adds the lines to the invoice with the grid's own amounts.
-void AddSaleLines(InvoiceDocument& doc, const QList<SaleLine>& lines)
-{
-    for (const SaleLine& l : lines) {
-        InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
-        line.discountPercent = l.discountPercent;
-        line.taxable = l.taxable;
-        ComputeLineAmounts(doc, line);
-        doc.lines << line;
-    }
-}
 
 // With amount indicator 0 (the company's prices without ITBIS) each item is written
 // without ITBIS and with its discount apart, its amount is its price times its
@@ -479,32 +328,6 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
     }
 }
 
-// The totals of a summary as "tag=amount", in document order.
-QStringList SummaryTotals(const QByteArray& xml)
-{
-    const QString text = QString::fromUtf8(xml);
-    const qsizetype begin = text.indexOf("<Totales>");
-    const qsizetype end = text.indexOf("</Totales>");
-    QStringList totals;
-    if (begin < 0 || end < begin)
-        return totals;
-    static const QRegularExpression element("<(\\w+)>([^<]*)</\\1>");
-    auto it = element.globalMatch(text.mid(begin, end - begin));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        totals << m.captured(1) + "=" + m.captured(2);
-    }
-    return totals;
-}
-
-// The amount of a total, zero when it is not written.
-Money SummaryAmount(const QStringList& totals, const QString& tag)
-{
-    for (const QString& t : totals)
-        if (t.startsWith(tag + "="))
-            return M(t.mid(tag.size() + 1).toLatin1().constData());
-    return Money();
-}
 
 // A line of a consumer invoice as the grid enters it.
 
