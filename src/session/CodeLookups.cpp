@@ -270,9 +270,8 @@ QString DefaultPrinterOfDocumentType(SessionContext ctx, const QString& location
     return row ? row->value("impresora_pordefecto").toString() : QString();
 }
 
-ExchangeRate GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date)
+ExchangeRate FindExchangeRate(Database& db, const QString& currency, const QString& baseCurrency, QDate date)
 {
-    Database& db = ctx.db;
     // The server's date, as every workstation sees it, not the workstation's clock.
     if (!date.isValid())
         date = db.serverDate();
@@ -284,8 +283,15 @@ ExchangeRate GetExchangeRate(SessionContext ctx, const QString& currency, const 
         return {direct->number("mon_tasa"), QStringLiteral("*")};
     if (const auto inverse = db.row(sql, {baseCurrency, currency, date}))
         return {inverse->number("mon_tasa"), QStringLiteral("/")};
-    ctx.prompt.info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
     return {};
+}
+
+ExchangeRate GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date)
+{
+    const ExchangeRate rate = FindExchangeRate(ctx.db, currency, baseCurrency, date);
+    if (!rate.found())
+        ctx.prompt.info(QStringLiteral("Conversion de Moneda no encontrada. Por favor verifique."));
+    return rate;
 }
 
 }  // namespace quorbit

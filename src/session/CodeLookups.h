@@ -90,4 +90,7 @@ struct ExchangeRate {
 // according to the operator.
 ExchangeRate GetExchangeRate(SessionContext ctx, const QString& currency, const QString& baseCurrency, QDate date);
 
+// The same lookup without a message: none found gives an empty rate.
+ExchangeRate FindExchangeRate(Database& db, const QString& currency, const QString& baseCurrency, QDate date);
+
 }  // namespace quorbit

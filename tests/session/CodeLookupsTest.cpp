@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "session/CodeLookups.h"
+#include "session/CurrencyConversion.h"
 #include "SessionRoutinesFixture.h"
 
 
@@ -120,6 +121,40 @@ TEST_P(CodeLookups, ExchangeRateOfTheLatestDay)
         EXPECT_EQ(rate.rateOperator, c.op);
         EXPECT_EQ(prompt.shown.size(), *c.op ? 0 : 1);
     }
+}
+
+// A saved document's amounts in the company's currency: its rate multiplies when the
+// pair is stored as asked, divides when only the inverse pair is; the company's own
+// currency and a blank one convert at 1, and nothing is shown.
+TEST_P(CodeLookups, SavedDocumentAmountsInTheCompanysCurrency)
+{
+    const QStringList cols{"mon_codigo", "mon_codigo_base", "fecha", "mon_tasa"};
+    insert("monedas_conversion", cols, {"USD", "DOP", QDate(2026, 3, 1), 60.0});
+    insert("monedas_conversion", cols, {"DOP", "EUR", QDate(2026, 3, 1), 65.0});
+    const auto M = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
+    struct Case {
+        const char* currency;
+        double rate;
+        const char* amount;
+        const char* pesos;
+        double unitPesos;  // of a unit price of 1.5
+    };
+    const Case cases[] = {
+        {"USD", 60.0, "20.13", "1207.80", 90.0},   // direct pair: times the rate
+        {"USD", 60.5, "0.01", "0.61", 90.75},      // the typed rate, rounded to the cent
+        {"EUR", 65.0, "100.00", "1.54", 1.5 / 65},  // only the inverse pair: divided
+        {"DOP", 1.0, "20.13", "20.13", 1.5},
+        {"", 58.0, "20.13", "20.13", 1.5},          // blank: the company's currency
+        {"GBP", 70.0, "2.00", "140.00", 105.0},     // no pair stored: direct
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        const DocumentRate rate = SavedDocumentRate(db(), c.currency, "DOP", c.rate, QDate(2026, 3, 10));
+        EXPECT_EQ(InCompanyCurrency(M(c.amount), rate), M(c.pesos));
+        EXPECT_DOUBLE_EQ(InCompanyCurrency(1.5, rate), c.unitPesos);
+    }
+    EXPECT_EQ(InCompanyCurrency(M("20.13"), DocumentRate{0, false}), M("20.13"));
+    EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
 // Without a date the rate is the one in force on the server's day, whatever the

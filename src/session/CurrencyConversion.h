@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quorbit {
+
+// A saved document's exchange rate (mon_tasa) and the way it converts the document's
+// amounts into the company's currency. The invoice screen takes the rate of the
+// stored pair (currency → company currency: company units per document unit, which
+// multiply) or, when only the inverse pair is stored, its rate (document units per
+// company unit, which divide). The document keeps the rate but not the direction.
+struct DocumentRate {
+    double rate = 1;
+    bool inverse = false;
+};
+
+// The rate of a saved document in `currency` dated `date`, with its direction found
+// as the screen found it: the inverse pair when only that pair is stored, the direct
+// one otherwise. A document in the company's own currency (or a blank one) converts
+// at 1. Shows nothing.
+DocumentRate SavedDocumentRate(Database& db, const QString& currency, const QString& companyCurrency, double rate,
+                               QDate date);
+
+// Whether the document's amounts are in another currency than the company's.
+bool IsForeignCurrency(const QString& currency, const QString& companyCurrency);
+
+// An amount of the document's currency in the company's currency, rounded to two
+// decimals. A rate of 0 or less leaves the amount as it is.
+Money InCompanyCurrency(Money amount, const DocumentRate& rate);
+
+// A unit price or cost of the document's currency in the company's currency, not
+// rounded (prices and costs keep their decimals).
+double InCompanyCurrency(double value, const DocumentRate& rate);
+
+}  // namespace quorbit
