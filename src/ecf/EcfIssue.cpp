@@ -1,6 +1,7 @@
 #include "ecf/EcfIssue.h"
 
 #include "ecf/EcfFiles.h"
+#include "ecf/EcfSchemaCheck.h"
 #include "ecf/EcfStateRecord.h"
 #include "ecf/HttpRequests.h"
 #include "ecf/InvoiceEcfFiller.h"
@@ -13,7 +14,11 @@
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace quorbit {
 
@@ -183,6 +188,187 @@ void ReadSecurityCode(EcfIssueValues& v, const QString& path)
     v.signatureDateText = stamp.signatureDate;
 }
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The message of a document that its schema refuses: the e-NCF, then each problem.
+QString InvalidDocumentText(const EcfIssueValues& v, bool summary, const QStringList& problems)
+{
+    QStringList told;
+    for (QString problem : problems) {
+        if (problem.endsWith(QLatin1Char('.')))
+            problem.chop(1);
+        if (!problem.isEmpty())
+            problem[0] = problem.at(0).toLower();
+        told << problem;
+    }
+    const QString what = summary ? QStringLiteral("El resumen del comprobante electrónico")
+                                 : QStringLiteral("El comprobante electrónico");
+    return QStringLiteral("%1 %2 no cumple el formato de la DGII y no fue firmado: %3.")
+        .arg(what, v.encf.trimmed(), told.join(QStringLiteral("; ")));
+}
+
+// Checks the unsigned document at `path` against the schema of its type. A document
+// the authority would refuse is not signed: the files the fill wrote are removed, so
+// that no later pass takes them for issued, and the user is told which element is
+// wrong.
+bool PassesSchema(SessionContext ctx, const EcfIssueValues& v, const QString& path, bool summary,
+                  const QStringList& written)
+{
+    const QStringList problems = EcfSchemaProblems(ReadAll(path), v.ecfType, summary);
+    if (problems.isEmpty())
+        return true;
+    for (const QString& file : written) {
+        if (QFile::exists(file) && !QFile::remove(file))
+            qWarning("e-CF: the unsigned file %s could not be removed", qUtf8Printable(file));
+    }
+    ctx.prompt.warning(InvalidDocumentText(v, summary, problems));
+    return false;
+}
+
+// Fills the document, checks it against its schema and signs it (a consumer invoice
+// under 250,000: its full e-CF in the summary folder, then its summary in the main
+// folder), and gives it its security code and stamp URL. False, with the message
+// shown, when a document does not validate: nothing is left signed.
+bool FillAndSign(SessionContext ctx, EcfIssueValues& v, const EcfStatusPanel& panel)
+{
+    panel.text(QStringLiteral("...Generando Factura XML"));
+    GeneraFacturaXML_Local_E31(ctx, v);
+    const QString fileName = EcfFileName(v.issuerRnc, v.encf);
+    const QString mainPath = EcfFilePath(v.settings.folder, fileName);
+    const QString copyPath = EcfFilePath(v.settings.folder250, fileName);
+    const QStringList written = v.fullEcfMode ? QStringList{mainPath} : QStringList{mainPath, copyPath};
+    if (!PassesSchema(ctx, v, mainPath, false, written))
+        return false;
+
+    panel.text(QStringLiteral("Firmando Factura XML"));
+    v.ecfFilePath = v.fullEcfMode ? mainPath : copyPath;
+    FirmarXml(v, v.ecfFilePath, panel);
+    ReadSecurityCode(v, v.ecfFilePath);
+
+    if (!v.fullEcfMode) {
+        v.fullEcfCopyPath = v.ecfFilePath;
+        v.ecfFilePath = mainPath;
+        GeneraXMLResumenFCE(ctx, v);
+        if (!PassesSchema(ctx, v, mainPath, true, written)) {
+            v.securityCode.clear();
+            return false;
+        }
+        FirmarXml(v, v.ecfFilePath, panel);
+    }
+    panel.text(QStringLiteral("...Factura Generada XML con Exito"));
+
+    if (v.fullEcfMode) {
+        ReadSecurityCode(v, v.ecfFilePath);
+        v.stampUrl = FullStampUrl(v.urls.stampQuery, StampOf(v), true);
+    } else {
+        v.stampUrl = SummaryStampUrl(v.urls.summaryStampQuery, StampOf(v));
+    }
+    panel.text(QStringLiteral("...Codigo de seguridad con Exito"));
+    return true;
+}
+
+const QString kSignatureNamespace = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
+
+// Whether the bytes are a document signed for the e-NCF: a signature directly under
+// its root, and the e-NCF in its identification.
+bool SignedFor(const QByteArray& xml, const QString& encf)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    bool signature = false;
+    QString named;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            ++depth;
+            if (depth == 2 && reader.name() == QLatin1String("Signature") &&
+                reader.namespaceUri() == kSignatureNamespace) {
+                signature = true;
+            } else if (reader.name() == QLatin1String("eNCF") && named.isNull()) {
+                named = reader.readElementText();
+                --depth;
+            }
+        } else if (reader.isEndElement()) {
+            --depth;
+        }
+    }
+    return !reader.hasError() && signature && !named.isNull() && named.trimmed() == encf.trimmed();
+}
+
+// A document's bytes without what signing adds or changes: the signature and the
+// signing time.
+QByteArray WithoutSignature(const QByteArray& xml)
+{
+    static const QRegularExpression signature(QStringLiteral("<Signature[ >].*</Signature>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression signingTime(QStringLiteral("<FechaHoraFirma>[^<]*</FechaHoraFirma>"));
+    QString text = QString::fromUtf8(xml);
+    text.remove(signature);
+    text.remove(signingTime);
+    return text.toUtf8();
+}
+
+// A document signed by an earlier attempt keeps its signature: its files, security
+// code and stamp URL are used again (the customer's printout already carries them),
+// so long as the state record holds the code and URL, the signed files are there,
+// name the invoice's current e-NCF and carry that code, and the invoice still fills
+// the same document (one re-saved with other lines or amounts since is signed anew).
+bool ReuseSignedDocument(SessionContext ctx, EcfIssueValues& v)
+{
+    const std::optional<Row> record = OpenEcfEstado(ctx, v.documentType, v.number);
+    if (!record)
+        return false;
+    const QString code = record->text("codigo_seguridad").trimmed();
+    const QString url = record->text("url_imagen_qr").trimmed();
+    if (code.isEmpty() || url.isEmpty())
+        return false;
+
+    // The name the fill writes under: the issuer's RNC cut to 11 characters.
+    const QString fileName = EcfFileName(v.issuerRnc.trimmed().left(11), v.encf);
+    const QString mainPath = EcfFilePath(v.settings.folder, fileName);
+    const QString fullPath = v.fullEcfMode ? mainPath : EcfFilePath(v.settings.folder250, fileName);
+    const QByteArray signedFull = ReadAll(fullPath);
+    const QByteArray signedSummary = v.fullEcfMode ? QByteArray() : ReadAll(mainPath);
+    if (!SignedFor(signedFull, v.encf) || (!v.fullEcfMode && !SignedFor(signedSummary, v.encf)))
+        return false;
+    const SignedDocumentStamp stamp = extraerCodigoSeguridad(fullPath);
+    if (stamp.securityCode.trimmed() != code)
+        return false;
+
+    // The invoice as it stands, filled again away from the location's folders.
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !QDir(scratch.path()).mkdir(QStringLiteral("resumen")))
+        return false;
+    EcfIssueValues fresh = v;
+    fresh.settings.folder = scratch.path();
+    fresh.settings.folder250 = scratch.filePath(QStringLiteral("resumen"));
+    GeneraFacturaXML_Local_E31(ctx, fresh, MissingCustomerMessage::Silent);
+    if (WithoutSignature(ReadAll(fresh.ecfFilePath)) != WithoutSignature(signedFull))
+        return false;
+    if (!v.fullEcfMode) {
+        fresh.securityCode = code;
+        GeneraXMLResumenFCE(ctx, fresh);
+        if (WithoutSignature(ReadAll(fresh.ecfFilePath)) != WithoutSignature(signedSummary))
+            return false;
+    }
+
+    v.issuerRnc = fresh.issuerRnc;
+    v.buyerTaxId = fresh.buyerTaxId;
+    v.totalAmountText = fresh.totalAmountText;
+    v.ecfFilePath = mainPath;
+    v.fullEcfCopyPath = v.fullEcfMode ? QString() : fullPath;
+    v.fullEcfCopyName = v.fullEcfMode ? QString() : fileName;
+    v.securityCode = code;
+    v.signatureDateText = stamp.signatureDate;
+    v.signatureDateTime = stamp.signatureDate;
+    v.stampUrl = url;
+    return true;
+}
+
 // Uploads the signed file to the hosting service when the location asks for it.
 void SubirAlHosting(const EcfIssueValues& v, const EcfStatusPanel& panel)
 {
@@ -258,30 +444,9 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
     v.fullEcfCopyPath.clear();
     v.fullEcfMode = !IsSummarisedConsumerInvoice(v);
 
-    panel.text(QStringLiteral("...Generando Factura XML"));
-    GeneraFacturaXML_Local_E31(ctx, v);
-
-    panel.text(QStringLiteral("Firmando Factura XML"));
+    if (!ReuseSignedDocument(ctx, v) && !FillAndSign(ctx, v, panel))
+        return false;
     const QString fileName = EcfFileName(v.issuerRnc, v.encf);
-    v.ecfFilePath = v.fullEcfMode ? EcfFilePath(v.settings.folder, fileName) : EcfFilePath(v.settings.folder250, fileName);
-    FirmarXml(v, v.ecfFilePath, panel);
-    ReadSecurityCode(v, v.ecfFilePath);
-
-    if (!v.fullEcfMode) {
-        v.fullEcfCopyPath = v.ecfFilePath;
-        v.ecfFilePath = EcfFilePath(v.settings.folder, fileName);
-        GeneraXMLResumenFCE(ctx, v);
-        FirmarXml(v, v.ecfFilePath, panel);
-    }
-    panel.text(QStringLiteral("...Factura Generada XML con Exito"));
-
-    if (v.fullEcfMode) {
-        ReadSecurityCode(v, v.ecfFilePath);
-        v.stampUrl = FullStampUrl(v.urls.stampQuery, StampOf(v), true);
-    } else {
-        v.stampUrl = SummaryStampUrl(v.urls.summaryStampQuery, StampOf(v));
-    }
-    panel.text(QStringLiteral("...Codigo de seguridad con Exito"));
     v.issued = true;
 
     if (sendOnline.trimmed() != QLatin1String("S")) {

@@ -1,5 +1,7 @@
 #include "support/EcfTestSupport.h"
 
+#include "ecf/EcfSchemaCheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xmlversion.h>
 
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -66,25 +67,19 @@ DocPtr parse(const QByteArray& xml, QStringList* errors)
     return DocPtr(xmlReadMemory(xml.constData(), int(xml.size()), "document.xml", nullptr, XML_PARSE_NONET));
 }
 
+// The schema as the program loads it: the copy built into the e-CF library, compiled
+// once per process.
 xmlSchema* loadedSchema(DgiiSchema schema)
 {
-    static std::map<DgiiSchema, xmlSchema*> cache;
-    auto found = cache.find(schema);
-    if (found != cache.end())
-        return found->second;
-    const QByteArray path = QFile::encodeName(schemaPath(schema));
-    xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(path.constData());
-    QStringList errors;
-    xmlSchema* loaded = nullptr;
-    {
-        ErrorCapture capture(&errors);
-        loaded = xmlSchemaParse(parser);
+    switch (schema) {
+    case DgiiSchema::ECF31: return LoadedEcfSchema(31, false);
+    case DgiiSchema::ECF32: return LoadedEcfSchema(32, false);
+    case DgiiSchema::ECF34: return LoadedEcfSchema(34, false);
+    case DgiiSchema::ECF44: return LoadedEcfSchema(44, false);
+    case DgiiSchema::ECF46: return LoadedEcfSchema(46, false);
+    case DgiiSchema::RFCE: return LoadedEcfSchema(32, true);
     }
-    xmlSchemaFreeParserCtxt(parser);
-    if (!loaded)
-        throw std::runtime_error(("schema does not load: " + errors.join(QLatin1Char('\n'))).toStdString());
-    cache[schema] = loaded;
-    return loaded;
+    throw std::runtime_error("unknown schema");
 }
 
 }  // namespace
