@@ -35,7 +35,7 @@ bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 num
     Database& db = ctx.db;
     const Session& s = ctx.session;
     const std::optional<Row> found = db.row(
-        QStringLiteral("SELECT f.*, c.cia_descripcion, c.cia_email, l.loc_rnc, l.loc_direccion, l.loc_telefono, "
+        QStringLiteral("SELECT f.*, c.cia_descripcion, c.cia_email, c.mon_codigo AS cia_mon_codigo, l.loc_rnc, l.loc_direccion, l.loc_telefono, "
                        "l.loc_fax, t.tdo_afecta_cxc, p.cpa_dias FROM facturas f "
                        "INNER JOIN companias c ON c.cia_codigo = f.cia_codigo "
                        "INNER JOIN localidades l ON l.cia_codigo = f.cia_codigo AND l.loc_codigo = f.loc_codigo "
@@ -76,12 +76,17 @@ bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 num
     v.invoiceSubtotal = f.money("fac_subtotal");
     v.invoiceNet = f.money("fac_neto");
     v.invoiceDiscount = f.money("fac_descuento");
-    v.invoiceTotal = f.money("fac_neto");
+    // The company's currency is the session's, or the company's own when the session
+    // has none.
+    v.currency = text(f, "mon_codigo");
+    v.companyCurrency = s.CompanyCurrency.trimmed().isEmpty() ? text(f, "cia_mon_codigo") : s.CompanyCurrency.trimmed();
     v.customerCode = text(f, "clt_codigo");
     v.customerName = f.text("clt_nombres");
     v.sellerCode = text(f, "ven_codigo");
     v.buyerProvince = text(f, "pro_codigo");
     v.buyerSector = text(f, "sec_codigo");
+    v.rate = SavedDocumentRate(db, v.currency, v.companyCurrency, f.number("mon_tasa"), f.date("fac_fecha"));
+    v.invoiceTotal = EcfTotalInCompanyCurrency(db, v);
     v.transparentItbis =
         db.scalar(QStringLiteral("SELECT par_transparentar_itbis FROM parametros_fac WHERE cia_codigo = ?"),
                   {s.CurrentCompany})

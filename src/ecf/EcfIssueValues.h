@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "session/CurrencyConversion.h"
 
 #include <QDate>
 #include <QString>
@@ -75,7 +76,14 @@ struct EcfIssueValues {
     Money invoiceSubtotal;       // fac_subtotal
     Money invoiceNet;            // fac_neto
     Money invoiceDiscount;       // fac_descuento
-    Money invoiceTotal;          // fac_neto: the amount compared with 250,000
+    Money invoiceTotal;          // the e-CF's MontoTotal in the company's currency: the amount compared with 250,000
+
+    // The invoice's currency (mon_codigo, trimmed) and the company's. The e-CF writes
+    // every amount in the company's currency, an invoice in another one converted at
+    // its own rate (mon_tasa, with the direction of the stored pair).
+    QString currency;
+    QString companyCurrency;
+    DocumentRate rate;
 
     // Dates as the e-CF writes them (dd-mm-yyyy, hh:mm:ss).
     QString sequenceExpiryDate;  // of the class "FT" of the receipt type; empty when none

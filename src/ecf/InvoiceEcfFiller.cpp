@@ -8,10 +8,13 @@
 #include "platform/Errors.h"
 #include "platform/Money.h"
 #include "platform/Prompt.h"
+#include "session/CurrencyConversion.h"
 
 #include <QFileInfo>
 #include <QList>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace quorbit {
 
@@ -81,6 +84,9 @@ int BillingIndicator(int rate)
     return 4;
 }
 
+// The form of payment of a sale on credit.
+constexpr int kCreditSaleForm = 4;
+
 struct PaymentForm {
     int code = 8;
     Money amount;
@@ -100,6 +106,22 @@ QList<PaymentForm> ReadPaymentForms(Database& db, const EcfIssueValues& v)
     for (const Row& row : rows)
         forms.append({PaymentFormCode(row.text(QStringLiteral("fpa_tipo"))), row.money(QStringLiteral("fpa_monto"))});
     return forms;
+}
+
+// The down payment of an invoice on instalments (facturas_desglose: fac_inicial and
+// the method it was paid with), in the invoice's currency; none (amount 0) for an
+// invoice without financing.
+PaymentForm ReadDownPayment(Database& db, const EcfIssueValues& v)
+{
+    const std::optional<Row> row = db.row(
+        QStringLiteral("SELECT des.fac_inicial, fp.fpa_tipo"
+                       "  FROM facturas_desglose des"
+                       "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
+                       " WHERE des.cia_codigo = ? AND des.loc_codigo = ? AND des.tdo_codigo = ? AND des.fac_codigo = ?"),
+        {v.company, v.location, v.documentType.trimmed(), v.number});
+    if (!row)
+        return {kCreditSaleForm, Money()};
+    return {PaymentFormCode(row->text(QStringLiteral("fpa_tipo")).trimmed()), row->money(QStringLiteral("fac_inicial"))};
 }
 
 struct InvoiceLine {
@@ -195,6 +217,166 @@ struct LineTotals {
     }
 };
 
+// Whether the e-CF of the invoice is written in another currency than the invoice's:
+// an invoice in a foreign currency is declared in the company's.
+bool WrittenInCompanyCurrency(const EcfIssueValues& v) { return IsForeignCurrency(v.currency, v.companyCurrency); }
+
+// One line's amounts as an item of the e-CF writes them.
+struct ItemAmounts {
+    double price = 0;  // unit price without ITBIS
+    Money discount;
+    Money amount;      // price times quantity less the discount: the line's base or exempt amount
+    Money net;         // the line's total with its ITBIS
+};
+
+// A document's amounts in one currency: its items, and its totals built from them.
+struct DocumentAmounts {
+    QList<ItemAmounts> items;
+    LineTotals totals;
+    Money tax;    // TotalITBIS
+    Money total;  // MontoTotal
+};
+
+// The amounts of the invoice's lines in the currency they were saved in: the saved
+// price, discount, subtotal and total of each line; the taxes by rate are the lines'
+// taxes, the total tax and the total the invoice header's.
+//
+// With `inCompanyCurrency` and an invoice in a foreign currency, each line is first
+// converted at the invoice's rate (its unit price, then its discount; its amount is
+// the converted price times the quantity less the converted discount, as the tax
+// authority recomputes it), and the totals come from the converted lines: the bases
+// and the exempt amount add up the items, each tax is its rate on its base, and the
+// total is the bases, the exempt amount and the tax, so that no rounding of the
+// conversion breaks a sum the authority checks.
+DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<InvoiceLine>& lines, bool mark44,
+                            bool inCompanyCurrency)
+{
+    const bool convert = inCompanyCurrency && WrittenInCompanyCurrency(v);
+    DocumentAmounts d;
+    Money allItems;  // every item with its tax: the total of an export
+    for (const InvoiceLine& line : lines) {
+        const int rate = mark44 ? 0 : line.rate;
+        ItemAmounts item;
+        if (convert) {
+            item.price = InCompanyCurrency(line.price, v.rate);
+            item.net = InCompanyCurrency(line.net, v.rate);
+            const Money gross = Money::fromProduct(
+                line.quantity.toDouble(), Money::fromDouble(item.price, Rounding::RoundToDecimals(4)).toDouble(),
+                Rounding::RoundTo2Decimals());
+            // A line discounted in full stays at 0 whatever the rounding of its price.
+            item.discount = line.subtotal.isZero() ? gross : InCompanyCurrency(line.discount, v.rate);
+            item.amount = gross - item.discount;
+            allItems += item.amount + InCompanyCurrency(line.tax, v.rate);
+        } else {
+            item.price = line.price;
+            item.net = line.net;
+            item.discount = line.discount.roundTo2Decimals();
+            item.amount = line.subtotal.roundTo2Decimals();
+        }
+        d.items.append(item);
+        Money base;
+        if (line.tax > Money())
+            base = item.amount;
+        else if (v.ecfType != 46)
+            d.totals.exempt = (d.totals.exempt + (convert ? item.amount : line.subtotal)).roundTo2Decimals();
+        d.totals.add(rate, base, convert ? Money() : line.tax.roundTo2Decimals());
+    }
+    if (!convert) {
+        d.tax = v.invoiceTax;
+        d.total = v.invoiceNet;
+        return d;
+    }
+    d.totals.tax18 = d.totals.base18.times(0.18, Rounding::RoundTo2Decimals());
+    d.totals.tax16 = d.totals.base16.times(0.16, Rounding::RoundTo2Decimals());
+    d.tax = d.totals.tax18 + d.totals.tax16;
+    d.total = v.ecfType == 46 ? allItems.roundTo2Decimals() : d.totals.totalBase + d.totals.exempt + d.tax;
+    return d;
+}
+
+// The invoice's forms of payment as the e-CF declares them, in the company's
+// currency, adding up to `total` (the document's MontoTotal):
+// - a credit document declares its down payment (its financing's initial payment)
+//   with the code of the method it was paid with, and the rest as a sale on credit;
+// - any other declares its payments as they were entered; an invoice in a foreign
+//   currency converts each at the invoice's rate, and when they cover the invoice
+//   the largest takes the cents the conversion leaves over.
+QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, Money total)
+{
+    const bool convert = WrittenInCompanyCurrency(v);
+    const auto inDocumentCurrency = [&](Money amount) {
+        return convert ? InCompanyCurrency(amount, v.rate) : amount.roundTo2Decimals();
+    };
+    if (v.creditDocument) {
+        const PaymentForm down = ReadDownPayment(db, v);
+        const Money downPayment = std::min(inDocumentCurrency(down.amount), total);
+        QList<PaymentForm> forms;
+        if (downPayment > Money())
+            forms.append({down.code, downPayment});
+        if (total - downPayment > Money())
+            forms.append({kCreditSaleForm, total - downPayment});
+        return forms;
+    }
+    QList<PaymentForm> forms = ReadPaymentForms(db, v);
+    if (!convert || forms.isEmpty())
+        return forms;
+    Money entered, converted;
+    qsizetype largest = 0;
+    for (qsizetype i = 0; i < forms.size(); ++i) {
+        entered += forms[i].amount;
+        if (forms[i].amount > forms[largest].amount)
+            largest = i;
+    }
+    for (PaymentForm& form : forms) {
+        form.amount = InCompanyCurrency(form.amount, v.rate);
+        converted += form.amount;
+    }
+    if (entered.roundTo2Decimals() == v.invoiceNet.roundTo2Decimals())
+        forms[largest].amount += total - converted;
+    return forms;
+}
+
+// The currencies the e-CF can name (TipoMonedaType of the schemas).
+const QStringList kEcfCurrencies = {QStringLiteral("BRL"), QStringLiteral("CAD"), QStringLiteral("CHF"),
+                                    QStringLiteral("CHY"), QStringLiteral("XDR"), QStringLiteral("DKK"),
+                                    QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("JPY"),
+                                    QStringLiteral("NOK"), QStringLiteral("SCP"), QStringLiteral("SEK"),
+                                    QStringLiteral("USD"), QStringLiteral("VEF"), QStringLiteral("HTG"),
+                                    QStringLiteral("MXN"), QStringLiteral("COP")};
+
+// An invoice in a foreign currency names its currency by one of the e-CF's codes.
+void RequireEcfCurrency(const EcfIssueValues& v)
+{
+    if (!WrittenInCompanyCurrency(v) || kEcfCurrencies.contains(v.currency.trimmed()))
+        return;
+    throw UserError(QStringLiteral("La moneda %1 no tiene código en el comprobante electrónico (%2). Verifique el "
+                                   "código de la moneda de la factura.")
+                        .arg(v.currency.trimmed(), kEcfCurrencies.join(QStringLiteral(", "))));
+}
+
+// The exchange rate as TipoCambio writes it: company units per unit of the invoice's
+// currency, up to four decimals ("60.50", "0.0154").
+QString ExchangeRateText(const EcfIssueValues& v) { return PriceText(InCompanyCurrency(1.0, v.rate)); }
+
+// An item's price, discount and amount as written: without ITBIS (the price as
+// saved, the discount apart), or with it (the unit price is the line's total over
+// its quantity, to the cent, and the amount that price times the quantity).
+struct WrittenItem {
+    QString price;
+    Money discount;
+    Money amount;
+};
+
+WrittenItem ItemFigures(const InvoiceLine& line, const ItemAmounts& a, bool withoutItbis)
+{
+    if (withoutItbis)
+        return {PriceText(a.price), a.discount, a.amount};
+    const double quantity = line.quantity.toDouble();
+    const Money unitPrice = Money::fromDouble(a.net.toDouble() / quantity, Rounding::RoundTo2Decimals());
+    // The line amount is the written unit price times the quantity: 3 x 33.33 = 99.99.
+    return {AmountText(unitPrice), Money(),
+            Money::fromProduct(quantity, unitPrice.roundTo2Decimals().toDouble(), Rounding::RoundTo2Decimals())};
+}
+
 // A folder the documents are written to: it must be configured and exist.
 void RequireFolder(const QString& folder, const QString& what)
 {
@@ -222,13 +404,17 @@ void DeclareSchemaNamespaces(const Root& root)
     root->DeclareNamespace(QStringLiteral("xsd"), QString::fromLatin1(kXmlSchemaNamespace));
 }
 
+// The invoice's e-CF. `amounts` are the amounts it declares (in the company's
+// currency); `own` the same in the invoice's currency, written in OtraMoneda when the
+// invoice is in a foreign currency.
 void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssueValues& v,
                          const QList<PaymentForm>& payments, const BuyerDetails& buyer,
-                         const QList<InvoiceLine>& lines)
+                         const QList<InvoiceLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own)
 {
     const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
-    const QString taxText = AmountText(v.invoiceTax);
-    const QString netText = AmountText(v.invoiceNet);
+    const bool otherCurrency = WrittenInCompanyCurrency(v);
+    const QString taxText = AmountText(amounts.tax);
+    const QString netText = AmountText(amounts.total);
 
     root->OwnerDocument()->SetEncoding(QStringLiteral("utf-8"));
     auto header = root->Get_Encabezado();
@@ -311,13 +497,13 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
             purchaser->Set_CodigoInternoComprador(customerCode);
     }
 
-    // Line totals. A special-regime invoice (mark "44") counts every line at rate 0.
-    LineTotals totals;
+    // Line totals (LineAmounts): a special-regime invoice (mark "44") counts every
+    // line at rate 0.
     for (const InvoiceLine& line : lines) {
         const int rate = mark44 ? 0 : line.rate;
         // Every item needs its billing indicator, and the schemas know the rates 18,
         // 16 and 0 only. A line without tax at another rate is exempt (its amount counts
-        // as exempt below); one taxed at another rate cannot be declared.
+        // as exempt); one taxed at another rate cannot be declared.
         if (rate != 18 && rate != 16 && rate != 0 && line.tax > Money())
             throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) lleva ITBIS a la tasa de %4 %, "
                                            "que el comprobante electrónico no admite (18 %, 16 % o 0 %).")
@@ -325,14 +511,12 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
                                 .arg(v.number)
                                 .arg(line.article)
                                 .arg(rate));
-        Money base;
-        if (line.tax > Money()) {
-            base = line.subtotal.roundTo2Decimals();
-        } else if (v.ecfType != 46) {
-            totals.exempt = (totals.exempt + line.subtotal).roundTo2Decimals();
-        }
-        totals.add(rate, base, line.tax.roundTo2Decimals());
     }
+    const LineTotals& totals = amounts.totals;
+    const bool has18 = WrittenAboveZero(totals.tax18);
+    const bool has16 = WrittenAboveZero(totals.tax16);
+    // The special-regime schema (44) has no tax total.
+    const bool writesTaxTotal = WrittenAboveZero(amounts.tax) && v.ecfType != 44;
 
     auto sums = header->Get_Totales();
     if (v.ecfType == 46) {
@@ -344,8 +528,6 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         sums->Set_TotalITBIS3(QStringLiteral("0.00"));
         sums->Set_MontoTotal(netText);
     } else {
-        const bool has18 = WrittenAboveZero(totals.tax18);
-        const bool has16 = WrittenAboveZero(totals.tax16);
         if (WrittenAboveZero(totals.totalBase))
             sums->Set_MontoGravadoTotal(AmountText(totals.totalBase));
         if (has18)
@@ -358,14 +540,42 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
             sums->Set_ITBIS1(18);
         if (has16)
             sums->Set_ITBIS2(16);
-        // The special-regime schema (44) has no tax total.
-        if (WrittenAboveZero(v.invoiceTax) && v.ecfType != 44)
+        if (writesTaxTotal)
             sums->Set_TotalITBIS(taxText);
         if (has18)
             sums->Set_TotalITBIS1(AmountText(totals.tax18));
         if (has16)
             sums->Set_TotalITBIS2(AmountText(totals.tax16));
         sums->Set_MontoTotal(netText);
+    }
+
+    // The same totals in the invoice's currency, those the totals above write.
+    if (otherCurrency) {
+        auto other = header->Get_OtraMoneda();
+        other->Set_TipoMoneda(v.currency.trimmed());
+        other->Set_TipoCambio(ExchangeRateText(v));
+        if (v.ecfType == 46) {
+            other->Set_MontoGravadoTotalOtraMoneda(AmountText(own.total));
+            other->Set_MontoGravado3OtraMoneda(AmountText(own.total));
+            other->Set_TotalITBISOtraMoneda(QStringLiteral("0.00"));
+            other->Set_TotalITBIS3OtraMoneda(QStringLiteral("0.00"));
+        } else {
+            if (WrittenAboveZero(totals.totalBase))
+                other->Set_MontoGravadoTotalOtraMoneda(AmountText(own.totals.totalBase));
+            if (has18)
+                other->Set_MontoGravado1OtraMoneda(AmountText(own.totals.base18));
+            if (has16)
+                other->Set_MontoGravado2OtraMoneda(AmountText(own.totals.base16));
+            if (WrittenAboveZero(totals.exempt))
+                other->Set_MontoExentoOtraMoneda(AmountText(own.totals.exempt));
+            if (writesTaxTotal)
+                other->Set_TotalITBISOtraMoneda(AmountText(own.tax));
+            if (has18)
+                other->Set_TotalITBIS1OtraMoneda(AmountText(own.totals.tax18));
+            if (has16)
+                other->Set_TotalITBIS2OtraMoneda(AmountText(own.totals.tax16));
+        }
+        other->Set_MontoTotalOtraMoneda(AmountText(own.total));
     }
 
     // Items, numbered from 1 in item order. With amount indicator 0 (and on a
@@ -379,7 +589,8 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     const bool writesDiscount = v.ecfType != 47;
     auto items = root->Get_DetallesItems();
     int number = 0;
-    for (const InvoiceLine& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const InvoiceLine& line = lines.at(i);
         const int rate = mark44 ? 0 : line.rate;
         if (!mark44 && line.quantity.isZero())
             throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) tiene cantidad 0: no se "
@@ -387,20 +598,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
                                 .arg(line.item)
                                 .arg(v.number)
                                 .arg(line.article));
-        QString priceText;
-        Money discount;
-        Money amount;
-        if (itemsWithoutItbis) {
-            priceText = PriceText(line.price);
-            discount = line.discount.roundTo2Decimals();
-            amount = line.subtotal.roundTo2Decimals();
-        } else {
-            const double quantity = line.quantity.toDouble();
-            const Money unitPrice = Money::fromDouble(line.net.toDouble() / quantity, Rounding::RoundTo2Decimals());
-            priceText = AmountText(unitPrice);
-            // The line amount is the written unit price times the quantity: 3 x 33.33 = 99.99.
-            amount = Money::fromProduct(quantity, unitPrice.roundTo2Decimals().toDouble(), Rounding::RoundTo2Decimals());
-        }
+        const WrittenItem written = ItemFigures(line, amounts.items.at(i), itemsWithoutItbis);
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
@@ -409,18 +607,28 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));
         item->Set_UnidadMedida(QStringLiteral("43"));
-        item->Set_PrecioUnitarioItem(priceText);
-        if (writesDiscount && WrittenAboveZero(discount))
-            item->Set_DescuentoMonto(AmountText(discount));
-        item->Set_MontoItem(AmountText(amount));
+        item->Set_PrecioUnitarioItem(written.price);
+        if (writesDiscount && WrittenAboveZero(written.discount))
+            item->Set_DescuentoMonto(AmountText(written.discount));
+        if (otherCurrency) {
+            const WrittenItem inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis);
+            auto detail = item->Get_OtraMonedaDetalle();
+            detail->Set_PrecioOtraMoneda(inOwn.price);
+            if (writesDiscount && WrittenAboveZero(inOwn.discount))
+                detail->Set_DescuentoOtraMoneda(AmountText(inOwn.discount));
+            detail->Set_MontoItemOtraMoneda(AmountText(inOwn.amount));
+        }
+        item->Set_MontoItem(AmountText(written.amount));
     }
 
     root->Set_FechaHoraFirma(v.issueDate + QLatin1Char(' ') + v.signatureTime);
     DeclareSchemaNamespaces(root);
 }
 
+// The consumer summary: its amounts (`amounts`) in the company's currency; it has no
+// group for another currency.
 void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfIssueValues& v,
-                         const QList<PaymentForm>& payments, const QList<InvoiceLine>& lines)
+                         const QList<PaymentForm>& payments, const DocumentAmounts& amounts)
 {
     root->OwnerDocument()->SetEncoding(QStringLiteral("utf-8"));
     auto header = root->Get_Encabezado();
@@ -453,19 +661,10 @@ void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfI
     // The summary carries no buyer data; its schema still requires the element.
     header->Get_Comprador();
 
-    // Totals as the full e-CF writes them: the bases are the line amounts after
-    // discounts (a taxed line's subtotal; an untaxed line's subtotal is exempt), so
-    // that the bases, the exempt amount and the tax add up to the invoice's total,
-    // which comes with its tax from the invoice header.
-    LineTotals totals;
-    for (const InvoiceLine& line : lines) {
-        Money base;
-        if (line.tax > Money())
-            base = line.subtotal.roundTo2Decimals();
-        else if (v.ecfType != 46)
-            totals.exempt = (totals.exempt + line.subtotal).roundTo2Decimals();
-        totals.add(line.rate, base, line.tax.roundTo2Decimals());
-    }
+    // Totals as the full e-CF writes them (LineAmounts): the bases are the line
+    // amounts after discounts (a taxed line's subtotal; an untaxed line's subtotal is
+    // exempt), so that the bases, the exempt amount and the tax add up to the total.
+    const LineTotals& totals = amounts.totals;
     auto sums = header->Get_Totales();
     const bool has18 = WrittenAboveZero(totals.tax18);
     const bool has16 = WrittenAboveZero(totals.tax16);
@@ -477,19 +676,27 @@ void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfI
         sums->Set_MontoGravadoI2(AmountText(totals.base16));
     if (WrittenAboveZero(totals.exempt))
         sums->Set_MontoExento(AmountText(totals.exempt));
-    if (WrittenAboveZero(v.invoiceTax))
-        sums->Set_TotalITBIS(AmountText(v.invoiceTax));
+    if (WrittenAboveZero(amounts.tax))
+        sums->Set_TotalITBIS(AmountText(amounts.tax));
     if (has18)
         sums->Set_TotalITBIS1(AmountText(totals.tax18));
     if (has16)
         sums->Set_TotalITBIS2(AmountText(totals.tax16));
-    sums->Set_MontoTotal(AmountText(v.invoiceNet));
+    sums->Set_MontoTotal(AmountText(amounts.total));
 
     header->Set_CodigoSeguridadeCF(v.securityCode.trimmed());
     DeclareSchemaNamespaces(root);
 }
 
 }  // namespace
+
+Money EcfTotalInCompanyCurrency(Database& db, const EcfIssueValues& v)
+{
+    if (!WrittenInCompanyCurrency(v))
+        return v.invoiceNet;
+    const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
+    return LineAmounts(v, ReadInvoiceLines(db, v), mark44, true).total;
+}
 
 bool IsSummarisedConsumerInvoice(const EcfIssueValues& v)
 {
@@ -535,6 +742,7 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCu
         throw UserError(
             QStringLiteral("STOP!!! Un comprobante de exportaciones (E46) requiere el nombre del comprador."));
 
+    RequireEcfCurrency(v);
     const bool summarised = IsSummarisedConsumerInvoice(v);
     RequireFolder(v.settings.folder, kEcfFolder);
     if (summarised)
@@ -543,16 +751,19 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCu
     v.issuerRnc = CutTaxId(v.issuerRnc);
     v.buyerTaxId = CutTaxId(v.buyerTaxId);
 
-    const QList<PaymentForm> payments = ReadPaymentForms(ctx.db, v);
     const BuyerDetails buyer = ReadBuyerDetails(ctx, v, missingCustomer);
     const QList<InvoiceLine> lines = ReadInvoiceLines(ctx.db, v);
+    const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
+    const DocumentAmounts amounts = LineAmounts(v, lines, mark44, true);
+    const DocumentAmounts own = LineAmounts(v, lines, mark44, false);
+    const QList<PaymentForm> payments = DeclaredPaymentForms(ctx.db, v, amounts.total);
 
     const QString name = EcfFileName(v.issuerRnc, v.encf);
     const QString mainPath = EcfFilePath(v.settings.folder, name);
     const QString copyPath = summarised ? EcfFilePath(v.settings.folder250, name) : QString();
     try {
         auto root = ecf_model::NewECF31();
-        FillInvoiceDocument(root, v, payments, buyer, lines);
+        FillInvoiceDocument(root, v, payments, buyer, lines, amounts, own);
         const auto document = root->OwnerDocument();
         document->SaveToFile(mainPath);
         if (summarised)
@@ -566,26 +777,27 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCu
     v.fullEcfCopyName = summarised ? name : QString();
     v.signatureDateTime = v.issueDate + QLatin1Char(' ') + v.signatureTime;
     v.signatureDateText = v.signatureDateTime;
-    v.totalAmountText = AmountText(v.invoiceNet);
+    v.totalAmountText = AmountText(amounts.total);
 }
 
 void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v)
 {
+    RequireEcfCurrency(v);
     RequireFolder(v.settings.folder, kEcfFolder);
-    const QList<PaymentForm> payments = ReadPaymentForms(ctx.db, v);
-    const QList<InvoiceLine> lines = ReadInvoiceLines(ctx.db, v);
+    const DocumentAmounts amounts = LineAmounts(v, ReadInvoiceLines(ctx.db, v), false, true);
+    const QList<PaymentForm> payments = DeclaredPaymentForms(ctx.db, v, amounts.total);
 
     // The name the invoice filler wrote the full e-CF under (its RNC cut to 11).
     const QString path = EcfFilePath(v.settings.folder, EcfFileName(CutTaxId(v.issuerRnc), v.encf));
     try {
         auto root = ecf_model::NewRFCE();
-        FillSummaryDocument(root, v, payments, lines);
+        FillSummaryDocument(root, v, payments, amounts);
         root->OwnerDocument()->SaveToFile(path);
     } catch (const ecf_model::XmlError& error) {
         ThrowDocumentError(error);
     }
     v.ecfFilePath = path;
-    v.totalAmountText = AmountText(v.invoiceNet);
+    v.totalAmountText = AmountText(amounts.total);
 }
 
 }  // namespace quorbit

@@ -19,9 +19,14 @@ enum class MissingCustomerMessage { Show, Silent };
 // v.fullEcfCopyName (summary case; cleared otherwise), v.signatureDateText and
 // v.signatureDateTime (the FechaHoraFirma text), v.totalAmountText, and cuts
 // v.issuerRnc and v.buyerTaxId to 11 characters.
+// Every amount is written in the company's currency; an invoice in another currency
+// (v.currency, converted at v.rate) adds its totals and its items' amounts in that
+// currency (OtraMoneda). A credit document (v.creditDocument) declares its down
+// payment with its method's form of payment and the rest as a sale on credit.
 // Throws UserError on a database, data or file failure (a line whose article is
 // missing, a line of quantity 0, a type-31 buyer without RNC or name, a folder that
-// does not exist or cannot be written). Shows nothing else, and nothing at all
+// does not exist or cannot be written, a currency the e-CF has no code for: the last
+// before anything is written). Shows nothing else, and nothing at all
 // while the connection is inside a transaction.
 void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,
                                 MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show);
@@ -31,7 +36,13 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,
 // (v.ecfFilePath, the name the invoice filler wrote). Sets v.totalAmountText.
 void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v);
 
-// A consumer invoice (type 32) under 250,000 (v.invoiceTotal): its full e-CF is kept
+// The MontoTotal the e-CF of the saved invoice of `v` declares, in the company's
+// currency: the invoice's total (v.invoiceNet) when it is in the company's currency,
+// otherwise the total of its lines converted at its rate (v.rate) as the filler
+// converts them. Throws UserError on a line whose article is missing.
+Money EcfTotalInCompanyCurrency(Database& db, const EcfIssueValues& v);
+
+// A consumer invoice (type 32) under 250,000 (v.invoiceTotal, in the company's currency): its full e-CF is kept
 // signed in the summary folder and its summary (RFCE) is sent in its place. One of
 // exactly 250,000 is sent in full.
 bool IsSummarisedConsumerInvoice(const EcfIssueValues& v);

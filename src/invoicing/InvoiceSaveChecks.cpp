@@ -4,6 +4,7 @@
 #include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "session/CurrencyConversion.h"
 #include "session/ModuleParameters.h"
 
 
@@ -134,8 +135,15 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
                          "referencia."));
     }
     // A consumer invoice (E32) of 250,000 or more goes to the tax authority in full, with
-    // the buyer's RNC or cédula as its e-CF takes them (see BuyerIdentified).
-    const bool largeSale = net >= Money::fromWhole(250000);
+    // the buyer's RNC or cédula as its e-CF takes them (see BuyerIdentified). The
+    // amount is the company's currency, as the e-CF declares it: an invoice in another
+    // currency at its rate.
+    const Money netInCompanyCurrency =
+        blank(s.CompanyCurrency)
+            ? net
+            : InCompanyCurrency(net, SavedDocumentRate(db, doc.mon_codigo, s.CompanyCurrency, doc.exchangeRate,
+                                                       doc.fac_fecha));
+    const bool largeSale = netInCompanyCurrency >= Money::fromWhole(250000);
     const bool consumerInvoice = doc.ncf_codigo.trimmed() == QLatin1String("E32");
     if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || (largeSale && !consumerInvoice)))
         Refuse(QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));

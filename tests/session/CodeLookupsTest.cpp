@@ -157,6 +157,34 @@ TEST_P(CodeLookups, SavedDocumentAmountsInTheCompanysCurrency)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
+// A converted amount is rounded to the cent once, halves away from zero on its decimal
+// value, whether the rate multiplies or divides; a unit price keeps its decimals.
+TEST_P(CodeLookups, ConvertedAmountsRoundHalfCentsAwayFromZero)
+{
+    const auto M = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
+    struct Case {
+        const char* name;
+        DocumentRate rate;
+        const char* amount;
+        const char* converted;
+    };
+    const Case cases[] = {
+        {"a half cent up", {60.5, false}, "0.25", "15.13"},
+        {"a half cent of a negative amount", {60.5, false}, "-0.25", "-15.13"},
+        {"a half cent below in binary (2.675)", {53.5, false}, "0.05", "2.68"},
+        {"under a half cent", {60.5, false}, "0.01", "0.61"},
+        {"divided: a half cent up", {8, true}, "1.00", "0.13"},
+        {"divided: to the nearest cent", {65, true}, "1.00", "0.02"},
+        {"a large amount", {60.5, false}, "4999.66", "302479.43"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InCompanyCurrency(M(c.amount), c.rate), M(c.converted));
+    }
+    EXPECT_DOUBLE_EQ(InCompanyCurrency(33.333333, DocumentRate{60.5, false}), 33.333333 * 60.5);
+    EXPECT_DOUBLE_EQ(InCompanyCurrency(19.99, DocumentRate{65, true}), 19.99 / 65);
+}
+
 // Without a date the rate is the one in force on the server's day, whatever the
 // workstation's clock says.
 TEST_P(CodeLookups, ExchangeRateWithoutDateTakesTheServersDay)
