@@ -1,31 +1,39 @@
 // Time of issuing an invoice's e-CF: filling, signing and saving it (the invoice
-// filler, then the signing service over the saved file), for a 20-line and a 500-line
-// type-31 invoice of a throwaway SQLite sample database, against signing the same
-// unsigned files with the xmlsec library alone (the PKCS#12 read, the file parsed,
-// signed with the same algorithms and written back: what any signing program must
-// do). A 20-line consumer invoice (type 32) is issued with its summary (RFCE) too.
+// filler, then the signing service over the saved file), for a 20-line and a taxed,
+// discounted 500-line type-31 invoice of a throwaway SQLite sample database, against
+// signing the same unsigned files with the xmlsec library alone (the PKCS#12 read, the
+// file parsed, signed with the same algorithms and written back: what any signing
+// program must do). The invoices are saved and posted by the program's own routines
+// (SaveInvoice, PostInvoice) and issued into the send queue (GenerareNCF), so that
+// their rows and totals are those of real invoices; a credit invoice with a down
+// payment and instalments and a consumer invoice (type 32) with its summary (RFCE)
+// are issued the same way.
 //
 //   ecf_issue OUTPUT_FOLDER [--runs N]
 //
 // Prints the medians per document and the ratios signing / library alone and
-// (filling, signing and saving) / library alone. Leaves in OUTPUT_FOLDER the signed
-// e-CF files, the signed RFCE, its signed full e-CF (in OUTPUT_FOLDER/250) and the
-// certificate (certificado.pem), so that anyone can check them with xmllint and
-// xmlsec1 --verify --pubkey-cert-pem.
+// (filling, signing and saving) / library alone, with the cost of the schema check
+// beside them. Leaves in OUTPUT_FOLDER the signed e-CF files, the signed RFCE, its
+// signed full e-CF (in OUTPUT_FOLDER/250) and the certificate (certificado.pem), so
+// that anyone can check them with xmllint and xmlsec1 --verify --pubkey-cert-pem.
 
+#include "ecf/EcfIssue.h"
 #include "ecf/InvoiceEcfFiller.h"
-#include "ecf/EcfFiles.h"
 #include "ecf/SigningService.h"
-#include "ecf/StampUrl.h"
+#include "invoicing/InvoiceSave.h"
+#include "invoicing/SampleInvoices.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/Notices.h"
 #include "platform/Prompt.h"
+#include "posting/InvoicePosting.h"
+#include "sales/InvoiceAmounts.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
+#include "session/DataModule.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -46,6 +54,7 @@
 #include <openssl/x509.h>
 
 using namespace quorbit;
+using namespace quorbit::test;
 
 namespace {
 
@@ -55,77 +64,66 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Invoice `number` of the sample company with `lineCount` lines over the sample's
-// twelve articles, at 18 % and 0 % in turn, and two payments.
-void addInvoice(Database& db, qint64 number, int lineCount)
+// `count` lines over the sample's twelve articles as the invoice grid enters them: at
+// the company's 18 %, every fourth exempt, quantities of 1, 1.5, 2 and 3, and with
+// `discounted` discounts of 10 % and 12.5 % on every other line.
+void addLines(InvoiceDocument& doc, int count, bool discounted)
 {
-    QList<Row> lines;
-    Money net, tax;
-    for (int i = 0; i < lineCount; ++i) {
-        const bool taxed = i % 2 == 0;
-        const Money gross = Money::fromWhole(100 + i % 50);
-        const Money lineTax = taxed ? gross.times(0.18, Rounding::RoundTo2Decimals()) : Money();
-        Row r;
-        r.insert("cia_codigo", "01");
-        r.insert("loc_codigo", "01");
-        r.insert("tdo_codigo", "FT");
-        r.insert("fac_codigo", number);
-        r.insert("dfa_item", i + 1);
-        r.insert("alm_codigo", "01");
-        r.insert("tpi_codigo", "01");
-        r.insert("art_codigo", QStringLiteral("%1").arg(i % 12 + 1, 4, 10, QLatin1Char('0')));
-        r.insert("dfa_cantidad", 1);
-        r.insert("dfa_precio", gross.toDouble());
-        r.insert("dfa_bruto", gross.toVariant());
-        r.insert("dfa_subtotal", gross.toVariant());
-        r.insert("dfa_impuesto", lineTax.toVariant());
-        r.insert("dfa_neto", (gross + lineTax).toVariant());
-        r.insert("dfa_porciento_itbis", taxed ? 18 : 0);
-        lines << r;
-        net += gross + lineTax;
-        tax += lineTax;
+    static const double quantities[] = {1, 1.5, 2, 3};
+    static const double discounts[] = {0, 10, 0, 12.5};
+    // The lines bear ITBIS at a location that issues fiscal receipts.
+    doc.settings.locationIssuesNcf = true;
+    for (int i = 0; i < count; ++i) {
+        InvoiceLine line = SampleLine(QStringLiteral("%1").arg(i % 12 + 1, 4, 10, QLatin1Char('0')), quantities[i % 4],
+                                      100 + i % 50 + (i % 3) * 0.25);
+        line.discountPercent = discounted ? discounts[i % 4] : 0;
+        line.taxable = i % 4 != 3;
+        ComputeLineAmounts(doc, line);
+        doc.lines << line;
     }
-    db.insertBatch(BaseTable("facturas_detalle"), lines);
-    QList<Row> payments;
-    for (int i = 0; i < 2; ++i) {
-        Row p;
-        p.insert("cia_codigo", "01");
-        p.insert("loc_codigo", "01");
-        p.insert("tdo_codigo", "FT");
-        p.insert("fac_codigo", number);
-        p.insert("fpa_item", i + 1);
-        p.insert("fpa_codigo", i == 0 ? "EF" : "TC");
-        p.insert("fpa_monto", Money::fromWhole(10).toVariant());
-        payments << p;
-    }
-    db.insertBatch(BaseTable("facturas_formas_pago"), payments);
 }
 
-EcfIssueValues issueValues(qint64 number, const QString& folder)
+// Saves the invoice as the invoice screen does (its grid's totals) and posts it as
+// printing does, in a transaction of its own; returns its number.
+qint64 saveAndPost(Tfdatamodulo& dm, InvoiceDocument doc)
+{
+    doc.settings.locationIssuesNcf = true;
+    Notices notices;
+    const qint64 number = SaveInvoice(dm, doc, EntryTotals(doc), std::nullopt, notices).number;
+    Transaction posting(dm.db());
+    PostInvoice(dm, doc.tdo_codigo, number);
+    posting.commit();
+    return number;
+}
+
+// A type-31 credit invoice of the sample's company customer 4 with `lineCount` lines.
+qint64 fiscalInvoice(Tfdatamodulo& dm, int lineCount, bool discounted)
+{
+    InvoiceDocument doc = SampleFiscalCreditInvoice();
+    doc.lines.clear();
+    addLines(doc, lineCount, discounted);
+    return saveAndPost(dm, doc);
+}
+
+// Issues the saved invoice into the send queue: filled, signed, stamped and recorded;
+// its values are those the later fills of the measurement start from.
+EcfIssueValues issue(Tfdatamodulo& dm, const QString& type, qint64 number)
 {
     EcfIssueValues v;
-    v.company = "01";
-    v.location = "01";
-    v.documentType = "FT";
-    v.number = number;
-    v.ecfType = 31;
-    v.ecfTypeMark = "31";
-    v.encf = QStringLiteral("E31%1").arg(number, 10, 10, QLatin1Char('0'));
-    v.customerCode = "4";
-    v.customerName = "EMPRESA CLIENTE DE EJEMPLO, S.R.L.";
-    v.sellerCode = "01";
-    v.issuerName = "EMPRESA DE EJEMPLO, S.R.L.";
-    v.issuerRnc = "999000004";
-    v.issuerAddress = "CALLE DE EJEMPLO NO. 1";
-    v.buyerTaxId = "999000012";
-    v.invoiceNet = Money::fromWhole(1000);
-    v.invoiceTotal = v.invoiceNet;
-    v.sequenceExpiryDate = "31-12-2027";
-    v.issueDate = "14-12-2026";
-    v.signatureTime = "09:05:07";
-    v.settings.folder = folder;
-    v.settings.folder250 = folder;
+    if (!GenerareNCF(dm, QStringLiteral("S"), QStringLiteral("N"), type, QString::number(number), v))
+        throw UserError(QStringLiteral("the e-CF of %1 %2 was not issued").arg(type).arg(number));
     return v;
+}
+
+// The schema check of the unsigned document, between the fill and the signature. It
+// does nothing yet: the routine that checks a document against the tax authority's
+// schema of its type (or of the summary) is called here once the program has it, and
+// its cost is reported beside filling, signing and saving.
+void validate(const QString& unsignedPath, int ecfType, bool summary)
+{
+    Q_UNUSED(unsignedPath);
+    Q_UNUSED(ecfType);
+    Q_UNUSED(summary);
 }
 
 // Signs `path` in place with the xmlsec library alone: the key and certificate read
@@ -162,66 +160,42 @@ void signWithLibraryAlone(const QString& path, const QString& p12, const QString
 }
 
 struct Timings {
-    double issue = 0;    // fill, sign and save
-    double sign = 0;     // the signing service alone
-    double library = 0;  // xmlsec alone
+    double issue = 0;     // fill, sign and save
+    double validate = 0;  // the schema check
+    double sign = 0;      // the signing service alone
+    double library = 0;   // xmlsec alone
 };
 
-Timings measure(SessionContext ctx, qint64 number, const QString& folder, const QString& p12, const QString& password,
+Timings measure(Tfdatamodulo& dm, const EcfIssueValues& issued, const QString& p12, const QString& password,
                 int runs)
 {
-    std::vector<double> issue, sign, library;
+    std::vector<double> issue, check, sign, library;
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
-        EcfIssueValues v = issueValues(number, folder);
+        EcfIssueValues v = issued;
         timer.start();
-        GeneraFacturaXML_Local_E31(ctx, v);
+        GeneraFacturaXML_Local_E31(dm, v);
         const qint64 filled = timer.nsecsElapsed();
+        validate(v.ecfFilePath, v.ecfType, false);
+        const qint64 validated = timer.nsecsElapsed();
         ReciboDatosFirma(v.ecfFilePath, p12, password);
-        issue.push_back(timer.nsecsElapsed() / 1e6);
-        sign.push_back((timer.nsecsElapsed() - filled) / 1e6);
+        const qint64 signedAt = timer.nsecsElapsed();
+        issue.push_back((signedAt - (validated - filled)) / 1e6);
+        check.push_back((validated - filled) / 1e6);
+        sign.push_back((signedAt - validated) / 1e6);
 
         // The same unsigned document, signed by the library alone.
-        EcfIssueValues again = issueValues(number, folder);
-        GeneraFacturaXML_Local_E31(ctx, again);
+        EcfIssueValues again = issued;
+        GeneraFacturaXML_Local_E31(dm, again);
         timer.start();
         signWithLibraryAlone(again.ecfFilePath, p12, password);
         library.push_back(timer.nsecsElapsed() / 1e6);
     }
     // Leaves the file signed by the signing service.
-    EcfIssueValues last = issueValues(number, folder);
-    GeneraFacturaXML_Local_E31(ctx, last);
+    EcfIssueValues last = issued;
+    GeneraFacturaXML_Local_E31(dm, last);
     ReciboDatosFirma(last.ecfFilePath, p12, password);
-    return {median(issue), median(sign), median(library)};
-}
-
-// A 20-line consumer invoice issued as a summary: the full e-CF signed in the summary
-// folder, then the RFCE filled with its security code and signed in the main folder.
-void issueConsumerSummary(SessionContext ctx, Database& db, const QString& folder, const QString& p12,
-                          const QString& password)
-{
-    addInvoice(db, 3, 20);
-    db.execute("UPDATE facturas_detalle SET tdo_codigo = 'FC' WHERE fac_codigo = 3");
-    db.execute("UPDATE facturas_formas_pago SET tdo_codigo = 'FC' WHERE fac_codigo = 3");
-    EcfIssueValues v = issueValues(3, folder);
-    v.documentType = "FC";
-    v.ecfType = 32;
-    v.ecfTypeMark = "32";
-    v.encf = "E320000000003";
-    v.customerCode = "1";
-    v.customerName = "CLIENTE CONTADO";
-    v.buyerTaxId.clear();
-    v.settings.folder250 = QDir(folder).filePath("250");
-    QDir().mkpath(v.settings.folder250);
-    GeneraFacturaXML_Local_E31(ctx, v);
-    v.ecfFilePath = v.fullEcfCopyPath;
-    ReciboDatosFirma(v.ecfFilePath, p12, password);
-    v.securityCode = extraerCodigoSeguridad(v.ecfFilePath).securityCode;
-    v.ecfFilePath = EcfFilePath(folder, v.fullEcfCopyName);
-    GeneraXMLResumenFCE(ctx, v);
-    ReciboDatosFirma(v.ecfFilePath, p12, password);
-    std::printf("Consumer invoice: signed summary %s (security code %s), signed full e-CF %s\n",
-                qPrintable(v.ecfFilePath), qPrintable(v.securityCode), qPrintable(v.fullEcfCopyPath));
+    return {median(issue), median(check), median(sign), median(library)};
 }
 
 // A throwaway signing certificate: a PKCS#12 file and its certificate as PEM.
@@ -277,6 +251,8 @@ int main(int argc, char** argv)
     try {
         QDir().mkpath(output);
         const QString folder = QDir(output).absolutePath() + QLatin1Char('/');
+        const QString folder250 = folder + QStringLiteral("250/");
+        QDir().mkpath(folder250);
         const QString password = QStringLiteral("clave de prueba");
         makeCertificate(folder, password);
         const QString p12 = QDir(folder).filePath("certificado.p12");
@@ -290,25 +266,53 @@ int main(int argc, char** argv)
         db.open(sqlite);
         CreateBaseSchema(db);
         CreateSampleData(db, {});
+        // An e-CF location that keeps its documents in the output folder and queues them.
+        db.execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ?, rutaynombrecertificado = ?, "
+                   "clavecertificado = ?, rutafacturacionecf = ?, rutafacturacionecf_250 = ? WHERE cia_codigo = ? "
+                   "AND loc_codigo = ?",
+                   {"S", "TesteCF", p12, password, folder, folder250, "01", "01"});
+        db.execute("UPDATE clientes SET clt_limite_credito = ? WHERE cia_codigo = ? AND clt_codigo = ?", {0, "01", "4"});
         Session session;
         session.CurrentCompany = "01";
         session.CurrentLocation = "01";
+        session.CurrentInventoryType = "01";
+        session.CompanyCurrency = "DOP";
+        session.CurrentUser = "BENCH";
+        session.LocationIssuesNcf = true;
         ScriptedPrompt prompt;
-        const SessionContext ctx{db, session, prompt};
+        Tfdatamodulo dm(session, prompt);
+        dm.AttachMainDatabase(db);
 
         struct Size {
-            qint64 number;
             int lines;
+            bool discounted;
         };
-        for (const Size& size : {Size{1, 20}, Size{2, 500}}) {
-            addInvoice(db, size.number, size.lines);
-            measure(ctx, size.number, folder, p12, password, 2);  // warm-up
-            const Timings t = measure(ctx, size.number, folder, p12, password, runs);
+        for (const Size& size : {Size{20, false}, Size{500, true}}) {
+            const EcfIssueValues issued = issue(dm, "FT", fiscalInvoice(dm, size.lines, size.discounted));
+            measure(dm, issued, p12, password, 2);  // warm-up
+            const Timings t = measure(dm, issued, p12, password, runs);
             std::printf("%3d lines: fill+sign+save %.2f ms, signing service %.2f ms, xmlsec alone %.2f ms; "
-                        "signing / library %.2f, fill+sign+save / library %.2f\n",
-                        size.lines, t.issue, t.sign, t.library, t.sign / t.library, t.issue / t.library);
+                        "signing / library %.2f, fill+sign+save / library %.2f; schema check %.2f ms\n",
+                        size.lines, t.issue, t.sign, t.library, t.sign / t.library, t.issue / t.library, t.validate);
         }
-        issueConsumerSummary(ctx, db, folder, p12, password);
+
+        // A credit invoice with a down payment and three instalments (FT sells on them).
+        db.execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                   {"S", "01", "FT"});
+        const EcfIssueValues credit = issue(
+            dm, "FT",
+            saveAndPost(dm, SampleCreditInvoiceOnInstalments("4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "999000012",
+                                                             "E31")));
+        std::printf("Credit invoice on instalments: signed e-CF %s\n", qPrintable(credit.ecfFilePath));
+
+        // A consumer invoice under 250,000: its full e-CF signed in the summary folder,
+        // the signed summary in the main one.
+        InvoiceDocument consumer = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+        addLines(consumer, 20, true);
+        const EcfIssueValues summary = issue(dm, "FC", saveAndPost(dm, consumer));
+        std::printf("Consumer invoice: signed summary %s (security code %s), signed full e-CF %s\n",
+                    qPrintable(summary.ecfFilePath), qPrintable(summary.securityCode),
+                    qPrintable(summary.fullEcfCopyPath));
         std::printf("Files in %s\n", qPrintable(folder));
     } catch (const UserError& e) {
         std::fprintf(stderr, "ecf_issue: %s\n", qPrintable(e.text()));

@@ -180,8 +180,12 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
             continue;
         const bool withdrawn = l.deliveredLater || terms.allWithdrawn;
         const bool pending = withdrawn || terms.pendingDelivery;
-        const Money gross = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
-        const Money discount = gross.times(l.discountPercent / 100.0, Rounding::TiesToEven());
+        // The gross and the discount to the cent, as the totals under the grid add them
+        // up, and the subtotal their difference: the lines then add up to the invoice's
+        // subtotal, and a line holds the same amounts on every engine.
+        const Money product = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
+        const Money gross = product.roundTo2Decimals();
+        const Money discount = product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
         Row r = keyRow(key);
         r.insert("dfa_item", i + 1);
         r.insert("dfa_fecha", ctx.date);

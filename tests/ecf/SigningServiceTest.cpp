@@ -2,6 +2,7 @@
 
 #include "ecf/SigningService.h"
 
+#include "support/SignatureVerifiers.h"
 #include "support/TestCertificates.h"
 
 #include <QDir>
@@ -13,11 +14,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
-
-#include <xmlsec/crypto.h>
-#include <xmlsec/strings.h>
-#include <xmlsec/xmldsig.h>
-#include <xmlsec/xmltree.h>
 
 #include <gtest/gtest.h>
 
@@ -144,39 +140,6 @@ QStringList carriedCertificates(const QByteArray& signedXml)
     for (xmlNode* certificate : dsChildren(dsChild(dsChild(signature, "KeyInfo"), "X509Data"), "X509Certificate"))
         texts << text(certificate);
     return texts;
-}
-
-// Verifies the signature under the root with the xmlsec library and the certificate
-// (its public key), independently of the signing code's own check.
-bool verifiesWithLibrary(const QByteArray& xml, const QString& certificatePem)
-{
-    InitXmlSecurityLibrary();
-    Doc doc = parse(xml);
-    if (!doc)
-        return false;
-    xmlNode* signature = xmlSecFindNode(xmlDocGetRootElement(doc.get()), xmlSecNodeSignature, xmlSecDSigNs);
-    if (!signature)
-        return false;
-    xmlSecDSigCtxPtr context = xmlSecDSigCtxCreate(nullptr);
-    const QByteArray pem = QFile::encodeName(certificatePem);
-    context->signKey = xmlSecCryptoAppKeyLoad(pem.constData(), xmlSecKeyDataFormatCertPem, nullptr, nullptr, nullptr);
-    const bool ok = context->signKey && xmlSecDSigCtxVerify(context, signature) >= 0
-                    && context->status == xmlSecDSigStatusSucceeded;
-    xmlSecDSigCtxDestroy(context);
-    return ok;
-}
-
-// The xmlsec1 program's verdict on the file, or an empty text when it is not installed.
-QString xmlsecProgramVerdict(const QString& file, const QString& certificatePem)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xmlsec1"));
-    if (program.isEmpty())
-        return {};
-    QProcess process;
-    process.start(program, {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), certificatePem, file});
-    process.waitForFinished(30000);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? QStringLiteral("OK")
-                                                                                     : QStringLiteral("FAIL");
 }
 
 class SigningTest : public testing::Test {

@@ -481,6 +481,59 @@ TEST_P(InvoiceSave, ACreditInvoiceOnInstalmentsIsSavedAndPosted)
     EXPECT_EQ(debits, credits);
 }
 
+// A saved line's gross and discount are to the cent and its subtotal is their
+// difference, so that the lines add up to the invoice's subtotal as the totals under
+// the grid add them up (a discount of 8.785 is 8.79, and 70.28 less it is 61.49), on
+// every engine alike.
+TEST_P(InvoiceSave, SavedLinesAreToTheCentAndAddUpToTheSubtotal)
+{
+    struct Case {
+        const char* article;
+        double quantity;
+        double price;
+        double discountPercent;
+        const char* gross;
+        const char* discount;
+        const char* subtotal;
+    };
+    const QList<Case> cases = {
+        {"0001", 1, 70.28, 12.5, "70.28", "8.79", "61.49"},
+        {"0002", 1.5, 88.09, 10, "132.14", "13.21", "118.93"},
+        {"0003", 1.5, 52.89, 10, "79.34", "7.93", "71.41"},
+        {"0004", 1, 57, 12.5, "57.00", "7.13", "49.87"},
+        {"0005", 3, 33.333333, 12.5, "100.00", "12.50", "87.50"},
+        {"0006", 2, 395, 100, "790.00", "790.00", "0.00"},
+    };
+    doc.settings.locationIssuesNcf = true;
+    doc.lines.clear();
+    for (const Case& c : cases) {
+        InvoiceLine line = SampleLine(c.article, c.quantity, c.price);
+        line.discountPercent = c.discountPercent;
+        ComputeLineAmounts(doc, line);
+        doc.lines << line;
+    }
+    totals = EntryTotals(doc);
+    const qint64 number = save().number;
+    const QList<Row> rows = db().rows("SELECT dfa_bruto, dfa_descuento, dfa_subtotal FROM facturas_detalle WHERE "
+                                      "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
+                                      "ORDER BY dfa_item",
+                                      {"01", "01", "FC", number});
+    ASSERT_EQ(rows.size(), cases.size());
+    Money subtotals;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].article);
+        EXPECT_EQ(rows[i].money("dfa_bruto").toPlainText(4), M(cases[i].gross).toPlainText(4));
+        EXPECT_EQ(rows[i].money("dfa_descuento").toPlainText(4), M(cases[i].discount).toPlainText(4));
+        EXPECT_EQ(rows[i].money("dfa_subtotal").toPlainText(4), M(cases[i].subtotal).toPlainText(4));
+        subtotals += rows[i].money("dfa_subtotal");
+    }
+    EXPECT_EQ(subtotals.toPlainText(4), totals.subtotal.toPlainText(4));
+    const Money header = Money::fromVariant(db().scalar("SELECT fac_subtotal FROM facturas WHERE cia_codigo = ? AND "
+                                                        "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                                                        {"01", "01", "FC", number}));
+    EXPECT_EQ(header.toPlainText(4), subtotals.toPlainText(4));
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceSave);
 
 }  // namespace
