@@ -1,6 +1,6 @@
-// Time of issuing an invoice's e-CF: filling, signing and saving it (the invoice
-// filler, then the signing service over the saved file), for a 20-line and a taxed,
-// discounted 500-line type-31 invoice of a throwaway SQLite sample database, against
+// Time of issuing an invoice's e-CF: filling, checking, signing and saving it (the
+// invoice filler, the schema check, then the signing service over the saved file),
+// for a 20-line and a taxed, discounted 500-line type-31 invoice of a throwaway SQLite sample database, against
 // signing the same unsigned files with the xmlsec library alone (the PKCS#12 read, the
 // file parsed, signed with the same algorithms and written back: what any signing
 // program must do). The invoices are saved and posted by the program's own routines
@@ -12,12 +12,13 @@
 //   ecf_issue OUTPUT_FOLDER [--runs N]
 //
 // Prints the medians per document and the ratios signing / library alone and
-// (filling, signing and saving) / library alone, with the cost of the schema check
-// beside them. Leaves in OUTPUT_FOLDER the signed e-CF files, the signed RFCE, its
+// (filling, checking against the schema, signing and saving) / library alone, with the
+// cost of the schema check on its own. Leaves in OUTPUT_FOLDER the signed e-CF files, the signed RFCE, its
 // signed full e-CF (in OUTPUT_FOLDER/250) and the certificate (certificado.pem), so
 // that anyone can check them with xmllint and xmlsec1 --verify --pubkey-cert-pem.
 
 #include "ecf/EcfIssue.h"
+#include "ecf/EcfSchemaCheck.h"
 #include "ecf/InvoiceEcfFiller.h"
 #include "ecf/SigningService.h"
 #include "invoicing/InvoiceSave.h"
@@ -34,6 +35,7 @@
 #include "session/Session.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -115,15 +117,17 @@ EcfIssueValues issue(Tfdatamodulo& dm, const QString& type, qint64 number)
     return v;
 }
 
-// The schema check of the unsigned document, between the fill and the signature. It
-// does nothing yet: the routine that checks a document against the tax authority's
-// schema of its type (or of the summary) is called here once the program has it, and
-// its cost is reported beside filling, signing and saving.
+// The schema check of the unsigned document, between the fill and the signature, as
+// the issue runs it: the file read and checked against its type's schema (or the
+// summary's). A document the check refuses stops the benchmark.
 void validate(const QString& unsignedPath, int ecfType, bool summary)
 {
-    Q_UNUSED(unsignedPath);
-    Q_UNUSED(ecfType);
-    Q_UNUSED(summary);
+    QFile file(unsignedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("cannot read ") + unsignedPath);
+    const QStringList problems = EcfSchemaProblems(file.readAll(), ecfType, summary);
+    if (!problems.isEmpty())
+        throw UserError(unsignedPath + QStringLiteral(": ") + problems.join(QStringLiteral(" ")));
 }
 
 // Signs `path` in place with the xmlsec library alone: the key and certificate read
@@ -160,7 +164,7 @@ void signWithLibraryAlone(const QString& path, const QString& p12, const QString
 }
 
 struct Timings {
-    double issue = 0;     // fill, sign and save
+    double issue = 0;     // fill, check, sign and save
     double validate = 0;  // the schema check
     double sign = 0;      // the signing service alone
     double library = 0;   // xmlsec alone
@@ -180,7 +184,7 @@ Timings measure(Tfdatamodulo& dm, const EcfIssueValues& issued, const QString& p
         const qint64 validated = timer.nsecsElapsed();
         ReciboDatosFirma(v.ecfFilePath, p12, password);
         const qint64 signedAt = timer.nsecsElapsed();
-        issue.push_back((signedAt - (validated - filled)) / 1e6);
+        issue.push_back(signedAt / 1e6);
         check.push_back((validated - filled) / 1e6);
         sign.push_back((signedAt - validated) / 1e6);
 
@@ -291,9 +295,9 @@ int main(int argc, char** argv)
             const EcfIssueValues issued = issue(dm, "FT", fiscalInvoice(dm, size.lines, size.discounted));
             measure(dm, issued, p12, password, 2);  // warm-up
             const Timings t = measure(dm, issued, p12, password, runs);
-            std::printf("%3d lines: fill+sign+save %.2f ms, signing service %.2f ms, xmlsec alone %.2f ms; "
-                        "signing / library %.2f, fill+sign+save / library %.2f; schema check %.2f ms\n",
-                        size.lines, t.issue, t.sign, t.library, t.sign / t.library, t.issue / t.library, t.validate);
+            std::printf("%3d lines: fill+check+sign+save %.2f ms (schema check %.2f ms), signing service %.2f ms, "
+                        "xmlsec alone %.2f ms; signing / library %.2f, fill+check+sign+save / library %.2f\n",
+                        size.lines, t.issue, t.validate, t.sign, t.library, t.sign / t.library, t.issue / t.library);
         }
 
         // A credit invoice with a down payment and three instalments (FT sells on them).

@@ -139,6 +139,35 @@ TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
         EXPECT_EQ(WrittenText(xml, "DireccionComprador"), Escaped(kLongAddress.left(100).trimmed()));
         EXPECT_EQ(WrittenText(xml, "ContactoComprador"), Escaped(kLongContact.left(80).trimmed()));
     };
+    // Dollars at 60.50 pesos from 1 December 2026.
+    const auto inDollars = [](Database& db, InvoiceDocument& doc) {
+        if (!db.scalar("SELECT COUNT(*) FROM monedas WHERE mon_codigo = ?", {"USD"}).toInt()) {
+            db.execute("INSERT INTO monedas (mon_codigo, mon_descripcion) VALUES (?, ?)", {"USD", "DOLAR"});
+            db.execute("INSERT INTO monedas_conversion (fecha, mon_codigo, mon_codigo_base, mon_tasa) VALUES (?, ?, ?, ?)",
+                       {QDate(2026, 12, 1), "USD", "DOP", 60.5});
+        }
+        doc.mon_codigo = "USD";
+        doc.exchangeRate = 60.5;
+        doc.rateOperator = "*";
+    };
+    const auto writesDollars = [](const QByteArray& xml) {
+        EXPECT_EQ(WrittenText(xml, "TipoMoneda"), "USD");
+        EXPECT_EQ(WrittenText(xml, "TipoCambio").toDouble(), 60.5);
+    };
+    // A down payment of 280.00 in cash and three instalments of 300.00 on a type that
+    // sells on promissory notes.
+    const auto onInstalments = [](Database& db, InvoiceDocument& doc) {
+        db.execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                   {"S", "01", "FT"});
+        const InvoiceDocument sample = SampleCreditInvoiceOnInstalments("4", doc.customerName, "999000012", "E31");
+        doc.documentIsPromissory = true;
+        doc.financing = sample.financing;
+    };
+    const auto paysDownAndOnCredit = [](const QByteArray& xml) {
+        const QString text = QString::fromUtf8(xml);
+        EXPECT_TRUE(text.contains(QRegularExpression("<FormaPago>1</FormaPago>\\s*<MontoPago>280.00</MontoPago>")));
+        EXPECT_TRUE(text.contains(QRegularExpression("<FormaPago>4</FormaPago>\\s*<MontoPago>900.00</MontoPago>")));
+    };
     const QList<IdentityRow> rows = {
         {"18 % lines", "E31", "N", 18, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 0, true}}},
         {"16 % lines", "E31", "N", 16, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 5, true}}},
@@ -151,12 +180,8 @@ TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
         {"mixed lines without ITBIS in the prices", "E31", "N", 18, mixed},
         {"mixed lines with ITBIS in the prices", "E31", "S", 18, mixed},
         {"mixed 16 % lines with ITBIS in the prices", "E31", "S", 16, mixed},
-        // Each line's ITBIS is rounded to the cent on its own and the invoice's ITBIS is
-        // their sum: over some 240 taxed lines the roundings add up to more than the
-        // cent the authority allows between TotalITBIS1 and 18 % of its base.
-        {"300 lines", "E31", "N", 18, ManyLines(300), {}, {}, "", {"TotalITBIS1 3307.00 is not within 0.01"}},
-        {"300 lines with ITBIS in the prices", "E31", "S", 18, ManyLines(300), {}, {}, "",
-         {"TotalITBIS1 3307.00 is not within 0.01"}},
+        {"300 lines", "E31", "N", 18, ManyLines(300)},
+        {"300 lines with ITBIS in the prices", "E31", "S", 18, ManyLines(300)},
         {"a consumer invoice under 250,000", "E32", "N", 18, mixed},
         {"a consumer invoice under 250,000 with ITBIS in the prices", "E32", "S", 18, mixed},
         {"a consumer invoice over 250,000 with identification", "E32", "N", 18,
@@ -167,9 +192,10 @@ TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
         {"names and addresses of 200 characters", "E31", "N", 18, {{"0001", 1, 250, 0, true}}, longNames, longNamesCut},
         {"names and addresses of 200 characters with ITBIS in the prices", "E31", "S", 18, {{"0001", 1, 250, 0, true}},
          longNames, longNamesCut},
-        // An invoice in dollars and a credit invoice with a down payment and instalments
-        // are rows like these: their currency and rate, or their financing and the type's
-        // promissory notes, set in their prepare step.
+        {"an invoice in dollars", "E31", "N", 18, mixed, inDollars, writesDollars},
+        {"an invoice in dollars with ITBIS in the prices", "E31", "S", 18, mixed, inDollars, writesDollars},
+        {"a credit invoice with a down payment and instalments", "E31", "N", 18, {{"0001", 4, 250, 0, true}},
+         onInstalments, paysDownAndOnCredit},
     };
     for (const IdentityRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,7 @@
 #include "support/EcfIdentities.h"
 
+#include <algorithm>
+
 #include <QList>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -220,6 +222,16 @@ private:
         return 0;
     }
 
+    // How many items carry the billing indicator.
+    int itemsOfIndicator(int indicator) const
+    {
+        int count = 0;
+        for (const QMap<QString, QString>& item : m_doc.items)
+            if (item.value(QStringLiteral("IndicadorFacturacion")).trimmed() == QString::number(indicator))
+                ++count;
+        return count;
+    }
+
     // The rate of ITBISn as the document writes it, or the rate of that indicator.
     int rate(int n) const
     {
@@ -254,9 +266,12 @@ private:
             const Micro base = amount(map, n.base[i]);
             const Micro tax = amount(map, n.itbis[i]);
             const Micro due = base * rate(i) / 100;
-            if (Abs(tax - due) > kCent)
-                m_broken << QStringLiteral("%1 %2 is not within 0.01 of %3 % of %4 %5 = %6%7")
-                                .arg(QString::fromLatin1(n.itbis[i]), Show(tax))
+            // Each line's ITBIS is rounded to the cent and the total is their sum: half a
+            // cent per item of the indicator, and never less than a cent.
+            const Micro allowed = std::max<Micro>(kCent, kHalfCent * itemsOfIndicator(i + 1));
+            if (Abs(tax - due) > allowed)
+                m_broken << QStringLiteral("%1 %2 is not within %3 of %4 % of %5 %6 = %7%8")
+                                .arg(QString::fromLatin1(n.itbis[i]), Show(tax), Show(allowed))
                                 .arg(rate(i))
                                 .arg(QString::fromLatin1(n.base[i]), Show(base), Show(due), where);
         }

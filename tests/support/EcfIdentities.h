@@ -24,8 +24,8 @@ namespace quorbit::test {
 //   exactly; with 1 the items carry the ITBIS (their price is the line's amount with
 //   ITBIS divided by its quantity, taken to the cent), so they add up to the base plus
 //   its ITBIS within half a cent per unit of quantity and half a cent per item;
-// - an ITBIS total is within one cent of its rate on its base (the lines' taxes are
-//   rounded one by one);
+// - an ITBIS total is within half a cent per item of its indicator (and at least one
+//   cent) of its rate on its base: the lines' taxes are rounded one by one and added;
 // - a peso total is within the rounding of each item in both currencies (half a cent
 //   of the other currency at the rate plus half a peso cent, per item) of its amount
 //   in the other currency at TipoCambio;
