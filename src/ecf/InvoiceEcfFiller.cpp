@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QList>
+#include <QSqlQuery>
 #include <QtDebug>
 
 #include <algorithm>
@@ -143,7 +144,8 @@ struct InvoiceLine {
 // leaving it out would understate the document: the fill stops naming it.
 QList<InvoiceLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
 {
-    const QList<Row> rows = db.rows(
+    // Read by position, without a row map per line: an invoice may have hundreds.
+    QSqlQuery query = db.exec(
         QStringLiteral("SELECT dfa.dfa_item, dfa.art_codigo, dfa.dfa_porciento_itbis, dfa.dfa_bruto, dfa.dfa_descuento,"
                        "       dfa.dfa_subtotal, dfa.dfa_impuesto, dfa.dfa_neto, dfa.dfa_cantidad, dfa.dfa_precio,"
                        "       art.art_codigo AS articulo_encontrado, art.art_descripcion"
@@ -154,25 +156,25 @@ QList<InvoiceLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
                        " ORDER BY dfa.dfa_item"),
         {v.company, v.location, v.documentType.trimmed(), v.number});
     QList<InvoiceLine> lines;
-    for (const Row& row : rows) {
+    while (query.next()) {
         InvoiceLine line;
-        line.item = row.integer(QStringLiteral("dfa_item"));
-        line.article = row.text(QStringLiteral("art_codigo")).trimmed();
-        if (row.valueOf(QStringLiteral("articulo_encontrado")).isNull())
+        line.item = query.value(0).toLongLong();
+        line.article = query.value(1).toString().trimmed();
+        if (query.value(10).isNull())
             throw UserError(QStringLiteral("La línea %1 de la factura %2 tiene el artículo %3, que no existe en el "
                                            "catálogo de artículos. No se puede generar el comprobante electrónico.")
                                 .arg(line.item)
                                 .arg(v.number)
                                 .arg(line.article));
-        line.description = row.text(QStringLiteral("art_descripcion"));
-        line.rate = int(row.integer(QStringLiteral("dfa_porciento_itbis")));
-        line.gross = row.money(QStringLiteral("dfa_bruto"));
-        line.discount = row.money(QStringLiteral("dfa_descuento"));
-        line.subtotal = row.money(QStringLiteral("dfa_subtotal"));
-        line.tax = row.money(QStringLiteral("dfa_impuesto"));
-        line.net = row.money(QStringLiteral("dfa_neto"));
-        line.quantity = row.money(QStringLiteral("dfa_cantidad"));
-        line.price = row.number(QStringLiteral("dfa_precio"));
+        line.description = query.value(11).toString();
+        line.rate = query.value(2).toInt();
+        line.gross = Money::fromVariant(query.value(3));
+        line.discount = Money::fromVariant(query.value(4));
+        line.subtotal = Money::fromVariant(query.value(5));
+        line.tax = Money::fromVariant(query.value(6));
+        line.net = Money::fromVariant(query.value(7));
+        line.quantity = Money::fromVariant(query.value(8));
+        line.price = query.value(9).toDouble();
         lines.append(line);
     }
     return lines;
