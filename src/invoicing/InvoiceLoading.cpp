@@ -1,5 +1,6 @@
 #include "invoicing/InvoiceLoading.h"
 
+#include "sales/InvoiceFinancing.h"
 #include "sales/InvoiceGridRules.h"
 #include "platform/Prompt.h"
 #include "posting/WarehouseStock.h"
@@ -82,6 +83,14 @@ InvoiceLine LineOf(SessionContext ctx, const Row& r, bool typeAffectsStock)
     return line;
 }
 
+// A due date of the breakdown row: kept as "dd/mm/yyyy", read as the posting reads it
+// (ISO dates too); a blank or unreadable text is no date.
+QDate StoredDueDate(const QString& text)
+{
+    const QDate date = FinancingDateFromText(text);
+    return date.isValid() ? date : QDate::fromString(text.trimmed(), Qt::ISODate);
+}
+
 FinancingBreakdown FinancingOf(const Row& r)
 {
     FinancingBreakdown f;
@@ -92,9 +101,9 @@ FinancingBreakdown FinancingOf(const Row& r)
     f.remainder = r.money(QStringLiteral("fac_restante"));
     f.instalments = static_cast<int>(r.integer(QStringLiteral("fac_cuotas")));
     f.instalmentAmount = r.money(QStringLiteral("fac_monto_cuotas"));
-    f.topUpDue = r.text(QStringLiteral("fac_vence_completivo"));
-    f.unpaidInitialDue = r.text(QStringLiteral("fac_vence_inicial_npag"));
-    f.firstInstalmentDue = r.text(QStringLiteral("fac_vence_pcuota"));
+    f.topUpDue = StoredDueDate(r.text(QStringLiteral("fac_vence_completivo")));
+    f.unpaidInitialDue = StoredDueDate(r.text(QStringLiteral("fac_vence_inicial_npag")));
+    f.firstInstalmentDue = StoredDueDate(r.text(QStringLiteral("fac_vence_pcuota")));
     f.financingPercent = r.number(QStringLiteral("fac_porciento_financiamiento"));
     f.paymentMethod = r.text(QStringLiteral("fpa_codigo")).trimmed();
     return f;

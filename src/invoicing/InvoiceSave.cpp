@@ -3,6 +3,7 @@
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/SaleAgreement.h"
+#include "sales/InvoiceAdvances.h"
 #include "sales/SaleFiscalNumber.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -190,14 +191,15 @@ private:
     }
 
     // A typed number rewrites the invoice of that number only when it is the one
-    // loaded into the screen; a blank one takes the next number (one statement).
+    // loaded into the screen; a blank one takes the next number that no invoice
+    // holds (a number typed by hand earlier may stand in the counter's way).
     void takeNumber()
     {
         if (m_doc.fac_codigo > 0) {
             m_saved.number = m_doc.fac_codigo;
             return;
         }
-        m_saved.number = TakeNextDocumentNumber(m_ctx, m_doc.tdo_codigo);
+        m_saved.number = TakeNextFreeInvoiceNumber(m_ctx, m_doc.tdo_codigo);
     }
 
     // A sale agreement with days is kept as a note of the customer, referring to the
@@ -347,16 +349,21 @@ SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const Invoice
                          const std::function<void(SaveStage)>& hook)
 {
     const SaveFacts facts = readFacts(ctx, doc);
+    // The invoice as it is written: its advances pay at most its total, also when
+    // the total fell after they were applied.
+    InvoiceDocument written = doc;
+    written.advances = AdvancesCappedAtTotal(doc.advances, totals.net);
     Notices collected;
     SavedInvoice saved;
     {
         Transaction tx(ctx.db);
-        saved = InvoiceWriter(ctx, doc, totals, facts, collected, hook).run(payments);
+        saved = InvoiceWriter(ctx, written, totals, facts, collected, hook).run(payments);
         tx.commit();
     }
     for (const QString& text : collected.texts())
         notices.add(text);
     doc.fac_codigo = saved.number;
+    doc.advances = written.advances;
     if (!saved.fiscalNumber.isEmpty())
         doc.ncf_secuencia = saved.fiscalNumber.mid(3);
     doc.loadedKey = InvoiceKey{doc.tdo_codigo, saved.number};

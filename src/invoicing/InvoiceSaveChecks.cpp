@@ -3,6 +3,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
+#include "sales/InvoiceAdvances.h"
 #include "platform/Prompt.h"
 #include "session/CurrencyConversion.h"
 #include "session/ModuleParameters.h"
@@ -48,8 +49,9 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
     const Session& s = ctx.session;
     Database& db = ctx.db;
     const Money net = totals.net;
+    // The advances as the save writes them: at most the total.
     Money advance;
-    for (const AppliedAdvance& a : doc.advances)
+    for (const AppliedAdvance& a : AdvancesCappedAtTotal(doc.advances, net))
         advance += a.amount;
 
     // A credit customer without RNC must have the fields the company requires.

@@ -242,11 +242,9 @@ void PostBankTransactions(SessionContext ctx, PostingContext& pc)
         {pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo});
     if (payments.isEmpty())
         return;
-    const QString customerName =
-        db.scalar(QStringLiteral("SELECT clt_nombres FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-                  {pc.company, pc.invoice.text("clt_codigo")})
-            .toString()
-            .trimmed();
+    // The name the invoice was made out to: a walk-in buyer's, not the cash
+    // customer's record.
+    const QString customerName = pc.invoice.text("clt_nombres").trimmed();
     const QString name = invoiceName(pc);
     for (const Row& payment : payments) {
         const QString depositConcept = payment.text("cdc_codigo");

@@ -187,6 +187,21 @@ void CheckAdvanceAmountLeave(InvoiceDocument& doc, int row, const QString& typed
     advance.amount = std::min(amount, room);
 }
 
+QList<AppliedAdvance> AdvancesCappedAtTotal(const QList<AppliedAdvance>& advances, Money invoiceTotal)
+{
+    QList<AppliedAdvance> capped;
+    Money left = std::max(invoiceTotal, Money());
+    for (AppliedAdvance advance : advances) {
+        if (advance.amount > Money()) {
+            advance.amount = std::min(advance.amount, left);
+            left -= advance.amount;
+        }
+        advance.maximum = std::min(advance.maximum, std::max(invoiceTotal, Money()));
+        capped << advance;
+    }
+    return capped;
+}
+
 Money AppliedAdvanceTotal(const InvoiceDocument& doc)
 {
     Money total;

@@ -75,6 +75,12 @@ void CheckAdvanceAmountLeave(InvoiceDocument& doc, int row, const QString& typed
 // posting take as the advance applied.
 Money AppliedAdvanceTotal(const InvoiceDocument& doc);
 
+// The advances as a save writes them: no row applies more than what the rows above
+// it leave of the invoice total, so that a total lowered after the advances were
+// applied lowers them with it (an advance never pays more than the invoice). A row
+// left with nothing applies nothing; each row's maximum is capped at the total too.
+QList<AppliedAdvance> AdvancesCappedAtTotal(const QList<AppliedAdvance>& advances, Money invoiceTotal);
+
 // Enter on the amount cell: the row needs a type ("Debe tipo de documento."), a
 // number ("Debe tipo de numero de documento.") and an amount above 0 ("Debe
 // especificar un monto."), each refusing in its column.

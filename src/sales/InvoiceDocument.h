@@ -119,11 +119,11 @@ struct FinancingBreakdown {
     QString paymentMethod;        // fpa_codigo of the initial payment
     Money initialPayment;         // fac_inicial
     Money unpaidInitial;          // fac_inicial_no_pagado
-    QString unpaidInitialDue;     // fac_vence_inicial_npag, "dd/mm/yyyy"
+    QDate unpaidInitialDue;       // fac_vence_inicial_npag (null: none)
     Money initialTopUp;           // fac_completivo_inicial
-    QString topUpDue;             // fac_vence_completivo
+    QDate topUpDue;               // fac_vence_completivo (null: none)
     Money remainder;              // fac_restante
-    QString firstInstalmentDue;   // fac_vence_pcuota
+    QDate firstInstalmentDue;     // fac_vence_pcuota (null: none)
     Money instalmentAmount;       // fac_monto_cuotas
     int instalments = 0;          // fac_cuotas
     double financingPercent = 0;  // fac_porciento_financiamiento

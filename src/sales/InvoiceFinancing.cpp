@@ -20,6 +20,11 @@ QDate FinancingDateFromText(const QString& text)
     return QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
 }
 
+QString FinancingDateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 QDate NextPaymentDayDate(QDate previous, int paymentDay)
 {
     int year = previous.year();

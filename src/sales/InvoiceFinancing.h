@@ -13,6 +13,10 @@ namespace quorbit {
 // them); an invalid date for anything else, a blank text included.
 QDate FinancingDateFromText(const QString& text);
 
+// A due date as the dialog shows it and the breakdown row keeps it: "dd/mm/yyyy";
+// empty for a null date.
+QString FinancingDateText(const QDate& date);
+
 // The month after `previous` on the payment day: the day is lowered to 28 in
 // February (leap years too) and to 30 in April, June, September and November;
 // December goes on to January of the next year. paymentDay from 1 to 31.

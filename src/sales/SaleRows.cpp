@@ -1,6 +1,7 @@
 #include "sales/SaleRows.h"
 
 #include "cash/DrawerMovements.h"
+#include "sales/InvoiceFinancing.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
@@ -244,10 +245,8 @@ void WriteSaleFinancing(Database& db, const SaleKey& key, const SaleContext& ctx
     } else if (f.initialPayment > Money()) {
         receipt = takeNumber(receiptType);
     }
-    const auto date = [](const QString& text) {
-        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        return d.isValid() ? QVariant(d.toString(QStringLiteral("dd/MM/yyyy"))) : QVariant(QString(""));
-    };
+    // The breakdown keeps its due dates as "dd/mm/yyyy" texts, an empty one for none.
+    const auto date = [](const QDate& d) { return QVariant(d.isValid() ? FinancingDateText(d) : QString("")); };
     Row r = keyRow(key);
     r.insert("cxc_tdo_codigo", receiptType);
     r.insert("cxc_codigo", receipt);
@@ -282,9 +281,11 @@ void WriteSaleFinancing(Database& db, const SaleKey& key, const SaleContext& ctx
 void WriteSaleAdvances(Database& db, const SaleKey& key, const SaleContext& ctx, const QString& customer,
                        const QList<AppliedAdvance>& advances)
 {
-    db.execute(QStringLiteral("DELETE FROM anticipo_aplicado WHERE cia_codigo = ? AND tdo_codigo_referencia = ? "
-                              "AND cxc_codigo_referencia = ?"),
-               {key.company, key.documentType, key.number});
+    // Invoice numbers are per location: the sale's location keeps the advances that
+    // another location's invoice of the same number applied.
+    db.execute(QStringLiteral("DELETE FROM anticipo_aplicado WHERE cia_codigo = ? AND loc_codigo = ? "
+                              "AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ?"),
+               {key.company, key.location, key.documentType, key.number});
     QList<Row> rows;
     for (const AppliedAdvance& a : advances) {
         if (!(a.amount > Money()))

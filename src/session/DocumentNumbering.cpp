@@ -66,6 +66,24 @@ int TakeNextDocumentNumber(SessionContext ctx, const QString& documentType)
     return number.toInt();
 }
 
+int TakeNextFreeInvoiceNumber(SessionContext ctx, const QString& documentType)
+{
+    const Session& s = ctx.session;
+    Transaction tx(ctx.db);
+    for (;;) {
+        const int number = TakeNextDocumentNumber(ctx, documentType);
+        const bool used = ctx.db
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM facturas WHERE cia_codigo = ? AND "
+                                                     "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                                      {s.CurrentCompany, s.CurrentLocation, documentType, number})
+                              .toInt() > 0;
+        if (!used) {
+            tx.commit();
+            return number;
+        }
+    }
+}
+
 Row AdvanceDocumentSequence(SessionContext ctx, const QString& documentType, const QString& location, bool take)
 {
     if (documentType.trimmed().isEmpty())

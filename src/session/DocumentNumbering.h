@@ -22,6 +22,11 @@ namespace quorbit {
 // focus back on the document-type field).
 int TakeNextDocumentNumber(SessionContext ctx, const QString& documentType);
 
+// Takes the next number of the document type at the current location that no
+// invoice holds yet: a number already stored (typed by hand on an earlier invoice)
+// is consumed and passed over. Refuses as TakeNextDocumentNumber does.
+int TakeNextFreeInvoiceNumber(SessionContext ctx, const QString& documentType);
+
 // The counter row of the document type at the location (blank: the current one).
 // With take, the number is consumed first and the row returned holds it as
 // tdo_secuencia. No row: Refusal "STOP!!! Secuencia de documento no encontrada en

@@ -284,9 +284,9 @@ TEST_P(InvoiceLoading, FinancingAndAdvancesReplaceTheScreensOnlyWhenTheInvoiceHa
     EXPECT_EQ(f.remainder, Money::fromWhole(880));
     EXPECT_EQ(f.instalments, 4);
     EXPECT_EQ(f.instalmentAmount, Money::fromWhole(220));
-    EXPECT_EQ(f.topUpDue, "01/03/2026");
-    EXPECT_EQ(f.unpaidInitialDue, "15/03/2026");
-    EXPECT_EQ(f.firstInstalmentDue, "14/03/2026");
+    EXPECT_EQ(f.topUpDue, QDate(2026, 3, 1));
+    EXPECT_EQ(f.unpaidInitialDue, QDate(2026, 3, 15));
+    EXPECT_EQ(f.firstInstalmentDue, QDate(2026, 3, 14));
     EXPECT_EQ(f.financingPercent, 3.5);
     EXPECT_EQ(f.paymentMethod, "EF");
 
@@ -417,7 +417,7 @@ TEST_P(InvoiceLoading, AnEmptyNumberPreparesANewInvoice)
     EXPECT_EQ(s.PresetDocumentNumber, 0);
     EXPECT_TRUE(doc.financing.initialPayment.isZero());
     EXPECT_EQ(doc.financing.instalments, 0);
-    EXPECT_EQ(doc.financing.firstInstalmentDue, "");
+    EXPECT_FALSE(doc.financing.firstInstalmentDue.isValid());
     EXPECT_TRUE(doc.loadedKey.isEmpty());
     EXPECT_EQ(prompt.shown, QStringList());
 }

@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceSave.h"
+#include "invoicing/InvoiceLoading.h"
 #include "posting/InvoicePosting.h"
 #include "invoicing/SaleAgreement.h"
 
@@ -91,6 +92,36 @@ protected:
             .toString();
     }
 
+    // Location 02: a copy of the sample's location 01 with its own cash box and its
+    // own FC counter, at 0.
+    void addSecondLocation()
+    {
+        for (const QString& table : QStringList{"localidades", "caja"}) {
+            Row row = *db().row("SELECT * FROM " + table + " WHERE cia_codigo = ? AND loc_codigo = ?", {"01", "01"});
+            row.insert("loc_codigo", "02");
+            db().insert(BaseTable(table), row);
+        }
+        Row counter = *db().row("SELECT * FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                "tdo_codigo = ?",
+                                {"01", "01", "FC"});
+        counter.insert("loc_codigo", "02");
+        counter.insert("tdo_secuencia", 0);
+        db().insert(BaseTable("secuencia_documentos_loc"), counter);
+    }
+
+    // The advances applied to invoice FC-number at the location: "AN-7 100.00".
+    QStringList appliedAdvances(const QString& location, qint64 number)
+    {
+        QStringList applied;
+        for (const Row& r : db().rows("SELECT tdo_codigo, cxc_codigo, ana_monto FROM anticipo_aplicado WHERE "
+                                      "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo_referencia = ? AND "
+                                      "cxc_codigo_referencia = ? ORDER BY tdo_codigo, cxc_codigo",
+                                      {"01", location, "FC", number}))
+            applied << r.text("tdo_codigo") + "-" + QString::number(r.integer("cxc_codigo")) + " " +
+                           r.money("ana_monto").toText(2);
+        return applied;
+    }
+
     Session s;
     Tfdatamodulo dm{s, prompt};
     InvoiceDocument doc;
@@ -164,6 +195,29 @@ TEST_P(InvoiceSave, AnInvoiceThatWasNotLoadedOrIsPostedIsNotRewritten)
     EXPECT_EQ(count("proceso_ejecutado", "numero = ?", {1}), 1);
 }
 
+// A number typed by hand on an earlier invoice stands in the counter's way: a new
+// invoice passes over it instead of being refused, and the counter moves on with it.
+TEST_P(InvoiceSave, ANumberTypedEarlierIsPassedOverByTheCounter)
+{
+    const InvoiceDocument blank = doc;
+    doc.fac_codigo = 2;
+    EXPECT_EQ(save().number, 2);
+
+    QList<qint64> numbers;
+    for (int i = 0; i < 3; ++i) {
+        doc = blank;
+        numbers << save().number;
+        EXPECT_EQ(doc.fac_codigo, numbers.last());
+    }
+    EXPECT_EQ(numbers, (QList<qint64>{1, 3, 4}));
+    EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? "
+                          "AND tdo_codigo = ?",
+                          {"01", "01", "FC"})
+                  .toInt(),
+              4);
+    EXPECT_EQ(count("facturas"), 4);
+}
+
 // A re-save writes the invoice afresh: lines, payment items, drawer movements and
 // applied advances of the earlier save that this one did not write are gone; the
 // e-NCF and the e-CF state row stay single.
@@ -202,6 +256,70 @@ TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
     EXPECT_EQ(db().scalar("SELECT fac_ncf FROM facturas WHERE fac_codigo = ?", {1}).toString(), "E320000000001");
     EXPECT_EQ(db().scalar("SELECT proceso FROM proceso_ejecutado WHERE numero = ? ORDER BY id DESC", {1}).toString(),
               "modificacion");
+}
+
+// Invoice numbers are per location: saving FC-1 at one location, and saving it again
+// there without its advances, leaves the advances applied by FC-1 of another location.
+TEST_P(InvoiceSave, AnInvoiceOfTheSameNumberAtAnotherLocationKeepsItsAdvances)
+{
+    addSecondLocation();
+    const InvoiceDocument blank = doc;
+    doc.advances = {{"01", "AN", 7, M("100"), M("100")}};
+    ASSERT_EQ(save().number, 1);
+
+    s.CurrentLocation = "02";
+    doc = blank;
+    doc.advances = {{"02", "AN", 9, M("50"), M("50")}};
+    ASSERT_EQ(save().number, 1);
+    EXPECT_EQ(appliedAdvances("02", 1), QStringList{"AN-9 50.00"});
+    EXPECT_EQ(appliedAdvances("01", 1), QStringList{"AN-7 100.00"}) << "the first save at 02";
+
+    doc.advances.clear();
+    save();
+    EXPECT_EQ(appliedAdvances("02", 1), QStringList()) << "removed at its own location";
+    EXPECT_EQ(appliedAdvances("01", 1), QStringList{"AN-7 100.00"}) << "the re-save at 02";
+}
+
+// An advance applied while the total was 590.00 (2 x 0001) pays no more than the
+// 295.00 left once the quantity is lowered to 1: the save writes 295.00, the screen
+// gets it back, the entry balances and the posting takes 295.00 from the advance.
+TEST_P(InvoiceSave, AnAdvanceAboveALoweredTotalIsCappedAtTheTotal)
+{
+    db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
+                 "clt_codigo, cxc_estado, cxc_monto_original, cxc_monto_pagado, cxc_balance) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {"01", "01", "AN", 7, 1, "3", "A", 1000, 0, 1000});
+    // As the advances grid applied it to 590.00: the balance capped at the total.
+    doc.advances = {{"01", "AN", 7, M("590"), M("590")}};
+    doc.lines = {SampleLine("0001", 1, 250)};
+    totals = {M("250"), M("0"), M("250"), M("45"), M("295"), M("180")};
+    const SavedInvoice saved = save();
+
+    const auto applied = db().row("SELECT ana_monto, cxc_pendiente FROM anticipo_aplicado WHERE cia_codigo = ? AND "
+                                  "loc_codigo = ? AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ?",
+                                  {"01", "01", "FC", saved.number});
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->money("ana_monto"), M("295"));
+    EXPECT_EQ(applied->money("cxc_pendiente"), M("295"));
+    ASSERT_EQ(doc.advances.size(), 1);
+    EXPECT_EQ(doc.advances.at(0).amount, M("295"));
+
+    const QVariantList key{"01", "01", "FC", saved.number};
+    const auto sums = db().row("SELECT SUM(tdc_debito) AS debits, SUM(tdc_credito) AS credits FROM "
+                               "facturas_detalle_contable WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                               "AND fac_codigo = ?",
+                               key);
+    ASSERT_TRUE(sums);
+    EXPECT_EQ(sums->money("debits"), sums->money("credits"));
+    {
+        Transaction posting(db());
+        PostInvoice(dm, "FC", saved.number);
+        posting.commit();
+    }
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE cia_codigo = ? AND "
+                                             "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = ?",
+                                             {"01", "01", "AN", 7, 1})),
+              M("705"));
 }
 
 // The e-NCF near the end of its range warns after the commit; an exhausted range
@@ -426,6 +544,54 @@ TEST_P(InvoiceSave, PaymentsNeedTheDialogsBreakdownOrADefaultMethod)
     db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
     EXPECT_EQ(refusal(), "Proceso cancelado en el desglose de pago.");
     EXPECT_EQ(count("facturas"), 0);
+}
+
+// Due dates reach the save as dates, whatever the cashier typed: the breakdown keeps
+// them as "dd/mm/yyyy", the posting reads them, and the invoice loads with them again.
+TEST_P(InvoiceSave, TheBreakdownsDueDatesAreSavedPostedAndLoaded)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "01", "FT"});
+    doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
+    totals = SampleCreditInvoiceTotals();
+    // 280.00 of initial: 80.00 now, 100.00 topped up on 20/01 and 100.00 owed by 25/01.
+    doc.financing.initialPayment = Money::fromWhole(80);
+    doc.financing.initialTopUp = Money::fromWhole(100);
+    doc.financing.topUpDue = QDate(2027, 1, 20);
+    doc.financing.unpaidInitial = Money::fromWhole(100);
+    doc.financing.unpaidInitialDue = QDate(2027, 1, 25);
+    doc.financing.firstInstalmentDue = QDate(2027, 1, 5);
+    doc.financing.paymentDay = 5;
+    const SavedInvoice saved = save();
+    const QVariantList key{"01", "01", "FT", saved.number};
+
+    const auto stored = db().row("SELECT fac_vence_pcuota, fac_vence_completivo, fac_vence_inicial_npag FROM "
+                                 "facturas_desglose WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND "
+                                 "fac_codigo = ?",
+                                 key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text("fac_vence_pcuota"), "05/01/2027");
+    EXPECT_EQ(stored->text("fac_vence_completivo"), "20/01/2027");
+    EXPECT_EQ(stored->text("fac_vence_inicial_npag"), "25/01/2027");
+
+    const std::optional<StoredInvoice> loaded = ReadSavedInvoice(dm, "FT", saved.number);
+    ASSERT_TRUE(loaded && loaded->financing);
+    EXPECT_EQ(loaded->financing->firstInstalmentDue, QDate(2027, 1, 5));
+    EXPECT_EQ(loaded->financing->topUpDue, QDate(2027, 1, 20));
+    EXPECT_EQ(loaded->financing->unpaidInitialDue, QDate(2027, 1, 25));
+
+    {
+        Transaction posting(db());
+        PostInvoice(dm, "FT", saved.number);
+        posting.commit();
+    }
+    QStringList dues;
+    for (const Row& r : db().rows("SELECT pag_codigo, cxc_fecha_vence FROM transacciones_cxc WHERE cia_codigo = ? AND "
+                                  "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item",
+                                  key))
+        dues << r.text("pag_codigo").trimmed() + " " + r.date("cxc_fecha_vence").toString("dd/MM/yyyy");
+    EXPECT_EQ(dues, (QStringList{"INI 14/12/2026", "CIN 20/01/2027", "INP 25/01/2027", "01 05/01/2027",
+                                 "02 05/02/2027", "03 05/03/2027"}));
 }
 
 // The sample company from the screen to the books: a credit invoice with a down

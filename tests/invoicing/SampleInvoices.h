@@ -63,7 +63,7 @@ inline InvoiceDocument SampleCreditInvoiceOnInstalments(const QString& customer,
     doc.financing.instalments = 3;
     doc.financing.instalmentAmount = Money::fromWhole(300);
     doc.financing.paymentDay = 31;
-    doc.financing.firstInstalmentDue = "31/01/2027";
+    doc.financing.firstInstalmentDue = QDate(2027, 1, 31);
     return doc;
 }
 

@@ -44,8 +44,9 @@ protected:
     {
         pc.tdo_codigo = type;
         pc.fac_codigo = number;
-        pc.invoice = Row{{"fac_neto", net},        {"caj_codigo", "01"}, {"mon_codigo", "RD"},
-                         {"ven_codigo", "01"},     {"clt_codigo", "1"},  {"tdo_afecta_cxc", bookedAsReceivable}};
+        pc.invoice = Row{{"fac_neto", net},        {"caj_codigo", "01"},         {"mon_codigo", "RD"},
+                         {"ven_codigo", "01"},     {"clt_codigo", "1"},          {"clt_nombres", "JUAN PEREZ"},
+                         {"tdo_afecta_cxc", bookedAsReceivable}};
     }
 
     // A receivable document of the customer (item 1) with its balance.
@@ -329,6 +330,33 @@ TEST_P(BankPosting, DepositAndTransferPaymentsBecomeBankTransactions)
                           r.text("loc_codigo"), r.text("bdc_estado"));
     EXPECT_EQ(lines, (QStringList{"6/1 BCO-B1 D300.00 C0.00 001 P", "6/2 DEP-CLI D0.00 C300.00 001 P",
                                   "7/1 BCO-B1 D200.00 C0.00 001 P", "7/2 DEP-CLI D0.00 C200.00 001 P"}));
+}
+
+// The concept names whom the invoice was made out to: a cash sale to the walk-in
+// customer keeps the buyer's name, not the master record's.
+TEST_P(BankPosting, TheConceptNamesTheInvoicesBuyer)
+{
+    struct Case {
+        const char* customer;
+        const char* invoiceName;
+        const char* shown;
+    } cases[] = {
+        {"1", "JUAN PEREZ", "Pago recibido de JUAN PEREZ por la factura: FC-10"},
+        {"1", "MARIA GOMEZ ", "Pago recibido de MARIA GOMEZ por la factura: FC-10"},
+        {"9", "PEDRO DIAZ", "Pago recibido de PEDRO DIAZ por la factura: FC-10"},  // no master record
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invoiceName);
+        db().execute("DELETE FROM bancos_transacciones WHERE bat_numero <> 5");
+        db().execute("DELETE FROM bancos_detalle_contable");
+        pc.invoice.insert("clt_codigo", c.customer);
+        pc.invoice.insert("clt_nombres", c.invoiceName);
+        post(PostBankTransactions);
+        QStringList concepts;
+        for (const Row& r : db().rows("SELECT bat_concepto FROM bancos_transacciones WHERE bat_numero <> 5"))
+            concepts << r.text("bat_concepto");
+        EXPECT_EQ(concepts, (QStringList{c.shown, c.shown}));
+    }
 }
 
 TEST_P(BankPosting, LeavesTheCallersTransactionOpenAndUncommitted)

@@ -318,6 +318,43 @@ TEST(AdvanceColumns, EachColumnHasItsOwnFocus)
     EXPECT_FALSE(AdvanceColumnOfFocus(""));
 }
 
+// A total lowered after the advances were applied lowers them with it: the rows keep
+// their order and take what the rows above leave of the total.
+TEST(AdvancesCappedAtTotal, NoAdvancePaysMoreThanTheInvoice)
+{
+    struct Case {
+        const char* name;
+        QList<const char*> applied;  // amount applied on each row, maximum alike
+        const char* total;
+        QList<const char*> written;  // amount that stays on each row
+    } cases[] = {
+        {"below the total", {"200.00", "90.00"}, "295.00", {"200.00", "90.00"}},
+        {"one row above the lowered total", {"590.00"}, "295.00", {"295.00"}},
+        {"the second row takes what the first leaves", {"200.00", "300.00"}, "295.00", {"200.00", "95.00"}},
+        {"nothing left for the last row", {"295.00", "50.00"}, "295.00", {"295.00", "0.00"}},
+        {"a total of zero", {"100.00"}, "0.00", {"0.00"}},
+        {"an empty row stays empty", {"0.00", "400.00"}, "295.00", {"0.00", "295.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<AppliedAdvance> advances;
+        for (int i = 0; i < c.applied.size(); ++i)
+            advances << AppliedAdvance{"001", "AN", 10 + i, Amount(c.applied[i]), Amount(c.applied[i])};
+        const QList<AppliedAdvance> capped = AdvancesCappedAtTotal(advances, Amount(c.total));
+        ASSERT_EQ(capped.size(), advances.size());
+        QStringList written;
+        for (int i = 0; i < capped.size(); ++i) {
+            written << capped[i].amount.toText(2);
+            EXPECT_EQ(capped[i].cxc_codigo, 10 + i);
+            EXPECT_LE(capped[i].maximum, std::max(Amount(c.total), Money()));
+        }
+        QStringList expected;
+        for (const char* amount : c.written)
+            expected << QString::fromLatin1(amount);
+        EXPECT_EQ(written, expected);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceAdvances);
 
 }  // namespace

@@ -202,9 +202,9 @@ void FinancingDialog::FormActivate(const FinancingSale& sale)
     field(QStringLiteral("editfac_completivo_inicial"))->setText(held.initialTopUp.toText(2));
     field(QStringLiteral("editfac_restante"))->setText(held.remainder.toText(2));
     field(QStringLiteral("editfac_cuotas"))->setText(CountText(held.instalments));
-    field(QStringLiteral("editfac_vence_completivo"))->setText(held.topUpDue);
-    field(QStringLiteral("editfac_vence_inicial_npag"))->setText(held.unpaidInitialDue);
-    field(QStringLiteral("editfac_vence_pcuota"))->setText(held.firstInstalmentDue);
+    field(QStringLiteral("editfac_vence_completivo"))->setText(FinancingDateText(held.topUpDue));
+    field(QStringLiteral("editfac_vence_inicial_npag"))->setText(FinancingDateText(held.unpaidInitialDue));
+    field(QStringLiteral("editfac_vence_pcuota"))->setText(FinancingDateText(held.firstInstalmentDue));
     field(QStringLiteral("editfac_dia_pago"))->setText(QString::number(held.paymentDay));
     field(QStringLiteral("editfpa_codigo"))->setText(held.paymentMethod);
     if (held.instalments > 0)
@@ -465,9 +465,10 @@ bool FinancingDialog::btnAceptarClick()
     b.remainder = amountOf(QStringLiteral("editfac_restante"));
     b.instalments = *instalments;
     b.instalmentAmount = InstalmentAmount(b.remainder, b.instalments);
-    b.topUpDue = field(QStringLiteral("editfac_vence_completivo"))->text();
-    b.unpaidInitialDue = field(QStringLiteral("editfac_vence_inicial_npag"))->text();
-    b.firstInstalmentDue = field(QStringLiteral("editfac_vence_pcuota"))->text();
+    // The dates go on as dates, read by the one parser the fields were checked with.
+    b.topUpDue = FinancingDateFromText(topUpDue);
+    b.unpaidInitialDue = FinancingDateFromText(unpaidDue);
+    b.firstInstalmentDue = FinancingDateFromText(field(QStringLiteral("editfac_vence_pcuota"))->text());
     b.paymentDay = *day;
     if (Blank(dayText))
         field(QStringLiteral("editfac_dia_pago"))->setText(QStringLiteral("0"));

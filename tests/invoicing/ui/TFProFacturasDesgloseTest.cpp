@@ -175,13 +175,13 @@ TEST_P(InvoiceFinancingScreen, ADownPaymentWithATopUpLaterAndSixInstalments)
     EXPECT_EQ(f.paymentMethod, "EF");
     EXPECT_EQ(f.initialPayment, Money::parse("2000"));
     EXPECT_EQ(f.initialTopUp, Money::parse("500"));
-    EXPECT_EQ(f.topUpDue, "20/01/2025");
+    EXPECT_EQ(f.topUpDue, QDate(2025, 1, 20));
     EXPECT_EQ(f.unpaidInitial, Money());
-    EXPECT_EQ(f.unpaidInitialDue, "");
+    EXPECT_FALSE(f.unpaidInitialDue.isValid());
     EXPECT_EQ(f.remainder, Money::parse("7500"));
     EXPECT_EQ(f.instalments, 6);
     EXPECT_EQ(f.instalmentAmount, Money::parse("1250"));
-    EXPECT_EQ(f.firstInstalmentDue, "15/02/2025");
+    EXPECT_EQ(f.firstInstalmentDue, QDate(2025, 2, 15));
     EXPECT_EQ(f.paymentDay, 15);
 
     // Clearing the screen keeps only the financing percent, the method and the
@@ -196,7 +196,7 @@ TEST_P(InvoiceFinancingScreen, ADownPaymentWithATopUpLaterAndSixInstalments)
     EXPECT_EQ(cleared.financingPercent, 4);
     EXPECT_EQ(cleared.initialPayment, Money());
     EXPECT_EQ(cleared.instalments, 0);
-    EXPECT_EQ(cleared.firstInstalmentDue, "");
+    EXPECT_FALSE(cleared.firstInstalmentDue.isValid());
 }
 
 // Without an initial an unpaid initial may be owed for later; payment day 0 follows
@@ -225,10 +225,53 @@ TEST_P(InvoiceFinancingScreen, AnUnpaidInitialAndTheTermsDays)
     EXPECT_TRUE(dialog->btnAceptarClick());
     const FinancingBreakdown& f = w->document().financing;
     EXPECT_EQ(f.unpaidInitial, Money::parse("1000"));
-    EXPECT_EQ(f.unpaidInitialDue, "01/02/2025");
+    EXPECT_EQ(f.unpaidInitialDue, QDate(2025, 2, 1));
     EXPECT_EQ(f.instalments, 3);
     EXPECT_EQ(f.instalmentAmount, Money::parse("3000"));
     EXPECT_EQ(f.paymentDay, 0);
+}
+
+// A due date typed without its leading zeros, as the schedule itself writes them,
+// reaches the invoice as that date, and the dialog opened again on the saved
+// invoice shows it in full.
+TEST_P(InvoiceFinancingScreen, DueDatesTypedWithoutLeadingZerosReachTheInvoiceAsDates)
+{
+    struct Case {
+        const char* first;
+        const char* topUp;
+    } cases[] = {{"5/2/2025", "20/1/2025"}, {"05/2/2025", "20/1/2025"}, {"5/02/2025", "20/01/2025"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto w = openInvoice();
+        TFProFacturasDesglose* dialog = pressDesglose(w.get());
+        ASSERT_NE(dialog, nullptr);
+        type(dialog, "editfac_inicial", "2000");
+        type(dialog, "editfac_completivo_inicial", "500");
+        type(dialog, "editfac_vence_completivo", c.topUp);
+        type(dialog, "editfac_cuotas", "3");
+        type(dialog, "editfac_vence_pcuota", c.first);
+        type(dialog, "editfac_dia_pago", "5");
+        type(dialog, "editfpa_codigo", "EF");
+        EXPECT_EQ(scheduleRows(dialog), (QStringList{QStringLiteral("1 | 2,500.00 | %1").arg(c.first),
+                                                     "2 | 2,500.00 | 5/3/2025", "3 | 2,500.00 | 5/4/2025"}));
+        prompt.clear();
+        ASSERT_TRUE(dialog->btnAceptarClick());
+        EXPECT_EQ(prompt.shown, QStringList());
+        const FinancingBreakdown& f = w->document().financing;
+        EXPECT_EQ(f.firstInstalmentDue, QDate(2025, 2, 5));
+        EXPECT_EQ(f.topUpDue, QDate(2025, 1, 20));
+        EXPECT_FALSE(f.unpaidInitialDue.isValid());
+
+        InvoiceDocument doc = w->document();
+        doc.fac_codigo = 5;
+        w->setDocument(doc);
+        dialog = pressDesglose(w.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(text(dialog, "editfac_vence_pcuota"), "05/02/2025");
+        EXPECT_EQ(text(dialog, "editfac_vence_completivo"), "20/01/2025");
+        EXPECT_EQ(text(dialog, "editfac_vence_inicial_npag"), "");
+        button(dialog, "btnCancelar")->click();
+    }
 }
 
 // Each refusal keeps the cursor in the field at fault and hands nothing back.
@@ -353,7 +396,7 @@ TEST_P(InvoiceFinancingScreen, ASavedInvoiceShowsItsBreakdown)
     doc.financing.initialPayment = Money::parse("1500");
     doc.financing.remainder = Money::parse("7500");
     doc.financing.instalments = 3;
-    doc.financing.firstInstalmentDue = "31/01/2025";
+    doc.financing.firstInstalmentDue = QDate(2025, 1, 31);
     doc.financing.paymentDay = 31;
     doc.financing.financingPercent = 2.5;
     w->setDocument(doc);
@@ -545,7 +588,7 @@ TEST_P(InvoiceFinancingScreen, ThePointOfSaleDialog)
     EXPECT_EQ(posCopy.instalments, 1);
     EXPECT_EQ(posCopy.remainder, Money::parse("2500"));
     EXPECT_EQ(posCopy.instalmentAmount, Money::parse("2500"));
-    EXPECT_EQ(posCopy.firstInstalmentDue, "05/02/2025") << "a new sale proposes its first date again";
+    EXPECT_EQ(posCopy.firstInstalmentDue, QDate(2025, 2, 5)) << "a new sale proposes its first date again";
     EXPECT_EQ(text(&dialog, "editfac_inicial"), "500") << "the fields are kept between sales";
 }
 
