@@ -2,6 +2,7 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/CreditApplicationImport.h"
+#include "invoicing/InvoiceSaveChecks.h"
 #include "invoicing/SaleAgreement.h"
 #include "sales/SaleFiscalNumber.h"
 #include "platform/Errors.h"
@@ -346,6 +347,7 @@ SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const Invoice
                          const std::optional<PaymentBreakdown>& payments, Notices& notices,
                          const std::function<void(SaveStage)>& hook)
 {
+    CheckInvoiceHasLines(doc);
     const SaveFacts facts = readFacts(ctx, doc);
     Notices collected;
     SavedInvoice saved;
