@@ -2,6 +2,7 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/CreditApplicationImport.h"
+#include "invoicing/InvoiceSaveChecks.h"
 #include "invoicing/SaleAgreement.h"
 #include "sales/InvoiceAdvances.h"
 #include "sales/SaleFiscalNumber.h"
@@ -348,6 +349,7 @@ SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const Invoice
                          const std::optional<PaymentBreakdown>& payments, Notices& notices,
                          const std::function<void(SaveStage)>& hook)
 {
+    CheckInvoiceHasLines(doc);
     const SaveFacts facts = readFacts(ctx, doc);
     // The invoice as it is written: its advances pay at most its total, also when
     // the total fell after they were applied.

@@ -44,6 +44,14 @@ bool BuyerIdentified(SessionContext ctx, const InvoiceDocument& doc, bool credit
 
 }  // namespace
 
+void CheckInvoiceHasLines(const InvoiceDocument& doc)
+{
+    for (const InvoiceLine& line : doc.lines)
+        if (line.hasArticle())
+            return;
+    Refuse(QStringLiteral("sgDetalle"), QStringLiteral("Debe especificar al menos un artículo."));
+}
+
 void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals)
 {
     const Session& s = ctx.session;
@@ -53,6 +61,10 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
     Money advance;
     for (const AppliedAdvance& a : AdvancesCappedAtTotal(doc.advances, net))
         advance += a.amount;
+
+    // Before anything is asked: the minimum sale question means nothing on an
+    // invoice without lines.
+    CheckInvoiceHasLines(doc);
 
     // A credit customer without RNC must have the fields the company requires.
     if (doc.creditDocument) {

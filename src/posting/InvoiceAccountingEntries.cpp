@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "posting/InvoicePostingSteps.h"
+#include "session/CurrencyConversion.h"
 
 #include <vector>
 
@@ -18,25 +19,61 @@ Money percentOf(Money amount, double percent)
     return percent > 0 ? amount.times(percent / 100.0, Rounding::RoundTo2Decimals()) : Money();
 }
 
-// The lines of the invoice's entry, numbered as they are written.
+[[noreturn]] void refuseBlankAccount(const QString& accountName, const InvoiceEntryKey& key)
+{
+    throw Refusal(QStringLiteral("No se ha definido la cuenta contable '%1': no se generó el asiento de la "
+                                 "factura %2.")
+                      .arg(accountName, documentName(key.documentType, key.number)));
+}
+
+// The lines of the invoice's entry, gathered first and written, numbered in their
+// order, only once the entry is known to balance: an entry that does not is never
+// written, not even in part.
 class EntryWriter {
 public:
     EntryWriter(SessionContext ctx, const InvoiceEntryKey& key) : m_ctx(ctx), m_key(key) {}
 
-    void debit(const QString& account, const QString& name, Money amount)
+    void debit(const QString& account, const QString& name, Money amount) { add(account, name, amount, Money()); }
+    void credit(const QString& account, const QString& name, Money amount) { add(account, name, Money(), amount); }
+
+    // Writes the lines; returns the last item written.
+    int write()
     {
-        WriteInvoiceAccountingLine(m_ctx, m_key, ++m_item, account, name, amount, Money());
+        Money debits, credits;
+        for (const Line& line : m_lines) {
+            debits += line.debit;
+            credits += line.credit;
+        }
+        if (debits != credits)
+            throw Refusal(QStringLiteral("El asiento contable de la factura %1 no cuadra: débitos %2, créditos %3. "
+                                         "No se generó el asiento.")
+                              .arg(documentName(m_key.documentType, m_key.number), debits.toText(2),
+                                   credits.toText(2)));
+        int item = 0;
+        for (const Line& line : m_lines)
+            WriteInvoiceAccountingLine(m_ctx, m_key, ++item, line.account, line.name, line.debit, line.credit);
+        return item;
     }
-    void credit(const QString& account, const QString& name, Money amount)
-    {
-        WriteInvoiceAccountingLine(m_ctx, m_key, ++m_item, account, name, Money(), amount);
-    }
-    int lastItem() const { return m_item; }
 
 private:
+    struct Line {
+        QString account;
+        QString name;
+        Money debit;
+        Money credit;
+    };
+
+    // A blank account is refused as it comes, in the order of the lines.
+    void add(const QString& account, const QString& name, Money debit, Money credit)
+    {
+        if (account.trimmed().isEmpty())
+            refuseBlankAccount(name, m_key);
+        m_lines.push_back({account, name, debit, credit});
+    }
+
     SessionContext m_ctx;
     const InvoiceEntryKey& m_key;
-    int m_item = 0;
+    std::vector<Line> m_lines;
 };
 
 // The payment lines of a cash invoice, one group per run of lines with the same
@@ -78,9 +115,7 @@ void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, 
                                 const QString& accountName, Money debit, Money credit)
 {
     if (account.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("No se ha definido la cuenta contable '%1': no se generó el asiento de la "
-                                     "factura %2.")
-                          .arg(accountName, documentName(key.documentType, key.number)));
+        refuseBlankAccount(accountName, key);
     const Row rowKey{{"cia_codigo", key.company},
                      {"loc_codigo", key.location},
                      {"tdo_codigo", key.documentType},
@@ -195,7 +230,16 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
     }
 
     const Money discount = f.money("fac_descuento");
-    const Money cost = f.money("fac_costo");
+    // The invoice keeps its cost in its own currency; the books count it in the
+    // company's.
+    Money cost = f.money("fac_costo");
+    if (const std::optional<Row> currency = db.row(
+            QStringLiteral("SELECT mon_codigo, mon_tasa FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                           "tdo_codigo = ? AND fac_codigo = ?"),
+            {company, location, documentType, number});
+        currency && IsForeignCurrency(currency->text("mon_codigo"), s.CompanyCurrency))
+        cost = InCompanyCurrency(cost, SavedDocumentRate(db, currency->text("mon_codigo"), s.CompanyCurrency,
+                                                         currency->number("mon_tasa"), key.date));
     if (discount > Money()) {
         const bool creditDiscount = f.text("tdo_afecta_cxc").toLower() == QLatin1String("s");
         entry.debit(f.text(creditDiscount ? "cat_descto_ventas_credito" : "cat_descto_ventas"),
@@ -211,10 +255,11 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
     if (cost > Money())
         entry.credit(f.text("cat_inventario"), QStringLiteral("cat_inventario"), cost);
 
+    const int lastItem = entry.write();
     // Lines of an earlier, longer entry of the invoice.
     db.execute(QStringLiteral("DELETE FROM facturas_detalle_contable WHERE cia_codigo = ? AND loc_codigo = ? "
                               "AND tdo_codigo = ? AND fac_codigo = ? AND tdc_item > ?"),
-               {company, location, documentType, number, entry.lastItem()});
+               {company, location, documentType, number, lastItem});
 }
 
 bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,

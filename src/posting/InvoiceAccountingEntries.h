@@ -27,7 +27,11 @@ void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, 
                                 const QString& accountName, Money debit, Money credit);
 
 // The invoice's accounting lines, written by the save when the document type asks
-// for them; the financing's lines, written by the posting.
+// for them; the financing's lines, written by the posting. The invoice's entry is
+// built whole before a line is written: one whose debits and credits differ is
+// refused (Refusal naming both sums) and nothing of it is written. Its cost lines are
+// in the company's currency: the invoice keeps its costs in its own currency, and
+// they are converted back by the invoice's rate.
 void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& documentType, qint64 number);
 bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,

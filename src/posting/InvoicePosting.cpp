@@ -4,6 +4,7 @@
 #include "schema/BaseSchema.h"
 #include "posting/InvoiceAccountingEntries.h"
 #include "posting/InvoiceReceivables.h"
+#include "session/CurrencyConversion.h"
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"
 #include "posting/PostingHelpers.h"
@@ -196,6 +197,21 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
     const Row& inv = pc.invoice;
     if (inv.text(QStringLiteral("tdo_afecta_existencia")) != QLatin1String("S") || !pc.moveStock)
         return;
+    // The invoice keeps its costs in its own currency; the stock counts them in the
+    // company's.
+    const QString currency = inv.text(QStringLiteral("mon_codigo"));
+    const bool foreign = IsForeignCurrency(currency, ctx.session.CompanyCurrency);
+    const DocumentRate rate = foreign ? SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
+                                                          inv.number(QStringLiteral("mon_tasa")), pc.invoiceDate)
+                                      : DocumentRate{};
+    const auto cost = [&](Money amount) { return foreign ? InCompanyCurrency(amount, rate) : amount; };
+    const auto unitCost = [&](const Row& line) {
+        const QString column = QStringLiteral("dfa_costo_unitario");
+        return foreign ? Money::fromDouble(InCompanyCurrency(line.number(column), rate), Rounding::TiesToEven())
+                       : line.money(column);
+    };
+    const Money invoiceCost = cost(inv.money(QStringLiteral("fac_costo")));
+
     const QDateTime now = ctx.db.serverDateTime();
     const Row key{{QStringLiteral("cia_codigo"), pc.company},
                   {QStringLiteral("loc_codigo"), pc.location},
@@ -205,8 +221,8 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
                      {QStringLiteral("hora_add"), now.time()},
                      {QStringLiteral("tri_fecha"), pc.invoiceDate},
                      {QStringLiteral("alm_codigo"), pc.lines.first().text(QStringLiteral("alm_detalle"))},
-                     {QStringLiteral("tri_costo_bruto"), inv.money(QStringLiteral("fac_costo")).toVariant()},
-                     {QStringLiteral("tri_costo_neto"), inv.money(QStringLiteral("fac_costo")).toVariant()},
+                     {QStringLiteral("tri_costo_bruto"), invoiceCost.toVariant()},
+                     {QStringLiteral("tri_costo_neto"), invoiceCost.toVariant()},
                      {QStringLiteral("tri_estado"), QStringLiteral("A")}};
     UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key, header);
 
@@ -228,15 +244,16 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
 
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), line.integer(QStringLiteral("dfa_item")));
+        const Money lineCost = cost(line.money(QStringLiteral("dfa_costo_total")));
         const Row values{{QStringLiteral("dti_fecha"), line.date(QStringLiteral("dfa_fecha"))},
                          {QStringLiteral("alm_codigo"), warehouse},
                          {QStringLiteral("tpi_codigo"), line.text(QStringLiteral("tpi_codigo"))},
                          {QStringLiteral("art_codigo"), article},
                          {QStringLiteral("unm_codigo"), line.text(QStringLiteral("unm_articulo"))},
                          {QStringLiteral("dti_cantidad"), quantity},
-                         {QStringLiteral("dti_costo_unitario"), line.money(QStringLiteral("dfa_costo_unitario")).toVariant()},
-                         {QStringLiteral("dti_costo_total"), line.money(QStringLiteral("dfa_costo_total")).toVariant()},
-                         {QStringLiteral("dti_costo_neto"), line.money(QStringLiteral("dfa_costo_total")).toVariant()},
+                         {QStringLiteral("dti_costo_unitario"), unitCost(line).toVariant()},
+                         {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
+                         {QStringLiteral("dti_costo_neto"), lineCost.toVariant()},
                          {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                          {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
                          {QStringLiteral("dti_estado"), QStringLiteral("A")}};

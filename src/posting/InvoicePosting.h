@@ -21,7 +21,9 @@ void PostInvoice(SessionContext ctx, const QString& documentType, qint64 number)
 
 // The inventory transaction of the invoice (transacciones_inv and its lines) and
 // the stock it moves; only when the type moves stock and the invoice was not made
-// from a document that moved it already (pc.moveStock).
+// from a document that moved it already (pc.moveStock). Its costs are in the
+// company's currency: those of the invoice, kept in the invoice's currency, are
+// converted back by the invoice's rate.
 void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc);
 
 }  // namespace quorbit

@@ -103,7 +103,7 @@ ReceivableSchedule ReadReceivableSchedule(SessionContext ctx, PostingContext& pc
     s.amount = net;
     if (inv.text(QStringLiteral("tdo_presentar_desglose")) == QLatin1String("S"))
         s.amount = CreditPayments(ctx, pc);
-    s.installmentAmount = s.amount;
+    s.installmentAmount = s.lastInstallmentAmount = s.amount;
     pc.financing.reset();
     if (inv.text(QStringLiteral("tdo_afecta_pagares")) != QLatin1String("S"))
         return s;
@@ -115,7 +115,7 @@ ReceivableSchedule ReadReceivableSchedule(SessionContext ctx, PostingContext& pc
     if (!pc.financing) {
         s.amount = net;
         s.installments = 1;
-        s.installmentAmount = net;
+        s.installmentAmount = s.lastInstallmentAmount = net;
         s.firstDue = pc.invoiceDate.addDays(30);
         s.paymentDay = pc.invoiceDate.day();
         s.capital = net;
@@ -124,7 +124,16 @@ ReceivableSchedule ReadReceivableSchedule(SessionContext ctx, PostingContext& pc
     const Row& f = *pc.financing;
     s.amount = f.money(QStringLiteral("fac_restante"));
     s.installments = int(f.integer(QStringLiteral("fac_cuotas")) + f.integer(QStringLiteral("fac_gracia")));
-    s.installmentAmount = f.money(QStringLiteral("fac_monto_cuotas"));
+    // The installment to cents, as the engines store it; the last one takes what
+    // that rounding leaves (at most half a cent an installment), so that the
+    // installments add up to the amount.
+    s.installmentAmount = f.money(QStringLiteral("fac_monto_cuotas")).roundTo2Decimals();
+    s.lastInstallmentAmount = s.installmentAmount;
+    if (s.installments > 0) {
+        const Money rest = s.amount - s.installmentAmount * (s.installments - 1);
+        if ((rest - s.installmentAmount).abs() <= Money::fromUnits(50) * s.installments)
+            s.lastInstallmentAmount = rest;
+    }
     s.firstDue = DueDateFromText(f.text(QStringLiteral("fac_vence_pcuota")));
     s.paymentDay = int(f.integer(QStringLiteral("fac_dia_pago")));
     s.capital = f.money(QStringLiteral("fac_monto_capital"));
@@ -184,8 +193,8 @@ void PostReceivables(SessionContext ctx, PostingContext& pc, const ReceivableSch
     for (int k = 1; k <= count; ++k) {
         const int item = lastItem + k;
         const QString code = schedule.numbered ? InstallmentCode(k, item) : QStringLiteral("01");
-        Row r = ReceivableRow(pc, pc.externalCompany, pc.externalLocation, item, code, due,
-                              schedule.installmentAmount, Money(), schedule.installmentAmount);
+        const Money amount = k == count ? schedule.lastInstallmentAmount : schedule.installmentAmount;
+        Row r = ReceivableRow(pc, pc.externalCompany, pc.externalLocation, item, code, due, amount, Money(), amount);
         r.insert(QStringLiteral("mon_codigo"), pc.invoice.text(QStringLiteral("mon_codigo")));
         r.insert(QStringLiteral("mon_tasa"), pc.invoice.valueOf(QStringLiteral("mon_tasa")));
         r.insert(QStringLiteral("cxc_capital"), schedule.numbered ? schedule.capital.toVariant() : Money().toVariant());

@@ -18,7 +18,8 @@ struct ReceivableSchedule {
     Money amount;               // what the customer owes on the invoice
     bool numbered = false;      // installments coded by number (the type takes promissory notes)
     int installments = 1;       // installments plus grace installments
-    Money installmentAmount;    // one installment
+    Money installmentAmount;    // one installment, in cents
+    Money lastInstallmentAmount;  // the last one: what the others leave of the amount
     QDate firstDue;             // due date of the first installment
     int paymentDay = 0;         // day of the month installments fall due; 0: every term's days
     Money capital;              // capital and interest contained in one installment
@@ -27,7 +28,10 @@ struct ReceivableSchedule {
 
 // Reads what the invoice owes and its financing breakdown (a type that takes
 // promissory notes only); leaves the breakdown in pc.financing. Writes nothing.
-// A breakdown whose first due date does not read as a date throws UserError.
+// The breakdown's installment is taken to cents; when the installments differ from
+// the amount by that rounding only, the last one takes the rest, so that they add up
+// to the amount. A breakdown whose first due date does not read as a date throws
+// UserError.
 ReceivableSchedule ReadReceivableSchedule(SessionContext ctx, PostingContext& pc);
 
 // Books the receivables of the invoice: financing accounting lines (external codes

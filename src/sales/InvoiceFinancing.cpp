@@ -50,14 +50,20 @@ Money InstalmentAmount(Money remainder, int instalments)
 {
     if (instalments < 1)
         throw Refusal(kFewerThanOneInstalment);
-    // Exact division in ten-thousandths, the half going to the even quotient.
+    // Exact division into cents, a half cent going away from zero.
+    const qint64 unitsPerCent = Money::UnitsPerWhole / 100;
+    const qint64 divisor = qint64(instalments) * unitsPerCent;
     const qint64 units = remainder.units();
-    qint64 quotient = units / instalments;
-    const qint64 rest = units % instalments;
-    const qint64 twiceRest = 2 * (rest < 0 ? -rest : rest);
-    if (twiceRest > instalments || (twiceRest == instalments && quotient % 2 != 0))
-        quotient += units < 0 ? -1 : 1;
-    return Money::fromUnits(quotient);
+    qint64 cents = units / divisor;
+    const qint64 rest = units % divisor;
+    if (2 * (rest < 0 ? -rest : rest) >= divisor)
+        cents += units < 0 ? -1 : 1;
+    return Money::fromUnits(cents * unitsPerCent);
+}
+
+Money LastInstalmentAmount(Money remainder, int instalments)
+{
+    return remainder - InstalmentAmount(remainder, instalments) * (instalments - 1);
 }
 
 QList<ScheduledInstalment> InstalmentSchedule(Money remainder, int instalments, const QString& firstDueText,
@@ -70,7 +76,7 @@ QList<ScheduledInstalment> InstalmentSchedule(Money remainder, int instalments, 
     for (int i = 0; i < instalments; ++i) {
         ScheduledInstalment row;
         row.number = i + 1;
-        row.amount = amount;
+        row.amount = i + 1 == instalments ? LastInstalmentAmount(remainder, instalments) : amount;
         if (i == 0) {
             row.dueText = firstDueText;
             row.due = FinancingDateFromText(firstDueText);

@@ -29,9 +29,13 @@ constexpr int kLastPaymentDay = 31;
 // the top-up of the initial and the unpaid initial are taken from the invoice total.
 Money FinancingRemainder(Money invoiceTotal, Money initial, Money advance, Money topUp, Money unpaidInitial);
 
-// The amount of each instalment: the remainder shared out, to the ten-thousandth
-// (ties to even). Fewer than one instalment is refused (Refusal, kFewerThanOneInstalment).
+// The amount of each instalment: the remainder shared out and rounded once to cents,
+// halves away from zero, as the breakdown stores it (1,000.00 / 3 gives 333.33). The
+// last instalment takes what the others leave (LastInstalmentAmount: 333.34), so
+// that the instalments add up to the remainder. Fewer than one instalment is refused
+// (Refusal, kFewerThanOneInstalment).
 Money InstalmentAmount(Money remainder, int instalments);
+Money LastInstalmentAmount(Money remainder, int instalments);
 extern const QString kFewerThanOneInstalment;
 
 // One row of the instalment schedule.
@@ -42,7 +46,8 @@ struct ScheduledInstalment {
     QString dueText;  // as the schedule shows it
 };
 
-// The instalment schedule. The first row falls on the first due date as typed; each
+// The instalment schedule, the last row taking the remainder's rest. The first row
+// falls on the first due date as typed; each
 // later row a month after the row above on the payment day (written d/m/yyyy without
 // leading zeros) or, with payment day 0, the payment term's days after it
 // (dd/mm/yyyy). Empty when there are no instalments; fewer than one is refused as

@@ -41,6 +41,12 @@ protected:
         doc.mon_codigo = "DOP";
         doc.ncf_codigo = "E32";
         doc.defaultCashCustomer = "1";
+        InvoiceLine line;
+        line.alm_codigo = "01";
+        line.art_codigo = "0001";
+        line.quantity = 4;
+        line.price = line.netPrice = 250;
+        doc.lines = {line};
         totals.net = M("1000");
     }
 
@@ -75,6 +81,19 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
     };
     const QList<Case> cases = {
         {"passes", [](InvoiceDocument&, InvoiceTotals&) {}, "", ""},
+        // Nothing is asked first (the minimum sale's question would be): a document
+        // without lines takes no number.
+        {"no lines", [](InvoiceDocument& d, InvoiceTotals& t) {
+             d.lines.clear();
+             d.settings.locationMinimumSale = M("100");
+             t.net = Money();
+         },
+         "Debe especificar al menos un artículo.", "sgDetalle"},
+        {"only the empty row of the grid", [](InvoiceDocument& d, InvoiceTotals& t) {
+             d.lines = {InvoiceLine{}};
+             t.net = Money();
+         },
+         "Debe especificar al menos un artículo.", "sgDetalle"},
         {"blank type", [](InvoiceDocument& d, InvoiceTotals&) { d.tdo_codigo.clear(); },
          "Debe especificar un tipo de documento.!", "editTdo_codigo"},
         {"no seller", [](InvoiceDocument& d, InvoiceTotals&) { d.ven_codigo.clear(); }, "Debe especificar un Vendedor.!",

@@ -238,8 +238,10 @@ TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
 
     doc.lines = {SampleLine("0001", 2, 250), InvoiceLine{}, SampleLine("0005", 1, 95)};
     doc.advances = {{"01", "AN", 8, M("50"), M("50")}};
+    // One payment of the whole total: the entry the save writes must balance.
     PaymentBreakdown one;
     one.items = {three.items.at(0)};
+    one.items[0].amount = totals.net;
     const SavedInvoice again = save(one);
 
     EXPECT_FALSE(again.inserted);
@@ -592,6 +594,25 @@ TEST_P(InvoiceSave, TheBreakdownsDueDatesAreSavedPostedAndLoaded)
         dues << r.text("pag_codigo").trimmed() + " " + r.date("cxc_fecha_vence").toString("dd/MM/yyyy");
     EXPECT_EQ(dues, (QStringList{"INI 14/12/2026", "CIN 20/01/2027", "INP 25/01/2027", "01 05/01/2027",
                                  "02 05/02/2027", "03 05/03/2027"}));
+}
+
+// A document without lines takes no number, no e-NCF and queues no e-CF: the save
+// refuses it before its transaction begins.
+TEST_P(InvoiceSave, AnInvoiceWithoutLinesIsRefusedBeforeAnythingIsTaken)
+{
+    const QString before = sequence();
+    const QList<QList<InvoiceLine>> cases{{}, {InvoiceLine{}}};
+    for (const QList<InvoiceLine>& lines : cases) {
+        SCOPED_TRACE(lines.size());
+        doc.lines = lines;
+        totals = {};
+        EXPECT_EQ(refusal(), "Debe especificar al menos un artículo.");
+        EXPECT_EQ(count("facturas"), 0);
+        EXPECT_EQ(count("ecf_estados"), 0);
+        EXPECT_EQ(count("cuadre_caja_detalle"), 0);
+        EXPECT_EQ(sequence(), before);
+        EXPECT_EQ(doc.fac_codigo, 0);
+    }
 }
 
 // The sample company from the screen to the books: a credit invoice with a down

@@ -234,6 +234,85 @@ TEST_P(AccountingEntries, MissingInvoiceOrAccountRefusesAndWritesNothing)
     }
 }
 
+// An entry whose debits and credits differ is refused with both sums and none of its
+// lines is written; an earlier entry of the invoice stays as it was.
+TEST_P(AccountingEntries, AnEntryThatDoesNotBalanceIsRefusedAndNotWritten)
+{
+    struct Case {
+        const char* name;
+        int number;
+        double advance;   // applied to the cash invoice
+        double paid;      // in cash
+        QString shown;
+    } cases[] = {
+        // 590.00 of advances applied while the total was 590.00, then a line removed:
+        // a total of 295.00 (250 + 45 of tax) with a cost of 180.00.
+        {"an advance above a lowered total", 11, 590, 295,
+         "El asiento contable de la factura FC-11 no cuadra: débitos 770.00, créditos 475.00. No se generó el "
+         "asiento."},
+        {"payments short of the total", 12, 0, 200,
+         "El asiento contable de la factura FC-12 no cuadra: débitos 380.00, créditos 475.00. No se generó el "
+         "asiento."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        invoice("FC", c.number, 250, 45, 180);
+        payment(c.number, 1, "EF", 295);
+        build("FC", c.number);
+        const auto before = entry("FC", c.number);
+        expectBalanced(before);
+
+        db().execute("UPDATE facturas_formas_pago SET fpa_monto = ? WHERE fac_codigo = ?", {c.paid, c.number});
+        if (c.advance > 0)
+            advance(c.number, 20 + c.number, c.advance, "P");
+        EXPECT_THROW(build("FC", c.number), SilentAbort);
+        EXPECT_EQ(prompt.shown, QStringList{c.shown});
+        EXPECT_EQ(entry("FC", c.number), before);
+    }
+}
+
+// The invoice keeps its cost in its own currency (3.00 a unit at 60 pesos the dollar
+// for stock that cost 180.00 pesos); the books take it back in pesos.
+TEST_P(AccountingEntries, CostLinesAreInTheCompanysCurrency)
+{
+    session.CompanyCurrency = "DOP";
+    insert("monedas_conversion", {"mon_codigo", "mon_codigo_base", "fecha", "mon_tasa"},
+           {"USD", "DOP", QDate(2026, 3, 1), 60.0});
+    insert("monedas_conversion", {"mon_codigo", "mon_codigo_base", "fecha", "mon_tasa"},
+           {"DOP", "EUR", QDate(2026, 3, 1), 65.0});
+    struct Case {
+        const char* currency;
+        double rate;
+        double cost;  // fac_costo, in the invoice's currency
+        const char* booked;
+    } cases[] = {
+        {"USD", 60, 3, "180.00"},        // the stored pair multiplies
+        {"EUR", 65, 11700, "180.00"},    // only the inverse pair: it divides
+        {"DOP", 1, 180, "180.00"},
+        {"", 0, 180, "180.00"},          // no currency: the company's
+    };
+    int number = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        ++number;
+        invoice("FC", number, 10, 1.8, c.cost);
+        db().execute("UPDATE facturas SET mon_codigo = ?, mon_tasa = ? WHERE fac_codigo = ?",
+                     {c.currency, c.rate, number});
+        payment(number, 1, "EF", 11.8);
+        build("FC", number);
+        const std::vector<EntryLine> expected{{1, "CAJA", "11.80", "0.00"},
+                                              {2, "COSTO-CO", c.booked, "0.00"},
+                                              {3, "VENTAS", "0.00", "10.00"},
+                                              {4, "ITBIS-X", "0.00", "1.80"},
+                                              {5, "INVENT", "0.00", c.booked}};
+        const auto lines = entry("FC", number);
+        EXPECT_EQ(lines, expected);
+        expectBalanced(lines);
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
 TEST_P(AccountingEntries, AdvancesAppliedLeaveVoidedOnesOut)
 {
     EXPECT_EQ(AdvancesAppliedToDocument(ctx(), "01", "001", "FC", 2), Money());

@@ -45,6 +45,54 @@ TEST_P(InvoicePosting, CashInvoiceMovesStockAndEndsApplied)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
+// The invoice keeps its costs in its own currency (a unit worth 180.00 pesos costs
+// 3.00 on an invoice in dollars at 60); the inventory transaction counts them in the
+// company's.
+TEST_P(InvoicePosting, TheInventoryTransactionCountsCostsInTheCompanysCurrency)
+{
+    insert("monedas_conversion", Row{{"mon_codigo", "USD"}, {"mon_codigo_base", "DOP"}, {"fecha", QDate(2024, 1, 1)},
+                                     {"mon_tasa", 60}});
+    insert("monedas_conversion", Row{{"mon_codigo", "DOP"}, {"mon_codigo_base", "EUR"}, {"fecha", QDate(2024, 1, 1)},
+                                     {"mon_tasa", 65}});
+    struct Case {
+        const char* currency;
+        double rate;
+        const char* unitCost;  // in the invoice's currency, for 2 units
+        const char* lineCost;
+        const char* pesosUnit;
+        const char* pesosLine;
+    } cases[] = {
+        {"USD", 60, "3.00", "6.00", "180.00", "360.00"},         // the stored pair multiplies
+        {"EUR", 65, "11700.00", "23400.00", "180.00", "360.00"}, // only the inverse pair: it divides
+        {"DOP", 1, "180.00", "360.00", "180.00", "360.00"},
+    };
+    qint64 number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        ++number;
+        invoice("FC", number, "1", "00", "800.00", QDate(2024, 1, 15),
+                Row{{"mon_codigo", c.currency}, {"mon_tasa", c.rate}, {"fac_costo", c.lineCost}});
+        line("FC", number, 1, "0001", 2);
+        db().execute("UPDATE facturas_detalle SET dfa_costo_unitario = ?, dfa_costo_total = ? WHERE fac_codigo = ?",
+                     {c.unitCost, c.lineCost, number});
+        post("FC", number);
+
+        const auto header = db().row("SELECT * FROM transacciones_inv WHERE tdo_codigo = 'FC' AND tri_codigo = ?",
+                                     {number});
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->money("tri_costo_bruto"), Money::parse(c.pesosLine));
+        EXPECT_EQ(header->money("tri_costo_neto"), Money::parse(c.pesosLine));
+        const auto detail = db().row("SELECT * FROM transacciones_inv_detalle WHERE tdo_codigo = 'FC' AND "
+                                     "tri_codigo = ?",
+                                     {number});
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->money("dti_costo_unitario"), Money::parse(c.pesosUnit));
+        EXPECT_EQ(detail->money("dti_costo_total"), Money::parse(c.pesosLine));
+        EXPECT_EQ(detail->money("dti_costo_neto"), Money::parse(c.pesosLine));
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
 TEST_P(InvoicePosting, WritesInsideTheCallersTransactionAndNeverCommitsIt)
 {
     invoice("FT", 5, "2", "30", "500.00");

@@ -3,6 +3,9 @@
 #include "posting/InvoicePostingFixture.h"
 #include "support/Workstations.h"
 
+#include <string>
+#include <vector>
+
 using namespace quorbit;
 using namespace quorbit::test;
 
@@ -144,6 +147,49 @@ TEST_P(InvoiceReceivables, EightInstallmentsFallOnThePaymentDayWithinEachMonth)
         EXPECT_EQ(r.money("cxc_balance"), Money::fromWhole(1500));
         EXPECT_EQ(r.money("cxc_capital"), Money::fromWhole(1400));
         EXPECT_EQ(r.money("cxc_interes"), Money::fromWhole(100));
+    }
+}
+
+// The breakdown's installment is a share of the remainder rounded to cents (a
+// breakdown saved with its ten-thousandths still has them); every engine stores the
+// same cents, and the last installment takes what the others leave.
+TEST_P(InvoiceReceivables, InstallmentsAreCentsAndAddUpToTheRemainder)
+{
+    takePromissoryNotes();
+    struct Case {
+        const char* remainder;
+        int installments;
+        const char* stored;  // fac_monto_cuotas
+        std::vector<const char*> amounts;
+    } cases[] = {
+        {"746.50", 4, "186.63", {"186.63", "186.63", "186.63", "186.61"}},
+        {"746.50", 4, "186.625", {"186.63", "186.63", "186.63", "186.61"}},
+        {"1000.00", 3, "333.33", {"333.33", "333.33", "333.34"}},
+        {"1000.00", 3, "333.3333", {"333.33", "333.33", "333.34"}},
+        {"900.00", 3, "300.00", {"300.00", "300.00", "300.00"}},
+    };
+    qint64 number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.remainder) + " in " + c.stored);
+        ++number;
+        invoice("FT", number, "2", "30", c.remainder, D("15/01/2024"));
+        line("FT", number, 1, "0001", 1);
+        breakdown(number, Row{{"fac_restante", c.remainder}, {"fac_cuotas", c.installments}, {"fac_gracia", 0},
+                              {"fac_monto_cuotas", c.stored}, {"fac_vence_pcuota", "15/02/2024"},
+                              {"fac_dia_pago", 15}});
+        post("FT", number);
+        std::vector<std::string> amounts;
+        Money sum;
+        for (const Row& r : receivables(number)) {
+            EXPECT_EQ(r.money("cxc_balance"), r.money("cxc_monto_original"));
+            amounts.push_back(r.money("cxc_monto_original").toDecimalText().toStdString());
+            sum += r.money("cxc_monto_original");
+        }
+        std::vector<std::string> expected;
+        for (const char* amount : c.amounts)
+            expected.push_back(Money::parse(amount).toDecimalText().toStdString());
+        EXPECT_EQ(amounts, expected);
+        EXPECT_EQ(sum, Money::parse(c.remainder));
     }
 }
 

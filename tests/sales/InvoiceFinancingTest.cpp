@@ -98,30 +98,41 @@ TEST(InvoiceFinancing, ScheduleDueDates)
     }
 }
 
+// Each instalment is rounded once to cents, a half cent away from zero, so that every
+// engine stores the same amount; the last one takes the rest, so that the schedule
+// adds up to the remainder.
 TEST(InvoiceFinancing, InstalmentAmounts)
 {
     struct Case {
         const char* remainder;
         int instalments;
         const char* amount;
+        const char* last;
     };
     const Case cases[] = {
-        {"8000", 4, "2000"},
-        {"100", 3, "33.3333"},
-        {"200", 3, "66.6667"},
-        {"0.0002", 4, "0"},       // a half ten-thousandth goes to the even quotient
-        {"0.0006", 4, "0.0002"},
-        {"0.001", 4, "0.0002"},
-        {"-0.0006", 4, "-0.0002"},
-        {"0", 6, "0"},
+        {"8000", 4, "2000", "2000"},
+        {"1000", 3, "333.33", "333.34"},
+        {"746.50", 4, "186.63", "186.61"},  // 186.625: the half cent goes up
+        {"100", 3, "33.33", "33.34"},
+        {"200", 3, "66.67", "66.66"},
+        {"-746.50", 4, "-186.63", "-186.61"},
+        {"0", 6, "0", "0"},
+        {"55.55", 1, "55.55", "55.55"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.remainder) + " / " + std::to_string(c.instalments));
         EXPECT_EQ(InstalmentAmount(Amount(c.remainder), c.instalments), Amount(c.amount));
+        EXPECT_EQ(LastInstalmentAmount(Amount(c.remainder), c.instalments), Amount(c.last));
+        const QList<ScheduledInstalment> schedule =
+            InstalmentSchedule(Amount(c.remainder), c.instalments, "15/02/2025", 15, 30);
+        ASSERT_EQ(schedule.size(), c.instalments);
+        Money sum;
+        for (int i = 0; i < schedule.size(); ++i) {
+            EXPECT_EQ(schedule.at(i).amount, Amount(i + 1 == c.instalments ? c.last : c.amount)) << "row " << i + 1;
+            sum += schedule.at(i).amount;
+        }
+        EXPECT_EQ(sum, Amount(c.remainder));
     }
-    const QList<ScheduledInstalment> schedule = InstalmentSchedule(Amount("1000"), 3, "15/02/2025", 15, 30);
-    ASSERT_EQ(schedule.size(), 3);
-    EXPECT_EQ(schedule.at(2).amount, Amount("333.3333"));
 
     // Fewer than one instalment would divide by zero: refused.
     for (int count : {0, -1}) {

@@ -8,6 +8,8 @@
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "sales/PaymentTerms.h"
+#include "platform/ui/RuleGrid.h"
+#include "sales/ui/ItemGridPanel.h"
 #include "session/DataModule.h"
 #include "session/ModuleParameters.h"
 
@@ -62,6 +64,8 @@ void TFProFacturas::btnGrabarClick()
     showControls();
     if (done.focus == QLatin1String(kOpenAgreementFrame))
         BitBtn6Click();
+    else if (done.focus == m_itemsPanel->grid()->objectName())
+        m_itemsPanel->grid()->setFocus();
     else if (QLineEdit* edit = m_edits.value(done.focus))
         edit->setFocus();
     if (!done)

@@ -106,6 +106,26 @@ TEST_P(InvoiceScreenSave, GrabarSavesTheEnteredInvoiceAndShowsItAgain)
               "0000000001");
 }
 
+// Grabar on an empty grid: the refusal, the cursor back in the grid, and nothing
+// saved or numbered.
+TEST_P(InvoiceScreenSave, GrabarWithoutLinesRefusesAndGoesBackToTheGrid)
+{
+    auto w = std::make_unique<TFProFacturas>(dm);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* customer = w->findChild<QLineEdit*>("editclt_codigo");
+    ASSERT_TRUE(customer);
+    customer->setFocus();
+    prompt.clear();
+    grabar(w.get());
+    EXPECT_EQ(prompt.shown, QStringList{"Debe especificar al menos un artículo."});
+    EXPECT_TRUE(w->findChild<QTableWidget*>("sgDetalle")->hasFocus());
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(count("ecf_estados"), 0);
+    EXPECT_EQ(box(w.get(), "editfac_codigo"), "");
+}
+
 // The payment-method dialog runs before the transaction; when it is not accepted
 // nothing is saved.
 TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)

@@ -1,0 +1,180 @@
+#include "invoicing/InvoiceSave.h"
+#include "posting/InvoicePosting.h"
+
+#include "platform/Notices.h"
+#include "sales/InvoiceFinancing.h"
+#include "session/DataModule.h"
+#include "invoicing/SampleInvoices.h"
+#include "support/TestDatabase.h"
+
+#include <functional>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// Invoices of the sample company saved as the invoice screen saves them (their
+// journal entry written by the save), then posted as printing posts them. Warehouse
+// 01 keeps its articles at a cost of 180.00 pesos; dollars change at 60.
+class InvoiceJournal : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {"S", "01", "FT"});
+        db().execute("INSERT INTO monedas (mon_codigo, mon_descripcion) VALUES (?, ?)", {"USD", "DOLAR"});
+        db().execute("INSERT INTO monedas_conversion (mon_codigo, mon_codigo_base, fecha, mon_tasa) VALUES (?, ?, ?, ?)",
+                     {"USD", "DOP", QDate(2026, 12, 1), 60});
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    qint64 saveAndPost(InvoiceDocument& doc, const InvoiceTotals& totals)
+    {
+        Notices notices;
+        const qint64 number = SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+        Transaction posting(db());
+        PostInvoice(dm, doc.tdo_codigo, number);
+        posting.commit();
+        return number;
+    }
+
+    QVariantList key(const QString& type, qint64 number) const { return {"01", "01", type, number}; }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+};
+
+// A credit invoice of 1,180.00 on instalments: what the initial leaves is shared out
+// as the breakdown dialog shares it.
+InvoiceDocument CreditOnInstalments(const char* initial, const char* remainder, int instalments)
+{
+    InvoiceDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
+    doc.financing.initialPayment = M(initial);
+    doc.financing.remainder = M(remainder);
+    doc.financing.instalments = instalments;
+    doc.financing.instalmentAmount = InstalmentAmount(M(remainder), instalments);
+    return doc;
+}
+
+// Every entry the save writes balances once posted; costs reach the stock and the
+// books in pesos, and the instalments add up to what is financed.
+TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
+{
+    struct Case {
+        const char* name;
+        std::function<InvoiceDocument()> document;
+        InvoiceTotals totals;
+        const char* cost;  // of the inventory transaction and the journal, in pesos
+        QStringList instalments;
+    };
+    const InvoiceTotals cashTotals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("540")};
+    const QList<Case> cases = {
+        {"cash",
+         [] {
+             InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+             doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+             return doc;
+         },
+         cashTotals, "540.00", {}},
+        {"cash with an advance",
+         [] {
+             InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+             doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+             doc.advances = {AppliedAdvance{"01", "AN", 7, M("200"), M("200")}};
+             return doc;
+         },
+         cashTotals, "540.00", {}},
+        {"credit, 1,000.00 in 3 instalments", [] { return CreditOnInstalments("180", "1000", 3); },
+         SampleCreditInvoiceTotals(), "720.00", {"333.33", "333.33", "333.34"}},
+        {"credit, 746.50 in 4 instalments", [] { return CreditOnInstalments("433.50", "746.50", 4); },
+         SampleCreditInvoiceTotals(), "720.00", {"186.63", "186.63", "186.63", "186.61"}},
+        {"in dollars at 60",
+         [] {
+             InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+             doc.mon_codigo = "USD";
+             doc.exchangeRate = 60;
+             doc.rateOperator = "*";
+             InvoiceLine line = SampleLine("0001", 1, 10);
+             line.unitCost = CostInInvoiceCurrency(180, doc);
+             doc.lines = {line};
+             return doc;
+         },
+         InvoiceTotals{M("10"), M("0"), M("10"), M("1.80"), M("11.80"), M("3")}, "180.00", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDocument doc = c.document();
+        const qint64 number = saveAndPost(doc, c.totals);
+        const QVariantList k = key(doc.tdo_codigo, number);
+
+        const QList<Row> entry = db().rows("SELECT cat_codigo, tdc_debito, tdc_credito, tdc_estado FROM "
+                                           "facturas_detalle_contable WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                           "tdo_codigo = ? AND fac_codigo = ? ORDER BY tdc_item",
+                                           k);
+        ASSERT_FALSE(entry.isEmpty());
+        Money debits, credits;
+        QStringList inventoryCredits;
+        for (const Row& r : entry) {
+            EXPECT_EQ(r.text("tdc_estado"), "A");
+            debits += r.money("tdc_debito");
+            credits += r.money("tdc_credito");
+            if (r.text("cat_codigo") == "1301")  // the sample's inventory account
+                inventoryCredits << r.money("tdc_credito").toText(2);
+        }
+        EXPECT_EQ(debits, credits);
+        EXPECT_EQ(inventoryCredits, QStringList{c.cost});
+
+        const auto stock = db().row("SELECT tri_costo_neto FROM transacciones_inv WHERE cia_codigo = ? AND "
+                                    "loc_codigo = ? AND tdo_codigo = ? AND tri_codigo = ?",
+                                    k);
+        ASSERT_TRUE(stock);
+        EXPECT_EQ(stock->money("tri_costo_neto"), M(c.cost));
+
+        if (!c.instalments.isEmpty()) {
+            QStringList amounts;
+            Money owed;
+            for (const Row& r : db().rows("SELECT cxc_monto_original FROM transacciones_cxc WHERE cia_codigo = ? AND "
+                                          "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? AND pag_codigo NOT "
+                                          "IN ('INI', 'CIN', 'INP') ORDER BY cxc_item",
+                                          k)) {
+                amounts << r.money("cxc_monto_original").toText(2);
+                owed += r.money("cxc_monto_original");
+            }
+            EXPECT_EQ(amounts, c.instalments);
+            EXPECT_EQ(owed, doc.financing.remainder);
+            EXPECT_EQ(db().row("SELECT fac_monto_cuotas FROM facturas_desglose WHERE cia_codigo = ? AND "
+                               "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                               k)
+                          ->money("fac_monto_cuotas")
+                          .toDecimalText(),
+                      M(c.instalments.first().toLatin1().constData()).toDecimalText());
+        }
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceJournal);
+
+}  // namespace
