@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <memory>
 #include <stdexcept>
 
 namespace quorbit::ecf_model::test {
@@ -66,12 +67,17 @@ DocPtr parse(const QByteArray& xml, QStringList* errors)
     return DocPtr(xmlReadMemory(xml.constData(), int(xml.size()), "document.xml", nullptr, XML_PARSE_NONET));
 }
 
+struct SchemaFree {
+    void operator()(xmlSchema* schema) const { xmlSchemaFree(schema); }
+};
+
+// Each schema parsed once per test program, freed at its end.
 xmlSchema* loadedSchema(DgiiSchema schema)
 {
-    static std::map<DgiiSchema, xmlSchema*> cache;
+    static std::map<DgiiSchema, std::unique_ptr<xmlSchema, SchemaFree>> cache;
     auto found = cache.find(schema);
     if (found != cache.end())
-        return found->second;
+        return found->second.get();
     const QByteArray path = QFile::encodeName(schemaPath(schema));
     xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(path.constData());
     QStringList errors;
@@ -83,7 +89,7 @@ xmlSchema* loadedSchema(DgiiSchema schema)
     xmlSchemaFreeParserCtxt(parser);
     if (!loaded)
         throw std::runtime_error(("schema does not load: " + errors.join(QLatin1Char('\n'))).toStdString());
-    cache[schema] = loaded;
+    cache[schema].reset(loaded);
     return loaded;
 }
 
