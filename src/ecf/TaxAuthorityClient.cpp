@@ -9,12 +9,38 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtDebug>
+
+#include <libxml/parser.h>
 
 namespace quorbit {
 
 namespace {
 
 const QString kServerDoesNotAnswer = QStringLiteral("!!Error!! No se Pudo Realizar la Peticion, Servidor HTTP No responde..");
+const QString kSeedUnreadable = QStringLiteral("No se pudo leer la respuesta de DGII a la solicitud de la semilla.");
+
+// Whether the body is an XML document with a root element, parsed as the signing
+// service parses it; when not, the parser's reason (for the log).
+bool IsXmlDocument(const QByteArray& body, QString* reason)
+{
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) {
+        *reason = QStringLiteral("sin memoria");
+        return false;
+    }
+    xmlDocPtr doc = xmlCtxtReadMemory(context, body.constData(), int(body.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool isXml = doc && xmlDocGetRootElement(doc);
+    if (!isXml) {
+        const xmlError* last = xmlCtxtGetLastError(context);
+        *reason = last && last->message ? QString::fromUtf8(last->message).trimmed() : QStringLiteral("sin elementos");
+    }
+    if (doc)
+        xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    return isXml;
+}
 
 // "https://host" + "/" + environment + path; a host written with a trailing "/" gives
 // the same address.
@@ -112,6 +138,15 @@ int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Promp
     WriteSeedFile(seedPath, answer.value(1));
     if (v.lastHttpStatus != QLatin1String("200")) {
         prompt.error(kServerDoesNotAnswer);
+        return 0;
+    }
+    // An answer that is no XML (a maintenance page, an empty body) is no seed: the user
+    // is told so, the parser's reason goes to the log.
+    QString reason;
+    if (!IsXmlDocument(answer.value(1).toUtf8(), &reason)) {
+        qWarning("e-CF seed: the tax authority's answer is not XML (%s): %s", qUtf8Printable(reason),
+                 qUtf8Printable(answer.value(1).left(500)));
+        prompt.error(kSeedUnreadable);
         return 0;
     }
     panel.text(QStringLiteral("...Firmando la Semilla Descargada"));

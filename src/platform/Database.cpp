@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
@@ -40,6 +41,37 @@ QString withoutSecret(QString text, const QString& secret)
     return text;
 }
 
+// The driver's text without what would show the statement or the values bound to it,
+// as the user sees it: PostgreSQL's context lines (the statement's line with a caret
+// under it, the failing row, the key's values), the statement fragment a syntax error
+// quotes (Qt's PostgreSQL driver sends the values inside the statement) and a value
+// quoted at the end of a message; SQL Server's duplicate key and truncated value. The
+// whole text goes to the log when something was left out.
+QString withoutStatementOrValues(const QString& text)
+{
+    static const QRegularExpression contextLine(
+        QStringLiteral("^(LINE \\d+:|DETAIL:|HINT:|QUERY:|CONTEXT:|STATEMENT:|WHERE:|\\s*\\^\\s*$)"));
+    static const QRegularExpression quotedTail[] = {
+        QRegularExpression(QStringLiteral("\\s+(at or near|en o cerca de)\\s.*$")),
+        QRegularExpression(QStringLiteral(":\\s+[\"«].*[\"»]\\s*$")),
+        QRegularExpression(QStringLiteral("\\s*The duplicate key value is \\(.*\\)\\.?")),
+        QRegularExpression(QStringLiteral("\\s*Truncated value: '.*'\\.?")),
+    };
+    QStringList kept;
+    const QStringList lines = text.split('\n');
+    for (QString line : lines) {
+        if (contextLine.match(line).hasMatch())
+            continue;
+        for (const QRegularExpression& tail : quotedTail)
+            line.remove(tail);
+        kept << line;
+    }
+    const QString shown = kept.join('\n').trimmed();
+    if (shown != text)
+        qWarning("Database error: %s", qUtf8Printable(text));
+    return shown;
+}
+
 QString errorText(const QSqlError& error)
 {
     QString text = error.databaseText().trimmed();
@@ -47,7 +79,7 @@ QString errorText(const QSqlError& error)
         text = error.driverText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    return text;
+    return withoutStatementOrValues(text);
 }
 
 // Refuses, before anything is sent, a value that the SQL Server driver would not
@@ -68,11 +100,18 @@ void checkSqlServerValues(const ConnectionSettings& settings)
 }
 
 // The value as it is bound: an empty text as an empty text (Qt binds a null QString
-// as NULL); a NULL is asked for with an invalid QVariant.
+// as NULL); a NULL is asked for with an invalid QVariant. A text never carries a NUL
+// character to the database: PostgreSQL refuses it and SQLite would keep a text
+// that ends early for every other reader.
 QVariant boundForm(const QVariant& value)
 {
-    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+    if (value.metaType().id() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    if (text.isNull())
         return QString("");
+    if (text.contains(QChar(0)))
+        return text.remove(QChar(0));
     return value;
 }
 

@@ -225,11 +225,14 @@ ConnectionSettings fromAttributes(const QList<QPair<QString, QString>>& attribut
             host = host.left(comma).trimmed();
         }
     }
-    // "server\\instance".
-    const qsizetype slash = host.indexOf('\\');
-    if (slash > 0) {
-        s.instance = host.mid(slash + 1);
-        host = host.left(slash);
+    // "server\\instance" names an instance on SQL Server only; other engines take the
+    // server as written.
+    if (s.engine == Engine::SqlServer) {
+        const qsizetype slash = host.indexOf('\\');
+        if (slash > 0) {
+            s.instance = host.mid(slash + 1);
+            host = host.left(slash);
+        }
     }
     s.host = host;
     return s;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -114,6 +115,17 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
 
 #endif
 
+namespace {
+
+// A line ends at CR LF, LF or a CR of its own, as text readers take it.
+const QRegularExpression& settingsLineEnd()
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    return lineEnd;
+}
+
+}  // namespace
+
 QStringList SettingsLines(const QByteArray& content)
 {
     QString text = QString::fromUtf8(content);
@@ -121,12 +133,10 @@ QStringList SettingsLines(const QByteArray& content)
         text.remove(0, 1);
     if (text.isEmpty())
         return {};
-    QStringList lines = text.split('\n');
+    // A CR of its own ends a line too, so that it never stays inside a value.
+    QStringList lines = text.split(settingsLineEnd());
     if (lines.last().isEmpty())
         lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
     return lines;
 }
 
@@ -160,11 +170,9 @@ SettingsIni SettingsIni::parse(const QString& text, const QString& path)
     SettingsIni ini;
     ini.m_path = path;
     QString section;
-    const QStringList lines = text.split('\n');
+    const QStringList lines = text.split(settingsLineEnd());
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
+        const QString& line = lines[i];
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
             continue;

@@ -19,7 +19,8 @@ inline constexpr qint64 kSettingsFileLimit = 64 * 1024;
 std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit = kSettingsFileLimit);
 
 // The text of a settings file (UTF-8, a leading byte-order mark dropped) cut into
-// lines without their line ends ("\n" or "\r\n"); a last line end adds no line.
+// lines without their line ends ("\n", "\r\n" or a "\r" of its own); a last line end
+// adds no line.
 QStringList SettingsLines(const QByteArray& content);
 
 // True when a regular file (or a link to one) of at most kSettingsFileLimit bytes is

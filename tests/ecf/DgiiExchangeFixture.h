@@ -11,8 +11,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace quorbit::test {
 
 // A test that talks to the tax authority's double over verified HTTPS: the double's

@@ -26,8 +26,6 @@
 using namespace quorbit;
 using namespace quorbit::test;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 // An invoice e-CF as the filler writes it: declaration, one line end, no whitespace

@@ -16,8 +16,6 @@
 using namespace quorbit;
 using namespace quorbit::test;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 const QString kStampQuery = QStringLiteral("https://ecf.dgii.gov.do/testecf/ConsultaTimbre?");

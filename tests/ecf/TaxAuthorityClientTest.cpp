@@ -166,6 +166,35 @@ TEST_F(TaxAuthorityClientTest, SeedNotAnswered200KeepsItsBodyInTheSeedFileAndSho
     EXPECT_EQ(dgii.requests().first().service, DgiiService::Seed);
 }
 
+TEST_F(TaxAuthorityClientTest, SeedThatIsNotXmlSaysTheAnswerCouldNotBeReadAndNamesNoFile)
+{
+    v.settings.certificatePath = folder.filePath(QStringLiteral("emisor.p12"));
+    const struct {
+        const char* name;
+        DgiiAnswer answer;
+    } cases[] = {
+        {"maintenance page", DgiiAnswer::text("<html><body>En mantenimiento", 200, "text/html")},
+        {"json", DgiiAnswer::json(R"({"valor":"semilla"})")},
+        {"empty", DgiiAnswer::text("", 200, "text/plain")},
+        {"plain text", DgiiAnswer::text("Servicio no disponible", 200, "text/plain")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        panelTexts.clear();
+        v.seedSigned = true;
+        dgii.setAnswer(DgiiService::Seed, c.answer);
+
+        EXPECT_EQ(obtener_semillaFirmada(v, panel, prompt), 0);
+
+        EXPECT_EQ(prompt.shown, QStringList{"No se pudo leer la respuesta de DGII a la solicitud de la semilla."});
+        EXPECT_FALSE(v.seedSigned);
+        EXPECT_TRUE(panelTexts.isEmpty());
+        // The answer stays in the seed file for whoever looks into it.
+        EXPECT_TRUE(QFile::exists(seedFile()));
+    }
+}
+
 TEST_F(TaxAuthorityClientTest, SeedWithoutAnAnswerShowsTheConnectionErrorAndReturns0)
 {
     const struct {

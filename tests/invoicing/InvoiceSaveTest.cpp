@@ -15,10 +15,6 @@
 #include <ostream>
 #include <tuple>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace quorbit;
 using namespace quorbit::test;
 

@@ -149,6 +149,51 @@ TEST_P(DatabaseLayer, KeptStatementsSeeAChangedTable)
     EXPECT_TRUE(db().row(sql, {"A"})->contains("other"));
 }
 
+TEST_P(DatabaseLayer, TextsReachTheDatabaseWithoutNulCharacters)
+{
+    const QString withNul = QStringLiteral("AB") + QChar(0) + QStringLiteral("C");
+    db().execute("INSERT INTO probe (code) VALUES (?)", {withNul});
+    EXPECT_EQ(db().scalar("SELECT code FROM probe").toString(), "ABC");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM probe WHERE code = ?", {withNul}).toInt(), 1);
+    // Through the row writer and on a kept statement bound again.
+    TableDef probe;
+    probe.name = "probe";
+    probe.columns = {{"code", ColumnType::Text, 10}};
+    probe.primaryKey = {"code"};
+    db().insert(probe, {{"code", QChar(0) + QStringLiteral("D")}});
+    EXPECT_EQ(db().rows("SELECT code FROM probe WHERE code = ? OR code = ?", {"ABC", withNul}).size(), 1);
+    EXPECT_EQ(db().rows("SELECT code FROM probe ORDER BY code").size(), 2);
+    EXPECT_EQ(db().rows("SELECT code FROM probe ORDER BY code").last().value("code").toString(), "D");
+}
+
+// The user sees the engine's message, never the statement nor the values bound to it.
+TEST_P(DatabaseLayer, ErrorsShowNeitherTheStatementNorItsValues)
+{
+    db().execute("INSERT INTO probe (code) VALUES (?)", {"SECRETO1"});
+    const struct {
+        const char* name;
+        QString sql;
+        QVariantList params;
+    } cases[] = {
+        {"duplicate key", "INSERT INTO probe (code, amount) VALUES (?, ?)", {"SECRETO1", 7.25}},
+        {"not a number", "INSERT INTO probe (code, amount) VALUES (?, ?)", {"SECRETO2", "SECRETO3"}},
+        {"not a date", "UPDATE probe SET day = ? WHERE code = ?", {"SECRETO4", "SECRETO1"}},
+        {"unknown column", "UPDATE probe SET nothing = ? WHERE code = ?", {"SECRETO5", "SECRETO1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            db().execute(c.sql, c.params);
+        } catch (const DatabaseError& e) {
+            EXPECT_FALSE(e.text().isEmpty());
+            EXPECT_FALSE(e.text().contains("SECRETO", Qt::CaseInsensitive)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains("probe (", Qt::CaseInsensitive)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains("EXECUTE", Qt::CaseInsensitive)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains("7.25")) << e.text().toStdString();
+        }
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(DatabaseLayer);
 
 // Rows written from the table's definition.

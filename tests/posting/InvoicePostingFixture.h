@@ -11,10 +11,6 @@
 #include <QDate>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace quorbit::test {
 
 // The sample database (company 01, location 01, warehouse 01, inventory type 01,

@@ -12,11 +12,6 @@
 #include <memory>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-// Readable texts in the failure messages of gtest.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace quorbit::test {
 
 // Base schema with one company "01" and its location "001" (FISCAL, issues NCF,

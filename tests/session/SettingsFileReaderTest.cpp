@@ -71,6 +71,32 @@ TEST(SettingsFileReader, LinesDropLineEndsAndTheByteOrderMark)
     EXPECT_EQ(SettingsLines("ca\xC3\xB1\x61\n"), QStringList({QStringLiteral("caña")}));
 }
 
+TEST(SettingsFileReader, ACarriageReturnOfItsOwnEndsALineAndStaysInNoValue)
+{
+    const struct {
+        const char* content;
+        QStringList lines;
+    } cases[] = {
+        {"srv\rinst\n", {"srv", "inst"}},
+        {"uno\rdos\r", {"uno", "dos"}},
+        {"uno\r\ndos\rtres\n", {"uno", "dos", "tres"}},
+        {"uno\r\rdos", {"uno", "", "dos"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsLines(c.content), c.lines) << c.content;
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("quorbit.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[mail]\r\nhost=smtp.example\rport=2525\nuser=caja\r\n");
+    file.close();
+    const SettingsIni ini = SettingsIni::read(file.fileName());
+    EXPECT_EQ(ini.value("mail", "host"), "smtp.example");
+    EXPECT_EQ(ini.value("mail", "port"), "2525");
+    EXPECT_EQ(ini.value("mail", "user"), "caja");
+    EXPECT_EQ(SettingsIni::parse("[a]\rk=v\rw=x", "/x/y.ini").value("a", "k"), "v");
+}
+
 // Something that is not a settings file put in the place of one.
 struct Intruder {
     const char* name;

@@ -208,6 +208,29 @@ TEST(ConnectionTemplate, ServerCommaPortIsSqlServersAndAnExplicitPortWins)
     EXPECT_EQ(named.port, 1444);
 }
 
+TEST(ConnectionTemplate, ServerBackslashInstanceIsSqlServers)
+{
+    struct Case {
+        const char* templ;
+        const char* server;
+        const char* host;
+        const char* instance;
+    };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB.1;Data Source=@servername;Initial Catalog=d", "h\\INST", "h", "INST"},
+        {"Provider=SQLOLEDB.1;Data Source=@servername;Initial Catalog=d", "h", "h", ""},
+        {"Provider=PostgreSQL;Host=@servername;Database=d", "h\\x", "h\\x", ""},
+        {"Provider=PostgreSQL;Host=@servername;Database=d", "h", "h", ""},
+        {"Provider=PostgreSQL;Host=@servername;Port=5433;Database=d", "h\\x\\y", "h\\x\\y", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templ) + " / " + c.server);
+        const ConnectionSettings s = ConnectionFromTemplate(c.templ, c.server, "d", "u", "p");
+        EXPECT_EQ(s.host, QString(c.host));
+        EXPECT_EQ(s.instance, QString(c.instance));
+    }
+}
+
 const QString kSqlServerTemplate = "Provider=SQLOLEDB.1;Data Source=@servername;Initial Catalog=@database;"
                                    "User ID=@username;Password=@password";
 const QString kPostgresTemplate = "Provider=PostgreSQL;Host=@servername;Database=@database;User ID=@username;"
@@ -251,10 +274,12 @@ TEST(ConnectionFile, SqlServerRefusesWhatItsDriverCannotCarryNamingFileAndLineNo
             EXPECT_FALSE(text.contains(c.value)) << text.toStdString();
             EXPECT_FALSE(text.contains("Secreto1")) << text.toStdString();
         }
-        // PostgreSQL carries the same value as written.
+        // PostgreSQL carries the same value as written; it has no instances, so the
+        // instance line stays part of the server: "srv\INST}".
         const ConnectionSettings pg = ConnectionFromTemplate(kPostgresTemplate, templ, *file);
-        const QString arrived[] = {pg.host, pg.instance, pg.database, pg.user, pg.password};
-        EXPECT_EQ(arrived[c.line - 1], c.value) << c.line;
+        const QString arrived[] = {pg.host, pg.host, pg.database, pg.user, pg.password};
+        EXPECT_EQ(arrived[c.line - 1], c.line == 2 ? "srv\\" + c.value : c.value) << c.line;
+        EXPECT_EQ(pg.instance, "");
     }
 }
 

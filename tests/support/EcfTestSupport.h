@@ -38,9 +38,3 @@ QString bodyOf(const QByteArray& xml);
 
 }  // namespace quorbit::ecf_model::test
 
-// Readable values in GoogleTest's failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
