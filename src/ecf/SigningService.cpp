@@ -154,11 +154,33 @@ QString openSslError()
 // Certificates exported by older systems protect the key with algorithms that
 // OpenSSL 3 keeps in its legacy provider; it is loaded (with the default one, which an
 // explicit load would otherwise leave out) only when a file needs it.
+// The two providers stay loaded for the process and are unloaded at its end.
+class LegacyProviders {
+public:
+    LegacyProviders()
+        : m_default(OSSL_PROVIDER_load(nullptr, "default")), m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
+    {
+    }
+    ~LegacyProviders()
+    {
+        if (m_legacy)
+            OSSL_PROVIDER_unload(m_legacy);
+        if (m_default)
+            OSSL_PROVIDER_unload(m_default);
+    }
+    LegacyProviders(const LegacyProviders&) = delete;
+    LegacyProviders& operator=(const LegacyProviders&) = delete;
+    bool loaded() const { return m_default && m_legacy; }
+
+private:
+    OSSL_PROVIDER* m_default;
+    OSSL_PROVIDER* m_legacy;
+};
+
 bool loadLegacyAlgorithms()
 {
-    static const bool loaded = OSSL_PROVIDER_load(nullptr, "default") != nullptr
-                               && OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
-    return loaded;
+    static const LegacyProviders providers;
+    return providers.loaded();
 }
 
 Certificate loadCertificate(const QString& path, const QString& password)
