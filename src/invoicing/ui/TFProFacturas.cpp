@@ -12,6 +12,7 @@
 #include "session/SettingsFiles.h"
 #include "session/TextHelpers.h"
 #include "session/ui/OpenUrlInBrowser.h"
+#include "session/ui/UpdateNotice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,6 +73,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildButtons();
     buildGrid();
     buildInterestPanel();
+    buildKeys();
     buildCustomer();
     buildGridRules();
     buildFinancing();
@@ -221,6 +224,17 @@ void TFProFacturas::buildHeader()
         {"editmon_codigo", &TFProFacturas::editmon_codigoExit},
         {"editmon_tasa", &TFProFacturas::editmon_tasaExit},
     };
+    // The term's description follows its code at once, as typed or written back by the
+    // lookup; the exit checks the term when the cursor leaves the box.
+    connect(m_edits.value(QStringLiteral("editcpa_codigo")), &QLineEdit::textChanged, this, [this](const QString& code) {
+        QString description;
+        if (!code.trimmed().isEmpty())
+            RunAction(m_dm.prompt(),
+                      [&] { description = FindPaymentTerm(m_dm.context(), code.trimmed(), false).text; });
+        m_view.termDescription = description;
+        m_edits.value(QStringLiteral("editcondicionpago"))->setText(description);
+    });
+    m_edits.value(QStringLiteral("editfac_concepto"))->installEventFilter(this);
     for (const auto& [name, exit] : exits) {
         QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
         edit->installEventFilter(this);
@@ -238,13 +252,60 @@ void TFProFacturas::buildButtons()
     addButton(QStringLiteral("btnRecibo"), QStringLiteral("Recibo"));
     addButton(QStringLiteral("BitBtn1"), QStringLiteral("Venta C."));
     addButton(QStringLiteral("btnPagare"), QStringLiteral("Pagare"));
-    addButton(QStringLiteral("btnmas"), QStringLiteral("..."))->hide();
+    QPushButton* interest = addButton(QStringLiteral("btnmas"), QStringLiteral("..."));
+    interest->setToolTip(QStringLiteral("Interes autocalculado"));
+    interest->hide();
     connect(m_buttons.value(QStringLiteral("btnLimpiar")), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); }); });
     connect(m_buttons.value(QStringLiteral("btnmas")), &QPushButton::clicked, this, [this] {
         if (m_doc.creditDocument)
             m_interestPanel->show();
     });
+}
+
+void TFProFacturas::buildKeys()
+{
+    // The keys work from every control of the screen, not only from the grid; a
+    // dialog over the screen keeps its own.
+    for (const int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F9}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { buttonKey(key); });
+    }
+}
+
+void TFProFacturas::buttonKey(int key)
+{
+    auto usable = [](QPushButton* button) { return button && button->isVisible() && button->isEnabled(); };
+    // The box the cursor is in is checked first, as a click that takes the cursor
+    // away from it would; a refusal keeps the cursor there and the button does not run.
+    auto boxAccepted = [this] {
+        const auto exit = m_exits.constFind(QApplication::focusWidget());
+        return m_inExit || exit == m_exits.constEnd() || (*exit)();
+    };
+    switch (key) {
+    case Qt::Key_F3:
+        if (QPushButton* save = m_buttons.value(QStringLiteral("btnGrabar")); usable(save) && boxAccepted())
+            save->click();
+        break;
+    case Qt::Key_F4:
+        if (!boxAccepted())
+            break;
+        // The print button when it shows; the view-only text invoice otherwise.
+        if (QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir")); print && print->isVisible()) {
+            if (print->isEnabled())
+                print->click();
+        } else {
+            dlgImprimirClick();
+        }
+        break;
+    case Qt::Key_F9:
+        if (QPushButton* clear = m_buttons.value(QStringLiteral("btnLimpiar")); usable(clear))
+            clear->click();
+        break;
+    default:
+        break;
+    }
 }
 
 void TFProFacturas::buildGrid()
@@ -655,6 +716,17 @@ bool TFProFacturas::editncf_codigoExit()
 
 bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter (or Tab) in the last header box goes down into the grid, to the article
+    // of the line the cursor is on, not on to the buttons.
+    if (event->type() == QEvent::KeyPress && watched == m_edits.value(QStringLiteral("editfac_concepto"))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain =
+            !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)) {
+            m_itemsPanel->enterFromHeader();
+            return true;
+        }
+    }
     if (watched == m_rncCaption && event->type() == QEvent::MouseButtonRelease) {
         OpenUrlInBrowser(m_dm.prompt(), kRncLookupAddress);
         return true;
@@ -702,6 +774,9 @@ void TFProFacturas::activate()
     if (m_activating)
         return;
     m_activating = true;
+    // The main window's update notice stops blinking while an invoice is being entered.
+    if (UpdateNotice* notice = FindUpdateNotice())
+        notice->pause();
     RunAction(m_dm.prompt(), [this] { FormActivate(); });
     m_activating = false;
 }
@@ -721,6 +796,8 @@ void TFProFacturas::closeEvent(QCloseEvent* event)
     s.DocumentViewOnly = false;
     if (QToolButton* button = CompanyLocationButton(this))
         button->setEnabled(true);
+    if (UpdateNotice* notice = FindUpdateNotice())
+        notice->resume();
     QWidget::closeEvent(event);
 }
 

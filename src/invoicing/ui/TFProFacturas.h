@@ -96,8 +96,10 @@ public:
     ItemGridPanel* itemsPanel() const { return m_itemsPanel; }
     // The cursor entering the grid (its currency checks).
     void sgDetalleEnter();
-    // F4 print and F9 clear, released in the grid.
-    void sgDetalleKeyUp(int key);
+    // The keys the action buttons name in their captions, pressed anywhere in the
+    // screen: F3 saves, F4 prints (the text invoice while "Factura(F4)" is hidden), F9
+    // clears; a hidden or disabled button does nothing.
+    void buttonKey(int key);
     // Recomputes every line and the totals (Recalculate), checking the stock when asked.
     void Recalcular(bool checkStock);
     // The totals sections 1 to 6 under the grid.
@@ -245,6 +247,7 @@ private:
     void buildGrid();
     void buildButtons();
     void buildInterestPanel();
+    void buildKeys();
 
     void FormCreate();
     // The settings of the user, company and location (also after a location change).
@@ -351,6 +354,8 @@ private:
 
     // ---- e-CF issue state (TFProFacturasEcf.cpp)
     void buildEcf();
+    // The issue's progress texts on Panel_Mensaes.
+    EcfStatusPanel statusPanel();
     QLabel* m_panelMensajes = nullptr;  // Panel_Mensaes
     EcfIssueValues m_ecfIssue;
 

@@ -277,8 +277,8 @@ bool TFProFacturasBatch::GenerareNCF(Prompt& prompt)
     if (number.trimmed().isEmpty() && s.EcfAutomaticMode)
         return false;
     SessionContext ctx{m_dm.db(), m_dm.session(), prompt};
-    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, m_ecfIssue, {},
-                                             EcfIssueAgain::UnlessAccepted);
+    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, m_ecfIssue,
+                                             statusPanel(), EcfIssueAgain::UnlessAccepted);
     if (issued) {
         m_btnEcf->setEnabled(false);
         m_panelMensajes->hide();
@@ -317,6 +317,8 @@ void TFProFacturasBatch::issueAndReport(HeldPrompt& held, bool automatic, const 
         failed = true;
         failure = QString::fromLocal8Bit(e.what());
     }
+    // A step that stopped half-way leaves no progress text behind.
+    m_panelMensajes->hide();
     held.release();
     if (automatic)
         return;

@@ -18,7 +18,7 @@ void TFProFacturas::buildEcf()
     m_panelMensajes->hide();
 }
 
-bool TFProFacturas::GenerareNCF()
+EcfStatusPanel TFProFacturas::statusPanel()
 {
     // Each text is painted at once: the next step blocks the screen while it runs.
     EcfStatusPanel panel;
@@ -31,7 +31,12 @@ bool TFProFacturas::GenerareNCF()
         m_panelMensajes->repaint();
     };
     panel.hide = [this] { m_panelMensajes->hide(); };
+    return panel;
+}
 
+bool TFProFacturas::GenerareNCF()
+{
+    const EcfStatusPanel panel = statusPanel();
     const SessionContext ctx = m_dm.context();
     const QString issuesEcf = ReadEcfLocationSettings(ctx).issuesEcf;
     const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();

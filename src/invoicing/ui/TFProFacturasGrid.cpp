@@ -31,7 +31,6 @@ void TFProFacturas::buildGridRules()
             edit->setText(comment);
     };
     panel.saveEnabled = [this] { return m_buttons.value(QStringLiteral("btnGrabar"))->isEnabled(); };
-    panel.keyReleased = [this](int key) { sgDetalleKeyUp(key); };
     panel.withoutBoxExits = [this](const std::function<void()>& action) {
         const bool wasInExit = m_inExit;
         m_inExit = true;
@@ -65,25 +64,6 @@ void TFProFacturas::setGridLookup(std::function<void(const QString& fieldCode)> 
 }
 
 void TFProFacturas::sgDetalleEnter() { m_itemsPanel->enterGrid(); }
-
-void TFProFacturas::sgDetalleKeyUp(int key)
-{
-    switch (key) {
-    case Qt::Key_F4:
-        // The print button when it shows; the view-only text invoice otherwise.
-        if (QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir")); print && print->isVisible()) {
-            print->click();
-        } else {
-            dlgImprimirClick();
-        }
-        break;
-    case Qt::Key_F9:
-        RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); });
-        break;
-    default:
-        break;
-    }
-}
 
 std::optional<Row> TFProFacturas::askSupervisor()
 {

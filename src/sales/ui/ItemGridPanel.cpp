@@ -8,12 +8,16 @@
 #include "session/DataModule.h"
 #include "session/ui/SearchByFieldCode.h"
 
+#include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -48,6 +52,26 @@ QHeaderView* NewSectionBar(const QString& name, const QStringList& texts, QWidge
         bar->resizeSection(i, widths[i]);
     bar->setFixedHeight(22);
     return bar;
+}
+
+// The widest figure a column of amounts shows (a line or a total of millions), and of
+// quantities and discounts.
+const QString kWidestAmount = QStringLiteral("99,999,999.99");
+const QString kWidestQuantity = QStringLiteral("999999.999");
+const QString kWidestPercent = QStringLiteral("100.00");
+
+// The width a cell of `view` needs for `text` without cutting it.
+int CellWidthFor(const QWidget* view, const QString& text)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+}
+
+// The width a section of a header bar needs for `text` without cutting it.
+int SectionWidthFor(const QHeaderView* bar, const QString& text)
+{
+    const int margin = bar->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, bar);
+    return bar->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
 }
 
 // Where a refusal of the grid rules sends the cursor: a column of the row, or a box
@@ -113,6 +137,17 @@ ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* pa
     m_totalsHeader = NewSectionBar(QStringLiteral("HeaderControl3"),
                                    {QStringLiteral("0"), QString(), QString(), QString(), QString(), QString(), QString()},
                                    this);
+    // Captions above their amounts: both bars as wide as the wider of a caption and
+    // the largest total.
+    for (int section = 1; section < kTotalsCaptions.size() - 1; ++section) {
+        const int width = std::max({m_totalsCaptions->sectionSize(section), m_totalsCaptions->sectionSizeHint(section),
+                                    SectionWidthFor(m_totalsHeader, kWidestAmount)});
+        m_totalsCaptions->resizeSection(section, width);
+        m_totalsHeader->resizeSection(section, width);
+    }
+    const int itemsWidth = std::max(m_totalsCaptions->sectionSize(0), m_totalsCaptions->sectionSizeHint(0));
+    m_totalsCaptions->resizeSection(0, itemsWidth);
+    m_totalsHeader->resizeSection(0, itemsWidth);
     layout->addWidget(m_totalsCaptions);
     layout->addWidget(m_totalsHeader);
     showTotals(InvoiceTotals());
@@ -136,11 +171,19 @@ void ItemGridPanel::buildGrid()
     m_grid->verticalHeader()->setDefaultSectionSize(19);
     m_grid->verticalHeader()->hide();
     const QList<int> widths = InvoiceGridWidths();
+    // Each visible column at least as wide as its heading and its widest figure.
+    const QHash<int, QString> widest{{ColQuantity, kWidestQuantity}, {ColPrice, kWidestAmount},
+                                     {ColDiscount, kWidestPercent}, {ColItbis, kWidestAmount},
+                                     {ColTotal, kWidestAmount}};
     for (int c = 0; c < kColumns; ++c) {
-        if (c < kVisibleColumns)
-            m_grid->setColumnWidth(c, widths.value(c));
-        else
+        if (c < kVisibleColumns) {
+            int width = std::max(widths.value(c), m_grid->horizontalHeader()->sectionSizeHint(c));
+            if (widest.contains(c))
+                width = std::max(width, CellWidthFor(m_grid, widest.value(c)));
+            m_grid->setColumnWidth(c, width);
+        } else {
             m_grid->setColumnHidden(c, true);
+        }
     }
     m_grid->setTabKeyNavigation(true);
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -178,6 +221,10 @@ void ItemGridPanel::reset()
     m_handoffArticle.clear();
     m_rememberedUnit.clear();
     m_outOfStock.clear();
+    // The lines now on the grid were not typed here: the cursor leaving the grid
+    // afterwards leaves no line half-entered.
+    m_gridEntered = false;
+    m_focusByRule = false;
     m_grid->moveCursor(0, ColWarehouse);
     for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
         value->clear();
@@ -234,6 +281,12 @@ void ItemGridPanel::setTotalsSection(int section, const QString& text)
 
 void ItemGridPanel::showTotals(const InvoiceTotals& totals)
 {
+    // "Total Items": the lines of the document that carry an article, whichever way
+    // the lines came (typed, loaded, cleared).
+    int items = 0;
+    for (const InvoiceLine& line : std::as_const(m_doc.lines))
+        items += line.hasArticle() ? 1 : 0;
+    setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(items));
     setTotalsSection(1, totals.gross.toText(2));
     setTotalsSection(2, totals.discount.toText(2));
     setTotalsSection(3, totals.subtotal.toText(2));
@@ -544,6 +597,13 @@ void ItemGridPanel::checkGridFocus()
     if (!focused || focused->window() != m_grid->window())
         return;
     const bool inGrid = focused == m_grid || m_grid->isAncestorOf(focused);
+    // A button of the screen (a save, the preview box) is no place the cursor goes to
+    // work in: its action, and the messages it shows, are not a leaving of the grid.
+    if (!inGrid && m_gridEntered && qobject_cast<QAbstractButton*>(focused)) {
+        m_focusByRule = false;
+        m_gridEntered = false;
+        return;
+    }
     if (inGrid && !m_gridEntered) {
         m_gridEntered = true;
         enterGrid();
@@ -556,6 +616,16 @@ void ItemGridPanel::checkGridFocus()
         if (exitGrid())
             m_gridEntered = false;
     }
+}
+
+void ItemGridPanel::enterFromHeader()
+{
+    const int row = std::max(0, m_grid->currentRow());
+    m_grid->setFocus(Qt::TabFocusReason);
+    // Straight to the article: the warehouse cell is passed over (entering the article
+    // cell puts the default warehouse there when it is empty).
+    m_grid->moveCursor(row, ColArticle);
+    enterCell();
 }
 
 void ItemGridPanel::enterGrid()

@@ -71,6 +71,9 @@ public:
     // The cursor entering and leaving the grid; the exit is false when it must stay.
     void enterGrid();
     bool exitGrid();
+    // The cursor comes down from the screen's last header box: the article cell of
+    // the current row.
+    void enterFromHeader();
 
     // ---- Hooks of the placing screen
     // Copies the screen's controls into the document before a rule runs (the lines

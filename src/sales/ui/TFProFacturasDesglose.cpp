@@ -384,7 +384,9 @@ void FinancingDialog::buildSchedule()
     m_schedule->setRowCount(schedule.size());
     for (int r = 0; r < schedule.size(); ++r) {
         const ScheduledInstalment& row = schedule.at(r);
-        const QString cells[] = {QString::number(row.number), row.amount.toText(2), row.dueText};
+        // Every due date in one form, whichever rule gave it.
+        const QString due = row.due.isValid() ? row.due.toString(QStringLiteral("dd/MM/yyyy")) : row.dueText;
+        const QString cells[] = {QString::number(row.number), row.amount.toText(2), due};
         for (int c = 0; c < 3; ++c)
             m_schedule->setItem(r, c, new QTableWidgetItem(cells[c]));
     }

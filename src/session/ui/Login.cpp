@@ -55,7 +55,6 @@ TFPassWord::TFPassWord(Tfdatamodulo& dm, Use use, QWidget* parent)
     m_chkShow->setObjectName(QStringLiteral("chkShow"));
     m_chkShow->setToolTip(QStringLiteral("Ocultar usuario"));
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
     m_btnOK->setEnabled(false);
     m_btnCancel->setObjectName(QStringLiteral("btnCancelBtn"));
     m_btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
@@ -77,6 +76,16 @@ TFPassWord::TFPassWord(Tfdatamodulo& dm, Use use, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Enter goes from the user to the password and presses "Aceptar" from the password
+    // only: no button takes Enter while the user is still being typed.
+    for (QPushButton* button : {m_btnOK, m_btnCancel, m_btnRefresh})
+        button->setAutoDefault(false);
+    QWidget::setTabOrder(m_userName, m_password);
+    connect(m_userName, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] {
+        if (m_btnOK->isEnabled())
+            m_btnOK->click();
+    });
     connect(m_userName, &QLineEdit::editingFinished, this, &TFPassWord::UserNameExit);
     connect(m_chkShow, &QCheckBox::toggled, this, &TFPassWord::chkShowExit);
     connect(m_btnOK, &QPushButton::clicked, this, &TFPassWord::btnOKClick);
@@ -195,9 +204,14 @@ FirstAdministratorDialog::FirstAdministratorDialog(Tfdatamodulo& dm, QWidget* pa
     form->addRow(QStringLiteral("Repita el password :"), m_repeat);
     auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter walks the user and the two passwords and presses "Aceptar" from the last.
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    connect(m_user, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
+    connect(m_password, &QLineEdit::returnPressed, m_repeat, [this] { m_repeat->setFocus(); });
+    connect(m_repeat, &QLineEdit::returnPressed, this, &FirstAdministratorDialog::btnOKClick);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -38,6 +40,23 @@ using namespace quorbit::test;
 namespace {
 
 Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// The texts a status label shows, in turn, as it is shown and painted.
+class ShownTexts : public QObject {
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
+            const QString text = static_cast<QLabel*>(watched)->text();
+            if (texts.isEmpty() || texts.last() != text)
+                texts << text;
+        }
+        return false;
+    }
+};
 
 const QString kInformation = QStringLiteral(
     "Información! Si desea reimprimir esta factura, por favor, cierre esta pantalla y abra la pantalla de registro de "
@@ -635,6 +654,61 @@ TEST_P(ReissueScreen, F4WithThePrintButtonHiddenPrintsTheTextInvoice)
     EXPECT_EQ(prompt.shown, QStringList{"Transacción no encontrada.!"});
     EXPECT_FALSE(QFile::exists(port));
     EXPECT_TRUE(w.isVisible());
+}
+
+// "Total Items" counts the lines of the invoice the screen loads.
+TEST_P(ReissueScreen, TotalItemsCountsTheLoadedInvoicesLines)
+{
+    InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+    doc.creditDocument = true;
+    doc.clt_rnc = "999000012";
+    doc.cpa_codigo = "30";
+    doc.lines = {SampleLine("0004", 3, 395), SampleLine("0001", 1, 250)};
+    const InvoiceTotals totals{M("1435"), M("0"), M("1435"), M("258.30"), M("1693.30"), M("1050")};
+    Notices notices;
+    const qint64 twoLines = SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
+    struct Case {
+        qint64 number;
+        const char* items;
+    };
+    for (const Case& c : {Case{first, "1"}, Case{twoLines, "2"}}) {
+        SCOPED_TRACE(c.number);
+        open(c.number, true, false, false);
+        auto* bar = screen->findChild<QHeaderView*>("HeaderControl3");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->model()->headerData(0, Qt::Horizontal).toString(), c.items);
+        screen.reset();
+    }
+}
+
+// "R eNCF" and "C eNCF" show the issue's progress on the status panel while they run,
+// and leave it hidden.
+TEST_P(ReissueScreen, TheStepsShowTheirProgressOnTheStatusPanel)
+{
+    struct Case {
+        const char* name;
+        bool resend;
+    };
+    for (const Case& c : {Case{"R eNCF", true}, Case{"C eNCF", false}}) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM ecf_estados WHERE cia_codigo = ?", {"01"});
+        issueBefore(first, "N");
+        prompt.queueAnswer(true);
+        TFProFacturasBatch& w = open(first, c.resend, !c.resend, false);
+        auto* panel = w.findChild<QLabel*>("Panel_Mensaes");
+        ASSERT_NE(panel, nullptr);
+        ShownTexts shown;
+        panel->installEventFilter(&shown);
+        if (c.resend)
+            w.btn_ecfClick();
+        else
+            w.btnReasignareNCFClick();
+        panel->removeEventFilter(&shown);
+        EXPECT_TRUE(shown.texts.contains("...Generando Factura XML")) << shown.texts.join(" | ").toStdString();
+        EXPECT_FALSE(panel->isVisible());
+        prompt.clear();
+        screen.reset();
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(ReissueScreen);

@@ -153,9 +153,9 @@ TEST_P(InvoiceFinancingScreen, ADownPaymentWithATopUpLaterAndSixInstalments)
     type(dialog, "editfac_vence_pcuota", "15/02/2025");
     EXPECT_EQ(text(dialog, "editfac_dia_pago"), "15");
     type(dialog, "editfac_dia_pago", "15");
-    EXPECT_EQ(scheduleRows(dialog), (QStringList{"1 | 1,250.00 | 15/02/2025", "2 | 1,250.00 | 15/3/2025",
-                                                 "3 | 1,250.00 | 15/4/2025", "4 | 1,250.00 | 15/5/2025",
-                                                 "5 | 1,250.00 | 15/6/2025", "6 | 1,250.00 | 15/7/2025"}));
+    EXPECT_EQ(scheduleRows(dialog), (QStringList{"1 | 1,250.00 | 15/02/2025", "2 | 1,250.00 | 15/03/2025",
+                                                 "3 | 1,250.00 | 15/04/2025", "4 | 1,250.00 | 15/05/2025",
+                                                 "5 | 1,250.00 | 15/06/2025", "6 | 1,250.00 | 15/07/2025"}));
     edit(dialog, "editfpa_codigo")->setFocus();
     QTest::keyClicks(edit(dialog, "editfpa_codigo"), "ef");
     EXPECT_EQ(text(dialog, "editfpa_codigo"), "EF") << "codes are upper case";
@@ -403,8 +403,8 @@ TEST_P(InvoiceFinancingScreen, ASavedInvoiceShowsItsBreakdown)
     EXPECT_EQ(text(dialog, "editfac_restante"), "7,500.00");
     EXPECT_EQ(text(dialog, "editfac_cuotas"), "3");
     EXPECT_EQ(text(dialog, "editfpa_codigo"), "CK");
-    EXPECT_EQ(scheduleRows(dialog), (QStringList{"1 | 2,500.00 | 31/01/2025", "2 | 2,500.00 | 28/2/2025",
-                                                 "3 | 2,500.00 | 31/3/2025"}));
+    EXPECT_EQ(scheduleRows(dialog), (QStringList{"1 | 2,500.00 | 31/01/2025", "2 | 2,500.00 | 28/02/2025",
+                                                 "3 | 2,500.00 | 31/03/2025"}));
     EXPECT_EQ(w->document().financing.advance, Money::parse("1000"));
 
     // The remainder takes the advance off.

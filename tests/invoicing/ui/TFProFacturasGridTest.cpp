@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <ostream>
@@ -284,7 +285,7 @@ TEST_P(InvoiceGrid, CtrlDeleteNeedsTheRight)
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(authorisations, 2);
 
-    // With the right: the rows below move up, the totals follow, the item count stays.
+    // With the right: the rows below move up, the totals and the item count follow.
     Row right;
     right.insert("usr_borra_item", "S");
     supervisor = right;
@@ -295,7 +296,7 @@ TEST_P(InvoiceGrid, CtrlDeleteNeedsTheRight)
     EXPECT_EQ(cell(0, 7), "320.00") << "the price is not proposed again";
     EXPECT_EQ(cursor(), std::pair(0, 1));
     EXPECT_EQ(totals(w.get(), 1), "640.00");
-    EXPECT_EQ(totals(w.get(), 0), "2");
+    EXPECT_EQ(totals(w.get(), 0), "1");
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
 }
 
@@ -528,6 +529,50 @@ TEST_P(InvoiceGrid, TypingALineWithTheKeyboard)
     EXPECT_EQ(cursor(), std::pair(1, 0));
     EXPECT_EQ(cell(0, 10), "885.00");
     EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// "Total Items" counts the lines as they come and go: typed, then cleared with
+// "Limpiar(F9)".
+TEST_P(InvoiceGrid, TotalItemsFollowsTheLines)
+{
+    auto w = open();
+    grid->setCurrentCell(0, 0);
+    typeLine("0001", "1");
+    enter();
+    enter();
+    typeLine("0002", "1");
+    enter();
+    enter();
+    EXPECT_EQ(totals(w.get(), 0), "2");
+    w->findChild<QPushButton*>("btnLimpiar")->click();
+    EXPECT_EQ(totals(w.get(), 0), "0");
+}
+
+// Every visible column and every section of the totals bars is wide enough for its
+// heading and for what it shows, with a line and totals in the thousands.
+TEST_P(InvoiceGrid, ColumnsAreWideEnoughForTheirHeadingsAndFigures)
+{
+    auto w = open();
+    grid->setCurrentCell(0, 0);
+    typeLine("0001", "90");
+    enter();
+    enter();
+    ASSERT_EQ(cell(0, 10), "26,550.00");
+    QHeaderView* headings = grid->horizontalHeader();
+    for (int c = 0; c < 12; ++c) {
+        SCOPED_TRACE(headings->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(grid->columnWidth(c), headings->sectionSizeHint(c)) << "the heading";
+        EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
+            << cell(0, c).toStdString();
+    }
+    for (const char* name : {"HeaderControl2", "HeaderControl3"}) {
+        auto* bar = w->findChild<QHeaderView*>(QString::fromLatin1(name));
+        ASSERT_NE(bar, nullptr);
+        for (int section = 0; section < 6; ++section) {
+            SCOPED_TRACE(bar->model()->headerData(section, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(bar->sectionSize(section), bar->sectionSizeHint(section)) << name;
+        }
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceGrid);

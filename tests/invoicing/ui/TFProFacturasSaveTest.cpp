@@ -4,6 +4,7 @@
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -120,6 +121,38 @@ TEST_P(InvoiceScreenSave, GrabarWithoutLinesRefusesAndGoesBackToTheGrid)
     EXPECT_EQ(count("facturas"), 0);
     EXPECT_EQ(count("ecf_estados"), 0);
     EXPECT_EQ(box(w.get(), "editfac_codigo"), "");
+}
+
+// A save started while the cursor is on the grid's new empty row shows its one
+// message: the cursor moving to the button clicked (the save, the preview box) is
+// not a leaving of the grid that stops the cashier with "STOP!!!".
+TEST_P(InvoiceScreenSave, ASaveFromTheGridsEmptyRowShowsOneMessage)
+{
+    struct Case {
+        const char* name;
+        QStringList clicked;  // clicked in turn with the mouse; empty: F3 in the grid
+    };
+    const Case cases[] = {
+        {"Grabar clicked", {"btnGrabar"}},
+        {"Grabar, then V.P. clicked", {"btnGrabar", "chkVistaPrevia"}},
+        {"F3 in the grid", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = openWithLine();
+        ASSERT_EQ(grid->currentRow(), 1);
+        ASSERT_TRUE(grid->hasFocus());
+        if (c.clicked.isEmpty())
+            QTest::keyClick(grid, Qt::Key_F3);
+        for (const QString& name : c.clicked) {
+            auto* control = w->findChild<QAbstractButton*>(name);
+            ASSERT_NE(control, nullptr);
+            QTest::mouseClick(control, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    }
 }
 
 // The payment-method dialog runs before the transaction; when it is not accepted

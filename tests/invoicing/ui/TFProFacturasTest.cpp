@@ -1,6 +1,10 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "platform/ui/WindowRegistry.h"
+#include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/ui/MainWindow.h"
+#include "session/ui/UpdateNotice.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -12,8 +16,10 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <ostream>
 
 using namespace quorbit;
@@ -78,6 +84,7 @@ TEST_P(InvoiceScreen, CreationBuildsTheNamedControls)
     for (const char* name : {"btnGrabar", "btnImprimir", "btnLimpiar", "btnAnticipo", "btnDesglose", "btnRecibo",
                              "BitBtn1", "btnPagare", "btnmas", "BitBtn4", "BitBtn5"})
         button(&w, name);
+    EXPECT_EQ(button(&w, "btnmas")->toolTip(), "Interes autocalculado");
     EXPECT_NE(w.findChild<QLabel*>("lblConversion"), nullptr);
     EXPECT_NE(w.findChild<QLabel*>("Label16"), nullptr);
 
@@ -299,6 +306,154 @@ TEST_P(InvoiceScreen, ALocationChangeFromTheMainWindowAppliesTheNewLocation)
 
     frame->close();
     EXPECT_TRUE(companyButton->isEnabled());
+}
+
+// F3, F4 and F9, named in the captions of "Grabar(F3)", "Factura(F4)" and
+// "Limpiar(F9)", run those buttons wherever the cursor is in the screen: a header
+// box, another button, the grid.
+TEST_P(InvoiceScreen, TheKeysTheButtonsNameRunThemFromEveryControl)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        const char* from;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"F3 from a header box", Qt::Key_F3, "editfac_concepto", "btnGrabar"},
+        {"F3 from a button", Qt::Key_F3, "btnLimpiar", "btnGrabar"},
+        {"F3 from the grid", Qt::Key_F3, "sgDetalle", "btnGrabar"},
+        {"F4 from a header box", Qt::Key_F4, "editfac_concepto", "btnImprimir"},
+        {"F4 from a button", Qt::Key_F4, "btnGrabar", "btnImprimir"},
+        {"F9 from a header box", Qt::Key_F9, "editfac_concepto", "btnLimpiar"},
+        {"F9 from a button", Qt::Key_F9, "btnImprimir", "btnLimpiar"},
+    };
+    auto w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        auto* from = w->findChild<QWidget*>(QString::fromLatin1(c.from));
+        ASSERT_NE(from, nullptr);
+        from->setFocus();
+        QSignalSpy clicked(button(w.get(), c.button), &QPushButton::clicked);
+        QTest::keyClick(from, c.key);
+        EXPECT_EQ(clicked.count(), 1);
+    }
+}
+
+// A key runs its button only where the button could be clicked: not while the
+// button is hidden, and not when the box the cursor is in refuses what was typed.
+TEST_P(InvoiceScreen, AKeyRunsItsButtonOnlyAsItsButtonWouldRun)
+{
+    struct Case {
+        const char* name;
+        bool viewOnly;
+        const char* box;
+        const char* typed;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"save hidden while a document is only shown", true, "editfac_concepto", "ALGO", {}},
+        {"a document type that is no invoice", false, "editTdo_codigo", "DV", {"Este documento debe ser tipo factura.!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.DocumentViewOnly = c.viewOnly;
+        auto w = open();
+        prompt.clear();
+        QLineEdit* box = edit(w.get(), c.box);
+        box->setFocus();
+        box->setText(QString::fromLatin1(c.typed));
+        QSignalSpy clicked(button(w.get(), "btnGrabar"), &QPushButton::clicked);
+        QTest::keyClick(box, Qt::Key_F3);
+        EXPECT_EQ(clicked.count(), 0);
+        EXPECT_EQ(prompt.shown, c.shown);
+        EXPECT_TRUE(box->hasFocus());
+        w->close();
+    }
+}
+
+// Enter walks the header boxes (the main window turns it into the step to the next
+// box) and from the last one goes down to the article cell of the grid's current row.
+TEST_P(InvoiceScreen, EnterFromTheFirstHeaderBoxReachesTheGridsArticleCell)
+{
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        module.session().CurrentUser = "ANA";
+        return true;
+    };
+    WindowRegistry registry;
+    TFMenuPrincipal main(dm, registry, hooks);
+    ASSERT_FALSE(main.startupRefused());
+    s.CurrentCompany = "01";
+    s.CurrentLocation = "01";
+    s.CurrentUser.clear();
+    auto* w = new TFProFacturas(dm);
+    QMdiSubWindow* frame = main.mdiArea()->addSubWindow(w);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    frame->show();
+    main.mdiArea()->setActiveSubWindow(frame);
+    prompt.clear();
+
+    auto* grid = w->findChild<QTableWidget*>("sgDetalle");
+    edit(w, "editTdo_codigo")->setFocus();
+    QStringList path;
+    for (int i = 0; i < 40 && !grid->hasFocus(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << path.join(" > ").toStdString();
+        ASSERT_EQ(qobject_cast<QPushButton*>(focused), nullptr) << path.join(" > ").toStdString();
+        path << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Return);
+    }
+    ASSERT_TRUE(grid->hasFocus()) << path.join(" > ").toStdString();
+    EXPECT_EQ(path.value(0), "editTdo_codigo");
+    EXPECT_EQ(path.value(path.size() - 1), "editfac_concepto");
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// The payment term's description follows the code in the box as it is typed, before
+// the cursor leaves the box.
+TEST_P(InvoiceScreen, TheTermsDescriptionFollowsItsCodeAsTyped)
+{
+    auto w = open();
+    QLineEdit* term = edit(w.get(), "editcpa_codigo");
+    QLineEdit* description = edit(w.get(), "editcondicionpago");
+    term->setFocus();
+    const char* const typed[] = {"30", "00", "99", ""};
+    for (const char* code : typed) {
+        SCOPED_TRACE(code);
+        prompt.clear();
+        term->clear();
+        QTest::keyClicks(term, QString::fromLatin1(code));
+        EXPECT_TRUE(term->hasFocus());
+        EXPECT_EQ(description->text(), FindPaymentTerm(dm.context(), code, false).text);
+        EXPECT_EQ(prompt.shown, QStringList());
+    }
+    term->clear();
+    QTest::keyClicks(term, "30");
+    EXPECT_NE(description->text(), "") << "the sample has a term 30";
+}
+
+// While an invoice screen is active the main window's update notice stops blinking;
+// it blinks again once the screen is closed.
+TEST_P(InvoiceScreen, TheUpdateNoticeRestsWhileTheScreenIsActive)
+{
+    QWidget host;
+    auto* release = new QToolButton(&host);
+    auto* download = new QToolButton(&host);
+    auto* notice = new UpdateNotice(dm, release, download, nullptr, &host);
+    download->show();
+    ASSERT_EQ(FindUpdateNotice(), notice);
+    ASSERT_TRUE(notice->downloadVisible());
+    notice->Timer1()->start();
+    auto w = open();
+    EXPECT_FALSE(notice->Timer1()->isActive());
+    w->close();
+    EXPECT_TRUE(notice->Timer1()->isActive());
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreen);

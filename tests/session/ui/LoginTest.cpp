@@ -94,6 +94,49 @@ TEST_P(LoginWindow, PressWithAnUnknownUserCountsAsAFailure)
     EXPECT_TRUE(w.accessDenied());
 }
 
+// Enter in the user box moves to the password; Enter in the password presses
+// "Aceptar". An Enter in the user box is never a try with an empty password.
+TEST_P(LoginWindow, EnterMovesToThePasswordAndSubmitsFromThere)
+{
+    struct Case {
+        const char* name;
+        const char* user;
+        const char* password;  // nullptr: Enter in the user box only
+        bool accepted;
+        int attempts;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"Enter after the user", "ana", nullptr, false, 0, {}},
+        {"Enter after the right password", "ana", "clave", true, 1, {}},
+        {"Enter after a wrong password", "ana", "mala", false, 1, {kInvalid}},
+        {"Enter after an unknown user", "nadie", nullptr, false, 0, {kUnknown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        s.CurrentUser.clear();
+        TFPassWord w(dm, TFPassWord::Use::Login);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto* user = child<QLineEdit>(&w, "UserName");
+        auto* password = child<QLineEdit>(&w, "Password");
+        user->setFocus();
+        QTest::keyClicks(user, c.user);
+        QTest::keyClick(user, Qt::Key_Return);
+        EXPECT_TRUE(password->hasFocus());
+        if (c.password) {
+            QTest::keyClicks(password, c.password);
+            QTest::keyClick(password, Qt::Key_Return);
+        }
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(w.LoginAttempts(), c.attempts);
+        EXPECT_EQ(prompt.shown, c.shown);
+        EXPECT_EQ(s.CurrentUser, c.accepted ? "ANA" : "");
+    }
+}
+
 TEST_P(LoginWindow, EditsTakeUpperCaseAndTheUserCanBeMasked)
 {
     TFPassWord w(dm, TFPassWord::Use::Login);
@@ -322,6 +365,40 @@ TEST_P(FirstStart, AsksForTheAdministratorThenForTheLogin)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios_localidades WHERE usr_codigo = ? AND cia_codigo = ?",
                           {"ADMIN", "01"}).toInt(), 2);
     EXPECT_EQ(s.UserLocationCodes, QStringList({"001", "002"}));
+}
+
+// Enter walks the user and the two passwords; from the repeated password it presses
+// "Aceptar" and the administrator is created.
+TEST_P(FirstStart, EnterWalksTheBoxesAndSubmitsFromTheLast)
+{
+    FirstAdministratorDialog d(dm);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    struct Step {
+        const char* box;
+        const char* typed;
+        const char* focusAfter;  // nullptr: the dialog is accepted
+    };
+    const Step steps[] = {
+        {"UserName", "admin", "Password"},
+        {"Password", "secreto", "PasswordAgain"},
+        {"PasswordAgain", "secreto", nullptr},
+    };
+    child<QLineEdit>(&d, "UserName")->setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.box);
+        auto* box = child<QLineEdit>(&d, step.box);
+        QTest::keyClicks(box, step.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(prompt.shown, QStringList());
+        if (step.focusAfter) {
+            EXPECT_TRUE(child<QLineEdit>(&d, step.focusAfter)->hasFocus());
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios").toInt(), 0);
+        }
+    }
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios WHERE usr_codigo = ?", {"ADMIN"}).toInt(), 1);
 }
 
 TEST_P(FirstStart, CancellingCreatesNobodyAndEndsTheStart)
