@@ -9,6 +9,7 @@
 #include "session/AuditLog.h"
 #include "posting/InvoicePosting.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorbit {
@@ -62,6 +63,13 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     const QString type = plan.documentType;
     const qint64 number = plan.number;
 
+    // Paper needs a printer: without one nothing is posted or issued, and the user
+    // learns how to see the invoice instead.
+    const bool onPaper = std::any_of(plan.layouts.begin(), plan.layouts.end(),
+                                     [](const PlannedLayout& run) { return !run.settings.toScreen; });
+    if (onPaper && hooks.printerAvailable && !hooks.printerAvailable())
+        return stop(QStringLiteral("No hay una impresora disponible. Marque V.P. para ver la factura en pantalla."));
+
     // A pending invoice of a type that posts at print time is posted in a transaction
     // of its own, then planned again: the later steps see it posted.
     if (plan.postFirst) {
@@ -111,6 +119,17 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             return reject(*rejection);
     }
 
+    // From here on the invoice is recorded (and its e-CF issued): an output that
+    // fails says so, not that the process was cancelled.
+    const auto printFailed = [&](const QString& why) {
+        prompt.error(QStringLiteral("La factura %1-%2 fue registrada, pero no se pudo imprimir: %3")
+                         .arg(type)
+                         .arg(number)
+                         .arg(why));
+        result.end = InvoicePrintEnd::Stopped;
+        return result;
+    };
+
     // The fiscal printer prints the receipt and nothing else.
     if (plan.fiscal) {
         result.end = InvoicePrintEnd::Fiscal;
@@ -119,7 +138,12 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             return result;
         }
         const QString printer = plan.request.fiscalPrinterModel;
-        const bool printed = hooks.printFiscal && hooks.printFiscal(printer);
+        bool printed = false;
+        try {
+            printed = hooks.printFiscal && hooks.printFiscal(printer);
+        } catch (const UserError& e) {
+            return printFailed(e.text());
+        }
         if (!printed && printer == QLatin1String("STAR"))
             prompt.warning(QStringLiteral("TRANSACCION FISCAL <<NO IMPRESA>> <<NO IMPRESA>> <<NO IMPRESA>>"));
         return result;
@@ -128,13 +152,20 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     if (!plan.layoutRefusal.isEmpty())
         return stop(plan.layoutRefusal);
     // Every run that reached a printer or a file marks the invoice printed; a reprint
-    // request is used up in the same transaction.
+    // request is used up in the same transaction. A run that fails ends the print, but
+    // the runs before it still count.
+    QString failure;
     for (const PlannedLayout& run : plan.layouts) {
         result.layouts << run.layout;
-        if (hooks.runLayout && hooks.runLayout(run.layout, run.settings).printed)
-            result.markedPrinted = true;
+        try {
+            if (hooks.runLayout && hooks.runLayout(run.layout, run.settings).printed)
+                result.markedPrinted = true;
+        } catch (const UserError& e) {
+            failure = e.text();
+            break;
+        }
     }
-    if (hooks.sendNotification && hooks.sendNotification())
+    if (failure.isEmpty() && hooks.sendNotification && hooks.sendNotification())
         result.markedPrinted = true;
     if (result.markedPrinted) {
         Transaction tx(db);
@@ -143,6 +174,8 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             UpdateAutorizacionReImpresion(ctx, type, number);
         tx.commit();
     }
+    if (!failure.isEmpty())
+        return printFailed(failure);
     if (plan.openDeliveryNotes) {
         s.PresetDocumentType = type;
         s.PresetDocumentNumber = int(number);

@@ -41,6 +41,8 @@ struct InvoicePrintHooks {
     std::function<void(const QString& message, bool offerNewNumber)> showRejection;
     // Prints the fiscal receipt on the printer of `model`; false when it was not printed.
     std::function<bool(const QString& model)> printFiscal;
+    // Whether a printer can take the layouts that print on paper; unset: one can.
+    std::function<bool()> printerAvailable;
     // Runs a layout ("ppReport1", "ppReport10", "ppReport11", "rPuntoVenta",
     // "formato0001", "formato0004") with the settings.
     std::function<LayoutRun(const QString& layout, const InvoicePrintSettings& settings)> runLayout;
@@ -66,11 +68,15 @@ struct InvoicePrintResult {
     EcfIssueValues ecf;           // what the e-CF issue of this run loaded and learnt
 };
 
-// Carries out the plan: shows its refusal or rejection, posts a pending invoice that
+// Carries out the plan: shows its refusal or rejection, stops before anything is
+// posted or issued when a layout is to print on paper and no printer can take it,
+// posts a pending invoice that
 // posts at print time (and plans again), applies the reprint decision, makes the
 // delivery notes, issues the e-CF and stops on a rejected one, then prints on the
 // fiscal printer or runs the layouts, marks the invoice printed once output reached
-// a printer or a file, e-mails it and opens the delivery-note window. Must be called
+// a printer or a file, e-mails it and opens the delivery-note window. An output that
+// fails after that is shown as a failure that says the invoice was recorded; the
+// result still says what was posted. Must be called
 // with no transaction open: the plan refuses otherwise (a transaction left open is
 // never committed on someone else's behalf).
 InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const InvoicePrintHooks& hooks);

@@ -194,6 +194,7 @@ struct DocumentType {
 const DocumentType kDocumentTypes[] = {
     {"FT", "FT", "FACTURA (EJEMPLO)", "D", "S", "S", "S", "E32"},
     {"FC", "FT", "FACTURA AL CONTADO (EJEMPLO)", "D", "N", "S", "S", "E32"},
+    {"FF", "FT", "FACTURA A CREDITO FINANCIADA (EJEMPLO)", "D", "S", "S", "S", "E32"},
     {"DV", "DV", "DEVOLUCION DE VENTA (EJEMPLO)", "C", "S", "S", "E", "E34"},
     {"NC", "NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
     {"ND", "ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
@@ -397,13 +398,20 @@ void InsertAccounting(Database& db)
                {"1101", "1301", "1401", "6101", "5101", "5102", "1201", "4201", "4202", "2101", "4301", "2301",
                 kCompany});
     for (const auto& [type, account, atSave] :
-         QList<std::tuple<QString, QString, QString>>{{"FT", "4101", "E"}, {"FC", "4101", "E"}, {"AN", "2201", ""}})
+         QList<std::tuple<QString, QString, QString>>{
+             {"FT", "4101", "E"}, {"FC", "4101", "E"}, {"FF", "4101", "E"}, {"AN", "2201", ""}})
         db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ? WHERE "
                                   "cia_codigo = ? AND tdo_codigo = ?"),
                    {account, atSave, kCompany, type});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ?, "
-                              "tdo_autorizar_imprimir = ? WHERE cia_codigo = ? AND tdo_codigo IN (?, ?)"),
-               {"1", "G", "S", kCompany, "FT", "FC"});
+                              "tdo_autorizar_imprimir = ? WHERE cia_codigo = ? AND tdo_codigo IN (?, ?, ?)"),
+               {"1", "G", "S", kCompany, "FT", "FC", "FF"});
+    // FF sells on instalments: its invoices carry a financing breakdown (down payment,
+    // instalments, due dates), a down-payment receipt and promissory notes, and their
+    // posting writes one receivable instalment per note.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND "
+                              "tdo_codigo = ?"),
+               {"S", kCompany, "FF"});
     for (const auto& [method, account] :
          QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
         db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),

@@ -165,6 +165,10 @@ public:
     void setLayoutRunner(LayoutRunner runner) { m_layoutRunner = std::move(runner); }
     // How the fiscal receipt is printed; false when it was not.
     void setFiscalPrint(std::function<bool(const QString& model)> print) { m_fiscalPrint = std::move(print); }
+    // Whether a printer can take the invoice: by default the system's default printer,
+    // or, with a layout runner of its own, always; tests stand for a machine with or
+    // without one.
+    void setPrinterCheck(std::function<bool()> check) { m_printerCheck = std::move(check); }
     TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
     EcfRejectionPanel* rejectionPanel() const { return m_paneldgii; }
 
@@ -339,6 +343,7 @@ private:
     FiscalPrinterSetup m_fiscalPrinter;
     LayoutRunner m_layoutRunner;
     std::function<bool(const QString& model)> m_fiscalPrint;
+    std::function<bool()> m_printerCheck;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
     EcfRejectionPanel* m_paneldgii = nullptr;
     QCheckBox* m_chkVistaPrevia = nullptr;

@@ -96,6 +96,12 @@ void TFProFacturas::btnImprimirClick()
         GenerareNCF();
     };
     hooks.printFiscal = m_fiscalPrint ? m_fiscalPrint : [this](const QString& model) { return printFiscalReceipt(model); };
+    // A layout runner of its own brings its own output: unless a printer check comes
+    // with it, its printer is taken as there.
+    if (m_printerCheck)
+        hooks.printerAvailable = m_printerCheck;
+    else if (!m_layoutRunner)
+        hooks.printerAvailable = [] { return ReportPrinterAvailable(); };
     hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings& with) {
         return runReportLayout(layout, with);
     };
@@ -179,6 +185,9 @@ LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePri
         m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
         return {};
     }
+    // The preview window, the print job and a PDF saved from the preview are named
+    // after the invoice, not after its layout.
+    doc.name = QStringLiteral("Factura %1-%2").arg(type).arg(number);
     if (settings.toScreen) {
         PreviewReport(doc, this);
         return {};

@@ -3,11 +3,13 @@
 #include "output/ReportPainter.h"
 #include "platform/Errors.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace quorbit {
 
@@ -21,14 +23,22 @@ void ConfigureReportPrinter(QPrinter& printer, const ReportDocument& doc, int co
     printer.setFullPage(true);
 }
 
+bool ReportPrinterAvailable(const QString& printerName)
+{
+    const QPrinterInfo info =
+        printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
+    return !info.isNull();
+}
+
 void PrintReport(const ReportDocument& doc, const ReportPrinterChoice& choice)
 {
+    // Without a printer QPrinter falls back to a PDF file of no name, which no
+    // painter can open: the missing printer is the failure to report.
+    const QString name = choice.printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : choice.printerName;
     QPrinter printer(QPrinter::HighResolution);
-    if (!choice.printerName.isEmpty())
-        printer.setPrinterName(choice.printerName);
-    else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull())
-        printer.setPrinterName(info.printerName());
-    if (!printer.isValid())
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    if (!ReportPrinterAvailable(name) || !printer.isValid())
         throw UserError(choice.printerName.isEmpty()
                             ? QStringLiteral("No hay una impresora predeterminada.")
                             : QStringLiteral("No se encuentra la impresora %1.").arg(choice.printerName));
@@ -40,6 +50,11 @@ std::unique_ptr<QPrintPreviewDialog> CreateReportPreview(const ReportDocument& d
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     ConfigureReportPrinter(*printer, doc);
+    // Without a printer the preview's print button writes a PDF: it offers the
+    // document's name in the user's documents folder.
+    if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
+        printer->setOutputFileName(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                       .filePath(doc.name + QStringLiteral(".pdf")));
     auto dialog = std::make_unique<QPrintPreviewDialog>(printer.get(), parent);
     dialog->setWindowTitle(doc.name);
     if (maximised)

@@ -24,8 +24,11 @@ struct ReportPrinterChoice {
 // copies.
 void ConfigureReportPrinter(QPrinter& printer, const ReportDocument& doc, int copies = 1);
 
+// Whether the named printer (empty: the system's default one) is there to print on.
+bool ReportPrinterAvailable(const QString& printerName = QString());
+
 // Prints the document on the named printer (or the default one). UserError when the
-// printer cannot be opened.
+// printer is not there or cannot be opened.
 void PrintReport(const ReportDocument& doc, const ReportPrinterChoice& choice);
 
 // A preview window of the document, set up but not shown: its pages are drawn when

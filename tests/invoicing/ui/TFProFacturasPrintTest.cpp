@@ -1,0 +1,201 @@
+#include "invoicing/ui/TFProFacturas.h"
+
+#include "platform/Errors.h"
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The sample database: a cash invoice FC of 2 x 0001 typed and saved (pending: its
+// type posts at its first print on the letter layout), then F4 in the grid.
+class InvoiceScreenPrint : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CompanyTaxRate = 18;
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        // The e-CF issue has tests of its own; here the location prints without it.
+        db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<TFProFacturas> openSaved()
+    {
+        auto w = std::make_unique<TFProFacturas>(dm);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        grid = w->findChild<QTableWidget*>("sgDetalle");
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        grid->setCurrentCell(0, 0);
+        for (const char* text : {"01", "0001", "2"}) {
+            QTableWidgetItem* item = grid->currentItem();
+            if (!item)
+                grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
+            item->setText(QString::fromLatin1(text));
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Return);
+        w->findChild<QPushButton*>("btnGrabar")->click();
+        EXPECT_FALSE(w->findChild<QLineEdit*>("editfac_codigo")->text().isEmpty())
+            << prompt.shown.join(" | ").toStdString();
+        prompt.clear();
+        return w;
+    }
+
+    QString invoiceColumn(const char* column, const QString& number = "1")
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT %1 FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?")
+                        .arg(QString::fromLatin1(column)),
+                    {"FC", number.toLongLong()})
+            .toString()
+            .trimmed();
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTableWidget* grid = nullptr;
+};
+
+struct PrintCase {
+    const char* name;
+    bool printer;       // a printer can take the invoice
+    bool preview;       // "V.P." checked
+    const char* fails;  // the layout's failure; null: it runs
+    QStringList runs;   // the layouts run
+    QStringList shown;  // the messages
+    const char* state;  // fac_estado after F4
+    const char* printed;  // fac_ind_impresa after F4
+};
+
+class InvoiceScreenPrintCases : public InvoiceScreenPrint {
+protected:
+    static const PrintCase kCases[];
+};
+
+const PrintCase InvoiceScreenPrintCases::kCases[] = {
+    {"no printer: nothing posted, the user told how to see it", false, false, nullptr, {},
+     {"No hay una impresora disponible. Marque V.P. para ver la factura en pantalla."}, "P", "N"},
+    {"no printer, preview: the preview needs none", false, true, nullptr, {"ppReport1 (preview)"}, {}, "A", "N"},
+    {"printer: posted and printed", true, false, nullptr, {"ppReport1"}, {}, "A", "S"},
+    {"the print fails after the posting: what was done, then why", true, false, "No hay una impresora predeterminada.",
+     {"ppReport1"},
+     {"La factura FC-1 fue registrada, pero no se pudo imprimir: No hay una impresora predeterminada."}, "A", "N"},
+};
+
+TEST_P(InvoiceScreenPrintCases, F4WithAndWithoutAPrinter)
+{
+    for (const PrintCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Each case saves an invoice of its own: FC-1, FC-2, ... on a screen that
+        // shows no earlier one.
+        s.PresetDocumentType.clear();
+        s.PresetDocumentNumber = 0;
+        auto w = openSaved();
+        const QString number = w->findChild<QLineEdit*>("editfac_codigo")->text();
+        QStringList runs;
+        w->setPrinterCheck([&c] { return c.printer; });
+        w->setLayoutRunner([&runs, &c](const QString& layout, const InvoicePrintSettings& settings) {
+            runs << layout + (settings.toScreen ? " (preview)" : "");
+            if (c.fails)
+                throw UserError(QString::fromLatin1(c.fails));
+            return LayoutRun{!settings.toScreen};
+        });
+        w->findChild<QCheckBox*>("chkVistaPrevia")->setChecked(c.preview);
+        QTest::keyClick(grid, Qt::Key_F4);
+
+        EXPECT_EQ(runs, c.runs);
+        QStringList shown;
+        for (const QString& text : c.shown)
+            shown << QString(text).replace("FC-1", "FC-" + number);
+        EXPECT_EQ(prompt.shown, shown);
+        EXPECT_EQ(invoiceColumn("fac_estado", number), c.state);
+        EXPECT_EQ(invoiceColumn("fac_ind_impresa", number), c.printed);
+        // A posted invoice is not saved again.
+        EXPECT_EQ(w->findChild<QPushButton*>("btnGrabar")->isEnabled(), QString::fromLatin1(c.state) == "P");
+        prompt.clear();
+    }
+}
+
+// The screen's own printer check and layouts on this machine: without a printer F4
+// posts nothing and says what to do.
+TEST_P(InvoiceScreenPrint, F4OnAMachineWithoutAPrinterPostsNothing)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer";
+    auto w = openSaved();
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(prompt.shown,
+              QStringList{"No hay una impresora disponible. Marque V.P. para ver la factura en pantalla."});
+    EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+    EXPECT_TRUE(w->findChild<QPushButton*>("btnGrabar")->isEnabled());
+}
+
+// "V.P.": the preview window, and the PDF its print button writes, are named after
+// the invoice.
+TEST_P(InvoiceScreenPrint, ThePreviewIsNamedAfterTheInvoice)
+{
+    auto w = openSaved();
+    w->findChild<QCheckBox*>("chkVistaPrevia")->setChecked(true);
+    QString title, docName, pdfName = "Factura FC-1.pdf";
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            title = preview->windowTitle();
+            docName = preview->printer()->docName();
+            // Without a printer its print button writes a PDF of that name.
+            if (preview->printer()->outputFormat() == QPrinter::PdfFormat)
+                pdfName = QFileInfo(preview->printer()->outputFileName()).fileName();
+            preview->reject();
+        }
+    });
+    poll.start();
+    QTest::keyClick(grid, Qt::Key_F4);
+    poll.stop();
+    EXPECT_EQ(title, "Factura FC-1") << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(docName, "Factura FC-1");
+    EXPECT_EQ(pdfName, "Factura FC-1.pdf");
+    EXPECT_EQ(invoiceColumn("fac_estado"), "A");
+}
+
+QUORBIT_ON_ALL_ENGINES(InvoiceScreenPrint);
+QUORBIT_ON_ALL_ENGINES(InvoiceScreenPrintCases);
+
+}  // namespace
