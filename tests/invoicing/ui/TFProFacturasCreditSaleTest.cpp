@@ -12,10 +12,6 @@
 #include <QTest>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace quorbit;
 using namespace quorbit::test;
 

@@ -17,10 +17,6 @@
 #include <QTimer>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace quorbit;
 using namespace quorbit::test;
 
