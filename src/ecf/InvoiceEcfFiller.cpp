@@ -91,13 +91,15 @@ constexpr int kCreditSaleForm = 4;
 struct PaymentForm {
     int code = 8;
     Money amount;
+    QString currency;  // the payment's own currency and rate, as the save stored them
+    double rate = 1;
 };
 
 // The invoice's payments, in the order they were entered.
 QList<PaymentForm> ReadPaymentForms(Database& db, const EcfIssueValues& v)
 {
     const QList<Row> rows = db.rows(
-        QStringLiteral("SELECT fp.fpa_tipo, fpa.fpa_monto"
+        QStringLiteral("SELECT fp.fpa_tipo, fpa.fpa_monto, fpa.mon_codigo, fpa.mon_tasa"
                        "  FROM facturas_formas_pago fpa"
                        "  JOIN formas_pago fp ON fp.cia_codigo = fpa.cia_codigo AND fp.fpa_codigo = fpa.fpa_codigo"
                        " WHERE fpa.cia_codigo = ? AND fpa.loc_codigo = ? AND fpa.tdo_codigo = ? AND fpa.fac_codigo = ?"
@@ -105,7 +107,8 @@ QList<PaymentForm> ReadPaymentForms(Database& db, const EcfIssueValues& v)
         {v.company, v.location, v.documentType.trimmed(), v.number});
     QList<PaymentForm> forms;
     for (const Row& row : rows)
-        forms.append({PaymentFormCode(row.text(QStringLiteral("fpa_tipo"))), row.money(QStringLiteral("fpa_monto"))});
+        forms.append({PaymentFormCode(row.text(QStringLiteral("fpa_tipo"))), row.money(QStringLiteral("fpa_monto")),
+                      row.text(QStringLiteral("mon_codigo")).trimmed(), row.number(QStringLiteral("mon_tasa"))});
     return forms;
 }
 
@@ -121,8 +124,9 @@ PaymentForm ReadDownPayment(Database& db, const EcfIssueValues& v)
                        " WHERE des.cia_codigo = ? AND des.loc_codigo = ? AND des.tdo_codigo = ? AND des.fac_codigo = ?"),
         {v.company, v.location, v.documentType.trimmed(), v.number});
     if (!row)
-        return {kCreditSaleForm, Money()};
-    return {PaymentFormCode(row->text(QStringLiteral("fpa_tipo")).trimmed()), row->money(QStringLiteral("fac_inicial"))};
+        return {kCreditSaleForm, Money(), QString(), 1};
+    return {PaymentFormCode(row->text(QStringLiteral("fpa_tipo")).trimmed()), row->money(QStringLiteral("fac_inicial")),
+            QString(), 1};
 }
 
 struct InvoiceLine {
@@ -299,9 +303,10 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<InvoiceLine>& l
 // currency, adding up to `total` (the document's MontoTotal):
 // - a credit document declares its down payment (its financing's initial payment)
 //   with the code of the method it was paid with, and the rest as a sale on credit;
-// - any other declares its payments as they were entered; an invoice in a foreign
-//   currency converts each at the invoice's rate, and when they cover the invoice
-//   the largest takes the cents the conversion leaves over.
+// - any other declares its payments as they were entered, each converted from its
+//   own currency at its own rate (one in the company's currency as it stands); the
+//   payments of a cash sale cover it (the save sees to it), so when any was converted
+//   the largest takes the cents the conversions leave over or short.
 QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, Money total)
 {
     const bool convert = WrittenInCompanyCurrency(v);
@@ -313,26 +318,28 @@ QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, M
         const Money downPayment = std::min(inDocumentCurrency(down.amount), total);
         QList<PaymentForm> forms;
         if (downPayment > Money())
-            forms.append({down.code, downPayment});
+            forms.append({down.code, downPayment, QString(), 1});
         if (total - downPayment > Money())
-            forms.append({kCreditSaleForm, total - downPayment});
+            forms.append({kCreditSaleForm, total - downPayment, QString(), 1});
         return forms;
     }
     QList<PaymentForm> forms = ReadPaymentForms(db, v);
-    if (!convert || forms.isEmpty())
-        return forms;
-    Money entered, converted;
+    Money converted;
     qsizetype largest = 0;
+    bool anyConverted = false;
     for (qsizetype i = 0; i < forms.size(); ++i) {
-        entered += forms[i].amount;
-        if (forms[i].amount > forms[largest].amount)
+        PaymentForm& form = forms[i];
+        if (IsForeignCurrency(form.currency, v.companyCurrency)) {
+            const DocumentRate rate =
+                SavedDocumentRate(db, form.currency, v.companyCurrency, form.rate, v.documentDate);
+            form.amount = InCompanyCurrency(form.amount, rate);
+            anyConverted = true;
+        }
+        converted += form.amount;
+        if (form.amount > forms[largest].amount)
             largest = i;
     }
-    for (PaymentForm& form : forms) {
-        form.amount = InCompanyCurrency(form.amount, v.rate);
-        converted += form.amount;
-    }
-    if (entered.roundTo2Decimals() == v.invoiceNet.roundTo2Decimals())
+    if (anyConverted)
         forms[largest].amount += total - converted;
     return forms;
 }

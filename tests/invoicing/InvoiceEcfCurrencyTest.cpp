@@ -197,11 +197,14 @@ TEST_P(InvoiceEcfCurrency, ADollarInvoiceIsDeclaredInPesosWithItsDollarFigures)
         bool consumer;
         QStringList forms;
         QStringList payments;
+        bool cardInPesos = false;  // the card's payment stored as 2,623.28 pesos
     };
     const QList<Case> cases = {
         // The cash paid in dollars converts at the rate and takes the cents the
         // conversion leaves: 100.00 + 43.36 dollars are 6,050.00 + 2,623.28 pesos.
         {"consumer paid in two payments", true, {"1", "3"}, {"6049.78", "2623.28"}},
+        // A payment in pesos is declared as it was paid, not at the invoice's rate.
+        {"consumer paid in dollars and in pesos", true, {"1", "3"}, {"6049.78", "2623.28"}, true},
         {"fiscal on credit", false, {"4"}, {"8673.06"}},
     };
     for (const Case& c : cases) {
@@ -220,13 +223,17 @@ TEST_P(InvoiceEcfCurrency, ADollarInvoiceIsDeclaredInPesosWithItsDollarFigures)
             cash.fpa_codigo = "EF";
             cash.amount = M("100");
             card.fpa_codigo = "TC";
+            cash.mon_codigo = "USD";
+            cash.exchangeRate = 60.5;
             card.amount = M("43.36");
-            for (PaymentItem* p : {&cash, &card}) {
-                p->mon_codigo = "USD";
-                p->exchangeRate = 60.5;
-            }
+            card.mon_codigo = "USD";
+            card.exchangeRate = 60.5;
             number = saveWithPayments(doc, totals, {cash, card});
             giveWalkInBuyerAnId(number);
+            if (c.cardInPesos)
+                db().execute("UPDATE facturas_formas_pago SET fpa_monto = ?, mon_codigo = ?, mon_tasa = ? WHERE "
+                             "cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND fpa_item = ?",
+                             {M("2623.28").toVariant(), "DOP", 1.0, "01", doc.tdo_codigo, number, 2});
         } else {
             number = save(doc, totals);
         }

@@ -704,7 +704,10 @@ TEST_P(ReissueScreen, TheStepsShowTheirProgressOnTheStatusPanel)
         else
             w.btnReasignareNCFClick();
         panel->removeEventFilter(&shown);
-        EXPECT_TRUE(shown.texts.contains("...Generando Factura XML")) << shown.texts.join(" | ").toStdString();
+        // A re-send of a document signed before sends that document: it is not filled
+        // again, and the panel shows the steps that run.
+        EXPECT_TRUE(shown.texts.contains(c.resend ? "MSG" : "...Generando Factura XML"))
+            << shown.texts.join(" | ").toStdString();
         EXPECT_FALSE(panel->isVisible());
         prompt.clear();
         screen.reset();

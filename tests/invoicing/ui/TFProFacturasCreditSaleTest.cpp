@@ -135,6 +135,9 @@ TEST_P(SampleCreditSale, AnInvoiceOnInstalmentsIsSavedAndPosted)
         return LayoutRun{!settings.toScreen};
     });
     screen->findChild<QCheckBox*>("chkVistaPrevia")->setChecked(true);
+    // F4 is the screen's key: the screen is the active window again after the dialog.
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
     QTest::keyClick(grid, Qt::Key_F4);
     EXPECT_EQ(runs, QStringList{"ppReport1 (preview)"}) << prompt.shown.join(" | ").toStdString();
     EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FF", 1})

@@ -248,8 +248,9 @@ TEST_P(InvoiceFinancingScreen, DueDatesTypedWithoutLeadingZerosReachTheInvoiceAs
         type(dialog, "editfac_vence_pcuota", c.first);
         type(dialog, "editfac_dia_pago", "5");
         type(dialog, "editfpa_codigo", "EF");
-        EXPECT_EQ(scheduleRows(dialog), (QStringList{QStringLiteral("1 | 2,500.00 | %1").arg(c.first),
-                                                     "2 | 2,500.00 | 5/3/2025", "3 | 2,500.00 | 5/4/2025"}));
+        // The schedule shows every date in full, whatever was typed.
+        EXPECT_EQ(scheduleRows(dialog), (QStringList{"1 | 2,500.00 | 05/02/2025", "2 | 2,500.00 | 05/03/2025",
+                                                     "3 | 2,500.00 | 05/04/2025"}));
         prompt.clear();
         ASSERT_TRUE(dialog->btnAceptarClick());
         EXPECT_EQ(prompt.shown, QStringList());
