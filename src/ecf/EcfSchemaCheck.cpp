@@ -40,11 +40,20 @@ QString SchemaFileName(int ecfType, bool summary)
     return types.contains(ecfType) ? QStringLiteral("e-CF %1 v.1.0.xsd").arg(ecfType) : QString();
 }
 
-// Each compiled schema by file name. The schemas are never freed: they live as long as
-// the process, and a validation may be using one at any time.
+// Each compiled schema by file name. The schemas live as long as the process (a
+// validation may be using one at any time) and are freed at its end.
 struct SchemaCache {
     std::mutex mutex;
     std::map<QString, xmlSchema*> loaded;
+
+    SchemaCache() = default;
+    SchemaCache(const SchemaCache&) = delete;
+    SchemaCache& operator=(const SchemaCache&) = delete;
+    ~SchemaCache()
+    {
+        for (const auto& [name, schema] : loaded)
+            xmlSchemaFree(schema);
+    }
 };
 
 SchemaCache& Cache()
