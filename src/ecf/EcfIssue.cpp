@@ -491,9 +491,13 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
         QStringList status;
         try {
             status = ConsultarTrackId(v.authToken, v.trackId, v.urls.status);
-        } catch (const UserError& e) {
+        } catch (const HttpConnectionError& e) {
             // The document reached the authority: its record keeps the track id, sent
-            // and pending, for the monitor to ask again.
+            // and pending, for the monitor to ask again, and why it is still pending.
+            v.message = DgiiConnectionFailureText(e);
+            qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
+        } catch (const UserError& e) {
+            // As above, for an answer that could not be read.
             qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
         }
         if (status.value(0) == QLatin1String("200")) {
@@ -544,7 +548,18 @@ bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QSt
         return false;
     }
 
-    if (!CrearFacturaElectronica(ctx, sendOnline, documentType, number, v, panel))
+    bool issued = false;
+    try {
+        issued = CrearFacturaElectronica(ctx, sendOnline, documentType, number, v, panel);
+    } catch (const HttpConnectionError& e) {
+        // A send cut short leaves its reason on the row, for the monitor to show why the
+        // document is still pending.
+        Transaction tx(ctx.db);
+        RecordEcfAttemptMessage(ctx, documentType, number, DgiiConnectionFailureText(e));
+        tx.commit();
+        throw;
+    }
+    if (!issued)
         return false;
 
     const std::optional<Row> record = OpenEcfEstado(ctx, documentType, number);

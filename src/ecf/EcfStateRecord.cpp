@@ -89,7 +89,8 @@ void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& void
     r.insert("rnc_emisor", v.issuerRnc);
     r.insert("rnc_comprador", v.buyerTaxId);
     r.insert("clt_nombres", v.customerName);
-    r.insert("estatus_proceso", v.stateText);
+    // Queued, or sent without an answer yet: still pending, as the save wrote it.
+    r.insert("estatus_proceso", v.stateText.trimmed().isEmpty() ? QStringLiteral("Pendiente") : v.stateText);
     r.insert("timbre", QString(""));
     r.insert("trackid", v.trackId);
     r.insert("url_imagen_qr", v.stampUrl);
@@ -120,6 +121,13 @@ void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& void
             r.insert(it.key(), it.value());
         ctx.db.insert(table, r);
     }
+}
+
+void RecordEcfAttemptMessage(SessionContext ctx, const QString& documentType, qint64 number, const QString& message)
+{
+    const Session& s = ctx.session;
+    ctx.db.execute(QStringLiteral("UPDATE ecf_estados SET mensaje = ? WHERE ") + kKey,
+                   {message, s.CurrentCompany, s.CurrentLocation, documentType, number});
 }
 
 QString SecurityCodeWarning(const QString& securityCode)

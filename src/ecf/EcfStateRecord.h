@@ -35,10 +35,14 @@ bool Insertecfestado(SessionContext ctx, const QString& locationIssuesEcf, const
 
 // The row after an issue attempt that ended issued: inserted when missing, otherwise
 // rewritten with what the attempt learnt (values of steps the attempt did not reach
-// are stored empty); it counts as sent (ENVIAR_SN 'S', VECES_ENVIADA 1) once the
+// are stored empty, but the state text stays "Pendiente" until the authority gives one); it counts as sent (ENVIAR_SN 'S', VECES_ENVIADA 1) once the
 // reception service took the document. `voidedList` goes to NCF_ANULADOS for a rejected ('2') attempt;
 // any other attempt leaves NCF_ANULADOS as it was.
 void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& voidedList);
+
+// Keeps on the document's row, in MENSAJE, why its last attempt ended before the tax
+// authority answered; the rest of the row stays as it was. No row, nothing written.
+void RecordEcfAttemptMessage(SessionContext ctx, const QString& documentType, qint64 number, const QString& message);
 
 // A security code longer than six characters: the text to show before the row is
 // written ("el codigo de seguridad es mayor a 6 digitos " + the code); empty otherwise.

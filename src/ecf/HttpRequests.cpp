@@ -160,7 +160,8 @@ Answer Perform(const Request& request)
 
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK)
-        throw HttpConnectionError(WithoutSecrets(CurlErrorText(code, request.url, error), request.secrets));
+        throw HttpConnectionError(WithoutSecrets(CurlErrorText(code, request.url, error), request.secrets),
+                                  WithoutSecrets(CurlErrorReason(code, error), request.secrets));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }

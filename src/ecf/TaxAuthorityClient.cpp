@@ -117,6 +117,12 @@ QString JsonPairText(const QString& body, const QString& key)
     return QString::fromUtf8(text.mid(1, text.size() - 2));
 }
 
+QString DgiiConnectionFailureText(const HttpConnectionError& e)
+{
+    const QString reason = e.reason().isEmpty() ? e.text() : e.reason();
+    return QStringLiteral("No se pudo conectar con el servidor de la DGII (%1)").arg(reason);
+}
+
 int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Prompt& prompt)
 {
     v.authToken.clear();
@@ -124,6 +130,10 @@ int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Promp
     QStringList answer;
     try {
         answer = peticionHttp({v.urls.seed, QStringLiteral("get"), QString(), QString(), QString()});
+    } catch (const HttpConnectionError& e) {
+        v.message = DgiiConnectionFailureText(e);
+        prompt.error(QStringLiteral("ERROR EN CONEXION A DGII: ") + e.text());
+        return 0;
     } catch (const UserError& e) {
         prompt.error(QStringLiteral("ERROR EN CONEXION A DGII: ") + e.text());
         return 0;

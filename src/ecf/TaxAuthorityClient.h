@@ -9,6 +9,7 @@
 
 namespace quorbit {
 
+class HttpConnectionError;
 class Prompt;
 
 // The service addresses of an environment ("eCF", "CerteCF", "TesteCF") on the tax
@@ -35,10 +36,14 @@ QString JsonPairText(const QString& body, const QString& key);
 // Fetches the authentication seed into the e-CF folder's seed file and signs it in
 // place. Returns 200 when it was fetched and signed (seedSigned set), 0 otherwise,
 // after showing why through the prompt: "ERROR EN CONEXION A DGII: " and the cause
-// when no answer came; the server-does-not-answer text for a status other than 200,
+// when no answer came (its record text, DgiiConnectionFailureText, goes to message); the server-does-not-answer text for a status other than 200,
 // whose body is still left in the seed file. Clears authToken. A seed file that
 // cannot be written (UserError) or signed (EcfSigningError) throws.
 int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Prompt& prompt);
+
+// The text a state record keeps of an attempt that got no answer from the tax
+// authority: "No se pudo conectar con el servidor de la DGII (" and curl's reason.
+QString DgiiConnectionFailureText(const HttpConnectionError& e);
 
 // Exchanges the signed seed for a token: [0] "200", [1] token, [2] issued, [3] expires;
 // otherwise one entry, the error text. Sets authToken and lastHttpStatus. No answer

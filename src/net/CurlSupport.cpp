@@ -42,10 +42,15 @@ QString HostOfUrl(const QString& url)
     return parsed.port() > 0 ? parsed.host() + ':' + QString::number(parsed.port()) : parsed.host();
 }
 
+QString CurlErrorReason(CURLcode code, const char* detail)
+{
+    return QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code)).trimmed();
+}
+
 QString CurlErrorText(CURLcode code, const QString& url, const char* detail)
 {
     const QString host = HostOfUrl(url);
-    const QString why = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code)).trimmed();
+    const QString why = CurlErrorReason(code, detail);
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("El servidor no respondió a tiempo (%1).").arg(host);

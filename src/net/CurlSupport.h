@@ -13,6 +13,17 @@ namespace quorbit {
 class HttpConnectionError : public UserError {
 public:
     using UserError::UserError;
+    HttpConnectionError(const QString& text, const QString& reason)
+        : UserError(text)
+        , m_reason(reason)
+    {
+    }
+    // curl's own words for what failed ("Could not resolve host: …"); empty when the
+    // request was not made.
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // Initialises libcurl once for the process (curl_global_init is not thread-safe and
@@ -39,5 +50,9 @@ QString HostOfUrl(const QString& url);
 // The Spanish text of a request to `url` that ended with `code`; `detail` is curl's
 // error buffer (may be empty).
 QString CurlErrorText(CURLcode code, const QString& url, const char* detail);
+
+// curl's own words for a request that ended with `code`: its error buffer `detail`,
+// or the code's text when the buffer is empty.
+QString CurlErrorReason(CURLcode code, const char* detail);
 
 }  // namespace quorbit

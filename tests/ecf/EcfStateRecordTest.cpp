@@ -115,7 +115,7 @@ TEST_P(EcfStateRecord, EachAttemptLeavesWhatItLearnt)
     Ecf_estado(ctx(), issued(), QString());
     r = record();
     EXPECT_EQ(r->text("enviar_sn"), "S");
-    EXPECT_EQ(r->text("estatus_proceso"), "");
+    EXPECT_EQ(r->text("estatus_proceso"), "Pendiente");
     EXPECT_EQ(r->text("trackid"), "");
     EXPECT_EQ(r->text("fac_estado"), "P");
 

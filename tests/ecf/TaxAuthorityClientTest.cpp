@@ -210,6 +210,7 @@ TEST_F(TaxAuthorityClientTest, SeedWithoutAnAnswerShowsTheConnectionErrorAndRetu
         SCOPED_TRACE(c.name);
         prompt.clear();
         v.seedSigned = true;
+        v.message.clear();
         EcfHttpSettings().totalTimeoutSeconds = c.timeoutSeconds;
         dgii.setAnswer(DgiiService::Seed, c.answer);
 
@@ -220,6 +221,9 @@ TEST_F(TaxAuthorityClientTest, SeedWithoutAnAnswerShowsTheConnectionErrorAndRetu
         EXPECT_TRUE(prompt.shown[0].contains(c.cause)) << prompt.shown[0].toStdString();
         EXPECT_FALSE(v.seedSigned);
         EXPECT_FALSE(QFile::exists(seedFile()));
+        // What the state record keeps of the attempt: curl's reason in the house's words.
+        EXPECT_TRUE(v.message.startsWith("No se pudo conectar con el servidor de la DGII (")) << v.message.toStdString();
+        EXPECT_TRUE(v.message.endsWith(")")) << v.message.toStdString();
     }
 }
 

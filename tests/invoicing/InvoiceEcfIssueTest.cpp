@@ -53,6 +53,7 @@ TEST_P(InvoiceEcfIssue, AQueuedFiscalInvoiceIsSignedStampedAndRecorded)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->text("enviar_sn"), "N");
     EXPECT_EQ(r->text("fac_estado"), "P");
+    EXPECT_EQ(r->text("estatus_proceso"), "Pendiente");
     EXPECT_EQ(r->text("url_imagen_qr"), v.stampUrl);
     EXPECT_EQ(r->text("codigo_seguridad"), v.securityCode);
     EXPECT_EQ(r->money("monto_total"), M("1398.30"));
@@ -81,14 +82,14 @@ TEST_P(InvoiceEcfIssue, EachEndingOfASendLeavesItsRecord)
          "3", "S", "En Proceso", "", false},
         {"token refused",
          [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::json("{}", 500)); }, true, "P",
-         "N", "", "Error AL OBTENER EL TOKEN DIGITAL...", false},
+         "N", "Pendiente", "Error AL OBTENER EL TOKEN DIGITAL...", false},
         {"reception refused",
          [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::json("{}", 500)); }, false, "P",
          "N", "Pendiente", "Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso", false},
         {"status failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::json("{}", 500)); },
-         true, "P", "S", "", "", false},
+         true, "P", "S", "Pendiente", "", false},
         {"status dropped", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, true,
-         "P", "S", "", "", false},
+         "P", "S", "Pendiente", "", false},
         {"reception time-out",
          [](TaxAuthorityDouble& d) {
              d.setAnswer(DgiiService::Reception, DgiiAnswer::json("{}").after(4000));
@@ -126,6 +127,56 @@ TEST_P(InvoiceEcfIssue, EachEndingOfASendLeavesItsRecord)
         if (QString(c.name).startsWith("status")) {
             EXPECT_EQ(r->text("trackid"), TaxAuthorityDouble::defaultTrackId());
         }
+    }
+}
+
+// A send that gets no answer from the tax authority, at whichever step, keeps why on
+// the record, in Spanish with curl's reason, and the record stays pending.
+TEST_P(InvoiceEcfIssue, ASendThatGetsNoAnswerKeepsWhyOnItsRecord)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TaxAuthorityDouble&)> script;
+        const char* reason;  // what the message names within its brackets, or "" for any reason
+        bool throws;
+        const char* sent;    // enviar_sn
+    };
+    const QList<Case> cases = {
+        {"host not found",
+         [](TaxAuthorityDouble&) { EcfTaxAuthorityHosts().ecf = QStringLiteral("https://dgii.invalid"); },
+         "Could not resolve host: dgii.invalid", false, "N"},
+        {"token dropped", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::dropped()); },
+         "", true, "N"},
+        {"reception dropped", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::dropped()); },
+         "", true, "N"},
+        {"status dropped", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, "",
+         false, "S"},
+    };
+    const QString prefix = QStringLiteral("No se pudo conectar con el servidor de la DGII (");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartDouble();
+        c.script(dgii());
+        const qint64 number = saveFiscalInvoice();
+        bool threw = false;
+        try {
+            issue("FT", number);
+        } catch (const UserError&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws);
+        const auto r = record("FT", number);
+        ASSERT_TRUE(r);
+        const QString message = r->text("mensaje");
+        EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(")")) << message.toStdString();
+        EXPECT_GT(message.size(), prefix.size() + 1) << message.toStdString();
+        if (*c.reason) {
+            EXPECT_EQ(message, prefix + c.reason + ")");
+        }
+        EXPECT_EQ(r->text("fac_estado"), "P");
+        EXPECT_EQ(r->text("estatus_proceso"), "Pendiente");
+        EXPECT_EQ(r->text("enviar_sn"), c.sent);
     }
 }
 

@@ -382,6 +382,11 @@ void TFConsultaEstadosECF_Estados::SpeedButton1Click()
             m_DBGrid1->setItem(r, c, item);
         }
     }
+    // The e-NCF is read whole (its 13 characters): its column fits what it lists.
+    for (int c = 0; c < int(std::size(kColumns)); ++c) {
+        if (QLatin1String(kColumns[c].field) == QLatin1String("comprobante") && !m_rows.isEmpty())
+            m_DBGrid1->resizeColumnToContents(c);
+    }
     if (!m_rows.isEmpty())
         m_DBGrid1->setCurrentCell(0, 0);
     QConsultaEStadoECFAfterScroll();

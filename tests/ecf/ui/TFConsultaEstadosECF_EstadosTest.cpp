@@ -2,6 +2,7 @@
 
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
+#include "ecf/TaxAuthorityClient.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
 #include "invoicing/ui/InvoicingWindows.h"
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +226,67 @@ TEST_P(EcfMonitorScreen, APendingInvoiceIsListedWithItsStamp)
     click("SpeedButton3");
     EXPECT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(prompt.shown.size(), 1);
+}
+
+// A pending invoice shows why it is pending: "Pendiente" under ESTATUS whether it was
+// queued or its send could not reach the tax authority, whose reason its message
+// keeps; its e-NCF is read whole in the grid.
+TEST_P(EcfMonitorScreen, APendingInvoiceShowsWhyItIsPending)
+{
+    struct Case {
+        const char* name;
+        const char* sendOnline;
+        const char* host;     // the tax authority's host for the attempt; the double when null
+        const char* message;  // the start of the row's message shown under the grid
+    };
+    const QList<Case> cases = {
+        {"queued", "N", nullptr, ""},
+        {"host not found", "S", "https://dgii.invalid",
+         "No se pudo conectar con el servidor de la DGII (Could not resolve host: dgii.invalid"},
+    };
+    const QList<qint64> numbers = {first, second};
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString before = EcfTaxAuthorityHosts().ecf;
+        if (c.host)
+            EcfTaxAuthorityHosts().ecf = QString::fromLatin1(c.host);
+        EcfIssueValues v;
+        EXPECT_TRUE(GenerareNCF(dm, "S", c.sendOnline, "FT", QString::number(numbers[i]), v));
+        EcfTaxAuthorityHosts().ecf = before;
+        prompt.clear();
+
+        search(EcfStateFilter::Pending);
+        const int row = rowOf(numbers[i]);
+        ASSERT_GE(row, 0);
+        monitor().selectRow(row);
+        auto* grid = monitor().findChild<QTableWidget*>("DBGrid1");
+        int status = -1;
+        int encf = -1;
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            const QString title = grid->horizontalHeaderItem(col)->text();
+            status = title == "ESTATUS" ? col : status;
+            encf = title == "eCF" ? col : encf;
+        }
+        ASSERT_GE(status, 0);
+        ASSERT_GE(encf, 0);
+        EXPECT_EQ(grid->item(row, status)->text(), "Pendiente");
+        const QString message = memo("DBMemo2");
+        if (*c.message) {
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(")")) << message.toStdString();
+        } else {
+            EXPECT_EQ(message, "");
+        }
+
+        // The e-NCF's 13 characters fit its column as the grid draws a cell: the text
+        // between the margins either side.
+        const QTableWidgetItem* ncf = grid->item(row, encf);
+        EXPECT_EQ(ncf->text().size(), 13);
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        EXPECT_GE(grid->columnWidth(encf), QFontMetrics(grid->font()).horizontalAdvance(ncf->text()) + 2 * margin)
+            << ncf->text().toStdString();
+    }
 }
 
 // "Reenviar eNCF" by hand: an accepted and sent row is refused; a pending invoice
