@@ -25,12 +25,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "CAJERO";
-        s.LocationIssuesNcf = true;
+        SignInAsSampleCashier(s);
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",

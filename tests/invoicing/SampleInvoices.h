@@ -2,10 +2,23 @@
 
 #include "sales/InvoiceAmounts.h"
 #include "sales/InvoiceDocument.h"
+#include "session/Session.h"
 
 namespace quorbit::test {
 
 // Invoices of the sample company as the invoice screen hands them to the save.
+
+// The session of the sample's cashier: company, location and inventory type 01, pesos,
+// at a location that issues fiscal receipts.
+inline void SignInAsSampleCashier(Session& s)
+{
+    s.CurrentCompany = "01";
+    s.CurrentLocation = "01";
+    s.CurrentInventoryType = "01";
+    s.CompanyCurrency = "DOP";
+    s.CurrentUser = "CAJERO";
+    s.LocationIssuesNcf = true;
+}
 
 // A line of the sample warehouse at 18 % ITBIS, unit cost 180.
 inline InvoiceLine SampleLine(const QString& article, double quantity, double price)
