@@ -500,6 +500,8 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
             // As above, for an answer that could not be read.
             qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
         }
+        if (!status.isEmpty() && status.value(0) != QLatin1String("200"))
+            v.message = DgiiRefusalText(status.value(0), QStringLiteral("consultar el estado"));
         if (status.value(0) == QLatin1String("200")) {
             v.stateText = status.value(1);
             v.message = status.value(6);
@@ -559,8 +561,15 @@ bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QSt
         tx.commit();
         throw;
     }
-    if (!issued)
+    if (!issued) {
+        // A send the tax authority refused leaves why on the row, as above.
+        if (!v.message.isEmpty()) {
+            Transaction tx(ctx.db);
+            RecordEcfAttemptMessage(ctx, documentType, number, v.message);
+            tx.commit();
+        }
         return false;
+    }
 
     const std::optional<Row> record = OpenEcfEstado(ctx, documentType, number);
     QString voided;

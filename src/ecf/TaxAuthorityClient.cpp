@@ -123,6 +123,11 @@ QString DgiiConnectionFailureText(const HttpConnectionError& e)
     return QStringLiteral("No se pudo conectar con el servidor de la DGII (%1)").arg(reason);
 }
 
+QString DgiiRefusalText(const QString& status, const QString& step)
+{
+    return QStringLiteral("El servidor de la DGII respondió HTTP %1 al %2").arg(status, step);
+}
+
 int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Prompt& prompt)
 {
     v.authToken.clear();
@@ -147,6 +152,7 @@ int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Promp
     const QString seedPath = SeedFilePath(v);
     WriteSeedFile(seedPath, answer.value(1));
     if (v.lastHttpStatus != QLatin1String("200")) {
+        v.message = DgiiRefusalText(v.lastHttpStatus, QStringLiteral("pedir la semilla"));
         prompt.error(kServerDoesNotAnswer);
         return 0;
     }
@@ -173,8 +179,10 @@ QStringList obtener_TokenDigital(EcfIssueValues& v)
     const QStringList answer =
         peticionHttp({v.urls.validateSeed, QStringLiteral("POST"), QString(), SeedFilePath(v), QString()});
     v.lastHttpStatus = answer.value(0);
-    if (v.lastHttpStatus != QLatin1String("200"))
+    if (v.lastHttpStatus != QLatin1String("200")) {
+        v.message = DgiiRefusalText(v.lastHttpStatus, QStringLiteral("validar la semilla"));
         return {kServerDoesNotAnswer};
+    }
     const QString body = answer.value(1);
     const QString token = CutValue(body, QStringLiteral("token"), 5);
     const QString issued = CutValue(body, QStringLiteral("expedido"), 5);
@@ -188,8 +196,10 @@ std::optional<QStringList> ENVIAR_FACTURA_XML(EcfIssueValues& v, const QString& 
     const QString url = v.fullEcfMode ? v.urls.reception : v.urls.summaryReception;
     const QStringList answer = peticionHttp({url, QStringLiteral("POST"), token, path, QString()});
     v.lastHttpStatus = answer.value(0);
-    if (v.lastHttpStatus != QLatin1String("200"))
+    if (v.lastHttpStatus != QLatin1String("200")) {
+        v.message = DgiiRefusalText(v.lastHttpStatus, QStringLiteral("recibir el comprobante"));
         return std::nullopt;
+    }
     const QString body = answer.value(1);
     QStringList list{v.lastHttpStatus, body};
     if (v.fullEcfMode) {

@@ -45,6 +45,11 @@ int obtener_semillaFirmada(EcfIssueValues& v, const EcfStatusPanel& panel, Promp
 // authority: "No se pudo conectar con el servidor de la DGII (" and curl's reason.
 QString DgiiConnectionFailureText(const HttpConnectionError& e);
 
+// The text a state record keeps of an attempt the tax authority answered with an HTTP
+// error: "El servidor de la DGII respondió HTTP 500 al " and the step ("pedir la
+// semilla", "validar la semilla", "recibir el comprobante", "consultar el estado").
+QString DgiiRefusalText(const QString& status, const QString& step);
+
 // Exchanges the signed seed for a token: [0] "200", [1] token, [2] issued, [3] expires;
 // otherwise one entry, the error text. Sets authToken and lastHttpStatus. No answer
 // (HttpConnectionError) or an answer 200 that is not a JSON object with those keys

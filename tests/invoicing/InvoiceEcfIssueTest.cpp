@@ -71,6 +71,7 @@ TEST_P(InvoiceEcfIssue, EachEndingOfASendLeavesItsRecord)
         const char* words;  // estatus_proceso
         const char* message;  // a warning shown, or ""
         bool throws;
+        const char* recorded = "";  // the record's mensaje after an HTTP error, or "" when not checked
     };
     const QList<Case> cases = {
         {"accepted", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted()); },
@@ -82,12 +83,16 @@ TEST_P(InvoiceEcfIssue, EachEndingOfASendLeavesItsRecord)
          "3", "S", "En Proceso", "", false},
         {"token refused",
          [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::json("{}", 500)); }, true, "P",
-         "N", "Pendiente", "Error AL OBTENER EL TOKEN DIGITAL...", false},
+         "N", "Pendiente", "Error AL OBTENER EL TOKEN DIGITAL...", false, "El servidor de la DGII respondió HTTP 500 al validar la semilla"},
+        {"seed refused", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Seed, DgiiAnswer::text("", 503)); }, true,
+         "P", "N", "Pendiente", "!!Error!! No se Pudo Realizar la Peticion, Servidor HTTP No responde..", false,
+         "El servidor de la DGII respondió HTTP 503 al pedir la semilla"},
         {"reception refused",
          [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::json("{}", 500)); }, false, "P",
-         "N", "Pendiente", "Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso", false},
+         "N", "Pendiente", "Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso", false,
+         "El servidor de la DGII respondió HTTP 500 al recibir el comprobante"},
         {"status failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::json("{}", 500)); },
-         true, "P", "S", "Pendiente", "", false},
+         true, "P", "S", "Pendiente", "", false, "El servidor de la DGII respondió HTTP 500 al consultar el estado"},
         {"status dropped", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, true,
          "P", "S", "Pendiente", "", false},
         {"reception time-out",
@@ -119,6 +124,9 @@ TEST_P(InvoiceEcfIssue, EachEndingOfASendLeavesItsRecord)
         EXPECT_EQ(r->text("url_imagen_qr").isEmpty(), !c.written);
         if (*c.message) {
             EXPECT_TRUE(prompt.shown.contains(QString::fromUtf8(c.message))) << prompt.shown.join(" | ").toStdString();
+        }
+        if (*c.recorded) {
+            EXPECT_EQ(r->text("mensaje"), QString::fromUtf8(c.recorded));
         }
         if (QString(c.name) == "rejected") {
             EXPECT_TRUE(r->text("mensaje").contains(":1209")) << r->text("mensaje").toStdString();
