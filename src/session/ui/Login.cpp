@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ActionHandler.h"
+#include "platform/ui/OwnEnterKey.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/Prompt.h"
 #include "schema/BaseSchema.h"
@@ -81,6 +82,7 @@ TFPassWord::TFPassWord(Tfdatamodulo& dm, Use use, QWidget* parent)
     for (QPushButton* button : {m_btnOK, m_btnCancel, m_btnRefresh})
         button->setAutoDefault(false);
     QWidget::setTabOrder(m_userName, m_password);
+    KeepOwnEnterKey(this);
     connect(m_userName, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, this, [this] {
         if (m_btnOK->isEnabled())
@@ -209,6 +211,7 @@ FirstAdministratorDialog::FirstAdministratorDialog(Tfdatamodulo& dm, QWidget* pa
     // Enter walks the user and the two passwords and presses "Aceptar" from the last.
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
+    KeepOwnEnterKey(this);
     connect(m_user, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, m_repeat, [this] { m_repeat->setFocus(); });
     connect(m_repeat, &QLineEdit::returnPressed, this, &FirstAdministratorDialog::btnOKClick);

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/DataNavigator.h"
+#include "platform/ui/OwnEnterKey.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/AuditLog.h"
 #include "session/ui/ChildWindows.h"
@@ -823,7 +824,8 @@ bool TFMenuPrincipal::eventFilter(QObject* watched, QEvent* event)
         // Enter moves on to the next field in plain edits; grids keep their own Enter,
         // also in the edit box of the cell being typed into.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == focused
-            && qobject_cast<QLineEdit*>(focused) && !IsCellEditor(focused) && key->modifiers() == Qt::NoModifier) {
+            && qobject_cast<QLineEdit*>(focused) && !IsCellEditor(focused) && !KeepsOwnEnterKey(focused)
+            && key->modifiers() == Qt::NoModifier) {
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
             QCoreApplication::sendEvent(focused, &tab);
             return true;

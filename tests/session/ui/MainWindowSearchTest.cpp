@@ -1,6 +1,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "session/DataModule.h"
 #include "session/ui/FieldLookupWindow.h"
+#include "session/ui/Login.h"
 #include "session/ui/MainWindow.h"
 #include "support/TestDatabase.h"
 
@@ -150,6 +151,54 @@ TEST_P(MainWindowSearch, EnterMovesOnInEditsButAGridCellKeepsEnterAndTakesF5)
     EXPECT_TRUE(opened);
     ASSERT_NE(grid->item(1, 1), nullptr);
     EXPECT_EQ(grid->item(1, 1)->text(), "90");
+}
+
+// The main window's Enter-to-Tab leaves the login's own Enter alone: a supervisor
+// approving a step from within a screen types his code, Enter, his password, Enter,
+// and the approval is given (Enter in the password no longer just moves on).
+TEST_P(MainWindowSearch, EnterInTheSupervisorApprovalAcceptsFromThePassword)
+{
+    dm = std::make_unique<Tfdatamodulo>(s, prompt);
+    dm->AttachMainDatabase(db());
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        module.session().CurrentUser = "ANA";
+        return true;
+    };
+    window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    ASSERT_FALSE(window->startupRefused());
+    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, "
+                 "usr_modifica_precio) VALUES (?, ?, ?, ?, ?, ?)",
+                 {"SUPER", s.CurrentCompany, "SUPER", dm->EncodePassword("JEFE"), "A", "S"});
+    db().execute("INSERT INTO usuario_compania (cia_codigo, usr_codigo) VALUES (?, ?)", {s.CurrentCompany, "SUPER"});
+    db().execute("INSERT INTO usuarios_localidades (cia_codigo, loc_codigo, usr_codigo) VALUES (?, ?, ?)",
+                 {s.CurrentCompany, s.CurrentLocation, "SUPER"});
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    bool typed = false;
+    QTimer::singleShot(0, [&typed] {
+        auto* approval = qobject_cast<TFPassWord*>(QApplication::activeModalWidget());
+        if (!approval)
+            return;
+        // A tool window is not activated on its own by the offscreen platform.
+        QApplication::setActiveWindow(approval);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(approval));
+        auto* user = approval->findChild<QLineEdit*>("UserName");
+        auto* password = approval->findChild<QLineEdit*>("Password");
+        user->setFocus();
+        QTest::keyClicks(user, "SUPER");
+        QTest::keyClick(user, Qt::Key_Return);
+        EXPECT_TRUE(password->hasFocus());
+        QTest::keyClicks(password, "JEFE");
+        QTest::keyClick(password, Qt::Key_Return);
+        typed = true;
+        if (approval->isVisible())
+            approval->reject();
+    });
+    EXPECT_TRUE(AuthoriseRight(*dm, "usr_modifica_precio", window.get()));
+    EXPECT_TRUE(typed);
 }
 
 QUORBIT_ON_ALL_ENGINES(MainWindowSearch);
