@@ -305,8 +305,13 @@ void InsertCustomersAndPayments(Database& db)
 {
     InsertRow(db, QStringLiteral("vendedores"), {"cia_codigo", "ven_codigo", "ven_nombre"},
               {kCompany, "01", "VENDEDOR DE EJEMPLO"});
-    InsertRows(db, QStringLiteral("condiciones_pago"), {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias"},
-               {{kCompany, "00", "CONTADO", 0}, {kCompany, "30", "CREDITO A 30 DIAS", 30}});
+    // Term CF names the type FF: choosing it turns a new invoice into a sale on
+    // instalments.
+    InsertRows(db, QStringLiteral("condiciones_pago"),
+               {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias", "tdo_codigo"},
+               {{kCompany, "00", "CONTADO", 0, ""},
+                {kCompany, "30", "CREDITO A 30 DIAS", 30, ""},
+                {kCompany, "CF", "CREDITO FINANCIADO A 30 DIAS", 30, "FF"}});
     InsertRows(db, QStringLiteral("formas_pago"),
                {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
                 "fpa_deposito_transferencia"},

@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <ostream>
 
 using namespace quorbit;
@@ -413,6 +414,51 @@ TEST_P(InvoiceScreen, EnterFromTheFirstHeaderBoxReachesTheGridsArticleCell)
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_EQ(grid->currentColumn(), 1);
     EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// A credit sale on instalments typed with Enter through the header of the sample: the
+// default type, customer 2, and the term CF, which turns the invoice into the type FF
+// (its "Desglose" active); the last Enter reaches the grid.
+TEST_P(InvoiceScreen, TheSamplesFinancedTermTurnsTheInvoiceIntoASaleOnInstalments)
+{
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        module.session().CurrentUser = "ANA";
+        return true;
+    };
+    WindowRegistry registry;
+    TFMenuPrincipal main(dm, registry, hooks);
+    ASSERT_FALSE(main.startupRefused());
+    s.CurrentCompany = "01";
+    s.CurrentLocation = "01";
+    s.CurrentUser.clear();
+    auto* w = new TFProFacturas(dm);
+    QMdiSubWindow* frame = main.mdiArea()->addSubWindow(w);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    frame->show();
+    main.mdiArea()->setActiveSubWindow(frame);
+    prompt.clear();
+
+    const std::map<QString, QString> typed = {{"editclt_codigo", "2"}, {"editcpa_codigo", "CF"}};
+    auto* grid = w->findChild<QTableWidget*>("sgDetalle");
+    edit(w, "editTdo_codigo")->setFocus();
+    for (int i = 0; i < 40 && !grid->hasFocus(); ++i) {
+        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        if (const auto it = typed.find(box->objectName()); it != typed.end()) {
+            box->selectAll();
+            QTest::keyClicks(box, it->second);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(edit(w, "editTdo_codigo")->text(), "FF");
+    EXPECT_EQ(edit(w, "editcliente")->text(), "CLIENTE DE EJEMPLO UNO");
+    EXPECT_EQ(edit(w, "editcondicionpago")->text(), "CREDITO FINANCIADO A 30 DIAS");
+    EXPECT_TRUE(button(w, "btnDesglose")->isEnabled());
 }
 
 // The payment term's description follows the code in the box as it is typed, before
