@@ -65,8 +65,36 @@ protected:
         return b;
     }
 
+    // The screen inside a running main window (whose Enter walks the boxes), active.
+    TFProFacturas* openInMainWindow()
+    {
+        MainWindowHooks hooks;
+        hooks.login = [](Tfdatamodulo& module, QWidget*) {
+            module.session().CurrentUser = "ANA";
+            return true;
+        };
+        mainWindow = std::make_unique<TFMenuPrincipal>(dm, registry, hooks);
+        if (mainWindow->startupRefused())
+            return nullptr;
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentUser.clear();
+        auto* w = new TFProFacturas(dm);
+        QMdiSubWindow* frame = mainWindow->mdiArea()->addSubWindow(w);
+        mainWindow->show();
+        mainWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(mainWindow.get()))
+            return nullptr;
+        frame->show();
+        mainWindow->mdiArea()->setActiveSubWindow(frame);
+        prompt.clear();
+        return w;
+    }
+
     Session s;
     Tfdatamodulo dm{s, prompt};
+    WindowRegistry registry;
+    std::unique_ptr<TFMenuPrincipal> mainWindow;
 };
 
 TEST_P(InvoiceScreen, CreationBuildsTheNamedControls)
@@ -378,25 +406,8 @@ TEST_P(InvoiceScreen, AKeyRunsItsButtonOnlyAsItsButtonWouldRun)
 // box) and from the last one goes down to the article cell of the grid's current row.
 TEST_P(InvoiceScreen, EnterFromTheFirstHeaderBoxReachesTheGridsArticleCell)
 {
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        module.session().CurrentUser = "ANA";
-        return true;
-    };
-    WindowRegistry registry;
-    TFMenuPrincipal main(dm, registry, hooks);
-    ASSERT_FALSE(main.startupRefused());
-    s.CurrentCompany = "01";
-    s.CurrentLocation = "01";
-    s.CurrentUser.clear();
-    auto* w = new TFProFacturas(dm);
-    QMdiSubWindow* frame = main.mdiArea()->addSubWindow(w);
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    frame->show();
-    main.mdiArea()->setActiveSubWindow(frame);
-    prompt.clear();
+    TFProFacturas* w = openInMainWindow();
+    ASSERT_NE(w, nullptr);
 
     auto* grid = w->findChild<QTableWidget*>("sgDetalle");
     edit(w, "editTdo_codigo")->setFocus();
@@ -421,25 +432,8 @@ TEST_P(InvoiceScreen, EnterFromTheFirstHeaderBoxReachesTheGridsArticleCell)
 // (its "Desglose" active); the last Enter reaches the grid.
 TEST_P(InvoiceScreen, TheSamplesFinancedTermTurnsTheInvoiceIntoASaleOnInstalments)
 {
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        module.session().CurrentUser = "ANA";
-        return true;
-    };
-    WindowRegistry registry;
-    TFMenuPrincipal main(dm, registry, hooks);
-    ASSERT_FALSE(main.startupRefused());
-    s.CurrentCompany = "01";
-    s.CurrentLocation = "01";
-    s.CurrentUser.clear();
-    auto* w = new TFProFacturas(dm);
-    QMdiSubWindow* frame = main.mdiArea()->addSubWindow(w);
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    frame->show();
-    main.mdiArea()->setActiveSubWindow(frame);
-    prompt.clear();
+    TFProFacturas* w = openInMainWindow();
+    ASSERT_NE(w, nullptr);
 
     const std::map<QString, QString> typed = {{"editclt_codigo", "2"}, {"editcpa_codigo", "CF"}};
     auto* grid = w->findChild<QTableWidget*>("sgDetalle");

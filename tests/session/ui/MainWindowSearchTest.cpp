@@ -29,6 +29,19 @@ protected:
         DatabaseTest::TearDown();
     }
 
+    // The main window of a session of user ANA.
+    void startMainWindow()
+    {
+        dm = std::make_unique<Tfdatamodulo>(s, prompt);
+        dm->AttachMainDatabase(db());
+        MainWindowHooks hooks;
+        hooks.login = [](Tfdatamodulo& module, QWidget*) {
+            module.session().CurrentUser = "ANA";
+            return true;
+        };
+        window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    }
+
     Session s;
     WindowRegistry registry;
     std::unique_ptr<Tfdatamodulo> dm;
@@ -39,14 +52,7 @@ protected:
 // code chosen there goes back into the edit.
 TEST_P(MainWindowSearch, F5InACodeEditWritesTheChosenCodeBack)
 {
-    dm = std::make_unique<Tfdatamodulo>(s, prompt);
-    dm->AttachMainDatabase(db());
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        module.session().CurrentUser = "ANA";
-        return true;
-    };
-    window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    startMainWindow();
     ASSERT_FALSE(window->startupRefused());
     db().execute("INSERT INTO condiciones_pago (cia_codigo, cpa_codigo, cpa_descripcion) VALUES (?, ?, ?)",
                  {s.CurrentCompany, "90", "90 DIAS O'NEIL"});
@@ -87,14 +93,7 @@ TEST_P(MainWindowSearch, F5InACodeEditWritesTheChosenCodeBack)
 // keeps it (the cell's edit box is a line edit too).
 TEST_P(MainWindowSearch, EnterMovesOnInEditsButAGridCellKeepsEnterAndTakesF5)
 {
-    dm = std::make_unique<Tfdatamodulo>(s, prompt);
-    dm->AttachMainDatabase(db());
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        module.session().CurrentUser = "ANA";
-        return true;
-    };
-    window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    startMainWindow();
     ASSERT_FALSE(window->startupRefused());
     auto* screen = new QWidget;
     auto* first = new QLineEdit(screen);
@@ -158,14 +157,7 @@ TEST_P(MainWindowSearch, EnterMovesOnInEditsButAGridCellKeepsEnterAndTakesF5)
 // and the approval is given (Enter in the password no longer just moves on).
 TEST_P(MainWindowSearch, EnterInTheSupervisorApprovalAcceptsFromThePassword)
 {
-    dm = std::make_unique<Tfdatamodulo>(s, prompt);
-    dm->AttachMainDatabase(db());
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        module.session().CurrentUser = "ANA";
-        return true;
-    };
-    window = std::make_unique<TFMenuPrincipal>(*dm, registry, hooks);
+    startMainWindow();
     ASSERT_FALSE(window->startupRefused());
     db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, "
                  "usr_modifica_precio) VALUES (?, ?, ?, ?, ?, ?)",
