@@ -95,10 +95,13 @@ QStringList EcfStateFilterCaptions()
             QStringLiteral("Fecha vence inválida")};
 }
 
-SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f)
+SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
 {
     SqlStatement st;
-    st.sql = QStringLiteral("SELECT * FROM ecf_estados WHERE cia_codigo = ?");
+    st.sql = QStringLiteral("SELECT * FROM ecf_estados");
+    if (access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite)
+        st.sql += QStringLiteral(" NOT INDEXED");
+    st.sql += QStringLiteral(" WHERE cia_codigo = ?");
     st.params << f.company;
     auto add = [&st](const QString& condition, const QVariant& value) {
         st.sql += QStringLiteral(" AND ") + condition;
@@ -153,9 +156,37 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f)
     return st;
 }
 
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
+{
+    // Other engines weigh a range by their statistics; a number is found by its key.
+    if (db.dialect().engine() != Engine::SQLite || !f.documentNumber.trimmed().isEmpty())
+        return EcfMonitorAccess::Planner;
+    // Without dates the (company, date) index is not taken.
+    if (!f.from.isValid() && !f.to.isValid())
+        return EcfMonitorAccess::Planner;
+    // The first and last dates, each read from the end of the (company, date) index.
+    const std::optional<Row> span = db.row(
+        QStringLiteral("SELECT (SELECT MIN(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS first_date, "
+                       "(SELECT MAX(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS last_date"),
+        {f.company, f.company});
+    const QDate first = span ? span->date("first_date") : QDate();
+    const QDate last = span ? span->date("last_date") : QDate();
+    if (!first.isValid() || !last.isValid())
+        return EcfMonitorAccess::Planner;
+    // Whole days: the range takes in its last day, the span its first and last.
+    const qint64 spanDays = first.daysTo(last) + 1;
+    const QDate from = f.from.isValid() ? qMax(f.from, first) : first;
+    const QDate to = f.to.isValid() ? qMin(f.to, last) : last;
+    const qint64 rangeDays = qMax<qint64>(0, from.daysTo(to) + 1);
+    // Records are taken to spread evenly over the span. Beyond a tenth the whole table
+    // costs less when the table's order does not follow the dates, and at most about
+    // twice the index walk when it does.
+    return rangeDays * 10 > spanDays ? EcfMonitorAccess::WholeTable : EcfMonitorAccess::Planner;
+}
+
 QList<Row> ListEcfStates(Database& db, const EcfMonitorFilter& filter)
 {
-    const SqlStatement st = EcfMonitorQuery(db.dialect(), filter);
+    const SqlStatement st = EcfMonitorQuery(db.dialect(), filter, EcfMonitorAccessFor(db, filter));
     return db.rows(st.sql, st.params);
 }
 
