@@ -133,11 +133,11 @@ const std::vector<Search>& searches()
          }},
         {"year, document number", [](EcfMonitorFilter& f) {
              f.from = kToday.addDays(-365);
-             f.documentNumber = "123457";
+             f.documentNumber = "12345";
          }},
         {"year, e-NCF", [](EcfMonitorFilter& f) {
              f.from = kToday.addDays(-365);
-             f.encf = "e310000123457";
+             f.encf = "e310000012345";
          }},
         {"no dates, name part", [](EcfMonitorFilter& f) {
              f.from = f.to = QDate();

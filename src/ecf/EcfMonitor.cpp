@@ -32,6 +32,14 @@ qint64 wholeNumber(const QString& text)
     return number;
 }
 
+// The columns of a listed record: the grid's, and those the monitor's actions read
+// (the state check's trackid, the stamp's url_imagen_qr, mensaje, the flip's
+// fac_estado). Every record listed is read column by column, so no more are taken.
+constexpr const char* kListedColumns =
+    "cia_codigo, loc_codigo, tdo_codigo, fac_codigo, comprobante, ncf_codigo, enviar_sn, estatus_proceso, "
+    "fac_estado, mensaje, clt_nombres, rnc_comprador, monto_total, fecha_firma, codigo_seguridad, archivo_xml, "
+    "veces_enviada, trackid, url_imagen_qr";
+
 // Conditions of the state items: a LIKE pattern on a column (upper case) and, for the
 // flags, the value of enviar_sn.
 struct StateCondition {
@@ -98,7 +106,7 @@ QStringList EcfStateFilterCaptions()
 SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
 {
     SqlStatement st;
-    st.sql = QStringLiteral("SELECT * FROM ecf_estados");
+    st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
     if (access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite)
         st.sql += QStringLiteral(" NOT INDEXED");
     st.sql += QStringLiteral(" WHERE cia_codigo = ?");

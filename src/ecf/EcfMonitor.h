@@ -66,8 +66,10 @@ enum class EcfMonitorAccess {
 };
 
 // The list query: every condition bound, flags and texts compared without regard to
-// case on every engine, LIKE patterns escaped, ordered by e-NCF. A document number
-// that is not a whole number throws UserError.
+// case on every engine, LIKE patterns escaped, ordered by e-NCF. A record comes with
+// the columns the grid shows and the monitor's actions read (keys, e-NCF, state,
+// message, trackid, stamp URL and security code), not every column of the table. A
+// document number that is not a whole number throws UserError.
 SqlStatement EcfMonitorQuery(const SqlDialect& dialect, const EcfMonitorFilter& filter,
                              EcfMonitorAccess access = EcfMonitorAccess::Planner);
 // The access ListEcfStates takes on `db`. SQLite keeps no statistics of how many records
