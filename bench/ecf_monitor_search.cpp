@@ -5,7 +5,10 @@
 // own C interface (sqlite3, libpq) with each plan the engine can be made to take:
 // on SQLite the planner's, the whole table (NOT INDEXED) and each index of
 // ecf_estados (INDEXED BY); on PostgreSQL the planner's, sequential scans only and
-// index scans only. The fastest of those is the best plan; the ratio is ours over it.
+// index scans only. The fastest of those is the best plan. Beside it: "plan ms", the
+// statement ListEcfStates runs, through the C interface (the plan it takes), and
+// "ours ms", ListEcfStates itself (Qt's driver, every record read into a Row); each
+// over the best plan.
 // SQLite always (a file in a temporary folder); PostgreSQL when QUORBIT_TEST_PG
 // names a server ("host=...;port=...;user=...").
 //
@@ -269,12 +272,18 @@ struct Best {
     long long rows = -1;
 };
 
-void bench(const char* label, Database& db, const std::function<Best(const SqlStatement&)>& best, int count,
-           int runs)
+// The engine's C interface: the best plan of a search, and the time of a statement
+// as written (the plan ListEcfStates takes, without Qt's reading of every record).
+struct CInterface {
+    std::function<Best(const SqlStatement&)> best;
+    std::function<double(const SqlStatement&)> asWritten;
+};
+
+void bench(const char* label, Database& db, const CInterface& engine, int count, int runs)
 {
     std::printf("\n%s, %d records:\n", label, count);
-    std::printf("  %-32s %10s %8s %10s  %-26s %6s  %s\n", "search", "ours ms", "rows", "best ms", "best plan",
-                "ratio", "our access");
+    std::printf("  %-30s %9s %7s %9s  %-26s %9s %6s %6s  %s\n", "search", "ours ms", "rows", "best ms", "best plan",
+                "plan ms", "plan/b", "ours/b", "our access");
     for (const Search& s : searches()) {
         EcfMonitorFilter filter;
         filter.company = "01";
@@ -291,9 +300,10 @@ void bench(const char* label, Database& db, const std::function<Best(const SqlSt
         }
         const double ours = median(times);
         const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter);
-        const Best b = best(EcfMonitorQuery(db.dialect(), filter));
-        std::printf("  %-32s %10.1f %8lld %10.1f  %-26s %6.2f  %s%s\n", s.name, ours, static_cast<long long>(listed),
-                    b.ms, qPrintable(b.plan), ours / b.ms,
+        const Best b = engine.best(EcfMonitorQuery(db.dialect(), filter));
+        const double plan = engine.asWritten(EcfMonitorQuery(db.dialect(), filter, access));
+        std::printf("  %-30s %9.1f %7lld %9.1f  %-26s %9.1f %6.2f %6.2f  %s%s\n", s.name, ours,
+                    static_cast<long long>(listed), b.ms, qPrintable(b.plan), plan, plan / b.ms, ours / b.ms,
                     access == EcfMonitorAccess::WholeTable ? "whole table" : "planner",
                     b.rows == listed ? "" : "  (ROWS DIFFER)");
     }
@@ -402,7 +412,12 @@ int main(int argc, char** argv)
             if (sqlite3_open_v2(sqlite.database.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) !=
                 SQLITE_OK)
                 throw UserError(QStringLiteral("sqlite3 no abre %1").arg(sqlite.database));
-            bench("SQLite", db, [handle](const SqlStatement& st) { return bestSqlite(handle, st); }, rows, runs);
+            const CInterface c{[handle](const SqlStatement& st) { return bestSqlite(handle, st); },
+                           [handle](const SqlStatement& st) {
+                               SqliteRun run{handle};
+                               return fastest(1e300, [&] { return run(st, QString()); });
+                           }};
+            bench("SQLite", db, c, rows, runs);
             sqlite3_close(handle);
         }
 
@@ -420,7 +435,12 @@ int main(int argc, char** argv)
             PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
             if (PQstatus(conn) != CONNECTION_OK)
                 throw UserError(QStringLiteral("libpq: %1").arg(QString::fromUtf8(PQerrorMessage(conn))));
-            bench("PostgreSQL", db, [conn](const SqlStatement& st) { return bestPostgres(conn, st); }, rows, runs);
+            const CInterface c{[conn](const SqlStatement& st) { return bestPostgres(conn, st); },
+                           [conn](const SqlStatement& st) {
+                               PostgresRun run{conn};
+                               return fastest(1e300, [&] { return run(st, ""); });
+                           }};
+            bench("PostgreSQL", db, c, rows, runs);
             PQfinish(conn);
         };
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {

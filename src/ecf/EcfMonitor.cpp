@@ -107,8 +107,15 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, Ecf
 {
     SqlStatement st;
     st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
-    if (access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite)
+    // Away from the date index on SQLite. A typed e-NCF is compared along the e-NCF
+    // index, entry by entry, and only its record is read from the table; for any other
+    // search, the table is read straight through.
+    const bool byEncf = !f.encf.trimmed().isEmpty() && !f.bySubstitute;
+    const bool awayFromDates = access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite;
+    if (awayFromDates && !byEncf)
         st.sql += QStringLiteral(" NOT INDEXED");
+    // A unary + keeps SQLite from taking an index for the date.
+    const QString date = awayFromDates && byEncf ? QStringLiteral("+fac_fecha") : QStringLiteral("fac_fecha");
     st.sql += QStringLiteral(" WHERE cia_codigo = ?");
     st.params << f.company;
     auto add = [&st](const QString& condition, const QVariant& value) {
@@ -129,10 +136,10 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, Ecf
               QStringLiteral(")");
     st.params << f.company << f.locationRnc;
     if (f.from.isValid())
-        add(QStringLiteral("fac_fecha >= ?"), f.from);
+        add(date + QStringLiteral(" >= ?"), f.from);
     // The whole last day, whatever time of day a row's date carries.
     if (f.to.isValid())
-        add(QStringLiteral("fac_fecha < ?"), f.to.addDays(1));
+        add(date + QStringLiteral(" < ?"), f.to.addDays(1));
     if (!f.documentType.trimmed().isEmpty())
         addUpperEquals("tdo_codigo", f.documentType);
     if (!f.documentNumber.trimmed().isEmpty())

@@ -62,7 +62,8 @@ struct SqlStatement {
 // How the list query reads ecf_estados.
 enum class EcfMonitorAccess {
     Planner,    // as the engine's planner chooses
-    WholeTable, // on SQLite, straight through the table, no index (NOT INDEXED)
+    WholeTable, // on SQLite, never by the date index: straight through the table
+                // (NOT INDEXED), or along the e-NCF index for a typed e-NCF
 };
 
 // The list query: every condition bound, flags and texts compared without regard to

@@ -522,9 +522,10 @@ TEST_P(EcfMonitorYear, BothAccessesListTheSameRecords)
     }
 }
 
-// The plan SQLite takes: a year of names is read straight through the table, not
-// record by record along the (company, date) index; one day goes by that index.
-TEST_P(EcfMonitorYear, SqlitePlanOfTheNameSearch)
+// The plans SQLite takes: a year of names is read straight through the table, not
+// record by record along the (company, date) index; one day goes by that index; a
+// year's e-NCF is looked for along an index other than the date's.
+TEST_P(EcfMonitorYear, SqlitePlansOfTheSearches)
 {
     if (db().dialect().engine() != Engine::SQLite)
         GTEST_SKIP() << "EXPLAIN QUERY PLAN is SQLite's";
@@ -532,10 +533,16 @@ TEST_P(EcfMonitorYear, SqlitePlanOfTheNameSearch)
         f.from = kDay.addDays(-365);
         f.customerName = "perez";
     }));
-    EXPECT_TRUE(year.contains(QStringLiteral("SCAN ecf_estados"))) << year.toStdString();
+    EXPECT_TRUE(year.contains(QStringLiteral("SCAN ecf_estados |"))) << year.toStdString();
     EXPECT_FALSE(year.contains(QStringLiteral("fac_fecha>"))) << year.toStdString();
     const QString day = plan(filter([](EcfMonitorFilter& f) { f.customerName = "perez"; }));
     EXPECT_TRUE(day.contains(QStringLiteral("fac_fecha>"))) << day.toStdString();
+    const QString encf = plan(filter([](EcfMonitorFilter& f) {
+        f.from = kDay.addDays(-365);
+        f.encf = "e310000000005";
+    }));
+    EXPECT_FALSE(encf.contains(QStringLiteral("fac_fecha>"))) << encf.toStdString();
+    EXPECT_FALSE(encf.contains(QStringLiteral("SCAN ecf_estados |"))) << encf.toStdString();
 }
 
 QUORBIT_ON_ALL_ENGINES(EcfMonitorYear);
