@@ -1,14 +1,25 @@
-// Time of the e-CF monitor's "Buscar" over 200,000 e-CF state records (a year of a
-// company with two e-CF locations under one RNC and a third location that is not
-// one): the default filters (the company's e-CF locations, one day, every state),
-// the same with a part of the customer's name, and a name part over the whole year.
+// Time of the e-CF monitor's "Buscar" over the e-CF state records of a company with
+// two e-CF locations under one RNC and a third location that is not one, spread
+// over a year in no particular order of the table: each kind of search the monitor
+// offers, as ListEcfStates runs it, beside the same search run through the engine's
+// own C interface (sqlite3, libpq) with each plan the engine can be made to take:
+// on SQLite the planner's, the whole table (NOT INDEXED) and each index of
+// ecf_estados (INDEXED BY); on PostgreSQL the planner's, sequential scans only and
+// index scans only. The fastest of those is the best plan. Beside it: "plan ms", the
+// statement ListEcfStates runs, through the C interface (the plan it takes), and
+// "ours ms", ListEcfStates itself (Qt's driver, every record read into a Row); each
+// over the best plan.
 // SQLite always (a file in a temporary folder); PostgreSQL when QUORBIT_TEST_PG
-// names a server ("host=...;port=...;user=..."), in a database made for the run and
-// dropped after.
+// names a server ("host=...;port=...;user=...").
 //
 //   ecf_monitor_search [--rows N] [--runs N] [--engine sqlite|postgresql]
+//                      [--database FILE] [--pg-database NAME]
 //
-// Each search runs --runs times; the median is printed with the rows it listed.
+// --database keeps the SQLite records in that file and --pg-database in that
+// PostgreSQL database, and later runs take them from there (the --rows of the run
+// that wrote them). Each search runs --runs times; the median is printed with the
+// rows it listed. A plan of the C interface runs three times (once when it takes
+// more than three times the best so far) and its fastest run counts.
 
 #include "ecf/EcfMonitor.h"
 #include "platform/Database.h"
@@ -16,11 +27,18 @@
 #include "schema/BaseSchema.h"
 #include "support/TestServer.h"
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -78,29 +96,200 @@ void fill(Database& db, int count)
     db.execute(QStringLiteral("ANALYZE ecf_estados"));
 }
 
-void bench(const char* label, const ConnectionSettings& settings, int count, int runs)
-{
-    Database db;
-    db.open(settings);
-    QElapsedTimer filling;
-    filling.start();
-    fill(db, count);
-    std::printf("\n%s: %d records written in %.1f s\n", label, count, filling.elapsed() / 1000.0);
+// The searches: what "Buscar" lists with the window's filters set so.
+struct Search {
+    const char* name;
+    std::function<void(EcfMonitorFilter&)> set;
+};
 
-    EcfMonitorFilter defaults;
-    defaults.company = "01";
-    defaults.locationRnc = kRnc;
-    defaults.from = defaults.to = kToday;
-    EcfMonitorFilter withName = defaults;
-    withName.customerName = "perez";
-    EcfMonitorFilter yearWithName = withName;
-    yearWithName.from = kToday.addDays(-365);
-    const std::pair<const char*, EcfMonitorFilter> cases[] = {
-        {"default filters (one day)", defaults},
-        {"default filters + name part", withName},
-        {"name part over the whole year", yearWithName},
+const std::vector<Search>& searches()
+{
+    static const std::vector<Search> all = {
+        {"default filters (one day)", [](EcfMonitorFilter&) {}},
+        {"one day + name part", [](EcfMonitorFilter& f) { f.customerName = "perez"; }},
+        {"one week, every state", [](EcfMonitorFilter& f) { f.from = kToday.addDays(-6); }},
+        {"one month, in process", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-30);
+             f.state = EcfStateFilter::InProcess;
+         }},
+        {"one month + name part", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-30);
+             f.customerName = "perez";
+         }},
+        {"year + name part", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-365);
+             f.customerName = "perez";
+         }},
+        {"year, one location, rejected", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-365);
+             f.location = "02";
+             f.state = EcfStateFilter::Rejected;
+         }},
+        {"year, sequence used (1209)", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-365);
+             f.state = EcfStateFilter::SequenceUsed;
+         }},
+        {"since a quarter ago, pending", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-91);
+             f.to = QDate();
+             f.state = EcfStateFilter::Pending;
+         }},
+        {"year, document number", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-365);
+             f.documentNumber = "12345";
+         }},
+        {"year, e-NCF", [](EcfMonitorFilter& f) {
+             f.from = kToday.addDays(-365);
+             f.encf = "e310000012345";
+         }},
+        {"no dates, name part", [](EcfMonitorFilter& f) {
+             f.from = f.to = QDate();
+             f.customerName = "perez";
+         }},
     };
-    for (const auto& [name, filter] : cases) {
+    return all;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A plan of the C interface: its runs, the fastest counting, stopped after one run
+// when that is already far beyond the best so far.
+template <typename Run>
+double fastest(double bestSoFar, const Run& run)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run())
+            return 1e300;
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        if (best > 3 * bestSoFar)
+            break;
+    }
+    return best;
+}
+
+// The text a parameter is bound as (dates as the Qt drivers bind them).
+QByteArray boundText(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    return value.toString().toUtf8();
+}
+
+// The search's statement through sqlite3 with the FROM clause's hint.
+struct SqliteRun {
+    sqlite3* handle = nullptr;
+    long long rows = 0;
+
+    bool operator()(const SqlStatement& st, const QString& hint)
+    {
+        QString sql = st.sql;
+        sql.replace(QStringLiteral("FROM ecf_estados WHERE"), QStringLiteral("FROM ecf_estados ") + hint +
+                                                                   QStringLiteral(" WHERE"));
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            return false;
+        for (int i = 0; i < st.params.size(); ++i) {
+            const QVariant& v = st.params[i];
+            const int id = v.metaType().id();
+            if (id == QMetaType::Int || id == QMetaType::LongLong)
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            else {
+                const QByteArray b = boundText(v);
+                sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            }
+        }
+        rows = 0;
+        const int columns = sqlite3_column_count(stmt);
+        size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++rows;
+            // Every value read, as the shell does to print it.
+            for (int c = 0; c < columns; ++c) {
+                sqlite3_column_text(stmt, c);
+                bytes += size_t(sqlite3_column_bytes(stmt, c));
+            }
+        }
+        sqlite3_finalize(stmt);
+        return bytes > 0 || rows == 0;
+    }
+};
+
+// The search's statement through libpq, after the SET that steers the planner.
+struct PostgresRun {
+    PGconn* conn = nullptr;
+    long long rows = 0;
+
+    bool operator()(const SqlStatement& st, const char* settings)
+    {
+        PQclear(PQexec(conn, "RESET ALL"));
+        if (*settings)
+            PQclear(PQexec(conn, settings));
+        QString sql = st.sql;
+        int n = 0;
+        static const QRegularExpression mark(QStringLiteral("\\?"));
+        QString numbered;
+        qsizetype last = 0;
+        for (auto it = mark.globalMatch(sql); it.hasNext();) {
+            const auto m = it.next();
+            numbered += sql.mid(last, m.capturedStart() - last) + QStringLiteral("$%1").arg(++n);
+            last = m.capturedEnd();
+        }
+        numbered += sql.mid(last);
+        std::vector<QByteArray> texts;
+        for (const QVariant& v : st.params)
+            texts.push_back(boundText(v));
+        std::vector<const char*> values;
+        for (const QByteArray& b : texts)
+            values.push_back(b.constData());
+        PGresult* result = PQexecParams(conn, numbered.toUtf8().constData(), int(values.size()), nullptr,
+                                        values.data(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+        if (!ok)
+            std::fprintf(stderr, "psql: %s\n", PQresultErrorMessage(result));
+        rows = ok ? PQntuples(result) : 0;
+        size_t bytes = 0;
+        const int columns = ok ? PQnfields(result) : 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                bytes += std::strlen(PQgetvalue(result, r, c));
+        PQclear(result);
+        PQclear(PQexec(conn, "RESET ALL"));
+        return ok && (bytes > 0 || rows == 0);
+    }
+};
+
+struct Best {
+    double ms = 1e300;
+    QString plan;
+    long long rows = -1;
+};
+
+// The engine's C interface: the best plan of a search, and the time of a statement
+// as written (the plan ListEcfStates takes, without Qt's reading of every record).
+struct CInterface {
+    std::function<Best(const SqlStatement&)> best;
+    std::function<double(const SqlStatement&)> asWritten;
+};
+
+void bench(const char* label, Database& db, const CInterface& engine, int count, int runs)
+{
+    std::printf("\n%s, %d records:\n", label, count);
+    std::printf("  %-30s %9s %7s %9s  %-26s %9s %6s %6s  %s\n", "search", "ours ms", "rows", "best ms", "best plan",
+                "plan ms", "plan/b", "ours/b", "our access");
+    for (const Search& s : searches()) {
+        EcfMonitorFilter filter;
+        filter.company = "01";
+        filter.locationRnc = kRnc;
+        filter.from = filter.to = kToday;
+        s.set(filter);
         std::vector<double> times;
         qsizetype listed = 0;
         for (int i = 0; i < runs; ++i) {
@@ -109,9 +298,73 @@ void bench(const char* label, const ConnectionSettings& settings, int count, int
             listed = ListEcfStates(db, filter).size();
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
-        std::sort(times.begin(), times.end());
-        std::printf("  %-32s median %8.2f ms  (%lld rows listed)\n", name, times[times.size() / 2],
-                    static_cast<long long>(listed));
+        const double ours = median(times);
+        const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter);
+        const Best b = engine.best(EcfMonitorQuery(db.dialect(), filter));
+        const double plan = engine.asWritten(EcfMonitorQuery(db.dialect(), filter, access));
+        std::printf("  %-30s %9.1f %7lld %9.1f  %-26s %9.1f %6.2f %6.2f  %s%s\n", s.name, ours,
+                    static_cast<long long>(listed), b.ms, qPrintable(b.plan), plan, plan / b.ms, ours / b.ms,
+                    access == EcfMonitorAccess::WholeTable ? "whole table" : "planner",
+                    b.rows == listed ? "" : "  (ROWS DIFFER)");
+    }
+}
+
+Best bestSqlite(sqlite3* handle, const SqlStatement& st)
+{
+    QStringList hints{QString(), QStringLiteral("NOT INDEXED")};
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ecf_estados' "
+                               "ORDER BY name", -1, &list, nullptr);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        hints << QStringLiteral("INDEXED BY ") +
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    Best b;
+    SqliteRun run{handle};
+    for (const QString& hint : hints) {
+        const double ms = fastest(b.ms, [&] { return run(st, hint); });
+        if (ms < b.ms) {
+            b.ms = ms;
+            b.plan = hint.isEmpty() ? QStringLiteral("planner") : hint;
+            b.rows = run.rows;
+        }
+    }
+    return b;
+}
+
+Best bestPostgres(PGconn* conn, const SqlStatement& st)
+{
+    const std::pair<const char*, const char*> plans[] = {
+        {"planner", ""},
+        {"sequential scans only",
+         "SET enable_indexscan = off; SET enable_bitmapscan = off; SET enable_indexonlyscan = off"},
+        {"index scans only", "SET enable_seqscan = off"},
+    };
+    Best b;
+    PostgresRun run{conn};
+    for (const auto& [name, settings] : plans) {
+        const double ms = fastest(b.ms, [&] { return run(st, settings); });
+        if (ms < b.ms) {
+            b.ms = ms;
+            b.plan = QString::fromLatin1(name);
+            b.rows = run.rows;
+        }
+    }
+    return b;
+}
+
+// Opens the records (writing them when the database has none), then measures.
+void prepare(Database& db, int& count)
+{
+    const bool existing = !db.tableColumns(QStringLiteral("ecf_estados")).isEmpty();
+    QElapsedTimer filling;
+    filling.start();
+    if (existing) {
+        count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ecf_estados")).toInt();
+        std::printf("  %d records found\n", count);
+    } else {
+        fill(db, count);
+        std::printf("  %d records written in %.1f s\n", count, filling.elapsed() / 1000.0);
     }
 }
 
@@ -123,6 +376,8 @@ int main(int argc, char** argv)
     int count = 200'000;
     int runs = 11;
     QString engine;
+    QString file;
+    QString pgDatabase;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--rows")
@@ -131,20 +386,74 @@ int main(int argc, char** argv)
             runs = qMax(1, args[i + 1].toInt());
         else if (args[i] == "--engine")
             engine = args[i + 1].toLower();
+        else if (args[i] == "--database")
+            file = args[i + 1];
+        else if (args[i] == "--pg-database")
+            pgDatabase = args[i + 1].toLower();
     }
-    std::printf("ecf_monitor_search: median of %d runs over %d e-CF state records\n", runs, count);
+    // The name goes into CREATE DATABASE as written.
+    if (!pgDatabase.isEmpty() && !QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(pgDatabase).hasMatch()) {
+        std::fprintf(stderr, "ecf_monitor_search: --pg-database takes letters, digits and _\n");
+        return 1;
+    }
+    std::printf("ecf_monitor_search: median of %d runs per search\n", runs);
     try {
         QTemporaryDir dir;
-        ConnectionSettings sqlite;
-        sqlite.engine = Engine::SQLite;
-        sqlite.database = dir.filePath("bench.db");
-        if (engine.isEmpty() || engine == "sqlite")
-            bench("SQLite", sqlite, count, runs);
+        if (engine.isEmpty() || engine == "sqlite") {
+            ConnectionSettings sqlite;
+            sqlite.engine = Engine::SQLite;
+            sqlite.database = file.isEmpty() ? dir.filePath("bench.db") : file;
+            Database db;
+            db.open(sqlite);
+            int rows = count;
+            std::printf("\nSQLite (%s)\n", qPrintable(sqlite.database));
+            prepare(db, rows);
+            sqlite3* handle = nullptr;
+            if (sqlite3_open_v2(sqlite.database.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) !=
+                SQLITE_OK)
+                throw UserError(QStringLiteral("sqlite3 no abre %1").arg(sqlite.database));
+            const CInterface c{[handle](const SqlStatement& st) { return bestSqlite(handle, st); },
+                           [handle](const SqlStatement& st) {
+                               SqliteRun run{handle};
+                               return fastest(1e300, [&] { return run(st, QString()); });
+                           }};
+            bench("SQLite", db, c, rows, runs);
+            sqlite3_close(handle);
+        }
 
         const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
+        auto onPostgres = [&](const ConnectionSettings& settings) {
+            Database db;
+            db.open(settings);
+            int rows = count;
+            std::printf("\nPostgreSQL (database %s)\n", qPrintable(settings.database));
+            prepare(db, rows);
+            const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                         .arg(settings.host)
+                                         .arg(settings.port)
+                                         .arg(settings.user, settings.database);
+            PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
+            if (PQstatus(conn) != CONNECTION_OK)
+                throw UserError(QStringLiteral("libpq: %1").arg(QString::fromUtf8(PQerrorMessage(conn))));
+            const CInterface c{[conn](const SqlStatement& st) { return bestPostgres(conn, st); },
+                           [conn](const SqlStatement& st) {
+                               PostgresRun run{conn};
+                               return fastest(1e300, [&] { return run(st, ""); });
+                           }};
+            bench("PostgreSQL", db, c, rows, runs);
+            PQfinish(conn);
+        };
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
-            test::WithScratchPostgres(
-                [&](const ConnectionSettings& settings) { bench("PostgreSQL", settings, count, runs); });
+            if (pgDatabase.isEmpty()) {
+                test::WithScratchPostgres(onPostgres);
+            } else {
+                Database admin;
+                admin.open(test::TestPostgresServer("postgres"));
+                if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {pgDatabase})
+                        .toInt() == 0)
+                    admin.exec(QStringLiteral("CREATE DATABASE ") + pgDatabase);
+                onPostgres(test::TestPostgresServer(pgDatabase));
+            }
         } else if (wantPostgres) {
             std::printf("\nPostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
         }

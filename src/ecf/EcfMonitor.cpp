@@ -32,6 +32,14 @@ qint64 wholeNumber(const QString& text)
     return number;
 }
 
+// The columns of a listed record: the grid's, and those the monitor's actions read
+// (the state check's trackid, the stamp's url_imagen_qr, mensaje, the flip's
+// fac_estado). Every record listed is read column by column, so no more are taken.
+constexpr const char* kListedColumns =
+    "cia_codigo, loc_codigo, tdo_codigo, fac_codigo, comprobante, ncf_codigo, enviar_sn, estatus_proceso, "
+    "fac_estado, mensaje, clt_nombres, rnc_comprador, monto_total, fecha_firma, codigo_seguridad, archivo_xml, "
+    "veces_enviada, trackid, url_imagen_qr";
+
 // Conditions of the state items: a LIKE pattern on a column (upper case) and, for the
 // flags, the value of enviar_sn.
 struct StateCondition {
@@ -95,10 +103,20 @@ QStringList EcfStateFilterCaptions()
             QStringLiteral("Fecha vence inválida")};
 }
 
-SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f)
+SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
 {
     SqlStatement st;
-    st.sql = QStringLiteral("SELECT * FROM ecf_estados WHERE cia_codigo = ?");
+    st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
+    // Away from the date index on SQLite. A typed e-NCF is compared along the e-NCF
+    // index, entry by entry, and only its record is read from the table; for any other
+    // search, the table is read straight through.
+    const bool byEncf = !f.encf.trimmed().isEmpty() && !f.bySubstitute;
+    const bool awayFromDates = access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite;
+    if (awayFromDates && !byEncf)
+        st.sql += QStringLiteral(" NOT INDEXED");
+    // A unary + keeps SQLite from taking an index for the date.
+    const QString date = awayFromDates && byEncf ? QStringLiteral("+fac_fecha") : QStringLiteral("fac_fecha");
+    st.sql += QStringLiteral(" WHERE cia_codigo = ?");
     st.params << f.company;
     auto add = [&st](const QString& condition, const QVariant& value) {
         st.sql += QStringLiteral(" AND ") + condition;
@@ -118,10 +136,10 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f)
               QStringLiteral(")");
     st.params << f.company << f.locationRnc;
     if (f.from.isValid())
-        add(QStringLiteral("fac_fecha >= ?"), f.from);
+        add(date + QStringLiteral(" >= ?"), f.from);
     // The whole last day, whatever time of day a row's date carries.
     if (f.to.isValid())
-        add(QStringLiteral("fac_fecha < ?"), f.to.addDays(1));
+        add(date + QStringLiteral(" < ?"), f.to.addDays(1));
     if (!f.documentType.trimmed().isEmpty())
         addUpperEquals("tdo_codigo", f.documentType);
     if (!f.documentNumber.trimmed().isEmpty())
@@ -153,9 +171,37 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f)
     return st;
 }
 
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
+{
+    // Other engines weigh a range by their statistics; a number is found by its key.
+    if (db.dialect().engine() != Engine::SQLite || !f.documentNumber.trimmed().isEmpty())
+        return EcfMonitorAccess::Planner;
+    // Without dates the (company, date) index is not taken.
+    if (!f.from.isValid() && !f.to.isValid())
+        return EcfMonitorAccess::Planner;
+    // The first and last dates, each read from the end of the (company, date) index.
+    const std::optional<Row> span = db.row(
+        QStringLiteral("SELECT (SELECT MIN(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS first_date, "
+                       "(SELECT MAX(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS last_date"),
+        {f.company, f.company});
+    const QDate first = span ? span->date("first_date") : QDate();
+    const QDate last = span ? span->date("last_date") : QDate();
+    if (!first.isValid() || !last.isValid())
+        return EcfMonitorAccess::Planner;
+    // Whole days: the range takes in its last day, the span its first and last.
+    const qint64 spanDays = first.daysTo(last) + 1;
+    const QDate from = f.from.isValid() ? qMax(f.from, first) : first;
+    const QDate to = f.to.isValid() ? qMin(f.to, last) : last;
+    const qint64 rangeDays = qMax<qint64>(0, from.daysTo(to) + 1);
+    // Records are taken to spread evenly over the span. Beyond a tenth the whole table
+    // costs less when the table's order does not follow the dates, and at most about
+    // twice the index walk when it does.
+    return rangeDays * 10 > spanDays ? EcfMonitorAccess::WholeTable : EcfMonitorAccess::Planner;
+}
+
 QList<Row> ListEcfStates(Database& db, const EcfMonitorFilter& filter)
 {
-    const SqlStatement st = EcfMonitorQuery(db.dialect(), filter);
+    const SqlStatement st = EcfMonitorQuery(db.dialect(), filter, EcfMonitorAccessFor(db, filter));
     return db.rows(st.sql, st.params);
 }
 

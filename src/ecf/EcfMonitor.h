@@ -59,10 +59,27 @@ struct SqlStatement {
     QVariantList params;
 };
 
+// How the list query reads ecf_estados.
+enum class EcfMonitorAccess {
+    Planner,    // as the engine's planner chooses
+    WholeTable, // on SQLite, never by the date index: straight through the table
+                // (NOT INDEXED), or along the e-NCF index for a typed e-NCF
+};
+
 // The list query: every condition bound, flags and texts compared without regard to
-// case on every engine, LIKE patterns escaped, ordered by e-NCF. A document number
-// that is not a whole number throws UserError.
-SqlStatement EcfMonitorQuery(const SqlDialect& dialect, const EcfMonitorFilter& filter);
+// case on every engine, LIKE patterns escaped, ordered by e-NCF. A record comes with
+// the columns the grid shows and the monitor's actions read (keys, e-NCF, state,
+// message, trackid, stamp URL and security code), not every column of the table. A
+// document number that is not a whole number throws UserError.
+SqlStatement EcfMonitorQuery(const SqlDialect& dialect, const EcfMonitorFilter& filter,
+                             EcfMonitorAccess access = EcfMonitorAccess::Planner);
+// The access ListEcfStates takes on `db`. SQLite keeps no statistics of how many records
+// a date range holds and walks the (company, date) index for any range, fetching the
+// records one by one in date order; over a large share of the company's records that
+// costs several times a read of the whole table. So on SQLite a search without a key
+// (document number) whose dates cover more than a tenth of the span of the company's
+// records reads the whole table; any other search is left to the planner.
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& filter);
 QList<Row> ListEcfStates(Database& db, const EcfMonitorFilter& filter);
 
 // The company's e-CF locations under that RNC (printing 'NOFISCAL' or 'FISCAL',

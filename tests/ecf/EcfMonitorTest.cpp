@@ -397,6 +397,156 @@ TEST_P(EcfMonitorList, FlipIsForAdministratorsAskedAndAudited)
 
 QUORBIT_ON_ALL_ENGINES(EcfMonitorList);
 
+// A year of records, one every ten days from kDay back (a span of 361 days), the
+// table's order not that of the dates; every third is JUAN PEREZ's.
+class EcfMonitorYear : public EcfMonitorData {
+protected:
+    void SetUp() override
+    {
+        EcfMonitorData::SetUp();
+        for (int k = 0; k <= 36; ++k) {
+            Record r;
+            r.location = k % 2 ? "01" : "02";
+            r.number = k + 1;
+            r.encf = QStringLiteral("E31%1").arg(k + 1, 10, 10, QLatin1Char('0'));
+            r.name = k % 3 ? QStringLiteral("MARIA %1").arg(k) : QStringLiteral("JUAN PEREZ %1").arg(k);
+            r.date = kDay.addDays(-10 * ((k * 7) % 37));
+            addRecord(r);
+        }
+    }
+
+    EcfMonitorFilter filter(const std::function<void(EcfMonitorFilter&)>& set)
+    {
+        EcfMonitorFilter f;
+        f.company = "01";
+        f.locationRnc = "999000004";
+        f.from = f.to = kDay;
+        set(f);
+        return f;
+    }
+
+    QString plan(const EcfMonitorFilter& f)
+    {
+        const SqlStatement st = EcfMonitorQuery(db().dialect(), f, EcfMonitorAccessFor(db(), f));
+        QStringList details;
+        for (const Row& r : db().rows("EXPLAIN QUERY PLAN " + st.sql, st.params))
+            details << r.text("detail");
+        return details.join(QStringLiteral(" | "));
+    }
+};
+
+// SQLite walks the date index for any range; a range over more than a tenth of the
+// company's span of dates reads the whole table instead, unless a document number
+// finds the record. Other engines weigh the range themselves.
+TEST_P(EcfMonitorYear, WideDateRangesReadTheWholeTableOnSQLite)
+{
+    using A = EcfMonitorAccess;
+    struct Case {
+        const char* name;
+        std::function<void(EcfMonitorFilter&)> set;
+        A onSqlite;
+    };
+    const QList<Case> cases = {
+        {"one day", [](EcfMonitorFilter&) {}, A::Planner},
+        {"thirty days", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-29); }, A::Planner},
+        {"forty days", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-39); }, A::WholeTable},
+        {"the year", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-365); }, A::WholeTable},
+        {"the year, by name",
+         [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-365);
+             f.customerName = "perez";
+         },
+         A::WholeTable},
+        {"from a quarter ago on", [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-91);
+             f.to = QDate();
+         },
+         A::WholeTable},
+        {"up to the first day", [](EcfMonitorFilter& f) {
+             f.from = QDate();
+             f.to = kDay.addDays(-360);
+         },
+         A::Planner},
+        {"before the first record", [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-500);
+             f.to = kDay.addDays(-400);
+         },
+         A::Planner},
+        {"no dates", [](EcfMonitorFilter& f) { f.from = f.to = QDate(); }, A::Planner},
+        {"the year, a document number",
+         [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-365);
+             f.documentNumber = "7";
+         },
+         A::Planner},
+        {"another company's records", [](EcfMonitorFilter& f) {
+             f.company = "02";
+             f.from = kDay.addDays(-365);
+         },
+         A::Planner},
+    };
+    const bool sqlite = db().dialect().engine() == Engine::SQLite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EcfMonitorAccessFor(db(), filter(c.set)), sqlite ? c.onSqlite : A::Planner);
+    }
+}
+
+// Either access lists the same records in the same order.
+TEST_P(EcfMonitorYear, BothAccessesListTheSameRecords)
+{
+    const std::function<void(EcfMonitorFilter&)> sets[] = {
+        [](EcfMonitorFilter& f) { f.from = kDay.addDays(-365); },
+        [](EcfMonitorFilter& f) {
+            f.from = kDay.addDays(-365);
+            f.customerName = "perez";
+        },
+        [](EcfMonitorFilter& f) {
+            f.from = kDay.addDays(-365);
+            f.location = "02";
+            f.encf = "E310000000005";
+        },
+    };
+    for (const auto& set : sets) {
+        const EcfMonitorFilter f = filter(set);
+        QList<QList<qint64>> lists;
+        for (EcfMonitorAccess access : {EcfMonitorAccess::Planner, EcfMonitorAccess::WholeTable}) {
+            const SqlStatement st = EcfMonitorQuery(db().dialect(), f, access);
+            QList<qint64> numbers;
+            for (const Row& r : db().rows(st.sql, st.params))
+                numbers << r.integer("fac_codigo");
+            lists << numbers;
+        }
+        EXPECT_FALSE(lists[0].isEmpty());
+        EXPECT_EQ(lists[0], lists[1]);
+    }
+}
+
+// The plans SQLite takes: a year of names is read straight through the table, not
+// record by record along the (company, date) index; one day goes by that index; a
+// year's e-NCF is looked for along an index other than the date's.
+TEST_P(EcfMonitorYear, SqlitePlansOfTheSearches)
+{
+    if (db().dialect().engine() != Engine::SQLite)
+        GTEST_SKIP() << "EXPLAIN QUERY PLAN is SQLite's";
+    const QString year = plan(filter([](EcfMonitorFilter& f) {
+        f.from = kDay.addDays(-365);
+        f.customerName = "perez";
+    }));
+    EXPECT_TRUE(year.contains(QStringLiteral("SCAN ecf_estados |"))) << year.toStdString();
+    EXPECT_FALSE(year.contains(QStringLiteral("fac_fecha>"))) << year.toStdString();
+    const QString day = plan(filter([](EcfMonitorFilter& f) { f.customerName = "perez"; }));
+    EXPECT_TRUE(day.contains(QStringLiteral("fac_fecha>"))) << day.toStdString();
+    const QString encf = plan(filter([](EcfMonitorFilter& f) {
+        f.from = kDay.addDays(-365);
+        f.encf = "e310000000005";
+    }));
+    EXPECT_FALSE(encf.contains(QStringLiteral("fac_fecha>"))) << encf.toStdString();
+    EXPECT_FALSE(encf.contains(QStringLiteral("SCAN ecf_estados |"))) << encf.toStdString();
+}
+
+QUORBIT_ON_ALL_ENGINES(EcfMonitorYear);
+
 // The state check against the tax authority's double, with the sample location's
 // settings and a throwaway certificate.
 class EcfMonitorCheck : public EcfMonitorData {
