@@ -31,7 +31,7 @@ struct SaveFacts {
     bool accountingAtSave = false;  // tdo_ediario_banco = 'E'
     QString printType;              // loc_tipo_impresion, trimmed and upper-cased
     bool locationEcf = false;       // par_loc_ecf
-    QString locationRnc;
+    QString locationRnc;            // loc_rnc as stored
     bool creditFiscal = false;      // ncf_ind_credito_fiscal of the receipt type
     QString defaultPaymentMethod;   // par_fpa_codigo
     QString initialReceiptType;     // par_tdo_iniciales
@@ -57,7 +57,7 @@ SaveFacts readFacts(SessionContext ctx, const InvoiceDocument& doc)
                                   {company, ctx.session.CurrentLocation})) {
         f.printType = l->text("loc_tipo_impresion").trimmed().toUpper();
         f.locationEcf = isYes(l->text("par_loc_ecf"));
-        f.locationRnc = l->text("loc_rnc").trimmed();
+        f.locationRnc = l->value("loc_rnc").toString();
     }
     f.creditFiscal = isYes(ctx.db
                                .scalar(QStringLiteral("SELECT ncf_ind_credito_fiscal FROM comprobantes_fiscales "
@@ -301,6 +301,7 @@ private:
         numbering.receiptType = type;
         numbering.byCompany = m_doc.settings.ncfByCompany && fiscalPrinter;
         numbering.skipNumbersUsedAtRncLocations = m_facts.creditFiscal || fiscalPrinter;
+        numbering.locationRnc = m_facts.locationRnc;
         m_saved.fiscalNumber = AssignSaleFiscalNumber(m_ctx, key(), numbering, m_notices);
     }
 

@@ -33,6 +33,7 @@ void ReadParameters(SessionContext ctx, PostingContext& pc)
     s.ExternalCodesFlag = fac && fac->text(QStringLiteral("par_ind_tres_d")) == QLatin1String("S");
     pc.cashReceiptOn = fac && fac->text(QStringLiteral("par_desglozar_unm")).toUpper() == QLatin1String("S");
     pc.cashReceiptType = fac ? fac->text(QStringLiteral("par_tdo_iniciales")).toUpper() : QString();
+    pc.billingStockControl = fac && fac->text(QStringLiteral("par_controlar_existencia_pos")) == QLatin1String("S");
 
     if (s.ExternalCodesFlag) {
         LoadExternalCodes(ctx, s.CurrentLocation);
@@ -227,6 +228,9 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
     UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key, header);
 
     const QString kind = inv.text(QStringLiteral("tdo_entrada_salida"));
+    // The stock-control switch is read once for the whole invoice, when its first
+    // line moves stock.
+    bool switchRead = false;
     for (const Row& line : pc.lines) {
         // Goods that leave with a delivery note are moved by the note.
         if (line.text(QStringLiteral("dfa_despacho_conduce")) == QLatin1String("S"))
@@ -240,7 +244,11 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
                                                      line.text(QStringLiteral("unm_articulo")));
         const QString warehouse = line.text(QStringLiteral("alm_detalle"));
         const QString article = line.text(QStringLiteral("art_codigo"));
-        UpdateWarehouseStock(ctx, warehouse, article, kind, quantity, true);
+        if (!switchRead) {
+            ctx.session.StockControlEnabled = StockControlSwitch(ctx, pc.billingStockControl);
+            switchRead = true;
+        }
+        MoveWarehouseStock(ctx, warehouse, article, kind, quantity, true);
 
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), line.integer(QStringLiteral("dfa_item")));

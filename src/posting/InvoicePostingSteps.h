@@ -37,6 +37,7 @@ struct PostingContext {
     QString debitNoteType;       // tdo_nd
     bool cashReceiptOn = false;  // PAR_DESGLOZAR_UNM upper-cased 'S'
     QString cashReceiptType;     // Par_tdo_iniciales upper-cased
+    bool billingStockControl = false;  // par_controlar_existencia_pos 'S'
     QString externalCompany;     // where the receivables are booked
     QString externalLocation;
     std::optional<Row> financing;  // facturas_desglose row of the invoice, when there is one

@@ -30,11 +30,18 @@ QVariantList stockKey(const SessionContext& ctx, const QString& warehouse, const
     return {ctx.session.CurrentCompany, warehouse, ctx.session.CurrentInventoryType, article};
 }
 
-// The billing parameter, overridden by the current division when it says 'S' or 'N'.
+}  // namespace
+
 bool StockControlSwitch(SessionContext ctx)
 {
     const std::optional<Row> parameters = OpenModuleParameters(ctx, QStringLiteral("FAC"));
-    bool enabled = parameters && parameters->text(QStringLiteral("par_controlar_existencia_pos")) == QLatin1String("S");
+    return StockControlSwitch(
+        ctx, parameters && parameters->text(QStringLiteral("par_controlar_existencia_pos")) == QLatin1String("S"));
+}
+
+bool StockControlSwitch(SessionContext ctx, bool billingParameterOn)
+{
+    bool enabled = billingParameterOn;
     const std::optional<Row> division =
         ctx.db.row(QStringLiteral("SELECT controlar_existencia_pos FROM divisiones WHERE cia_codigo = ? AND div_codigo = ?"),
                    {ctx.session.CurrentCompany, ctx.session.CurrentDivision});
@@ -47,6 +54,8 @@ bool StockControlSwitch(SessionContext ctx)
     }
     return enabled;
 }
+
+namespace {
 
 // Adds `change` to the row's quantity on hand in one statement. With notBelowZero the
 // row changes only when the result stays at or above zero (checked against the row
@@ -157,7 +166,14 @@ void UpdateWarehouseStock(SessionContext ctx, const QString& warehouse, const QS
 {
     Transaction tx(ctx.db);
     ctx.session.StockControlEnabled = StockControlSwitch(ctx);
+    MoveWarehouseStock(ctx, warehouse, article, kind, quantity, createMissingRow);
+    tx.commit();
+}
 
+void MoveWarehouseStock(SessionContext ctx, const QString& warehouse, const QString& article, const QString& kind,
+                        double quantity, bool createMissingRow)
+{
+    Transaction tx(ctx.db);
     const std::optional<Row> master =
         ctx.db.row(QStringLiteral("SELECT art_ind_ensamblado FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? "
                                   "AND art_codigo = ?"),

@@ -56,6 +56,18 @@ QList<AssemblyComponent> AssemblyComponents(SessionContext ctx, const QString& a
 void UpdateWarehouseStock(SessionContext ctx, const QString& warehouse, const QString& article, const QString& kind,
                           double quantity, bool createMissingRow);
 
+// The stock-control switch: the billing parameter par_controlar_existencia_pos ('S':
+// on), overridden by the current division's controlar_existencia_pos when it is
+// exactly 'S' or 'N'. The second form takes the billing parameter from a caller that
+// has read the billing parameters already, and reads only the division.
+bool StockControlSwitch(SessionContext ctx);
+bool StockControlSwitch(SessionContext ctx, bool billingParameterOn);
+
+// UpdateWarehouseStock without reading the switch: the session's StockControlEnabled
+// as it stands decides. A posting sets it once (StockControlSwitch) for all its lines.
+void MoveWarehouseStock(SessionContext ctx, const QString& warehouse, const QString& article, const QString& kind,
+                        double quantity, bool createMissingRow);
+
 // Checks that the warehouse holds every component of an assembled article for that
 // quantity of it, whatever the stock-control switch says. Refusals:
 //   "El Articulo no tiene componentes: 'A'"

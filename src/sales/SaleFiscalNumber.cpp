@@ -38,7 +38,8 @@ QString AssignSaleFiscalNumber(SessionContext ctx, const SaleKey& sale, const Sa
         }
         const QString number = FiscalReceiptNumber(type, candidate);
         if (numbering.skipNumbersUsedAtRncLocations &&
-            NcfUsedInRncLocations(ctx, sale.company, number, QStringLiteral("facturas"), QStringLiteral("fac_ncf")))
+            NcfUsedInRncLocations(ctx, sale.company, number, QStringLiteral("facturas"), QStringLiteral("fac_ncf"),
+                                  numbering.locationRnc))
             continue;
         db.update(BaseTable("facturas"),
                   {{"cia_codigo", sale.company},

@@ -4,6 +4,7 @@
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -18,6 +19,9 @@ struct SaleFiscalNumbering {
     // A number already standing on a sale of a location that shares the RNC is
     // skipped (consumed) and the next one taken.
     bool skipNumbersUsedAtRncLocations = false;
+    // The current location's loc_rnc as stored, read before the save's transaction;
+    // without it the check reads it while the sequence row is locked.
+    std::optional<QString> locationRnc;
 };
 
 // Takes the next fiscal receipt number of the sale's sequence and writes it on the

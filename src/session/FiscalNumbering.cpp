@@ -53,6 +53,17 @@ const SequencePlace& placeOf(bool perLocation, bool perType)
     return places[perLocation ? (perType ? 0 : 1) : (perType ? 2 : 3)];
 }
 
+// The place of the given index (SequencePlace::index).
+const SequencePlace& placeAt(int index)
+{
+    switch (index) {
+    case 0: return placeOf(true, true);
+    case 1: return placeOf(true, false);
+    case 2: return placeOf(false, true);
+    default: return placeOf(false, false);
+    }
+}
+
 // The key values of the place's row, in the order of its key columns.
 QVariantList keyOf(const SequencePlace& place, const QString& company, const QString& location,
                    const QString& documentType, const QString& documentClass, const QString& receiptType)
@@ -176,15 +187,12 @@ LookupResult FindFiscalReceiptType(SessionContext ctx, const QString& receiptTyp
     return {result, std::move(row)};
 }
 
-QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& location, const QString& documentType,
-                      const QString& receiptType, const QString&, const QString& referenceType)
+NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& location, const QString& documentType,
+                                        const QString& receiptType, const QString&, const QString& referenceType)
 {
     // "FAC" and an empty module code select the same rules.
-    Database& db = ctx.db;
     const QString company = ctx.session.CurrentCompany;
-    Transaction tx(db);
-
-    const Row facts = db.row(kAssignmentFacts, {receiptType, referenceType, location, documentType, company})
+    const Row facts = ctx.db.row(kAssignmentFacts, {receiptType, referenceType, location, documentType, company})
                           .value_or(Row());
     const auto fact = [&](const char* column) { return facts.value(column).toString(); };
     const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
@@ -205,17 +213,33 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
         documentClass = QStringLiteral("NC");  // returns number from the credit-note sequences
     if (documentClass.isEmpty())
         throw Refusal(QStringLiteral("Error buscando Compañía/Localidad."));
+    NcfSequenceSource source;
+    source.receiptType = receiptType;
     if (setting("loc_ind_ncf") == QLatin1String("N") || setting("tdo_ind_ncf") == QLatin1String("N"))
-        return QString();
+        return source;
 
     const QString printType = setting("loc_tipo_impresion").trimmed().toUpper();
     const bool perLocation =
         setting("cia_ncf_cialoc") == QLatin1String("L") || (printType == QLatin1String("ADM") && !creditFiscal);
     const bool perType = setting("cia_ncf_tiposecuencia") == QLatin1String("D");
     const SequencePlace& place = placeOf(perLocation, perType);
-    const QVariantList key = keyOf(place, company, location, documentType, documentClass, receiptType);
+    source.issues = true;
+    source.place = place.index;
+    source.key = keyOf(place, company, location, documentType, documentClass, receiptType);
+    // The receipt type is marked in use once; marking it again would lock its row,
+    // which every workstation issuing that type shares, for nothing.
+    source.markTypeInUse = fact("rt_estado") != QLatin1String("I");
+    return source;
+}
 
-    const Row row = takeSequenceRow(db, place, key);
+QString TakeNcf(SessionContext ctx, const NcfSequenceSource& source, Notices& notices)
+{
+    if (!source.issues)
+        return QString();
+    Database& db = ctx.db;
+    Transaction tx(db);
+    const SequencePlace& place = placeAt(source.place);
+    const Row row = takeSequenceRow(db, place, source.key);
 
     // The number just stored; a refusal from here on is undone by the rollback.
     const QString padded = row.value("ncf_secuencia").toString();
@@ -226,17 +250,21 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
         if (expiry.isValid() && today > expiry)
             throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
     }
-
-    // The receipt type is marked in use once; marking it again would lock its row,
-    // which every workstation issuing that type shares, for nothing.
-    if (fact("rt_estado") != QLatin1String("I"))
+    if (source.markTypeInUse)
         db.execute(QStringLiteral("UPDATE comprobantes_fiscales SET ncf_estado = ? WHERE cia_codigo = ? AND "
                                   "ncf_codigo = ?"),
-                   {QStringLiteral("I"), company, receiptType});
+                   {QStringLiteral("I"), ctx.session.CurrentCompany, source.receiptType});
     if (nearEnd)
         notices.add(kNearEnd);
     tx.commit();
-    return receiptType + padded;
+    return source.receiptType + padded;
+}
+
+QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& location, const QString& documentType,
+                      const QString& receiptType, const QString& moduleCode, const QString& referenceType)
+{
+    return TakeNcf(ctx, ReadNcfSequenceSource(ctx, location, documentType, receiptType, moduleCode, referenceType),
+                   notices);
 }
 
 ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
@@ -255,7 +283,7 @@ ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, co
 }
 
 bool NcfUsedInRncLocations(SessionContext ctx, const QString& company, const QString& value, const QString& table,
-                           const QString& column)
+                           const QString& column, const std::optional<QString>& locationRnc)
 {
     static const QList<QPair<QString, QString>> allowed = {
         {"facturas", "fac_ncf"}, {"devoluciones_ventas", "dev_ncf"}, {"desembolsos_caja", "dec_ncf"}};
@@ -264,11 +292,12 @@ bool NcfUsedInRncLocations(SessionContext ctx, const QString& company, const QSt
     const QString t = table.toLower();
     const QString c = column.toLower();
 
-    const QString rnc = ctx.db
-                            .scalar(QStringLiteral("SELECT loc_rnc FROM localidades WHERE cia_codigo = ? AND "
-                                                   "loc_codigo = ?"),
-                                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation})
-                            .toString();
+    const QString rnc = locationRnc ? *locationRnc
+                                    : ctx.db
+                                          .scalar(QStringLiteral("SELECT loc_rnc FROM localidades WHERE cia_codigo = ? "
+                                                                 "AND loc_codigo = ?"),
+                                                  {ctx.session.CurrentCompany, ctx.session.CurrentLocation})
+                                          .toString();
     // Print types are compared as SQL Server compares them: without regard to case or
     // trailing blanks.
     const QString sql = QStringLiteral("SELECT t.cia_codigo, t.%2 FROM %1 t WHERE t.cia_codigo = ? AND t.%2 = ? "

@@ -15,22 +15,44 @@ class Notices;
 // zeros to 10 digits (E34 and 57 give E340000000057).
 QString FiscalReceiptNumber(const QString& receiptType, qint64 sequence);
 
-// Takes the next number of the sequence that the company, location and document-type
-// settings select (per company or per location, per document class or per document
-// type) and returns the complete fiscal receipt number; empty when the location or
-// the document type issues none. The sequence row and the receipt type become 'I'.
-// One statement locks the sequence row, increments it and reads it back, inside the
-// caller's transaction (or one of its own), so no number is issued twice; a
-// rolled-back save gives its number back. Everything else is read before the row is
-// locked, so other workstations wait as briefly as possible.
+// The sequence a fiscal receipt number is taken from, chosen by the company,
+// location, document type and receipt type settings.
+struct NcfSequenceSource {
+    bool issues = false;      // false: the location or the document type issues none
+    QString receiptType;
+    int place = 0;            // which of the four places keeps the sequence
+    QVariantList key;         // the key of its row there
+    bool markTypeInUse = false;  // the receipt type is not marked 'I' yet
+};
+
+// Reads the settings that choose the sequence (per company or per location, per
+// document class or per document type), in one statement. A save reads them before
+// its transaction begins, as it reads its other settings: the sequence row is then
+// locked only for the statement that takes the number, and other workstations wait
+// as briefly as possible. Refusals (thrown as Refusal): "Comprobante Fiscal no
+// encontrado." for an unknown receipt or reference type, "Error buscando
+// Compañía/Localidad." when the location or the document type is missing.
+NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& location, const QString& documentType,
+                                        const QString& receiptType, const QString& moduleCode,
+                                        const QString& referenceType);
+
+// Takes the next number of the source's sequence and returns the complete fiscal
+// receipt number; empty when the source issues none. The sequence row and the
+// receipt type become 'I'. One statement locks the sequence row, increments it and
+// reads it back, inside the caller's transaction (or one of its own), so no number is
+// issued twice; a rolled-back save gives its number back. No setting is read here.
 //
 // Nothing is shown while the row is locked. Refusals are thrown as Refusal (the
-// caller rolls back, then shows the text): "Comprobante Fiscal no encontrado." for an
-// unknown receipt or reference type, "Error buscando Compañía/Localidad.", the
-// sequence place's own text when its row is missing, and "STOP!!! Secuencia de NCF
-// AGOTADA." once a sequence with an end (ncf_secuencia_final) is used up or its expiry
-// date (ncf_fecha_vence) has passed. When 10 or fewer numbers remain, "Advertencia de
-// NCF!!! ..." is added to `notices`, for the caller to show after the commit.
+// caller rolls back, then shows the text): the sequence place's own text when its row
+// is missing, and "STOP!!! Secuencia de NCF AGOTADA." once a sequence with an end
+// (ncf_secuencia_final) is used up or its expiry date (ncf_fecha_vence) has passed.
+// When 10 or fewer numbers remain, "Advertencia de NCF!!! ..." is added to `notices`,
+// for the caller to show after the commit.
+QString TakeNcf(SessionContext ctx, const NcfSequenceSource& source, Notices& notices);
+
+// ReadNcfSequenceSource followed by TakeNcf, for a caller that has no earlier moment
+// to read the settings at (inside an open transaction they are read while it holds
+// its locks).
 QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& location, const QString& documentType,
                       const QString& receiptType, const QString& moduleCode, const QString& referenceType);
 
@@ -58,9 +80,11 @@ ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, co
 // True when the fiscal receipt number already stands on a document of any FISCAL or
 // NOFISCAL location of the company that shares the current location's RNC. The
 // table and column are one of the pairs (facturas, fac_ncf), (devoluciones_ventas,
-// dev_ncf), (desembolsos_caja, dec_ncf); any other throws UserError.
+// dev_ncf), (desembolsos_caja, dec_ncf); any other throws UserError. The current
+// location's RNC is read from localidades unless `locationRnc` gives it as stored (a
+// save reads it before its transaction begins).
 bool NcfUsedInRncLocations(SessionContext ctx, const QString& company, const QString& value, const QString& table,
-                           const QString& column);
+                           const QString& column, const std::optional<QString>& locationRnc = std::nullopt);
 
 // The receipt type of the current company with its company's cia_ncf_cialoc; the text
 // is ncf_descripcion when wanted, else the code. An empty code reads nothing and

@@ -144,6 +144,63 @@ TEST_P(InvoicePosting, LineUnitsBecomeTheArticlesUnit)
     EXPECT_EQ(onHand("0001"), 64);
 }
 
+// The billing parameter's stock control, overridden by the session's division, holds
+// for every line of the invoice: 150 of an article with 100 on hand.
+TEST_P(InvoicePosting, StockControlOfParameterAndDivisionHoldsForEveryLine)
+{
+    const QString shortOf = "La cantidad es mayor que la existencia para el artículo: '0002'";
+    struct Case {
+        const char* name;
+        const char* parameter;
+        const char* division;
+        bool refused;
+    } cases[] = {
+        {"parameter on", "S", "", true},
+        {"parameter off", "N", "", false},
+        {"division turns it on", "N", "S", true},
+        {"division turns it off", "S", "N", false},
+    };
+    qint64 number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        db().execute("UPDATE parametros_fac SET par_controlar_existencia_pos = ?", {c.parameter});
+        db().execute("UPDATE divisiones SET controlar_existencia_pos = ? WHERE div_codigo = '01'", {c.division});
+        db().execute("UPDATE articulos_almacen SET ara_existencia = 100");
+        invoice("FC", number, "1", "00", "100.00");
+        line("FC", number, 1, "0001", 1);
+        line("FC", number, 2, "0002", 150);
+        if (c.refused) {
+            EXPECT_EQ(refusal("FC", number), shortOf);
+            EXPECT_EQ(onHand("0001"), 100);
+            EXPECT_EQ(invoiceState("FC", number), "P");
+        } else {
+            post("FC", number);
+            EXPECT_EQ(onHand("0001"), 99);
+            EXPECT_EQ(onHand("0002"), -50);
+        }
+    }
+}
+
+// The settings are read once per invoice: each further line costs only the
+// statements of its own rows (its article, its stock row, its inventory line: an
+// update and, for a new line, the insert).
+TEST_P(InvoicePosting, FurtherLinesReadNoSettingsAgain)
+{
+    const auto statementsOfPosting = [this](qint64 number, int lines) {
+        invoice("FC", number, "1", "00", "100.00");
+        for (int item = 1; item <= lines; ++item)
+            line("FC", number, item, QString("%1").arg(item, 4, 10, QChar('0')), 1);
+        const quint64 before = db().statementsRun();
+        post("FC", number);
+        return db().statementsRun() - before;
+    };
+    const quint64 oneLine = statementsOfPosting(1, 1);
+    const quint64 fiveLines = statementsOfPosting(2, 5);
+    EXPECT_LE(fiveLines - oneLine, quint64(4 * 4));
+    EXPECT_EQ(onHand("0005"), 99);
+}
+
 TEST_P(InvoicePosting, ServicesAndDeliveryNoteLinesMoveNoStock)
 {
     db().execute("UPDATE articulos SET art_controla_existencia = 'N' WHERE art_codigo = '0005'");

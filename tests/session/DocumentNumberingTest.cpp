@@ -165,7 +165,9 @@ TEST_P(DocumentNumbering, GenericCounters)
 }
 
 // Eight workstations, each on a connection of its own, take document numbers and
-// e-NCFs from the same counters; every tenth save is rolled back on purpose.
+// e-NCFs from the same counters; every tenth save is rolled back on purpose. Half of
+// them read the e-NCF's settings before the save's transaction, as a save does, the
+// others inside it.
 TEST_P(DocumentNumbering, ConcurrentWorkstationsNeverShareANumber)
 {
     insert("tipos_documentos", {"cia_codigo", "tdo_codigo", "tdo_tipo", "tdo_ind_ncf"}, {"01", "FT", "FT", "S"});
@@ -188,10 +190,14 @@ TEST_P(DocumentNumbering, ConcurrentWorkstationsNeverShareANumber)
         ScriptedPrompt p;
         const SessionContext context{connection, s, p};
         for (int i = 0; i < kSaves; ++i) {
+            const bool readFirst = w % 2 == 1;
+            const NcfSequenceSource source =
+                readFirst ? ReadNcfSequenceSource(context, "001", "FT", "E32", "FAC", "") : NcfSequenceSource();
             Transaction save(connection);
             Notices notices;
             const int number = TakeNextDocumentNumber(context, "FT");
-            const QString ncf = AssignNextNcf(context, notices, "001", "FT", "E32", "FAC", "");
+            const QString ncf = readFirst ? TakeNcf(context, source, notices)
+                                          : AssignNextNcf(context, notices, "001", "FT", "E32", "FAC", "");
             if ((i + w) % 10 == 9) {
                 save.rollback();
                 continue;

@@ -115,6 +115,51 @@ TEST_P(FiscalNumbering, SettingsChooseTheSequence)
     }
 }
 
+// A save reads the settings before its transaction begins; inside it, taking the
+// number touches only the sequence row (and, the first time, marks the receipt type
+// in use), so other workstations wait on the row as briefly as possible.
+TEST_P(FiscalNumbering, InsideTheSaveOnlyTheSequenceIsTouched)
+{
+    struct Case {
+        const char* name;
+        const char* ciaLoc;
+        const char* kind;
+        const char* documentType;
+        const char* receiptType;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"company, class", "C", "C", "NC", "E34", "E340000000010", "E340000000011"},
+        {"location, class", "L", "C", "FT", "E32", "E320000000051", "E320000000052"},
+        {"company, document type", "C", "D", "FT", "E32", "E320000000006", "E320000000007"},
+        {"location, document type", "L", "D", "FT", "E32", "E320000000071", "E320000000072"},
+        {"a document type that issues none", "C", "C", "NN", "E32", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction scenario(db());
+        settings(c.ciaLoc, c.kind, "FISCAL");
+        db().execute("UPDATE comprobantes_fiscales SET ncf_estado = 'A'");
+        scenario.commit();
+        const bool issues = *c.first != 0;
+        const char* expected[] = {c.first, c.second};
+        for (int take = 0; take < 2; ++take) {
+            const NcfSequenceSource source =
+                ReadNcfSequenceSource(ctx(), "001", c.documentType, c.receiptType, "FAC", "");
+            EXPECT_EQ(source.issues, issues);
+            Transaction save(db());
+            Notices notices;
+            const quint64 before = db().statementsRun();
+            EXPECT_EQ(TakeNcf(ctx(), source, notices), QString(expected[take]));
+            EXPECT_EQ(db().statementsRun() - before, !issues ? 0u : take == 0 ? 2u : 1u);
+            save.commit();
+        }
+        EXPECT_EQ(text("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = ?", {c.receiptType}),
+                  issues ? "I" : "A");
+    }
+}
+
 TEST_P(FiscalNumbering, LocationsAndTypesWithoutReceipts)
 {
     settings("C", "C", "FISCAL", "N");
@@ -273,6 +318,16 @@ TEST_P(FiscalNumbering, NcfUsedAtLocationsSharingTheRnc)
     };
     for (const auto& [ncf, used] : cases)
         EXPECT_EQ(NcfUsedInRncLocations(ctx(), "01", ncf, "facturas", "fac_ncf"), used) << ncf;
+    // A save gives the location's RNC as it read it before its transaction.
+    const std::tuple<const char*, const char*, bool> given[] = {
+        {"999999999", "E320000000004", true},
+        {"999999999", "E320000000001", false},
+        {"101000001", "E320000000002", true},
+        {"", "E320000000001", false},
+    };
+    for (const auto& [rnc, ncf, used] : given)
+        EXPECT_EQ(NcfUsedInRncLocations(ctx(), "01", ncf, "facturas", "fac_ncf", QString(rnc)), used)
+            << rnc << " " << ncf;
     EXPECT_THROW(NcfUsedInRncLocations(ctx(), "01", "x", "facturas; DROP TABLE facturas", "fac_ncf"), UserError);
     EXPECT_THROW(NcfUsedInRncLocations(ctx(), "01", "x", "usuarios", "usr_password"), UserError);
 }
