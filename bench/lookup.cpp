@@ -1,21 +1,28 @@
-// Time of the field lookup of articles by part of their description over a
-// catalogue of 200,000 articles on SQLite (a file in a temporary folder): the
-// generic lookup (the first rows in description order, as the lookup window shows
-// them) and, for comparison, the article search window's query (every matching
-// article with its price including tax and its total stock, no row limit).
+// Time of the article searches over a catalogue of articles on SQLite (a file in a
+// temporary folder, or the one --database names), each beside the same statements
+// run through SQLite's own C interface, as the sqlite3 shell runs them:
+//
+//   - the article search window ("Consulta de Productos") opening with no text: its
+//     first page, prices with tax and stock of the rows shown;
+//   - the same window with a typed term (first page);
+//   - scrolling that window down to row 1,000 (the pages read one after another);
+//   - the generic field lookup of articles by description, once per key as a term is
+//     typed (the window itself waits for a pause in the typing before it asks).
 //
 //   lookup [--articles N] [--runs N] [--database FILE]
 //
-// --database keeps the catalogue in that file and takes it from there on later runs.
-//
-// Each term is looked up --runs times; the median is printed next to the 100 ms
-// the lookup has to answer within.
+// --database keeps the catalogue in that file and takes it from there on later runs
+// (brought up to the current schema's indexes first). Each measure is the median of
+// --runs runs; the ratio is the program's time over SQLite's own. The process's peak
+// memory (ru_maxrss) is printed at the end.
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "schema/BaseSchema.h"
+#include "schema/SchemaUpgrade.h"
 #include "session/FieldLookup.h"
+#include "session/SearchPageModel.h"
 #include "session/SearchWindowsQueries.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"
@@ -28,6 +35,8 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace quorbit;
@@ -35,6 +44,7 @@ using namespace quorbit;
 namespace {
 
 constexpr double kTargetMs = 100.0;
+constexpr int kScrollRows = 1000;
 
 // Descriptions as a hardware and building-supplies store writes them: product,
 // kind, size and brand, with the supplier's model number.
@@ -71,7 +81,7 @@ void prepare(Database& db, int articles)
     QList<Row> stock;
     Transaction tx(db);
     for (int i = 0; i < articles; ++i) {
-        const QString code = QStringLiteral("ART%1").arg(i, 6, 10, QLatin1Char('0'));
+        const QString code = QStringLiteral("ART%1").arg(i, 7, 10, QLatin1Char('0'));
         rows.append(Row{{"cia_codigo", "01"},
                         {"tpi_codigo", "01"},
                         {"art_codigo", code},
@@ -98,24 +108,87 @@ void prepare(Database& db, int articles)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
-struct Timing {
-    double medianMs = 0;
-    qsizetype rows = 0;
-};
-
-Timing measure(int runs, const std::function<qsizetype()>& lookup)
+double median(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
-    Timing timing;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
         clock.start();
-        timing.rows = lookup();
+        work();
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
-    timing.medianMs = times[times.size() / 2];
-    return timing;
+    return times[times.size() / 2];
+}
+
+// The same statements through SQLite's C interface: prepared, bound, every column
+// of every row read as text, finalized.
+class RawSqlite {
+public:
+    explicit RawSqlite(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw UserError(QStringLiteral("sqlite3_open_v2: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    ~RawSqlite() { sqlite3_close(m_db); }
+    RawSqlite(const RawSqlite&) = delete;
+    RawSqlite& operator=(const RawSqlite&) = delete;
+
+    qsizetype run(const BoundStatement& statement)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = statement.sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw UserError(QStringLiteral("sqlite3_prepare_v2: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        int at = 1;
+        for (const QVariant& value : statement.params) {
+            switch (value.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong: sqlite3_bind_int64(stmt, at, value.toLongLong()); break;
+            case QMetaType::Double: sqlite3_bind_double(stmt, at, value.toDouble()); break;
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            }
+            ++at;
+        }
+        qsizetype rows = 0;
+        qsizetype bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                sqlite3_column_text(stmt, c);
+                bytes += sqlite3_column_bytes(stmt, c);
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        return bytes >= 0 ? rows : 0;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+struct Line {
+    QString what;
+    double programMs = 0;
+    double sqliteMs = 0;
+    qsizetype rows = 0;
+};
+
+void print(const Line& line)
+{
+    std::printf("  %-44s %8.1f ms %8.1f ms %6.2fx %7lld rows %s\n", qPrintable(line.what), line.programMs,
+                line.sqliteMs, line.sqliteMs > 0 ? line.programMs / line.sqliteMs : 0.0,
+                static_cast<long long>(line.rows), line.programMs < kTargetMs ? "" : "OVER 100 ms");
+}
+
+long peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;  // kilobytes on Linux
 }
 
 }  // namespace
@@ -124,7 +197,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int articles = 200000;
-    int runs = 11;
+    int runs = 5;
     QString file;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -146,12 +219,16 @@ int main(int argc, char** argv)
         db.open(settings);
         QElapsedTimer clock;
         clock.start();
-        if (existing)
+        if (existing) {
+            UpgradeDatabaseSchema(db);
             articles = db.scalar(QStringLiteral("SELECT COUNT(*) FROM articulos")).toInt();
-        else
+        } else {
             prepare(db, articles);
-        std::printf("lookup: %d articles on SQLite (written in %.1f s), median of %d runs\n", articles,
-                    clock.elapsed() / 1000.0, runs);
+        }
+        std::printf("lookup: %d articles on SQLite (%s in %.1f s), median of %d runs; memory before the searches "
+                    "%ld MB\n",
+                    articles, existing ? "upgraded" : "written", clock.elapsed() / 1000.0, runs, peakMemoryMb());
+        RawSqlite raw(settings.database);
 
         Session session;
         session.CurrentCompany = "01";
@@ -159,33 +236,83 @@ int main(int argc, char** argv)
         session.CompanyTaxRate = 18;
         ScriptedPrompt prompt;
         SessionContext ctx{db, session, prompt};
-        const FieldLookupSource source = PrepareFieldLookup(ctx, QStringLiteral("ART_CODIGO_COMPONENTE"));
 
-        // A frequent word, a rarer phrase, one model number, and a text no article holds.
-        const QStringList terms = {"cemento", "tubo pvc gris", "mod 100700", "zzz no existe"};
-        std::printf("\ngeneric lookup by description (first %d rows in description order):\n",
-                    kFieldLookupRowLimit);
-        for (const QString& term : terms) {
-            const Timing t = measure(runs, [&] {
-                return RunFieldLookup(ctx, source, LookupSearchBy::Description, term).size();
-            });
-            const bool under = t.medianMs < kTargetMs;
-            allUnder = allUnder && under;
-            std::printf("  %-16s %6.1f ms  %4lld rows  %s\n", qPrintable('"' + term + '"'), t.medianMs,
-                        static_cast<long long>(t.rows), under ? "under 100 ms" : "OVER 100 ms");
+        std::printf("\n  %-44s %11s %11s %7s\n", "", "program", "sqlite3 C", "ratio");
+        std::printf("article search window (pages of %d rows):\n", SearchPageModel::kDefaultPageSize);
+        auto windowQuery = [&](ArticleSearchBy by, const QString& text) {
+            return [&, by, text](int offset, int rows) {
+                return ArticleSearchQuery(db.dialect(), session, by, text, {offset, rows});
+            };
+        };
+        const struct {
+            const char* what;
+            ArticleSearchBy by;
+            QString text;
+        } opens[] = {
+            {"no text, first page", ArticleSearchBy::Description, ""},
+            {"by code, no text, first page", ArticleSearchBy::Code, ""},
+            {"typed \"cemento\", first page", ArticleSearchBy::Description, "CEMENTO"},
+            {"typed \"tubo pvc gris\", first page", ArticleSearchBy::Description, "TUBO PVC GRIS"},
+            {"typed \"mod 100700\", first page", ArticleSearchBy::Description, "MOD 100700"},
+            {"bar code 746000012345", ArticleSearchBy::BarCode, "746000012345"},
+        };
+        for (const auto& open : opens) {
+            SearchPageModel model;
+            Line line;
+            line.what = QString::fromUtf8(open.what);
+            line.programMs = median(runs, [&] { model.start(db, windowQuery(open.by, open.text)); });
+            line.rows = model.rowCount();
+            const BoundStatement first = windowQuery(open.by, open.text)(0, model.pageSize());
+            line.sqliteMs = median(runs, [&] { raw.run(first); });
+            allUnder = allUnder && line.programMs < kTargetMs;
+            print(line);
         }
-        std::printf("\narticle search window query (every match, price with tax and stock):\n");
-        for (const QString& term : terms) {
-            const Timing t = measure(runs, [&] {
-                return SearchArticles(ctx, ArticleSearchBy::Description, term).rows.size();
+        {
+            Line line;
+            line.what = QStringLiteral("no text, scrolled to row %1").arg(kScrollRows);
+            const auto query = windowQuery(ArticleSearchBy::Description, QString());
+            line.programMs = median(runs, [&] {
+                SearchPageModel model;
+                model.start(db, query);
+                while (model.rowCount() < kScrollRows && model.canFetchMore())
+                    model.fetchMore();
+                line.rows = model.rowCount();
             });
-            std::printf("  %-16s %6.1f ms  %6lld rows\n", qPrintable('"' + term + '"'), t.medianMs,
-                        static_cast<long long>(t.rows));
+            line.sqliteMs = median(runs, [&] {
+                for (int offset = 0; offset < kScrollRows; offset += SearchPageModel::kDefaultPageSize)
+                    raw.run(query(offset, SearchPageModel::kDefaultPageSize));
+            });
+            print(line);
+        }
+
+        const FieldLookupSource source = PrepareFieldLookup(ctx, QStringLiteral("ART_CODIGO_COMPONENTE"));
+        std::printf("\nfield lookup by description, per key (first %d rows; slowest key / all keys):\n",
+                    kFieldLookupRowLimit);
+        for (const QString& term : {QStringLiteral("CEMENTO"), QStringLiteral("MOD 100700"), QStringLiteral("ZZZ")}) {
+            double slowest = 0, slowestRaw = 0, total = 0, totalRaw = 0;
+            qsizetype rows = 0;
+            for (int length = 1; length <= term.size(); ++length) {
+                const QString typed = term.left(length);
+                const double ms = median(runs, [&] {
+                    rows = RunFieldLookup(ctx, source, LookupSearchBy::Description, typed).size();
+                });
+                const BoundStatement statement =
+                    FieldLookupQuery(db.dialect(), session, source, LookupSearchBy::Description, typed);
+                const double rawMs = median(runs, [&] { raw.run(statement); });
+                slowest = std::max(slowest, ms);
+                slowestRaw = std::max(slowestRaw, rawMs);
+                total += ms;
+                totalRaw += rawMs;
+            }
+            allUnder = allUnder && slowest < kTargetMs;
+            print({QStringLiteral("typing \"%1\", slowest key").arg(term), slowest, slowestRaw, rows});
+            print({QStringLiteral("typing \"%1\", all %2 keys").arg(term).arg(term.size()), total, totalRaw, rows});
         }
     } catch (const UserError& e) {
         std::fprintf(stderr, "lookup: %s\n", qPrintable(e.text()));
         return 1;
     }
-    std::printf("\ngeneric lookup %s\n", allUnder ? "under 100 ms for every term" : "OVER 100 ms for some term");
+    std::printf("\npeak memory: %ld MB\n", peakMemoryMb());
+    std::printf("%s\n", allUnder ? "every search and key under 100 ms" : "OVER 100 ms for some search or key");
     return allUnder ? 0 : 2;
 }

@@ -104,9 +104,11 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
 INDEXES = {
     'articulo_serie': [['cia_codigo', 'tpi_codigo', 'art_codigo'], ['ser_codigo']],
     'articulos_almacen': [['cia_codigo', 'art_codigo']],
+    # The search windows list articles by code, description or reference, customers
+    # by name or surname, a page at a time in that order.
     'articulos': [['cia_codigo', 'art_codigo_barra'], ['cia_codigo', 'art_referencia'],
-                  ['cia_codigo', 'art_descripcion']],
-    'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres']],
+                  ['cia_codigo', 'art_descripcion'], ['cia_codigo', 'art_codigo']],
+    'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres'], ['cia_codigo', 'clt_apellidos']],
     'facturas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'fac_fecha'],
                  ['fac_ncf'], ['facturaid']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],

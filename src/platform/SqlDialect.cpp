@@ -48,6 +48,8 @@ public:
     {
         return QStringLiteral("SELECT %1 LIMIT %2").arg(body).arg(rows);
     }
+    QString selectPage(const QString& body) const override { return "SELECT " + body + " LIMIT ? OFFSET ?"; }
+    QVariantList pageParameters(int offset, int rows) const override { return {rows, offset}; }
     QString concat(const QStringList& parts) const override { return "(" + parts.join(" || ") + ")"; }
 };
 
@@ -66,6 +68,10 @@ public:
     QString tablesQuery() const override
     {
         return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')");
+    }
+    QString indexQuery() const override
+    {
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(name) = ?");
     }
     QString identityColumn() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
     QString isDigits(const QString& expr) const override
@@ -101,6 +107,11 @@ public:
         return QStringLiteral("SELECT table_name FROM information_schema.tables "
                               "WHERE table_schema = current_schema()");
     }
+    QString indexQuery() const override
+    {
+        return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                              "AND lower(indexname) = ?");
+    }
     QString identityColumn() const override { return QStringLiteral("SERIAL PRIMARY KEY"); }
     QString isDigits(const QString& expr) const override
     {
@@ -120,6 +131,11 @@ public:
     {
         return QStringLiteral("SELECT TOP %2 %1").arg(body).arg(rows);
     }
+    QString selectPage(const QString& body) const override
+    {
+        return "SELECT " + body + " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY";
+    }
+    QVariantList pageParameters(int offset, int rows) const override { return {offset, rows}; }
     QString concat(const QStringList& parts) const override { return "(" + parts.join(" + ") + ")"; }
     QString serverDateTimeExpression() const override
     {
@@ -132,6 +148,10 @@ public:
     QString tablesQuery() const override
     {
         return QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
+    }
+    QString indexQuery() const override
+    {
+        return QStringLiteral("SELECT name FROM sys.indexes WHERE lower(name) = ?");
     }
     QString identityColumn() const override { return QStringLiteral("INT IDENTITY(1,1) PRIMARY KEY"); }
     QString updateReturning(const QString& table, const QString& assignments, const QString& condition,

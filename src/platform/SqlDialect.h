@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 
 namespace quorbit {
@@ -23,6 +24,16 @@ public:
     virtual Engine engine() const = 0;
     // "SELECT <n rows of> body": body is everything after SELECT.
     virtual QString selectFirst(const QString& body, int rows) const = 0;
+    // "SELECT body" limited to one page of its rows: body ends with the ORDER BY that
+    // makes the pages follow each other. The page is bound after the body's own
+    // values, as pageParameters() gives them.
+    virtual QString selectPage(const QString& body) const = 0;
+    // The values selectPage() binds: the page of at most `rows` rows from row
+    // `offset` (counted from 0) on.
+    virtual QVariantList pageParameters(int offset, int rows) const = 0;
+    // Statement listing the index of that name (one bound parameter: the name in
+    // lower case); no row when the database has none.
+    virtual QString indexQuery() const = 0;
     // Text concatenation of SQL expressions.
     virtual QString concat(const QStringList& parts) const = 0;
     // Expression of the server's local date and time as text "yyyy-MM-dd hh:mm:ss".

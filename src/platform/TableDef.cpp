@@ -53,14 +53,22 @@ QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& tab
 
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table.name, lines.join(",\n  "));
-    int n = 0;
-    for (const IndexDef& index : table.indexes) {
-        statements << QStringLiteral("CREATE %1INDEX ix_%2_%3 ON %2 (%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), table.name)
-                          .arg(++n)
-                          .arg(index.columns.join(", "));
-    }
+    for (size_t i = 0; i < table.indexes.size(); ++i)
+        statements << CreateIndexStatement(table, i);
     return statements;
+}
+
+QString IndexName(const TableDef& table, size_t position)
+{
+    return QStringLiteral("ix_%1_%2").arg(table.name).arg(position + 1);
+}
+
+QString CreateIndexStatement(const TableDef& table, size_t position)
+{
+    const IndexDef& index = table.indexes.at(position);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), IndexName(table, position), table.name,
+             index.columns.join(", "));
 }
 
 void CreateMissingTables(Database& db, const std::vector<TableDef>& tables, const std::vector<ViewDef>& views)

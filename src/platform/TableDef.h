@@ -55,6 +55,12 @@ private:
     QHash<QString, const TableDef*> m_tables;
 };
 
+// The name of the table's index at that position of its list (from 0): "ix_<table>_<n>",
+// n counted from 1.
+QString IndexName(const TableDef& table, size_t position);
+// CREATE INDEX statement of the table's index at that position of its list.
+QString CreateIndexStatement(const TableDef& table, size_t position);
+
 // CREATE TABLE and CREATE INDEX statements of one table for one engine.
 QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& table);
 

@@ -228,6 +228,15 @@ const std::vector<UpgradeColumn>& UpgradeColumns()
     return columns;
 }
 
+const std::vector<UpgradeIndex>& UpgradeIndexes()
+{
+    static const std::vector<UpgradeIndex> indexes{
+        {QStringLiteral("articulos"), {QStringLiteral("cia_codigo"), QStringLiteral("art_codigo")}},
+        {QStringLiteral("clientes"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_apellidos")}},
+    };
+    return indexes;
+}
+
 bool EnsureTable(Database& db, const QString& table)
 {
     if (!UpgradeTables().contains(table))
@@ -268,12 +277,30 @@ bool EnsureColumn(Database& db, const UpgradeColumn& column)
     return true;
 }
 
+bool EnsureIndex(Database& db, const UpgradeIndex& index)
+{
+    const TableDef& table = BaseTable(index.table);
+    size_t position = 0;
+    while (position < table.indexes.size() && table.indexes[position].columns != index.columns)
+        ++position;
+    if (position == table.indexes.size())
+        throw std::logic_error(QStringLiteral("The base schema has no index %1 (%2)")
+                                   .arg(index.table, index.columns.join(QStringLiteral(", ")))
+                                   .toStdString());
+    if (db.row(db.dialect().indexQuery(), {IndexName(table, position).toLower()}))
+        return false;
+    db.exec(CreateIndexStatement(table, position));
+    return true;
+}
+
 void UpgradeDatabaseSchema(Database& db)
 {
     for (const QString& table : UpgradeTables())
         EnsureTable(db, table);
     for (const UpgradeColumn& column : UpgradeColumns())
         EnsureColumn(db, column);
+    for (const UpgradeIndex& index : UpgradeIndexes())
+        EnsureIndex(db, index);
 }
 
 }  // namespace quorbit

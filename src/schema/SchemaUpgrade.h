@@ -28,10 +28,20 @@ struct UpgradeColumn {
     StartingValue start;
 };
 
+// One index of the base schema (its table and columns, as the base schema lists
+// them) that the upgrade creates on an older database, under the base schema's name.
+struct UpgradeIndex {
+    QString table;
+    QStringList columns;
+};
+
 // The tables the upgrade creates when missing, in the order it creates them.
 const QStringList& UpgradeTables();
 // The columns it adds when missing, in the order it adds them.
 const std::vector<UpgradeColumn>& UpgradeColumns();
+
+// The indexes it creates when missing, in the order it creates them.
+const std::vector<UpgradeIndex>& UpgradeIndexes();
 
 // Creates the table (one of UpgradeTables(), as the base schema defines it) when the
 // database's catalogue lists no column of it. True when it was created.
@@ -43,9 +53,14 @@ bool EnsureTable(Database& db, const QString& table);
 // code alone. Any failure propagates with the database's text. True when added.
 bool EnsureColumn(Database& db, const UpgradeColumn& column);
 
+// Creates the index when the catalogue lists none of its name. True when created.
+bool EnsureIndex(Database& db, const UpgradeIndex& index);
+
 // Brings a database made by an older version up to the tables and columns this one
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
-// each of UpgradeColumns(). Safe to run any number of times; on a database that has
+// each of UpgradeColumns(), then EnsureIndex for each of UpgradeIndexes() (those of
+// the searches that list a large table a page at a time in the order of one of its
+// columns). Safe to run any number of times; on a database that has
 // everything it only reads the catalogue. The first failure stops it with a
 // DatabaseError; what was done before stays, and the next run goes on from there.
 void UpgradeDatabaseSchema(Database& db);

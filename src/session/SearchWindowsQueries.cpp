@@ -38,43 +38,73 @@ QString searchedCustomerColumn(CustomerSearchBy by)
 
 }  // namespace
 
-BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& s, ArticleSearchBy by, const QString& text)
+BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& s, ArticleSearchBy by, const QString& text,
+                                  SearchPage page)
 {
     BoundStatement st;
-    st.sql = QStringLiteral(
-        "SELECT art.*, (art.art_precio + (art.art_precio * ?)) art_precio_itbis, "
-        "(SELECT SUM(ara.ara_existencia) FROM articulos_almacen ara "
-        "WHERE ara.cia_codigo = art.cia_codigo AND ara.art_codigo = art.art_codigo) ara_existencia "
-        "FROM articulos art WHERE art.cia_codigo = ?");
-    st.params << s.CompanyTaxRate / 100.0 << s.CurrentCompany;
+    QString where = QStringLiteral("art.cia_codigo = ?");
+    QVariantList whereParams{s.CurrentCompany};
     if (!s.CurrentInventoryType.trimmed().isEmpty()) {
-        st.sql += QStringLiteral(" AND art.tpi_codigo = ?");
-        st.params << s.CurrentInventoryType;
+        where += QStringLiteral(" AND art.tpi_codigo = ?");
+        whereParams << s.CurrentInventoryType;
     }
     QString order;
     switch (by) {
-    case ArticleSearchBy::Code: order = QStringLiteral("art.art_codigo"); break;
-    case ArticleSearchBy::Description: order = QStringLiteral("art.art_descripcion"); break;
+    case ArticleSearchBy::Code: order = QStringLiteral("art_codigo"); break;
+    case ArticleSearchBy::Description: order = QStringLiteral("art_descripcion"); break;
     case ArticleSearchBy::Reference:
-    case ArticleSearchBy::BarCode: order = QStringLiteral("art.art_referencia"); break;
+    case ArticleSearchBy::BarCode: order = QStringLiteral("art_referencia"); break;
     }
+    // The code breaks ties, so that equal descriptions come in the same order on
+    // every engine and pages neither repeat nor skip a row.
+    QStringList orderColumns{order};
+    if (by != ArticleSearchBy::Code)
+        orderColumns << QStringLiteral("art_codigo");
     if (!text.trimmed().isEmpty()) {
-        if (by == ArticleSearchBy::BarCode) {
-            st.sql += QStringLiteral(" AND UPPER(art.art_codigo_barra) = ?");
-            st.params << text.toUpper();
+        if (by == ArticleSearchBy::BarCode && text.toUpper() == text.toLower()) {
+            // A bar code without letters (as a scanner reads it) is the same in any
+            // case: compared as it stands, the index of bar codes finds it. Every row
+            // found holds that very bar code, so ordering by it first changes nothing
+            // and keeps the engine from walking the whole table in reference order.
+            where += QStringLiteral(" AND art.art_codigo_barra = ?");
+            orderColumns.prepend(QStringLiteral("art_codigo_barra"));
+        } else if (by == ArticleSearchBy::BarCode) {
+            where += QStringLiteral(" AND UPPER(art.art_codigo_barra) = ?");
         } else {
-            st.sql += " AND " + dialect.upperForLike(order) + LikeParameter();
-            st.params << LikeContains(text.toUpper());
+            where += " AND " + dialect.upperForLike("art." + order) + LikeParameter();
         }
+        whereParams << (by == ArticleSearchBy::BarCode ? text.toUpper() : LikeContains(text.toUpper()));
     }
-    // The code breaks ties, so that equal descriptions come in the same order on every engine.
-    st.sql += " ORDER BY " + order + (by == ArticleSearchBy::Code ? QString() : QStringLiteral(", art.art_codigo"));
+    auto orderBy = [&orderColumns](const QString& alias) {
+        QStringList terms;
+        for (const QString& column : orderColumns)
+            terms << alias + column;
+        return " ORDER BY " + terms.join(QStringLiteral(", "));
+    };
+    const QString priceWithTax = QStringLiteral("(art.art_precio + (art.art_precio * ?)) art_precio_itbis");
+    auto stockOf = [](const QString& alias) {
+        return QStringLiteral("(SELECT SUM(ara.ara_existencia) FROM articulos_almacen ara "
+                              "WHERE ara.cia_codigo = %1.cia_codigo AND ara.art_codigo = %1.art_codigo) ara_existencia")
+            .arg(alias);
+    };
+    if (page.rows <= 0) {
+        st.sql = "SELECT art.*, " + priceWithTax + ", " + stockOf(QStringLiteral("art")) + " FROM articulos art WHERE "
+                 + where + orderBy(QStringLiteral("art."));
+        st.params << s.CompanyTaxRate / 100.0 << whereParams;
+        return st;
+    }
+    // The page is chosen first; the stock is summed for its rows only.
+    st.sql = "SELECT shown.*, " + stockOf(QStringLiteral("shown")) + " FROM ("
+             + dialect.selectPage("art.*, " + priceWithTax + " FROM articulos art WHERE " + where
+                                  + orderBy(QStringLiteral("art.")))
+             + ") shown" + orderBy(QStringLiteral("shown."));
+    st.params << s.CompanyTaxRate / 100.0 << whereParams << dialect.pageParameters(page.offset, page.rows);
     return st;
 }
 
-SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text)
+SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text, SearchPage page)
 {
-    return readAll(ctx.db, ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text));
+    return readAll(ctx.db, ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text, page));
 }
 
 SearchResult ArticleStockByWarehouse(SessionContext ctx, const QString& article)
@@ -97,7 +127,8 @@ QString CustomerSearchNeedsCriterion()
     return QStringLiteral("STOP!!! Debe especificar un criterio de busqueda!!!");
 }
 
-BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& s, const CustomerSearch& search)
+BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& s, const CustomerSearch& search,
+                                   SearchPage page)
 {
     if (search.text.trimmed().isEmpty())
         throw UserError(CustomerSearchNeedsCriterion());
@@ -123,16 +154,22 @@ BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& s, 
                                 "WHERE l.cia_codigo = clientes.cia_codigo AND l.div_codigo = ?)");
         st.params << search.division;
     }
-    st.sql = QStringLiteral("SELECT clt_codigo, clt_nombres, clt_apellidos, clt_cedula, clt_telefono, "
-                            "clt_contacto, clt_propietario, clt_direccion FROM clientes WHERE ")
-             + where.join(QStringLiteral(" AND ")) + " ORDER BY " + searchedCustomerColumn(search.by)
-             + (search.by == CustomerSearchBy::Code ? QString() : QStringLiteral(", clt_codigo"));
+    const QString body = QStringLiteral("clt_codigo, clt_nombres, clt_apellidos, clt_cedula, clt_telefono, "
+                                        "clt_contacto, clt_propietario, clt_direccion FROM clientes WHERE ")
+                         + where.join(QStringLiteral(" AND ")) + " ORDER BY " + searchedCustomerColumn(search.by)
+                         + (search.by == CustomerSearchBy::Code ? QString() : QStringLiteral(", clt_codigo"));
+    if (page.rows <= 0) {
+        st.sql = "SELECT " + body;
+    } else {
+        st.sql = dialect.selectPage(body);
+        st.params << dialect.pageParameters(page.offset, page.rows);
+    }
     return st;
 }
 
-SearchResult SearchCustomers(SessionContext ctx, const CustomerSearch& search)
+SearchResult SearchCustomers(SessionContext ctx, const CustomerSearch& search, SearchPage page)
 {
-    return readAll(ctx.db, CustomerSearchQuery(ctx.db.dialect(), ctx.session, search));
+    return readAll(ctx.db, CustomerSearchQuery(ctx.db.dialect(), ctx.session, search, page));
 }
 
 QList<Row> CompanyDivisions(SessionContext ctx)

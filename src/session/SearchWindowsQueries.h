@@ -15,6 +15,13 @@ struct SearchResult {
     QList<Row> rows;
 };
 
+// One page of a search's rows: at most `rows` rows from row `offset` (counted from
+// 0) on. No rows: every row.
+struct SearchPage {
+    int offset = 0;
+    int rows = 0;
+};
+
 enum class ArticleSearchBy { Code, Description, Reference, BarCode };
 
 // Articles of the current company (and of the current inventory type when one is
@@ -22,9 +29,11 @@ enum class ArticleSearchBy { Code, Description, Reference, BarCode };
 // (art_precio_itbis) and the stock over all warehouses (ara_existencia). A code,
 // description or reference search matches the text anywhere without regard to case;
 // a bar code search matches the whole bar code; a blank text lists every article.
-// Ordered by the searched column (the bar code search by reference); no row limit.
-BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& session, ArticleSearchBy by, const QString& text);
-SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text);
+// Ordered by the searched column (the bar code search by reference), then by code.
+// With a page, the stock is summed for the rows of that page only.
+BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& session, ArticleSearchBy by,
+                                  const QString& text, SearchPage page = {});
+SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text, SearchPage page = {});
 
 // One row per warehouse that holds the article: code, description, reference,
 // stock, warehouse and its description.
@@ -45,9 +54,10 @@ QString CustomerSearchNeedsCriterion();
 // Customers of CustomerSearchCompany when set ("ALL": every company), else of the
 // current company, whose chosen column holds the text (without regard to case); by
 // guarantor: customers with a guarantor of that name. Ordered by the searched column
-// (by name for guarantors). A blank text is refused with UserError.
-BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& session, const CustomerSearch& search);
-SearchResult SearchCustomers(SessionContext ctx, const CustomerSearch& search);
+// (by name for guarantors), then by code. A blank text is refused with UserError.
+BoundStatement CustomerSearchQuery(const SqlDialect& dialect, const Session& session, const CustomerSearch& search,
+                                   SearchPage page = {});
+SearchResult SearchCustomers(SessionContext ctx, const CustomerSearch& search, SearchPage page = {});
 
 // The company's divisions (div_codigo, descripcion) ordered by description.
 QList<Row> CompanyDivisions(SessionContext ctx);

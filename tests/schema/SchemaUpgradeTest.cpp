@@ -64,7 +64,12 @@ protected:
             };
             if (usesDropped(older.primaryKey))
                 older.primaryKey.clear();
-            std::erase_if(older.indexes, [&](const IndexDef& i) { return usesDropped(i.columns); });
+            std::erase_if(older.indexes, [&](const IndexDef& i) {
+                const bool added = std::any_of(UpgradeIndexes().begin(), UpgradeIndexes().end(), [&](const UpgradeIndex& u) {
+                    return u.table == base.name && u.columns == i.columns;
+                });
+                return added || usesDropped(i.columns);
+            });
             m_older.push_back(older);
         }
         CreateMissingTables(db(), m_older);
@@ -116,7 +121,8 @@ protected:
         const auto before = catalogue();
         const quint64 statements = db().statementsRun();
         UpgradeDatabaseSchema(db());
-        EXPECT_EQ(db().statementsRun() - statements, quint64(UpgradeTables().size() + UpgradeColumns().size()));
+        EXPECT_EQ(db().statementsRun() - statements,
+                  quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeIndexes().size()));
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -297,6 +303,31 @@ TEST_P(SchemaUpgradeTest, ColumnWhoseStartingValueFailsIsAddedByTheNextRun)
     UpgradeDatabaseSchema(db());
     EXPECT_EQ(value("parametros_con", "cat_descuento_recibos").toString(), "4105");
     EXPECT_EQ(value("parametros_con", "cat_descto_ventas_credito").toString(), "4105");
+}
+
+TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
+{
+    createOlderSchema();
+    auto hasIndex = [this](const char* name) {
+        return db().row(db().dialect().indexQuery(), {QString::fromLatin1(name)}).has_value();
+    };
+    const struct {
+        const char* name;
+        UpgradeIndex index;
+    } cases[] = {
+        {"ix_articulos_4", {"articulos", {"cia_codigo", "art_codigo"}}},
+        {"ix_clientes_3", {"clientes", {"cia_codigo", "clt_apellidos"}}},
+    };
+    ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
+    for (const auto& c : cases)
+        EXPECT_FALSE(hasIndex(c.name)) << c.name;
+    EXPECT_TRUE(hasIndex("ix_articulos_3")) << "an index of the older version";
+
+    UpgradeDatabaseSchema(db());
+    for (const auto& c : cases) {
+        EXPECT_TRUE(hasIndex(c.name)) << c.name;
+        EXPECT_FALSE(EnsureIndex(db(), c.index)) << c.name << " is there already";
+    }
 }
 
 // On a database that has everything, the upgrade reads the catalogue once per table

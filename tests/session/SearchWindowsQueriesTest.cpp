@@ -2,6 +2,8 @@
 #include "session/SearchWindowsQueries.h"
 #include "session/SessionRoutinesFixture.h"
 
+#include <functional>
+
 using namespace quorbit;
 
 namespace {
@@ -132,6 +134,81 @@ TEST_P(SearchWindowsQueries, CustomerSearchNeedsACriterion)
         FAIL() << "a blank search was run";
     } catch (const UserError& e) {
         EXPECT_EQ(e.text(), CustomerSearchNeedsCriterion());
+    }
+}
+
+TEST_P(SearchWindowsQueries, PagesFollowEachOtherInTheOrderOfTheWholeList)
+{
+    // Equal descriptions and surnames: the code decides their order, on every page.
+    for (const char* code : {"B9", "B1", "B5"})
+        insert("articulos", {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_precio"},
+               {"01", "T1", code, "CEMENTO GRIS", 100});
+    for (const char* code : {"C8", "C4"})
+        insert("clientes", {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "loc_codigo"},
+               {"01", code, "LUIS", "PEREZ", "001"});
+    const struct {
+        const char* what;
+        std::function<SearchResult(SearchPage)> search;
+    } cases[] = {
+        {"articles by description",
+         [this](SearchPage page) { return SearchArticles(ctx(), ArticleSearchBy::Description, "", page); }},
+        {"articles by part of the description",
+         [this](SearchPage page) { return SearchArticles(ctx(), ArticleSearchBy::Description, "gris", page); }},
+        {"articles by code",
+         [this](SearchPage page) { return SearchArticles(ctx(), ArticleSearchBy::Code, "", page); }},
+        {"articles by reference",
+         [this](SearchPage page) { return SearchArticles(ctx(), ArticleSearchBy::Reference, "", page); }},
+        {"customers by surname",
+         [this](SearchPage page) { return SearchCustomers(ctx(), {CustomerSearchBy::Surname, "E", ""}, page); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SearchResult whole = c.search({});
+        const QString key = whole.columns.contains("art_codigo") ? "art_codigo" : "clt_codigo";
+        ASSERT_GE(whole.rows.size(), 3);
+        QStringList paged;
+        for (int offset = 0; offset <= whole.rows.size(); offset += 2) {
+            const SearchResult page = c.search({offset, 2});
+            EXPECT_EQ(page.columns, whole.columns);
+            EXPECT_LE(page.rows.size(), 2);
+            paged << column(page, key);
+        }
+        EXPECT_EQ(paged, column(whole, key));
+    }
+    EXPECT_EQ(column(SearchArticles(ctx(), ArticleSearchBy::Description, "gris", {}), "art_codigo"),
+              QStringList({"A1", "B1", "B5", "B9"}));
+}
+
+TEST_P(SearchWindowsQueries, APageCarriesThePriceWithTaxAndTheStockOfItsRows)
+{
+    const SearchResult page = SearchArticles(ctx(), ArticleSearchBy::Code, "", {0, 2});
+    ASSERT_EQ(column(page, "art_codigo"), QStringList({"A1", "A2"}));
+    EXPECT_EQ(page.columns.first(), "cia_codigo");
+    EXPECT_EQ(page.columns.last(), "ara_existencia");
+    EXPECT_DOUBLE_EQ(page.rows[0].number("art_precio_itbis"), 118.0);
+    EXPECT_DOUBLE_EQ(page.rows[0].number("ara_existencia"), 15.5);
+    EXPECT_DOUBLE_EQ(page.rows[1].number("ara_existencia"), 3.0);
+    const SearchResult last = SearchArticles(ctx(), ArticleSearchBy::Code, "", {2, 2});
+    EXPECT_EQ(column(last, "art_codigo"), QStringList({"A3"}));
+    EXPECT_TRUE(last.rows[0].valueOf("ara_existencia").isNull()) << "no stock rows: no sum";
+}
+
+TEST_P(SearchWindowsQueries, BarCodesMatchWholeInAnyCase)
+{
+    insert("articulos", {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_codigo_barra"},
+           {"01", "T1", "A7", "TORNILLO", "abc-123"});
+    const struct {
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        {"ABC-123", {"A7"}}, {"abc-123", {"A7"}}, {"Abc-123", {"A7"}}, {"abc-12", {}},
+        {"7460001", {"A1"}}, {"74600021", {"A3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(column(SearchArticles(ctx(), ArticleSearchBy::BarCode, c.typed), "art_codigo"), c.expected);
+        EXPECT_EQ(column(SearchArticles(ctx(), ArticleSearchBy::BarCode, c.typed, {0, 10}), "art_codigo"),
+                  c.expected);
     }
 }
 

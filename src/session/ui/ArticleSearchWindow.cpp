@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "session/SearchPageModel.h"
 #include "session/ui/SearchResultGrid.h"
 
 #include <QButtonGroup>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -54,8 +56,18 @@ TFConsultarArticulos::TFConsultarArticulos(SessionContext ctx, QWidget* parent)
     edtBuscar->setPlaceholderText(QStringLiteral("Escriba la descripción o parte de lo que desea consultar."));
     edtBuscar->setToolTip(edtBuscar->placeholderText());
 
-    grdArticulos = new QTableWidget;
+    // Every column of the query, those a search is about first.
+    m_articles = new SearchPageModel(this);
+    m_articles->setLeadingColumns({QStringLiteral("art_codigo"), QStringLiteral("art_descripcion"),
+                                   QStringLiteral("art_referencia"), QStringLiteral("art_codigo_barra"),
+                                   QStringLiteral("art_precio"), QStringLiteral("art_precio_itbis"),
+                                   QStringLiteral("ara_existencia")});
+    m_articles->setAmountColumns(
+        {QStringLiteral("art_precio_itbis"), QStringLiteral("art_precio"), QStringLiteral("ara_existencia")});
+    m_articles->setPrompt(&m_ctx.prompt);
+    grdArticulos = new QTableView;
     grdArticulos->setObjectName(QStringLiteral("grdArticulos"));
+    grdArticulos->setModel(m_articles);
     MakeResultGrid(*grdArticulos);
     grdArticulos->installEventFilter(this);
     edtBuscar->installEventFilter(this);
@@ -108,7 +120,7 @@ TFConsultarArticulos::TFConsultarArticulos(SessionContext ctx, QWidget* parent)
         if (on)
             choiceChanged();
     });
-    connect(grdArticulos, &QTableWidget::cellDoubleClicked, this, [this] { showStock(); });
+    connect(grdArticulos, &QTableView::doubleClicked, this, [this] { showStock(); });
     connect(btnCerrar, &QPushButton::clicked, pnlExistencia, &QWidget::hide);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -149,18 +161,13 @@ void TFConsultarArticulos::showEvent(QShowEvent* event)
 void TFConsultarArticulos::runQuery()
 {
     RunAction(m_ctx.prompt, [this] {
-        SearchResult result = SearchArticles(m_ctx, searchBy(), edtBuscar->text());
-        // Every column of the query, those a search is about first.
-        const QStringList first = {QStringLiteral("art_codigo"),       QStringLiteral("art_descripcion"),
-                                   QStringLiteral("art_referencia"),   QStringLiteral("art_codigo_barra"),
-                                   QStringLiteral("art_precio"),       QStringLiteral("art_precio_itbis"),
-                                   QStringLiteral("ara_existencia")};
-        for (qsizetype i = first.size() - 1; i >= 0; --i)
-            if (result.columns.removeOne(first.at(i)))
-                result.columns.prepend(first.at(i));
-        ShowSearchResult(*grdArticulos, result,
-                         {QStringLiteral("art_precio_itbis"), QStringLiteral("art_precio"),
-                          QStringLiteral("ara_existencia")});
+        const ArticleSearchBy by = searchBy();
+        const QString text = edtBuscar->text();
+        SessionContext ctx = m_ctx;
+        m_articles->start(m_ctx.db, [ctx, by, text](int offset, int rows) {
+            return ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text, {offset, rows});
+        });
+        SelectFirstRow(*grdArticulos);
     });
 }
 

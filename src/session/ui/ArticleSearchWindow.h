@@ -9,14 +9,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 
 namespace quorbit {
 
+class SearchPageModel;
+
 // The article search: articles of the company and inventory type by part of their
 // code, description or reference, or by whole bar code, with price including tax and
 // stock; a double-click shows the article's stock per warehouse. OK accepts the
-// current row, whose code articleCode() gives.
+// current row, whose code articleCode() gives. The grid shows the first page of
+// the articles found at once and reads more as it is scrolled.
 class TFConsultarArticulos : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +48,8 @@ private:
     QRadioButton* rbCodigoBarra = nullptr;
     QLabel* lblDigite = nullptr;
     QLineEdit* edtBuscar = nullptr;
-    QTableWidget* grdArticulos = nullptr;
+    SearchPageModel* m_articles = nullptr;
+    QTableView* grdArticulos = nullptr;
     QGroupBox* pnlExistencia = nullptr;
     QTableWidget* grdExistencia = nullptr;
     QPushButton* btnCerrar = nullptr;

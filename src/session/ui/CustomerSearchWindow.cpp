@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "session/SearchPageModel.h"
 #include "session/ui/ArticleSearchWindow.h"
 #include "session/ui/SearchResultGrid.h"
 
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -63,8 +64,11 @@ TFConsultarClientes::TFConsultarClientes(SessionContext ctx, QWidget* parent)
     branchRow->addWidget(chkSucursal);
     branchRow->addWidget(cbSucursal, 1);
 
-    grdClientes = new QTableWidget;
+    m_customers = new SearchPageModel(this);
+    m_customers->setPrompt(&m_ctx.prompt);
+    grdClientes = new QTableView;
     grdClientes->setObjectName(QStringLiteral("grdClientes"));
+    grdClientes->setModel(m_customers);
     MakeResultGrid(*grdClientes);
     grdClientes->installEventFilter(this);
 
@@ -138,7 +142,13 @@ void TFConsultarClientes::runQuery()
     search.text = edtBuscar->text();
     if (chkSucursal->isChecked())
         search.division = cbSucursal->currentData().toString();
-    RunAction(m_ctx.prompt, [this, &search] { ShowSearchResult(*grdClientes, SearchCustomers(m_ctx, search)); });
+    RunAction(m_ctx.prompt, [this, &search] {
+        SessionContext ctx = m_ctx;
+        m_customers->start(ctx.db, [ctx, search](int offset, int rows) {
+            return CustomerSearchQuery(ctx.db.dialect(), ctx.session, search, {offset, rows});
+        });
+        SelectFirstRow(*grdClientes);
+    });
 }
 
 QString TFConsultarClientes::customerCode() const

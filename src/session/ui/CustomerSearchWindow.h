@@ -10,14 +10,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace quorbit {
+
+class SearchPageModel;
 
 // The customer search: customers of the company (or of every company when the
 // receivables inquiry asks for "ALL") by part of their code, names, telephone,
 // cédula, address or a guarantor's name, of one branch unless the branch filter is
-// off. OK accepts the current row (customerCode(), customerCedula()).
+// off. OK accepts the current row (customerCode(), customerCedula()). The grid shows
+// the first page of the customers found at once and reads more as it is scrolled.
 class TFConsultarClientes : public QDialog {
     Q_OBJECT
 public:
@@ -43,7 +46,8 @@ private:
     QLineEdit* edtBuscar = nullptr;
     QCheckBox* chkSucursal = nullptr;
     QComboBox* cbSucursal = nullptr;
-    QTableWidget* grdClientes = nullptr;
+    SearchPageModel* m_customers = nullptr;
+    QTableView* grdClientes = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancelar = nullptr;
 };

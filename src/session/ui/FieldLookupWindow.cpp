@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -69,8 +70,13 @@ TFConsultaEstandar::TFConsultaEstandar(SessionContext ctx, QWidget* parent)
     if (!m_ctx.session.SearchText.trimmed().isEmpty())
         edtBuscar->setText(m_ctx.session.SearchText);
 
-    // The filter is live: every change of the text runs the query again.
-    connect(edtBuscar, &QLineEdit::textEdited, this, [this] { runQuery(); });
+    // The filter follows the text once the typing pauses: each key starts the wait
+    // again, so the keys typed in a row run one query, for the text they make.
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(kTypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, [this] { runQuery(); });
+    connect(edtBuscar, &QLineEdit::textEdited, m_typingPause, qOverload<>(&QTimer::start));
     connect(rbCodigo, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             runQuery();
@@ -80,6 +86,8 @@ TFConsultaEstandar::TFConsultaEstandar(SessionContext ctx, QWidget* parent)
             runQuery();
     });
     connect(grdConsulta, &QTableWidget::cellDoubleClicked, this, [this] {
+        // The row clicked is chosen, not one of a list still to come.
+        m_typingPause->stop();
         if (grdConsulta->currentRow() >= 0)
             accept();
     });
@@ -105,8 +113,14 @@ void TFConsultaEstandar::FormActivate()
     edtBuscar->setFocus();
 }
 
+void TFConsultaEstandar::setTypingPause(int milliseconds)
+{
+    m_typingPause->setInterval(milliseconds);
+}
+
 void TFConsultaEstandar::runQuery()
 {
+    m_typingPause->stop();
     RunAction(m_ctx.prompt, [this] {
         // A field code without a table lists nothing.
         const FieldLookupSource source = SessionLookupSource(m_ctx.session);
@@ -139,6 +153,10 @@ bool TFConsultaEstandar::eventFilter(QObject* watched, QEvent* event)
 
 void TFConsultaEstandar::done(int result)
 {
+    // OK or Enter while the typing had not paused yet: the row accepted is one of
+    // the text as it stands.
+    if (result == QDialog::Accepted && m_typingPause->isActive())
+        runQuery();
     m_ctx.session.SearchText.clear();
     QDialog::done(result);
 }

@@ -8,13 +8,15 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QTimer;
 
 namespace quorbit {
 
 // The generic code/description lookup: the codes of the table that the session's
-// lookup values name, filtered live by what is typed, searched by code or by
-// description. OK (or Enter in the filter) accepts the current row, as does a
-// double-click on it; code() is its code.
+// lookup values name, filtered by what is typed as soon as the typing pauses,
+// searched by code or by description. OK (or Enter in the filter) accepts the
+// current row of the text as it stands, as does a double-click on a row shown;
+// code() is its code.
 class TFConsultaEstandar : public QDialog {
     Q_OBJECT
 public:
@@ -22,8 +24,13 @@ public:
 
     // The code of the current row; empty when the grid is empty.
     QString code() const;
-    // Runs the query with the filter and the choice as they stand.
+    // Runs the query with the filter and the choice as they stand; a query still
+    // waiting for the typing to pause is dropped.
     void runQuery();
+
+    // How long the typing must pause before the list follows it.
+    static constexpr int kTypingPauseMs = 250;
+    void setTypingPause(int milliseconds);
 
     void done(int result) override;
 
@@ -36,6 +43,7 @@ private:
 
     SessionContext m_ctx;
     bool m_activated = false;
+    QTimer* m_typingPause = nullptr;
     QRadioButton* rbCodigo = nullptr;
     QRadioButton* rbDescripcion = nullptr;
     QLineEdit* edtBuscar = nullptr;

@@ -1,12 +1,14 @@
 #include "session/ui/SearchResultGrid.h"
 
+#include "session/SearchPageModel.h"
+
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
 
 namespace quorbit {
 
-void MakeResultGrid(QTableWidget& grid)
+void MakeResultGrid(QTableView& grid)
 {
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -39,14 +41,23 @@ void ShowSearchResult(QTableWidget& grid, const SearchResult& result, const QStr
         grid.setCurrentCell(0, 0);
 }
 
-QString CurrentResultText(const QTableWidget& grid, const QString& column)
+QString CurrentResultText(const QTableView& grid, const QString& column)
 {
-    const int c = grid.property("queryColumns").toStringList().indexOf(column.toLower());
-    const int r = grid.currentRow();
-    if (c < 0 || r < 0)
+    const int r = grid.currentIndex().row();
+    if (r < 0)
         return {};
-    const QTableWidgetItem* item = grid.item(r, c);
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    if (const auto* pages = qobject_cast<const SearchPageModel*>(grid.model()))
+        return pages->text(r, column);
+    const int c = grid.property("queryColumns").toStringList().indexOf(column.toLower());
+    if (c < 0)
+        return {};
+    return grid.model()->index(r, c).data(Qt::UserRole).toString();
+}
+
+void SelectFirstRow(QTableView& grid)
+{
+    if (grid.model() && grid.model()->rowCount() > 0)
+        grid.setCurrentIndex(grid.model()->index(0, 0));
 }
 
 }  // namespace quorbit

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class QTableView;
 class QTableWidget;
 
 namespace quorbit {
@@ -13,8 +14,11 @@ namespace quorbit {
 // ("#,0.00"); every value is kept in its cell's user data as read.
 void ShowSearchResult(QTableWidget& grid, const SearchResult& result, const QStringList& amountColumns = {});
 // The value of the column (by query name) in the grid's current row; empty when none.
-QString CurrentResultText(const QTableWidget& grid, const QString& column);
+// The grid is one that ShowSearchResult filled or a view over a SearchPageModel.
+QString CurrentResultText(const QTableView& grid, const QString& column);
 // A grid that selects whole rows and cannot be edited.
-void MakeResultGrid(QTableWidget& grid);
+void MakeResultGrid(QTableView& grid);
+// Makes the first row of the grid current (none when it is empty).
+void SelectFirstRow(QTableView& grid);
 
 }  // namespace quorbit

@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "session/FieldLookup.h"
+#include "session/SearchPageModel.h"
 #include "session/SessionRoutinesFixture.h"
 #include "session/ui/ArticleSearchWindow.h"
 #include "session/ui/CustomerSearchWindow.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -22,12 +24,34 @@ using namespace quorbit;
 
 namespace {
 
-QStringList columnTexts(const QTableWidget& grid, int column)
+QStringList columnTexts(const QTableView& grid, int column)
 {
     QStringList texts;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        texts << (grid.item(r, column) ? grid.item(r, column)->text() : QString());
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        texts << grid.model()->index(r, column).data().toString();
     return texts;
+}
+
+int rowCount(const QTableView& grid)
+{
+    return grid.model()->rowCount();
+}
+
+// The column of the grid that shows the query's column of that name.
+int columnOf(const QTableView& grid, const QString& name)
+{
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        if (grid.model()->headerData(c, Qt::Horizontal).toString() == name)
+            return c;
+    return -1;
+}
+
+// Scrolls the grid to its last row, as the user dragging the scroll bar down does.
+void scrollToEnd(QTableView& grid)
+{
+    QCoreApplication::processEvents();  // the grid lays out the rows it has
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
 }
 
 template <typename T>
@@ -39,9 +63,9 @@ T& child(QWidget& window, const char* name)
     return *widget;
 }
 
-void doubleClickRow(QTableWidget& grid, int row)
+void doubleClickRow(QTableView& grid, int row)
 {
-    const QPoint at = grid.visualItemRect(grid.item(row, 0)).center();
+    const QPoint at = grid.visualRect(grid.model()->index(row, 0)).center();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
 }
@@ -115,20 +139,20 @@ TEST_P(SearchWindows, GenericWindowFiltersLiveByDescriptionOrCode)
     EXPECT_EQ(columnTexts(grid, 0), QStringList({"30"}));
     EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Código");
 
-    filter.clear();
-    QTest::keyClicks(&filter, "dias");
-    EXPECT_EQ(columnTexts(grid, 1), QStringList({"30 DIAS", "45 DIAS"}));
-    filter.clear();
-    QTest::keyClicks(&filter, "o'neil");
-    EXPECT_EQ(columnTexts(grid, 0), QStringList({"ON"}));
-    filter.clear();
-    QTest::keyClicks(&filter, "%");
-    EXPECT_EQ(columnTexts(grid, 0), QStringList({"50"}));
+    // The list follows the text once the typing pauses.
+    window.setTypingPause(10);
+    auto typed = [&](const char* text, int column, const QStringList& expected) {
+        filter.clear();
+        QTest::keyClicks(&filter, text);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return columnTexts(grid, column) == expected; }, 5000))
+            << text << ": " << columnTexts(grid, column).join(", ").toStdString();
+    };
+    typed("dias", 1, {"30 DIAS", "45 DIAS"});
+    typed("o'neil", 0, {"ON"});
+    typed("%", 0, {"50"});
 
     child<QRadioButton>(window, "rbCodigo").click();
-    filter.clear();
-    QTest::keyClicks(&filter, "5");
-    EXPECT_EQ(columnTexts(grid, 0), QStringList({"45", "50"}));  // by code, ordered by code
+    typed("5", 0, {"45", "50"});  // by code, ordered by code
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("\n").toStdString();
 }
 
@@ -214,13 +238,13 @@ TEST_P(SearchWindows, ArticleSearchByDescriptionBarCodeAndStock)
     window.show();
     EXPECT_EQ(window.windowTitle(), "Consulta de Productos");
     auto& search = child<QLineEdit>(window, "edtBuscar");
-    auto& grid = child<QTableWidget>(window, "grdArticulos");
+    auto& grid = child<QTableView>(window, "grdArticulos");
     EXPECT_EQ(search.text(), "CEM");
     EXPECT_EQ(child<QLabel>(window, "lblDigite").text(), "Digite la Descripción");
-    ASSERT_EQ(grid.rowCount(), 2);
+    ASSERT_EQ(rowCount(grid), 2);
     EXPECT_EQ(window.articleCode(), "A2");  // by description: BLOQUE before CEMENTO
-    const int priceWithTax = grid.property("queryColumns").toStringList().indexOf("art_precio_itbis");
-    EXPECT_EQ(grid.item(0, priceWithTax)->text(), "1,475.59");
+    const int priceWithTax = columnOf(grid, "art_precio_itbis");
+    EXPECT_EQ(grid.model()->index(0, priceWithTax).data().toString(), "1,475.59");
 
     child<QRadioButton>(window, "rbCodigoBarra").click();
     EXPECT_EQ(child<QLabel>(window, "lblDigite").text(), "Digite la Código Barra");
@@ -228,7 +252,7 @@ TEST_P(SearchWindows, ArticleSearchByDescriptionBarCodeAndStock)
     QTest::keyClicks(&search, "7460001");
     QTest::keyClick(&search, Qt::Key_Return);
     EXPECT_TRUE(window.isVisible()) << "Enter in the search box searches";
-    ASSERT_EQ(grid.rowCount(), 1);
+    ASSERT_EQ(rowCount(grid), 1);
     EXPECT_EQ(window.articleCode(), "A1");
 
     auto& stockPanel = child<QGroupBox>(window, "pnlExistencia");
@@ -241,7 +265,7 @@ TEST_P(SearchWindows, ArticleSearchByDescriptionBarCodeAndStock)
 
     QTest::keyClick(&grid, Qt::Key_Delete);
     EXPECT_EQ(prompt.shown, QStringList({SearchWindowCannotDelete()}));
-    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(rowCount(grid), 1);
 }
 
 TEST_P(SearchWindows, ArticleCodeGoesBackIntoTheField)
@@ -250,7 +274,7 @@ TEST_P(SearchWindows, ArticleCodeGoesBackIntoTheField)
     edit.setText("varil");
     session.SearchText = edit.text();
     whenOpen<TFConsultarArticulos>([](TFConsultarArticulos& window) {
-        auto& grid = child<QTableWidget>(window, "grdArticulos");
+        auto& grid = child<QTableView>(window, "grdArticulos");
         QTest::keyClick(&grid, Qt::Key_Return);
         QTest::keyClick(&child<QPushButton>(window, "btnOK"), Qt::Key_Return);
     });
@@ -263,9 +287,9 @@ TEST_P(SearchWindows, CustomerSearchByBranchAndCedula)
     TFConsultarClientes window(ctx());
     window.show();
     auto& search = child<QLineEdit>(window, "edtBuscar");
-    auto& grid = child<QTableWidget>(window, "grdClientes");
+    auto& grid = child<QTableView>(window, "grdClientes");
     EXPECT_EQ(window.windowTitle(), "Consulta de Clientes");
-    EXPECT_EQ(grid.rowCount(), 0) << "nothing runs without a text";
+    EXPECT_EQ(rowCount(grid), 0) << "nothing runs without a text";
 
     child<QRadioButton>(window, "rbApellido").click();
     EXPECT_EQ(prompt.shown, QStringList({CustomerSearchNeedsCriterion()}));
@@ -281,7 +305,7 @@ TEST_P(SearchWindows, CustomerSearchByBranchAndCedula)
     // Changing the choice with an empty box keeps the list.
     search.clear();
     child<QRadioButton>(window, "rbCedula").click();
-    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(rowCount(grid), 2);
     EXPECT_EQ(child<QLabel>(window, "lblDigite").text(), "Digite la Cédula");
 }
 
@@ -291,7 +315,7 @@ TEST_P(SearchWindows, CedulaFieldReceivesTheCedula)
     edit.setObjectName("editclt_cedula");
     session.SearchText = "PATRICK";
     whenOpen<TFConsultarClientes>([](TFConsultarClientes& window) {
-        EXPECT_EQ(child<QTableWidget>(window, "grdClientes").rowCount(), 1);
+        EXPECT_EQ(rowCount(child<QTableView>(window, "grdClientes")), 1);
         child<QPushButton>(window, "btnOK").click();
     });
     SearchByFieldCode(ctx(), &edit, edit.objectName().mid(4));
@@ -301,6 +325,115 @@ TEST_P(SearchWindows, CedulaFieldReceivesTheCedula)
     whenOpen<TFConsultarClientes>([](TFConsultarClientes& window) { child<QPushButton>(window, "btnOK").click(); });
     SearchByFieldCode(ctx(), &edit, "CLT_CODIGO");
     EXPECT_EQ(edit.text(), "C1");
+}
+
+TEST_P(SearchWindows, LookupAsksOnceTheTypingPausesAndEnterTakesTheTextAsItStands)
+{
+    PrepareFieldLookup(ctx(), "CPA_CODIGO");
+    TFConsultaEstandar window(ctx());
+    window.setTypingPause(200);
+    window.show();
+    auto& filter = child<QLineEdit>(window, "edtBuscar");
+    auto& grid = child<QTableWidget>(window, "grdConsulta");
+    ASSERT_EQ(columnTexts(grid, 0), QStringList({"30", "45", "50", "ON"})) << "the whole list at once";
+
+    // Keys typed in a row: nothing is asked until the typing pauses, then one query
+    // for the text they make (none for "d", "di", "dia").
+    const quint64 before = db().statementsRun();
+    QTest::keyClicks(&filter, "dias");
+    EXPECT_EQ(columnTexts(grid, 0), QStringList({"30", "45", "50", "ON"}));
+    EXPECT_EQ(db().statementsRun(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 2; }, 5000));
+    EXPECT_EQ(columnTexts(grid, 1), QStringList({"30 DIAS", "45 DIAS"}));
+    EXPECT_EQ(db().statementsRun(), before + 1);
+
+    // A key before the pause drops the query of the text before it.
+    filter.clear();
+    QTest::keyClicks(&filter, "3");
+    QTest::qWait(50);
+    QTest::keyClicks(&filter, "0 d");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 1; }, 5000));
+    EXPECT_EQ(columnTexts(grid, 1), QStringList({"30 DIAS"}));
+    QTest::qWait(300);
+    EXPECT_EQ(db().statementsRun(), before + 2);
+
+    // Enter before the pause accepts the first row of the text as it stands.
+    filter.clear();
+    QTest::keyClicks(&filter, "45");
+    QTest::keyClick(&filter, Qt::Key_Return);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.code(), "45");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("\n").toStdString();
+}
+
+TEST_P(SearchWindows, ArticleWindowShowsTheFirstPageAndReadsMoreAsItScrolls)
+{
+    QList<Row> rows;
+    for (int i = 1; i <= 250; ++i)
+        rows << Row{{"cia_codigo", "01"},
+                    {"tpi_codigo", "T1"},
+                    {"art_codigo", QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'))},
+                    {"art_descripcion", QStringLiteral("TUBO %1").arg(i, 3, 10, QLatin1Char('0'))}};
+    db().insertBatch(BaseTable("articulos"), rows);
+    TFConsultarArticulos window(ctx());
+    window.show();
+    auto& grid = child<QTableView>(window, "grdArticulos");
+    const int page = SearchPageModel::kDefaultPageSize;
+    ASSERT_EQ(rowCount(grid), page) << "the first page only";
+    EXPECT_EQ(window.articleCode(), "A2");
+    EXPECT_EQ(columnTexts(grid, 1).mid(0, 4), QStringList({"BLOQUE DE CEMENTO", "CEMENTO GRIS", "TUBO 001", "TUBO 002"}));
+
+    scrollToEnd(grid);
+    EXPECT_EQ(rowCount(grid), 2 * page);
+    scrollToEnd(grid);
+    scrollToEnd(grid);
+    EXPECT_EQ(rowCount(grid), 253) << "every article once the end is reached";
+    EXPECT_EQ(columnTexts(grid, 1).last(), "VARILLA");
+    EXPECT_EQ(columnTexts(grid, 1).removeDuplicates(), 0);
+
+    // The row chosen further down is the one returned.
+    grid.setCurrentIndex(grid.model()->index(201, 0));
+    EXPECT_EQ(window.articleCode(), "T200");
+
+    // A typed term narrows the list, again from its first page.
+    auto& search = child<QLineEdit>(window, "edtBuscar");
+    search.clear();
+    QTest::keyClicks(&search, "tubo 01");
+    QTest::keyClick(&search, Qt::Key_Return);
+    EXPECT_EQ(rowCount(grid), 10);
+    EXPECT_EQ(window.articleCode(), "T010");
+    search.clear();
+    QTest::keyClicks(&search, "tubo");
+    QTest::keyClick(&search, Qt::Key_Return);
+    EXPECT_EQ(rowCount(grid), page);
+    EXPECT_EQ(window.articleCode(), "T001");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("\n").toStdString();
+}
+
+TEST_P(SearchWindows, CustomerWindowReadsMoreAsItScrolls)
+{
+    QList<Row> rows;
+    for (int i = 1; i <= 130; ++i)
+        rows << Row{{"cia_codigo", "01"},
+                    {"clt_codigo", QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0'))},
+                    {"clt_nombres", "ANA"},
+                    {"clt_apellidos", "GARCIA"},
+                    {"loc_codigo", "001"}};
+    db().insertBatch(BaseTable("clientes"), rows);
+    TFConsultarClientes window(ctx());
+    window.show();
+    auto& grid = child<QTableView>(window, "grdClientes");
+    child<QCheckBox>(window, "chkSucursal").setChecked(false);
+    auto& search = child<QLineEdit>(window, "edtBuscar");
+    QTest::keyClicks(&search, "ana");
+    QTest::keyClick(&search, Qt::Key_Return);
+    ASSERT_EQ(rowCount(grid), SearchPageModel::kDefaultPageSize);
+    EXPECT_EQ(window.customerCode(), "G001");
+    scrollToEnd(grid);
+    scrollToEnd(grid);
+    EXPECT_EQ(rowCount(grid), 130);
+    EXPECT_EQ(columnTexts(grid, 0).last(), "G130");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("\n").toStdString();
 }
 
 QUORBIT_ON_ALL_ENGINES(SearchWindows);
