@@ -1,21 +1,24 @@
-// Time of issuing an invoice's e-CF: filling, checking, signing and saving it (the
-// invoice filler, the schema check, then the signing service over the saved file),
-// for a 20-line and a taxed, discounted 500-line type-31 invoice of a throwaway SQLite sample database, against
-// signing the same unsigned files with the xmlsec library alone (the PKCS#12 read, the
-// file parsed, signed with the same algorithms and written back: what any signing
-// program must do). The invoices are saved and posted by the program's own routines
-// (SaveInvoice, PostInvoice) and issued into the send queue (GenerareNCF), so that
-// their rows and totals are those of real invoices; a credit invoice with a down
-// payment and instalments and a consumer invoice (type 32) with its summary (RFCE)
-// are issued the same way.
+// Time of issuing an invoice's e-CF: filling, checking, signing and saving it as the
+// issue does (the invoice filled in memory, its tree checked against its schema and
+// signed in memory with the location's key kept by the process, then written once:
+// temporary file, one flush to disk, rename), for a 20-line and a taxed, discounted
+// 500-line type-31 invoice of a throwaway SQLite sample database, against signing the
+// same unsigned files with the xmlsec library alone (the file parsed, signed with the
+// same algorithms and written back as durably: temporary file, one flush to disk,
+// rename). The library alone is timed twice: reading the PKCS#12 file for each
+// document, and with the key read once and kept, as the issue keeps it. The invoices
+// are saved and posted by the program's own routines (SaveInvoice, PostInvoice) and
+// issued into the send queue (GenerareNCF), so that their rows and totals are those
+// of real invoices; a credit invoice with a down payment and instalments and a
+// consumer invoice (type 32) with its summary (RFCE) are issued the same way.
 //
 //   ecf_issue OUTPUT_FOLDER [--runs N]
 //
-// Prints the medians per document and the ratios signing / library alone and
-// (filling, checking against the schema, signing and saving) / library alone, with the
-// cost of the schema check on its own. Leaves in OUTPUT_FOLDER the signed e-CF files, the signed RFCE, its
-// signed full e-CF (in OUTPUT_FOLDER/250) and the certificate (certificado.pem), so
-// that anyone can check them with xmllint and xmlsec1 --verify --pubkey-cert-pem.
+// Prints the medians per document: filling, checking, signing and saving each, their
+// sum, the library alone both ways, and the ratios of the sum to the library alone.
+// Leaves in OUTPUT_FOLDER the signed e-CF files, the signed RFCE, its signed full
+// e-CF (in OUTPUT_FOLDER/250) and the certificate (certificado.pem), so that anyone
+// can check them with xmllint and xmlsec1 --verify --pubkey-cert-pem.
 
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfSchemaCheck.h"
@@ -35,6 +38,7 @@
 #include "session/Session.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,8 +47,12 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
@@ -117,34 +125,42 @@ EcfIssueValues issue(Tfdatamodulo& dm, const QString& type, qint64 number)
     return v;
 }
 
-// The schema check of the unsigned document, between the fill and the signature, as
-// the issue runs it: the file read and checked against its type's schema (or the
-// summary's). A document the check refuses stops the benchmark.
-void validate(const QString& unsignedPath, int ecfType, bool summary)
+// Writes the bytes as the whole file at `path` with the durability the program gives
+// its signed files: a temporary file beside it, written, flushed to disk once
+// (fdatasync, as Qt's save file does on Linux), renamed over it.
+void writeDurably(const QString& path, const char* bytes, size_t size)
 {
-    QFile file(unsignedPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("cannot read ") + unsignedPath);
-    const QStringList problems = EcfSchemaProblems(file.readAll(), ecfType, summary);
-    if (!problems.isEmpty())
-        throw UserError(unsignedPath + QStringLiteral(": ") + problems.join(QStringLiteral(" ")));
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw UserError(QStringLiteral("cannot write ") + path);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n <= 0) {
+            ::close(fd);
+            throw UserError(QStringLiteral("cannot write ") + path);
+        }
+        written += size_t(n);
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temporary.constData(), target.constData()) != 0)
+        throw UserError(QStringLiteral("cannot write ") + path);
 }
 
-// Signs `path` in place with the xmlsec library alone: the key and certificate read
-// from the PKCS#12 file, the document parsed, an enveloped signature of the same
-// algorithms added and signed, the document written back.
-void signWithLibraryAlone(const QString& path, const QString& p12, const QString& password)
+// Signs `path` in place with the xmlsec library alone: the document parsed, an
+// enveloped signature of the same algorithms added and signed with `key`, the
+// document written back durably. A key read for the document is freed with the
+// signing context; a `kept` one is left for the next document.
+void signWithLibraryAlone(const QString& path, xmlSecKeyPtr key, bool kept)
 {
-    const QByteArray p12Path = p12.toLocal8Bit();
-    const QByteArray secret = password.toUtf8();
-    xmlSecKeyPtr key = xmlSecCryptoAppKeyLoad(p12Path.constData(), xmlSecKeyDataFormatPkcs12, secret.constData(),
-                                              nullptr, nullptr);
-    if (!key)
-        throw UserError(QStringLiteral("xmlsec: the PKCS#12 file could not be read"));
     const QByteArray file = path.toLocal8Bit();
     xmlDocPtr doc = xmlReadFile(file.constData(), nullptr, 0);
     if (!doc) {
-        xmlSecKeyDestroy(key);
+        if (!kept)
+            xmlSecKeyDestroy(key);
         throw UserError(QStringLiteral("xmlsec: not XML: ") + path);
     }
     xmlNodePtr signature = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
@@ -156,50 +172,90 @@ void signWithLibraryAlone(const QString& path, const QString& p12, const QString
     xmlSecDSigCtxPtr context = xmlSecDSigCtxCreate(nullptr);
     context->signKey = key;
     const bool signedOk = xmlSecDSigCtxSign(context, signature) >= 0;
+    if (kept)
+        context->signKey = nullptr;
     xmlSecDSigCtxDestroy(context);
-    const bool saved = signedOk && xmlSaveFile(file.constData(), doc) >= 0;
+    xmlChar* text = nullptr;
+    int size = 0;
+    if (signedOk)
+        xmlDocDumpMemory(doc, &text, &size);
     xmlFreeDoc(doc);
-    if (!saved)
+    if (!text)
         throw UserError(QStringLiteral("xmlsec: the document could not be signed: ") + path);
+    try {
+        writeDurably(path, reinterpret_cast<const char*>(text), size_t(size));
+    } catch (...) {
+        xmlFree(text);
+        throw;
+    }
+    xmlFree(text);
+}
+
+xmlSecKeyPtr loadKey(const QString& p12, const QString& password)
+{
+    const QByteArray p12Path = p12.toLocal8Bit();
+    const QByteArray secret = password.toUtf8();
+    xmlSecKeyPtr key = xmlSecCryptoAppKeyLoad(p12Path.constData(), xmlSecKeyDataFormatPkcs12, secret.constData(),
+                                              nullptr, nullptr);
+    if (!key)
+        throw UserError(QStringLiteral("xmlsec: the PKCS#12 file could not be read"));
+    return key;
 }
 
 struct Timings {
-    double issue = 0;     // fill, check, sign and save
-    double validate = 0;  // the schema check
-    double sign = 0;      // the signing service alone
-    double library = 0;   // xmlsec alone
+    double fill = 0;      // the invoice filled in memory, with its text
+    double check = 0;     // the schema check
+    double sign = 0;      // signed in memory
+    double save = 0;      // written once
+    double issue = 0;     // the four
+    double library = 0;   // xmlsec alone, the PKCS#12 file read for each document
+    double libraryKept = 0;  // xmlsec alone, the key read once
 };
 
 Timings measure(Tfdatamodulo& dm, const EcfIssueValues& issued, const QString& p12, const QString& password,
                 int runs)
 {
-    std::vector<double> issue, check, sign, library;
+    std::vector<double> fill, check, sign, save, issue, library, libraryKept;
+    xmlSecKeyPtr kept = loadKey(p12, password);
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
         EcfIssueValues v = issued;
         timer.start();
-        GeneraFacturaXML_Local_E31(dm, v);
-        const qint64 filled = timer.nsecsElapsed();
-        validate(v.ecfFilePath, v.ecfType, false);
-        const qint64 validated = timer.nsecsElapsed();
-        ReciboDatosFirma(v.ecfFilePath, p12, password);
+        const FilledEcfDocument filled = FillInvoiceEcf(dm, v);
+        const qint64 filledAt = timer.nsecsElapsed();
+        const QStringList problems = EcfSchemaProblems(filled.document->xmlDocument(), v.ecfType, false);
+        if (!problems.isEmpty())
+            throw UserError(v.ecfFilePath + QStringLiteral(": ") + problems.join(QStringLiteral(" ")));
+        const qint64 checkedAt = timer.nsecsElapsed();
+        const QByteArray signedXml = SignedXml(filled.document->xmlDocument(), filled.xml, v.ecfFilePath, p12, password);
         const qint64 signedAt = timer.nsecsElapsed();
-        issue.push_back(signedAt / 1e6);
-        check.push_back((validated - filled) / 1e6);
-        sign.push_back((signedAt - validated) / 1e6);
+        WriteSignedXml(v.ecfFilePath, signedXml);
+        const qint64 savedAt = timer.nsecsElapsed();
+        fill.push_back(filledAt / 1e6);
+        check.push_back((checkedAt - filledAt) / 1e6);
+        sign.push_back((signedAt - checkedAt) / 1e6);
+        save.push_back((savedAt - signedAt) / 1e6);
+        issue.push_back(savedAt / 1e6);
 
         // The same unsigned document, signed by the library alone.
         EcfIssueValues again = issued;
         GeneraFacturaXML_Local_E31(dm, again);
         timer.start();
-        signWithLibraryAlone(again.ecfFilePath, p12, password);
+        signWithLibraryAlone(again.ecfFilePath, loadKey(p12, password), false);
         library.push_back(timer.nsecsElapsed() / 1e6);
+
+        GeneraFacturaXML_Local_E31(dm, again);
+        timer.start();
+        signWithLibraryAlone(again.ecfFilePath, kept, true);
+        libraryKept.push_back(timer.nsecsElapsed() / 1e6);
     }
-    // Leaves the file signed by the signing service.
+    xmlSecKeyDestroy(kept);
+    // Leaves the file signed by the issue's own steps.
     EcfIssueValues last = issued;
-    GeneraFacturaXML_Local_E31(dm, last);
-    ReciboDatosFirma(last.ecfFilePath, p12, password);
-    return {median(issue), median(check), median(sign), median(library)};
+    const FilledEcfDocument filled = FillInvoiceEcf(dm, last);
+    WriteSignedXml(last.ecfFilePath, SignedXml(filled.document->xmlDocument(), filled.xml, last.ecfFilePath, p12, password));
+    return {median(fill),  median(check),   median(sign),       median(save),
+            median(issue), median(library), median(libraryKept)};
 }
 
 // A throwaway signing certificate: a PKCS#12 file and its certificate as PEM.
@@ -295,9 +351,10 @@ int main(int argc, char** argv)
             const EcfIssueValues issued = issue(dm, "FT", fiscalInvoice(dm, size.lines, size.discounted));
             measure(dm, issued, p12, password, 2);  // warm-up
             const Timings t = measure(dm, issued, p12, password, runs);
-            std::printf("%3d lines: fill+check+sign+save %.2f ms (schema check %.2f ms), signing service %.2f ms, "
-                        "xmlsec alone %.2f ms; signing / library %.2f, fill+check+sign+save / library %.2f\n",
-                        size.lines, t.issue, t.validate, t.sign, t.library, t.sign / t.library, t.issue / t.library);
+            std::printf("%3d lines: fill %.2f + check %.2f + sign %.2f + save %.2f = %.2f ms; xmlsec alone %.2f ms "
+                        "(key kept %.2f ms); issue / library %.2f (key kept %.2f)\n",
+                        size.lines, t.fill, t.check, t.sign, t.save, t.issue, t.library, t.libraryKept,
+                        t.issue / t.library, t.issue / t.libraryKept);
         }
 
         // A credit invoice with a down payment and three instalments (FT sells on them).

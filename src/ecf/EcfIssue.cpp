@@ -14,10 +14,8 @@
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 namespace quorbit {
@@ -193,6 +191,14 @@ void ReadSecurityCode(EcfIssueValues& v, const QString& path)
     v.signatureDateText = stamp.signatureDate;
 }
 
+// The same from a document signed in memory.
+void ReadSecurityCode(EcfIssueValues& v, const FilledEcfDocument& signedDocument)
+{
+    const SignedDocumentStamp stamp = SignedDocumentStampOf(signedDocument.document->xmlDocument());
+    v.securityCode = stamp.securityCode;
+    v.signatureDateText = stamp.signatureDate;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -216,62 +222,81 @@ QString InvalidDocumentText(const EcfIssueValues& v, bool summary, const QString
         .arg(what, v.encf.trimmed(), told.join(QStringLiteral("; ")));
 }
 
-// Checks the unsigned document at `path` against the schema of its type. A document
-// the authority would refuse is not signed: the files the fill wrote are removed, so
-// that no later pass takes them for issued, and the user is told which element is
-// wrong.
-bool PassesSchema(SessionContext ctx, const EcfIssueValues& v, const QString& path, bool summary,
-                  const QStringList& written)
+// Checks the unsigned document against the schema of its type. A document the
+// authority would refuse is not signed: no file is written for it, and a file an
+// earlier attempt left under its names is removed, so that no later pass takes it for
+// issued; the user is told which element is wrong.
+bool PassesSchema(SessionContext ctx, const EcfIssueValues& v, const FilledEcfDocument& filled, bool summary,
+                  const QStringList& targets)
 {
-    const QStringList problems = EcfSchemaProblems(ReadAll(path), v.ecfType, summary);
+    const QStringList problems = EcfSchemaProblems(filled.document->xmlDocument(), v.ecfType, summary);
     if (problems.isEmpty())
         return true;
-    for (const QString& file : written) {
+    for (const QString& file : targets) {
         if (QFile::exists(file) && !QFile::remove(file))
-            qWarning("e-CF: the unsigned file %s could not be removed", qUtf8Printable(file));
+            qWarning("e-CF: the file %s could not be removed", qUtf8Printable(file));
     }
     ctx.prompt.warning(InvalidDocumentText(v, summary, problems));
     return false;
 }
 
-// Fills the document, checks it against its schema and signs it (a consumer invoice
-// under 250,000: its full e-CF in the summary folder, then its summary in the main
-// folder), and gives it its security code and stamp URL. False, with the message
-// shown, when a document does not validate: nothing is left signed.
+// Signs the filled document in memory with the location's certificate; returns the
+// signed file's text, which its caller writes once.
+QByteArray SignInMemory(const EcfIssueValues& v, const FilledEcfDocument& filled, const QString& path,
+                        const EcfStatusPanel& panel)
+{
+    panel.text(QStringLiteral("Factura XML Cargada en Memoria"));
+    panel.text(QStringLiteral("Proceso de Firma del Documento"));
+    const QByteArray signedXml = SignedXml(filled.document->xmlDocument(), filled.xml, path,
+                                           v.settings.certificatePath, v.settings.certificatePassword);
+    panel.text(QStringLiteral("Factura Firmada Correctamente"));
+    return signedXml;
+}
+
+// Fills the document, checks it against its schema and signs it in memory (a
+// consumer invoice under 250,000: its full e-CF for the summary folder, then its
+// summary for the main folder), writes each signed file once, and gives it its
+// security code and stamp URL. False, with the message shown, when a document does
+// not validate: nothing is written. A failure to sign writes nothing either.
 bool FillAndSign(SessionContext ctx, EcfIssueValues& v, const EcfStatusPanel& panel)
 {
     panel.text(QStringLiteral("...Generando Factura XML"));
-    GeneraFacturaXML_Local_E31(ctx, v);
+    const FilledEcfDocument full = FillInvoiceEcf(ctx, v);
     const QString fileName = EcfFileName(v.issuerRnc, v.encf);
     const QString mainPath = EcfFilePath(v.settings.folder, fileName);
     const QString copyPath = EcfFilePath(v.settings.folder250, fileName);
-    const QStringList written = v.fullEcfMode ? QStringList{mainPath} : QStringList{mainPath, copyPath};
-    if (!PassesSchema(ctx, v, mainPath, false, written))
+    const QStringList targets = v.fullEcfMode ? QStringList{mainPath} : QStringList{mainPath, copyPath};
+    if (!PassesSchema(ctx, v, full, false, targets))
         return false;
 
     panel.text(QStringLiteral("Firmando Factura XML"));
     v.ecfFilePath = v.fullEcfMode ? mainPath : copyPath;
-    FirmarXml(v, v.ecfFilePath, panel);
-    ReadSecurityCode(v, v.ecfFilePath);
+    const QByteArray signedFull = SignInMemory(v, full, v.ecfFilePath, panel);
+    ReadSecurityCode(v, full);
 
+    QByteArray signedSummary;
     if (!v.fullEcfMode) {
         v.fullEcfCopyPath = v.ecfFilePath;
         v.ecfFilePath = mainPath;
-        GeneraXMLResumenFCE(ctx, v);
-        if (!PassesSchema(ctx, v, mainPath, true, written)) {
+        const FilledEcfDocument summary = FillConsumerSummary(ctx, v);
+        if (!PassesSchema(ctx, v, summary, true, targets)) {
             v.securityCode.clear();
             return false;
         }
-        FirmarXml(v, v.ecfFilePath, panel);
+        signedSummary = SignInMemory(v, summary, v.ecfFilePath, panel);
+    }
+    if (v.fullEcfMode) {
+        WriteSignedXml(v.ecfFilePath, signedFull);
+    } else {
+        WriteSignedXml(v.fullEcfCopyPath, signedFull);
+        WriteSignedXml(v.ecfFilePath, signedSummary);
     }
     panel.text(QStringLiteral("...Factura Generada XML con Exito"));
 
-    if (v.fullEcfMode) {
-        ReadSecurityCode(v, v.ecfFilePath);
+    if (v.fullEcfMode)
         v.stampUrl = FullStampUrl(v.urls.stampQuery, StampOf(v), true);
-    } else {
+    else
         v.stampUrl = SummaryStampUrl(v.urls.summaryStampQuery, StampOf(v));
-    }
     panel.text(QStringLiteral("...Codigo de seguridad con Exito"));
     return true;
 }
@@ -344,20 +369,15 @@ bool ReuseSignedDocument(SessionContext ctx, EcfIssueValues& v)
     if (stamp.securityCode.trimmed() != code)
         return false;
 
-    // The invoice as it stands, filled again away from the location's folders.
-    QTemporaryDir scratch;
-    if (!scratch.isValid() || !QDir(scratch.path()).mkdir(QStringLiteral("resumen")))
-        return false;
+    // The invoice as it stands, filled again in memory.
     EcfIssueValues fresh = v;
-    fresh.settings.folder = scratch.path();
-    fresh.settings.folder250 = scratch.filePath(QStringLiteral("resumen"));
-    GeneraFacturaXML_Local_E31(ctx, fresh, MissingCustomerMessage::Silent);
-    if (WithoutSignature(ReadAll(fresh.ecfFilePath)) != WithoutSignature(signedFull))
+    const FilledEcfDocument full = FillInvoiceEcf(ctx, fresh, MissingCustomerMessage::Silent);
+    if (WithoutSignature(full.xml) != WithoutSignature(signedFull))
         return false;
     if (!v.fullEcfMode) {
         fresh.securityCode = code;
-        GeneraXMLResumenFCE(ctx, fresh);
-        if (WithoutSignature(ReadAll(fresh.ecfFilePath)) != WithoutSignature(signedSummary))
+        const FilledEcfDocument summary = FillConsumerSummary(ctx, fresh);
+        if (WithoutSignature(summary.xml) != WithoutSignature(signedSummary))
             return false;
     }
 

@@ -38,9 +38,11 @@ bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QSt
 // document's data (shows the first failure and returns false), fills, signs and
 // stamps the e-CF (and the summary of a consumer invoice under 250,000), then queues
 // or sends it. Returns v.issued.
-// Each document is checked against its schema before it is signed: one that does not
-// validate is not signed, its unsigned files are removed, the message names the
-// element and its problem, and the attempt returns false. A document signed before
+// Each document is filled, checked against its schema and signed in memory, and
+// written once, signed, with the location's key kept for the process: one that does
+// not validate is not signed and no file is written for it (a file an earlier attempt
+// left under its name is removed), the message names the element and its problem, and
+// the attempt returns false; one that cannot be signed leaves no file either. A document signed before
 // is signed once only: while its state record holds its security code and stamp URL,
 // its signed files are in the folders under the invoice's current e-NCF and the
 // invoice still fills the same document (apart from the signing time), a reprint or

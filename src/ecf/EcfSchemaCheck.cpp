@@ -305,23 +305,28 @@ xmlSchema* LoadedEcfSchema(int ecfType, bool summary)
     return schema;
 }
 
-QStringList EcfSchemaProblems(const QByteArray& unsignedXml, int ecfType, bool summary)
-{
-    xmlSchema* schema = LoadedEcfSchema(ecfType, summary);
+namespace {
 
-    const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
-    if (!parser)
-        throw std::bad_alloc();
-    const std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlCtxtReadMemory(parser.get(), unsignedXml.constData(), int(unsignedXml.size()), "ecf.xml", nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+// The problems of the document against the schema. The signature every schema
+// requires as the root's last child is stood in for by an empty one while the
+// document is checked, and taken out again.
+QStringList ProblemsOf(xmlDoc* doc, xmlSchema* schema)
+{
+    xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!root)
         return {QStringLiteral("El documento no es un XML bien formado.")};
 
-    // The signature every schema requires as the root's last child: an empty one
-    // stands in for it.
-    xmlNode* signature = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "Signature", nullptr);
+    xmlNode* signature = xmlNewDocNode(doc, nullptr, BAD_CAST "Signature", nullptr);
+    if (!signature)
+        throw std::bad_alloc();
+    struct Placeholder {
+        xmlNode* node;
+        ~Placeholder()
+        {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        }
+    } placeholder{signature};
     xmlSetNs(signature, xmlNewNs(signature, BAD_CAST kSignatureNamespace, nullptr));
     xmlAddChild(root, signature);
 
@@ -330,7 +335,7 @@ QStringList EcfSchemaProblems(const QByteArray& unsignedXml, int ecfType, bool s
     if (!validator)
         throw std::bad_alloc();
     xmlSchemaSetValidStructuredErrors(validator.get(), &CollectFailure, &failures);
-    const int result = xmlSchemaValidateDoc(validator.get(), doc.get());
+    const int result = xmlSchemaValidateDoc(validator.get(), doc);
 
     // One sentence per element: a value that breaks two facets is told once.
     QStringList problems;
@@ -344,6 +349,26 @@ QStringList EcfSchemaProblems(const QByteArray& unsignedXml, int ecfType, bool s
     if (result != 0 && problems.isEmpty())
         problems << QStringLiteral("El documento no cumple el formato exigido.");
     return problems;
+}
+
+}  // namespace
+
+QStringList EcfSchemaProblems(const QByteArray& unsignedXml, int ecfType, bool summary)
+{
+    xmlSchema* schema = LoadedEcfSchema(ecfType, summary);
+
+    const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+    if (!parser)
+        throw std::bad_alloc();
+    const std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlCtxtReadMemory(parser.get(), unsignedXml.constData(), int(unsignedXml.size()), "ecf.xml", nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    return ProblemsOf(doc.get(), schema);
+}
+
+QStringList EcfSchemaProblems(xmlDoc* unsignedDocument, int ecfType, bool summary)
+{
+    return ProblemsOf(unsignedDocument, LoadedEcfSchema(ecfType, summary));
 }
 
 }  // namespace quorbit

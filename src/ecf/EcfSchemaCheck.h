@@ -5,6 +5,7 @@
 #include <QStringList>
 
 typedef struct _xmlSchema xmlSchema;
+typedef struct _xmlDoc xmlDoc;
 
 namespace quorbit {
 
@@ -26,5 +27,9 @@ xmlSchema* LoadedEcfSchema(int ecfType, bool summary);
 // `ecfType` against its schema, as Spanish sentences naming the element and the
 // value's problem; empty when it is valid.
 QStringList EcfSchemaProblems(const QByteArray& unsignedXml, int ecfType, bool summary);
+
+// The same for a document held in memory (a filler's tree), checked as it stands
+// without reading its text back; the tree is left as it was.
+QStringList EcfSchemaProblems(xmlDoc* unsignedDocument, int ecfType, bool summary);
 
 }  // namespace quorbit

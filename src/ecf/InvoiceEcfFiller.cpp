@@ -737,7 +737,7 @@ QString WithoutXmlForbiddenCharacters(const QString& text)
     return kept;
 }
 
-void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer)
+FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer)
 {
     // A tax-credit invoice names its buyer: its schema requires both the RNC and the name.
     if (v.ecfType == 31 && (v.buyerTaxId.trimmed().isEmpty() || ElementText(v.customerName).isEmpty()))
@@ -768,45 +768,74 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCu
     const QList<PaymentForm> payments = DeclaredPaymentForms(ctx.db, v, amounts.total);
 
     const QString name = EcfFileName(v.issuerRnc, v.encf);
-    const QString mainPath = EcfFilePath(v.settings.folder, name);
-    const QString copyPath = summarised ? EcfFilePath(v.settings.folder250, name) : QString();
+    FilledEcfDocument filled;
     try {
         auto root = ecf_model::NewECF31();
         FillInvoiceDocument(root, v, payments, buyer, lines, amounts, own);
-        const auto document = root->OwnerDocument();
-        document->SaveToFile(mainPath);
-        if (summarised)
-            document->SaveToFile(copyPath);
+        filled.document = root->OwnerDocument();
+        filled.xml = filled.document->SaveToXML();
     } catch (const ecf_model::XmlError& error) {
         ThrowDocumentError(error);
     }
 
-    v.ecfFilePath = mainPath;
-    v.fullEcfCopyPath = copyPath;
+    v.ecfFilePath = EcfFilePath(v.settings.folder, name);
+    v.fullEcfCopyPath = summarised ? EcfFilePath(v.settings.folder250, name) : QString();
     v.fullEcfCopyName = summarised ? name : QString();
     v.signatureDateTime = v.issueDate + QLatin1Char(' ') + v.signatureTime;
     v.signatureDateText = v.signatureDateTime;
     v.totalAmountText = AmountText(amounts.total);
+    return filled;
 }
 
-void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v)
+void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer)
+{
+    // The values that tell what was written change only once it was.
+    EcfIssueValues filledValues = v;
+    const FilledEcfDocument filled = FillInvoiceEcf(ctx, filledValues, missingCustomer);
+    v.issuerRnc = filledValues.issuerRnc;
+    v.buyerTaxId = filledValues.buyerTaxId;
+    try {
+        filled.document->SaveToFile(filledValues.ecfFilePath);
+        if (!filledValues.fullEcfCopyPath.isEmpty())
+            filled.document->SaveToFile(filledValues.fullEcfCopyPath);
+    } catch (const ecf_model::XmlError& error) {
+        ThrowDocumentError(error);
+    }
+    v = filledValues;
+}
+
+FilledEcfDocument FillConsumerSummary(SessionContext ctx, EcfIssueValues& v)
 {
     RequireEcfCurrency(v);
     RequireFolder(v.settings.folder, kEcfFolder);
     const DocumentAmounts amounts = LineAmounts(v, ReadInvoiceLines(ctx.db, v), false, true);
     const QList<PaymentForm> payments = DeclaredPaymentForms(ctx.db, v, amounts.total);
 
-    // The name the invoice filler wrote the full e-CF under (its RNC cut to 11).
-    const QString path = EcfFilePath(v.settings.folder, EcfFileName(CutTaxId(v.issuerRnc), v.encf));
+    FilledEcfDocument filled;
     try {
         auto root = ecf_model::NewRFCE();
         FillSummaryDocument(root, v, payments, amounts);
-        root->OwnerDocument()->SaveToFile(path);
+        filled.document = root->OwnerDocument();
+        filled.xml = filled.document->SaveToXML();
     } catch (const ecf_model::XmlError& error) {
         ThrowDocumentError(error);
     }
-    v.ecfFilePath = path;
+    // The name the invoice filler wrote the full e-CF under (its RNC cut to 11).
+    v.ecfFilePath = EcfFilePath(v.settings.folder, EcfFileName(CutTaxId(v.issuerRnc), v.encf));
     v.totalAmountText = AmountText(amounts.total);
+    return filled;
+}
+
+void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v)
+{
+    EcfIssueValues filledValues = v;
+    const FilledEcfDocument filled = FillConsumerSummary(ctx, filledValues);
+    try {
+        filled.document->SaveToFile(filledValues.ecfFilePath);
+    } catch (const ecf_model::XmlError& error) {
+        ThrowDocumentError(error);
+    }
+    v = filledValues;
 }
 
 }  // namespace quorbit

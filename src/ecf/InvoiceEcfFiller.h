@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ecf/EcfIssueValues.h"
+#include "ecf_model/XmlDocument.h"
 #include "session/SessionContext.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace quorbit {
@@ -31,10 +33,26 @@ enum class MissingCustomerMessage { Show, Silent };
 void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,
                                 MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show);
 
+// An e-CF filled in memory: its tree, which the signing signs in place, and its text
+// as the fillers write it to a file (unsigned).
+struct FilledEcfDocument {
+    ecf_model::IXMLDocument document;
+    QByteArray xml;
+};
+
+// Fills the invoice's e-CF as GeneraFacturaXML_Local_E31 does, with the same checks
+// and the same values set in `v` (v.ecfFilePath and v.fullEcfCopyPath name where it
+// belongs), but writes no file: the issue signs it in memory and writes it once.
+FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v,
+                                 MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show);
+
 // Fills the consumer-invoice summary (RFCE) of the same invoice after the full e-CF
 // was signed (v.securityCode known), and writes it unsigned over the main file
 // (v.ecfFilePath, the name the invoice filler wrote). Sets v.totalAmountText.
 void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v);
+
+// The same summary in memory, without writing it (v.ecfFilePath names the main file).
+FilledEcfDocument FillConsumerSummary(SessionContext ctx, EcfIssueValues& v);
 
 // The MontoTotal the e-CF of the saved invoice of `v` declares, in the company's
 // currency: the invoice's total (v.invoiceNet) when it is in the company's currency,

@@ -1,5 +1,6 @@
 #include "ecf/SigningService.h"
 
+#include "ecf/SigningKeyCache.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -10,10 +11,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/pkcs12.h>
-#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <xmlsec/base64.h>
@@ -125,120 +123,16 @@ struct Free {
     void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
     void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); }
     void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); }
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-    void operator()(X509* p) const { X509_free(p); }
-    void operator()(PKCS12* p) const { PKCS12_free(p); }
     void operator()(xmlParserCtxt* p) const { xmlFreeParserCtxt(p); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, Free>;
 
-// ---- The certificate --------------------------------------------------------------
-
-struct Certificate {
-    Owned<EVP_PKEY> key;
-    Owned<X509> certificate;
-};
-
-QString openSslError()
-{
-    const unsigned long code = ERR_peek_last_error();
-    ERR_clear_error();
-    if (code == 0)
-        return QStringLiteral("causa desconocida");
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-// Certificates exported by older systems protect the key with algorithms that
-// OpenSSL 3 keeps in its legacy provider; it is loaded (with the default one, which an
-// explicit load would otherwise leave out) only when a file needs it.
-// The two providers stay loaded for the process and are unloaded at its end.
-class LegacyProviders {
-public:
-    LegacyProviders()
-        : m_default(OSSL_PROVIDER_load(nullptr, "default")), m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
-    {
-    }
-    ~LegacyProviders()
-    {
-        if (m_legacy)
-            OSSL_PROVIDER_unload(m_legacy);
-        if (m_default)
-            OSSL_PROVIDER_unload(m_default);
-    }
-    LegacyProviders(const LegacyProviders&) = delete;
-    LegacyProviders& operator=(const LegacyProviders&) = delete;
-    bool loaded() const { return m_default && m_legacy; }
-
-private:
-    OSSL_PROVIDER* m_default;
-    OSSL_PROVIDER* m_legacy;
-};
-
-bool loadLegacyAlgorithms()
-{
-    static const LegacyProviders providers;
-    return providers.loaded();
-}
-
-Certificate loadCertificate(const QString& path, const QString& password)
-{
-    QFile file(path);
-    if (path.trimmed().isEmpty() || !file.exists())
-        throw EcfSigningError(QStringLiteral("No se encontró el archivo del certificado \"%1\".").arg(native(path)));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EcfSigningError(
-            QStringLiteral("No se pudo leer el archivo del certificado \"%1\": %2.").arg(native(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(bytes.constData());
-    Owned<PKCS12> p12(d2i_PKCS12(nullptr, &cursor, bytes.size()));
-    if (!p12) {
-        ERR_clear_error();
-        throw EcfSigningError(
-            QStringLiteral("El archivo del certificado \"%1\" no es un certificado PKCS#12.").arg(native(path)));
-    }
-    // An empty password may stand for no password at all: PKCS#12 tells them apart.
-    const QByteArray pass = password.toUtf8();
-    const char* passText = pass.constData();
-    if (PKCS12_mac_present(p12.get())) {
-        if (PKCS12_verify_mac(p12.get(), passText, static_cast<int>(pass.size())) != 1) {
-            if (pass.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0) == 1) {
-                passText = nullptr;
-            } else {
-                ERR_clear_error();
-                throw EcfSigningError(
-                    QStringLiteral("La clave del certificado \"%1\" no es correcta.").arg(native(path)));
-            }
-        }
-    }
-    EVP_PKEY* key = nullptr;
-    X509* certificate = nullptr;
-    bool parsed = PKCS12_parse(p12.get(), passText, &key, &certificate, nullptr) == 1;
-    if (!parsed && loadLegacyAlgorithms()) {
-        ERR_clear_error();
-        parsed = PKCS12_parse(p12.get(), passText, &key, &certificate, nullptr) == 1;
-    }
-    Certificate result{Owned<EVP_PKEY>(key), Owned<X509>(certificate)};
-    if (!parsed)
-        throw EcfSigningError(
-            QStringLiteral("No se pudo abrir el certificado \"%1\": %2.").arg(native(path), openSslError()));
-    if (!result.key || !result.certificate)
-        throw EcfSigningError(QStringLiteral("El certificado \"%1\" no trae la clave privada y el certificado que "
-                                             "firma.")
-                                  .arg(native(path)));
-    if (X509_check_private_key(result.certificate.get(), result.key.get()) != 1) {
-        ERR_clear_error();
-        throw EcfSigningError(
-            QStringLiteral("La clave privada del certificado \"%1\" no corresponde a su certificado.").arg(native(path)));
-    }
-    return result;
-}
+// ---- The key ----------------------------------------------------------------------
 
 // The signing key for xmlsec: the private key with the certificate that KeyInfo
 // carries (only the signer's, not the issuers' chain).
-Owned<xmlSecKey> signingKey(const Certificate& certificate)
+Owned<xmlSecKey> signingKey(const SigningCertificate& certificate)
 {
     Owned<xmlSecKey> key(xmlSecKeyCreate());
     if (!key)
@@ -256,8 +150,12 @@ Owned<xmlSecKey> signingKey(const Certificate& certificate)
     xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
     if (!x509)
         return {};
-    X509* keyCert = X509_dup(certificate.certificate.get());
-    X509* carried = X509_dup(certificate.certificate.get());
+    // The certificate is shared, not copied: a copy decodes it again, which costs as
+    // much as the signature of a small document. xmlsec only reads it.
+    X509* keyCert = certificate.certificate.get();
+    X509* carried = certificate.certificate.get();
+    X509_up_ref(keyCert);
+    X509_up_ref(carried);
     if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
         X509_free(keyCert);
         X509_free(carried);
@@ -439,6 +337,47 @@ void writeInPlace(const QString& path, const QByteArray& bytes)
                                   .arg(native(path), *failure));
 }
 
+// Signs the tree, whose text as a file is `original`, with the key and certificate
+// of the PKCS#12 file (decrypted once per process, see SigningKeyCache), and returns
+// the signed file's bytes. The tree keeps the signature as its root's last child.
+QByteArray signTree(xmlDoc* doc, const QByteArray& original, const QString& path, const QString& certificatePath,
+                    const QString& password)
+{
+    const std::shared_ptr<const SigningCertificate> certificate =
+        SigningKeyCache::ForProcess().certificate(certificatePath, password);
+
+    auto signingFailed = [&] {
+        return EcfSigningError(
+            QStringLiteral("No se pudo firmar el archivo \"%1\": %2.").arg(native(path), firstXmlSecError()));
+    };
+    xmlNode* root = xmlDocGetRootElement(doc);
+    const bool signedBefore = removeSignatures(root);
+    xmlNode* signature = addSignatureTemplate(doc, root);
+    if (!signature)
+        throw signingFailed();
+    Owned<xmlSecDSigCtx> context(xmlSecDSigCtxCreate(nullptr));
+    if (!context)
+        throw signingFailed();
+    context->signKey = signingKey(*certificate).release();
+    if (!context->signKey || xmlSecDSigCtxSign(context.get(), signature) < 0)
+        throw signingFailed();
+    trimUnsignedValues(signature);
+
+    // The signature goes into the file's own bytes, just before the root's end tag:
+    // the tree that was signed is what those bytes hold and the signature is its
+    // root's last child, so the bytes read back as the signed tree. A file signed
+    // before, or one whose root end tag is not found, is written whole from the tree.
+    QByteArray signedBytes;
+    if (!signedBefore)
+        signedBytes = spliced(original, root, serialised(doc, signature));
+    if (signedBytes.isEmpty())
+        signedBytes = serialised(doc, nullptr);
+    if (signedBytes.isEmpty())
+        throw EcfSigningError(
+            QStringLiteral("No se pudo firmar el archivo \"%1\": el documento firmado no se pudo escribir.").arg(native(path)));
+    return signedBytes;
+}
+
 }  // namespace
 
 void InitXmlSecurityLibrary()
@@ -461,39 +400,21 @@ QString ReciboDatosFirma(const QString& NombreyRutaXmlAfirmar, const QString& ru
     if (!doc)
         throw EcfSigningError(
             QStringLiteral("El archivo \"%1\" no es un documento XML que se pueda firmar: %2").arg(native(path), parseError));
-    const Certificate certificate = loadCertificate(rutaCertificado, claveCertificado);
-
-    auto signingFailed = [&] {
-        return EcfSigningError(
-            QStringLiteral("No se pudo firmar el archivo \"%1\": %2.").arg(native(path), firstXmlSecError()));
-    };
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    const bool signedBefore = removeSignatures(root);
-    xmlNode* signature = addSignatureTemplate(doc.get(), root);
-    if (!signature)
-        throw signingFailed();
-    Owned<xmlSecDSigCtx> context(xmlSecDSigCtxCreate(nullptr));
-    if (!context)
-        throw signingFailed();
-    context->signKey = signingKey(certificate).release();
-    if (!context->signKey || xmlSecDSigCtxSign(context.get(), signature) < 0)
-        throw signingFailed();
-    trimUnsignedValues(signature);
-
-    // The signature goes into the file's own bytes, just before the root's end tag:
-    // the tree that was signed was parsed from those bytes and the signature is its
-    // root's last child, so the bytes read back as the signed tree. A file signed
-    // before, or one whose root end tag is not found, is written whole from the tree.
-    QByteArray signedBytes;
-    if (!signedBefore)
-        signedBytes = spliced(original, root, serialised(doc.get(), signature));
-    if (signedBytes.isEmpty())
-        signedBytes = serialised(doc.get(), nullptr);
-    if (signedBytes.isEmpty())
-        throw EcfSigningError(
-            QStringLiteral("No se pudo firmar el archivo \"%1\": el documento firmado no se pudo escribir.").arg(native(path)));
-    writeInPlace(path, signedBytes);
+    writeInPlace(path, signTree(doc.get(), original, path, rutaCertificado, claveCertificado));
     return {};
 }
+
+QByteArray SignedXml(xmlDoc* document, const QByteArray& documentXml, const QString& path,
+                     const QString& certificatePath, const QString& password)
+{
+    InitXmlSecurityLibrary();
+    xmlSecErrors().clear();
+    if (!document || !xmlDocGetRootElement(document))
+        throw EcfSigningError(
+            QStringLiteral("El archivo \"%1\" no es un documento XML que se pueda firmar: no tiene elementos").arg(native(path)));
+    return signTree(document, documentXml, path, certificatePath, password);
+}
+
+void WriteSignedXml(const QString& path, const QByteArray& signedXml) { writeInPlace(path, signedXml); }
 
 }  // namespace quorbit

@@ -84,7 +84,15 @@ SignedDocumentStamp extraerCodigoSeguridad(const QString& path)
     if (!root)
         throw UserError(QStringLiteral("El archivo \"%1\" no es un documento XML.").arg(native(path)));
 
+    return SignedDocumentStampOf(doc.get());
+}
+
+SignedDocumentStamp SignedDocumentStampOf(xmlDoc* document)
+{
+    xmlNode* root = document ? xmlDocGetRootElement(document) : nullptr;
     SignedDocumentStamp stamp;
+    if (!root)
+        return stamp;
     const xmlChar* dsig = reinterpret_cast<const xmlChar*>(kXmlSignatureNamespace);
     if (xmlNode* value = child(child(root, "Signature", dsig), "SignatureValue", dsig))
         stamp.securityCode = textOf(value).left(6);

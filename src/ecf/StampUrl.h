@@ -2,6 +2,8 @@
 
 #include <QString>
 
+typedef struct _xmlDoc xmlDoc;
+
 namespace quorbit {
 
 // The security code and signature date of a signed e-CF file.
@@ -15,6 +17,9 @@ struct SignedDocumentStamp {
 // root's own FechaHoraFirma child. A file that cannot be read or is not XML throws
 // UserError; a file without signature or date gives empty values.
 SignedDocumentStamp extraerCodigoSeguridad(const QString& path);
+
+// The same stamp of a signed document held in memory (a tree SignedXml signed).
+SignedDocumentStamp SignedDocumentStampOf(xmlDoc* document);
 
 // The values of the stamp query.
 struct StampFields {

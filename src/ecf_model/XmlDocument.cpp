@@ -24,6 +24,13 @@ QString fromXml(const xmlChar* text)
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
+// The output callback of SaveToXML.
+int appendToByteArray(void* context, const char* bytes, int length)
+{
+    static_cast<QByteArray*>(context)->append(bytes, length);
+    return length;
+}
+
 }  // namespace
 
 TXMLDocument::TXMLDocument(xmlDoc* doc, bool hasDeclaration) : m_doc(doc), m_hasDeclaration(hasDeclaration) {}
@@ -98,23 +105,18 @@ IXMLNode TXMLDocument::GetDocBinding(const QString& tag, const ClassInfo& cls)
 
 QByteArray TXMLDocument::SaveToXML() const
 {
-    xmlBuffer* buffer = xmlBufferCreate();
-    if (!buffer)
-        throw XmlDocumentError(QStringLiteral("Out of memory"));
     int options = XML_SAVE_NO_EMPTY;
     if (!m_hasDeclaration)
         options |= XML_SAVE_NO_DECL;
-    // Encoding null: the document's own (its declaration item, or UTF-8 with
-    // character references when it has none).
-    xmlSaveCtxt* ctxt = xmlSaveToBuffer(buffer, nullptr, options);
-    if (!ctxt) {
-        xmlBufferFree(buffer);
+    // Written straight into the result, without a buffer of libxml2's to copy from: a
+    // document of many lines is large. Encoding null: the document's own (its
+    // declaration item, or UTF-8 with character references when it has none).
+    QByteArray result;
+    xmlSaveCtxt* ctxt = xmlSaveToIO(&appendToByteArray, nullptr, &result, nullptr, options);
+    if (!ctxt)
         throw XmlDocumentError(QStringLiteral("Unsupported encoding \"%1\"").arg(Encoding()));
-    }
     const long written = xmlSaveDoc(ctxt, m_doc);
     xmlSaveClose(ctxt);
-    QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
     if (written < 0)
         throw XmlDocumentError(QStringLiteral("The document could not be written in encoding \"%1\"").arg(Encoding()));
     return result;

@@ -75,10 +75,20 @@ void checkXmlText(const QString& elementName, const QString& text)
     }
 }
 
-void writeText(xmlNode* element, const QString& text)
+void writeUtf8(xmlNode* element, const QByteArray& text)
 {
-    xmlNodeSetContent(singleTextNode(element), utf8(text.toUtf8()));
+    if (!element->children) {
+        // An element without child node gets its text node with the text at once.
+        xmlNode* node = xmlNewDocTextLen(element->doc, utf8(text), int(text.size()));
+        if (!node)
+            throw XmlDocumentError(QStringLiteral("Out of memory"));
+        xmlAddChild(element, node);
+        return;
+    }
+    xmlNodeSetContent(singleTextNode(element), utf8(text));
 }
+
+void writeText(xmlNode* element, const QString& text) { writeUtf8(element, text.toUtf8()); }
 
 }  // namespace
 
@@ -227,7 +237,7 @@ void TXMLNode::setTextOf(const char* tag, const QString& value)
     writeText(reach(tag), value);
 }
 
-void TXMLNode::setIntegerOf(const char* tag, qint32 value) { writeText(reach(tag), QString::number(value)); }
+void TXMLNode::setIntegerOf(const char* tag, qint32 value) { writeUtf8(reach(tag), QByteArray::number(value)); }
 
 // ---- TXMLNodeCollection ---------------------------------------------------------
 

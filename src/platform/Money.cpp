@@ -318,12 +318,25 @@ QString Money::toPlainText(int decimals) const
 {
     const qint64 rounded = roundToDecimals(decimals).m_units;
     const quint64 magnitude = rounded < 0 ? quint64(0) - quint64(rounded) : quint64(rounded);
-    QString text = QString::number(magnitude / UnitsPerWhole);
+    // Written from the last digit back into a small buffer, and made a text once: the
+    // e-CF of a long invoice writes thousands of amounts.
+    char digits[32];
+    char* const end = digits + sizeof digits;
+    char* at = end;
     if (decimals > 0) {
-        const quint64 fraction = (magnitude % UnitsPerWhole) / quint64(kPowersOf10[4 - decimals]);
-        text += QLatin1Char('.') + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
+        quint64 fraction = (magnitude % UnitsPerWhole) / quint64(kPowersOf10[4 - decimals]);
+        for (int i = 0; i < decimals; ++i, fraction /= 10)
+            *--at = char('0' + fraction % 10);
+        *--at = '.';
     }
-    return rounded < 0 ? QLatin1Char('-') + text : text;
+    quint64 whole = magnitude / UnitsPerWhole;
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (rounded < 0)
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 QString Money::toText(int decimals) const

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -40,9 +44,37 @@ QByteArray Broken(const char* from, const QByteArray& to)
 // The problems as one readable text.
 std::string Told(const QStringList& problems) { return problems.join(QStringLiteral(" | ")).toStdString(); }
 
+struct FreeDoc {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+QByteArray Dumped(xmlDoc* doc)
+{
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &text, &size);
+    const QByteArray bytes(reinterpret_cast<const char*>(text), size);
+    xmlFree(text);
+    return bytes;
+}
+
+// The problems of the document held in memory as a tree, as the issue checks the
+// filled document before signing it; the tree must be left as it was.
+std::string ToldOfTree(const QByteArray& xml)
+{
+    const std::unique_ptr<xmlDoc, FreeDoc> doc(xmlReadMemory(xml.constData(), int(xml.size()), "ecf.xml", nullptr, 0));
+    if (!doc)
+        return "<not parsed>";
+    const QByteArray before = Dumped(doc.get());
+    const std::string told = Told(EcfSchemaProblems(doc.get(), 32, false));
+    EXPECT_EQ(Dumped(doc.get()), before) << "the tree is left as it was";
+    return told;
+}
+
 TEST(EcfSchemaCheck, AValidDocumentHasNoProblems)
 {
     EXPECT_EQ(Told(EcfSchemaProblems(kValidConsumerInvoice, 32, false)), "");
+    EXPECT_EQ(ToldOfTree(kValidConsumerInvoice), "");
 }
 
 // Each broken document gives one Spanish sentence that names the element and what is
@@ -88,6 +120,7 @@ TEST(EcfSchemaCheck, EachProblemIsToldInSpanishNamingItsElement)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Told(EcfSchemaProblems(c.xml, 32, false)), c.problem.toStdString());
+        EXPECT_EQ(ToldOfTree(c.xml), c.problem.toStdString());
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ecf/EcfFiles.h"
 #include "ecf/InvoiceEcfFiller.h"
+#include "ecf/SigningService.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "session/Session.h"
 #include "support/EcfTestSupport.h"
+#include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -894,6 +896,66 @@ TEST_P(InvoiceEcfFillerTest, ConsumerSummaryFromAmountsAfterDiscounts)
     EXPECT_EQ(summary->texts("/RFCE/Encabezado/Totales/*"),
               (QStringList{"900.00", "900.00", "117.00", "162.00", "162.00", "1179.00"}));
     EXPECT_EQ(summary->text("/RFCE/Encabezado/CodigoSeguridadeCF"), QStringLiteral("aB3dE9"));
+}
+
+// The issue fills and signs in memory and writes the signed file once: its bytes are
+// those of the document the filler saves, signed in place, for every kind of
+// document and for texts the file escapes (ampersand, angle brackets, quotes, line
+// breaks, accented letters).
+TEST_P(InvoiceEcfFillerTest, SignedInMemoryAsTheSavedFileSignedInPlace)
+{
+    const TestPkcs12 certificate = MakeTestPkcs12(dir.filePath(QStringLiteral("cert")));
+    addLines({{1, "0001", "2", 500, "1000.00", "900.00", "162.00", "1062.00", 18},
+              {2, "0002", "1", 130, "130.00", "117.00", "0.00", "117.00", 0}});
+    addPayment(1, QStringLiteral("EF"), "1179.00");
+    struct Case {
+        const char* name;
+        int type;
+        bool summary;
+        const char* description;  // of the first line's article
+    };
+    const QList<Case> cases = {
+        {"tax-credit invoice", 31, false, "CEMENTO GRIS"},
+        {"texts the file escapes", 31, false, "TUBO 1/2\" & CODO <PVC> 'GRIS'\r\nPIÑA CAÑÓN"},
+        {"consumer invoice under 250,000", 32, false, "CEMENTO GRIS"},
+        {"its summary", 32, true, "CEMENTO GRIS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("UPDATE articulos SET art_descripcion = ? WHERE cia_codigo = ? AND art_codigo = ?"),
+                     {QString::fromUtf8(c.description), kCompany, QStringLiteral("0001")});
+        QDir(folder).removeRecursively();
+        QDir(folder250).removeRecursively();
+        QDir().mkpath(folder);
+        QDir().mkpath(folder250);
+
+        EcfIssueValues saved = values(c.type, "162.00", "1179.00");
+        saved.securityCode = QStringLiteral("aB3dE9");
+        GeneraFacturaXML_Local_E31(ctx(), saved);
+        if (c.summary)
+            GeneraXMLResumenFCE(ctx(), saved);
+        ReciboDatosFirma(saved.ecfFilePath, certificate.path, certificate.password);
+        const QByteArray signedInPlace = ReadFile(saved.ecfFilePath);
+        ASSERT_TRUE(signedInPlace.contains("<SignatureValue>"));
+        QDir(folder).removeRecursively();
+        QDir(folder250).removeRecursively();
+        QDir().mkpath(folder);
+        QDir().mkpath(folder250);
+
+        EcfIssueValues inMemory = values(c.type, "162.00", "1179.00");
+        inMemory.securityCode = QStringLiteral("aB3dE9");
+        FilledEcfDocument filled = FillInvoiceEcf(ctx(), inMemory);
+        if (c.summary)
+            filled = FillConsumerSummary(ctx(), inMemory);
+        EXPECT_EQ(inMemory.ecfFilePath, saved.ecfFilePath);
+        EXPECT_EQ(inMemory.fullEcfCopyPath, saved.fullEcfCopyPath);
+        EXPECT_EQ(inMemory.totalAmountText, saved.totalAmountText);
+        EXPECT_EQ(SignedXml(filled.document->xmlDocument(), filled.xml, inMemory.ecfFilePath, certificate.path,
+                            certificate.password),
+                  signedInPlace);
+        EXPECT_EQ(filesIn(folder), QStringList()) << "nothing is written before the signed file";
+        EXPECT_EQ(filesIn(folder250), QStringList());
+    }
 }
 
 }  // namespace

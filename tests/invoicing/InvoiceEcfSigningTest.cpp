@@ -3,18 +3,85 @@
 
 #include "invoicing/InvoiceEcfIssueFixture.h"
 
+#include "ecf/SigningKeyCache.h"
+#include "ecf/SigningService.h"
 #include "invoicing/InvoiceReissue.h"
 #include "sales/InvoicePrintFlow.h"
 #include "session/FiscalNumbering.h"
 #include "support/EcfTestSupport.h"
+#include "support/SignatureVerifiers.h"
 
 #include <QDateTime>
 #include <QThread>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
+
+// The files put in place under watched folders, counted by "folder/name": a file
+// created, or renamed over an old one, is one write of it (a temporary file beside it
+// is not counted).
+class FileWrites {
+public:
+    explicit FileWrites(const QStringList& folders)
+    {
+#ifdef __linux__
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        for (const QString& folder : folders) {
+            const int watch = m_fd < 0 ? -1 : inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                                                 IN_CREATE | IN_MOVED_TO);
+            m_folders[watch] = QDir(folder).dirName();
+        }
+#else
+        Q_UNUSED(folders);
+#endif
+    }
+    ~FileWrites()
+    {
+#ifdef __linux__
+        if (m_fd >= 0)
+            close(m_fd);
+#endif
+    }
+    FileWrites(const FileWrites&) = delete;
+    FileWrites& operator=(const FileWrites&) = delete;
+
+    bool watching() const { return m_fd >= 0 && !m_folders.contains(-1); }
+
+    // The writes since the last call, of the files named `suffix`.
+    QMap<QString, int> take(const QString& suffix)
+    {
+        QMap<QString, int> writes;
+#ifdef __linux__
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t length = read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (name.endsWith(suffix))
+                    ++writes[m_folders.value(event->wd) + "/" + name];
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+#else
+        Q_UNUSED(suffix);
+#endif
+        return writes;
+    }
+
+private:
+    int m_fd = -1;
+    QMap<int, QString> m_folders;
+};
 
 class InvoiceEcfSigning : public InvoiceEcfIssueFixture {
 protected:
@@ -269,6 +336,76 @@ TEST_P(InvoiceEcfSigning, AnInvoiceChangedAfterSigningIsSignedAnew)
     ASSERT_TRUE(sent[0].part("xml"));
     EXPECT_EQ(sent[0].part("xml")->data, after);
     EXPECT_EQ(record("FT", number)->text("codigo_seguridad"), v.securityCode);
+}
+
+// Each signed file is written once, signed: no unsigned copy is saved first and read
+// back, and the summary folder's full e-CF is not written over the main file first.
+TEST_P(InvoiceEcfSigning, EachSignedFileIsWrittenOnce)
+{
+    sendOnline = "N";
+    struct Case {
+        const char* name;
+        bool consumer;
+        QStringList written;  // folder/name, "#" standing for the document's file name
+    };
+    const QList<Case> cases = {
+        {"fiscal invoice", false, {"ecf/#"}},
+        {"consumer invoice under 250,000", true, {"ecf/#", "ecf250/#"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 number = saveInvoice(c.consumer, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 0, true}});
+        FileWrites writes({folder, folder250});
+        if (!writes.watching())
+            GTEST_SKIP() << "the folders cannot be watched here";
+        ASSERT_TRUE(issue(c.consumer ? "FC" : "FT", number)) << prompt.shown.join(" | ").toStdString();
+        QMap<QString, int> expected;
+        for (const QString& file : c.written)
+            expected[QString(file).replace("#", fileName())] = 1;
+        EXPECT_EQ(writes.take(".xml"), expected);
+        EXPECT_TRUE(verifiesWithLibrary(mainFile(), certificate.certificatePath));
+        if (c.consumer) {
+            EXPECT_TRUE(verifiesWithLibrary(summaryFolderFile(), certificate.certificatePath));
+        }
+    }
+}
+
+// The location's certificate file is decrypted once for the invoices issued with it,
+// and read again when it is replaced or its password changes: a wrong password is
+// refused, and no file is left for the document that could not be signed.
+TEST_P(InvoiceEcfSigning, TheLocationsCertificateIsReadOnceWhileItAndItsPasswordStay)
+{
+    sendOnline = "N";
+    const auto reads = [] { return SigningKeyCache::ForProcess().fileReads(); };
+    const auto setPassword = [&](const QString& password) {
+        db().execute("UPDATE localidades SET clavecertificado = ? WHERE cia_codigo = ? AND loc_codigo = ?",
+                     {password, "01", "01"});
+    };
+    ASSERT_TRUE(issue("FT", saveInvoice(false, {{"0001", 2, 250, 0, true}})));
+    const int first = reads();
+    for (const bool consumer : {false, true})
+        ASSERT_TRUE(issue(consumer ? "FC" : "FT", saveInvoice(consumer, {{"0002", 1, 320, 0, true}})));
+    EXPECT_EQ(reads(), first) << "the same file and password: no second read";
+
+    setPassword("Clave equivocada");
+    const qint64 refused = saveInvoice(false, {{"0003", 1, 100, 0, true}});
+    QString message;
+    try {
+        issue("FT", refused);
+    } catch (const EcfSigningError& e) {
+        message = e.text();
+    }
+    EXPECT_EQ(message, QStringLiteral("La clave del certificado \"%1\" no es correcta.")
+                           .arg(QDir::toNativeSeparators(certificate.path)));
+    EXPECT_EQ(reads(), first + 1);
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(fileName()))) << "nothing is written unsigned";
+
+    const TestPkcs12 renewed = MakeTestPkcs12(dir.path(), "Clave renovada 2", "EMPRESA RENOVADA");
+    ASSERT_EQ(renewed.path, certificate.path);
+    setPassword(renewed.password);
+    ASSERT_TRUE(issue("FT", refused));
+    EXPECT_EQ(reads(), first + 2);
+    EXPECT_TRUE(verifiesWithLibrary(mainFile(), renewed.certificatePath));
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfSigning);
