@@ -1,15 +1,21 @@
 // Time of the save of a 20-line credit invoice (SaveInvoice: number, header, lines,
 // payment, drawer movement, e-NCF, e-CF state row and audit row in one transaction)
 // and of its posting (PostInvoice in a transaction of its own: stock, inventory
-// transaction, receivables and installments, states) with 1,000 and with 200,000
-// invoices already in the database. SQLite always (a
-// file in a temporary folder); PostgreSQL when QUORBIT_TEST_PG names a server, in a
-// database made for the run and dropped after.
+// transaction, receivables and installments, states) in a database with 1,000
+// invoices and in one with 1,000,000. SQLite always (files in a temporary folder);
+// PostgreSQL when QUORBIT_TEST_PG names a server, in databases made for the run and
+// dropped after.
 //
-//   invoice_save [--saves N] [--engine sqlite|postgresql] [--large N]
+//   invoice_save [--saves N] [--engine sqlite|postgresql] [--large N] [--database NAME]
 //
-// Prints the median of N saves at each size and the ratio of the large to the small
-// database, which must stay near 1: a save may not slow down as the business grows.
+// The two databases take turns, one save and post in each per run (in alternating
+// order), so that a burst of load on the machine falls on both sizes alike; the
+// ratio of the large to the small one is the median of the runs' ratios, and must
+// stay near 1: a save may not slow down as the business grows.
+//
+// --database keeps the large database and takes it from there on later runs: on
+// SQLite the file NAME, on PostgreSQL the database quorbit_bench_ followed by NAME's
+// base name (letters, digits and underscores).
 
 #include "invoicing/InvoiceSave.h"
 #include "platform/Database.h"
@@ -25,6 +31,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
@@ -103,74 +111,130 @@ InvoiceDocument creditInvoice()
     return doc;
 }
 
-struct Medians {
-    double save = 0;
-    double post = 0;
-};
-
-double median(std::vector<double> ms)
+double median(std::vector<double> values)
 {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-Medians medianSave(Tfdatamodulo& dm, int saves)
-{
-    const InvoiceTotals totals{Money::fromWhole(2000), Money(), Money::fromWhole(2000), Money::fromWhole(360),
-                               Money::fromWhole(2360), Money::fromWhole(1400)};
-    std::vector<double> saveMs, postMs;
-    for (int i = 0; i < saves; ++i) {
+// One database of the comparison, with its session, as the invoice screen has them.
+class Store {
+public:
+    explicit Store(const ConnectionSettings& settings) : m_dm(m_session, m_prompt)
+    {
+        m_db.open(settings);
+        m_session.CurrentCompany = "01";
+        m_session.CurrentLocation = "01";
+        m_session.CurrentInventoryType = "01";
+        m_session.CompanyCurrency = "DOP";
+        m_session.CurrentUser = "BENCH";
+        m_session.LocationIssuesNcf = true;
+    }
+
+    // The session starts on the database once it holds the sample company.
+    void attach() { m_dm.AttachMainDatabase(m_db); }
+
+    Database& db() { return m_db; }
+
+    qint64 invoices() { return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM facturas")).toLongLong(); }
+
+    // The sample company with `count` invoices already stored.
+    void create(qint64 count)
+    {
+        CreateBaseSchema(m_db);
+        CreateSampleData(m_db, {});
+        m_db.execute("UPDATE clases_documentos SET ncf_secuencia_final = ? WHERE cia_codigo = ?",
+                     {"9999999999", "01"});
+        m_db.execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
+        fill(m_db, 0, count);
+    }
+
+    // Saves and posts one invoice; the milliseconds of each.
+    std::pair<double, double> saveAndPost()
+    {
+        static const InvoiceTotals totals{Money::fromWhole(2000), Money(), Money::fromWhole(2000),
+                                          Money::fromWhole(360), Money::fromWhole(2360), Money::fromWhole(1400)};
         InvoiceDocument doc = creditInvoice();
         Notices notices;
         QElapsedTimer timer;
         timer.start();
-        SaveInvoice(dm, doc, totals, std::nullopt, notices);
-        saveMs.push_back(timer.nsecsElapsed() / 1e6);
+        SaveInvoice(m_dm, doc, totals, std::nullopt, notices);
+        const double save = timer.nsecsElapsed() / 1e6;
         timer.restart();
-        Transaction posting(dm.db());
-        PostInvoice(dm, doc.tdo_codigo, doc.fac_codigo);
+        Transaction posting(m_db);
+        PostInvoice(m_dm, doc.tdo_codigo, doc.fac_codigo);
         posting.commit();
-        postMs.push_back(timer.nsecsElapsed() / 1e6);
+        return {save, timer.nsecsElapsed() / 1e6};
     }
-    return {median(saveMs), median(postMs)};
-}
 
-void benchEngine(const char* name, const ConnectionSettings& settings, int saves, qint64 large)
+private:
+    Database m_db;
+    Session m_session;
+    ScriptedPrompt m_prompt;
+    Tfdatamodulo m_dm;
+};
+
+struct Times {
+    std::vector<double> save, post, both;
+};
+
+void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
+                 int saves, qint64 large)
 {
-    Database db;
-    db.open(settings);
-    CreateBaseSchema(db);
-    CreateSampleData(db, {});
-    db.execute("UPDATE clases_documentos SET ncf_secuencia_final = ? WHERE cia_codigo = ?", {"9999999999", "01"});
-    db.execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
-    Session s;
-    s.CurrentCompany = "01";
-    s.CurrentLocation = "01";
-    s.CurrentInventoryType = "01";
-    s.CompanyCurrency = "DOP";
-    s.CurrentUser = "BENCH";
-    s.LocationIssuesNcf = true;
-    ScriptedPrompt prompt;
-    Tfdatamodulo dm(s, prompt);
-    dm.AttachMainDatabase(db);
-
-    fill(db, 0, 1000);
-    medianSave(dm, 3);  // warm-up
-    const Medians small = medianSave(dm, saves);
+    constexpr qint64 kSmall = 1000;
+    Store small(smallSettings);
+    small.create(kSmall);
+    small.attach();
+    Store big(largeSettings);
     QElapsedTimer timer;
     timer.start();
-    fill(db, 1000 + saves + 3, large);
-    std::printf("%s: filled to %lld invoices in %.1f s\n", name, static_cast<long long>(large),
-                timer.elapsed() / 1000.0);
-    medianSave(dm, 3);
-    const Medians big = medianSave(dm, saves);
-    std::printf("%s: median save %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name, small.save,
-                big.save, static_cast<long long>(large), big.save / small.save);
-    std::printf("%s: median post %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name, small.post,
-                big.post, static_cast<long long>(large), big.post / small.post);
-    std::printf("%s: median save and post %.2f ms with 1,000 invoices, %.2f ms with %lld; ratio %.2f\n", name,
-                small.save + small.post, big.save + big.post, static_cast<long long>(large),
-                (big.save + big.post) / (small.save + small.post));
+    if (big.db().tableExists(QStringLiteral("facturas"))) {
+        if (big.invoices() < large)
+            throw UserError(QStringLiteral("the kept database holds fewer than %1 invoices: remove it").arg(large));
+        std::printf("%s: %lld invoices taken from the kept database\n", name, static_cast<long long>(big.invoices()));
+    } else {
+        big.create(large);
+        std::printf("%s: filled to %lld invoices in %.1f s\n", name, static_cast<long long>(large),
+                    timer.elapsed() / 1000.0);
+    }
+    big.attach();
+    const qint64 bigCount = big.invoices();
+
+    for (int i = 0; i < 3; ++i) {  // warm-up
+        small.saveAndPost();
+        big.saveAndPost();
+    }
+    Times smallTimes, bigTimes;
+    std::vector<double> ratios;
+    for (int i = 0; i < saves; ++i) {
+        // Alternating order: neither size always runs right after the other.
+        std::pair<double, double> s, b;
+        if (i % 2 == 0) {
+            s = small.saveAndPost();
+            b = big.saveAndPost();
+        } else {
+            b = big.saveAndPost();
+            s = small.saveAndPost();
+        }
+        smallTimes.save.push_back(s.first);
+        smallTimes.post.push_back(s.second);
+        smallTimes.both.push_back(s.first + s.second);
+        bigTimes.save.push_back(b.first);
+        bigTimes.post.push_back(b.second);
+        bigTimes.both.push_back(b.first + b.second);
+        ratios.push_back((b.first + b.second) / (s.first + s.second));
+    }
+    std::printf("%s: %d runs, each one save and post with %lld invoices and one with %lld\n", name, saves,
+                static_cast<long long>(kSmall), static_cast<long long>(bigCount));
+    std::printf("%s: median save          %7.2f ms and %7.2f ms\n", name, median(smallTimes.save),
+                median(bigTimes.save));
+    std::printf("%s: median post          %7.2f ms and %7.2f ms\n", name, median(smallTimes.post),
+                median(bigTimes.post));
+    std::printf("%s: median save and post %7.2f ms and %7.2f ms; ratio %.2f (median of the runs' ratios; "
+                "target 1.2 or less: %s)\n",
+                name, median(smallTimes.both), median(bigTimes.both), median(ratios),
+                median(ratios) <= 1.2 ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -179,8 +243,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int saves = 30;
-    qint64 large = 200000;
+    qint64 large = 1000000;
     QString engine;
+    QString kept;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--saves")
@@ -189,29 +254,46 @@ int main(int argc, char** argv)
             engine = args[i + 1].toLower();
         else if (args[i] == "--large")
             large = qMax<qint64>(2000, args[i + 1].toLongLong());
+        else if (args[i] == "--database")
+            kept = args[i + 1];
     }
     try {
         QTemporaryDir dir;
-        ConnectionSettings sqlite;
-        sqlite.engine = Engine::SQLite;
-        sqlite.database = dir.filePath("bench.db");
-        if (engine.isEmpty() || engine == "sqlite")
-            benchEngine("SQLite", sqlite, saves, large);
+        if (engine.isEmpty() || engine == "sqlite") {
+            ConnectionSettings small;
+            small.engine = Engine::SQLite;
+            small.database = dir.filePath("small.db");
+            ConnectionSettings big = small;
+            big.database = kept.isEmpty() ? dir.filePath("large.db") : kept;
+            benchEngine("SQLite", small, big, saves, large);
+        }
         const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
-            const QString name = "quorbit_bench_" + QUuid::createUuid().toString(QUuid::Id128);
-            {
-                Database admin;
-                admin.open(test::TestPostgresServer("postgres"));
-                admin.exec("CREATE DATABASE " + name);
+            const auto admin = [](const QString& sql, const QVariantList& params = {}) {
+                Database db;
+                db.open(test::TestPostgresServer("postgres"));
+                return db.scalar(sql, params);
+            };
+            const QString scratch = QUuid::createUuid().toString(QUuid::Id128);
+            const QString smallName = "quorbit_bench_" + scratch + "_small";
+            QString bigName = "quorbit_bench_" + scratch + "_large";
+            if (!kept.isEmpty())
+                bigName = "quorbit_bench_" +
+                          QFileInfo(kept).completeBaseName().toLower().replace(QRegularExpression("[^a-z0-9_]"), "_");
+            QStringList made{smallName};
+            admin("CREATE DATABASE " + smallName);
+            if (!admin("SELECT 1 FROM pg_database WHERE datname = ?", {bigName}).isValid()) {
+                admin("CREATE DATABASE " + bigName);
+                if (kept.isEmpty())
+                    made << bigName;
             }
-            auto drop = [&] {
-                Database admin;
-                admin.open(test::TestPostgresServer("postgres"));
-                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            const auto drop = [&] {
+                for (const QString& name : made)
+                    admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
             };
             try {
-                benchEngine("PostgreSQL", test::TestPostgresServer(name), saves, large);
+                benchEngine("PostgreSQL", test::TestPostgresServer(smallName), test::TestPostgresServer(bigName),
+                            saves, large);
             } catch (...) {
                 drop();
                 throw;

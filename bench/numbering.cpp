@@ -1,14 +1,17 @@
 // Numbers per second that the numbering routines give, next to a bare loop of
-// "UPDATE ... RETURNING" and commit on the same engine, for one and for eight
-// workstations (threads, each with a connection of its own). SQLite always (a file in
-// a temporary folder); PostgreSQL when QUORBIT_TEST_PG names a server
-// ("host=...;port=...;user=..."), in a database made for the run and dropped after.
+// "UPDATE ... RETURNING" and commit on the same engine written with the engine's own
+// C interface (sqlite3, libpq), for one and for eight workstations (threads, each
+// with a connection of its own). SQLite always (a file in a temporary folder);
+// PostgreSQL when QUORBIT_TEST_PG names a server ("host=...;port=...;user=..."), in a
+// database made for the run and dropped after. The same bare loop through Qt's
+// driver is shown too: the difference is the driver's share.
 //
 //   numbering [--seconds S] [--runs N] [--engine sqlite|postgresql] [--workstations N]
 //
-// Each number is taken in a transaction of its own, as a save takes it. Every run
-// checks that the numbers taken are unique and without gaps. The ratio is the median
-// of the ratios of rounds in which the three loops ran one after the other.
+// Each number is taken in a transaction of its own, as a save takes it; an e-NCF's
+// settings are read before that transaction, as a save reads them. Every run checks
+// that the numbers taken are unique and without gaps. The ratio is the median of the
+// ratios of rounds in which the loops ran one after the other.
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -18,6 +21,7 @@
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
 #include "support/TestServer.h"
+#include "RawCounterLoop.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"
 
@@ -39,16 +43,51 @@ using namespace quorbit;
 
 namespace {
 
-enum class Kind { Document, Ncf, Bare };
+enum class Kind { Raw, Bare, Document, Ncf };
 
 const char* kindName(Kind kind)
 {
     switch (kind) {
+    case Kind::Raw: return "raw loop (C API)";
+    case Kind::Bare: return "raw loop through Qt";
     case Kind::Document: return "document numbers";
     case Kind::Ncf: return "e-NCFs";
-    case Kind::Bare: return "bare UPDATE RETURNING";
     }
     return "";
+}
+
+// The share of the raw loop each routine has to reach.
+double target(Kind kind)
+{
+    return kind == Kind::Document ? 0.8 : kind == Kind::Ncf ? 0.5 : 0.0;
+}
+
+// A libpq connection string for the settings.
+std::string conninfo(const ConnectionSettings& s)
+{
+    QStringList parts;
+    const auto add = [&parts](const char* key, const QString& value) {
+        if (value.isEmpty())
+            return;
+        QString quoted = value;
+        quoted.replace('\\', QStringLiteral("\\\\")).replace('\'', QStringLiteral("\\'"));
+        parts << QStringLiteral("%1='%2'").arg(QLatin1String(key), quoted);
+    };
+    add("host", s.host);
+    if (s.port > 0)
+        add("port", QString::number(s.port));
+    add("user", s.user);
+    add("password", s.password);
+    add("dbname", s.database);
+    return parts.join(' ').toStdString();
+}
+
+std::unique_ptr<bench::RawCounterLoop> rawLoop(const ConnectionSettings& s)
+{
+    if (s.engine == Engine::SQLite)
+        return bench::RawCounterLoop::sqlite(s.database.toStdString(), qMax(1, s.connectTimeoutSeconds) * 3000, "01",
+                                             "001", "BARE");
+    return bench::RawCounterLoop::postgres(conninfo(s), "01", "001", "BARE");
 }
 
 // The base schema with one company, location, document type FT, receipt type E32 and
@@ -95,8 +134,8 @@ struct RunResult {
     QString failure;
 };
 
-// The bare loop: one statement prepared once on the driver, BEGIN and COMMIT as the
-// engine takes them, nothing of the project's layer in between.
+// The bare loop through Qt's driver: one statement prepared once, BEGIN and COMMIT as
+// the engine takes them, nothing of the project's layer in between.
 class BareLoop {
 public:
     explicit BareLoop(Database& db)
@@ -165,22 +204,34 @@ RunResult run(const ConnectionSettings& settings, Database& control, Kind kind, 
                 std::unique_ptr<BareLoop> bare;
                 if (kind == Kind::Bare)
                     bare = std::make_unique<BareLoop>(db);
+                std::unique_ptr<bench::RawCounterLoop> raw;
+                if (kind == Kind::Raw)
+                    raw = rawLoop(settings);
                 counted = true;
                 ++ready;
                 while (!go.load())
                     std::this_thread::yield();
                 const quint64 before = db.statementsRun();
                 while (clock.elapsed() < qint64(seconds * 1000)) {
+                    if (kind == Kind::Raw) {
+                        mine.push_back(raw->take());
+                        continue;
+                    }
                     if (kind == Kind::Bare) {
                         mine.push_back(bare->take());
                         continue;
                     }
+                    if (kind == Kind::Document) {
+                        Transaction save(db);
+                        mine.push_back(TakeNextDocumentNumber(ctx, "FT"));
+                        save.commit();
+                        continue;
+                    }
+                    // The settings before the save's transaction, the number inside it.
+                    const NcfSequenceSource source = ReadNcfSequenceSource(ctx, "001", "FT", "E32", "FAC", "");
                     Transaction save(db);
                     Notices notices;
-                    if (kind == Kind::Document)
-                        mine.push_back(TakeNextDocumentNumber(ctx, "FT"));
-                    else
-                        myNcfs << AssignNextNcf(ctx, notices, "001", "FT", "E32", "FAC", "");
+                    myNcfs << TakeNcf(ctx, source, notices);
                     save.commit();
                 }
                 myStatements = db.statementsRun() - before;
@@ -214,7 +265,8 @@ RunResult run(const ConnectionSettings& settings, Database& control, Kind kind, 
     }
     const qint64 taken = kind == Kind::Ncf ? ncfs.size() : qint64(numbers.size());
     result.rate = taken / elapsed;
-    result.statementsPerNumber = kind == Kind::Bare || taken == 0 ? 3.0 : double(statements) / taken;
+    result.statementsPerNumber =
+        kind == Kind::Bare || kind == Kind::Raw || taken == 0 ? 3.0 : double(statements) / taken;
     bool ok = taken > 0;
     if (kind == Kind::Ncf) {
         ncfs.sort();
@@ -228,7 +280,7 @@ RunResult run(const ConnectionSettings& settings, Database& control, Kind kind, 
         for (qint64 i = 0; ok && i < taken; ++i)
             ok = numbers[i] == i + 1;
         ok = ok && control.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?",
-                                  {kind == Kind::Bare ? "BARE" : "FT"})
+                                  {kind == Kind::Document ? "FT" : "BARE"})
                            .toLongLong() == taken;
     }
     result.uniqueWithoutGaps = ok;
@@ -253,41 +305,47 @@ bool benchEngine(const QString& label, const ConnectionSettings& settings, int r
                                                                           : "SHOW server_version")
                                 .toString();
     std::printf("\n%s %s\n", qPrintable(label), qPrintable(version));
-    std::printf("%-13s %-22s %14s %14s %7s %18s %s\n", "workstations", "numbers", "per second", "bare/second",
-                "ratio", "statements/number", "unique, no gaps");
+    std::printf("%-13s %-22s %12s %12s %7s %7s %11s %s\n", "workstations", "numbers", "per second", "raw/second",
+                "ratio", "target", "statements", "unique, no gaps");
     bool allOk = true;
-    const Kind kinds[] = {Kind::Bare, Kind::Document, Kind::Ncf};
+    const Kind kinds[] = {Kind::Raw, Kind::Bare, Kind::Document, Kind::Ncf};
     for (int workstations : workstationCounts) {
-        // Rounds of the three loops one after the other, so that a change in the
-        // machine's load falls on all three; each ratio is taken within its round.
+        // Rounds of the loops one after the other, so that a change in the machine's
+        // load falls on all of them; each ratio is taken within its round.
         std::map<Kind, std::vector<double>> rates, ratios, statements;
         std::map<Kind, bool> ok;
         for (int r = 0; r < runs; ++r) {
-            double bare = 0;
+            double raw = 0;
             for (Kind kind : kinds) {
                 const RunResult result = run(settings, control, kind, workstations, seconds);
                 if (!result.failure.isEmpty()) {
                     std::printf("%s failed: %s\n", kindName(kind), qPrintable(result.failure));
                     return false;
                 }
-                if (kind == Kind::Bare)
-                    bare = result.rate;
+                if (kind == Kind::Raw)
+                    raw = result.rate;
                 ok.try_emplace(kind, true);
                 ok[kind] = ok[kind] && result.uniqueWithoutGaps;
                 rates[kind].push_back(result.rate);
-                ratios[kind].push_back(result.rate / bare);
+                ratios[kind].push_back(result.rate / raw);
                 statements[kind].push_back(result.statementsPerNumber);
             }
         }
         for (Kind kind : kinds) {
             allOk = allOk && ok[kind];
-            if (kind == Kind::Bare)
-                std::printf("%-13d %-22s %14.0f %14s %7s %18.1f %s\n", workstations, kindName(kind),
-                            median(rates[kind]), "", "", median(statements[kind]), ok[kind] ? "yes" : "NO");
-            else
-                std::printf("%-13d %-22s %14.0f %14.0f %7.2f %18.1f %s\n", workstations, kindName(kind),
-                            median(rates[kind]), median(rates[Kind::Bare]), median(ratios[kind]),
-                            median(statements[kind]), ok[kind] ? "yes" : "NO");
+            if (kind == Kind::Raw) {
+                std::printf("%-13d %-22s %12.0f %12s %7s %7s %11.1f %s\n", workstations, kindName(kind),
+                            median(rates[kind]), "", "", "", median(statements[kind]), ok[kind] ? "yes" : "NO");
+                continue;
+            }
+            const double ratio = median(ratios[kind]);
+            const QString goal = target(kind) > 0 ? QStringLiteral("%1 %2")
+                                                        .arg(target(kind), 0, 'f', 1)
+                                                        .arg(ratio >= target(kind) ? "ok" : "LOW")
+                                                  : QString();
+            std::printf("%-13d %-22s %12.0f %12.0f %7.2f %7s %11.1f %s\n", workstations, kindName(kind),
+                        median(rates[kind]), median(rates[Kind::Raw]), ratio, qPrintable(goal),
+                        median(statements[kind]), ok[kind] ? "yes" : "NO");
         }
     }
     return allOk;

@@ -282,10 +282,21 @@ void WriteSaleAdvances(Database& db, const SaleKey& key, const SaleContext& ctx,
                        const QList<AppliedAdvance>& advances)
 {
     // Invoice numbers are per location: the sale's location keeps the advances that
-    // another location's invoice of the same number applied.
-    db.execute(QStringLiteral("DELETE FROM anticipo_aplicado WHERE cia_codigo = ? AND loc_codigo = ? "
-                              "AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ?"),
-               {key.company, key.location, key.documentType, key.number});
+    // another location's invoice of the same number applied. The rows are found
+    // through the index on the invoice they refer to and deleted by their keys: one
+    // DELETE with this condition makes SQLite walk every row of the location through
+    // the primary key, whose first two columns the condition fills (the amount read
+    // keeps that key from answering the query alone).
+    const QList<Row> applied =
+        db.rows(QStringLiteral("SELECT tdo_codigo, cxc_codigo, ana_monto FROM anticipo_aplicado WHERE cia_codigo = ? "
+                               "AND loc_codigo = ? AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ?"),
+                {key.company, key.location, key.documentType, key.number});
+    for (const Row& a : applied)
+        db.execute(QStringLiteral("DELETE FROM anticipo_aplicado WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                  "tdo_codigo = ? AND cxc_codigo = ? AND cxc_codigo_referencia = ? AND "
+                                  "tdo_codigo_referencia = ?"),
+                   {key.company, key.location, a.valueOf("tdo_codigo"), a.valueOf("cxc_codigo"), key.number,
+                    key.documentType});
     QList<Row> rows;
     for (const AppliedAdvance& a : advances) {
         if (!(a.amount > Money()))

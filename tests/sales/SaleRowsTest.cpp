@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
 
 #include <functional>
@@ -127,6 +128,33 @@ TEST_P(SaleRows, EachWriterRunTwiceLeavesOneSetOfRows)
     }
     EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE fac_codigo = ?", {9}).toInt(), 1)
         << "a second save keeps the initial receipt's number";
+}
+
+// A rewrite of the advances removes every one the sale applied, and only those: the
+// same number at another location, another number and another type keep theirs.
+TEST_P(SaleRows, RewrittenAdvancesReplaceOnlyTheSalesOwn)
+{
+    const auto applied = [this](const char* location, qint64 advance, const char* type, qint64 number) {
+        db().insert(BaseTable("anticipo_aplicado"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", location}, {"tdo_codigo", "AN"}, {"cxc_codigo", advance},
+                        {"tdo_codigo_referencia", type}, {"cxc_codigo_referencia", number}, {"ana_monto", 10}});
+    };
+    applied("02", 5, "FC", 9);
+    applied("01", 6, "FC", 10);
+    applied("01", 6, "FT", 9);
+    WriteSaleAdvances(db(), key, sale, "3", {{"", "AN", 7, M("100"), M("100")}, {"", "AN", 8, M("50"), M("50")}});
+    EXPECT_EQ(count("anticipo_aplicado", "loc_codigo = '01' AND tdo_codigo_referencia = 'FC' AND "
+                                         "cxc_codigo_referencia = 9", {}),
+              2);
+    WriteSaleAdvances(db(), key, sale, "3", {{"", "AN", 4, M("30"), M("30")}});
+    const QList<Row> rows = db().rows("SELECT loc_codigo, cxc_codigo, tdo_codigo_referencia, cxc_codigo_referencia "
+                                      "FROM anticipo_aplicado ORDER BY cxc_codigo, loc_codigo, tdo_codigo_referencia");
+    QStringList left;
+    for (const Row& r : rows)
+        left << QString("%1 AN-%2 %3-%4")
+                    .arg(r.text("loc_codigo"), r.text("cxc_codigo"), r.text("tdo_codigo_referencia"),
+                         r.text("cxc_codigo_referencia"));
+    EXPECT_EQ(left, QStringList({"01 AN-4 FC-9", "02 AN-5 FC-9", "01 AN-6 FC-10", "01 AN-6 FT-9"}));
 }
 
 // A credit sale has no walk-in row: one left by an earlier cash save goes.
