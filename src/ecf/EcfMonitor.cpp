@@ -107,9 +107,9 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, Ecf
 {
     SqlStatement st;
     st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
-    // Away from the date index on SQLite. A typed e-NCF is compared along the e-NCF
-    // index, entry by entry, and only its record is read from the table; for any other
-    // search, the table is read straight through.
+    // Away from the date index on SQLite. A typed e-NCF, one record, is left to the
+    // other indexes (along the e-NCF's, each entry is compared before its record is
+    // read); any other search reads the table straight through.
     const bool byEncf = !f.encf.trimmed().isEmpty() && !f.bySubstitute;
     const bool awayFromDates = access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite;
     if (awayFromDates && !byEncf)
@@ -194,8 +194,8 @@ EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
     const QDate to = f.to.isValid() ? qMin(f.to, last) : last;
     const qint64 rangeDays = qMax<qint64>(0, from.daysTo(to) + 1);
     // Records are taken to spread evenly over the span. Beyond a tenth the whole table
-    // costs less when the table's order does not follow the dates, and at most about
-    // twice the index walk when it does.
+    // costs less when the table's order does not follow the dates, and two to three
+    // times the index walk at worst when it does.
     return rangeDays * 10 > spanDays ? EcfMonitorAccess::WholeTable : EcfMonitorAccess::Planner;
 }
 
