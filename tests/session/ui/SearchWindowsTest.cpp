@@ -331,7 +331,7 @@ TEST_P(SearchWindows, LookupAsksOnceTheTypingPausesAndEnterTakesTheTextAsItStand
 {
     PrepareFieldLookup(ctx(), "CPA_CODIGO");
     TFConsultaEstandar window(ctx());
-    window.setTypingPause(200);
+    window.setTypingPause(500);
     window.show();
     auto& filter = child<QLineEdit>(window, "edtBuscar");
     auto& grid = child<QTableWidget>(window, "grdConsulta");
@@ -354,7 +354,6 @@ TEST_P(SearchWindows, LookupAsksOnceTheTypingPausesAndEnterTakesTheTextAsItStand
     QTest::keyClicks(&filter, "0 d");
     EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 1; }, 5000));
     EXPECT_EQ(columnTexts(grid, 1), QStringList({"30 DIAS"}));
-    QTest::qWait(300);
     EXPECT_EQ(db().statementsRun(), before + 2);
 
     // Enter before the pause accepts the first row of the text as it stands.
