@@ -202,7 +202,16 @@ EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
 QList<Row> ListEcfStates(Database& db, const EcfMonitorFilter& filter)
 {
     const SqlStatement st = EcfMonitorQuery(db.dialect(), filter, EcfMonitorAccessFor(db, filter));
-    return db.rows(st.sql, st.params);
+    if (db.dialect().engine() != Engine::PostgreSQL)
+        return db.rows(st.sql, st.params);
+    // The statement stays prepared, and after a few runs PostgreSQL may keep one plan
+    // for any dates, made without them: the date index, even for a year (ten times a
+    // read of the table). Each run is planned for its own dates instead.
+    Transaction t(db);
+    db.exec(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    QList<Row> rows = db.rows(st.sql, st.params);
+    t.commit();
+    return rows;
 }
 
 QList<Row> EcfMonitorLocations(SessionContext ctx, const QString& rnc)
