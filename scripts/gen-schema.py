@@ -133,6 +133,11 @@ INDEXES = {
     'devoluciones_ventas': [['cia_codigo', 'clt_codigo']],
 }
 
+# Tables whose key-column index is unique although the table has no primary key: a
+# cash count is one row per company, division, location, user, drawer, shift, date and
+# currency, and the index makes two workstations saving the same count collide.
+UNIQUE_KEYED_INDEX = {'cuadre_caja_detalle_efectivo'}
+
 # Reserved in SQLite, PostgreSQL or SQL Server: a column of this name would need
 # quoting in every statement, so the generator refuses it.
 RESERVED = set('''add all alter and any as asc authorization backup begin between both browse bulk by
@@ -375,7 +380,9 @@ def main():
             nn = 'true' if c in not_null else 'false'
             cols.append(f'{{"{c}", ColumnType::{t}, {size}, {scale}, {nn}}}')
         pk = ', '.join(f'"{c}"' for c in (key or []))
-        ix = ', '.join('{{' + ', '.join(f'"{c}"' for c in i) + '}, false}' for i in indexes)
+        def unique(i):
+            return 'true' if table in UNIQUE_KEYED_INDEX and list(i) == list(keyed) else 'false'
+        ix = ', '.join('{{' + ', '.join(f'"{c}"' for c in i) + '}, ' + unique(i) + '}' for i in indexes)
         sep = ',\n      '
         ident = 'true' if identity else 'false'
         out.append(f'    {{"{table}",\n     {{{sep.join(cols)}}},\n     {{{pk}}},\n     {{{ix}}},\n'

@@ -1,5 +1,6 @@
 #include "app/ScreenCatalogue.h"
 
+#include "cash/ui/CashWindows.h"
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
 #include "session/ui/ChildWindows.h"
@@ -10,6 +11,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
 {
     RegisterSessionWindows(registry, dm);
     RegisterEcfWindows(registry, dm);
+    RegisterCashWindows(registry, dm);
     RegisterInvoicingWindows(registry, dm);
 }
 

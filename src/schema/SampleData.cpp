@@ -178,6 +178,12 @@ void InsertCompany(Database& db, const SampleOptions& options)
               {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
                "caj_turno"},
               {kCompany, kLocation, "01", "CAJA DE EJEMPLO", "A", "N", "1"});
+    // A closed drawer for the point of sale: a cashier opens a shift on it with
+    // "Abrir caja", which gives it to him, before ringing up sales.
+    InsertRow(db, QStringLiteral("caja"),
+              {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
+               "caj_turno", "tdo_codigo"},
+              {kCompany, kLocation, "02", "CAJA PUNTO DE VENTA (EJEMPLO)", "C", "N", "", "FC"});
 }
 
 struct DocumentType {

@@ -110,6 +110,9 @@ struct Session {
     bool Leaving = false;
     bool PointOfSaleOpen = false;
     bool PointOfSaleClosed = false;
+    // The CAJ parameter par_tipo_cuadre, copied by each drawer window when it is
+    // created; "localidad" (in any case) balances the drawers per location.
+    QString DrawerBalancingType;
     bool NotesDueToday = false;
     bool AccessCheckEnabled = true;
     QString CardTerminalName;

@@ -37,6 +37,7 @@ TEST(Startup, RunsInItsOrder)
     EXPECT_TRUE(registry.contains("Tfmensage"));
     EXPECT_TRUE(registry.contains("TFPerfilesUsuarios"));
     EXPECT_TRUE(registry.contains("TFProFacturas"));
+    EXPECT_TRUE(registry.contains("TFProAbrircaja"));
 }
 
 }  // namespace

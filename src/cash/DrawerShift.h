@@ -1,0 +1,67 @@
+#pragma once
+
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quorbit {
+
+// The life of a cash drawer's shift, kept in four places: the drawer (caja), one row
+// per opened shift and currency (cuadre_caja_moneda), the movements the documents of
+// the shift write (cuadre_caja_detalle) and the drawer the cashier holds
+// (usuarios.caj_codigo).
+
+// States of a drawer (caj_estado), a shift (cca_estado) and a movement (ccd_estado).
+inline QString DrawerOpenState() { return QStringLiteral("A"); }
+inline QString DrawerClosedState() { return QStringLiteral("C"); }
+// A voided movement: no close and no report changes it.
+inline QString MovementVoidedState() { return QStringLiteral("R"); }
+
+enum class DrawerStep {
+    Open,           // a shift is opened on a closed drawer
+    DocumentSaved,  // a document of the shift moves cash
+    CountSaved,     // the cash count is saved
+    PartialClose,   // the drawer is closed, its shift stays open
+    ShiftClose,     // the shift is counted and closed
+};
+
+// What happens to the cashier's drawer (usuarios.caj_codigo) at a step.
+enum class CashierDrawer { Kept, Given, Emptied };
+
+// What a step requires and writes. An empty state is neither required nor written.
+struct DrawerStepEffect {
+    QString requiredDrawerState;  // caj_estado the step needs (administrators may open any)
+    QString drawerState;          // caj_estado written
+    QString shiftState;           // cca_estado written
+    QString movementState;        // ccd_estado written (never over a voided movement)
+    CashierDrawer cashierDrawer = CashierDrawer::Kept;
+};
+
+DrawerStepEffect DrawerStepEffectOf(DrawerStep step);
+
+// The shift code stored in caj_turno, cca_turno, ccd_turno and turno: the shift digit,
+// followed by the opening date's day of the month as two digits ("dd") when the CAJ
+// parameter par_dia_turno is 'S' (shift 2 opened on the 7th is "207").
+QString DrawerShiftCode(int digit, const QDate& openingDate, bool dayInShiftCode);
+
+// The shift digit typed: one character, 1 to 9 (blanks around it ignored). Anything
+// else ("0", "10", "01", a letter) is refused with
+// "STOP!!! Este turno no es válido. Debe estar entre 1 y 9".
+int ShiftDigit(const QString& typed);
+
+// Whether drawers balance per location: the balancing type is "localidad" in any case.
+bool BalancesPerLocation(const QString& balancingType);
+
+// The CAJ parameters a drawer window reads when it is created.
+struct DrawerParameters {
+    bool dayInShiftCode = false;  // par_dia_turno 'S'
+    QString balancingType;        // par_tipo_cuadre
+};
+
+// Reads the current company's CAJ parameters (none: the defaults) and copies the
+// balancing type into the session's DrawerBalancingType, as every drawer window does
+// when it is created.
+DrawerParameters LoadDrawerParameters(SessionContext ctx);
+
+}  // namespace quorbit

@@ -1,0 +1,15 @@
+#include "cash/ui/CashWindows.h"
+
+#include "cash/ui/TFProAbrircaja.h"
+#include "platform/ui/WindowRegistry.h"
+
+namespace quorbit {
+
+void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
+{
+    Tfdatamodulo* module = &dm;
+    registry.add(QStringLiteral("TFProAbrircaja"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProAbrircaja(*module, parent); });
+}
+
+}  // namespace quorbit

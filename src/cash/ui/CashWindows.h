@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quorbit {
+
+class Tfdatamodulo;
+class WindowRegistry;
+
+// Registers the cash-drawer windows by class name: the shift opening "TFProAbrircaja".
+void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm);
+
+}  // namespace quorbit
