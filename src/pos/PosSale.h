@@ -97,13 +97,15 @@ struct PosEntry {
     bool operator==(const PosEntry&) const = default;
 };
 
-// The layout of a weighed article's bar code (articulopesado.txt): the prefix that
-// marks one, where the article part ends and where the weight lies.
+// The layout of a weighed article's bar code (articulopesado.txt): how many
+// characters name the article, how many integer digits the weight has (two
+// decimals follow them), the 1-based position the article part starts at, and the
+// prefix that marks a weighed code.
 struct WeighedCodeLayout {
-    int articleLength = 7;       // characters of the code that name the article
-    int weightStart = 8;         // 1-based position of the weight's first digit
-    int weightLength = 5;        // digits of the weight
-    QString prefix = QStringLiteral("99");  // a weighed code begins with it
+    int articleLength = 7;
+    int weightDigits = 3;
+    int startPosition = 1;
+    QString prefix = QStringLiteral("99");
 
     bool operator==(const WeighedCodeLayout&) const = default;
 };
