@@ -27,10 +27,11 @@ void LoadPosUserRights(SessionContext ctx, PosFormState& state)
 
 void LoadPosCreationSettings(SessionContext ctx, PosFormState& state)
 {
-    const auto company = ctx.db.row(QStringLiteral("SELECT gs_interfa, COALESCE(cia_ncf_cialoc, 'L') AS cia_ncf_cialoc "
-                                                   "FROM companias WHERE cia_codigo = ?"),
+    const auto company = ctx.db.row(QStringLiteral("SELECT gs_interfa, cia_ncf_cialoc FROM companias "
+                                                   "WHERE cia_codigo = ?"),
                                     {ctx.session.CurrentCompany});
     state.sendEcfAtOnce = company ? company->text("gs_interfa").trimmed() : QString();
+    // A company without the setting keeps its sequences per location.
     state.ncfSequencesByCompany = company && company->text("cia_ncf_cialoc") == QLatin1String("C");
     const auto drawer = OpenModuleParameters(ctx, QStringLiteral("CAJ"));
     state.saveWithoutPrintingAllowed =
