@@ -64,6 +64,8 @@ COLUMN_TYPES = {
     'fpa_numero_tarjeta': ('Text', 12, 0),
     'fpa_numero_aprobacion': ('Text', 12, 0),
     'pag_codigo': ('Text', 20, 0),                # installment code: 'INI', 'CIN', 'INP', '01', '02', ...
+    'art_facturar_peso': ('Text', 1, 0),          # 'S': the article is sold by weight (weighed bar codes)
+    'clt_cs_cheque_devuelto': ('Text', 1, 0),     # 'S': the customer's credit is suspended
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),
