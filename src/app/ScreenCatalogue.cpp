@@ -2,6 +2,7 @@
 
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
+#include "pos/ui/PosWindows.h"
 #include "session/ui/ChildWindows.h"
 
 namespace quorbit {
@@ -11,6 +12,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterSessionWindows(registry, dm);
     RegisterEcfWindows(registry, dm);
     RegisterInvoicingWindows(registry, dm);
+    RegisterPointOfSaleWindows(registry, dm);
 }
 
 }  // namespace quorbit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace quorbit {
@@ -8,5 +9,8 @@ namespace quorbit {
 // ticket printer's port: a device path or a file. Throws UserError when the port
 // cannot be opened or written.
 void OpenCashDrawer(const QString& port);
+
+// The kick's bytes, for a port that is reached another way (a printer's queue).
+QByteArray CashDrawerKick();
 
 }  // namespace quorbit
