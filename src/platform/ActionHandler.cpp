@@ -7,7 +7,9 @@ namespace quorbit {
 
 void ShowRefusal(Prompt& prompt, const Refusal& refusal)
 {
-    prompt.warning(refusal.text());
+    // A refusal without a text only sends the cursor back to its focus.
+    if (!refusal.text().isEmpty())
+        prompt.warning(refusal.text());
     if (!refusal.followingError().isEmpty())
         prompt.showFailure(refusal.followingError());
 }

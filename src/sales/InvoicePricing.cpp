@@ -90,6 +90,7 @@ std::optional<ArticleOffer> FindArticleOffer(SessionContext ctx, const QString& 
     if (!row)
         return std::nullopt;
     ArticleOffer offer;
+    offer.threshold = row->number("cantidad_vendida");
     offer.discountPercent = row->number("porciento_descuento");
     offer.price = row->money("precio");
     offer.minimumMargin = row->number("margen_minimo_venta");

@@ -29,6 +29,7 @@ std::optional<Row> LineOffer(SessionContext ctx, const InvoiceDocument& doc, con
 
 // What an article's offer gives: a discount, a price, a minimum margin of sale.
 struct ArticleOffer {
+    double threshold = 0;  // cantidad_vendida: the least quantity the offer holds for
     double discountPercent = 0;
     Money price;
     double minimumMargin = 0;

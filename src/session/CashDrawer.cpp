@@ -6,7 +6,7 @@
 
 namespace quorbit {
 
-QByteArray CashDrawerKick()
+QByteArray CashDrawerKickBytes()
 {
     static const char kick[] = {0x1B, 'p', 0x00, 'i', 'i', 0x0D, 0x0A};
     return QByteArray(kick, sizeof kick);
@@ -14,7 +14,7 @@ QByteArray CashDrawerKick()
 
 void OpenCashDrawer(const QString& port)
 {
-    const QByteArray kick = CashDrawerKick();
+    const QByteArray kick = CashDrawerKickBytes();
     QFile device(port);
     if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw UserError(QStringLiteral("No se pudo abrir el puerto %1: %2").arg(port, device.errorString()));

@@ -10,7 +10,7 @@ namespace quorbit {
 // cannot be opened or written.
 void OpenCashDrawer(const QString& port);
 
-// The kick's bytes, for a port that is reached another way (a printer's queue).
-QByteArray CashDrawerKick();
+// Those bytes, for a drawer reached another way (a printer's raw queue).
+QByteArray CashDrawerKickBytes();
 
 }  // namespace quorbit

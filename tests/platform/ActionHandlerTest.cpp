@@ -25,6 +25,8 @@ TEST(RunAction, ShowsEachKindOfEndInItsOneForm)
         {"refusal", [] { throw Refusal("STOP!!! No puede."); }, false, {"STOP!!! No puede."}, {}},
         {"refusal with a focus", [] { throw Refusal("Caja no encontrada.").withFocus("editcaj_codigo"); }, false,
          {"Caja no encontrada."}, "editcaj_codigo"},
+        {"refusal without a text: only the focus", [] { throw Refusal(QString()).withFocus("editrnc"); }, false, {},
+         "editrnc"},
         {"refusal with a following error",
          [] { throw Refusal("Secuencia de documento no encontrada.!", "Secuencia de documento no encontrada."); },
          false, {"Secuencia de documento no encontrada.!", cancelled, "Secuencia de documento no encontrada."}, {}},

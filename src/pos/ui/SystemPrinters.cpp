@@ -1,13 +1,10 @@
 #include "pos/ui/SystemPrinters.h"
 
-#include "output/TextTicket.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "pos/PosSale.h"
-#include "session/CashDrawer.h"
 
 #include <QPrinterInfo>
-#include <QProcess>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -24,8 +21,8 @@ public:
 
     void sendRaw(const QString& printer, const QByteArray& bytes) override
     {
-        const QString failure = QStringLiteral("No se pudo enviar a la impresora %1: %2");
 #ifdef Q_OS_WIN
+        const QString failure = QStringLiteral("No se pudo enviar a la impresora %1: %2");
         HANDLE handle = nullptr;
         std::wstring name = printer.toStdWString();
         if (!OpenPrinterW(name.data(), &handle, nullptr))
@@ -46,14 +43,7 @@ public:
         if (!ok)
             throw UserError(failure.arg(printer, QStringLiteral("la cola no aceptó el documento")));
 #else
-        QProcess lp;
-        lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-o"), QStringLiteral("raw")});
-        if (!lp.waitForStarted(5000))
-            throw UserError(failure.arg(printer, lp.errorString()));
-        lp.write(bytes);
-        lp.closeWriteChannel();
-        if (!lp.waitForFinished(15000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-            throw UserError(failure.arg(printer, QString::fromLocal8Bit(lp.readAllStandardError()).trimmed()));
+        SystemRawPrintQueue().sendRaw(printer, bytes);
 #endif
     }
 };
@@ -79,22 +69,6 @@ bool GetDefaultPrinter(SystemPrinters& printers, Prompt& prompt, PosFormState& s
         state.ticketPortIsPrinter = true;
     }
     return true;
-}
-
-void WriteTicketPort(const PosFormState& state, SystemPrinters& printers, const QByteArray& bytes)
-{
-    if (state.ticketPortIsPrinter)
-        printers.sendRaw(state.ticketPort, bytes);
-    else
-        WriteTicketDevice(state.ticketPort, bytes);
-}
-
-void OpenPosCashDrawer(const PosFormState& state, SystemPrinters& printers)
-{
-    if (state.ticketPortIsPrinter)
-        printers.sendRaw(state.ticketPort, CashDrawerKick());
-    else
-        OpenCashDrawer(TicketDevicePath(state.ticketPort));
 }
 
 }  // namespace quorbit

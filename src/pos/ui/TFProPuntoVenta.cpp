@@ -7,7 +7,9 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "pos/ui/PosSettingsFiles.h"
+#include "pos/PosItemEntry.h"
+#include "pos/PosSettings.h"
+#include "pos/WeighedCode.h"
 #include "pos/ui/SystemPrinters.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -17,6 +19,7 @@
 #include "session/ModuleParameters.h"
 #include "session/Settings.h"
 #include "session/SettingsFiles.h"
+#include "session/TextHelpers.h"
 #include "session/ui/Login.h"
 #include "session/ui/UpdateNotice.h"
 
@@ -229,6 +232,37 @@ void TFProPuntoVenta::buildControls()
     m_edits.value(QStringLiteral("edipart_codigo"))->installEventFilter(this);
     setFocusProxy(m_edits.value(QStringLiteral("editart_codigo")));
 
+    // Enter in the article or quantity field posts the entry line into the grid; a
+    // line waiting for its quantity is completed in place.
+    auto post = [this](bool fromQuantity) {
+        RunAction(m_dm.prompt(), [this, fromQuantity] {
+            QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
+            QLineEdit* quantity = m_edits.value(QStringLiteral("editcantidad"));
+            m_sale.entry.articleCode = article->text().trimmed();
+            m_sale.entry.quantity = AmountTextToNumber(quantity->text());
+            const int editRow = fromQuantity ? m_pendingRow : -1;
+            const PostResult result = PostEntryLine(m_dm.context(), m_sale, m_state, editRow, cbTarjeta->isChecked());
+            const QList<PosLine> lines = m_sale.lines;
+            setLines(lines);
+            setTotals(m_sale.totals);
+            m_edits.value(QStringLiteral("editcantidadproductos"))->setText(QString::number(m_sale.totals.itemCount));
+            if (result.outcome == PostOutcome::NeedsQuantity || result.outcome == PostOutcome::NeedsPrice) {
+                m_pendingRow = result.row;
+                quantity->setFocus();
+                return;
+            }
+            m_pendingRow = -1;
+            if (result.outcome == PostOutcome::Posted) {
+                for (const char* name : {"editart_codigo", "editcantidad", "editprecio", "editdescuento",
+                                         "editprecioneto", "editsubtotal"})
+                    m_edits.value(QString::fromLatin1(name))->clear();
+                article->setFocus();
+            }
+        });
+    };
+    connect(m_edits.value(QStringLiteral("editart_codigo")), &QLineEdit::returnPressed, this, [post] { post(false); });
+    connect(m_edits.value(QStringLiteral("editcantidad")), &QLineEdit::returnPressed, this, [post] { post(true); });
+
     const std::pair<const char*, bool (TFProPuntoVenta::*)()> exits[] = {
         {"editTdo_codigo", &TFProPuntoVenta::editTdo_codigoExit}, {"editclt_codigo", &TFProPuntoVenta::editclt_codigoExit},
         {"editven_codigo", &TFProPuntoVenta::editven_codigoExit}, {"editcaj_codigo", &TFProPuntoVenta::editcaj_codigoExit},
@@ -414,7 +448,11 @@ void TFProPuntoVenta::FormCreate()
 
     m_state.justPrinted = false;
     m_state.saleState = QStringLiteral("P");
-    m_state.weighedCodeLayout = ReadWeighedCodeLayout(FixedFolder(), m_dm.prompt());
+    try {
+        m_state.weighedCodeLayout = ReadWeighedCodeLayout(FixedFolderPath(QStringLiteral("articulopesado.txt")));
+    } catch (const UserError& e) {
+        m_dm.prompt().warning(e.text());
+    }
 
     m_state.entryDiscountPercent = 0;
     m_state.numberTakenAutomatically = true;
@@ -485,25 +523,7 @@ void TFProPuntoVenta::readPorts()
 
 void TFProPuntoVenta::readUserRights()
 {
-    Session& s = m_dm.session();
-    // Without a logged-in user nobody holds a right: a session without a user never
-    // changes prices or deletes items unapproved.
-    m_state.userMayChangePrice = false;
-    m_state.userMayDeleteItems = false;
-    m_state.userDrawer.clear();
-    m_state.userSeller.clear();
-    m_state.userDefaultInvoiceType.clear();
-    if (s.CurrentUser.trimmed().isEmpty())
-        return;
-    const std::optional<Row> user = m_dm.db().row(
-        QStringLiteral("SELECT * FROM usuarios WHERE usr_codigo = ? AND usr_estado = ?"), {s.CurrentUser, QStringLiteral("A")});
-    if (!user)
-        return;
-    m_state.userMayChangePrice = user->text(QStringLiteral("usr_modifica_precio")) == QLatin1String("S");
-    m_state.userMayDeleteItems = user->text(QStringLiteral("usr_borra_item")) == QLatin1String("S");
-    m_state.userDrawer = user->text(QStringLiteral("caj_codigo")).trimmed();
-    m_state.userSeller = user->text(QStringLiteral("ven_codigo")).trimmed();
-    m_state.userDefaultInvoiceType = user->text(QStringLiteral("tdo_factura_default")).trimmed();
+    LoadPosUserRights(m_dm.context(), m_state);
 }
 
 void TFProPuntoVenta::changeEvent(QEvent* event)
@@ -774,7 +794,7 @@ void TFProPuntoVenta::kickDrawer()
     const QTableWidgetItem* first = sgDetalle->item(0, 0);
     if (first && !first->text().isEmpty())
         return;
-    RunAction(m_dm.prompt(), [this] { OpenPosCashDrawer(m_state, *m_printers); });
+    RunAction(m_dm.prompt(), [this] { OpenPosCashDrawer(m_sale, m_state, *m_printers); });
 }
 
 void TFProPuntoVenta::printKey()

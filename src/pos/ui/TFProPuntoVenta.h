@@ -113,6 +113,8 @@ private:
     PosFormState m_state;
     QString m_serverDate;
     bool m_activating = false;
+    // The grid row whose quantity or price the cashier is typing; -1: none.
+    int m_pendingRow = -1;
 
     QHash<QString, QLineEdit*> m_edits;
     QHash<QString, QPushButton*> m_buttons;

@@ -301,7 +301,7 @@ TEST_P(PointOfSale, TheDrawerKickGoesToThePortFileOnlyWhileTheGridIsEmpty)
         QWidget* target = c.inGrid ? static_cast<QWidget*>(grid(w.get())) : edit(w.get(), "editart_codigo");
         target->setFocus();
         QTest::keyClick(target, Qt::Key_F12, c.modifiers);
-        EXPECT_EQ(ReadAll(ticketFile()), c.kicks ? CashDrawerKick() : QByteArray());
+        EXPECT_EQ(ReadAll(ticketFile()), c.kicks ? CashDrawerKickBytes() : QByteArray());
     }
     EXPECT_TRUE(printers->jobs.isEmpty());
 }
@@ -316,7 +316,7 @@ TEST_P(PointOfSale, TheKickReachesADefaultPrinterThroughItsQueueNotAFileOfItsNam
     QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F12);
     ASSERT_EQ(printers->jobs.size(), 1);
     EXPECT_EQ(printers->jobs.first().first, "Termica");
-    EXPECT_EQ(printers->jobs.first().second, CashDrawerKick());
+    EXPECT_EQ(printers->jobs.first().second, CashDrawerKickBytes());
     EXPECT_FALSE(QFile::exists(fixed.filePath("Termica")));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("Termica")));
 }

@@ -1,0 +1,116 @@
+#include "pos/PosAmounts.h"
+
+namespace quorbit {
+
+namespace {
+
+// A product held as a four-decimal fixed-point number, then rounded to cents halves
+// away from zero.
+Money Cents(double a, double b)
+{
+    return Money::fromProduct(a, b, Rounding::TiesToEven()).roundTo2Decimals();
+}
+
+Money Cents(Money amount, double factor)
+{
+    return amount.times(factor, Rounding::TiesToEven()).roundTo2Decimals();
+}
+
+}  // namespace
+
+double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price)
+{
+    const double withoutItbis = price / (1 + line.itbisPercent / 100);
+    if (rules.transparentItbis && rules.locationIssuesNcf && line.taxed)
+        return withoutItbis;
+    if (!rules.specialRegime())
+        return price;
+    return withoutItbis;
+}
+
+Money PosLineGross(const PosLine& line)
+{
+    return Cents(line.quantity, line.priceWithoutItbis);
+}
+
+Money PosLineDiscount(const PosLine& line)
+{
+    return Cents(PosLineGross(line), line.discountPercent / 100);
+}
+
+void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line)
+{
+    line.priceWithoutItbis = PosPriceWithoutItbis(rules, line, line.price);
+    const Money gross = PosLineGross(line);
+    const Money discount = PosLineDiscount(line);
+    const bool bearsItbis =
+        rules.customerPaysItbis && line.taxed && rules.locationIssuesNcf && !rules.specialRegime();
+    line.itbis = bearsItbis ? Cents(gross - discount, line.itbisPercent / 100) : Money();
+    line.net = (line.itbis + gross - discount).roundTo2Decimals();
+}
+
+Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownSubtotal)
+{
+    const Money discount = PosLineDiscount(line);
+    Money target = discount > Money() ? shownSubtotal : Cents(line.quantity, line.price);
+    if (rules.specialRegime()) {
+        const Money amount = Money::fromProduct(line.quantity, line.priceWithoutItbis, Rounding::TiesToEven());
+        target = (line.itbis + amount - discount).roundTo2Decimals();
+    }
+    if (line.net != target) {
+        const Money difference = target - line.net;
+        line.itbis += difference;
+        line.net += difference;
+    }
+    return rules.specialRegime() ? target : shownSubtotal;
+}
+
+PosTotals PosTotalsOf(const QList<PosLine>& lines)
+{
+    PosTotals totals;
+    Money sumOfNets;
+    for (const PosLine& line : lines) {
+        sumOfNets += line.net;
+        const Money gross = PosLineGross(line);
+        totals.gross = (totals.gross + gross).roundTo2Decimals();
+        if (line.discountPercent > 0)
+            totals.discount = (totals.discount + Cents(gross, line.discountPercent / 100)).roundTo2Decimals();
+        totals.itbis = (totals.itbis + line.itbis).roundTo2Decimals();
+        totals.cost += line.quantity * line.unitCost;
+        if (line.hasArticle())
+            ++totals.itemCount;
+    }
+    totals.grossLessDiscount = (totals.gross - totals.discount).roundTo2Decimals();
+    totals.total = (totals.grossLessDiscount + totals.itbis).roundTo2Decimals();
+    if (sumOfNets != totals.total) {
+        const Money difference = sumOfNets - totals.total;
+        totals.itbis += difference;
+        totals.total += difference;
+    }
+    totals.rowCount = int(lines.size()) + 1;
+    return totals;
+}
+
+void ApplyGlobalDiscount(QList<PosLine>& lines, double percent)
+{
+    if (percent <= 0)
+        return;
+    for (PosLine& line : lines)
+        if (line.allowsDiscount)
+            line.discountPercent = percent;
+}
+
+void RemoveLineDiscounts(QList<PosLine>& lines)
+{
+    for (PosLine& line : lines)
+        line.discountPercent = 0;
+}
+
+PosTotals RecomputePosAmounts(const PosTaxRules& rules, QList<PosLine>& lines)
+{
+    for (PosLine& line : lines)
+        ComputePosLineAmounts(rules, line);
+    return PosTotalsOf(lines);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "pos/PosSale.h"
+
+#include <QList>
+
+namespace quorbit {
+
+// What decides a line's price without ITBIS and its ITBIS.
+struct PosTaxRules {
+    bool transparentItbis = false;   // typed prices include ITBIS (par_transparentar_itbis)
+    bool locationIssuesNcf = false;
+    bool customerPaysItbis = true;
+    QString receiptTypeDigits;       // "44": the special regime, sold without ITBIS
+
+    bool specialRegime() const { return receiptTypeDigits == QLatin1String("44"); }
+};
+
+// The unit price without ITBIS of a price as typed: the ITBIS is taken out when
+// prices include it on a taxed line at an NCF location, and always on the special
+// regime.
+double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price);
+
+// The line's price without ITBIS, ITBIS and net amount from the price as typed
+// (column 3), its quantity and discount. Products are held to four decimals, each
+// amount rounded to cents halves away from zero.
+void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line);
+
+// After a line is posted from the entry fields: the net amount is forced to what
+// the customer was shown (the entry subtotal when the line has a discount, else
+// quantity x price), the difference going into the line's ITBIS. On the special
+// regime the shown subtotal is replaced by the line's own amount, which is returned.
+Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownSubtotal);
+
+// The line's gross (quantity x price without ITBIS) and discount, rounded to cents.
+Money PosLineGross(const PosLine& line);
+Money PosLineDiscount(const PosLine& line);
+
+// The totals of the rows: gross, discount and ITBIS summed rounded to cents, the
+// total forced to the sum of the line net amounts (the difference going into the
+// ITBIS), so that the total always equals what the save writes line by line. The
+// row count includes the grid's empty entry row.
+PosTotals PosTotalsOf(const QList<PosLine>& lines);
+
+// Every line that allows a discount takes the global discount (when above 0).
+void ApplyGlobalDiscount(QList<PosLine>& lines, double percent);
+
+// "Quitar Descto": every line's discount becomes 0.
+void RemoveLineDiscounts(QList<PosLine>& lines);
+
+// Recomputes every line's amounts (no entry correction) and the totals.
+PosTotals RecomputePosAmounts(const PosTaxRules& rules, QList<PosLine>& lines);
+
+}  // namespace quorbit

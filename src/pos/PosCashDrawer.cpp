@@ -1,0 +1,32 @@
+#include "pos/PosCashDrawer.h"
+
+#include "output/TextTicket.h"
+#include "platform/Errors.h"
+#include "session/CashDrawer.h"
+
+#include <QProcess>
+
+namespace quorbit {
+
+void SystemRawPrintQueue::sendRaw(const QString& printer, const QByteArray& bytes)
+{
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printer, QStringLiteral("-o"), QStringLiteral("raw")});
+    const bool sent = lp.waitForStarted(5000) && lp.write(bytes) == bytes.size() && (lp.closeWriteChannel(), true) &&
+                      lp.waitForFinished(15000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+    if (!sent)
+        throw UserError(QStringLiteral("No se pudo enviar a la impresora %1.").arg(printer));
+}
+
+bool OpenPosCashDrawer(const PosSale& sale, const PosFormState& state, RawPrintQueue& queue)
+{
+    if (!sale.lines.isEmpty() && sale.lines.constFirst().hasArticle())
+        return false;
+    if (state.ticketPortIsPrinter)
+        queue.sendRaw(state.ticketPort, CashDrawerKickBytes());
+    else
+        OpenCashDrawer(TicketDevicePath(state.ticketPort));
+    return true;
+}
+
+}  // namespace quorbit

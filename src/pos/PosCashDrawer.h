@@ -1,0 +1,28 @@
+#pragma once
+
+#include "pos/PosSale.h"
+
+#include <QByteArray>
+
+namespace quorbit {
+
+// Sends bytes untouched to a printer through the system's print queue.
+class RawPrintQueue {
+public:
+    virtual ~RawPrintQueue() = default;
+    // Throws UserError naming the printer when the queue does not take them.
+    virtual void sendRaw(const QString& printer, const QByteArray& bytes) = 0;
+};
+
+// The system's queue: "lp -d <printer> -o raw", the bytes on its input.
+class SystemRawPrintQueue : public RawPrintQueue {
+public:
+    void sendRaw(const QString& printer, const QByteArray& bytes) override;
+};
+
+// F12: opens the cash drawer only while the sale has no item. The kick goes to the
+// ticket port; a port that is the default printer's name goes raw through the print
+// queue, never to a file of that name. True when the kick was sent.
+bool OpenPosCashDrawer(const PosSale& sale, const PosFormState& state, RawPrintQueue& queue);
+
+}  // namespace quorbit

@@ -1,0 +1,196 @@
+#include "pos/PosAmounts.h"
+#include "pos/PosGridOperations.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorbit;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+PosLine Line(double quantity, double price, double discount = 0, double rate = 18, bool taxed = true)
+{
+    PosLine line;
+    line.articleCode = QStringLiteral("A1");
+    line.quantity = quantity;
+    line.price = price;
+    line.discountPercent = discount;
+    line.itbisPercent = rate;
+    line.taxed = taxed;
+    line.allowsDiscount = true;
+    return line;
+}
+
+PosTaxRules Rules(bool transparent, bool paysItbis = true, const char* digits = "02")
+{
+    PosTaxRules rules;
+    rules.transparentItbis = transparent;
+    rules.locationIssuesNcf = true;
+    rules.customerPaysItbis = paysItbis;
+    rules.receiptTypeDigits = QString::fromLatin1(digits);
+    return rules;
+}
+
+// A line posted from the entry fields: amounts, then the correction against what
+// the customer was shown (quantity x the unit price less its discount).
+PosLine Posted(const PosTaxRules& rules, PosLine line, Money shown = Money())
+{
+    ComputePosLineAmounts(rules, line);
+    if (shown.isZero()) {
+        const Money unit = Money::fromDouble(line.price, Rounding::RoundToDecimals(2));
+        const Money netUnit = unit - unit.times(line.discountPercent / 100, Rounding::RoundToDecimals(2));
+        shown = Money::fromProduct(line.quantity, netUnit.toDouble(), Rounding::TiesToEven()).roundTo2Decimals();
+    }
+    ApplyEntryCorrection(rules, line, shown);
+    return line;
+}
+
+}  // namespace
+
+TEST(PosLineAmounts, PostedLinesTakeTheirPriceWithoutItbisItbisAndNet)
+{
+    struct Case {
+        const char* name;
+        PosTaxRules rules;
+        PosLine line;
+        double priceWithoutItbis;
+        const char* itbis;
+        const char* net;
+    };
+    const Case cases[] = {
+        {"transparent ITBIS: the price includes it", Rules(true), Line(1, 118), 100, "18.00", "118.00"},
+        {"not transparent: the computed 21.24 is cancelled by the correction", Rules(false), Line(1, 118), 118,
+         "0.00", "118.00"},
+        {"special regime 44: price without ITBIS, none added", Rules(false, true, "44"), Line(1, 118), 100, "0.00",
+         "100.00"},
+        {"special regime 44 with transparent ITBIS", Rules(true, true, "44"), Line(2, 59), 50, "0.00", "100.00"},
+        {"customer who pays no ITBIS", Rules(false, false), Line(3, 10), 10, "0.00", "30.00"},
+        {"untaxed article at a transparent location", Rules(true), Line(1, 118, 0, 18, false), 118, "0.00",
+         "118.00"},
+        {"rounding of the ITBIS lands in the ITBIS, net as shown", Rules(true), Line(1, 10), 10 / 1.18, "1.53",
+         "10.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PosLine line = Posted(c.rules, c.line);
+        EXPECT_NEAR(line.priceWithoutItbis, c.priceWithoutItbis, 1e-9);
+        EXPECT_EQ(line.itbis, M(c.itbis));
+        EXPECT_EQ(line.net, M(c.net));
+    }
+}
+
+TEST(PosLineAmounts, ComputedAmountsBeforeTheEntryCorrection)
+{
+    struct Case {
+        const char* name;
+        PosTaxRules rules;
+        PosLine line;
+        const char* itbis;
+        const char* net;
+    };
+    const Case cases[] = {
+        {"ITBIS on top of a price that already holds it", Rules(false), Line(1, 118), "21.24", "139.24"},
+        {"ITBIS on the discounted amount", Rules(false), Line(1, 118, 10), "19.12", "125.32"},
+        {"discount rounded half away from zero", Rules(false, false), Line(1, 0.05, 50), "0.00", "0.02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosLine line = c.line;
+        ComputePosLineAmounts(c.rules, line);
+        EXPECT_EQ(line.itbis, M(c.itbis));
+        EXPECT_EQ(line.net, M(c.net));
+    }
+}
+
+TEST(PosLineAmounts, SpecialRegimeShowsTheLinesOwnAmountAsItsSubtotal)
+{
+    PosLine line = Line(1, 118, 10);
+    const PosTaxRules rules = Rules(false, true, "44");
+    ComputePosLineAmounts(rules, line);
+    const Money shown = ApplyEntryCorrection(rules, line, M("106.20"));
+    EXPECT_EQ(shown, M("90.00"));
+    EXPECT_EQ(line.net, M("90.00"));
+    EXPECT_EQ(line.itbis, M("0.00"));
+}
+
+TEST(PosTotals, TotalsAddRoundedSectionsAndCountRowsAndItems)
+{
+    QList<PosLine> lines{Posted(Rules(true), Line(1, 118)), Posted(Rules(true), Line(2, 59, 10))};
+    lines[1].unitCost = 30;
+    const PosTotals totals = PosTotalsOf(lines);
+    EXPECT_EQ(totals.gross, M("200.00"));
+    EXPECT_EQ(totals.discount, M("10.00"));
+    EXPECT_EQ(totals.grossLessDiscount, M("190.00"));
+    EXPECT_EQ(totals.total, lines[0].net + lines[1].net);
+    EXPECT_EQ(totals.itbis, totals.total - totals.grossLessDiscount);
+    EXPECT_DOUBLE_EQ(totals.cost, 60);
+    EXPECT_EQ(totals.rowCount, 3);  // the empty entry row is a row of the grid
+    EXPECT_EQ(totals.itemCount, 2);
+}
+
+TEST(PosTotals, TotalIsTheSumOfTheLineNetsWhenSectionsDoNotAddUp)
+{
+    // Line nets as a loaded sale keeps them: the sections computed from quantity and
+    // price differ from them by a cent, which the ITBIS total absorbs.
+    QList<PosLine> lines{Posted(Rules(true), Line(1, 10)), Posted(Rules(true), Line(1, 10))};
+    lines[1].net += M("0.01");
+    const PosTotals totals = PosTotalsOf(lines);
+    EXPECT_EQ(totals.total, M("20.01"));
+    EXPECT_EQ(totals.itbis, M("3.07"));
+    EXPECT_EQ(totals.grossLessDiscount, M("16.94"));
+}
+
+TEST(PosTotals, DeletingARowKeepsTheTotalEqualToTheSumOfTheLineNets)
+{
+    struct Case {
+        const char* name;
+        QList<PosLine> lines;
+        int deleted;
+        const char* total;
+    };
+    // 2.5 x 1.01 less 50 %: gross 2.53, discount 1.27, net 1.26; an unrounded
+    // discount (1.2625) would show a total of 1.27.
+    const PosTaxRules noItbis = Rules(false, false);
+    const Case cases[] = {
+        {"the only item: nothing left", {Posted(noItbis, Line(1, 5))}, 0, "0.00"},
+        {"a weighed line with a discount stays",
+         {Posted(noItbis, Line(1, 5)), Posted(noItbis, Line(2.5, 1.01, 50), M("1.26"))},
+         0,
+         "1.26"},
+        {"a middle row", {Posted(noItbis, Line(1, 5)), Posted(noItbis, Line(1, 7)), Posted(noItbis, Line(1, 11))}, 1,
+         "16.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosSale sale;
+        sale.lines = c.lines;
+        DeletePosRow(sale, c.deleted);
+        EXPECT_EQ(sale.lines.size(), c.lines.size() - 1);
+        Money sumOfNets;
+        for (const PosLine& line : sale.lines)
+            sumOfNets += line.net;
+        EXPECT_EQ(sale.totals.total, M(c.total));
+        EXPECT_EQ(sale.totals.total, sumOfNets);
+        EXPECT_EQ(sale.totals.itemCount, int(sale.lines.size()));
+    }
+}
+
+TEST(PosTotals, GlobalDiscountGoesToLinesThatAllowItAndItsRemovalToAll)
+{
+    QList<PosLine> lines{Line(1, 118), Line(1, 100)};
+    lines[1].allowsDiscount = false;
+    ApplyGlobalDiscount(lines, 10);
+    const PosTotals discounted = RecomputePosAmounts(Rules(false), lines);
+    EXPECT_EQ(lines[0].discountPercent, 10);
+    EXPECT_EQ(lines[1].discountPercent, 0);
+    // Recomputed without the entry correction: the ITBIS stands on top of the
+    // discounted amount.
+    EXPECT_EQ(lines[0].itbis, M("19.12"));
+    EXPECT_EQ(discounted.total, M("243.32"));
+
+    RemoveLineDiscounts(lines);
+    const PosTotals removed = RecomputePosAmounts(Rules(false), lines);
+    EXPECT_EQ(lines[0].discountPercent, 0);
+    EXPECT_EQ(removed.discount, M("0.00"));
+}
