@@ -11,22 +11,6 @@ const QString kStockShort = QStringLiteral("STOP!!! Cantidad mayor que la existe
 
 }  // namespace
 
-QList<AssemblyComponent> AssemblyComponents(SessionContext ctx, const QString& article)
-{
-    const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT e.art_codigo_componente, e.art_cantidad, a.art_controla_existencia "
-                       "FROM articulos_ensamblados e LEFT JOIN articulos a ON a.cia_codigo = e.cia_codigo "
-                       "AND a.tpi_codigo = e.tpi_codigo AND a.art_codigo = e.art_codigo_componente "
-                       "WHERE e.cia_codigo = ? AND e.tpi_codigo = ? AND e.art_codigo = ? "
-                       "ORDER BY e.art_codigo_componente"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentInventoryType, article.trimmed()});
-    QList<AssemblyComponent> components;
-    for (const Row& row : rows)
-        components.append({row.text("art_codigo_componente"), row.number("art_cantidad"),
-                           row.flag("art_controla_existencia")});
-    return components;
-}
-
 std::optional<Row> PosWarehouseRow(SessionContext ctx, const QString& warehouse, const QString& article)
 {
     return ctx.db.row(QStringLiteral("SELECT * FROM articulos_almacen WHERE cia_codigo = ? AND alm_codigo = ? "
@@ -57,12 +41,12 @@ LineStock ReadPosLineStock(SessionContext ctx, const QString& warehouse, const R
             throw Refusal(QStringLiteral("El Articulo no tiene componentes: '%1'").arg(code))
                 .withFocus(QStringLiteral("editart_codigo"));
     } else {
-        items.append({code, 1, true});
+        items.append({code, 1, QStringLiteral("S")});
     }
     LineStock result;
     const double rate = exchangeRate == 0 ? 1 : exchangeRate;
     for (const AssemblyComponent& item : items) {
-        const auto row = PosWarehouseRow(ctx, warehouse, item.article);
+        const auto row = PosWarehouseRow(ctx, warehouse, item.code);
         const double stock = row ? row->number("ara_existencia") : 0;
         if (row) {
             result.stock = stock;
@@ -116,7 +100,7 @@ StockPass RecalculateStockAndCost(SessionContext ctx, const QString& warehouse, 
                 demand += lines.at(j).quantity;
             else
                 for (const AssemblyComponent& c : components(lines.at(j).articleCode))
-                    if (c.article == code)
+                    if (c.code == code)
                         demand += c.quantity * lines.at(j).quantity;
         }
         const auto& article = articleRow(code);
@@ -135,12 +119,12 @@ StockPass RecalculateStockAndCost(SessionContext ctx, const QString& warehouse, 
         } else {
             line.unitCost = 0;
             for (const AssemblyComponent& c : components(code)) {
-                if (!c.controlsStock)
+                if (c.controlsStock.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) != 0)
                     continue;
-                const auto stockRow = PosWarehouseRow(ctx, warehouse, c.article);
+                const auto stockRow = PosWarehouseRow(ctx, warehouse, c.code);
                 const double stock = stockRow ? stockRow->number("ara_existencia") : 0;
                 if (stock < c.quantity * demand)
-                    addShort(c.article);
+                    addShort(c.code);
                 line.unitCost += c.quantity * (stockRow ? stockRow->number("ara_costo_promedio") : 0);
             }
         }

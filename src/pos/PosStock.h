@@ -2,20 +2,12 @@
 
 #include "pos/PosSale.h"
 #include "platform/Row.h"
+#include "posting/WarehouseStock.h"
 #include "session/SessionContext.h"
 
 #include <QList>
 
 namespace quorbit {
-
-// One component of an assembled article (articulos_ensamblados) with its own
-// stock-control flag.
-struct AssemblyComponent {
-    QString article;
-    double quantity = 0;        // art_cantidad: units of the component in one assembled unit
-    bool controlsStock = false; // the component's art_controla_existencia
-};
-QList<AssemblyComponent> AssemblyComponents(SessionContext ctx, const QString& article);
 
 // The article's stock row in the warehouse (articulos_almacen), current company and
 // inventory type.
