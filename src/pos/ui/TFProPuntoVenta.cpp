@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/ui/OwnEnterKey.h"
 #include "pos/PosItemEntry.h"
 #include "pos/PosSettings.h"
 #include "pos/WeighedCode.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,7 +69,11 @@ TFProPuntoVenta::TFProPuntoVenta(Tfdatamodulo& dm, QWidget* parent, std::shared_
     setWindowTitle(QStringLiteral("Punto de Venta"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_authorise = [this]() { return AuthoriseApprover(m_dm, this); };
+    // Enter posts the entry line here; it does not walk the fields.
+    KeepOwnEnterKey(this);
     buildControls();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
     RunAction(m_dm.prompt(), [this] { FormCreate(); });
 }
 

@@ -470,3 +470,27 @@ TEST_P(PointOfSale, BothWindowsAreRegisteredByClassName)
 QUORBIT_ON_ALL_ENGINES(PointOfSale);
 
 }  // namespace
+
+namespace {
+
+TEST_P(PointOfSale, AnArticleCodeAndEnterPutTheLineInTheGrid)
+{
+    db().execute("UPDATE articulos SET art_ind_facturable = ? WHERE cia_codigo = ?", {"S", "01"});
+    auto w = open();
+    QLineEdit* article = edit(w.get(), "editart_codigo");
+    article->setFocus();
+    QTest::keyClicks(article, "0001");
+    QTest::keyClick(article, Qt::Key_Return);
+    QLineEdit* quantity = edit(w.get(), "editcantidad");
+    if (QApplication::focusWidget() == quantity) {
+        QTest::keyClicks(quantity, "2");
+        QTest::keyClick(quantity, Qt::Key_Return);
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    ASSERT_EQ(w->sale().lines.size(), 1);
+    EXPECT_EQ(grid(w.get())->item(0, 0)->text(), "0001");
+    EXPECT_EQ(grid(w.get())->rowCount(), 2);
+    EXPECT_EQ(w->totalsSection(0), "2");
+}
+
+}  // namespace
