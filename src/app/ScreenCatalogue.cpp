@@ -3,6 +3,7 @@
 #include "cash/ui/CashWindows.h"
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
+#include "pos/ui/PosWindows.h"
 #include "session/ui/ChildWindows.h"
 
 namespace quorbit {
@@ -13,6 +14,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterEcfWindows(registry, dm);
     RegisterCashWindows(registry, dm);
     RegisterInvoicingWindows(registry, dm);
+    RegisterPointOfSaleWindows(registry, dm);
 }
 
 }  // namespace quorbit

@@ -283,10 +283,16 @@ bool AuthoriseRight(Tfdatamodulo& dm, const QString& rightColumn, QWidget* paren
     if (!rightName.match(column).hasMatch() || !dm.db().hasColumn(QStringLiteral("usuarios"), column))
         throw UserError(QStringLiteral("Derecho de usuario desconocido: ") + rightColumn);
 
+    const std::optional<Row> approver = AuthoriseApprover(dm, parent);
+    return approver && approver->value(column).toString().trimmed() == QLatin1String("S");
+}
+
+std::optional<Row> AuthoriseApprover(Tfdatamodulo& dm, QWidget* parent)
+{
     TFPassWord approval(dm, TFPassWord::Use::Authorisation, parent);
     if (approval.exec() != QDialog::Accepted)
-        return false;
-    return approval.acceptedUser().value(column).toString().trimmed() == QLatin1String("S");
+        return std::nullopt;
+    return approval.acceptedUser();
 }
 
 }  // namespace quorbit

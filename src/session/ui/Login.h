@@ -84,6 +84,11 @@ bool RunStartupLogin(Tfdatamodulo& dm, QWidget* parent);
 // data module's queries. Five failed presses close the prompt with a refusal.
 bool AuthoriseRight(Tfdatamodulo& dm, const QString& rightColumn, QWidget* parent);
 
+// Supervisor approval that hands back the approving user's usuarios row (for a
+// step that reads more than one right, such as his discount limit); no value when
+// the prompt was cancelled or refused five times. Never changes any session value.
+std::optional<Row> AuthoriseApprover(Tfdatamodulo& dm, QWidget* parent);
+
 // ---------------------------------------------------------------------------
 // Company, location and inventory-type selection
 

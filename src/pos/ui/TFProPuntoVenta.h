@@ -1,0 +1,137 @@
+#pragma once
+
+#include "output/FiscalPrinterSetup.h"
+#include "platform/Row.h"
+#include "pos/PosSale.h"
+#include "sales/InvoicePricing.h"
+
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QKeyEvent;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+class SystemPrinters;
+
+// "Punto de Venta": the counter sale, one sale at a time, over its backdrop. The sale
+// lives in a PosSale value and the window's shared values in PosFormState; the
+// controls show them. Creation runs in the constructor, activation each time the
+// window becomes active, closing when it closes.
+class TFProPuntoVenta : public QWidget {
+    Q_OBJECT
+public:
+    // `printers` gives the default printer and the print queue (the system's when
+    // none is given).
+    explicit TFProPuntoVenta(Tfdatamodulo& dm, QWidget* parent = nullptr,
+                             std::shared_ptr<SystemPrinters> printers = nullptr);
+    ~TFProPuntoVenta() override;
+
+    void FormActivate();
+    // The defaults of a new sale: run by the first activation and after each clearing.
+    void ParametrosDefecto();
+    // "Limpiar": the screen cleared for the next sale (a supervisor approves it for a
+    // cashier without usr_borra_item, unless the sale was just printed or may be
+    // saved without printing).
+    void btnLimpiarClick();
+    // The gate of Ctrl+F9: true when the clearing may go on.
+    bool limpiar();
+    // "Cerrar": refused while the total is above 0.
+    void BitBtn5Click();
+    // "Reconectar": the databases are connected again.
+    void btnRefreshClick();
+    // "NCF": the receipt type takes the place of the RNC box.
+    void Button1Click();
+    // "Cerrar" of the held-sales panel.
+    void btn2Click();
+
+    // The header exits; false when the box refused (the cursor is back in it).
+    bool editTdo_codigoExit();
+    bool editclt_codigoExit();
+    bool editven_codigoExit();
+    bool editcaj_codigoExit();
+    bool editncf_codigoExit();
+
+    // The key map (key-up) of the article field and of the item grid.
+    void articleKeyUp(QKeyEvent* event);
+    void gridKeyUp(QKeyEvent* event);
+
+    const PosFormState& formState() const { return m_state; }
+    PosFormState& formState() { return m_state; }
+    const PosSale& sale() const { return m_sale; }
+    // Replaces the item rows and shows them (the totals are the caller's).
+    void setLines(const QList<PosLine>& lines);
+    // Replaces the totals and shows them under the grid and in the total box.
+    void setTotals(const PosTotals& totals);
+    // The totals header's sections 0 to 6, as shown.
+    QString totalsSection(int section) const;
+
+    // The supervisor approval (the login window by default): the approver's row, or
+    // no value when cancelled. Tests replace it.
+    void setSupervisorAuthorisation(SupervisorAuthorisation authorise);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class Approval { Cancelled, Denied, Granted };
+    // A supervisor's approval of one right (a usr_ column equal to 'S').
+    Approval approve(const QString& rightColumn);
+
+    void buildControls();
+    void buildGrid();
+    void buildPanels();
+    void buildButtons();
+    void FormCreate();
+    void readPorts();
+    void readUserRights();
+    void showTotals();
+    void notAvailable();
+    void kickDrawer();
+    void printKey();
+    void togglePricePanel(bool openOnly);
+    QLineEdit* addEdit(const char* name, QWidget* parent);
+    QPushButton* addButton(const char* name, const QString& caption, QWidget* parent);
+
+    Tfdatamodulo& m_dm;
+    std::shared_ptr<SystemPrinters> m_printers;
+    std::unique_ptr<FiscalPrinterMaker> m_fiscalMaker;
+    FiscalPrinterSetup m_fiscalPrinter;
+    SupervisorAuthorisation m_authorise;
+    PosSale m_sale;
+    PosFormState m_state;
+    QString m_serverDate;
+    bool m_activating = false;
+    // The grid row whose quantity or price the cashier is typing; -1: none.
+    int m_pendingRow = -1;
+
+    QHash<QString, QLineEdit*> m_edits;
+    QHash<QString, QPushButton*> m_buttons;
+    QTableWidget* sgDetalle = nullptr;
+    QTableWidget* HeaderControl3 = nullptr;
+    QLabel* lblencf = nullptr;
+    QLabel* lbrnc = nullptr;
+    QLabel* Image1 = nullptr;
+    QCheckBox* cbTarjeta = nullptr;
+    QFrame* panelprecio = nullptr;
+    QFrame* panelHold = nullptr;
+    QFrame* PanelReImpresion = nullptr;
+    QFrame* pnlanticipo = nullptr;
+    QFrame* panelfpa = nullptr;
+    QFrame* panelDescto = nullptr;
+    QFrame* bgverifon = nullptr;
+    QButtonGroup* m_verifonButtons = nullptr;
+};
+
+}  // namespace quorbit
