@@ -183,6 +183,10 @@ void TFConsultarArticulos::showStock()
     });
 }
 
+// Hiding the dialog while it is destroyed takes the focus from the search box, whose
+// end of editing would otherwise run a query on a half-destroyed window.
+TFConsultarArticulos::~TFConsultarArticulos() { edtBuscar->disconnect(this); }
+
 QString TFConsultarArticulos::articleCode() const
 {
     return CurrentResultText(*grdArticulos, QStringLiteral("art_codigo"));

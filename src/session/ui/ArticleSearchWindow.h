@@ -25,6 +25,7 @@ class TFConsultarArticulos : public QDialog {
     Q_OBJECT
 public:
     TFConsultarArticulos(SessionContext ctx, QWidget* parent = nullptr);
+    ~TFConsultarArticulos() override;
 
     QString articleCode() const;
     ArticleSearchBy searchBy() const;

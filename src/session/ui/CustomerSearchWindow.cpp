@@ -151,6 +151,10 @@ void TFConsultarClientes::runQuery()
     });
 }
 
+// Hiding the dialog while it is destroyed takes the focus from the search box, whose
+// end of editing would otherwise run a query on a half-destroyed window.
+TFConsultarClientes::~TFConsultarClientes() { edtBuscar->disconnect(this); }
+
 QString TFConsultarClientes::customerCode() const
 {
     return CurrentResultText(*grdClientes, QStringLiteral("clt_codigo"));

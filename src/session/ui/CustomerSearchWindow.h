@@ -25,6 +25,7 @@ class TFConsultarClientes : public QDialog {
     Q_OBJECT
 public:
     TFConsultarClientes(SessionContext ctx, QWidget* parent = nullptr);
+    ~TFConsultarClientes() override;
 
     QString customerCode() const;
     QString customerCedula() const;
