@@ -292,14 +292,14 @@ void InsertArticles(Database& db)
         rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
                              QStringLiteral("000000") + a.code, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S",
                              18, "S",
-                             "A", "UND", "N", "N", "N", "N"};
+                             "A", "UND", "N", "N", "N", "N", "S"};
         stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
     }
     InsertRows(db, QStringLiteral("articulos"),
                {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_referencia", "art_codigo_barra",
                 "art_precio", "art_otro_precio", "art_costo_promedio", "art_costo_estandar", "art_ultimo_costo", "art_ind_impuesto",
                 "art_porciento_itbis", "art_controla_existencia", "art_estado", "unm_codigo", "art_ind_ensamblado",
-                "art_ind_generico", "art_modificar_precio", "art_facturar_debajo_costo"},
+                "art_ind_generico", "art_modificar_precio", "art_facturar_debajo_costo", "art_ind_facturable"},
                rows);
     InsertRows(db, QStringLiteral("articulos_almacen"),
                {"cia_codigo", "tpi_codigo", "alm_codigo", "art_codigo", "ara_existencia", "ara_costo_promedio",
