@@ -76,7 +76,7 @@ PosTotals PosTotalsOf(const QList<PosLine>& lines)
         if (line.discountPercent > 0)
             totals.discount = (totals.discount + Cents(gross, line.discountPercent / 100)).roundTo2Decimals();
         totals.itbis = (totals.itbis + line.itbis).roundTo2Decimals();
-        totals.cost += line.quantity * line.unitCost;
+        totals.cost += Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
         if (line.hasArticle())
             ++totals.itemCount;
     }

@@ -48,7 +48,7 @@ struct PosTotals {
     Money grossLessDiscount; // 3 gross less discount
     Money itbis;             // 4 ITBIS
     Money total;             // 5 total of the sale
-    double cost = 0;         // 6 total cost (plain number)
+    Money cost;              // 6 total cost (plain number, four decimals)
     int itemCount = 0;       // rows holding an article (editcantidadproductos)
 
     bool operator==(const PosTotals&) const = default;

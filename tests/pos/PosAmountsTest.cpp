@@ -124,7 +124,7 @@ TEST(PosTotals, TotalsAddRoundedSectionsAndCountRowsAndItems)
     EXPECT_EQ(totals.grossLessDiscount, M("190.00"));
     EXPECT_EQ(totals.total, lines[0].net + lines[1].net);
     EXPECT_EQ(totals.itbis, totals.total - totals.grossLessDiscount);
-    EXPECT_DOUBLE_EQ(totals.cost, 60);
+    EXPECT_EQ(totals.cost, M("60"));
     EXPECT_EQ(totals.rowCount, 3);  // the empty entry row is a row of the grid
     EXPECT_EQ(totals.itemCount, 2);
 }

@@ -752,7 +752,7 @@ void TFProPuntoVenta::showTotals()
     const PosTotals& t = m_sale.totals;
     const QString sections[7] = {QString::number(sgDetalle->rowCount()), Amount(t.gross), Amount(t.discount),
                                  Amount(t.grossLessDiscount), Amount(t.itbis), Amount(t.total),
-                                 QString::number(t.cost)};
+                                 t.cost.toDecimalText()};
     for (int s = 0; s < 7; ++s)
         HeaderControl3->horizontalHeaderItem(s)->setText(sections[s]);
     m_edits.value(QStringLiteral("edittotal"))->setText(t.total.isZero() ? QString() : Amount(t.total));
