@@ -20,6 +20,7 @@
 // e-CF (in OUTPUT_FOLDER/250) and the certificate (certificado.pem), so that anyone
 // can check them with xmllint and xmlsec1 --verify --pubkey-cert-pem.
 
+#include "Median.h"
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfSchemaCheck.h"
 #include "ecf/InvoiceEcfFiller.h"
@@ -64,15 +65,11 @@
 #include <openssl/x509.h>
 
 using namespace quorbit;
+using quorbit::bench::median;
 using namespace quorbit::test;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // `count` lines over the sample's twelve articles as the invoice grid enters them: at
 // the company's 18 %, every fourth exempt, quantities of 1, 1.5, 2 and 3, and with

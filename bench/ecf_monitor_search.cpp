@@ -21,6 +21,7 @@
 // rows it listed. A plan of the C interface runs three times (once when it takes
 // more than three times the best so far) and its fastest run counts.
 
+#include "Median.h"
 #include "ecf/EcfMonitor.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -43,6 +44,7 @@
 #include <vector>
 
 using namespace quorbit;
+using quorbit::bench::median;
 
 namespace {
 
@@ -150,11 +152,6 @@ const std::vector<Search>& searches()
     return all;
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // A plan of the C interface: its runs, the fastest counting, stopped after one run
 // when that is already far beyond the best so far.
@@ -279,7 +276,7 @@ struct CInterface {
     std::function<double(const SqlStatement&)> asWritten;
 };
 
-void bench(const char* label, Database& db, const CInterface& engine, int count, int runs)
+void benchSearches(const char* label, Database& db, const CInterface& engine, int count, int runs)
 {
     std::printf("\n%s, %d records:\n", label, count);
     std::printf("  %-30s %9s %7s %9s  %-26s %9s %6s %6s  %s\n", "search", "ours ms", "rows", "best ms", "best plan",
@@ -417,7 +414,7 @@ int main(int argc, char** argv)
                                SqliteRun run{handle};
                                return fastest(1e300, [&] { return run(st, QString()); });
                            }};
-            bench("SQLite", db, c, rows, runs);
+            benchSearches("SQLite", db, c, rows, runs);
             sqlite3_close(handle);
         }
 
@@ -440,7 +437,7 @@ int main(int argc, char** argv)
                                PostgresRun run{conn};
                                return fastest(1e300, [&] { return run(st, ""); });
                            }};
-            bench("PostgreSQL", db, c, rows, runs);
+            benchSearches("PostgreSQL", db, c, rows, runs);
             PQfinish(conn);
         };
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {

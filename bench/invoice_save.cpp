@@ -17,6 +17,7 @@
 // SQLite the file NAME, on PostgreSQL the database quorbit_bench_ followed by NAME's
 // base name (letters, digits and underscores).
 
+#include "Median.h"
 #include "invoicing/InvoiceSave.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace quorbit;
+using quorbit::bench::median;
 
 namespace {
 
@@ -111,12 +113,6 @@ InvoiceDocument creditInvoice()
     return doc;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // One database of the comparison, with its session, as the invoice screen has them.
 class Store {

@@ -16,6 +16,7 @@
 // --runs runs; the ratio is the program's time over SQLite's own. The process's peak
 // memory (ru_maxrss) is printed at the end.
 
+#include "Median.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace quorbit;
+using quorbit::bench::median;
 
 namespace {
 
@@ -108,18 +110,6 @@ void prepare(Database& db, int articles)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
-double median(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The same statements through SQLite's C interface: prepared, bound, every column
 // of every row read as text, finalized.

@@ -13,6 +13,7 @@
 // that the numbers taken are unique and without gaps. The ratio is the median of the
 // ratios of rounds in which the loops ran one after the other.
 
+#include "Median.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace quorbit;
+using quorbit::bench::median;
 
 namespace {
 
@@ -287,12 +289,6 @@ RunResult run(const ConnectionSettings& settings, Database& control, Kind kind, 
     return result;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool benchEngine(const QString& label, const ConnectionSettings& settings, int runs, double seconds,
                  const std::vector<int>& workstationCounts)

@@ -8,6 +8,7 @@
 //
 // Each measure is taken --runs times; the median is printed.
 
+#include "Median.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace quorbit;
+using quorbit::bench::median;
 
 namespace {
 
@@ -71,18 +73,6 @@ void prepare(Database& db, int articles)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
-double median(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 PosSale NewSale()
 {
