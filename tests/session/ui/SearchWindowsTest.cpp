@@ -331,7 +331,9 @@ TEST_P(SearchWindows, LookupAsksOnceTheTypingPausesAndEnterTakesTheTextAsItStand
 {
     PrepareFieldLookup(ctx(), "CPA_CODIGO");
     TFConsultaEstandar window(ctx());
-    window.setTypingPause(500);
+    // A pause far longer than the gaps the test leaves between keys, so that a loaded
+    // machine cannot make a gap look like a pause.
+    window.setTypingPause(3000);
     window.show();
     auto& filter = child<QLineEdit>(window, "edtBuscar");
     auto& grid = child<QTableWidget>(window, "grdConsulta");
@@ -343,7 +345,7 @@ TEST_P(SearchWindows, LookupAsksOnceTheTypingPausesAndEnterTakesTheTextAsItStand
     QTest::keyClicks(&filter, "dias");
     EXPECT_EQ(columnTexts(grid, 0), QStringList({"30", "45", "50", "ON"}));
     EXPECT_EQ(db().statementsRun(), before);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 2; }, 15000));
     EXPECT_EQ(columnTexts(grid, 1), QStringList({"30 DIAS", "45 DIAS"}));
     EXPECT_EQ(db().statementsRun(), before + 1);
 
@@ -352,7 +354,7 @@ TEST_P(SearchWindows, LookupAsksOnceTheTypingPausesAndEnterTakesTheTextAsItStand
     QTest::keyClicks(&filter, "3");
     QTest::qWait(50);
     QTest::keyClicks(&filter, "0 d");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowCount(grid) == 1; }, 15000));
     EXPECT_EQ(columnTexts(grid, 1), QStringList({"30 DIAS"}));
     EXPECT_EQ(db().statementsRun(), before + 2);
 
