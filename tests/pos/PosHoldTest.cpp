@@ -171,7 +171,7 @@ TEST_P(PosHold, TheNumberIsCheckedBeforeAnythingIsRead)
         {"a fraction", "41.5", invalid},
     };
     // Reading the sale now fails: a refusal can only come before any read.
-    db().execute("DROP TABLE facturas");
+    db().execute("ALTER TABLE facturas RENAME TO facturas_apartadas");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sale.header.saleNumber = c.typed;
