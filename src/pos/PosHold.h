@@ -11,7 +11,7 @@ namespace quorbit {
 // Held sales and saved sales called back to the point of sale. A held sale is a
 // facturas row in state 'H' of the current company and location; taking it up loads
 // it like any saved sale, and saving it again writes it as pending. Every value is
-// bound; refusals carry the Part's texts with the field to go back to.
+// bound; a refusal names the field the cursor goes back to.
 
 // The save of the sale on screen, as the window runs it (its own transaction); a
 // refusal or failure of it propagates.
