@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "sales/InvoiceDocument.h"
 #include "sales/WalkInCustomer.h"
 
 #include <QDate>
@@ -166,6 +167,17 @@ struct PosFormState {
     bool priceKeyChecked = false;
 };
 
+// The payment panel (panelfpa): the rows of its grid sgDesglose and the amounts
+// beside them. A row's rate (column 4) of 0 is an empty cell.
+struct PosPaymentPanel {
+    QList<PaymentItem> rows;     // sgDesglose
+    Money invoiceAmount;         // EditMontoFactura: the sale's net total
+    Money received;              // editValorPagado
+    Money change;                // EditDevuelta
+    Money pending;               // editpendiente
+    bool cardTicked = false;     // cbTarjeta: a sale paid by card
+};
+
 // The sale on screen: header, item rows (the window's empty entry row not among
 // them), totals and the entry line.
 struct PosSale {
@@ -173,6 +185,16 @@ struct PosSale {
     QList<PosLine> lines;
     PosTotals totals;
     PosEntry entry;
+    // The payment panel, the advances applied (sgAnticipo, in grid order) and the
+    // financing breakdown of a sale on instalments.
+    PosPaymentPanel payment;
+    QList<AppliedAdvance> advances;
+    FinancingBreakdown financing;
+    // The state of the saved sale on screen when it was read ('H', 'P', 'A', 'R');
+    // empty for a new sale. A posted or rejected sale is only shown.
+    QString loadedState;
+
+    bool readOnly() const { return loadedState == QLatin1String("A") || loadedState == QLatin1String("R"); }
 };
 
 }  // namespace quorbit

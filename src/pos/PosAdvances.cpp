@@ -1,0 +1,133 @@
+#include "pos/PosAdvances.h"
+
+#include "platform/Errors.h"
+#include "sales/InvoiceAdvances.h"
+#include "session/Session.h"
+
+#include <algorithm>
+
+namespace quorbit {
+
+namespace {
+
+const struct {
+    PosAdvanceColumn column;
+    AdvanceColumn field;
+} kPosAdvanceColumnFields[] = {
+    {PosAdvType, AdvType},
+    {PosAdvNumber, AdvNumber},
+    {PosAdvAmount, AdvAmount},
+    {PosAdvPending, AdvMaximum},
+};
+
+// The invoice's advance rules work on an invoice document: the sale lends them its
+// customer and its rows, and takes the rows back when a rule has passed.
+InvoiceDocument AsInvoice(const PosSale& sale)
+{
+    InvoiceDocument doc;
+    doc.clt_codigo = sale.header.customerCode;
+    doc.advances = sale.advances;
+    return doc;
+}
+
+bool RowIsEmpty(const AppliedAdvance& advance)
+{
+    return advance.tdo_codigo.trimmed().isEmpty() && advance.cxc_codigo == 0 && advance.amount.isZero();
+}
+
+}  // namespace
+
+std::optional<PosAdvanceColumn> PosAdvanceColumnOfFocus(const QString& focus)
+{
+    const std::optional<AdvanceColumn> field = AdvanceColumnOfFocus(focus);
+    if (!field)
+        return std::nullopt;
+    for (const auto& c : kPosAdvanceColumnFields) {
+        if (c.field == *field)
+            return c.column;
+    }
+    return std::nullopt;
+}
+
+bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale)
+{
+    if (!std::all_of(sale.advances.cbegin(), sale.advances.cend(), RowIsEmpty))
+        return false;
+    sale.advances.clear();
+    const Session& s = ctx.session;
+    const Money net = sale.totals.total;
+    const QList<Row> documents = ctx.db.rows(
+        QStringLiteral("SELECT cxc.loc_codigo, cxc.tdo_codigo, cxc.cxc_codigo, cxc.cxc_balance "
+                       "FROM transacciones_cxc cxc INNER JOIN tipos_documentos tdo "
+                       "ON tdo.cia_codigo = cxc.cia_codigo AND tdo.tdo_codigo = cxc.tdo_codigo "
+                       "WHERE cxc.cia_codigo = ? AND cxc.loc_codigo = ? AND cxc.clt_codigo = ? "
+                       "AND cxc.cxc_balance > ? AND cxc.cxc_estado = ? "
+                       "AND tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ? "
+                       "ORDER BY cxc.cxc_fecha, cxc.tdo_codigo, cxc.cxc_codigo"),
+        {s.CurrentCompany, s.CurrentLocation, sale.header.customerCode.trimmed(), 0, QStringLiteral("A"),
+         QStringLiteral("FT"), QStringLiteral("C")});
+    Money remaining = net;
+    for (const Row& document : documents) {
+        if (remaining <= Money())
+            break;
+        const Money balance = document.money(QStringLiteral("cxc_balance"));
+        AppliedAdvance advance;
+        advance.loc_codigo = document.text(QStringLiteral("loc_codigo")).trimmed();
+        advance.tdo_codigo = document.text(QStringLiteral("tdo_codigo")).trimmed();
+        advance.cxc_codigo = document.integer(QStringLiteral("cxc_codigo"));
+        advance.amount = std::min(balance, remaining);
+        advance.maximum = std::min(balance, net);
+        sale.advances << advance;
+        remaining -= advance.amount;
+    }
+    return PosAdvancesTotal(sale) > Money();
+}
+
+void LeavePosAdvanceCell(SessionContext ctx, PosSale& sale, int row, PosAdvanceColumn column,
+                         const QString& typed)
+{
+    InvoiceDocument doc = AsInvoice(sale);
+    switch (column) {
+    case PosAdvType:
+        while (doc.advances.size() <= row)
+            doc.advances << AppliedAdvance();
+        doc.advances[row].tdo_codigo = typed;
+        CheckAdvanceTypeLeave(ctx, doc, row);
+        break;
+    case PosAdvNumber:
+        CheckAdvanceNumberLeave(ctx, doc, row, typed, sale.totals.total);
+        break;
+    case PosAdvAmount:
+        CheckAdvanceAmountLeave(doc, row, typed, sale.totals.total);
+        break;
+    case PosAdvPending:
+        return;
+    }
+    sale.advances = doc.advances;
+}
+
+int EnterOnPosAdvanceRow(PosSale& sale, int row)
+{
+    CheckAdvanceRowComplete(AsInvoice(sale), row);
+    if (row + 1 >= sale.advances.size()) {
+        AppliedAdvance next;
+        next.tdo_codigo = sale.advances.at(row).tdo_codigo;
+        sale.advances << next;
+    }
+    return row + 1;
+}
+
+void DeletePosAdvanceRow(PosSale& sale, int row)
+{
+    if (row >= 0 && row < sale.advances.size())
+        sale.advances.removeAt(row);
+}
+
+Money PosAdvancesTotal(const PosSale& sale) { return AppliedAdvanceTotal(AsInvoice(sale)); }
+
+QList<AppliedAdvance> PosAdvancesForSave(const PosSale& sale)
+{
+    return AdvancesCappedAtTotal(sale.advances, sale.totals.total);
+}
+
+}  // namespace quorbit
