@@ -733,6 +733,8 @@ void TFProPuntoVenta::btnLimpiarClick()
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
     m_edits.value(QStringLiteral("editfac_codigo"))->setEnabled(m_sale.header.saleNumberEditable);
+    // A discount a supervisor unlocked is not left open for the next sale.
+    lockEntryFields(false);
     ParametrosDefecto();
 }
 

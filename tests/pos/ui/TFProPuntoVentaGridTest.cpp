@@ -484,6 +484,18 @@ TEST_P(PosGridScreen, TheLineDiscountNeedsASupervisorForAUserWithoutTheRight)
     }
 }
 
+TEST_P(PosGridScreen, ClearingLocksADiscountASupervisorUnlocked)
+{
+    addUser("CAJA", "N", "N");
+    auto w = open();
+    supervisor(*w, "usr_modifica_precio", "S");
+    button(w.get(), "btn1")->click();
+    ASSERT_FALSE(edit(w.get(), "editdescuento")->isReadOnly());
+    w->formState().justPrinted = true;
+    w->btnLimpiarClick();
+    EXPECT_TRUE(edit(w.get(), "editdescuento")->isReadOnly());
+}
+
 QUORBIT_ON_ALL_ENGINES(PosGridScreen);
 
 }  // namespace
