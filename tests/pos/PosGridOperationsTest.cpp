@@ -88,6 +88,97 @@ TEST(PosPriceColumnKeys, TheSecondKeySinceClearingRunsTheCheckOnce)
     EXPECT_FALSE(PriceKeyRunsCheck(state)) << "once";
 }
 
+// The supervisor prompt as a test answers it: the approver's row holding one right
+// ('S' or 'N'), or nothing when cancelled; counts how often it was shown.
+struct Supervisor {
+    std::optional<QString> holds;  // no value: cancelled
+    QString right;
+    int prompts = 0;
+
+    SupervisorRow prompt()
+    {
+        return [this]() -> std::optional<Row> {
+            ++prompts;
+            if (!holds)
+                return std::nullopt;
+            Row row;
+            row.insert(right, *holds);
+            return row;
+        };
+    }
+};
+
+TEST_P(PosGridOperations, DeletingARowNeedsTheRightOrASupervisorHoldingIt)
+{
+    struct Case {
+        const char* name;
+        bool userMayDelete;
+        std::optional<QString> supervisor;
+        int prompts;
+        QString refusal;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"the user holds the right", true, std::nullopt, 0, "", {"B1"}},
+        {"the prompt is cancelled: nothing is deleted, nothing said", false, std::nullopt, 1, "", {"A1", "B1"}},
+        {"a supervisor without the right", false, "N", 1, "Usted no puede borrar item.", {"A1", "B1"}},
+        {"a supervisor with the right", false, "S", 1, "", {"B1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosSale s;
+        s.lines = {Item("A1"), Item("B1")};
+        PosFormState st;
+        st.userMayDeleteItems = c.userMayDelete;
+        Supervisor supervisor{c.supervisor, "usr_borra_item"};
+        bool deleted = false;
+        EXPECT_EQ(refusalOf([&] { deleted = DeletePosRowAuthorised(s, st, 0, supervisor.prompt()); }), c.refusal);
+        EXPECT_EQ(supervisor.prompts, c.prompts);
+        QStringList left;
+        for (const PosLine& line : s.lines)
+            left << line.articleCode;
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(deleted, left.size() == 1);
+    }
+}
+
+TEST_P(PosGridOperations, ThePriceColumnsSecondKeyAsksASupervisorUnlessThePriceMayBeChanged)
+{
+    article("GEN", 0, {{"art_ind_generico", "S"}});
+    struct Case {
+        const char* name;
+        bool userMayChangePrice;
+        const char* row;  // the row's article
+        std::optional<QString> supervisor;
+        int prompts;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the user holds the right", true, "A1", "N", 0, ""},
+        {"a generic article", false, "GEN", "N", 0, ""},
+        {"cancelled", false, "A1", std::nullopt, 1, "Usted no puede modificar este precio."},
+        {"a supervisor without the right", false, "A1", "N", 1, "Usted no puede modificar este precio."},
+        {"a supervisor with the right", false, "A1", "S", 1, ""},
+        {"an article code holding a quote is no generic article", false, "GEN'", "S", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosSale s;
+        s.lines = {Item(c.row)};
+        PosFormState st;
+        st.userMayChangePrice = c.userMayChangePrice;
+        Supervisor supervisor{c.supervisor, "usr_modifica_precio"};
+        EXPECT_EQ(refusalOf([&] { CheckPriceColumnKey(ctx(), s, st, 0, supervisor.prompt()); }), "")
+            << "the first key only arms the check";
+        EXPECT_EQ(supervisor.prompts, 0);
+        EXPECT_EQ(refusalOf([&] { CheckPriceColumnKey(ctx(), s, st, 0, supervisor.prompt()); }), c.refusal);
+        EXPECT_EQ(supervisor.prompts, c.prompts);
+        EXPECT_EQ(refusalOf([&] { CheckPriceColumnKey(ctx(), s, st, 0, supervisor.prompt()); }), "")
+            << "the check runs once";
+        EXPECT_EQ(supervisor.prompts, c.prompts);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(PosGridOperations);
 
 }  // namespace

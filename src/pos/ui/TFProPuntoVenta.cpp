@@ -72,9 +72,11 @@ TFProPuntoVenta::TFProPuntoVenta(Tfdatamodulo& dm, QWidget* parent, std::shared_
     // Enter posts the entry line here; it does not walk the fields.
     KeepOwnEnterKey(this);
     buildControls();
+    buildGridOperations();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     RunAction(m_dm.prompt(), [this] { FormCreate(); });
+    lockEntryFields(false);
 }
 
 TFProPuntoVenta::~TFProPuntoVenta() = default;
@@ -246,15 +248,29 @@ void TFProPuntoVenta::buildControls()
             QLineEdit* quantity = m_edits.value(QStringLiteral("editcantidad"));
             m_sale.entry.articleCode = article->text().trimmed();
             m_sale.entry.quantity = AmountTextToNumber(quantity->text());
+            // A price or discount typed before posting takes part in the price chain.
+            for (const auto& [name, value] : {std::pair{"editprecio", &m_sale.entry.price},
+                                              std::pair{"editdescuento", &m_sale.entry.discountPercent}}) {
+                const QString typed = m_edits.value(QString::fromLatin1(name))->text();
+                if (!typed.trimmed().isEmpty())
+                    *value = AmountTextToNumber(typed);
+            }
+            // Offers run on the sale date.
+            m_sale.header.saleDate =
+                QDate::fromString(m_edits.value(QStringLiteral("editfac_fecha"))->text(), kDateFormat);
             const int editRow = fromQuantity ? m_pendingRow : -1;
             const PostResult result = PostEntryLine(m_dm.context(), m_sale, m_state, editRow, cbTarjeta->isChecked());
+            lockEntryFields(result.outcome == PostOutcome::NeedsPrice);
             const QList<PosLine> lines = m_sale.lines;
             setLines(lines);
             setTotals(m_sale.totals);
             m_edits.value(QStringLiteral("editcantidadproductos"))->setText(QString::number(m_sale.totals.itemCount));
             if (result.outcome == PostOutcome::NeedsQuantity || result.outcome == PostOutcome::NeedsPrice) {
                 m_pendingRow = result.row;
-                quantity->setFocus();
+                if (result.outcome == PostOutcome::NeedsPrice)
+                    m_edits.value(QStringLiteral("editprecio"))->setFocus();
+                else
+                    quantity->setFocus();
                 return;
             }
             m_pendingRow = -1;
@@ -268,6 +284,9 @@ void TFProPuntoVenta::buildControls()
     };
     connect(m_edits.value(QStringLiteral("editart_codigo")), &QLineEdit::returnPressed, this, [post] { post(false); });
     connect(m_edits.value(QStringLiteral("editcantidad")), &QLineEdit::returnPressed, this, [post] { post(true); });
+    // The price and discount fields post the line when Enter leaves them.
+    connect(m_edits.value(QStringLiteral("editprecio")), &QLineEdit::returnPressed, this, [post] { post(true); });
+    connect(m_edits.value(QStringLiteral("editdescuento")), &QLineEdit::returnPressed, this, [post] { post(true); });
 
     const std::pair<const char*, bool (TFProPuntoVenta::*)()> exits[] = {
         {"editTdo_codigo", &TFProPuntoVenta::editTdo_codigoExit}, {"editclt_codigo", &TFProPuntoVenta::editclt_codigoExit},
@@ -714,6 +733,8 @@ void TFProPuntoVenta::btnLimpiarClick()
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
     m_edits.value(QStringLiteral("editfac_codigo"))->setEnabled(m_sale.header.saleNumberEditable);
+    // A discount a supervisor unlocked is not left open for the next sale.
+    lockEntryFields(false);
     ParametrosDefecto();
 }
 
@@ -774,6 +795,8 @@ QString TFProPuntoVenta::totalsSection(int section) const
 
 bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == sgDetalle && sgDetalleKeyDown(static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == sgDetalle) {

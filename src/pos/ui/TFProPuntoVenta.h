@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -79,6 +80,19 @@ public:
     // no value when cancelled. Tests replace it.
     void setSupervisorAuthorisation(SupervisorAuthorisation authorise);
 
+    // Grid operations, the price inquiry and the entry line's supervisor steps
+    // (TFProPuntoVentaGrid.cpp).
+    // "Borra Item" and Ctrl+Del: deletes the grid's current row.
+    void btnBorrarClick();
+    // "Localizar Item": selects the first row of the article typed in edititem.
+    void edititemExit();
+    // The comment typed for the grid's current row.
+    void editdfa_comentarioExit();
+    // The price inquiry of the code typed in the price panel.
+    void edipart_codigoExit();
+    // The line discount button "...": a supervisor unlocks the discount field.
+    void btn1Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -103,6 +117,13 @@ private:
     void togglePricePanel(bool openOnly);
     QLineEdit* addEdit(const char* name, QWidget* parent);
     QPushButton* addButton(const char* name, const QString& caption, QWidget* parent);
+
+    // Grid operations and entry locks (TFProPuntoVentaGrid.cpp).
+    void buildGridOperations();
+    bool sgDetalleKeyDown(QKeyEvent* event);
+    void sgDetalleRowSelected(int row);
+    void lockEntryFields(bool genericArticle);
+    void runGridAction(const std::function<void()>& action);
 
     Tfdatamodulo& m_dm;
     std::shared_ptr<SystemPrinters> m_printers;

@@ -1,0 +1,216 @@
+#include "pos/ui/TFProPuntoVenta.h"
+
+#include "platform/ActionHandler.h"
+#include "platform/Errors.h"
+#include "pos/PosArticleLookup.h"
+#include "pos/PosGridOperations.h"
+#include "pos/PosItemEntry.h"
+#include "pos/PosSupervisorRules.h"
+#include "pos/ui/PosGridCellDelegate.h"
+#include "session/DataModule.h"
+#include "session/TextHelpers.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace quorbit {
+
+namespace {
+
+const QString kGridDateFormat = QStringLiteral("dd/MM/yyyy");
+constexpr int kPriceColumn = 3;
+constexpr int kItbisColumn = 8;
+constexpr int kNetColumn = 9;
+constexpr int kCommentColumn = 19;
+
+// A locked entry field is grey, read-only and left out of the tab order; an open one
+// takes its colour back (money-green for a discount a supervisor unlocked).
+void ShowLocked(QLineEdit* field, bool locked, const QColor& openColour = QColor())
+{
+    field->setReadOnly(locked);
+    field->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+    QPalette colours = field->palette();
+    if (locked)
+        colours.setColor(QPalette::Base, field->palette().color(QPalette::Button));
+    else
+        colours.setColor(QPalette::Base, openColour.isValid() ? openColour : QApplication::palette(field).color(QPalette::Base));
+    field->setPalette(colours);
+}
+
+}  // namespace
+
+void TFProPuntoVenta::buildGridOperations()
+{
+    // The line discount button stands at the right of the discount's caption.
+    if (auto* entry = findChild<QWidget*>(QStringLiteral("pnlEntrada")))
+        if (auto* entryGrid = qobject_cast<QGridLayout*>(entry->layout()))
+            entryGrid->addWidget(addButton("btn1", QStringLiteral("..."), entry), 0, 3, Qt::AlignRight);
+    connect(m_buttons.value(QStringLiteral("btn1")), &QPushButton::clicked, this,
+            [this] { runGridAction([this] { btn1Click(); }); });
+    connect(m_buttons.value(QStringLiteral("btnBorrar")), &QPushButton::clicked, this,
+            [this] { runGridAction([this] { btnBorrarClick(); }); });
+
+    const std::pair<const char*, void (TFProPuntoVenta::*)()> exits[] = {
+        {"edititem", &TFProPuntoVenta::edititemExit},
+        {"editdfa_comentario", &TFProPuntoVenta::editdfa_comentarioExit},
+        {"edipart_codigo", &TFProPuntoVenta::edipart_codigoExit}};
+    for (const auto& [name, handler] : exits) {
+        connect(m_edits.value(QString::fromLatin1(name)), &QLineEdit::editingFinished, this,
+                [this, handler] { runGridAction([this, handler] { (this->*handler)(); }); });
+    }
+    sgDetalle->setItemDelegate(new PosGridCellDelegate(sgDetalle));
+    connect(sgDetalle, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { sgDetalleRowSelected(row); });
+}
+
+void TFProPuntoVenta::runGridAction(const std::function<void()>& action)
+{
+    const ActionResult result = RunAction(m_dm.prompt(), action);
+    if (result || result.focus.isEmpty())
+        return;
+    if (QLineEdit* field = m_edits.value(result.focus)) {
+        field->setEnabled(true);
+        field->setFocus();
+    }
+}
+
+void TFProPuntoVenta::lockEntryFields(bool genericArticle)
+{
+    Row article;
+    article.insert(QStringLiteral("art_ind_generico"), genericArticle ? QStringLiteral("S") : QStringLiteral("N"));
+    m_edits.value(QStringLiteral("editprecio"))->setReadOnly(!EntryPriceEditable(m_state, article));
+    ShowLocked(m_edits.value(QStringLiteral("editdescuento")), !EntryDiscountEditable(m_state));
+}
+
+// ---------------------------------------------------------------------------------
+// Deleting, locating and commenting rows
+
+void TFProPuntoVenta::btnBorrarClick()
+{
+    if (!DeletePosRowAuthorised(m_sale, m_state, sgDetalle->currentRow(), m_authorise))
+        return;
+    m_pendingRow = -1;
+    const QList<PosLine> lines = m_sale.lines;
+    setLines(lines);
+    showTotals();
+    sgDetalle->setCurrentCell(int(lines.size()), 0);
+    m_edits.value(QStringLiteral("editcantidadproductos"))
+        ->setText(QLocale(QLocale::English).toString(m_sale.totals.itemCount));
+    QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
+    article->setEnabled(true);
+    article->setFocus();
+}
+
+void TFProPuntoVenta::edititemExit()
+{
+    QLineEdit* item = m_edits.value(QStringLiteral("edititem"));
+    const QString code = item->text().trimmed();
+    if (code.isEmpty())
+        return;
+    int row = -1;
+    try {
+        row = LocateItem(m_dm.context(), m_sale.lines, code);
+    } catch (const Refusal&) {
+        // A code naming no article stays to be corrected; an article that is not on
+        // this ticket leaves the box empty for the next search.
+        if (FindPosArticle(m_dm.context(), code))
+            item->clear();
+        throw;
+    }
+    sgDetalle->setCurrentCell(row, 0);
+    sgDetalle->setFocus();
+    item->clear();
+}
+
+void TFProPuntoVenta::editdfa_comentarioExit()
+{
+    const int row = sgDetalle->currentRow();
+    if (row < 0 || row >= m_sale.lines.size())
+        return;
+    SetLineComment(m_sale, row, m_edits.value(QStringLiteral("editdfa_comentario"))->text());
+    if (QTableWidgetItem* cell = sgDetalle->item(row, kCommentColumn))
+        cell->setText(m_sale.lines.at(row).comment);
+}
+
+void TFProPuntoVenta::sgDetalleRowSelected(int row)
+{
+    const bool itemRow = row >= 0 && row < m_sale.lines.size();
+    QLineEdit* comment = m_edits.value(QStringLiteral("editdfa_comentario"));
+    const QSignalBlocker quiet(comment);
+    comment->setText(itemRow ? m_sale.lines.at(row).comment : QString());
+}
+
+// ---------------------------------------------------------------------------------
+// Keys typed into the grid
+
+bool TFProPuntoVenta::sgDetalleKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+        runGridAction([this] { btnBorrarClick(); });
+        return true;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    // No key changes a cell; the price column's keys may call for a supervisor.
+    const int column = sgDetalle->currentColumn();
+    if (column == kPriceColumn) {
+        const int row = sgDetalle->currentRow();
+        runGridAction([this, row] { CheckPriceColumnKey(m_dm.context(), m_sale, m_state, row, m_authorise); });
+    }
+    return column == kPriceColumn || column == kItbisColumn || column == kNetColumn;
+}
+
+// ---------------------------------------------------------------------------------
+// Price inquiry and the line discount
+
+void TFProPuntoVenta::edipart_codigoExit()
+{
+    QLineEdit* code = m_edits.value(QStringLiteral("edipart_codigo"));
+    const QString typed = code->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    QLineEdit* description = m_edits.value(QStringLiteral("editarticulop"));
+    QLineEdit* price = m_edits.value(QStringLiteral("editpreciop"));
+    QLineEdit* otherPrice = m_edits.value(QStringLiteral("editpreciopm"));
+    PriceInquiry inquiry;
+    try {
+        inquiry = InquirePrice(m_dm.context(), typed,
+                               QDate::fromString(m_edits.value(QStringLiteral("editfac_fecha"))->text(), kGridDateFormat),
+                               AmountTextToNumber(m_edits.value(QStringLiteral("editcantidad"))->text()));
+    } catch (const Refusal&) {
+        for (QLineEdit* box : {description, price, otherPrice})
+            box->clear();
+        otherPrice->setToolTip(QString());
+        throw;
+    }
+    code->setText(inquiry.articleCode);
+    description->setText(inquiry.description);
+    price->setText(inquiry.price.toText(2));
+    otherPrice->setText(inquiry.otherPrice.toText(2));
+    otherPrice->setToolTip(inquiry.offerDiscountAmount.isZero() ? QString() : inquiry.offerDiscountAmount.toPlainText(2));
+    code->setFocus();
+}
+
+void TFProPuntoVenta::btn1Click()
+{
+    QLineEdit* discount = m_edits.value(QStringLiteral("editdescuento"));
+    bool unlocked = false;
+    try {
+        unlocked = AuthoriseLineDiscount(m_state, m_authorise);
+    } catch (const Refusal&) {
+        ShowLocked(discount, true);
+        throw;
+    }
+    if (!unlocked)
+        return;
+    ShowLocked(discount, false, QColor(192, 220, 192));
+    discount->setFocus();
+}
+
+}  // namespace quorbit
