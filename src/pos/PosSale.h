@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "sales/InvoiceDocument.h"
 #include "sales/WalkInCustomer.h"
 
 #include <QDate>
@@ -78,6 +79,7 @@ struct PosHeader {
     QString receiptTypeLabel;        // lblencf: the receipt type's description, "eNCF" without one
     double globalDiscountPercent = 0;    // editdescuentogbl
     double globalDiscountLimit = 0;      // the approving supervisor's usr_descuento_venta
+    QString ncfSequence;             // editncf_secuencia: the digits of the fiscal number taken
 
     bool operator==(const PosHeader&) const = default;
 };
@@ -166,6 +168,21 @@ struct PosFormState {
     bool priceKeyChecked = false;
 };
 
+// One row of the payment panel's grid (sgDesglose); the comment beside each field
+// is its column.
+struct PosPaymentRow {
+    QString method;                  // 0 fpa_codigo
+    QString description;             // 1 fpa_descripcion
+    Money amount;                    // 2 fpa_monto
+    QString currency;                // 3 mon_codigo
+    double rate = 1;                 // 4 mon_tasa
+    QString approvalNumber;          // 5 fpa_numero_aprobacion
+    double surchargePercent = 0;     // 6 fpa_porciento_cargo
+    QString cardNumber;              // the card's last four digits, when a card paid
+
+    bool operator==(const PosPaymentRow&) const = default;
+};
+
 // The sale on screen: header, item rows (the window's empty entry row not among
 // them), totals and the entry line.
 struct PosSale {
@@ -173,6 +190,16 @@ struct PosSale {
     QList<PosLine> lines;
     PosTotals totals;
     PosEntry entry;
+    // The payment panel: its rows, the amount received and the change.
+    QList<PosPaymentRow> payments;
+    Money amountReceived;            // editValorPagado
+    Money change;                    // EditDevuelta
+    // The advances grid (sgAnticipo): the documents applied and their amounts.
+    QList<AppliedAdvance> advances;
+    // SaleFinancingBreakdown, set by the financing dialog or loaded with the sale, and
+    // whether the "Desglose" button is enabled (the sale may be financed).
+    FinancingBreakdown financing;
+    bool financingEnabled = false;
 };
 
 }  // namespace quorbit
