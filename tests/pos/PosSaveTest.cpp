@@ -649,6 +649,37 @@ TEST_P(PosSave, AnF6SaveIsPostedAndClearsTheWindow)
     EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "A");
 }
 
+// Posting runs after the sale is committed: when it fails, the sale stays saved and
+// pending, and the window is told so.
+TEST_P(PosSave, APostingThatFailsLeavesTheSaleSavedPending)
+{
+    db().execute("UPDATE parametros_cxc SET par_cob_codigo = ? WHERE cia_codigo = ?", {"", "01"});
+    form.saveWithoutPrinting = true;
+
+    const PosSaveResult r = save();
+
+    EXPECT_TRUE(r.saved);
+    EXPECT_FALSE(r.posted);
+    EXPECT_EQ(r.postingFailure, "La factura FC-1 fue grabada, pero no pudo aplicarse: quedó pendiente.");
+    EXPECT_EQ(r.postingError, "Debe definir un cobrador por defecto. En los parámetros de cuentas por cobrar.");
+    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "P");
+    EXPECT_EQ(entry().size(), 6);
+    EXPECT_EQ(sale.header.saleNumber, "1");
+}
+
+// Before anyone logged in, the rows are written for the user of the seller typed;
+// the session keeps its empty user.
+TEST_P(PosSave, WithoutASessionUserTheSellersUserWritesTheRows)
+{
+    s.CurrentUser.clear();
+    insert("usuarios", {"usr_codigo", "usr_nombre", "ven_codigo", "caj_codigo"}, {"VENTAS", "VENDEDOR", "01", "09"});
+
+    save();
+
+    EXPECT_EQ(db().scalar("SELECT usr_codigo FROM facturas WHERE fac_codigo = ?", {1}).toString(), "VENTAS");
+    EXPECT_EQ(s.CurrentUser, "");
+}
+
 // A sale on instalments writes its breakdown with a down-payment receipt number taken
 // from the receipt's sequence and a movement under it; a re-save keeps both.
 TEST_P(PosSave, ADownPaymentTakesItsReceiptNumberOnceAndItsCashLineOnce)
