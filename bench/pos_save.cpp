@@ -163,6 +163,7 @@ public:
         form.saleLocation = "01";
         form.defaultPaymentTerm = "00";
         form.docTypeAuthorize = true;
+        form.ncfSequencesByCompany = true;  // the sample company keeps one sequence
         QElapsedTimer timer;
         timer.start();
         SavePosSale(m_dm.context(), sale, form);
