@@ -79,6 +79,7 @@ struct PosHeader {
     QString receiptTypeLabel;        // lblencf: the receipt type's description, "eNCF" without one
     double globalDiscountPercent = 0;    // editdescuentogbl
     double globalDiscountLimit = 0;      // the approving supervisor's usr_descuento_venta
+    QString ncfSequence;             // editncf_secuencia: the digits of the fiscal number taken
 
     bool operator==(const PosHeader&) const = default;
 };
@@ -193,6 +194,9 @@ struct PosSale {
     // The state of the saved sale on screen when it was read ('H', 'P', 'A', 'R');
     // empty for a new sale. A posted or rejected sale is only shown.
     QString loadedState;
+    // Whether the "Desglose" button is enabled: the sale may be financed, and then
+    // needs its breakdown before it is saved.
+    bool financingEnabled = false;
 
     bool readOnly() const { return loadedState == QLatin1String("A") || loadedState == QLatin1String("R"); }
 };

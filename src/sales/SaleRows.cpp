@@ -105,7 +105,7 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
     h.insert("fac_impuesto", header.totals.itbis.toVariant());
     h.insert("fac_neto", header.totals.net.toVariant());
     h.insert("fac_costo", header.totals.cost.toVariant());
-    h.insert("fac_estado", QStringLiteral("P"));
+    h.insert("fac_estado", header.state);
     h.insert("pro_codigo", header.provinceCode);
     h.insert("sec_codigo", header.sectorCode);
     h.insert("mon_codigo", ctx.currency);

@@ -69,6 +69,7 @@ struct SaleHeader {
     QString referenceType;             // tdo_codigo_referencia
     qint64 referenceNumber = 0;        // fac_codigo_referencia; 0 without a reference
     QString ncf_codigo;                // the fiscal receipt type, kept from the first save
+    QString state = QStringLiteral("P");  // fac_estado written: 'P' pending, 'H' a held sale
 };
 
 // Writes the header: inserted when the key has none yet, else rewritten (with the

@@ -5,7 +5,8 @@
 #include "platform/Prompt.h"
 #include "session/TextHelpers.h"
 
-#include <array>
+#include <map>
+#include <tuple>
 
 namespace quorbit {
 
@@ -77,13 +78,13 @@ QVariantList keyOf(const SequencePlace& place, const QString& company, const QSt
 }
 
 // The statement that takes the next number of a place: one statement locks the row,
-// stores the next number (zero-padded to 10 digits) and the state (the one bound
+// stores the next number (zero-padded to `width` digits) and the state (the one bound
 // value before the key) and reads the row back; a sequence that is no number is
-// left alone. Built once per engine and place.
-const QString& takeStatement(const SqlDialect& d, const SequencePlace& place)
+// left alone. Built once per engine, place and width.
+const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, int width = 10)
 {
-    static thread_local std::array<QString, 12> built;
-    QString& sql = built[size_t(d.engine()) * 4 + size_t(place.index)];
+    static thread_local std::map<std::tuple<int, int, int>, QString> built;
+    QString& sql = built[{int(d.engine()), place.index, width}];
     if (!sql.isEmpty())
         return sql;
     const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
@@ -94,7 +95,7 @@ const QString& takeStatement(const SqlDialect& d, const SequencePlace& place)
         returned << QStringLiteral("ncf_fecha_vence")
                  << "CASE WHEN ncf_fecha_vence IS NULL THEN NULL ELSE " + d.serverDateTimeExpression() +
                         " END AS server_now";
-    sql = d.updateReturning(place.table, "ncf_secuencia = " + d.zeroPadded(next, 10) + ", " + place.stateColumn + " = ?",
+    sql = d.updateReturning(place.table, "ncf_secuencia = " + d.zeroPadded(next, width) + ", " + place.stateColumn + " = ?",
                             place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia")), returned);
     return sql;
 }
@@ -149,11 +150,12 @@ bool checkEnd(const SequencePlace& place, const Row& taken)
 // Raises the sequence of `place` and reads the number it now holds, in the caller's
 // transaction. A row that is missing is refused with the place's text; a sequence that
 // is no whole number is reported as such.
-Row takeSequenceRow(Database& db, const SequencePlace& place, const QVariantList& key)
+Row takeSequenceRow(Database& db, const SequencePlace& place, const QVariantList& key, int width = 10)
 {
     // A second workstation waits at this statement until this transaction ends, and
     // then takes the number after this one.
-    if (std::optional<Row> row = db.row(takeStatement(db.dialect(), place), QVariantList{QStringLiteral("I")} + key))
+    if (std::optional<Row> row =
+            db.row(takeStatement(db.dialect(), place, width), QVariantList{QStringLiteral("I")} + key))
         return *row;
     const std::optional<Row> current =
         db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
@@ -268,13 +270,13 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
 }
 
 ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
-                                        const QString& documentClass, const QString& receiptType)
+                                        const QString& documentClass, const QString& receiptType, int width)
 {
     Database& db = ctx.db;
     Transaction tx(db);
     const SequencePlace& place = placeOf(perLocation, false);
     const QVariantList key = keyOf(place, ctx.session.CurrentCompany, location, QString(), documentClass, receiptType);
-    const Row row = takeSequenceRow(db, place, key);
+    const Row row = takeSequenceRow(db, place, key, width);
     ClassSequenceNumber taken;
     taken.nearEnd = checkEnd(place, row);
     taken.ncf = receiptType + row.value("ncf_secuencia").toString();

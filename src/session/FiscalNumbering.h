@@ -63,7 +63,7 @@ QString NearEndOfSequenceText();
 
 // One number taken from a document class's sequence.
 struct ClassSequenceNumber {
-    QString ncf;           // the receipt type followed by the 10-digit sequence
+    QString ncf;           // the receipt type followed by the sequence, `width` digits
     bool nearEnd = false;  // 10 or fewer numbers remain
 };
 
@@ -71,11 +71,12 @@ struct ClassSequenceNumber {
 // the company's (clases_documentos) or, `perLocation`, the location's
 // (clases_documentos_localidad). Locked, stored and read back in one statement inside
 // the caller's transaction (or one of its own), like AssignNextNcf; an expiry date is
-// not looked at. Throws Refusal "STOP!!! Secuencia de NCF AGOTADA." past the
-// sequence's end (the caller rolls back, which gives the number back) and the place's
-// own text when its row is missing.
+// not looked at. The sequence is stored and given zero-padded to `width` digits: 10
+// for an e-NCF, 8 for the older receipt types. Throws Refusal "STOP!!! Secuencia de
+// NCF AGOTADA." past the sequence's end (the caller rolls back, which gives the
+// number back) and the place's own text when its row is missing.
 ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
-                                        const QString& documentClass, const QString& receiptType);
+                                        const QString& documentClass, const QString& receiptType, int width = 10);
 
 // True when the fiscal receipt number already stands on a document of any FISCAL or
 // NOFISCAL location of the company that shares the current location's RNC. The

@@ -1,0 +1,161 @@
+#include "pos/PosAccounting.h"
+
+#include "platform/Errors.h"
+#include "posting/InvoiceAccountingEntries.h"
+
+#include <algorithm>
+
+namespace quorbit {
+
+namespace {
+
+// One row per line code, sub-line and revenue account of the sale's lines; the
+// header's, parameters' and customer type's columns are the same on every row.
+const QString kGroupedQuery = QStringLiteral(
+    "SELECT MAX(fac.fac_neto) AS fac_neto, MAX(pc.cat_itbis_retenido) AS cat_itbis, "
+    "MAX(pc.cat_descto_ventas) AS cat_descuento, MAX(pc.cat_efectivo) AS cat_efectivo, "
+    "MAX(pc.cat_cxc_clientes) AS cat_cxc, MAX(pc.cat_inventario) AS cat_inventario, "
+    "MAX(pc.cat_costo_ventas_credito) AS cat_costo_credito, MAX(pc.cat_costo_ventas_contado) AS cat_costo_contado, "
+    "MAX(tcl.cat_codigo) AS clt_cuenta, MAX(tcl.cat_codigo_prima) AS clt_cuenta_prima, "
+    "MAX(tdo.cat_codigo) AS tdo_cuenta, SUM(dfa.dfa_bruto) AS dfa_bruto, SUM(dfa.dfa_descuento) AS dfa_descuento, "
+    "SUM(dfa.dfa_impuesto) AS dfa_impuesto, SUM(dfa.dfa_neto) AS dfa_neto, SUM(dfa.dfa_costo_total) AS dfa_costo, "
+    "MAX(sbl.cat_inventario) AS art_cuenta, sbl.cat_ingreso AS cat_ingresos, MAX(sbl.cat_costo) AS cat_costo "
+    "FROM facturas fac "
+    "INNER JOIN facturas_detalle dfa ON dfa.cia_codigo = fac.cia_codigo AND dfa.loc_codigo = fac.loc_codigo AND "
+    "dfa.tdo_codigo = fac.tdo_codigo AND dfa.fac_codigo = fac.fac_codigo "
+    "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = fac.tdo_codigo "
+    "LEFT JOIN parametros_con pc ON pc.cia_codigo = fac.cia_codigo "
+    "LEFT JOIN clientes clt ON clt.cia_codigo = fac.cia_codigo AND clt.clt_codigo = fac.clt_codigo "
+    "LEFT JOIN tipos_clientes tcl ON tcl.cia_codigo = clt.cia_codigo AND tcl.tcl_codigo = clt.tcl_codigo "
+    "LEFT JOIN sublineas sbl ON sbl.cia_codigo = dfa.cia_codigo AND sbl.lin_codigo = dfa.lin_codigo AND "
+    "sbl.sbl_codigo = dfa.sbl_codigo "
+    "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ? "
+    "GROUP BY dfa.lin_codigo, dfa.sbl_codigo, sbl.cat_ingreso "
+    "ORDER BY dfa.lin_codigo, dfa.sbl_codigo");
+
+// The sums of one revenue account.
+struct RevenueGroup {
+    QString account;
+    Money discount;
+    Money itbis;
+    Money net;
+    Money cost;
+};
+
+class Entry {
+public:
+    void debit(const QString& account, const QString& blankText, Money amount) { add(account, blankText, amount, {}); }
+    void credit(const QString& account, const QString& blankText, Money amount) { add(account, blankText, {}, amount); }
+    const QList<PosAccountingLine>& lines() const { return m_lines; }
+
+private:
+    void add(const QString& account, const QString& blankText, Money debit, Money credit)
+    {
+        if (account.trimmed().isEmpty())
+            throw Refusal(blankText);
+        m_lines << PosAccountingLine{account.trimmed(), debit, credit};
+    }
+
+    QList<PosAccountingLine> m_lines;
+};
+
+Money atRate(Money amount, double rate) { return amount.times(rate, Rounding::RoundTo2Decimals()); }
+
+}  // namespace
+
+QList<PosAccountingLine> BuildPosAccountingLines(SessionContext ctx, const SaleKey& key,
+                                                 const PosAccountingTerms& terms)
+{
+    const QList<Row> rows =
+        ctx.db.rows(kGroupedQuery, {key.company, key.location, key.documentType, key.number});
+    if (rows.isEmpty())
+        throw Refusal(QStringLiteral("No se puede generar el desglose contable."));
+    const Row& first = rows.first();
+    const auto account = [](const Row& r, const char* column, const char* fallback) {
+        const QString own = r.text(column).trimmed();
+        return own.isEmpty() ? r.text(fallback).trimmed() : own;
+    };
+    const QString mainAccount =
+        terms.credit ? account(first, "clt_cuenta", "cat_cxc") : first.text("cat_efectivo").trimmed();
+    const QString costAccount = account(first, "cat_costo", terms.credit ? "cat_costo_credito" : "cat_costo_contado");
+    const QString inventoryAccount = account(first, "art_cuenta", "cat_inventario");
+    const QString itbisAccount = first.text("cat_itbis");
+    const QString discountAccount = first.text("cat_descuento");
+    const Money net = first.money("fac_neto");
+    const double rate = terms.rate;
+    const Money owed = net - terms.downPayment;
+
+    Entry entry;
+    entry.debit(mainAccount,
+                QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco."), owed);
+    entry.debit(first.text("clt_cuenta_prima"),
+                QStringLiteral("Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco."),
+                atRate(owed, rate) - owed);
+
+    // Rows of one revenue account are added up, in the order the accounts first come.
+    QList<RevenueGroup> groups;
+    for (const Row& r : rows) {
+        QString revenue = r.text("cat_ingresos").trimmed();
+        if (revenue.isEmpty())
+            revenue = r.text("tdo_cuenta").trimmed();
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const RevenueGroup& g) { return g.account == revenue; });
+        if (it == groups.end()) {
+            groups << RevenueGroup{revenue, {}, {}, {}, {}};
+            it = groups.end() - 1;
+        }
+        it->discount += r.money("dfa_descuento");
+        it->itbis += r.money("dfa_impuesto");
+        it->net += r.money("dfa_neto");
+        it->cost += r.money("dfa_costo");
+    }
+    // The down payment came in as cash: one line for the whole entry, whatever the
+    // number of revenue accounts.
+    if (terms.downPayment > Money())
+        entry.debit(first.text("cat_efectivo"),
+                    QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco."),
+                    atRate(terms.downPayment, rate));
+    for (const RevenueGroup& g : groups) {
+        entry.debit(costAccount, QStringLiteral("Cuenta contable de costo de ventas."), atRate(g.cost, rate));
+        if (g.discount > Money())
+            entry.debit(discountAccount, QStringLiteral("Cuenta contable de Descuento en ventas."),
+                        atRate(g.discount, rate));
+        if (g.itbis > Money())
+            entry.credit(itbisAccount, QStringLiteral("Cuenta contable de Itbis."), atRate(g.itbis, rate));
+        // The revenue is the gross: the discount, debited apart, is added back.
+        entry.credit(g.account, QStringLiteral("Cuenta contable de Ingreso."),
+                     atRate(g.net - g.itbis + g.discount, rate));
+        entry.credit(inventoryAccount, QStringLiteral("Cuenta contable de Inventario."), atRate(g.cost, rate));
+    }
+
+    Money debits, credits;
+    for (const PosAccountingLine& l : entry.lines()) {
+        debits += l.debit;
+        credits += l.credit;
+    }
+    if (debits != credits)
+        throw Refusal(QStringLiteral("El asiento contable de la factura %1-%2 no cuadra: débitos %3, créditos %4. "
+                                     "No se generó el asiento.")
+                          .arg(key.documentType)
+                          .arg(key.number)
+                          .arg(debits.toText(2), credits.toText(2)));
+    return entry.lines();
+}
+
+void WritePosAccountingLines(SessionContext ctx, const SaleKey& key, const PosAccountingTerms& terms)
+{
+    const QList<PosAccountingLine> lines = BuildPosAccountingLines(ctx, key, terms);
+    const InvoiceEntryKey entryKey{key.company, key.location, key.documentType, key.number, terms.date};
+    int item = 0;
+    for (const PosAccountingLine& l : lines)
+        WriteInvoiceAccountingLine(ctx, entryKey, ++item, l.account, QString(), l.debit, l.credit);
+    const QVariantList sale{key.company, key.location, key.documentType, key.number};
+    ctx.db.execute(QStringLiteral("UPDATE facturas_detalle_contable SET tdc_referencia = ? WHERE cia_codigo = ? AND "
+                                  "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                   QVariantList{key.documentType + "-" + QString::number(key.number)} + sale);
+    ctx.db.execute(QStringLiteral("DELETE FROM facturas_detalle_contable WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                  "tdo_codigo = ? AND fac_codigo = ? AND tdc_item > ?"),
+                   sale + QVariantList{item});
+}
+
+}  // namespace quorbit

@@ -1,0 +1,361 @@
+#include "pos/PosSave.h"
+
+#include "ecf/EcfStateRecord.h"
+#include "platform/Errors.h"
+#include "pos/PosAccounting.h"
+#include "posting/InvoicePosting.h"
+#include "sales/PaymentMethods.h"
+#include "session/CodeLookups.h"
+#include "session/DocumentNumbering.h"
+#include "session/FiscalNumbering.h"
+#include "session/ModuleParameters.h"
+
+namespace quorbit {
+
+namespace {
+
+bool isYes(const QString& value) { return value.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0; }
+
+// What the save reads before its transaction begins, so that the rows it locks are
+// held as briefly as possible.
+struct PosSaveFacts {
+    bool credit = false;              // tdo_afecta_cxc
+    bool presentsBreakdown = false;   // tdo_presentar_desglose
+    bool countsInDrawer = false;      // tdo_ind_cuadre_caja
+    bool issuesNcf = false;           // tdo_ind_ncf
+    bool accountingAtSave = false;    // tdo_ediario_banco 'E'
+    QString printType;                // loc_tipo_impresion, trimmed and upper-cased
+    bool locationEcf = false;         // par_loc_ecf
+    QString locationRnc;              // loc_rnc as stored
+    bool receiptTypeFound = false;
+    bool receiptGivesCredit = false;  // ncf_ind_credito_fiscal
+    QString defaultPaymentMethod;     // par_fpa_codigo
+    QString initialReceiptType;       // par_tdo_iniciales
+    double companyTaxRate = 0;        // cia_itbis
+};
+
+PosSaveFacts readFacts(SessionContext ctx, const PosSale& sale)
+{
+    const Session& s = ctx.session;
+    Database& db = ctx.db;
+    PosSaveFacts f;
+    if (const auto t = db.row(QStringLiteral("SELECT tdo_afecta_cxc, tdo_presentar_desglose, tdo_ind_cuadre_caja, "
+                                             "tdo_ind_ncf, tdo_ediario_banco FROM tipos_documentos WHERE "
+                                             "cia_codigo = ? AND tdo_codigo = ?"),
+                              {s.CurrentCompany, sale.header.documentType})) {
+        f.credit = isYes(t->text("tdo_afecta_cxc"));
+        f.presentsBreakdown = isYes(t->text("tdo_presentar_desglose"));
+        f.countsInDrawer = isYes(t->text("tdo_ind_cuadre_caja"));
+        f.issuesNcf = isYes(t->text("tdo_ind_ncf"));
+        f.accountingAtSave = t->text("tdo_ediario_banco").trimmed().toUpper() == QLatin1String("E");
+    }
+    if (const auto l = db.row(QStringLiteral("SELECT loc_tipo_impresion, par_loc_ecf, loc_rnc FROM localidades "
+                                             "WHERE cia_codigo = ? AND loc_codigo = ?"),
+                              {s.CurrentCompany, s.CurrentLocation})) {
+        f.printType = l->text("loc_tipo_impresion").trimmed().toUpper();
+        f.locationEcf = isYes(l->text("par_loc_ecf"));
+        f.locationRnc = l->value("loc_rnc").toString();
+    }
+    if (const auto r = db.row(QStringLiteral("SELECT ncf_ind_credito_fiscal FROM comprobantes_fiscales WHERE "
+                                             "cia_codigo = ? AND ncf_codigo = ?"),
+                              {s.CurrentCompany, sale.header.receiptType.trimmed()})) {
+        f.receiptTypeFound = true;
+        f.receiptGivesCredit = isYes(r->text("ncf_ind_credito_fiscal"));
+    }
+    if (const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
+        f.defaultPaymentMethod = p->text("par_fpa_codigo").trimmed();
+        f.initialReceiptType = p->text("par_tdo_iniciales").trimmed();
+    }
+    f.companyTaxRate =
+        db.scalar(QStringLiteral("SELECT cia_itbis FROM companias WHERE cia_codigo = ?"), {s.CurrentCompany})
+            .toDouble();
+    return f;
+}
+
+// The user the rows are written for: the session's; before anyone logged in, the
+// user of the seller typed, else of the drawer typed. The session keeps its own.
+QString saveUser(SessionContext ctx, const PosHeader& header)
+{
+    if (!ctx.session.CurrentUser.trimmed().isEmpty())
+        return ctx.session.CurrentUser;
+    for (const auto& [column, code] : {std::pair{QStringLiteral("ven_codigo"), header.sellerCode},
+                                       std::pair{QStringLiteral("caj_codigo"), header.drawerCode}}) {
+        const QString user =
+            ctx.db.scalar("SELECT usr_codigo FROM usuarios WHERE " + column + " = ?", {code}).toString().trimmed();
+        if (!user.isEmpty())
+            return user;
+    }
+    return QString();
+}
+
+// The customer's open balance: the receivables of the company's debit sales documents
+// at every location.
+Money openBalance(SessionContext ctx, const QString& customer)
+{
+    const QString company = ctx.session.CurrentCompany;
+    return Money::fromVariant(ctx.db.scalar(
+        QStringLiteral("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = ? AND clt_codigo = ? AND "
+                       "tdo_codigo IN (SELECT tdo_codigo FROM tipos_documentos WHERE cia_codigo = ? AND "
+                       "tdo_tipo = ? AND tdo_debito_credito = ?)"),
+        {company, customer, company, QStringLiteral("FT"), QStringLiteral("D")}));
+}
+
+bool isWholeNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// The fiscal receipt number of a new sale, taken from the class-FT sequence of the
+// company or of the location: stored, incremented and read back by one statement, so
+// a rolled-back save gives it back. A number that already stands on a sale of a
+// location sharing the RNC is passed over (and stays consumed).
+struct TakenFiscalNumber {
+    QString number;
+    bool nearEnd = false;
+};
+
+TakenFiscalNumber takeFiscalNumber(SessionContext ctx, const PosSaveFacts& facts, const PosFormState& form,
+                                   const QString& receiptType, const SaleKey& key)
+{
+    TakenFiscalNumber taken;
+    const QString type = receiptType.trimmed();
+    if (type.isEmpty())
+        throw Refusal(QStringLiteral("Error!!! Debe especificar el comprobantes fiscal para este tipo de "
+                                     "documento.!"))
+            .withFocus(QStringLiteral("editTdo_codigo"));
+    if (!ctx.session.LocationIssuesNcf)
+        return taken;
+    if (!facts.receiptTypeFound)
+        throw Refusal(QStringLiteral("Comprobante Fiscal no encontrado."));
+    // An e-NCF carries 10 digits after its type, the older receipts 8.
+    const int width = type.startsWith(QLatin1Char('E'), Qt::CaseInsensitive) ? 10 : 8;
+    const bool fiscalPrinter = facts.printType == QLatin1String("FISCAL") || facts.printType == QLatin1String("NOFISCAL");
+    const bool perLocation = !(form.ncfSequencesByCompany && fiscalPrinter);
+    const bool checkInUse = facts.receiptGivesCredit || fiscalPrinter;
+    ClassSequenceNumber next;
+    do {
+        next = TakeNextClassNumber(ctx, perLocation, key.location, QStringLiteral("FT"), type, width);
+        taken.nearEnd = taken.nearEnd || next.nearEnd;
+    } while (checkInUse && NcfUsedInRncLocations(ctx, key.company, next.ncf, QStringLiteral("facturas"),
+                                                 QStringLiteral("fac_ncf"), facts.locationRnc));
+    taken.number = next.ncf;
+    ctx.db.execute(QStringLiteral("UPDATE facturas SET fac_ncf = ? WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                  "tdo_codigo = ? AND fac_codigo = ?"),
+                   {taken.number, key.company, key.location, key.documentType, key.number});
+    return taken;
+}
+
+QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 number, double rate)
+{
+    PaymentTerms terms;
+    terms.currency = ctx.session.CompanyCurrency;
+    terms.rate = rate;
+    terms.date = sale.header.saleDate;
+    terms.sale = InvoiceKey{sale.header.documentType, number};
+    terms.documentType = sale.header.documentType;
+    const PaymentBreakdown opening = OpeningBreakdown(ctx, terms, sale.totals.total);
+    QList<PaymentItem> rows;
+    for (PaymentItem item : opening.items) {
+        if (item.mon_codigo.trimmed().isEmpty()) {
+            item.mon_codigo = ctx.session.CompanyCurrency;
+            item.exchangeRate = rate;
+        }
+        rows << item;
+    }
+    return rows;
+}
+
+[[noreturn]] void refuse(const QString& text, const QString& focus = QString())
+{
+    throw Refusal(text).withFocus(focus);
+}
+
+void stage(const std::function<void(PosSaveStage)>& hook, PosSaveStage s)
+{
+    if (hook)
+        hook(s);
+}
+
+}  // namespace
+
+QString InvalidPosSaleNumberText()
+{
+    return QStringLiteral("STOP!!! Este numero no es válido por lo que el sistema dejará este campo en blanco.");
+}
+
+void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& form)
+{
+    const Session& s = ctx.session;
+    const PosHeader& h = sale.header;
+    if (h.receiptGivesTaxCredit && h.buyerRnc.trimmed().isEmpty())
+        refuse(QStringLiteral("STOP!!! Le falta el RNC al cliente."), QStringLiteral("editclt_codigo"));
+    if (!form.userDefaultInvoiceType.isEmpty() && h.documentType != form.userDefaultInvoiceType &&
+        !form.fiscalValueInvoiceType.isEmpty() && h.documentType != form.fiscalValueInvoiceType)
+        refuse(QStringLiteral("Usted no puede facturar con el tipo de documento seleccionado."),
+               QStringLiteral("editTdo_codigo"));
+    if (!form.userDrawer.isEmpty() && h.drawerCode != form.userDrawer)
+        refuse(QStringLiteral("Usted no puede facturar desde la caja seleccionada."), QStringLiteral("editcaj_codigo"));
+    if (!h.saleNumber.trimmed().isEmpty() && form.saleLocation != s.CurrentLocation)
+        refuse(QStringLiteral("Error. Localidad no Valida."));
+    if (h.documentType.trimmed().isEmpty())
+        refuse(QStringLiteral("Debe especificar un tipo de documento.!"), QStringLiteral("editTdo_codigo"));
+    if (form.warehouse.trimmed().isEmpty())
+        refuse(QStringLiteral("Debe especificar un almacen.!"));
+    if (h.customerName.trimmed().isEmpty())
+        refuse(QStringLiteral("Debe especificar un código de cliente.!"), QStringLiteral("editcliente"));
+    if (h.sellerCode.trimmed().isEmpty())
+        refuse(QStringLiteral("Debe especificar un Vendedor.!"), QStringLiteral("editven_codigo"));
+    const LookupResult customer = FindCustomer(ctx, h.customerCode, false);
+    if (!customer.found())
+        refuse(QStringLiteral("Codigo de cliente no encontrado.!"), QStringLiteral("editclt_codigo"));
+    if (h.drawerCode.trimmed().isEmpty())
+        refuse(QStringLiteral("Debe especificar una caja."), QStringLiteral("editcaj_codigo"));
+    if (s.CompanyCurrency.trimmed().isEmpty())
+        refuse(QStringLiteral("Debe especificar una moneda."));
+    if (form.saleExchangeRate <= 0)
+        refuse(QStringLiteral("Debe especificar una tasa."));
+    if (sale.financing.instalments <= 0 && sale.financingEnabled)
+        refuse(QStringLiteral("Debe definir el desglose.!"), QStringLiteral("btnDesglose"));
+    const Money limit = customer.row->money("clt_limite_credito");
+    if (limit > Money()) {
+        const bool credit = isYes(ctx.db
+                                      .scalar(QStringLiteral("SELECT tdo_afecta_cxc FROM tipos_documentos WHERE "
+                                                             "cia_codigo = ? AND tdo_codigo = ?"),
+                                              {s.CurrentCompany, h.documentType})
+                                      .toString());
+        if (credit && openBalance(ctx, h.customerCode) + sale.totals.total > limit)
+            refuse(QStringLiteral("Limite de Credito Excedido."), QStringLiteral("editclt_codigo"));
+    }
+    if (!form.shortStockArticles.isEmpty() && form.docTypeAffectsStock && s.StockControlEnabled)
+        throw Refusal(QStringLiteral("No hay existencia suficiente para los siguientes codigos de productos:"),
+                      form.shortStockArticles.join(QStringLiteral(", ")));
+}
+
+PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
+                          const std::function<void(PosSaveStage)>& hook)
+{
+    Session& s = ctx.session;
+    Database& db = ctx.db;
+    PosSaveResult result;
+
+    // A typed number is checked before anything is read.
+    const QString typed = sale.header.saleNumber.trimmed();
+    if (!typed.isEmpty() && (typed.size() >= 10 || !isWholeNumber(typed)))
+        throw Refusal(InvalidPosSaleNumberText()).withFocus(QStringLiteral("editfac_codigo"));
+    const qint64 typedNumber = typed.toLongLong();
+
+    const PosSaveFacts facts = readFacts(ctx, sale);
+    form.locationIssuesEcf = facts.locationEcf;
+    CheckPosSale(ctx, sale, form);
+    if (!sale.header.saleDate.isValid())
+        sale.header.saleDate = db.serverDateTime().date();
+    const bool held = form.saleState.trimmed().toUpper() == QLatin1String("H");
+
+    if (facts.presentsBreakdown && !held) {
+        if (form.paymentPanelPending) {
+            result.paymentPanelShown = true;
+            result.panelRows = panelRows(ctx, sale, typedNumber, form.saleExchangeRate);
+            return result;
+        }
+    } else if (!held) {
+        form.paymentPanelPending = false;
+    }
+
+    // The receipt type's two digits ("32", "44"): "44" writes lines without ITBIS.
+    PosSale written = sale;
+    written.header.receiptTypeDigits = sale.header.receiptType.trimmed().mid(1, 2);
+
+    PosSaleRowsTerms terms;
+    terms.key = SaleKey{s.CurrentCompany, s.CurrentLocation, sale.header.documentType, typedNumber};
+    terms.sale.user = saveUser(ctx, sale.header);
+    terms.sale.date = sale.header.saleDate;
+    terms.sale.currency = s.CompanyCurrency;
+    terms.sale.rate = form.saleExchangeRate;
+    terms.sale.companyCurrency = s.CompanyCurrency;
+    terms.sale.cashBox = sale.header.drawerCode;
+    terms.sale.drawerShift = form.drawerShift;
+    terms.sale.customerName = sale.header.customerName;
+    terms.loaded = typedNumber > 0;
+    terms.held = held;
+    terms.credit = facts.credit;
+    terms.presentsBreakdown = facts.presentsBreakdown;
+    terms.countsInDrawer = facts.countsInDrawer;
+    terms.defaultPaymentMethod = facts.defaultPaymentMethod;
+    terms.initialReceiptType = facts.initialReceiptType;
+    terms.inventoryType = s.CurrentInventoryType;
+    terms.companyTaxRate = facts.companyTaxRate;
+    terms.commissionPercent = PosHeaderCommission(sale);
+    terms.cardTaxBase = s.CardTaxBase;
+
+    TakenFiscalNumber fiscal;
+    QString sequence = sale.header.ncfSequence.trimmed();
+    {
+        Transaction tx(db);
+        if (terms.key.number <= 0)
+            terms.key.number = TakeNextFreeInvoiceNumber(ctx, sale.header.documentType);
+        stage(hook, PosSaveStage::Number);
+        result.inserted = WritePosSaleRows(ctx, written, form, terms, hook);
+        if (result.inserted && facts.issuesNcf && sequence.isEmpty()) {
+            fiscal = takeFiscalNumber(ctx, facts, form, sale.header.receiptType, terms.key);
+            if (!fiscal.number.isEmpty())
+                sequence = fiscal.number.mid(3);
+        }
+        Insertecfestado(ctx, facts.locationEcf ? QStringLiteral("S") : QString(),
+                        {sale.header.documentType, terms.key.number, sale.header.receiptType.trimmed(), sequence,
+                         terms.sale.date, QString(), sale.header.customerName, sale.totals.total});
+        stage(hook, PosSaveStage::EcfState);
+        const Money advanceTotal = held ? Money() : PosAdvanceTotal(sale);
+        ValidaCuadreCaja(ctx, terms.key, terms.sale, facts.countsInDrawer && !held, advanceTotal);
+        stage(hook, PosSaveStage::DrawerCheck);
+        if (facts.accountingAtSave && !held) {
+            PosAccountingTerms accounting;
+            accounting.date = terms.sale.date;
+            accounting.credit = facts.credit;
+            accounting.downPayment = sale.financingEnabled ? sale.financing.initialPayment : Money();
+            accounting.rate = form.saleExchangeRate;
+            WritePosAccountingLines(ctx, terms.key, accounting);
+        }
+        stage(hook, PosSaveStage::Accounting);
+        tx.commit();
+    }
+
+    // Only a committed save fills the window: a rolled-back one leaves the number and
+    // the fiscal sequence empty, so a retry takes fresh ones.
+    result.saved = true;
+    result.number = terms.key.number;
+    result.fiscalNumber = fiscal.number;
+    result.nearEndWarning = fiscal.nearEnd;
+    form.numberTakenAutomatically = typedNumber <= 0;
+    sale.header.saleNumber = QString::number(terms.key.number);
+    sale.header.ncfSequence = sequence;
+    sale.header.receiptTypeDigits = written.header.receiptTypeDigits;
+    sale.advances = held ? sale.advances : PosAppliedAdvances(sale);
+    form.saleLocation = s.CurrentLocation;
+    s.PresetReferenceType.clear();
+    s.PresetReferenceNumber = 0;
+    form.paymentPanelPending = !form.paymentPanelFromPrint;
+    result.kickDrawerAndClear = form.saveWithoutPrinting;
+
+    if (!held && (!form.docTypeAuthorize || form.saveWithoutPrinting)) {
+        try {
+            Transaction tx(db);
+            PostInvoice(ctx, sale.header.documentType, terms.key.number);
+            tx.commit();
+            result.posted = true;
+        } catch (const UserError& e) {
+            result.postingFailure = QStringLiteral("La factura %1-%2 fue grabada, pero no pudo aplicarse: quedó "
+                                                   "pendiente.")
+                                        .arg(sale.header.documentType)
+                                        .arg(terms.key.number);
+            result.postingError = e.text();
+        }
+    }
+    return result;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,801 @@
+#include "pos/PosAccounting.h"
+#include "pos/PosSave.h"
+
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "schema/BaseSchema.h"
+#include "session/DataModule.h"
+#include "session/FiscalNumbering.h"
+#include "support/TestDatabase.h"
+#include "support/Workstations.h"
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <ostream>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// An item row as the grid leaves it: ITBIS 18 % on the discounted amount when taxed,
+// unit cost 180.
+PosLine Line(const QString& article, double quantity, double price, double discountPercent = 0, bool taxed = true)
+{
+    PosLine l;
+    l.articleCode = article;
+    l.quantity = quantity;
+    l.priceWithoutItbis = price;
+    l.price = taxed ? price * 1.18 : price;
+    l.discountPercent = discountPercent;
+    l.unit = "UND";
+    l.taxed = taxed;
+    l.itbisPercent = taxed ? 18 : 0;
+    const Money gross = Money::fromProduct(quantity, price, Rounding::RoundTo2Decimals());
+    const Money discount = gross.times(discountPercent / 100.0, Rounding::RoundTo2Decimals());
+    l.itbis = taxed ? (gross - discount).times(0.18, Rounding::RoundTo2Decimals()) : Money();
+    l.net = gross - discount + l.itbis;
+    l.unitCost = 180;
+    return l;
+}
+
+PaymentItem Pay(const QString& method, const char* amount, const QString& card = {})
+{
+    PaymentItem p;
+    p.fpa_codigo = method;
+    p.amount = M(amount);
+    p.mon_codigo = "DOP";
+    p.exchangeRate = 1;
+    p.cardNumber = card;
+    return p;
+}
+
+// The sample database with a counter sale of the cash type FC to customer 3 ready to
+// save after the payment panel's "Aceptar": one line (2 x 0001 at 250, ITBIS 18 %),
+// on drawer 01 (shift "1"), e-NCF E32 from the company's sequence. The sample's
+// customers get a customer type with its accounts, so that the entry can be written.
+class PosSave : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "CAJERO";
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
+        insert("tipos_clientes", {"cia_codigo", "tcl_codigo", "tcl_descripcion", "cat_codigo", "cat_codigo_prima"},
+               {"01", "01", "GENERAL", "1201", "2301"});
+        db().execute("UPDATE clientes SET tcl_codigo = ? WHERE cia_codigo = ?", {"01", "01"});
+
+        sale.header.documentType = "FC";
+        sale.header.customerCode = "3";
+        sale.header.customerName = "CLIENTE DE EJEMPLO DOS";
+        sale.header.sellerCode = "01";
+        sale.header.drawerCode = "01";
+        sale.header.receiptType = "E32";
+        sale.header.saleDate = QDate(2026, 12, 14);
+        setLines({Line("0001", 2, 250)});
+        form.warehouse = "01";
+        form.drawerShift = "1";
+        form.saleLocation = "01";
+        form.defaultPaymentTerm = "00";
+        form.docTypeAuthorize = true;  // posted by the print flow
+        form.ncfSequencesByCompany = true;
+        form.paymentPanelPending = false;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    void insert(const QString& table, const QStringList& columns, const QVariantList& values)
+    {
+        Row row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), values.value(i));
+        db().insert(BaseTable(table), row);
+    }
+
+    // The lines and the totals under the grid they add up to.
+    void setLines(const QList<PosLine>& lines)
+    {
+        sale.lines = lines;
+        PosTotals t;
+        for (const PosLine& l : lines) {
+            const Money gross = Money::fromProduct(l.quantity, l.priceWithoutItbis, Rounding::RoundTo2Decimals());
+            t.gross += gross;
+            t.discount += gross.times(l.discountPercent / 100.0, Rounding::RoundTo2Decimals());
+            t.itbis += l.itbis;
+            t.total += l.net;
+            t.cost += Money::fromProduct(l.quantity, l.unitCost, Rounding::RoundTo2Decimals());
+        }
+        t.grossLessDiscount = t.gross - t.discount;
+        sale.totals = t;
+    }
+
+    PosSaveResult save(const std::function<void(PosSaveStage)>& hook = {})
+    {
+        return SavePosSale(dm.context(), sale, form, hook);
+    }
+
+    QString refusal(const std::function<void(PosSaveStage)>& hook = {})
+    {
+        try {
+            save(hook);
+        } catch (const UserError& e) {
+            return e.text();
+        }
+        return QString();
+    }
+
+    qint64 count(const QString& table, const QString& where = QString(), const QVariantList& params = {})
+    {
+        return db().scalar("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where), params)
+            .toLongLong();
+    }
+
+    void setSequence(const QString& type, const QString& current, const QString& last)
+    {
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ? WHERE cia_codigo = ? "
+                     "AND cld_codigo = ? AND ncf_codigo = ?",
+                     {current, last, "01", "FT", type});
+    }
+    QString sequence(const QString& type = "E32")
+    {
+        return db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cia_codigo = ? AND cld_codigo = ? AND "
+                           "ncf_codigo = ?",
+                           {"01", "FT", type})
+            .toString();
+    }
+    qint64 counter(const QString& type = "FC")
+    {
+        return db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE cia_codigo = ? AND "
+                           "loc_codigo = ? AND tdo_codigo = ?",
+                           {"01", "01", type})
+            .toLongLong();
+    }
+
+    // A receipt type of the company with its class-FT sequence at `current`.
+    void receiptType(const QString& type, const QString& current)
+    {
+        insert("comprobantes_fiscales", {"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal",
+                                         "ncf_estado"},
+               {"01", type, "COMPROBANTE " + type, "N", "A"});
+        insert("clases_documentos", {"cia_codigo", "cld_codigo", "ncf_codigo", "cld_estado", "ncf_secuencia",
+                                     "ncf_secuencia_final"},
+               {"01", "FT", type, "A", current, "99999999"});
+    }
+
+    // The sale's accounting lines as "account debit credit", in item order.
+    QStringList entry(qint64 number = 1)
+    {
+        QStringList lines;
+        for (const Row& r : db().rows("SELECT cat_codigo, tdc_debito, tdc_credito FROM facturas_detalle_contable "
+                                      "WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? ORDER BY tdc_item",
+                                      {"01", sale.header.documentType, number}))
+            lines << r.text("cat_codigo") + " " + r.money("tdc_debito").toText(2) + " " +
+                         r.money("tdc_credito").toText(2);
+        return lines;
+    }
+
+    // Every row the save writes for sale `number` of the type on screen.
+    qint64 rowsOfSale(qint64 number = 1)
+    {
+        const QString type = sale.header.documentType;
+        qint64 n = 0;
+        for (const QString table : {"facturas", "facturas_detalle", "facturas_formas_pago", "facturas_clientes_contado",
+                                    "facturas_detalle_contable", "facturas_desglose", "ecf_estados"})
+            n += count(table, "tdo_codigo = ? AND fac_codigo = ?", {type, number});
+        n += count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {type, number});
+        n += count("anticipo_aplicado", "tdo_codigo_referencia = ? AND cxc_codigo_referencia = ?", {type, number});
+        return n;
+    }
+
+    void presentBreakdown()
+    {
+        db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {"S", "01", sale.header.documentType});
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    PosSale sale;
+    PosFormState form;
+};
+
+TEST_P(PosSave, ACashSaleWithACashAndACardRowWritesItsRowsMovementsAndPendingEcfState)
+{
+    presentBreakdown();
+    setSequence("E32", "0000000041", "1000");
+    sale.lines = {Line("0001", 2, 250), Line("0002", 1, 320)};
+    sale.lines[0].commission = 2;
+    sale.lines[1].commission = 3;
+    setLines(sale.lines);  // 500 + 320 + ITBIS 147.60 = 967.60
+    sale.payment.rows = {Pay("EF", "467.60"), Pay("tc", "500.00", "4111-1111-1111-1234")};
+    sale.payment.received = M("967.60");
+
+    const PosSaveResult r = save();
+
+    EXPECT_TRUE(r.saved);
+    EXPECT_TRUE(r.inserted);
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(r.fiscalNumber, "E320000000042");
+    EXPECT_FALSE(r.nearEndWarning);
+    EXPECT_FALSE(r.posted) << "the type is posted by the print flow";
+    EXPECT_EQ(sale.header.saleNumber, "1");
+    EXPECT_EQ(sale.header.ncfSequence, "0000000042");
+    EXPECT_TRUE(form.numberTakenAutomatically);
+    EXPECT_TRUE(form.paymentPanelPending) << "the next sale shows the panel again";
+
+    const auto h = db().row("SELECT * FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text("fac_estado"), "P");
+    EXPECT_EQ(h->text("fac_ncf"), "E320000000042");
+    EXPECT_EQ(h->text("ncf_codigo"), "E32");
+    EXPECT_EQ(h->money("fac_neto"), M("967.60"));
+    EXPECT_EQ(h->number("ven_comision"), 2.5);
+    EXPECT_EQ(h->text("fac_tipo_precio"), "2");
+    EXPECT_EQ(h->text("usr_codigo"), "CAJERO");
+    EXPECT_EQ(count("facturas_detalle", "tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), 2);
+    EXPECT_EQ(count("facturas_clientes_contado", "tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), 1);
+
+    QStringList payments;
+    for (const Row& p : db().rows("SELECT fpa_item, fpa_codigo, fpa_monto, fpa_numero_tarjeta, fpa_estado FROM "
+                                  "facturas_formas_pago WHERE tdo_codigo = ? AND fac_codigo = ? ORDER BY fpa_item",
+                                  {"FC", 1}))
+        payments << QString::number(p.integer("fpa_item")) + " " + p.text("fpa_codigo") + " " +
+                        p.money("fpa_monto").toText(2) + " " + p.text("fpa_numero_tarjeta") + " " + p.text("fpa_estado");
+    EXPECT_EQ(payments, (QStringList{"1 EF 467.60  P", "2 TC 500.00 1234 P"}));
+    QStringList movements;
+    for (const Row& m : db().rows("SELECT ccd_item, fpa_codigo, trs_monto, ccd_turno, caj_codigo FROM "
+                                  "cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item",
+                                  {"FC", 1}))
+        movements << QString::number(m.integer("ccd_item")) + " " + m.text("fpa_codigo") + " " +
+                         m.money("trs_monto").toText(2) + " " + m.text("ccd_turno") + " " + m.text("caj_codigo");
+    EXPECT_EQ(movements, (QStringList{"1 EF 467.60 1 01", "2 TC 500.00 1 01"}));
+
+    const auto ecf = db().row("SELECT * FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1});
+    ASSERT_TRUE(ecf);
+    EXPECT_EQ(ecf->text("fac_estado"), "P");
+    EXPECT_EQ(ecf->text("comprobante"), "E320000000042");
+    EXPECT_EQ(ecf->text("rnc_comprador"), "");
+    EXPECT_EQ(ecf->money("monto_total"), M("967.60"));
+}
+
+// The first pass of a type that presents the payment breakdown writes nothing: the
+// panel opens with the default method for the net total.
+TEST_P(PosSave, TheFirstPassOfABreakdownTypeOpensThePanelAndWritesNothing)
+{
+    presentBreakdown();
+    form.paymentPanelPending = true;
+
+    const PosSaveResult r = save();
+
+    EXPECT_TRUE(r.paymentPanelShown);
+    EXPECT_FALSE(r.saved);
+    ASSERT_EQ(r.panelRows.size(), 1);
+    EXPECT_EQ(r.panelRows[0].fpa_codigo, "EF");
+    EXPECT_EQ(r.panelRows[0].amount, M("590"));
+    EXPECT_EQ(r.panelRows[0].mon_codigo, "DOP");
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(sale.header.saleNumber, "");
+}
+
+// The receipt type's first letter chooses the width of the sequence: 10 digits for
+// an e-NCF, 8 for the older receipt types.
+TEST_P(PosSave, TheFiscalNumberHasTheWidthOfItsReceiptType)
+{
+    struct Case {
+        QString type;
+        QString current;
+        QString number;
+        QString digits;
+    };
+    const Case cases[] = {
+        {"E32", "0000000041", "E320000000042", "0000000042"},
+        {"B02", "00000041", "B0200000042", "00000042"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        if (c.type == "E32")
+            setSequence("E32", c.current, "1000");
+        else
+            receiptType(c.type, c.current);
+        sale.header.receiptType = c.type;
+        sale.header.saleNumber.clear();
+        sale.header.ncfSequence.clear();
+        const PosSaveResult r = save();
+        EXPECT_EQ(r.fiscalNumber, c.number);
+        EXPECT_EQ(sale.header.ncfSequence, c.digits);
+        EXPECT_EQ(sequence(c.type), c.digits);
+        EXPECT_EQ(db().scalar("SELECT fac_ncf FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", r.number})
+                      .toString(),
+                  c.number);
+    }
+}
+
+TEST_P(PosSave, TheSequenceWarnsTenNumbersBeforeItsEndAndRefusesPastIt)
+{
+    setSequence("E32", "0000000040", "51");
+    const PosSaveResult warned = save();
+    EXPECT_TRUE(warned.saved);
+    EXPECT_TRUE(warned.nearEndWarning) << "51 - 41 = 10 numbers left";
+
+    sale.header.saleNumber.clear();
+    sale.header.ncfSequence.clear();
+    setSequence("E32", "0000000040", "40");
+    const qint64 numberBefore = counter();
+    EXPECT_EQ(refusal(), ExhaustedSequenceText());
+    EXPECT_EQ(sequence(), "0000000040");
+    EXPECT_EQ(counter(), numberBefore) << "the automatic number is given back";
+    EXPECT_EQ(rowsOfSale(2), 0);
+    EXPECT_EQ(sale.header.saleNumber, "") << "a retry takes a fresh number";
+    EXPECT_EQ(sale.header.ncfSequence, "");
+}
+
+// A number already standing on a sale of another location with the same RNC is
+// passed over; both numbers are used up.
+TEST_P(PosSave, AFiscalNumberUsedAtALocationOfTheSameRncIsSkipped)
+{
+    Row location = *db().row("SELECT * FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?", {"01", "01"});
+    location.insert("loc_codigo", "02");
+    db().insert(BaseTable("localidades"), location);
+    insert("facturas", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_estado", "fac_ncf"},
+           {"01", "02", "FC", 7, "A", "E320000000001"});
+
+    const PosSaveResult r = save();
+
+    EXPECT_EQ(r.fiscalNumber, "E320000000002");
+    EXPECT_EQ(sequence(), "0000000002");
+}
+
+TEST_P(PosSave, ReceiptTypeFortyFourWritesNoItbisOnTheLines)
+{
+    receiptType("E44", "0000000000");
+    sale.header.receiptType = "E44";
+
+    save();
+
+    const auto line = db().row("SELECT dfa_impuesto, dfa_porciento_itbis FROM facturas_detalle WHERE tdo_codigo = ? "
+                               "AND fac_codigo = ?",
+                               {"FC", 1});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->money("dfa_impuesto"), Money());
+    EXPECT_EQ(line->number("dfa_porciento_itbis"), 0.0);
+}
+
+TEST_P(PosSave, TheCreditLimitCountsTheOpenBalance)
+{
+    db().execute("UPDATE clientes SET clt_limite_credito = ? WHERE cia_codigo = ? AND clt_codigo = ?", {1000, "01", "2"});
+    insert("transacciones_cxc",
+           {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_balance"},
+           {"01", "01", "FT", 1, 1, "2", 800});
+    sale.header.documentType = "FT";
+    sale.header.customerCode = "2";
+    const struct {
+        const char* net;
+        QString refusal;
+    } cases[] = {{"200.01", "Limite de Credito Excedido."}, {"200.00", ""}};
+    for (const auto& c : cases) {
+        sale.totals.total = M(c.net);
+        QString text;
+        try {
+            CheckPosSale(dm.context(), sale, form);
+        } catch (const Refusal& r) {
+            text = r.text();
+        }
+        EXPECT_EQ(text, c.refusal) << c.net;
+    }
+}
+
+TEST_P(PosSave, TheChecksRefuseInOrderWithTheirFocus)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PosSale&, PosFormState&)> change;
+        QString text;
+        QString focus;
+    };
+    const Case cases[] = {
+        {"tax credit without RNC", [](PosSale& p, PosFormState&) { p.header.receiptGivesTaxCredit = true; },
+         "STOP!!! Le falta el RNC al cliente.", "editclt_codigo"},
+        {"user's type", [](PosSale&, PosFormState& f) { f.userDefaultInvoiceType = "FT"; f.fiscalValueInvoiceType = "FF"; },
+         "Usted no puede facturar con el tipo de documento seleccionado.", "editTdo_codigo"},
+        {"user's drawer", [](PosSale&, PosFormState& f) { f.userDrawer = "02"; },
+         "Usted no puede facturar desde la caja seleccionada.", "editcaj_codigo"},
+        {"other location", [](PosSale& p, PosFormState& f) { p.header.saleNumber = "5"; f.saleLocation = "02"; },
+         "Error. Localidad no Valida.", ""},
+        {"no warehouse", [](PosSale&, PosFormState& f) { f.warehouse.clear(); }, "Debe especificar un almacen.!", ""},
+        {"no seller", [](PosSale& p, PosFormState&) { p.header.sellerCode.clear(); }, "Debe especificar un Vendedor.!",
+         "editven_codigo"},
+        {"unknown customer", [](PosSale& p, PosFormState&) { p.header.customerCode = "99"; },
+         "Codigo de cliente no encontrado.!", "editclt_codigo"},
+        {"no rate", [](PosSale&, PosFormState& f) { f.saleExchangeRate = 0; }, "Debe especificar una tasa.", ""},
+        {"breakdown missing", [](PosSale& p, PosFormState&) { p.financingEnabled = true; },
+         "Debe definir el desglose.!", "btnDesglose"},
+        {"short stock",
+         [](PosSale&, PosFormState& f) { f.shortStockArticles = QStringList{"0001", "0002"}; },
+         "No hay existencia suficiente para los siguientes codigos de productos:", ""},
+    };
+    s.StockControlEnabled = true;
+    for (const Case& c : cases) {
+        PosSale p = sale;
+        PosFormState f = form;
+        c.change(p, f);
+        try {
+            CheckPosSale(dm.context(), p, f);
+            ADD_FAILURE() << c.name << " passed";
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), c.text) << c.name;
+            EXPECT_EQ(r.focus(), c.focus) << c.name;
+            if (QString(c.name) == "short stock") {
+                EXPECT_EQ(r.followingError(), "0001, 0002");
+            }
+        }
+    }
+    EXPECT_EQ(count("facturas"), 0);
+}
+
+TEST_P(PosSave, ANumberOfTenDigitsIsRefusedBeforeAnyQuery)
+{
+    sale.header.saleNumber = "1234567890";
+    db().close();
+    EXPECT_EQ(refusal(), InvalidPosSaleNumberText());
+}
+
+TEST_P(PosSave, TheHeaderCommissionIsTheMeanOfTheLinesAboveZero)
+{
+    const struct {
+        QList<double> commissions;
+        double mean;
+    } cases[] = {{{2, 3, 0}, 2.5}, {{0, 0}, 0}, {{1, 1, 2}, 1.33}, {{}, 0}};
+    for (const auto& c : cases) {
+        PosSale p;
+        for (double commission : c.commissions) {
+            PosLine l = Line("0001", 1, 10);
+            l.commission = commission;
+            p.lines << l;
+        }
+        EXPECT_EQ(PosHeaderCommission(p), c.mean);
+    }
+}
+
+// Accounting lines, cash type FC: main account 1101, premium 2301, cost 5101,
+// ITBIS 2101, discount 4201, inventory 1301; revenue from the sub-line or the type's 4101.
+TEST_P(PosSave, TheEntryOfOneSubLineHasItsFiveLines)
+{
+    insert("sublineas", {"cia_codigo", "lin_codigo", "sbl_codigo", "cat_costo", "cat_ingreso", "cat_inventario"},
+           {"01", "L1", "S1", "", "4101", ""});
+    PosLine l = Line("0001", 2, 250, 0, false);
+    l.lineCode = "L1";
+    l.sublineCode = "S1";
+    setLines({l});
+    // A line of an earlier entry beyond the new one's last.
+    insert("facturas_detalle_contable", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "tdc_item",
+                                         "cat_codigo", "tdc_debito", "tdc_credito"},
+           {"01", "01", "FC", 1, 6, "9999", 1, 0});
+
+    save();
+
+    EXPECT_EQ(entry(), (QStringList{"1101 500.00 0.00", "2301 0.00 0.00", "5101 360.00 0.00", "4101 0.00 500.00",
+                                    "1301 0.00 360.00"}));
+    EXPECT_EQ(db().scalar("SELECT tdc_referencia FROM facturas_detalle_contable WHERE fac_codigo = ? AND tdc_item = ?",
+                          {1, 1})
+                  .toString(),
+              "FC-1");
+}
+
+TEST_P(PosSave, TheEntryHasOneSetOfLinesPerRevenueAccount)
+{
+    insert("sublineas", {"cia_codigo", "lin_codigo", "sbl_codigo", "cat_ingreso"}, {"01", "L1", "S1", "4101"});
+    insert("sublineas", {"cia_codigo", "lin_codigo", "sbl_codigo", "cat_ingreso"}, {"01", "L1", "S2", "4301"});
+    PosLine a = Line("0001", 2, 250);
+    a.lineCode = "L1";
+    a.sublineCode = "S1";
+    PosLine b = Line("0002", 1, 320);
+    b.lineCode = "L1";
+    b.sublineCode = "S2";
+    setLines({a, b});
+
+    save();
+
+    EXPECT_EQ(entry(), (QStringList{"1101 967.60 0.00", "2301 0.00 0.00",
+                                    "5101 360.00 0.00", "2101 0.00 90.00", "4101 0.00 500.00", "1301 0.00 360.00",
+                                    "5101 180.00 0.00", "2101 0.00 57.60", "4301 0.00 320.00", "1301 0.00 180.00"}));
+}
+
+// The revenue is credited with the gross, the discount debited apart: the entry
+// balances.
+TEST_P(PosSave, TheEntryOfADiscountedSaleBalances)
+{
+    setLines({Line("0001", 2, 250, 10)});  // gross 500, discount 50, ITBIS 81, net 531
+
+    save();
+
+    EXPECT_EQ(entry(), (QStringList{"1101 531.00 0.00", "2301 0.00 0.00", "5101 360.00 0.00", "4201 50.00 0.00",
+                                    "2101 0.00 81.00", "4101 0.00 500.00", "1301 0.00 360.00"}));
+    EXPECT_EQ(db().scalar("SELECT SUM(tdc_debito) - SUM(tdc_credito) FROM facturas_detalle_contable").toDouble(), 0.0);
+}
+
+TEST_P(PosSave, ACustomerTypeWithoutPremiumAccountRefusesTheWholeSale)
+{
+    db().execute("UPDATE tipos_clientes SET cat_codigo_prima = ? WHERE cia_codigo = ?", {"", "01"});
+
+    EXPECT_EQ(refusal(), "Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco.");
+
+    EXPECT_EQ(rowsOfSale(), 0);
+    EXPECT_EQ(sequence(), "0000000000");
+    EXPECT_EQ(counter(), 0);
+}
+
+// A save interrupted at any point leaves nothing of the sale, gives its numbers back,
+// and a retry saves the whole sale.
+TEST_P(PosSave, ASaveAbortedAtAnyPointLeavesNothingAndARetrySavesItAll)
+{
+    presentBreakdown();
+    sale.payment.rows = {Pay("EF", "590.00")};
+    sale.advances = {AppliedAdvance{"01", "AN", 5, M("100"), M("100")}};
+    for (const PosSaveStage at : {PosSaveStage::Number, PosSaveStage::Header, PosSaveStage::Lines,
+                                  PosSaveStage::Financing, PosSaveStage::Advances, PosSaveStage::Payments,
+                                  PosSaveStage::EcfState, PosSaveStage::DrawerCheck, PosSaveStage::Accounting}) {
+        SCOPED_TRACE(int(at));
+        EXPECT_EQ(refusal([at](PosSaveStage s) {
+                      if (s == at)
+                          throw UserError("corte");
+                  }),
+                  "corte");
+        EXPECT_EQ(rowsOfSale(), 0);
+        EXPECT_EQ(sequence(), "0000000000");
+        EXPECT_EQ(counter(), 0);
+        EXPECT_EQ(sale.header.saleNumber, "");
+        EXPECT_EQ(sale.header.ncfSequence, "");
+    }
+    const PosSaveResult r = save();
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(r.fiscalNumber, "E320000000001");
+    EXPECT_EQ(count("anticipo_aplicado", "cxc_codigo_referencia = ?", {1}), 1);
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND "
+                                             "trs_numero = ?",
+                                             {"FC", 1})),
+              M("490")) << "the advance is taken off the drawer once";
+    EXPECT_EQ(entry().size(), 6);
+}
+
+// A sale saved again after losing a line and a payment keeps no row of the first save.
+TEST_P(PosSave, AReSaveLeavesNoStaleRows)
+{
+    presentBreakdown();
+    setLines({Line("0001", 2, 250), Line("0002", 1, 320)});
+    sale.payment.rows = {Pay("EF", "467.60"), Pay("TC", "500.00")};
+    sale.advances = {AppliedAdvance{"01", "AN", 5, M("100"), M("100")}};
+    save();
+    ASSERT_EQ(sale.header.saleNumber, "1");
+
+    setLines({Line("0001", 2, 250)});
+    sale.payment.rows = {Pay("EF", "590.00")};
+    sale.advances.clear();
+    EXPECT_TRUE(form.paymentPanelPending);
+    form.paymentPanelPending = false;  // "Aceptar" of the panel
+    const PosSaveResult r = save();
+
+    EXPECT_FALSE(r.inserted);
+    EXPECT_EQ(r.fiscalNumber, "") << "the sale keeps its e-NCF";
+    EXPECT_EQ(sequence(), "0000000001");
+    EXPECT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 1);
+    EXPECT_EQ(count("facturas_formas_pago", "fac_codigo = ?", {1}), 1);
+    EXPECT_EQ(count("cuadre_caja_detalle", "trs_numero = ?", {1}), 1);
+    EXPECT_EQ(count("anticipo_aplicado", "cxc_codigo_referencia = ?", {1}), 0);
+    EXPECT_EQ(entry().size(), 6);
+    EXPECT_EQ(db().scalar("SELECT fac_ncf FROM facturas WHERE fac_codigo = ?", {1}).toString(), "E320000000001");
+}
+
+// A posted or voided sale is never rewritten, neither by a save nor by a hold.
+TEST_P(PosSave, APostedOrVoidedSaleIsNeverRewritten)
+{
+    save();
+    for (const QString state : {"A", "R"}) {
+        for (const QString saleState : {"P", "H"}) {
+            SCOPED_TRACE((state + saleState).toStdString());
+            db().execute("UPDATE facturas SET fac_estado = ?, fac_neto = ? WHERE fac_codigo = ?", {state, 5, 1});
+            form.saleState = saleState;
+            setLines({});
+            EXPECT_TRUE(refusal().startsWith("STOP!!! La factura FC-1"));
+            EXPECT_EQ(Money::fromVariant(db().scalar("SELECT fac_neto FROM facturas WHERE fac_codigo = ?", {1})), M("5"));
+            EXPECT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 1);
+        }
+    }
+}
+
+TEST_P(PosSave, AHeldSaleWritesItsHeaderAndLinesOnly)
+{
+    presentBreakdown();
+    form.paymentPanelPending = true;
+    form.saleState = "H";
+    form.saveWithoutPrinting = true;
+
+    const PosSaveResult r = save();
+
+    EXPECT_TRUE(r.saved);
+    EXPECT_FALSE(r.posted);
+    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "H");
+    EXPECT_EQ(r.fiscalNumber, "E320000000001");
+    EXPECT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 1);
+    EXPECT_EQ(count("ecf_estados", "fac_codigo = ?", {1}), 1);
+    EXPECT_EQ(count("facturas_formas_pago"), 0);
+    EXPECT_EQ(count("cuadre_caja_detalle"), 0);
+    EXPECT_EQ(count("facturas_detalle_contable"), 0);
+}
+
+TEST_P(PosSave, AnF6SaveIsPostedAndClearsTheWindow)
+{
+    form.saveWithoutPrinting = true;
+
+    const PosSaveResult r = save();
+
+    EXPECT_TRUE(r.posted) << r.postingError.toStdString();
+    EXPECT_TRUE(r.kickDrawerAndClear);
+    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "A");
+}
+
+// Posting runs after the sale is committed: when it fails, the sale stays saved and
+// pending, and the window is told so.
+TEST_P(PosSave, APostingThatFailsLeavesTheSaleSavedPending)
+{
+    db().execute("UPDATE parametros_cxc SET par_cob_codigo = ? WHERE cia_codigo = ?", {"", "01"});
+    form.saveWithoutPrinting = true;
+
+    const PosSaveResult r = save();
+
+    EXPECT_TRUE(r.saved);
+    EXPECT_FALSE(r.posted);
+    EXPECT_EQ(r.postingFailure, "La factura FC-1 fue grabada, pero no pudo aplicarse: quedó pendiente.");
+    EXPECT_EQ(r.postingError, "Debe definir un cobrador por defecto. En los parámetros de cuentas por cobrar.");
+    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE fac_codigo = ?", {1}).toString(), "P");
+    EXPECT_EQ(entry().size(), 6);
+    EXPECT_EQ(sale.header.saleNumber, "1");
+}
+
+// Before anyone logged in, the rows are written for the user of the seller typed;
+// the session keeps its empty user.
+TEST_P(PosSave, WithoutASessionUserTheSellersUserWritesTheRows)
+{
+    s.CurrentUser.clear();
+    insert("usuarios", {"usr_codigo", "usr_nombre", "ven_codigo", "caj_codigo"}, {"VENTAS", "VENDEDOR", "01", "09"});
+
+    save();
+
+    EXPECT_EQ(db().scalar("SELECT usr_codigo FROM facturas WHERE fac_codigo = ?", {1}).toString(), "VENTAS");
+    EXPECT_EQ(s.CurrentUser, "");
+}
+
+// A sale on instalments writes its breakdown with a down-payment receipt number taken
+// from the receipt's sequence and a movement under it; a re-save keeps both.
+TEST_P(PosSave, ADownPaymentTakesItsReceiptNumberOnceAndItsCashLineOnce)
+{
+    sale.header.documentType = "FF";
+    sale.header.customerCode = "2";
+    sale.financingEnabled = true;
+    sale.financing.instalments = 3;
+    sale.financing.initialPayment = M("90");
+    sale.financing.remainder = M("500");
+    sale.financing.paymentMethod = "EF";
+    insert("sublineas", {"cia_codigo", "lin_codigo", "sbl_codigo", "cat_ingreso"}, {"01", "L1", "S1", "4101"});
+    insert("sublineas", {"cia_codigo", "lin_codigo", "sbl_codigo", "cat_ingreso"}, {"01", "L1", "S2", "4301"});
+    PosLine a = Line("0001", 2, 250);
+    a.lineCode = "L1";
+    a.sublineCode = "S1";
+    PosLine b = Line("0002", 1, 320);
+    b.lineCode = "L1";
+    b.sublineCode = "S2";
+    setLines({a, b});
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        save();
+        const auto d = db().row("SELECT cxc_tdo_codigo, cxc_codigo, fac_inicial FROM facturas_desglose WHERE "
+                                "tdo_codigo = ? AND fac_codigo = ?",
+                                {"FF", 1});
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->text("cxc_tdo_codigo"), "AN");
+        EXPECT_EQ(d->integer("cxc_codigo"), 1);
+        EXPECT_EQ(counter("AN"), 1);
+        EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 1}), 1);
+        EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 0}), 0);
+        EXPECT_EQ(entry(), (QStringList{"1201 877.60 0.00", "2301 0.00 0.00", "1101 90.00 0.00", "5102 360.00 0.00",
+                                        "2101 0.00 90.00", "4101 0.00 500.00", "1301 0.00 360.00", "5102 180.00 0.00",
+                                        "2101 0.00 57.60", "4301 0.00 320.00", "1301 0.00 180.00"}));
+    }
+}
+
+// Advances never pay more than the sale: 300.00 and 400.00 against 590.00 apply 300.00
+// and 290.00.
+TEST_P(PosSave, AdvancesAreCappedAtTheNetTotal)
+{
+    sale.advances = {AppliedAdvance{"01", "AN", 5, M("300"), M("300")}, AppliedAdvance{"01", "AN", 6, M("400"), M("400")}};
+
+    save();
+
+    QStringList applied;
+    for (const Row& r : db().rows("SELECT cxc_codigo, ana_monto FROM anticipo_aplicado WHERE cxc_codigo_referencia = ? "
+                                  "ORDER BY cxc_codigo",
+                                  {1}))
+        applied << QString::number(r.integer("cxc_codigo")) + " " + r.money("ana_monto").toText(2);
+    EXPECT_EQ(applied, (QStringList{"5 300.00", "6 290.00"}));
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT SUM(trs_monto) FROM cuadre_caja_detalle WHERE trs_numero = ?", {1})),
+              Money());
+}
+
+// The drawer check rebuilds the movements of a sale that has none from its payments
+// that are neither voided nor rejected, the advance taken off once.
+TEST_P(PosSave, TheDrawerCheckRebuildsMissingMovements)
+{
+    presentBreakdown();
+    sale.payment.rows = {Pay("EF", "300.00"), Pay("TC", "290.00")};
+    save();
+    db().execute("DELETE FROM cuadre_caja_detalle");
+    insert("facturas_formas_pago", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fpa_item", "fpa_codigo",
+                                    "fpa_monto", "fpa_estado"},
+           {"01", "01", "FC", 1, 3, "CK", 50, "N"});
+    SaleContext ctx;
+    ctx.user = "CAJERO";
+    ctx.date = QDate(2026, 12, 14);
+    ctx.cashBox = "01";
+    ctx.drawerShift = "1";
+
+    ValidaCuadreCaja(dm.context(), SaleKey{"01", "01", "FC", 1}, ctx, true, M("350"));
+
+    QStringList movements;
+    for (const Row& m : db().rows("SELECT fpa_codigo, trs_monto, ccd_turno FROM cuadre_caja_detalle ORDER BY ccd_item"))
+        movements << m.text("fpa_codigo") + " " + m.money("trs_monto").toText(2) + " " + m.text("ccd_turno");
+    EXPECT_EQ(movements, (QStringList{"EF 0.00 1", "TC 240.00 1"}));
+}
+
+// Two workstations saving at once never share a number or an e-NCF.
+TEST_P(PosSave, TwoConnectionsSavingAtOnceGetDistinctNumbersAndENcfs)
+{
+    constexpr int kSaves = 100;
+    std::mutex mutex;
+    QList<qint64> numbers;
+    QStringList ncfs;
+    const PosSale model = sale;
+    const PosFormState modelForm = form;
+    const QStringList errors = RunWorkstations(testDatabase(), 2, [&](Database& connection, int) {
+        Session ws = s;
+        ScriptedPrompt p;
+        const SessionContext context{connection, ws, p};
+        for (int i = 0; i < kSaves; ++i) {
+            PosSale one = model;
+            PosFormState f = modelForm;
+            const PosSaveResult r = SavePosSale(context, one, f);
+            std::lock_guard lock(mutex);
+            numbers << r.number;
+            ncfs << r.fiscalNumber;
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    ASSERT_EQ(numbers.size(), 2 * kSaves);
+    std::sort(numbers.begin(), numbers.end());
+    ncfs.sort();
+    for (int i = 0; i < 2 * kSaves; ++i) {
+        ASSERT_EQ(numbers[i], i + 1);
+        ASSERT_EQ(ncfs[i], FiscalReceiptNumber("E32", i + 1));
+    }
+    EXPECT_EQ(count("facturas"), 2 * kSaves);
+    EXPECT_EQ(count("ecf_estados"), 2 * kSaves);
+}
+
+QUORBIT_ON_ALL_ENGINES(PosSave);
+
+}  // namespace
