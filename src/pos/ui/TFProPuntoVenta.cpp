@@ -760,6 +760,8 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
         }
         articleKeyUp(key);
     }
+    if (event->type() == QEvent::FocusOut)
+        headerBoxLeft(watched, static_cast<QFocusEvent*>(event)->reason());
     return QWidget::eventFilter(watched, event);
 }
 

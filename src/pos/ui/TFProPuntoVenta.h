@@ -153,6 +153,11 @@ private:
     void applyDocumentTypeFacts(const DocumentTypeFacts& facts);
     void applyCustomerFacts(const CustomerFacts& facts);
     void connectHeaderExits();
+    // The cursor left a box (the window's event filter): its exit runs when the
+    // cursor went to another control of the window.
+    void headerBoxLeft(QObject* box, Qt::FocusReason reason);
+    // An exit is running: the cursor it moves leaves no box.
+    bool m_inHeaderExit = false;
 };
 
 }  // namespace quorbit

@@ -12,8 +12,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QPushButton>
-#include <QSignalBlocker>
+#include <QScopedValueRollback>
 
 namespace quorbit {
 
@@ -29,17 +30,48 @@ void Show(QLineEdit* edit, const QString& text)
 
 }  // namespace
 
+namespace {
+
+using HeaderExit = bool (TFProPuntoVenta::*)();
+
+// The boxes whose exit runs when the cursor leaves them or Enter is pressed in them.
+const std::pair<const char*, HeaderExit> kHeaderExits[] = {
+    {"editTdo_codigo", &TFProPuntoVenta::editTdo_codigoExit}, {"editclt_codigo", &TFProPuntoVenta::editclt_codigoExit},
+    {"editven_codigo", &TFProPuntoVenta::editven_codigoExit}, {"editcaj_codigo", &TFProPuntoVenta::editcaj_codigoExit},
+    {"editncf_codigo", &TFProPuntoVenta::editncf_codigoExit}, {"editrnc", &TFProPuntoVenta::editrncExit},
+    {"editdescuentogbl", &TFProPuntoVenta::editdescuentogblExit}};
+
+HeaderExit ExitOf(const QObject* box)
+{
+    for (const auto& [name, exit] : kHeaderExits)
+        if (box->objectName() == QLatin1String(name))
+            return exit;
+    return nullptr;
+}
+
+}  // namespace
+
 void TFProPuntoVenta::connectHeaderExits()
 {
-    const std::pair<const char*, bool (TFProPuntoVenta::*)()> exits[] = {
-        {"editTdo_codigo", &TFProPuntoVenta::editTdo_codigoExit}, {"editclt_codigo", &TFProPuntoVenta::editclt_codigoExit},
-        {"editven_codigo", &TFProPuntoVenta::editven_codigoExit}, {"editcaj_codigo", &TFProPuntoVenta::editcaj_codigoExit},
-        {"editncf_codigo", &TFProPuntoVenta::editncf_codigoExit}, {"editrnc", &TFProPuntoVenta::editrncExit},
-        {"editdescuentogbl", &TFProPuntoVenta::editdescuentogblExit}};
-    for (const auto& [name, handler] : exits)
-        connect(m_edits.value(QString::fromLatin1(name)), &QLineEdit::editingFinished, this,
-                [this, handler = handler] { (this->*handler)(); });
+    for (const auto& [name, exit] : kHeaderExits) {
+        QLineEdit* box = m_edits.value(QString::fromLatin1(name));
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::returnPressed, this, [this, box] { headerBoxLeft(box, Qt::OtherFocusReason); });
+    }
     connect(m_buttons.value(QStringLiteral("btndescto")), &QPushButton::clicked, this, [this] { btndesctoClick(); });
+}
+
+void TFProPuntoVenta::headerBoxLeft(QObject* box, Qt::FocusReason reason)
+{
+    // A message box or another window taking the cursor for a while leaves no box,
+    // nor does the cursor that an exit moves.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_inHeaderExit)
+        return;
+    const HeaderExit exit = ExitOf(box);
+    if (!exit)
+        return;
+    const QScopedValueRollback<bool> running(m_inHeaderExit, true);
+    (this->*exit)();
 }
 
 void TFProPuntoVenta::readHeader()
@@ -216,7 +248,8 @@ void TFProPuntoVenta::btndesctoClick()
 
 bool TFProPuntoVenta::editdescuentogblExit()
 {
-    // The box is only left while its panel is open.
+    // The box is only left while its panel is open (hiding the panel takes the cursor
+    // out of it once more).
     if (!panelDescto->isVisible())
         return true;
     QLineEdit* box = m_edits.value(QStringLiteral("editdescuentogbl"));
@@ -224,11 +257,7 @@ bool TFProPuntoVenta::editdescuentogblExit()
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         CheckGlobalDiscount(percent, m_sale.header.globalDiscountLimit);
         m_buttons.value(QStringLiteral("btndescto"))->show();
-        {
-            // Hiding the panel takes the cursor out of the box: no second exit.
-            const QSignalBlocker quiet(box);
-            panelDescto->hide();
-        }
+        panelDescto->hide();
         m_sale.header.globalDiscountPercent = percent;
         if (percent > 0) {
             const QStringList messages = Recalcular(m_dm.context(), m_sale, m_state);

@@ -576,10 +576,15 @@ TEST_P(PointOfSale, EachHeaderBoxRefusesOrShowsWhatItsCheckFound)
          {{"editclt_codigo", "4"}, {"editcliente", "EMPRESA CLIENTE DE EJEMPLO, S.R.L. "}, {"editrnc", "999000012"},
           {"editncf_codigo", "E31"}},
          "RNC"},
-        // The customer found by RNC goes through the customer's checks.
+        // The customer found by RNC goes through the customer's checks. (No default
+        // customer here, so that the cursor leaves the customer box on the credit type
+        // without the cash customer's refusal.)
         {"a customer found by RNC with suspended credit on a credit type",
-         exec("UPDATE clientes SET clt_cs_cheque_devuelto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
-              {"S", "01", "4"}),
+         [this] {
+             db().execute("UPDATE clientes SET clt_cs_cheque_devuelto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                          {"S", "01", "4"});
+             db().execute("UPDATE parametros_fac SET par_clt_codigo = ? WHERE cia_codigo = ?", {"", "01"});
+         },
          "FT", false, "editrnc", "999000012", {true},
          {kNotInRegistry, "Este cliente tiene el credito suspendido. Pase por el depto de Cuentas por cobrar."},
          "editclt_codigo", {}, "RNC"},
@@ -606,6 +611,74 @@ TEST_P(PointOfSale, EachHeaderBoxRefusesOrShowsWhatItsCheckFound)
         EXPECT_EQ(w->findChild<QLabel*>("lbrnc")->text(), c.rncLabel);
         EXPECT_EQ(edit(w.get(), "editncf_codigo")->isVisible(), QLatin1String(c.rncLabel) == "NCF");
     }
+}
+
+// What the header checks found decides what may be typed: the name of a credit
+// type's customer is his own, the date only for a type that lets it change; and
+// "Anticipo" opens only for a customer holding an advance.
+TEST_P(PointOfSale, TheHeaderChecksDecideWhatMayBeTypedAndWhetherAdvancesOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const char* box;
+        const char* typed;
+        bool nameReadOnly;
+        bool dateReadOnly;
+        bool advances;
+    };
+    auto exec = [this](const QString& sql, const QVariantList& values) {
+        return [this, sql, values] { db().execute(sql, values); };
+    };
+    const Case cases[] = {
+        {"a cash type", {}, "editTdo_codigo", "FC", false, true, false},
+        {"a credit type", {}, "editTdo_codigo", "FT", true, true, false},
+        {"a type whose date may change",
+         exec("UPDATE tipos_documentos SET tdo_modificar_fecha = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+              {"S", "01", "FC"}),
+         "editTdo_codigo", "FC", false, false, false},
+        {"a customer holding an advance",
+         exec("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, clt_codigo, "
+              "cxc_balance) VALUES (?, ?, ?, ?, ?, ?, ?)",
+              {"01", "01", "AN", 1, 1, "2", 500}),
+         "editclt_codigo", "2", false, false, true},
+        {"a customer without one", {}, "editclt_codigo", "3", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setup)
+            c.setup();
+        auto w = open();
+        prompt.clear();
+        TypeAndLeave(edit(w.get(), c.box), c.typed);
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(edit(w.get(), "editcliente")->isReadOnly(), c.nameReadOnly);
+        EXPECT_EQ(edit(w.get(), "editfac_fecha")->isReadOnly(), c.dateReadOnly);
+        EXPECT_EQ(button(w.get(), "btnAnticipo")->isEnabled(), c.advances);
+    }
+}
+
+// A box is left when the cursor moves to another box of the window, not when another
+// window (a message, a dialog) takes it for a while.
+TEST_P(PointOfSale, AnotherWindowTakingTheCursorRunsNoCheck)
+{
+    auto w = open();
+    QLineEdit* seller = edit(w.get(), "editven_codigo");
+    seller->setFocus();
+    seller->selectAll();
+    QTest::keyClicks(seller, "99");
+    prompt.clear();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    edit(w.get(), "editdfa_comentario")->setFocus();
+    EXPECT_EQ(prompt.shown, QStringList({"Vendedor no encontrado. Por favor verifique."}));
+    EXPECT_EQ(QApplication::focusWidget(), seller);
 }
 
 // A customer found by RNC brings his own flags, not the previous customer's.
