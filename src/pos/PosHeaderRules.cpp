@@ -239,7 +239,8 @@ void DrawerExit(SessionContext ctx, PosSale& sale, PosFormState& state)
     throw RefusalAt(QStringLiteral("Esta caja no esta abierta: ") + code, "editcaj_codigo");
 }
 
-BuyerSource RncExit(SessionContext ctx, PosSale& sale, PosFormState& state, Database* taxpayerRegistry)
+BuyerSource RncExit(SessionContext ctx, PosSale& sale, PosFormState& state, Database* taxpayerRegistry,
+                    CustomerFacts* customerFacts)
 {
     PosHeader& header = sale.header;
     const QString text = header.rnc;
@@ -263,7 +264,9 @@ BuyerSource RncExit(SessionContext ctx, PosSale& sale, PosFormState& state, Data
         // ITBIS, offer and discount flags, not the previous customer's.
         header.customerCode = customer->text("clt_codigo");
         header.customerName = FullName(*customer);
-        ApplyCustomer(ctx, sale, state, *customer);
+        const CustomerFacts facts = ApplyCustomer(ctx, sale, state, *customer);
+        if (customerFacts)
+            *customerFacts = facts;
         header.rnc = text;
         header.buyerRnc = text;
         state.walkInCustomer.idNumber = text;

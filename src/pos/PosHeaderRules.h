@@ -56,7 +56,9 @@ enum class BuyerSource { None, TaxpayerRegistry, Customer, WalkInCustomer, NewCu
 // taxpayer registry's name (when a registry is given), else a customer of that RNC
 // or cédula, taken with his own flags and checks as the customer field takes him,
 // else a walk-in buyer of an earlier sale, else (on a Yes) a new buyer whose name is
-// typed. Questions are asked through the session's prompt.
-BuyerSource RncExit(SessionContext ctx, PosSale& sale, PosFormState& state, Database* taxpayerRegistry);
+// typed. Questions are asked through the session's prompt. For a customer found,
+// `customerFacts` (when given) receives what the customer field would return.
+BuyerSource RncExit(SessionContext ctx, PosSale& sale, PosFormState& state, Database* taxpayerRegistry,
+                    CustomerFacts* customerFacts = nullptr);
 
 }  // namespace quorbit

@@ -189,6 +189,34 @@ TEST_P(PosHeaderRules, BuyerByRncTakesThatCustomersChecksAndFlags)
               "Este cliente tiene el credito suspendido. Pase por el depto de Cuentas por cobrar.");
 }
 
+// The customer found by RNC reports what the customer field reports: another
+// customer than the last read, and whether he holds an advance ("Anticipo").
+TEST_P(PosHeaderRules, BuyerByRncReportsTheCustomersAdvances)
+{
+    struct Case {
+        const char* name;
+        double balance;  // of his advance
+        bool hasAdvances;
+    };
+    const Case cases[] = {{"an advance with a balance", 100, true}, {"an advance used up", 0, false}};
+    insert("tipos_documentos", {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_debito_credito"},
+           {"01", "AN", "ANTICIPO", "FT", "C"});
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM transacciones_cxc");
+        insert("transacciones_cxc",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_balance"},
+               {"01", "001", "AN", ++number, 1, "00000007", c.balance});
+        sale.header.lastCustomerRead = "CONTADO";
+        sale.header.rnc = "101234567";
+        CustomerFacts facts;
+        EXPECT_EQ(RncExit(ctx(), sale, state, nullptr, &facts), BuyerSource::Customer);
+        EXPECT_TRUE(facts.changed);
+        EXPECT_EQ(facts.hasAdvances, c.hasAdvances);
+    }
+}
+
 TEST_P(PosHeaderRules, BuyerRncLengthAndOtherSources)
 {
     struct Case {

@@ -14,8 +14,6 @@
 #include "pos/ui/SystemPrinters.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
-#include "session/DocumentNumbering.h"
-#include "session/FiscalNumbering.h"
 #include "session/LoginRoutines.h"
 #include "session/ModuleParameters.h"
 #include "session/Settings.h"
@@ -79,7 +77,12 @@ TFProPuntoVenta::TFProPuntoVenta(Tfdatamodulo& dm, QWidget* parent, std::shared_
     lockEntryFields(false);
 }
 
-TFProPuntoVenta::~TFProPuntoVenta() = default;
+TFProPuntoVenta::~TFProPuntoVenta()
+{
+    // Destroying the window takes the cursor out of its box: no exit may run then.
+    for (QLineEdit* e : std::as_const(m_edits))
+        disconnect(e, nullptr, this, nullptr);
+}
 
 void TFProPuntoVenta::setSupervisorAuthorisation(SupervisorAuthorisation authorise)
 {
@@ -210,12 +213,14 @@ void TFProPuntoVenta::buildControls()
     cbTarjeta = new QCheckBox(QStringLiteral("Tarjeta"), totalRow);
     cbTarjeta->setObjectName(QStringLiteral("cbTarjeta"));
     totalLayout->addWidget(cbTarjeta);
+    totalLayout->addWidget(addButton("btndescto", QStringLiteral("Descto Global"), totalRow));
     panelDescto = new QFrame(totalRow);
     panelDescto->setObjectName(QStringLiteral("panelDescto"));
     auto* discountLayout = new QHBoxLayout(panelDescto);
     discountLayout->setContentsMargins(0, 0, 0, 0);
     discountLayout->addWidget(new QLabel(QStringLiteral("Descuento %"), panelDescto));
     discountLayout->addWidget(addEdit("editdescuentogbl", panelDescto));
+    panelDescto->hide();
     totalLayout->addWidget(panelDescto);
     totalLayout->addStretch(1);
     totalLayout->addWidget(new QLabel(QStringLiteral("TOTAL"), totalRow));
@@ -288,16 +293,7 @@ void TFProPuntoVenta::buildControls()
     connect(m_edits.value(QStringLiteral("editprecio")), &QLineEdit::returnPressed, this, [post] { post(true); });
     connect(m_edits.value(QStringLiteral("editdescuento")), &QLineEdit::returnPressed, this, [post] { post(true); });
 
-    const std::pair<const char*, bool (TFProPuntoVenta::*)()> exits[] = {
-        {"editTdo_codigo", &TFProPuntoVenta::editTdo_codigoExit}, {"editclt_codigo", &TFProPuntoVenta::editclt_codigoExit},
-        {"editven_codigo", &TFProPuntoVenta::editven_codigoExit}, {"editcaj_codigo", &TFProPuntoVenta::editcaj_codigoExit},
-        {"editncf_codigo", &TFProPuntoVenta::editncf_codigoExit}};
-    for (const auto& [name, handler] : exits) {
-        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
-        connect(edit, &QLineEdit::editingFinished, this, [this, handler] {
-            RunAction(m_dm.prompt(), [this, handler] { (this->*handler)(); });
-        });
-    }
+    connectHeaderExits();
 }
 
 void TFProPuntoVenta::buildGrid()
@@ -417,13 +413,9 @@ void TFProPuntoVenta::FormCreate()
     Database& db = m_dm.db();
 
     // The e-CF button is for administrators.
-    m_buttons.value(QStringLiteral("btn_ecf"))->setVisible(s.UserIsAdministrator);
-    const std::optional<Row> company =
-        db.row(QStringLiteral("SELECT * FROM companias WHERE cia_codigo = ?"), {s.CurrentCompany});
-    m_state.sendEcfAtOnce = company ? company->text(QStringLiteral("gs_interfa")).trimmed() : QString();
-    const std::optional<Row> caj = OpenModuleParameters(ctx, QStringLiteral("CAJ"));
-    m_state.saveWithoutPrintingAllowed =
-        caj && caj->text(QStringLiteral("par_guardar_sinimprimir")).toLower() == QLatin1String("s");
+    m_buttons.value(QStringLiteral("btn_ecf"))->setVisible(EcfButtonVisible(s));
+    // The company's, the drawers' and the billing settings, and the user's rights.
+    LoadPosCreationSettings(ctx, m_state);
     m_serverDate = db.serverDate().toString(kDateFormat);
 
     LoadCardTerminalSettings(s);
@@ -443,9 +435,6 @@ void TFProPuntoVenta::FormCreate()
         bgverifon->hide();
     }
 
-    m_state.ncfSequencesByCompany =
-        company && company->text(QStringLiteral("cia_ncf_cialoc")).trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
-
     // Stock control follows the division of the current location.
     const std::optional<Row> location = FindCompanyLocation(ctx, s.CurrentLocation);
     const QString division = location ? location->text(QStringLiteral("div_codigo")) : QString();
@@ -456,23 +445,12 @@ void TFProPuntoVenta::FormCreate()
 
     m_sale.header.saleNumberEditable = !s.UserIsCashier;
     m_edits.value(QStringLiteral("editfac_codigo"))->setEnabled(m_sale.header.saleNumberEditable);
-    m_state.warehouse.clear();
     s.PointOfSaleOpen = true;
 
-    const std::optional<Row> fac = OpenModuleParameters(ctx, QStringLiteral("FAC"));
-    if (fac) {
-        m_state.cardControl = fac->text(QStringLiteral("par_control_tarjeta_pos")).toLower() == QLatin1String("s");
-        m_state.advancesAtSale = fac->text(QStringLiteral("par_iniciales_pvta")) == QLatin1String("S");
-        m_state.maxLineQuantity = fac->value(QStringLiteral("par_cantidad_maxima")).toDouble();
-        m_state.maxLinePrice = fac->value(QStringLiteral("par_precio_maximo")).toDouble();
-        m_state.fiscalValueInvoiceType = fac->text(QStringLiteral("tdo_factura_valor_fiscal"));
-    }
     cbTarjeta->setProperty("Tag", m_state.cardControl ? 1 : 0);
 
     readPorts();
 
-    m_state.justPrinted = false;
-    m_state.saleState = QStringLiteral("P");
     try {
         m_state.weighedCodeLayout = ReadWeighedCodeLayout(FixedFolderPath(QStringLiteral("articulopesado.txt")));
     } catch (const UserError& e) {
@@ -488,8 +466,6 @@ void TFProPuntoVenta::FormCreate()
     m_state.saleLocation = s.CurrentLocation;
     m_state.priceKeyArmed = false;
     m_state.priceKeyChecked = false;
-
-    readUserRights();
 
     m_edits.value(QStringLiteral("editfac_fecha"))->setText(m_serverDate);
     m_state.walkInCustomer = WalkInCustomer{};
@@ -544,11 +520,6 @@ void TFProPuntoVenta::readPorts()
     m_state.ticketPortMissing = m_state.ticketPort.trimmed().isEmpty();
     if (m_state.ticketPortMissing)
         GetDefaultPrinter(*m_printers, m_dm.prompt(), m_state);
-}
-
-void TFProPuntoVenta::readUserRights()
-{
-    LoadPosUserRights(m_dm.context(), m_state);
 }
 
 void TFProPuntoVenta::changeEvent(QEvent* event)
@@ -812,6 +783,8 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
         }
         articleKeyUp(key);
     }
+    if (event->type() == QEvent::FocusOut)
+        headerBoxLeft(watched, static_cast<QFocusEvent*>(event)->reason());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -943,103 +916,6 @@ void TFProPuntoVenta::btn2Click()
 {
     panelHold->hide();
     m_state.saleState = QStringLiteral("P");
-}
-
-// ---------------------------------------------------------------------------------
-// Header exits
-
-bool TFProPuntoVenta::editTdo_codigoExit()
-{
-    QLineEdit* type = m_edits.value(QStringLiteral("editTdo_codigo"));
-    const QString code = type->text().trimmed();
-    m_sale.header.documentType = code;
-    const LookupResult found = FindDocumentType(m_dm.context(), code);
-    m_edits.value(QStringLiteral("editdocumento"))->setText(found.text);
-    if (!found.found())
-        return !code.isEmpty() ? false : true;
-    m_state.docTypeAffectsStock = found.value(QStringLiteral("tdo_afecta_existencia")).toString() == QLatin1String("S");
-    const QString receipt = found.value(QStringLiteral("ncf_codigo")).toString().trimmed();
-    m_edits.value(QStringLiteral("editncf_codigo"))->setText(receipt);
-    m_edits.value(QStringLiteral("edittrs"))->setText(QString::number(NextFreeInvoiceNumber(m_dm.context(), code)));
-    return editncf_codigoExit();
-}
-
-bool TFProPuntoVenta::editclt_codigoExit()
-{
-    const QString code = m_edits.value(QStringLiteral("editclt_codigo"))->text().trimmed();
-    m_sale.header.customerCode = code;
-    if (code.isEmpty())
-        return true;
-    const LookupResult found = FindCustomer(m_dm.context(), code, true);
-    m_edits.value(QStringLiteral("editcliente"))->setText(found.text);
-    m_sale.header.customerName = found.text;
-    return found.found();
-}
-
-bool TFProPuntoVenta::editven_codigoExit()
-{
-    const QString code = m_edits.value(QStringLiteral("editven_codigo"))->text().trimmed();
-    QLineEdit* name = m_edits.value(QStringLiteral("editvendedor"));
-    m_sale.header.sellerCode = code;
-    if (code.isEmpty()) {
-        name->clear();
-        return true;
-    }
-    const LookupResult found = FindSeller(m_dm.context(), code, true);
-    name->setText(found.text);
-    m_sale.header.sellerName = found.text;
-    return found.found();
-}
-
-bool TFProPuntoVenta::editcaj_codigoExit()
-{
-    QLineEdit* drawer = m_edits.value(QStringLiteral("editcaj_codigo"));
-    const QString code = drawer->text().trimmed();
-    m_state.drawerShift.clear();
-    m_sale.header.drawerCode = code;
-    if (code.isEmpty())
-        return true;
-    const LookupResult found = FindCashRegister(m_dm.context(), code);
-    if (!found.found()) {
-        m_dm.prompt().warning(QStringLiteral("Caja no encontrada."));
-        drawer->setFocus();
-        return false;
-    }
-    if (found.value(QStringLiteral("caj_estado")).toString().trimmed() == QLatin1String("A")
-        || !m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().isEmpty()) {
-        m_state.drawerShift = found.value(QStringLiteral("caj_turno")).toString().trimmed();
-        return true;
-    }
-    m_dm.prompt().warning(QStringLiteral("Esta caja no esta abierta: ") + code);
-    drawer->clear();
-    drawer->setFocus();
-    return false;
-}
-
-bool TFProPuntoVenta::editncf_codigoExit()
-{
-    lbrnc->setText(QStringLiteral("RNC"));
-    QLineEdit* type = m_edits.value(QStringLiteral("editncf_codigo"));
-    m_edits.value(QStringLiteral("editrnc"))->show();
-    type->hide();
-    const QString receipt = type->text().trimmed();
-    m_sale.header.receiptType = receipt;
-    if (receipt.isEmpty()) {
-        lblencf->setText(QStringLiteral("eNCF"));
-    } else {
-        if (!receipt.startsWith(QLatin1Char('e'), Qt::CaseInsensitive)) {
-            Button1Click();
-            m_dm.prompt().warning(QStringLiteral("STOP!!! Tipo de eCF no válido."));
-            return false;
-        }
-        m_sale.header.receiptTypeDigits = receipt.mid(1, 2);
-        const LookupResult found = FindFiscalReceiptType(m_dm.context(), receipt, true);
-        lblencf->setText(found.text);
-        m_sale.header.receiptTypeLabel = found.text;
-    }
-    if (!m_state.locationIssuesEcf)
-        lblencf->clear();
-    return true;
 }
 
 }  // namespace quorbit

@@ -2,6 +2,7 @@
 
 #include "output/FiscalPrinterSetup.h"
 #include "platform/Row.h"
+#include "pos/PosHeaderRules.h"
 #include "pos/PosSale.h"
 #include "sales/InvoicePricing.h"
 
@@ -109,7 +110,6 @@ private:
     void buildButtons();
     void FormCreate();
     void readPorts();
-    void readUserRights();
     void showTotals();
     void notAvailable();
     void kickDrawer();
@@ -153,6 +153,32 @@ private:
     QFrame* panelDescto = nullptr;
     QFrame* bgverifon = nullptr;
     QButtonGroup* m_verifonButtons = nullptr;
+
+    // Header fields and the global discount (TFProPuntoVentaHeader.cpp).
+public:
+    // The buyer's RNC or cédula; false when it refused.
+    bool editrncExit();
+    // "Descto Global": a supervisor's approval opens the discount box with his limit.
+    void btndesctoClick();
+    // Leaving the discount box: a percent within the limit is applied to the sale.
+    bool editdescuentogblExit();
+
+private:
+    // The header boxes into the sale, and the sale's header back into the boxes.
+    void readHeader();
+    void showHeader();
+    // Runs a header check on the sale: shows what it set, and after a refusal puts
+    // the cursor back in the box it names. False when it refused.
+    bool runHeaderStep(const std::function<void()>& step);
+    void focusHeaderField(const QString& focus);
+    void applyDocumentTypeFacts(const DocumentTypeFacts& facts);
+    void applyCustomerFacts(const CustomerFacts& facts);
+    void connectHeaderExits();
+    // The cursor left a box (the window's event filter): its exit runs when the
+    // cursor went to another control of the window.
+    void headerBoxLeft(QObject* box, Qt::FocusReason reason);
+    // An exit is running: the cursor it moves leaves no box.
+    bool m_inHeaderExit = false;
 };
 
 }  // namespace quorbit

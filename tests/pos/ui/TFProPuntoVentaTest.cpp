@@ -5,8 +5,10 @@
 #include "pos/ui/PosWindows.h"
 #include "pos/ui/SystemPrinters.h"
 #include "pos/ui/Tffondopuntoventa.h"
+#include "sales/ui/TFDatosCliente.h"
 #include "session/CashDrawer.h"
 #include "session/DataModule.h"
+#include "session/ui/LoginFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -491,6 +493,320 @@ TEST_P(PointOfSale, AnArticleCodeAndEnterPutTheLineInTheGrid)
     EXPECT_EQ(grid(w.get())->item(0, 0)->text(), "0001");
     EXPECT_EQ(grid(w.get())->rowCount(), 2);
     EXPECT_EQ(w->totalsSection(0), "2");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Header fields and the global discount
+
+namespace {
+
+// Types a value into a box of the window and presses Enter, as a cashier leaves it.
+void TypeAndLeave(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+const char* const kNotInRegistry = "RNC no encontrado en DGII. Desea continuar de todos modos?";
+
+// Each header box refuses with its message and takes the cursor back, or shows what
+// its check found. The sample: cash type FC and credit type FT (both e-CF E32), the
+// cash customer 1, customer 3, and customer 4 with RNC 999000012 and receipt type E31.
+TEST_P(PointOfSale, EachHeaderBoxRefusesOrShowsWhatItsCheckFound)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const char* documentType;  // typed into the type box first; "" keeps FC
+        bool receiptTypeBox;       // the "NCF" button opens the receipt type box first
+        const char* box;
+        const char* typed;
+        QList<bool> answers;
+        QStringList shown;
+        const char* focus;  // nullptr: wherever the window puts it
+        QList<std::pair<const char*, const char*>> boxes;  // boxes and their texts afterwards
+        const char* rncLabel;
+    };
+    auto exec = [this](const QString& sql, const QVariantList& values) {
+        return [this, sql, values] { db().execute(sql, values); };
+    };
+    const Case cases[] = {
+        {"a type code of five characters", {}, "", false, "editTdo_codigo", "FCXYZ", {},
+         {"Tipo de documento no valido."}, "editTdo_codigo", {}, "RNC"},
+        {"a credit type", {}, "", false, "editTdo_codigo", "FT", {}, {}, "editclt_codigo",
+         {{"editdocumento", "FACTURA (EJEMPLO)"}, {"editncf_codigo", "E32"}}, "RNC"},
+        {"receipt type B02", {}, "", true, "editncf_codigo", "B02", {}, {"STOP!!! Tipo de eCF no válido."},
+         "editncf_codigo", {}, "NCF"},
+        // The receipt type is read as typed: the row of "e32" stands in for a server that
+        // compares codes without regard to case.
+        {"receipt type e32",
+         exec("INSERT INTO comprobantes_fiscales (cia_codigo, ncf_codigo, ncf_descripcion, ncf_ind_credito_fiscal) "
+              "VALUES (?, ?, ?, ?)",
+              {"01", "e32", "FACTURA DE CONSUMO ELECTRONICA", "N"}),
+         "", true, "editncf_codigo", "e32", {}, {}, nullptr,
+         {{"editncf_codigo", "e32"}}, "RNC"},
+        {"an RNC of 10 digits", {}, "", false, "editrnc", "1234567890", {}, {"STOP!!! Este RNC no es válido"},
+         "editrnc", {}, "RNC"},
+        {"9 digits and three dashes pass the length check", {}, "", false, "editrnc", "1-23-456-789",
+         {true, false}, {kNotInRegistry, "RNC no encontrado. Desea crearlo como cliente?"}, "editrnc", {}, "RNC"},
+        {"an RNC of the taxpayer registry",
+         exec("INSERT INTO identificacion (identificacion, descripcion) VALUES (?, ?)",
+              {"131234567", "FERRETERIA EL MARTILLO SRL"}),
+         "", false, "editrnc", "131-23456-7", {}, {}, "editart_codigo",
+         {{"editcliente", "FERRETERIA EL MARTILLO SRL"}, {"editrnc", "131-23456-7"}}, "RNC"},
+        {"the cash customer on a credit type", {}, "FT", false, "editclt_codigo", "1", {},
+         {"No puede hacer una factura a credito con este cliente."}, "editclt_codigo", {}, "RNC"},
+        {"a 9-character cédula loads its customer",
+         exec("UPDATE clientes SET clt_cedula = ? WHERE cia_codigo = ? AND clt_codigo = ?", {"001234567", "01", "3"}),
+         "", false, "editclt_codigo", "001234567", {}, {}, "editclt_codigo",
+         {{"editclt_codigo", "3"}, {"editcliente", "CLIENTE DE EJEMPLO DOS   RNC: "}}, "RNC"},
+        {"an unknown seller", {}, "", false, "editven_codigo", "99", {},
+         {"Vendedor no encontrado. Por favor verifique."}, "editven_codigo", {{"editvendedor", ""}}, "RNC"},
+        {"a closed drawer", {}, "", false, "editcaj_codigo", "02", {}, {"Esta caja no esta abierta: 02"},
+         "editcaj_codigo", {{"editcaj_codigo", ""}}, "RNC"},
+        {"a customer found by RNC",
+         exec("UPDATE clientes SET clt_paga_itbis = ?, clt_aplica_descuento = ? WHERE cia_codigo = ? AND "
+              "clt_codigo = ?",
+              {"N", "N", "01", "4"}),
+         "", false, "editrnc", "999000012", {true}, {kNotInRegistry}, "editart_codigo",
+         {{"editclt_codigo", "4"}, {"editcliente", "EMPRESA CLIENTE DE EJEMPLO, S.R.L. "}, {"editrnc", "999000012"},
+          {"editncf_codigo", "E31"}},
+         "RNC"},
+        // The customer found by RNC goes through the customer's checks. (No default
+        // customer here, so that the cursor leaves the customer box on the credit type
+        // without the cash customer's refusal.)
+        {"a customer found by RNC with suspended credit on a credit type",
+         [this] {
+             db().execute("UPDATE clientes SET clt_cs_cheque_devuelto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                          {"S", "01", "4"});
+             db().execute("UPDATE parametros_fac SET par_clt_codigo = ? WHERE cia_codigo = ?", {"", "01"});
+         },
+         "FT", false, "editrnc", "999000012", {true},
+         {kNotInRegistry, "Este cliente tiene el credito suspendido. Pase por el depto de Cuentas por cobrar."},
+         "editclt_codigo", {}, "RNC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setup)
+            c.setup();
+        auto w = open();
+        if (*c.documentType)
+            TypeAndLeave(edit(w.get(), "editTdo_codigo"), c.documentType);
+        if (c.receiptTypeBox)
+            button(w.get(), "Button1")->click();
+        prompt.clear();
+        for (bool answer : c.answers)
+            prompt.queueAnswer(answer);
+        TypeAndLeave(edit(w.get(), c.box), c.typed);
+        EXPECT_EQ(prompt.shown, c.shown);
+        if (c.focus) {
+            EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), c.focus));
+        }
+        for (const auto& [name, text] : c.boxes)
+            EXPECT_EQ(edit(w.get(), name)->text(), QString::fromUtf8(text)) << name;
+        EXPECT_EQ(w->findChild<QLabel*>("lbrnc")->text(), c.rncLabel);
+        EXPECT_EQ(edit(w.get(), "editncf_codigo")->isVisible(), QLatin1String(c.rncLabel) == "NCF");
+    }
+}
+
+// What the header checks found decides what may be typed: the name of a credit
+// type's customer is his own, the date only for a type that lets it change; and
+// "Anticipo" opens only for a customer holding an advance.
+TEST_P(PointOfSale, TheHeaderChecksDecideWhatMayBeTypedAndWhetherAdvancesOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const char* box;
+        const char* typed;
+        bool nameReadOnly;
+        bool dateReadOnly;
+        bool advances;
+    };
+    auto exec = [this](const QString& sql, const QVariantList& values) {
+        return [this, sql, values] { db().execute(sql, values); };
+    };
+    const Case cases[] = {
+        {"a cash type", {}, "editTdo_codigo", "FC", false, true, false},
+        {"a credit type", {}, "editTdo_codigo", "FT", true, true, false},
+        {"a type whose date may change",
+         exec("UPDATE tipos_documentos SET tdo_modificar_fecha = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+              {"S", "01", "FC"}),
+         "editTdo_codigo", "FC", false, false, false},
+        {"a customer holding an advance",
+         exec("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, clt_codigo, "
+              "cxc_balance) VALUES (?, ?, ?, ?, ?, ?, ?)",
+              {"01", "01", "AN", 1, 1, "2", 500}),
+         "editclt_codigo", "2", false, false, true},
+        {"a customer without one", {}, "editclt_codigo", "3", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setup)
+            c.setup();
+        auto w = open();
+        prompt.clear();
+        TypeAndLeave(edit(w.get(), c.box), c.typed);
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(edit(w.get(), "editcliente")->isReadOnly(), c.nameReadOnly);
+        EXPECT_EQ(edit(w.get(), "editfac_fecha")->isReadOnly(), c.dateReadOnly);
+        EXPECT_EQ(button(w.get(), "btnAnticipo")->isEnabled(), c.advances);
+    }
+}
+
+// A box is left when the cursor moves to another box of the window, not when another
+// window (a message, a dialog) takes it for a while.
+TEST_P(PointOfSale, AnotherWindowTakingTheCursorRunsNoCheck)
+{
+    auto w = open();
+    QLineEdit* seller = edit(w.get(), "editven_codigo");
+    seller->setFocus();
+    seller->selectAll();
+    QTest::keyClicks(seller, "99");
+    prompt.clear();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    edit(w.get(), "editdfa_comentario")->setFocus();
+    EXPECT_EQ(prompt.shown, QStringList({"Vendedor no encontrado. Por favor verifique."}));
+    EXPECT_EQ(QApplication::focusWidget(), seller);
+}
+
+// A customer found by RNC brings his own flags, not the previous customer's.
+TEST_P(PointOfSale, ACustomerFoundByRncBringsHisOwnFlags)
+{
+    db().execute("UPDATE clientes SET clt_paga_itbis = ?, clt_aplica_descuento = ?, clt_aplica_oferta = ? "
+                 "WHERE cia_codigo = ? AND clt_codigo = ?",
+                 {"N", "N", "N", "01", "4"});
+    db().execute("UPDATE clientes SET clt_aplica_descuento = ?, clt_aplica_oferta = ? WHERE cia_codigo = ? AND "
+                 "clt_codigo = ?",
+                 {"S", "S", "01", "1"});
+    auto w = open();
+    ASSERT_TRUE(w->formState().customerPaysItbis);
+    ASSERT_TRUE(w->formState().customerTakesDiscounts);
+    prompt.queueAnswer(true);
+    TypeAndLeave(edit(w.get(), "editrnc"), "999000012");
+    EXPECT_EQ(w->sale().header.customerCode, "4");
+    EXPECT_FALSE(w->formState().customerPaysItbis);
+    EXPECT_FALSE(w->formState().customerTakesDiscounts);
+    EXPECT_FALSE(w->formState().customerTakesOffers);
+}
+
+// A buyer known nowhere is typed in the walk-in customer's dialog, which starts from
+// the number given; its values become the sale's.
+TEST_P(PointOfSale, ANewBuyerIsTypedInTheWalkInCustomerDialog)
+{
+    struct Case {
+        const char* name;
+        bool accept;
+        const char* customerName;  // the name box: the cash customer's stays until one is typed
+        const char* walkInName;
+        const char* phone;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"accepted", true, "PEDRO MARTINEZ", "PEDRO MARTINEZ", "809-555-0101", "editart_codigo"},
+        {"cancelled", false, "CLIENTE CONTADO", "", "", "editcliente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        QString idShown;
+        const bool accept = c.accept;
+        WhenModal<TFDatosCliente>([&idShown, accept](TFDatosCliente* d) {
+            idShown = child<QLineEdit>(d, "editclt_cedula")->text();
+            child<QLineEdit>(d, "editclt_nombres")->setText("PEDRO MARTINEZ");
+            child<QLineEdit>(d, "editclt_telefono")->setText("809-555-0101");
+            child<QPushButton>(d, accept ? "btnOK" : "btnCancel")->click();
+        });
+        prompt.clear();
+        prompt.queueAnswer(true);
+        prompt.queueAnswer(true);
+        TypeAndLeave(edit(w.get(), "editrnc"), "00112345678");
+        EXPECT_EQ(prompt.shown, QStringList({kNotInRegistry, "RNC no encontrado. Desea crearlo como cliente?"}));
+        EXPECT_EQ(idShown, "00112345678");
+        EXPECT_EQ(edit(w.get(), "editcliente")->text(), c.customerName);
+        EXPECT_EQ(w->sale().header.customerName, c.customerName);
+        EXPECT_EQ(w->formState().walkInCustomer.name, c.walkInName);
+        EXPECT_EQ(w->formState().walkInCustomer.phone, c.phone);
+        EXPECT_EQ(w->formState().walkInCustomer.idNumber, "00112345678");
+        EXPECT_EQ(edit(w.get(), "editrnc")->text(), "00112345678");
+        EXPECT_TRUE(edit(w.get(), "editart_codigo")->isEnabled());
+        // The window takes the cursor back once it is active again after the dialog.
+        EXPECT_EQ(w->focusWidget(), edit(w.get(), c.focus));
+    }
+}
+
+// "Descto Global": a supervisor who may change prices opens the box with his own
+// limit; a percent above it is refused, one within it is applied to every line that
+// allows a discount and the totals are drawn again.
+TEST_P(PointOfSale, TheGlobalDiscountStaysWithinTheApproversLimit)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::pair<const char*, double>> approver;  // usr_modifica_precio, usr_descuento_venta
+        const char* typed;                                       // nullptr: the box does not open
+        QStringList shown;
+        bool panelOpen;
+        const char* lineDiscount;
+        QStringList totals;  // sections 1 to 5
+    };
+    const QStringList zero{"0.00", "0.00", "0.00", "0.00", "0.00"};
+    const Case cases[] = {
+        {"cancelled", std::nullopt, nullptr, {}, false, "0.00", zero},
+        {"approver without the right", std::pair{"N", 50.0}, nullptr, {"Usted no puede dar ningun descuento."}, false,
+         "0.00", zero},
+        {"above the approver's limit", std::pair{"S", 10.0}, "15",
+         {"STOP!!! Este descuento no es válido para este usuario."}, true, "0.00", zero},
+        {"within the approver's limit", std::pair{"S", 10.0}, "10", {}, false, "10.00",
+         {"100.00", "10.00", "90.00", "16.20", "106.20"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        w->setSupervisorAuthorisation([&c]() -> std::optional<Row> {
+            if (!c.approver)
+                return std::nullopt;
+            Row r;
+            r.insert("usr_modifica_precio", QString::fromLatin1(c.approver->first));
+            r.insert("usr_descuento_venta", c.approver->second);
+            return r;
+        });
+        PosLine taxed = line("0001", 1, 100);
+        taxed.taxed = true;
+        taxed.itbisPercent = 18;
+        taxed.allowsDiscount = true;
+        w->setLines({taxed});
+        auto* panel = w->findChild<QFrame*>("panelDescto");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isVisible());
+        prompt.clear();
+        button(w.get(), "btndescto")->click();
+        EXPECT_EQ(panel->isVisible(), c.typed != nullptr);
+        if (c.typed)
+            TypeAndLeave(edit(w.get(), "editdescuentogbl"), c.typed);
+        EXPECT_EQ(prompt.shown, c.shown);
+        EXPECT_EQ(panel->isVisible(), c.panelOpen);
+        EXPECT_EQ(button(w.get(), "btndescto")->isVisible(), !c.panelOpen);
+        if (c.panelOpen) {
+            EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), "editdescuentogbl"));
+        }
+        EXPECT_EQ(grid(w.get())->item(0, 4)->text(), c.lineDiscount);
+        QStringList totals;
+        for (int section = 1; section <= 5; ++section)
+            totals << w->totalsSection(section);
+        EXPECT_EQ(totals, c.totals);
+        EXPECT_EQ(edit(w.get(), "edittotal")->text(), c.totals.last() == "0.00" ? QString() : c.totals.last());
+    }
 }
 
 }  // namespace

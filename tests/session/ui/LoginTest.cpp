@@ -311,6 +311,41 @@ TEST_P(SupervisorApproval, ApprovesOnlyAUserWhoHoldsTheRightAndLeavesTheSessionA
     }
 }
 
+// The approver's own row comes back (a step reads his limits from it); the cashier's
+// session stays as it was.
+TEST_P(SupervisorApproval, TheApproverHandsBackHisOwnRowAndLeavesTheSessionAlone)
+{
+    struct Case {
+        const char* name;
+        QStringList press;  // empty: the prompt is cancelled
+        std::optional<double> limit;
+    };
+    const Case cases[] = {
+        {"supervisor", {"SUP", "JEFE"}, 15},
+        {"cancelled", {}, std::nullopt},
+    };
+    db().execute("UPDATE usuarios SET usr_descuento_venta = ? WHERE usr_codigo = ?", {15, "SUP"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionSnapshot before(s);
+        const QStringList press = c.press;
+        WhenModal<TFPassWord>([press](TFPassWord* w) {
+            if (!press.isEmpty())
+                Press(*w, press[0], press[1]);
+            if (w->isVisible())
+                child<QPushButton>(w, "btnCancelBtn")->click();
+        });
+        const std::optional<Row> approver = AuthoriseApprover(dm, nullptr);
+        ASSERT_EQ(approver.has_value(), c.limit.has_value());
+        if (approver) {
+            EXPECT_EQ(approver->text("usr_codigo"), "SUP");
+            EXPECT_DOUBLE_EQ(approver->number("usr_descuento_venta"), *c.limit);
+        }
+        EXPECT_TRUE(SessionSnapshot(s) == before);
+        EXPECT_EQ(dm.qryUsuarios.text("usr_codigo"), "BETO");
+    }
+}
+
 TEST_P(SupervisorApproval, UnknownRightIsAnError)
 {
     for (const char* right : {"usr_no_existe", "usr_modifica_precio; DROP TABLE usuarios", "cia_codigo"}) {

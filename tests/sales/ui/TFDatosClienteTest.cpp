@@ -1,4 +1,4 @@
-#include "invoicing/ui/TFDatosCliente.h"
+#include "sales/ui/TFDatosCliente.h"
 
 #include "session/DataModule.h"
 #include "session/ui/LoginFixture.h"

@@ -1,4 +1,4 @@
-#include "invoicing/ui/TFDatosCliente.h"
+#include "sales/ui/TFDatosCliente.h"
 
 #include "session/TaxpayerRegistry.h"
 #include "platform/Prompt.h"
