@@ -71,7 +71,11 @@ public:
     }
     QString indexQuery() const override
     {
-        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(name) = ?");
+        // Each engine's index query also gives is_unique (1 for a unique index, else
+        // 0), which the schema upgrade reads; here the statement that made the index
+        // tells it.
+        return QStringLiteral("SELECT name, CASE WHEN upper(sql) LIKE 'CREATE UNIQUE%' THEN 1 ELSE 0 END AS is_unique "
+                              "FROM sqlite_master WHERE type = 'index' AND lower(name) = ?");
     }
     QString identityColumn() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
     QString isDigits(const QString& expr) const override
@@ -109,8 +113,8 @@ public:
     }
     QString indexQuery() const override
     {
-        return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
-                              "AND lower(indexname) = ?");
+        return QStringLiteral("SELECT indexname, CASE WHEN indexdef LIKE 'CREATE UNIQUE%' THEN 1 ELSE 0 END AS "
+                              "is_unique FROM pg_indexes WHERE schemaname = current_schema() AND lower(indexname) = ?");
     }
     QString identityColumn() const override { return QStringLiteral("SERIAL PRIMARY KEY"); }
     QString isDigits(const QString& expr) const override
@@ -151,7 +155,8 @@ public:
     }
     QString indexQuery() const override
     {
-        return QStringLiteral("SELECT name FROM sys.indexes WHERE lower(name) = ?");
+        return QStringLiteral("SELECT name, CASE WHEN is_unique = 1 THEN 1 ELSE 0 END AS is_unique FROM sys.indexes "
+                              "WHERE lower(name) = ?");
     }
     QString identityColumn() const override { return QStringLiteral("INT IDENTITY(1,1) PRIMARY KEY"); }
     QString updateReturning(const QString& table, const QString& assignments, const QString& condition,

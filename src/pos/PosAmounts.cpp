@@ -16,6 +16,19 @@ Money Cents(Money amount, double factor)
     return amount.times(factor, Rounding::TiesToEven()).roundTo2Decimals();
 }
 
+// The line carries ITBIS: a taxed article, sold at an NCF location to a customer who
+// pays ITBIS, not on the special regime.
+bool BearsItbis(const PosTaxRules& rules, const PosLine& line)
+{
+    return rules.customerPaysItbis && line.taxed && rules.locationIssuesNcf && !rules.specialRegime();
+}
+
+// The typed price included ITBIS, which came out of the price without ITBIS.
+bool ItbisTakenOut(const PosTaxRules& rules, const PosLine& line)
+{
+    return (rules.transparentItbis && rules.locationIssuesNcf && line.taxed) || rules.specialRegime();
+}
+
 }  // namespace
 
 double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price)
@@ -43,9 +56,7 @@ void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line)
     line.priceWithoutItbis = PosPriceWithoutItbis(rules, line, line.price);
     const Money gross = PosLineGross(line);
     const Money discount = PosLineDiscount(line);
-    const bool bearsItbis =
-        rules.customerPaysItbis && line.taxed && rules.locationIssuesNcf && !rules.specialRegime();
-    line.itbis = bearsItbis ? Cents(gross - discount, line.itbisPercent / 100) : Money();
+    line.itbis = BearsItbis(rules, line) ? Cents(gross - discount, line.itbisPercent / 100) : Money();
     line.net = (line.itbis + gross - discount).roundTo2Decimals();
 }
 
@@ -53,7 +64,8 @@ Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownS
 {
     const Money discount = PosLineDiscount(line);
     Money target = discount > Money() ? shownSubtotal : Cents(line.quantity, line.price);
-    if (rules.specialRegime()) {
+    const bool ownAmount = ItbisTakenOut(rules, line) && !BearsItbis(rules, line);
+    if (ownAmount) {
         const Money amount = Money::fromProduct(line.quantity, line.priceWithoutItbis, Rounding::TiesToEven());
         target = (line.itbis + amount - discount).roundTo2Decimals();
     }
@@ -62,7 +74,7 @@ Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownS
         line.itbis += difference;
         line.net += difference;
     }
-    return rules.specialRegime() ? target : shownSubtotal;
+    return ownAmount ? target : shownSubtotal;
 }
 
 PosTotals PosTotalsOf(const QList<PosLine>& lines)

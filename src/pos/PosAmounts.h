@@ -28,8 +28,11 @@ void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line);
 
 // After a line is posted from the entry fields: the net amount is forced to what
 // the customer was shown (the entry subtotal when the line has a discount, else
-// quantity x price), the difference going into the line's ITBIS. On the special
-// regime the shown subtotal is replaced by the line's own amount, which is returned.
+// quantity x price), the difference going into the line's ITBIS. A line whose price
+// had its ITBIS taken out and that bears none (the special regime, or a customer
+// who pays no ITBIS where prices include it) keeps its own amount instead, so that
+// no ITBIS comes back through the difference; the shown subtotal is then replaced
+// by that amount. Returns the subtotal to show.
 Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownSubtotal);
 
 // The line's gross (quantity x price without ITBIS) and discount, rounded to cents.

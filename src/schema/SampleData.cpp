@@ -292,19 +292,61 @@ void InsertArticles(Database& db)
         rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
                              QStringLiteral("000000") + a.code, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S",
                              18, "S",
-                             "A", "UND", "N", "N", "N", "N", "S"};
+                             "A", "UND", "N", "N", "N", "N", "S", "S", "N"};
         stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
     }
+    // Articles of the point of sale's other ways of ringing up an item (100 of each in
+    // stock too):
+    // - 0013 is sold by weight: the scale's label "99" + "12345" + the weight in
+    //   three integer and two decimal digits + a check digit ("9912345002507" is
+    //   2.50 lb) names it by its bar code 9912345, the layout the point of sale
+    //   reads when articulopesado.txt is missing (7, 3, 1, "99");
+    // - 0014 is on offer (below), 0015 has its own price for customer 3 (below),
+    //   0016 is scanned by the serial number of each unit (LIC-0001 to LIC-0003).
+    struct PosArticle {
+        const char* code;
+        const char* description;
+        const char* barCode;
+        double price;
+        double cost;
+        const char* byWeight;  // art_facturar_peso
+    };
+    const PosArticle posArticles[] = {
+        {"0013", "QUESO DE HOJA POR LIBRA (EJEMPLO)", "9912345", 160.00, 110.00, "S"},
+        {"0014", "GALLETAS DE SODA (EJEMPLO)", "0000000014", 55.00, 35.00, "N"},
+        {"0015", "REFRESCO 2 LT (EJEMPLO)", "0000000015", 120.00, 80.00, "N"},
+        {"0016", "LICUADORA (EJEMPLO)", "0000000016", 2450.00, 1700.00, "N"},
+    };
+    for (const PosArticle& a : posArticles) {
+        rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
+                             a.barCode, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S", 18, "S",
+                             "A", "UND", "N", "N", "N", "N", "S", "S", a.byWeight};
+        stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
+    }
+    // Every article allows a line discount (the global discount of the point of sale
+    // reaches only those that do).
     InsertRows(db, QStringLiteral("articulos"),
                {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_referencia", "art_codigo_barra",
                 "art_precio", "art_otro_precio", "art_costo_promedio", "art_costo_estandar", "art_ultimo_costo", "art_ind_impuesto",
                 "art_porciento_itbis", "art_controla_existencia", "art_estado", "unm_codigo", "art_ind_ensamblado",
-                "art_ind_generico", "art_modificar_precio", "art_facturar_debajo_costo", "art_ind_facturable"},
+                "art_ind_generico", "art_modificar_precio", "art_facturar_debajo_costo", "art_ind_facturable",
+                "art_aplica_descuento", "art_facturar_peso"},
                rows);
     InsertRows(db, QStringLiteral("articulos_almacen"),
                {"cia_codigo", "tpi_codigo", "alm_codigo", "art_codigo", "ara_existencia", "ara_costo_promedio",
                 "ara_costo_estandar", "ara_ultimo_costo", "ara_backorder"},
                stock);
+    InsertRows(db, QStringLiteral("articulo_serie"), {"cia_codigo", "tpi_codigo", "art_codigo", "ser_codigo"},
+               {{kCompany, kInventoryType, "0016", "LIC-0001"},
+                {kCompany, kInventoryType, "0016", "LIC-0002"},
+                {kCompany, kInventoryType, "0016", "LIC-0003"}});
+    // The offer runs from the start of this year to the end of the next: 49.00
+    // instead of 55.00 from the first unit.
+    const int year = QDate::currentDate().year();
+    InsertRow(db, QStringLiteral("oferta_articulo"),
+              {"cia_codigo", "art_codigo", "fecha_inicio", "fecha_fin", "cantidad_vendida", "estado", "precio",
+               "porciento_descuento", "margen_minimo_venta"},
+              {kCompany, "0014", QDate(year, 1, 1), QDate(year + 1, 12, 31), 1, "A", 49.00, 0, 0});
 }
 
 void InsertCustomersAndPayments(Database& db)
@@ -325,21 +367,26 @@ void InsertCustomersAndPayments(Database& db)
                 {kCompany, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
                 {kCompany, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
                 {kCompany, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
+    // Every customer takes the articles' offers and may be given a discount.
     InsertRows(db, QStringLiteral("clientes"),
                {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
                 "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
                 "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
-                "pai_codigo"},
+                "pai_codigo", "clt_aplica_oferta", "clt_aplica_descuento"},
                {{kCompany, kCashCustomer, "CLIENTE CONTADO", "", "", "", "", "", "A", "00", 0, "S", "S", "E32",
-                 kLocation, 0, "", "", ""},
+                 kLocation, 0, "", "", "", "S", "S"},
                 {kCompany, "2", "CLIENTE DE EJEMPLO", "UNO", "", "00000000001", "CALLE DE EJEMPLO NO. 2",
-                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO"},
+                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO", "S", "S"},
                 {kCompany, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
-                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO"},
+                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO", "S", "S"},
                 // A company buying on credit: its representative's identity prints on its notes.
                 {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000012", "00000000004",
                  "CALLE DE EJEMPLO NO. 4", "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0, "F",
-                 "CASADA", "DO"}});
+                 "CASADA", "DO", "S", "S"}});
+    // Customer 3 pays 100.00 for article 0015 (its list price is 120.00).
+    InsertRow(db, QStringLiteral("articulo_cliente"),
+              {"cia_codigo", "clt_codigo", "art_codigo", "art_precio_detalle", "art_precio_pormayor"},
+              {kCompany, "3", "0015", 100.00, 100.00});
     InsertRow(db, QStringLiteral("paises"), {"pai_codigo", "pai_descripcion", "pai_gentilicio", "pai_estado", "mon_codigo"},
               {"DO", QStringLiteral("REPÚBLICA DOMINICANA"), "DOMINICANA", "A", "DOP"});
 }

@@ -1,6 +1,7 @@
 #include "schema/SchemaUpgrade.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 
 #include <stdexcept>
@@ -233,6 +234,12 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
     static const std::vector<UpgradeIndex> indexes{
         {QStringLiteral("articulos"), {QStringLiteral("cia_codigo"), QStringLiteral("art_codigo")}},
         {QStringLiteral("clientes"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_apellidos")}},
+        // A cash count is one row per company, division, location, user, drawer, shift,
+        // date and currency; older databases have this index plain.
+        {QStringLiteral("cuadre_caja_detalle_efectivo"),
+         {QStringLiteral("caj_codigo"), QStringLiteral("cia_codigo"), QStringLiteral("div_codigo"),
+          QStringLiteral("fecha"), QStringLiteral("loc_codigo"), QStringLiteral("mon_codigo"), QStringLiteral("turno"),
+          QStringLiteral("usr_codigo")}},
     };
     return indexes;
 }
@@ -277,6 +284,33 @@ bool EnsureColumn(Database& db, const UpgradeColumn& column)
     return true;
 }
 
+namespace {
+
+// The first key that rows of the table repeat over the columns, with how many rows
+// hold it ("repeated"). A unique index lets rows with an empty (NULL) column repeat,
+// except on SQL Server, which counts NULLs as equal.
+std::optional<Row> RepeatedKey(Database& db, const QString& table, const QStringList& columns)
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("SELECT %1, COUNT(*) AS repeated FROM %2").arg(list, table);
+    if (db.dialect().engine() != Engine::SqlServer)
+        sql += QStringLiteral(" WHERE ") + columns.join(QStringLiteral(" IS NOT NULL AND ")) +
+               QStringLiteral(" IS NOT NULL");
+    sql += QStringLiteral(" GROUP BY %1 HAVING COUNT(*) > 1").arg(list);
+    return db.row(sql);
+}
+
+// "caj_codigo 01, cia_codigo 01, ...": the repeated key as the message shows it.
+QString KeyText(const Row& row, const QStringList& columns)
+{
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << column + QLatin1Char(' ') + row.value(column).toString();
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 bool EnsureIndex(Database& db, const UpgradeIndex& index)
 {
     const TableDef& table = BaseTable(index.table);
@@ -287,9 +321,28 @@ bool EnsureIndex(Database& db, const UpgradeIndex& index)
         throw std::logic_error(QStringLiteral("The base schema has no index %1 (%2)")
                                    .arg(index.table, index.columns.join(QStringLiteral(", ")))
                                    .toStdString());
-    if (db.row(db.dialect().indexQuery(), {IndexName(table, position).toLower()}))
+    const QString name = IndexName(table, position);
+    const std::optional<Row> existing = db.row(db.dialect().indexQuery(), {name.toLower()});
+    if (existing && (!table.indexes[position].unique || existing->value("is_unique").toInt() == 1))
         return false;
+    if (!existing) {
+        db.exec(CreateIndexStatement(table, position));
+        return true;
+    }
+    // A plain index of an older database where this one is unique: replaced under the
+    // same name, unless rows already repeat its columns.
+    Transaction tx(db);
+    if (const std::optional<Row> repeated = RepeatedKey(db, table.name, index.columns))
+        throw DatabaseError(QStringLiteral("No se pudo actualizar la base de datos: la tabla %1 tiene %2 filas con "
+                                           "los mismos datos (%3) y su índice debe ser único. Corrija esas filas y "
+                                           "vuelva a actualizar la base de datos.")
+                                .arg(table.name, repeated->value("repeated").toString(),
+                                     KeyText(*repeated, index.columns)));
+    db.exec(db.dialect().engine() == Engine::SqlServer
+                ? QStringLiteral("DROP INDEX %1 ON %2").arg(name, table.name)
+                : QStringLiteral("DROP INDEX %1").arg(name));
     db.exec(CreateIndexStatement(table, position));
+    tx.commit();
     return true;
 }
 

@@ -53,7 +53,12 @@ bool EnsureTable(Database& db, const QString& table);
 // code alone. Any failure propagates with the database's text. True when added.
 bool EnsureColumn(Database& db, const UpgradeColumn& column);
 
-// Creates the index when the catalogue lists none of its name. True when created.
+// Creates the index when the catalogue lists none of its name. A unique index of the
+// base schema found plain under its name (an older database's) is replaced by the
+// unique one, dropped and created in one transaction; when rows of the table already
+// repeat its columns the upgrade stops with a UserError naming the table and the
+// repeated key, and changes nothing (the repeated rows are the business's to sort
+// out). True when created or replaced.
 bool EnsureIndex(Database& db, const UpgradeIndex& index);
 
 // Brings a database made by an older version up to the tables and columns this one

@@ -66,6 +66,8 @@ TEST(PosLineAmounts, PostedLinesTakeTheirPriceWithoutItbisItbisAndNet)
          "100.00"},
         {"special regime 44 with transparent ITBIS", Rules(true, true, "44"), Line(2, 59), 50, "0.00", "100.00"},
         {"customer who pays no ITBIS", Rules(false, false), Line(3, 10), 10, "0.00", "30.00"},
+        {"customer who pays no ITBIS where prices include it: it comes out, none comes back", Rules(true, false),
+         Line(1, 118), 100, "0.00", "100.00"},
         {"untaxed article at a transparent location", Rules(true), Line(1, 118, 0, 18, false), 118, "0.00",
          "118.00"},
         {"rounding of the ITBIS lands in the ITBIS, net as shown", Rules(true), Line(1, 10), 10 / 1.18, "1.53",
@@ -112,6 +114,32 @@ TEST(PosLineAmounts, SpecialRegimeShowsTheLinesOwnAmountAsItsSubtotal)
     EXPECT_EQ(shown, M("90.00"));
     EXPECT_EQ(line.net, M("90.00"));
     EXPECT_EQ(line.itbis, M("0.00"));
+}
+
+// A line that bears no ITBIS although its price had it taken out shows its own
+// amount as the entry's subtotal; any other line keeps the subtotal shown.
+TEST(PosLineAmounts, SubtotalShownAfterTheEntryCorrection)
+{
+    struct Case {
+        const char* name;
+        PosTaxRules rules;
+        PosLine line;
+        const char* shown;
+        const char* subtotal;
+    };
+    const Case cases[] = {
+        {"special regime with a discount", Rules(false, true, "44"), Line(1, 118, 10), "106.20", "90.00"},
+        {"customer who pays no ITBIS where prices include it", Rules(true, false), Line(2, 59), "118.00", "100.00"},
+        {"customer who pays no ITBIS, prices without it", Rules(false, false), Line(2, 59), "118.00", "118.00"},
+        {"customer who pays ITBIS where prices include it", Rules(true), Line(2, 59), "118.00", "118.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosLine line = c.line;
+        ComputePosLineAmounts(c.rules, line);
+        EXPECT_EQ(ApplyEntryCorrection(c.rules, line, M(c.shown)), M(c.subtotal));
+        EXPECT_EQ(line.net, M(c.subtotal));
+    }
 }
 
 TEST(PosTotals, TotalsAddRoundedSectionsAndCountRowsAndItems)

@@ -67,7 +67,7 @@ TEST_P(SampleDatabase, ElectronicReceiptSequencesHaveNumbersLeft)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM articulos a INNER JOIN articulos_almacen s ON s.cia_codigo = a.cia_codigo "
                           "AND s.tpi_codigo = a.tpi_codigo AND s.art_codigo = a.art_codigo "
                           "WHERE s.ara_existencia > 0 AND a.art_porciento_itbis = 18").toInt(),
-              12);
+              16);
 }
 
 TEST_P(SampleDatabase, CertificateOpensWithTheStoredPassword)

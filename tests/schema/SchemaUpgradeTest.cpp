@@ -308,25 +308,94 @@ TEST_P(SchemaUpgradeTest, ColumnWhoseStartingValueFailsIsAddedByTheNextRun)
 TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
 {
     createOlderSchema();
-    auto hasIndex = [this](const char* name) {
-        return db().row(db().dialect().indexQuery(), {QString::fromLatin1(name)}).has_value();
+    // "missing", "plain" or "unique": the index of that name as the catalogue has it.
+    auto indexState = [this](const char* name) -> std::string {
+        const auto row = db().row(db().dialect().indexQuery(), {QString::fromLatin1(name)});
+        return !row ? "missing" : row->value("is_unique").toInt() == 1 ? "unique" : "plain";
     };
     const struct {
         const char* name;
         UpgradeIndex index;
+        const char* before;
+        const char* after;
     } cases[] = {
-        {"ix_articulos_4", {"articulos", {"cia_codigo", "art_codigo"}}},
-        {"ix_clientes_3", {"clientes", {"cia_codigo", "clt_apellidos"}}},
+        {"ix_articulos_4", {"articulos", {"cia_codigo", "art_codigo"}}, "missing", "plain"},
+        {"ix_clientes_3", {"clientes", {"cia_codigo", "clt_apellidos"}}, "missing", "plain"},
+        // Older versions lack the location of a cash count, and so the index.
+        {"ix_cuadre_caja_detalle_efectivo_1",
+         {"cuadre_caja_detalle_efectivo",
+          {"caj_codigo", "cia_codigo", "div_codigo", "fecha", "loc_codigo", "mon_codigo", "turno", "usr_codigo"}},
+         "missing",
+         "unique"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
-        EXPECT_FALSE(hasIndex(c.name)) << c.name;
-    EXPECT_TRUE(hasIndex("ix_articulos_3")) << "an index of the older version";
+        EXPECT_EQ(indexState(c.name), c.before) << c.name;
+    EXPECT_EQ(indexState("ix_articulos_3"), "plain") << "an index of the older version";
 
     UpgradeDatabaseSchema(db());
     for (const auto& c : cases) {
-        EXPECT_TRUE(hasIndex(c.name)) << c.name;
+        EXPECT_EQ(indexState(c.name), c.after) << c.name;
         EXPECT_FALSE(EnsureIndex(db(), c.index)) << c.name << " is there already";
+    }
+}
+
+// A database made before the cash count's index was unique has it plain: it becomes
+// unique under the same name only when no two rows hold the same count; repeated
+// rows stop the upgrade with a message and stay as they were.
+TEST_P(SchemaUpgradeTest, CashCountIndexBecomesUniqueUnlessRowsRepeatItsColumns)
+{
+    TableDef plain = BaseTable("cuadre_caja_detalle_efectivo");
+    for (IndexDef& i : plain.indexes)
+        i.unique = false;
+    const UpgradeIndex key{"cuadre_caja_detalle_efectivo",
+                           {"caj_codigo", "cia_codigo", "div_codigo", "fecha", "loc_codigo", "mon_codigo", "turno",
+                            "usr_codigo"}};
+    const struct {
+        const char* name;
+        const char* secondCurrency;  // the second row's mon_codigo
+        QVariant secondShift;        // the second row's turno; none: NULL
+        bool upgraded;
+    } cases[] = {
+        {"two counts of the same currency", "DOP", "1", false},
+        {"the same count in two currencies", "USD", "1", true},
+        {"counts without a shift are not the same key", "DOP", QVariant(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CreateMissingTables(db(), {plain});
+        const QDateTime day(QDate(2026, 6, 15), QTime(0, 0));
+        const QVariant firstShift = c.secondShift.isValid() ? QVariant("1") : QVariant();
+        for (const auto& [currency, shift] : {std::pair<QVariant, QVariant>{"DOP", firstShift},
+                                              std::pair<QVariant, QVariant>{c.secondCurrency, c.secondShift}})
+            db().insert(plain, Row{{"cia_codigo", "01"}, {"div_codigo", "01"}, {"loc_codigo", "01"},
+                                   {"caj_codigo", "02"}, {"usr_codigo", "CAJERO"}, {"fecha", day}, {"turno", shift},
+                                   {"mon_codigo", currency}, {"cantidad_100", 3}});
+        const auto unique = [this] {
+            return db().row(db().dialect().indexQuery(), {QStringLiteral("ix_cuadre_caja_detalle_efectivo_1")})
+                       ->value("is_unique")
+                       .toInt() == 1;
+        };
+        ASSERT_FALSE(unique());
+        if (c.upgraded) {
+            EXPECT_TRUE(EnsureIndex(db(), key));
+            EXPECT_TRUE(unique());
+        } else {
+            try {
+                EnsureIndex(db(), key);
+                ADD_FAILURE() << "the upgrade went on over repeated rows";
+            } catch (const DatabaseError& e) {
+                EXPECT_TRUE(e.text().startsWith("No se pudo actualizar la base de datos: la tabla "
+                                                "cuadre_caja_detalle_efectivo tiene 2 filas con los mismos datos "
+                                                "(caj_codigo 02, cia_codigo 01, div_codigo 01, fecha "))
+                    << e.text().toStdString();
+            }
+            EXPECT_FALSE(unique()) << "the plain index stays";
+            EXPECT_FALSE(db().inTransaction());
+        }
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle_efectivo").toInt(), 2);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace quorbit {
@@ -28,6 +29,11 @@ Tffondopuntoventa::Tffondopuntoventa(Tfdatamodulo& dm, QWidget* parent)
     } catch (const UserError& e) {
         dm.prompt().warning(e.text());
     }
+    // The backdrop covers the screen by its own geometry: a full-screen or maximise
+    // request is only a wish to the window manager, and without one (a kiosk, Xvfb)
+    // nothing would grant it.
+    if (const QScreen* shown = screen())
+        setGeometry(shown->availableGeometry());
 }
 
 void Tffondopuntoventa::changeEvent(QEvent* event)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -431,6 +432,15 @@ TEST_P(PointOfSale, CloseIsRefusedWhileTheTotalIsAboveZeroAndTheBackdropFollowsT
     EXPECT_FALSE(s.PointOfSaleOpen);
     EXPECT_TRUE(s.StockControlEnabled);
     EXPECT_TRUE(backdropGuard.isNull());
+}
+
+TEST_P(PointOfSale, TheBackdropCoversTheScreenWithoutAWindowManagerGrantingIt)
+{
+    // A plain show: no window manager sizes it.
+    Tffondopuntoventa backdrop(dm);
+    backdrop.show();
+    ASSERT_NE(backdrop.screen(), nullptr);
+    EXPECT_EQ(backdrop.geometry(), backdrop.screen()->availableGeometry());
 }
 
 TEST_P(PointOfSale, SaveAndPrintKeysSayTheOptionIsNotAvailableYet)
