@@ -103,20 +103,29 @@ QStringList EcfStateFilterCaptions()
             QStringLiteral("Fecha vence inválida")};
 }
 
-SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
+namespace {
+
+// The list query, whole or (`paged`) to be read a page at a time.
+SqlStatement listQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access, bool paged)
 {
     SqlStatement st;
     st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
     // Away from the date index on SQLite. A typed e-NCF, one record, is left to the
     // other indexes (along the e-NCF's, each entry is compared before its record is
-    // read); any other search reads the table straight through.
+    // read). Any other search reads the whole list straight through the table; a page
+    // of it walks the e-NCF index instead, in the list's order, and stops at the
+    // page's last record: over a wide range most records match, so a page costs a few
+    // hundred records rather than the table (a rare match walks further, up to the
+    // whole index).
     const bool byEncf = !f.encf.trimmed().isEmpty() && !f.bySubstitute;
     const bool awayFromDates = access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite;
-    if (awayFromDates && !byEncf)
+    const bool alongEncf = awayFromDates && !byEncf && paged;
+    if (awayFromDates && !byEncf && !paged)
         st.sql += QStringLiteral(" NOT INDEXED");
-    // A unary + keeps SQLite from taking an index for the date.
-    const QString date = awayFromDates && byEncf ? QStringLiteral("+fac_fecha") : QStringLiteral("fac_fecha");
-    st.sql += QStringLiteral(" WHERE cia_codigo = ?");
+    // A unary + keeps SQLite from taking an index for the date; along the e-NCF index,
+    // also for the company (the first column of the other indexes).
+    const QString date = awayFromDates && (byEncf || alongEncf) ? QStringLiteral("+fac_fecha") : QStringLiteral("fac_fecha");
+    st.sql += alongEncf ? QStringLiteral(" WHERE +cia_codigo = ?") : QStringLiteral(" WHERE cia_codigo = ?");
     st.params << f.company;
     auto add = [&st](const QString& condition, const QVariant& value) {
         st.sql += QStringLiteral(" AND ") + condition;
@@ -167,7 +176,24 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, Ecf
         add(d.trim(QStringLiteral("fac_estado")) + QStringLiteral(" = ?"), QStringLiteral("1"));
     if (!f.customerName.trimmed().isEmpty())
         addContains(QStringLiteral("clt_nombres"), f.customerName.trimmed());
-    st.sql += QStringLiteral(" ORDER BY comprobante");
+    st.sql += QStringLiteral(" ORDER BY comprobante, id");
+    return st;
+}
+
+}  // namespace
+
+SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
+{
+    return listQuery(d, f, access, false);
+}
+
+SqlStatement EcfMonitorPageQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access, int offset,
+                                 int rows)
+{
+    SqlStatement st = listQuery(d, f, access, true);
+    static const QString select = QStringLiteral("SELECT ");
+    st.sql = d.selectPage(st.sql.mid(select.size()));
+    st.params << d.pageParameters(offset, rows);
     return st;
 }
 

@@ -522,6 +522,34 @@ TEST_P(EcfMonitorYear, BothAccessesListTheSameRecords)
     }
 }
 
+// Pages of the list, read one after the other with either access, give the whole
+// list once in its order, records that share a blank e-NCF included.
+TEST_P(EcfMonitorYear, PagesFollowEachOtherWithoutRepeatsOrGaps)
+{
+    for (int k = 0; k < 7; ++k) {
+        Record r;
+        r.number = 100 + k;
+        r.date = kDay.addDays(-k);
+        addRecord(r);
+    }
+    const EcfMonitorFilter f = filter([](EcfMonitorFilter& f) { f.from = kDay.addDays(-365); });
+    QList<qint64> whole;
+    for (const Row& r : ListEcfStates(db(), f))
+        whole << r.integer("fac_codigo");
+    ASSERT_EQ(whole.size(), 44);
+    for (EcfMonitorAccess access : {EcfMonitorAccess::Planner, EcfMonitorAccess::WholeTable}) {
+        QList<qint64> paged;
+        for (int offset = 0; offset < 50; offset += 4) {
+            const SqlStatement st = EcfMonitorPageQuery(db().dialect(), f, access, offset, 4);
+            const QList<Row> page = db().rows(st.sql, st.params);
+            EXPECT_LE(page.size(), 4);
+            for (const Row& r : page)
+                paged << r.integer("fac_codigo");
+        }
+        EXPECT_EQ(paged, whole);
+    }
+}
+
 // The plans SQLite takes: a year of names is read straight through the table, not
 // record by record along the (company, date) index; one day goes by that index; a
 // year's e-NCF is looked for along an index other than the date's.
@@ -543,6 +571,27 @@ TEST_P(EcfMonitorYear, SqlitePlansOfTheSearches)
     }));
     EXPECT_FALSE(encf.contains(QStringLiteral("fac_fecha>"))) << encf.toStdString();
     EXPECT_FALSE(encf.contains(QStringLiteral("SCAN ecf_estados |"))) << encf.toStdString();
+}
+
+// A page of a year's names walks the e-NCF index in the list's order and stops at
+// the page's end: neither the whole table nor a sort of every match.
+TEST_P(EcfMonitorYear, SqliteWalksTheEncfIndexForAPageOfAWideRange)
+{
+    if (db().dialect().engine() != Engine::SQLite)
+        GTEST_SKIP() << "EXPLAIN QUERY PLAN is SQLite's";
+    const EcfMonitorFilter f = filter([](EcfMonitorFilter& f) {
+        f.from = kDay.addDays(-365);
+        f.customerName = "perez";
+    });
+    ASSERT_EQ(EcfMonitorAccessFor(db(), f), EcfMonitorAccess::WholeTable);
+    const SqlStatement st = EcfMonitorPageQuery(db().dialect(), f, EcfMonitorAccess::WholeTable, 0, 10);
+    QStringList details;
+    for (const Row& r : db().rows("EXPLAIN QUERY PLAN " + st.sql, st.params))
+        details << r.text("detail");
+    const QString page = details.join(QStringLiteral(" | "));
+    EXPECT_TRUE(page.contains(QStringLiteral("SCAN ecf_estados USING INDEX"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("TEMP B-TREE"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("fac_fecha>"))) << page.toStdString();
 }
 
 QUORBIT_ON_ALL_ENGINES(EcfMonitorYear);
