@@ -374,8 +374,8 @@ void benchSearches(const char* label, Database& db, const CInterface& engine, in
             listTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
         const double listed = median(listTimes);
-        const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter);
         const int page = SearchPageModel::kDefaultPageSize;
+        const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter, page);
         const Best b = engine.best(EcfMonitorPageQuery(db.dialect(), filter, EcfMonitorAccess::Planner, 0, page));
         const double plan = engine.asWritten(EcfMonitorPageQuery(db.dialect(), filter, access, 0, page));
         ratios.push_back(ours / b.ms);

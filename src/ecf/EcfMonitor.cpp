@@ -197,7 +197,7 @@ SqlStatement EcfMonitorPageQuery(const SqlDialect& d, const EcfMonitorFilter& f,
     return st;
 }
 
-EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f, int pageRows)
 {
     // Other engines weigh a range by their statistics; a number is found by its key.
     if (db.dialect().engine() != Engine::SQLite || !f.documentNumber.trimmed().isEmpty())
@@ -205,10 +205,15 @@ EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
     // Without dates the (company, date) index is not taken.
     if (!f.from.isValid() && !f.to.isValid())
         return EcfMonitorAccess::Planner;
-    // The first and last dates, each read from the end of the (company, date) index.
+    // The first and last dates, each read from the end of the (company, date) index;
+    // for a page, the span of the ids too (each from an end of the table), as the
+    // number of records.
     const std::optional<Row> span = db.row(
         QStringLiteral("SELECT (SELECT MIN(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS first_date, "
-                       "(SELECT MAX(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS last_date"),
+                       "(SELECT MAX(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS last_date") +
+            (pageRows > 0 ? QStringLiteral(", (SELECT MAX(id) FROM ecf_estados) AS last_id, "
+                                           "(SELECT MIN(id) FROM ecf_estados) AS first_id")
+                          : QString()),
         {f.company, f.company});
     const QDate first = span ? span->date("first_date") : QDate();
     const QDate last = span ? span->date("last_date") : QDate();
@@ -219,6 +224,14 @@ EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
     const QDate from = f.from.isValid() ? qMax(f.from, first) : first;
     const QDate to = f.to.isValid() ? qMin(f.to, last) : last;
     const qint64 rangeDays = qMax<qint64>(0, from.daysTo(to) + 1);
+    if (pageRows > 0) {
+        if (rangeDays == 0)
+            return EcfMonitorAccess::Planner;
+        const double records = double(span->integer("last_id") - span->integer("first_id") + 1);
+        const double inRange = records * double(rangeDays) / double(spanDays);
+        const double walked = double(pageRows) * double(spanDays) / double(rangeDays);
+        return inRange * 4 > walked ? EcfMonitorAccess::WholeTable : EcfMonitorAccess::Planner;
+    }
     // Records are taken to spread evenly over the span. Beyond a tenth the whole table
     // costs less when the table's order does not follow the dates, and two to three
     // times the index walk at worst when it does.

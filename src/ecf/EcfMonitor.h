@@ -86,7 +86,12 @@ SqlStatement EcfMonitorPageQuery(const SqlDialect& dialect, const EcfMonitorFilt
 // costs several times a read of the whole table. So on SQLite a search without a key
 // (document number) whose dates cover more than a tenth of the span of the company's
 // records reads the whole table; any other search is left to the planner.
-EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& filter);
+// With `pageRows`, the rows of the first page of a list read a page at a time, the
+// choice is that of the page: along the e-NCF index a page ends after about
+// pageRows x span / range records, in the table's order; along the date index every
+// record of the range is read out of the table's order and sorted, some four times
+// the cost of a record walked. The index that costs less takes the page.
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& filter, int pageRows = 0);
 QList<Row> ListEcfStates(Database& db, const EcfMonitorFilter& filter);
 
 // The company's e-CF locations under that RNC (printing 'NOFISCAL' or 'FISCAL',

@@ -492,6 +492,42 @@ TEST_P(EcfMonitorYear, WideDateRangesReadTheWholeTableOnSQLite)
     }
 }
 
+// A page weighs the records of the range against those walked along the e-NCF
+// index up to the page's end (37 records over 361 days, pages of 10 rows).
+TEST_P(EcfMonitorYear, APageOfAWideRangeWalksTheEncfIndexOnSQLite)
+{
+    using A = EcfMonitorAccess;
+    struct Case {
+        const char* name;
+        std::function<void(EcfMonitorFilter&)> set;
+        A onSqlite;
+    };
+    const QList<Case> cases = {
+        {"one day", [](EcfMonitorFilter&) {}, A::Planner},
+        {"thirty days: 3 records in range, 120 walked", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-29); },
+         A::Planner},
+        {"half a year: 18 records in range, 20 walked", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-181); },
+         A::WholeTable},
+        {"the year", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-365); }, A::WholeTable},
+        {"before the first record", [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-500);
+             f.to = kDay.addDays(-400);
+         },
+         A::Planner},
+        {"the year, a document number",
+         [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-365);
+             f.documentNumber = "7";
+         },
+         A::Planner},
+    };
+    const bool sqlite = db().dialect().engine() == Engine::SQLite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EcfMonitorAccessFor(db(), filter(c.set), 10), sqlite ? c.onSqlite : A::Planner);
+    }
+}
+
 // Either access lists the same records in the same order.
 TEST_P(EcfMonitorYear, BothAccessesListTheSameRecords)
 {

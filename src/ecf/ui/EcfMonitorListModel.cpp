@@ -43,7 +43,7 @@ int EcfMonitorListModel::shownColumns()
 
 void EcfMonitorListModel::search(Database& db, const EcfMonitorFilter& filter)
 {
-    const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter);
+    const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter, pageSize());
     // Each page is a statement prepared for its run alone, so PostgreSQL plans it for
     // its own dates (a kept statement could fall back to one plan for any dates).
     start(db, [&dialect = db.dialect(), filter, access](int offset, int rows) {

@@ -23,8 +23,8 @@ public:
     static int shownColumns();
 
     // Lists the records of the filter from the first page on. The access is chosen
-    // once for the search and each page is read with it; a failure is thrown and
-    // leaves the list empty.
+    // once for the search, for its first page, and each page is read with it; a
+    // failure is thrown and leaves the list empty.
     void search(Database& db, const EcfMonitorFilter& filter);
 
     // The record of a row read so far, with every column of the query (as text); an
