@@ -1,16 +1,19 @@
 // Time of the e-CF monitor's "Buscar" over the e-CF state records of a company with
 // two e-CF locations under one RNC and a third location that is not one, spread
 // over a year in no particular order of the table: each kind of search the monitor
-// offers, as ListEcfStates runs it, beside the same search run through the engine's
-// own C interface (sqlite3, libpq) with each plan the engine can be made to take:
-// on SQLite the planner's, the whole table (NOT INDEXED) and each index of
-// ecf_estados (INDEXED BY); on PostgreSQL the planner's, sequential scans only and
-// index scans only. The fastest of those is the best plan. Beside it: "plan ms", the
-// statement ListEcfStates runs, through the C interface (the plan it takes), and
-// "ours ms", ListEcfStates itself (Qt's driver, every record read into a Row); each
-// over the best plan.
+// offers, end to end in the monitor's window (the filter typed into its controls,
+// "Buscar" clicked, the first page of the grid painted), beside the same paged
+// statement (its LIMIT included) run through the engine's own C interface (sqlite3,
+// libpq) with each plan the engine can be made to take: on SQLite the planner's, the
+// whole table (NOT INDEXED) and each index of ecf_estados (INDEXED BY); on
+// PostgreSQL the planner's, sequential scans only and index scans only. The fastest
+// of those is the best plan. Beside it: "plan ms", the page statement the monitor
+// runs, through the C interface (the plan it takes); "list ms", the monitor's list
+// model reading its first page (Qt's driver, nothing drawn); and "ours ms", the
+// monitor's window; each over the best plan.
 // SQLite always (a file in a temporary folder); PostgreSQL when QUORBIT_TEST_PG
-// names a server ("host=...;port=...;user=...").
+// names a server ("host=...;port=...;user=..."). The window is drawn off screen
+// unless QT_QPA_PLATFORM says otherwise.
 //
 //   ecf_monitor_search [--rows N] [--runs N] [--engine sqlite|postgresql]
 //                      [--database FILE] [--pg-database NAME]
@@ -18,20 +21,32 @@
 // --database keeps the SQLite records in that file and --pg-database in that
 // PostgreSQL database, and later runs take them from there (the --rows of the run
 // that wrote them). Each search runs --runs times; the median is printed with the
-// rows it listed. A plan of the C interface runs three times (once when it takes
-// more than three times the best so far) and its fastest run counts.
+// rows of the first page. A plan of the C interface runs three times (once when it
+// takes more than three times the best so far) and its fastest run counts.
 
 #include "Median.h"
 #include "ecf/EcfMonitor.h"
+#include "ecf/ui/EcfMonitorListModel.h"
+#include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "platform/Database.h"
+#include "platform/Prompt.h"
+#include "platform/ui/WindowRegistry.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
+#include "session/DataModule.h"
+#include "session/SearchPageModel.h"
+#include "session/Session.h"
 #include "support/TestServer.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -276,11 +291,65 @@ struct CInterface {
     std::function<double(const SqlStatement&)> asWritten;
 };
 
+// The monitor's window over `db` at location 01 of company 01, its filter set from
+// the search and typed into its controls.
+class MonitorWindow {
+public:
+    explicit MonitorWindow(Database& db)
+    {
+        m_session.CurrentCompany = "01";
+        m_session.CurrentLocation = "01";
+        m_session.CurrentUser = "CAJERO";
+        m_dm.AttachMainDatabase(db);
+        m_window = std::make_unique<TFConsultaEstadosECF_Estados>(m_dm, m_registry);
+        m_window->resize(1280, 800);
+        m_window->show();
+        QApplication::processEvents();
+        m_grid = m_window->findChild<QTableView*>("DBGrid1");
+    }
+
+    // "Buscar" with the filter's values in the controls; the number of rows of the
+    // first page, once the grid has drawn them.
+    int search(const EcfMonitorFilter& f)
+    {
+        auto edit = [this](const char* name, const QString& text) {
+            m_window->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+        };
+        auto date = [](const QDate& d) { return d.isValid() ? d.toString("dd/MM/yyyy") : QString(); };
+        edit("editdfecha", date(f.from));
+        edit("edithfecha", date(f.to));
+        edit("editcliente", f.customerName.toUpper());
+        edit("EditFac_codigo", f.documentNumber);
+        edit("editeCF", f.encf.toUpper());
+        auto* byLocation = m_window->findChild<QCheckBox*>("cbLocalidad");
+        auto* locations = m_window->findChild<QComboBox*>("dbllocalidad");
+        byLocation->setChecked(!f.location.isEmpty());
+        if (!f.location.isEmpty())
+            locations->setCurrentIndex(locations->findData(f.location));
+        m_window->findChild<QComboBox*>("cbOpciones")->setCurrentIndex(int(f.state));
+        m_window->findChild<QPushButton*>("SpeedButton1")->click();
+        QApplication::processEvents();
+        m_grid->viewport()->repaint();
+        return m_grid->model()->rowCount();
+    }
+
+private:
+    Session m_session;
+    ScriptedPrompt m_prompt;
+    Tfdatamodulo m_dm{m_session, m_prompt};
+    WindowRegistry m_registry;
+    std::unique_ptr<TFConsultaEstadosECF_Estados> m_window;
+    QTableView* m_grid = nullptr;
+};
+
 void benchSearches(const char* label, Database& db, const CInterface& engine, int count, int runs)
 {
-    std::printf("\n%s, %d records:\n", label, count);
-    std::printf("  %-30s %9s %7s %9s  %-26s %9s %6s %6s  %s\n", "search", "ours ms", "rows", "best ms", "best plan",
-                "plan ms", "plan/b", "ours/b", "our access");
+    std::printf("\n%s, %d records, first page of %d rows:\n", label, count, SearchPageModel::kDefaultPageSize);
+    std::printf("  %-30s %9s %9s %5s %9s  %-26s %9s %6s %6s %6s  %s\n", "search", "ours ms", "list ms", "rows",
+                "best ms", "best plan", "plan ms", "plan/b", "list/b", "ours/b", "our access");
+    MonitorWindow window(db);
+    EcfMonitorListModel list;
+    std::vector<double> ratios;
     for (const Search& s : searches()) {
         EcfMonitorFilter filter;
         filter.company = "01";
@@ -288,22 +357,34 @@ void benchSearches(const char* label, Database& db, const CInterface& engine, in
         filter.from = filter.to = kToday;
         s.set(filter);
         std::vector<double> times;
-        qsizetype listed = 0;
+        int shown = 0;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
-            listed = ListEcfStates(db, filter).size();
+            shown = window.search(filter);
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         const double ours = median(times);
-        const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter);
-        const Best b = engine.best(EcfMonitorQuery(db.dialect(), filter));
-        const double plan = engine.asWritten(EcfMonitorQuery(db.dialect(), filter, access));
-        std::printf("  %-30s %9.1f %7lld %9.1f  %-26s %9.1f %6.2f %6.2f  %s%s\n", s.name, ours,
-                    static_cast<long long>(listed), b.ms, qPrintable(b.plan), plan, plan / b.ms, ours / b.ms,
+        // The list's model alone: the first page read, nothing drawn.
+        std::vector<double> listTimes;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            list.search(db, filter);
+            listTimes.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const double listed = median(listTimes);
+        const int page = SearchPageModel::kDefaultPageSize;
+        const EcfMonitorAccess access = EcfMonitorAccessFor(db, filter, page);
+        const Best b = engine.best(EcfMonitorPageQuery(db.dialect(), filter, EcfMonitorAccess::Planner, 0, page));
+        const double plan = engine.asWritten(EcfMonitorPageQuery(db.dialect(), filter, access, 0, page));
+        ratios.push_back(ours / b.ms);
+        std::printf("  %-30s %9.1f %9.1f %5d %9.1f  %-26s %9.1f %6.2f %6.2f %6.2f  %s%s\n", s.name, ours, listed,
+                    shown, b.ms, qPrintable(b.plan), plan, plan / b.ms, listed / b.ms, ours / b.ms,
                     access == EcfMonitorAccess::WholeTable ? "whole table" : "planner",
-                    b.rows == listed ? "" : "  (ROWS DIFFER)");
+                    b.rows == shown ? "" : "  (ROWS DIFFER)");
     }
+    std::printf("  worst ours/best: %.2f\n", *std::max_element(ratios.begin(), ratios.end()));
 }
 
 Best bestSqlite(sqlite3* handle, const SqlStatement& st)
@@ -363,13 +444,18 @@ void prepare(Database& db, int& count)
         fill(db, count);
         std::printf("  %d records written in %.1f s\n", count, filling.elapsed() / 1000.0);
     }
+    // The monitor's window opens at a location of an existing company.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM companias WHERE cia_codigo = ?"), {"01"}).toInt() == 0)
+        db.insert(BaseTable("companias"), {{"cia_codigo", "01"}});
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int count = 200'000;
     int runs = 11;
     QString engine;

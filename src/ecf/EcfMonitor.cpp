@@ -103,20 +103,29 @@ QStringList EcfStateFilterCaptions()
             QStringLiteral("Fecha vence inválida")};
 }
 
-SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
+namespace {
+
+// The list query, whole or (`paged`) to be read a page at a time.
+SqlStatement listQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access, bool paged)
 {
     SqlStatement st;
     st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
     // Away from the date index on SQLite. A typed e-NCF, one record, is left to the
     // other indexes (along the e-NCF's, each entry is compared before its record is
-    // read); any other search reads the table straight through.
+    // read). Any other search reads the whole list straight through the table; a page
+    // of it walks the e-NCF index instead, in the list's order, and stops at the
+    // page's last record: over a wide range most records match, so a page costs a few
+    // hundred records rather than the table (a rare match walks further, up to the
+    // whole index).
     const bool byEncf = !f.encf.trimmed().isEmpty() && !f.bySubstitute;
     const bool awayFromDates = access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite;
-    if (awayFromDates && !byEncf)
+    const bool alongEncf = awayFromDates && !byEncf && paged;
+    if (awayFromDates && !byEncf && !paged)
         st.sql += QStringLiteral(" NOT INDEXED");
-    // A unary + keeps SQLite from taking an index for the date.
-    const QString date = awayFromDates && byEncf ? QStringLiteral("+fac_fecha") : QStringLiteral("fac_fecha");
-    st.sql += QStringLiteral(" WHERE cia_codigo = ?");
+    // A unary + keeps SQLite from taking an index for the date; along the e-NCF index,
+    // also for the company (the first column of the other indexes).
+    const QString date = awayFromDates && (byEncf || alongEncf) ? QStringLiteral("+fac_fecha") : QStringLiteral("fac_fecha");
+    st.sql += alongEncf ? QStringLiteral(" WHERE +cia_codigo = ?") : QStringLiteral(" WHERE cia_codigo = ?");
     st.params << f.company;
     auto add = [&st](const QString& condition, const QVariant& value) {
         st.sql += QStringLiteral(" AND ") + condition;
@@ -167,11 +176,28 @@ SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, Ecf
         add(d.trim(QStringLiteral("fac_estado")) + QStringLiteral(" = ?"), QStringLiteral("1"));
     if (!f.customerName.trimmed().isEmpty())
         addContains(QStringLiteral("clt_nombres"), f.customerName.trimmed());
-    st.sql += QStringLiteral(" ORDER BY comprobante");
+    st.sql += QStringLiteral(" ORDER BY comprobante, id");
     return st;
 }
 
-EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
+}  // namespace
+
+SqlStatement EcfMonitorQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access)
+{
+    return listQuery(d, f, access, false);
+}
+
+SqlStatement EcfMonitorPageQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonitorAccess access, int offset,
+                                 int rows)
+{
+    SqlStatement st = listQuery(d, f, access, true);
+    static const QString select = QStringLiteral("SELECT ");
+    st.sql = d.selectPage(st.sql.mid(select.size()));
+    st.params << d.pageParameters(offset, rows);
+    return st;
+}
+
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f, int pageRows)
 {
     // Other engines weigh a range by their statistics; a number is found by its key.
     if (db.dialect().engine() != Engine::SQLite || !f.documentNumber.trimmed().isEmpty())
@@ -179,10 +205,15 @@ EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
     // Without dates the (company, date) index is not taken.
     if (!f.from.isValid() && !f.to.isValid())
         return EcfMonitorAccess::Planner;
-    // The first and last dates, each read from the end of the (company, date) index.
+    // The first and last dates, each read from the end of the (company, date) index;
+    // for a page, the span of the ids too (each from an end of the table), as the
+    // number of records.
     const std::optional<Row> span = db.row(
         QStringLiteral("SELECT (SELECT MIN(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS first_date, "
-                       "(SELECT MAX(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS last_date"),
+                       "(SELECT MAX(fac_fecha) FROM ecf_estados WHERE cia_codigo = ?) AS last_date") +
+            (pageRows > 0 ? QStringLiteral(", (SELECT MAX(id) FROM ecf_estados) AS last_id, "
+                                           "(SELECT MIN(id) FROM ecf_estados) AS first_id")
+                          : QString()),
         {f.company, f.company});
     const QDate first = span ? span->date("first_date") : QDate();
     const QDate last = span ? span->date("last_date") : QDate();
@@ -193,6 +224,14 @@ EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& f)
     const QDate from = f.from.isValid() ? qMax(f.from, first) : first;
     const QDate to = f.to.isValid() ? qMin(f.to, last) : last;
     const qint64 rangeDays = qMax<qint64>(0, from.daysTo(to) + 1);
+    if (pageRows > 0) {
+        if (rangeDays == 0)
+            return EcfMonitorAccess::Planner;
+        const double records = double(span->integer("last_id") - span->integer("first_id") + 1);
+        const double inRange = records * double(rangeDays) / double(spanDays);
+        const double walked = double(pageRows) * double(spanDays) / double(rangeDays);
+        return inRange * 4 > walked ? EcfMonitorAccess::WholeTable : EcfMonitorAccess::Planner;
+    }
     // Records are taken to spread evenly over the span. Beyond a tenth the whole table
     // costs less when the table's order does not follow the dates, and two to three
     // times the index walk at worst when it does.

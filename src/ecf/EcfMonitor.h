@@ -63,23 +63,35 @@ struct SqlStatement {
 enum class EcfMonitorAccess {
     Planner,    // as the engine's planner chooses
     WholeTable, // on SQLite, never by the date index: straight through the table
-                // (NOT INDEXED), or along the e-NCF index for a typed e-NCF
+                // (NOT INDEXED), or along the e-NCF index for a typed e-NCF and for
+                // a page of the list (in the list's order, up to the page's end)
 };
 
 // The list query: every condition bound, flags and texts compared without regard to
-// case on every engine, LIKE patterns escaped, ordered by e-NCF. A record comes with
+// case on every engine, LIKE patterns escaped, ordered by e-NCF and then by the
+// record's id (records without e-NCF share a blank one). A record comes with
 // the columns the grid shows and the monitor's actions read (keys, e-NCF, state,
 // message, trackid, stamp URL and security code), not every column of the table. A
 // document number that is not a whole number throws UserError.
 SqlStatement EcfMonitorQuery(const SqlDialect& dialect, const EcfMonitorFilter& filter,
                              EcfMonitorAccess access = EcfMonitorAccess::Planner);
+// One page of the list query: at most `rows` records from record `offset` (counted
+// from 0) on, in the list's order, which the id makes total: consecutive pages
+// neither repeat nor skip a record.
+SqlStatement EcfMonitorPageQuery(const SqlDialect& dialect, const EcfMonitorFilter& filter, EcfMonitorAccess access,
+                                 int offset, int rows);
 // The access ListEcfStates takes on `db`. SQLite keeps no statistics of how many records
 // a date range holds and walks the (company, date) index for any range, fetching the
 // records one by one in date order; over a large share of the company's records that
 // costs several times a read of the whole table. So on SQLite a search without a key
 // (document number) whose dates cover more than a tenth of the span of the company's
 // records reads the whole table; any other search is left to the planner.
-EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& filter);
+// With `pageRows`, the rows of the first page of a list read a page at a time, the
+// choice is that of the page: along the e-NCF index a page ends after about
+// pageRows x span / range records, in the table's order; along the date index every
+// record of the range is read out of the table's order and sorted, some four times
+// the cost of a record walked. The index that costs less takes the page.
+EcfMonitorAccess EcfMonitorAccessFor(Database& db, const EcfMonitorFilter& filter, int pageRows = 0);
 QList<Row> ListEcfStates(Database& db, const EcfMonitorFilter& filter);
 
 // The company's e-CF locations under that RNC (printing 'NOFISCAL' or 'FISCAL',

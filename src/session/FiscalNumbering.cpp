@@ -100,17 +100,23 @@ const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, in
     return sql;
 }
 
-// What the choice of the sequence depends on, in one statement: the company's
-// settings, whether its receipt type and reference type exist and their flags, and
-// the location's and document type's settings (*_found 0 when missing). No row at
-// all when the company is missing. Whether a row was found comes as a number: a
-// text column costs the driver several times as much.
+// What the choice of the sequence depends on, in one statement over the company, its
+// receipt and reference types, the location and the document type; no row at all
+// when the company is missing. Only what the choice reads comes back, in as few
+// columns as it can (each column read costs the driver more than the join):
+//  - types_found: 1 when the receipt type exists, plus 2 when the reference type does;
+//  - credito: the tax-credit flag of the reference type when one is given (second
+//    parameter, blank when none), else of the receipt type;
+//  - tdo_tipo: the document type's class, NULL when the location or the type is missing;
+//  - ncf_off: 1 when the location or the document type issues no fiscal numbers.
+// Whether a row was found comes as a number: a text column costs the driver several
+// times as much.
 const QString kAssignmentFacts = QStringLiteral(
-    "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END AS rt_found, rt.ncf_ind_credito_fiscal AS rt_credito, "
-    "rt.ncf_estado AS rt_estado, CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 1 END AS rf_found, "
-    "rf.ncf_ind_credito_fiscal AS rf_credito, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, "
-    "CASE WHEN loc.loc_codigo IS NULL THEN 0 ELSE 1 END AS loc_found, loc.loc_ind_ncf, loc.loc_tipo_impresion, "
-    "CASE WHEN tdo.tdo_codigo IS NULL THEN 0 ELSE 1 END AS tdo_found, tdo.tdo_tipo, tdo.tdo_ind_ncf "
+    "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END + CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 2 END "
+    "AS types_found, CASE WHEN ? = '' THEN rt.ncf_ind_credito_fiscal ELSE rf.ncf_ind_credito_fiscal END AS credito, "
+    "rt.ncf_estado AS rt_estado, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, loc.loc_tipo_impresion, "
+    "CASE WHEN loc.loc_codigo IS NULL THEN NULL ELSE tdo.tdo_tipo END AS tdo_tipo, "
+    "CASE WHEN loc.loc_ind_ncf = 'N' OR tdo.tdo_ind_ncf = 'N' THEN 1 ELSE 0 END AS ncf_off "
     "FROM companias cia "
     "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
     "LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? "
@@ -194,36 +200,41 @@ NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& locat
 {
     // "FAC" and an empty module code select the same rules.
     const QString company = ctx.session.CurrentCompany;
-    const Row facts = ctx.db.row(kAssignmentFacts, {receiptType, referenceType, location, documentType, company})
+    // Settings that another workstation may change at any moment (a location's or a
+    // document type's flags): read again for every number, in one statement outside
+    // any transaction (on SQLite one implicit read, no BEGIN of its own).
+    const bool byReference = !referenceType.trimmed().isEmpty();
+    const Row facts = ctx.db
+                          .row(kAssignmentFacts, {byReference ? QStringLiteral("R") : QStringLiteral(""), receiptType,
+                                                  referenceType, location, documentType, company})
                           .value_or(Row());
     const auto fact = [&](const char* column) { return facts.value(column).toString(); };
+    const int typesFound = facts.value("types_found").toInt();
     const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
     // A blank code is not looked up, and so not refused.
-    if (!referenceType.trimmed().isEmpty() && facts.value("rf_found").toInt() == 0)
+    if (byReference && (typesFound & 2) == 0)
         throw Refusal(notFoundType);
-    if (!receiptType.trimmed().isEmpty() && facts.value("rt_found").toInt() == 0)
+    if (!receiptType.trimmed().isEmpty() && (typesFound & 1) == 0)
         throw Refusal(notFoundType);
     // Whether the buyer gets a tax credit: the referenced receipt's type decides for
     // returns and credit notes.
-    const bool creditFiscal =
-        (referenceType.trimmed().isEmpty() ? fact("rt_credito") : fact("rf_credito")) == QLatin1String("S");
+    const bool creditFiscal = fact("credito") == QLatin1String("S");
 
-    const bool settingsFound = facts.value("loc_found").toInt() == 1 && facts.value("tdo_found").toInt() == 1;
-    const auto setting = [&](const char* column) { return settingsFound ? fact(column) : QString(); };
-    QString documentClass = setting("tdo_tipo").trimmed();
+    // No class (NULL) when the location or the document type is missing.
+    QString documentClass = fact("tdo_tipo").trimmed();
     if (documentClass == QLatin1String("DV"))
         documentClass = QStringLiteral("NC");  // returns number from the credit-note sequences
     if (documentClass.isEmpty())
         throw Refusal(QStringLiteral("Error buscando Compañía/Localidad."));
     NcfSequenceSource source;
     source.receiptType = receiptType;
-    if (setting("loc_ind_ncf") == QLatin1String("N") || setting("tdo_ind_ncf") == QLatin1String("N"))
+    if (facts.value("ncf_off").toInt() == 1)
         return source;
 
-    const QString printType = setting("loc_tipo_impresion").trimmed().toUpper();
+    const QString printType = fact("loc_tipo_impresion").trimmed().toUpper();
     const bool perLocation =
-        setting("cia_ncf_cialoc") == QLatin1String("L") || (printType == QLatin1String("ADM") && !creditFiscal);
-    const bool perType = setting("cia_ncf_tiposecuencia") == QLatin1String("D");
+        fact("cia_ncf_cialoc") == QLatin1String("L") || (printType == QLatin1String("ADM") && !creditFiscal);
+    const bool perType = fact("cia_ncf_tiposecuencia") == QLatin1String("D");
     const SequencePlace& place = placeOf(perLocation, perType);
     source.issues = true;
     source.place = place.index;

@@ -492,6 +492,42 @@ TEST_P(EcfMonitorYear, WideDateRangesReadTheWholeTableOnSQLite)
     }
 }
 
+// A page weighs the records of the range against those walked along the e-NCF
+// index up to the page's end (37 records over 361 days, pages of 10 rows).
+TEST_P(EcfMonitorYear, APageOfAWideRangeWalksTheEncfIndexOnSQLite)
+{
+    using A = EcfMonitorAccess;
+    struct Case {
+        const char* name;
+        std::function<void(EcfMonitorFilter&)> set;
+        A onSqlite;
+    };
+    const QList<Case> cases = {
+        {"one day", [](EcfMonitorFilter&) {}, A::Planner},
+        {"thirty days: 3 records in range, 120 walked", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-29); },
+         A::Planner},
+        {"half a year: 18 records in range, 20 walked", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-181); },
+         A::WholeTable},
+        {"the year", [](EcfMonitorFilter& f) { f.from = kDay.addDays(-365); }, A::WholeTable},
+        {"before the first record", [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-500);
+             f.to = kDay.addDays(-400);
+         },
+         A::Planner},
+        {"the year, a document number",
+         [](EcfMonitorFilter& f) {
+             f.from = kDay.addDays(-365);
+             f.documentNumber = "7";
+         },
+         A::Planner},
+    };
+    const bool sqlite = db().dialect().engine() == Engine::SQLite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EcfMonitorAccessFor(db(), filter(c.set), 10), sqlite ? c.onSqlite : A::Planner);
+    }
+}
+
 // Either access lists the same records in the same order.
 TEST_P(EcfMonitorYear, BothAccessesListTheSameRecords)
 {
@@ -522,6 +558,34 @@ TEST_P(EcfMonitorYear, BothAccessesListTheSameRecords)
     }
 }
 
+// Pages of the list, read one after the other with either access, give the whole
+// list once in its order, records that share a blank e-NCF included.
+TEST_P(EcfMonitorYear, PagesFollowEachOtherWithoutRepeatsOrGaps)
+{
+    for (int k = 0; k < 7; ++k) {
+        Record r;
+        r.number = 100 + k;
+        r.date = kDay.addDays(-k);
+        addRecord(r);
+    }
+    const EcfMonitorFilter f = filter([](EcfMonitorFilter& f) { f.from = kDay.addDays(-365); });
+    QList<qint64> whole;
+    for (const Row& r : ListEcfStates(db(), f))
+        whole << r.integer("fac_codigo");
+    ASSERT_EQ(whole.size(), 44);
+    for (EcfMonitorAccess access : {EcfMonitorAccess::Planner, EcfMonitorAccess::WholeTable}) {
+        QList<qint64> paged;
+        for (int offset = 0; offset < 50; offset += 4) {
+            const SqlStatement st = EcfMonitorPageQuery(db().dialect(), f, access, offset, 4);
+            const QList<Row> page = db().rows(st.sql, st.params);
+            EXPECT_LE(page.size(), 4);
+            for (const Row& r : page)
+                paged << r.integer("fac_codigo");
+        }
+        EXPECT_EQ(paged, whole);
+    }
+}
+
 // The plans SQLite takes: a year of names is read straight through the table, not
 // record by record along the (company, date) index; one day goes by that index; a
 // year's e-NCF is looked for along an index other than the date's.
@@ -543,6 +607,27 @@ TEST_P(EcfMonitorYear, SqlitePlansOfTheSearches)
     }));
     EXPECT_FALSE(encf.contains(QStringLiteral("fac_fecha>"))) << encf.toStdString();
     EXPECT_FALSE(encf.contains(QStringLiteral("SCAN ecf_estados |"))) << encf.toStdString();
+}
+
+// A page of a year's names walks the e-NCF index in the list's order and stops at
+// the page's end: neither the whole table nor a sort of every match.
+TEST_P(EcfMonitorYear, SqliteWalksTheEncfIndexForAPageOfAWideRange)
+{
+    if (db().dialect().engine() != Engine::SQLite)
+        GTEST_SKIP() << "EXPLAIN QUERY PLAN is SQLite's";
+    const EcfMonitorFilter f = filter([](EcfMonitorFilter& f) {
+        f.from = kDay.addDays(-365);
+        f.customerName = "perez";
+    });
+    ASSERT_EQ(EcfMonitorAccessFor(db(), f), EcfMonitorAccess::WholeTable);
+    const SqlStatement st = EcfMonitorPageQuery(db().dialect(), f, EcfMonitorAccess::WholeTable, 0, 10);
+    QStringList details;
+    for (const Row& r : db().rows("EXPLAIN QUERY PLAN " + st.sql, st.params))
+        details << r.text("detail");
+    const QString page = details.join(QStringLiteral(" | "));
+    EXPECT_TRUE(page.contains(QStringLiteral("SCAN ecf_estados USING INDEX"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("TEMP B-TREE"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("fac_fecha>"))) << page.toStdString();
 }
 
 QUORBIT_ON_ALL_ENGINES(EcfMonitorYear);

@@ -204,6 +204,19 @@ TEST_P(FiscalNumbering, Refusals)
     }
 }
 
+// A location that is missing is refused as a missing document type is, before any
+// sequence is chosen.
+TEST_P(FiscalNumbering, AnUnknownLocationIsRefused)
+{
+    settings("C", "C", "FISCAL");
+    try {
+        ReadNcfSequenceSource(ctx(), "999", "NC", "E34", "FAC", "");
+        ADD_FAILURE() << "no refusal";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "Error buscando Compañía/Localidad.");
+    }
+}
+
 TEST_P(FiscalNumbering, EndOfTheSequence)
 {
     const QString exhausted = "STOP!!! Secuencia de NCF AGOTADA.";

@@ -24,7 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -32,19 +32,6 @@
 namespace quorbit {
 
 namespace {
-
-struct GridColumn {
-    const char* title;
-    const char* field;
-};
-
-const GridColumn kColumns[] = {
-    {"ENVIADA", "enviar_sn"},         {"TDO", "tdo_codigo"},          {"# TRS", "fac_codigo"},
-    {"MONTO", "monto_total"},         {"NOMBRE", "clt_nombres"},      {"RNC", "rnc_comprador"},
-    {"Tipo eCF", "ncf_codigo"},       {"eCF", "comprobante"},         {"FECHA FIRMA", "fecha_firma"},
-    {"ESTATUS", "estatus_proceso"},   {"COD. SEG.", "codigo_seguridad"}, {"ARCHIVO_XML", "archivo_xml"},
-    {"VECES ENV.", "veces_enviada"},  {"LOCAL.", "loc_codigo"},
-};
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
@@ -221,12 +208,11 @@ void TFConsultaEstadosECF_Estados::buildControls()
     m_Panel_Mensaes->hide();
     root->addWidget(m_Panel_Mensaes);
 
-    m_DBGrid1 = new QTableWidget(0, int(std::size(kColumns)), this);
+    m_list = new EcfMonitorListModel(this);
+    m_list->setPrompt(&m_dm.prompt());
+    m_DBGrid1 = new QTableView(this);
     m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    QStringList titles;
-    for (const GridColumn& c : kColumns)
-        titles << QString::fromUtf8(c.title);
-    m_DBGrid1->setHorizontalHeaderLabels(titles);
+    m_DBGrid1->setModel(m_list);
     m_DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -260,8 +246,8 @@ void TFConsultaEstadosECF_Estados::buildControls()
     connect(m_SpeedButton8, &QPushButton::clicked, this, run(&TFConsultaEstadosECF_Estados::SpeedButton8Click));
     connect(m_SpeedButton2, &QPushButton::clicked, this, run(&TFConsultaEstadosECF_Estados::SpeedButton2Click));
     connect(m_Automatico, &QPushButton::clicked, this, run(&TFConsultaEstadosECF_Estados::AutomaticoClick));
-    connect(m_DBGrid1, &QTableWidget::cellDoubleClicked, this, run(&TFConsultaEstadosECF_Estados::DBGrid1DblClick));
-    connect(m_DBGrid1, &QTableWidget::currentCellChanged, this,
+    connect(m_DBGrid1, &QTableView::doubleClicked, this, run(&TFConsultaEstadosECF_Estados::DBGrid1DblClick));
+    connect(m_DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             run(&TFConsultaEstadosECF_Estados::QConsultaEStadoECFAfterScroll));
     connect(m_EditTdo_codigo, &QLineEdit::editingFinished, this, [this] {
         const QString code = m_EditTdo_codigo->text().trimmed();
@@ -365,42 +351,47 @@ EcfMonitorFilter TFConsultaEstadosECF_Estados::readFilter() const
 
 void TFConsultaEstadosECF_Estados::SpeedButton1Click()
 {
-    const EcfMonitorFilter filter = readFilter();
-    m_rows = ListEcfStates(m_dm.db(), filter);
-    const QSignalBlocker quiet(m_DBGrid1);
-    m_DBGrid1->setRowCount(0);
-    m_DBGrid1->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        for (int c = 0; c < int(std::size(kColumns)); ++c) {
-            const QString field = QString::fromLatin1(kColumns[c].field);
-            QString text = m_rows[r].text(field);
-            if (field == QLatin1String("monto_total"))
-                text = m_rows[r].money(field).toText(2);
-            auto* item = new QTableWidgetItem(text.trimmed());
-            if (field == QLatin1String("monto_total") || field == QLatin1String("fac_codigo"))
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_DBGrid1->setItem(r, c, item);
-        }
-    }
-    // The e-NCF is read whole (its 13 characters): its column fits what it lists.
-    for (int c = 0; c < int(std::size(kColumns)); ++c) {
-        if (QLatin1String(kColumns[c].field) == QLatin1String("comprobante") && !m_rows.isEmpty())
-            m_DBGrid1->resizeColumnToContents(c);
-    }
-    if (!m_rows.isEmpty())
-        m_DBGrid1->setCurrentCell(0, 0);
-    QConsultaEStadoECFAfterScroll();
+    // The list starts again without a current row: no row's texts stay below it.
+    m_list->search(m_dm.db(), readFilter());
+    // Columns that only the actions read.
+    for (int c = 0; c < m_list->columnCount(); ++c)
+        m_DBGrid1->setColumnHidden(c, c >= EcfMonitorListModel::shownColumns());
+    // The e-NCF is read whole (its 13 characters): its column fits what the first
+    // page lists.
+    const int encf = int(m_list->columns().indexOf(QStringLiteral("comprobante")));
+    if (encf >= 0 && m_list->rowCount() > 0)
+        m_DBGrid1->resizeColumnToContents(encf);
+    // The first row becomes current, which shows its texts and stamp.
+    if (m_list->rowCount() > 0)
+        m_DBGrid1->setCurrentIndex(m_list->index(0, 0));
+    else
+        QConsultaEStadoECFAfterScroll();
+}
+
+QList<Row> TFConsultaEstadosECF_Estados::listedRows() const
+{
+    return m_list->records();
 }
 
 void TFConsultaEstadosECF_Estados::selectRow(int index)
 {
-    m_DBGrid1->setCurrentCell(index, 0);
+    while (index >= m_list->rowCount() && m_list->canFetchMore())
+        m_list->fetchMore();
+    m_DBGrid1->setCurrentIndex(m_list->index(index, 0));
 }
 
-const Row* TFConsultaEstadosECF_Estados::selectedRow() const
+std::optional<Row> TFConsultaEstadosECF_Estados::selectedRow() const
 {
-    const int r = m_DBGrid1->currentRow();
-    return r >= 0 && r < m_rows.size() ? &m_rows[r] : nullptr;
+    const int r = m_DBGrid1->currentIndex().row();
+    if (r < 0 || r >= m_list->rowCount())
+        return std::nullopt;
+    return m_list->record(r);
+}
+
+void TFConsultaEstadosECF_Estados::searchAgainAt(int index)
+{
+    SpeedButton1Click();
+    selectRow(index);
 }
 
 void TFConsultaEstadosECF_Estados::QConsultaEStadoECFAfterScroll()
@@ -408,7 +399,7 @@ void TFConsultaEstadosECF_Estados::QConsultaEStadoECFAfterScroll()
     // In automatic mode Memo1 keeps what the passes reported.
     if (!m_automatic)
         m_Memo1->clear();
-    const Row* row = selectedRow();
+    const std::optional<Row> row = selectedRow();
     const QString url = row ? EcfMonitorStampUrl(*row) : QString();
     m_DBMemo2->setPlainText(row ? row->text("mensaje") : QString());
     m_memoUrl->setPlainText(url);
@@ -431,7 +422,7 @@ void TFConsultaEstadosECF_Estados::QConsultaEStadoECFAfterScroll()
 
 void TFConsultaEstadosECF_Estados::SpeedButton3Click()
 {
-    const Row* row = selectedRow();
+    const std::optional<Row> row = selectedRow();
     if (!row)
         return;
     const QString url = row->text("url_imagen_qr").trimmed();
@@ -464,10 +455,10 @@ void TFConsultaEstadosECF_Estados::report(const QString& text)
 
 void TFConsultaEstadosECF_Estados::SpeedButton4Click()
 {
-    const Row* row = selectedRow();
+    const std::optional<Row> row = selectedRow();
     if (!row)
         return;
-    const int index = m_DBGrid1->currentRow();
+    const int index = m_DBGrid1->currentIndex().row();
     if (!m_settingsComplete)
         readSettings(m_dm.prompt());
     const EcfStateCheck check = CheckEcfState(m_dm, *row, m_settings, m_urls, m_dm.prompt(), panel());
@@ -475,9 +466,7 @@ void TFConsultaEstadosECF_Estados::SpeedButton4Click()
         m_Memo1->setPlainText(check.resultLine);
     if (check.outcome == EcfStateCheck::Outcome::Updated) {
         const QString line = m_Memo1->toPlainText();
-        SpeedButton1Click();
-        if (index < m_rows.size())
-            selectRow(index);
+        searchAgainAt(index);
         m_Memo1->setPlainText(line);
     }
 }
@@ -492,7 +481,7 @@ void TFConsultaEstadosECF_Estados::SpeedButton2Click()
     handOver(EcfHandOverAction::Renumber, selectedRow());
 }
 
-void TFConsultaEstadosECF_Estados::handOver(EcfHandOverAction action, const Row* row)
+void TFConsultaEstadosECF_Estados::handOver(EcfHandOverAction action, const std::optional<Row>& row)
 {
     Session& s = m_dm.session();
     const QString type = m_EditTdo_codigo->text().trimmed();
@@ -654,8 +643,9 @@ void TFConsultaEstadosECF_Estados::enviarpendientes()
         const bool renumber = m_cbOpciones->currentIndex() >= int(EcfStateFilter::SequenceUsed);
         const EcfHandOverAction action = renumber ? EcfHandOverAction::Renumber : EcfHandOverAction::Resend;
         m_Panel_Mensaes->show();
+        m_list->fetchAll();
         ForEachEcfRow(
-            m_rows,
+            m_list->records(),
             [this, action](const Row& row) {
                 // Switched back to manual during a pause: the rest waits for the user.
                 if (!m_automatic)
@@ -663,7 +653,7 @@ void TFConsultaEstadosECF_Estados::enviarpendientes()
                 m_Panel_Mensaes->setText(QStringLiteral("Enviando la transacción: ") + row.text("tdo_codigo").trimmed() +
                                          QStringLiteral(" - ") + row.text("fac_codigo") + QStringLiteral(", eCF: ") +
                                          row.text("comprobante").trimmed());
-                handOver(action, &row);
+                handOver(action, row);
             },
             [this](const Row& row, const QString& text) {
                 report(row.text("tdo_codigo").trimmed() + QStringLiteral(" - ") + row.text("fac_codigo") +
@@ -679,8 +669,9 @@ void TFConsultaEstadosECF_Estados::revisarEstadoAutomatico()
     automaticPass([this] {
         if (!m_settingsComplete)
             readSettings(*m_panelPrompt);
+        m_list->fetchAll();
         ForEachEcfRow(
-            m_rows,
+            m_list->records(),
             [this](const Row& row) {
                 if (!m_automatic)
                     return;
@@ -708,15 +699,12 @@ void TFConsultaEstadosECF_Estados::Timer1Timer()
 
 void TFConsultaEstadosECF_Estados::DBGrid1DblClick()
 {
-    const Row* row = selectedRow();
+    const std::optional<Row> row = selectedRow();
     if (!row)
         return;
-    const int index = m_DBGrid1->currentRow();
-    if (FlipEcfState(m_dm, *row)) {
-        SpeedButton1Click();
-        if (index < m_rows.size())
-            selectRow(index);
-    }
+    const int index = m_DBGrid1->currentIndex().row();
+    if (FlipEcfState(m_dm, *row))
+        searchAgainAt(index);
 }
 
 void RegisterEcfWindows(WindowRegistry& registry, Tfdatamodulo& dm)

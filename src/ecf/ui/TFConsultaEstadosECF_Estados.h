@@ -2,6 +2,7 @@
 
 #include "ecf/EcfIssueValues.h"
 #include "ecf/EcfMonitor.h"
+#include "ecf/ui/EcfMonitorListModel.h"
 #include "ecf/ui/EcfMonitorPorts.h"
 #include "platform/Row.h"
 
@@ -9,13 +10,15 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace quorbit {
 
@@ -47,8 +50,9 @@ public:
     void Timer1Timer();
     void DBGrid1DblClick();
 
-    // The rows "Buscar" listed, in grid order.
-    const QList<Row>& listedRows() const { return m_rows; }
+    // The rows "Buscar" listed that the grid has read so far, in grid order.
+    QList<Row> listedRows() const;
+    // Makes that row current, reading the pages up to it when the grid has not yet.
     void selectRow(int index);
     MonitorTimer& timer() { return *m_timer; }
     bool automaticMode() const { return m_automatic; }
@@ -64,8 +68,11 @@ private:
     void buildControls();
     void readSettings(Prompt& prompt);
     EcfMonitorFilter readFilter() const;
-    const Row* selectedRow() const;
-    void handOver(EcfHandOverAction action, const Row* row);
+    std::optional<Row> selectedRow() const;
+    void handOver(EcfHandOverAction action, const std::optional<Row>& row);
+    // Lists the filter's records again and makes the row at `index` current, as far
+    // as the list still reaches.
+    void searchAgainAt(int index);
     QWidget* openWindow(const QString& windowClass);
     void setActionButtonsEnabled(bool enabled);
     // The prompt of the moment: the user's in manual mode; in automatic mode one that
@@ -92,7 +99,7 @@ private:
     bool m_settingsComplete = false;
     bool m_automatic = false;
     bool m_activating = false;
-    QList<Row> m_rows;
+    EcfMonitorListModel* m_list = nullptr;
     QImage m_qrImage;
 
     QCheckBox* m_cbLocalidad = nullptr;
@@ -108,7 +115,7 @@ private:
     QLineEdit* m_editcliente = nullptr;
     QLineEdit* m_editfac_fecha = nullptr;
     QComboBox* m_cbOpciones = nullptr;
-    QTableWidget* m_DBGrid1 = nullptr;
+    QTableView* m_DBGrid1 = nullptr;
     QPlainTextEdit* m_DBMemo2 = nullptr;
     QPlainTextEdit* m_memoUrl = nullptr;
     QLabel* m_QrCodeImagen = nullptr;

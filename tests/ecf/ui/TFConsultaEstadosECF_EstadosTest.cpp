@@ -8,7 +8,9 @@
 #include "invoicing/ui/InvoicingWindows.h"
 #include "platform/Notices.h"
 #include "platform/ui/WindowRegistry.h"
+#include "schema/BaseSchema.h"
 #include "session/DataModule.h"
+#include "session/SearchPageModel.h"
 #include "session/ui/ChildWindows.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
@@ -22,9 +24,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -260,17 +265,18 @@ TEST_P(EcfMonitorScreen, APendingInvoiceShowsWhyItIsPending)
         const int row = rowOf(numbers[i]);
         ASSERT_GE(row, 0);
         monitor().selectRow(row);
-        auto* grid = monitor().findChild<QTableWidget*>("DBGrid1");
+        auto* grid = monitor().findChild<QTableView*>("DBGrid1");
+        const QAbstractItemModel* model = grid->model();
         int status = -1;
         int encf = -1;
-        for (int col = 0; col < grid->columnCount(); ++col) {
-            const QString title = grid->horizontalHeaderItem(col)->text();
+        for (int col = 0; col < model->columnCount(); ++col) {
+            const QString title = model->headerData(col, Qt::Horizontal).toString();
             status = title == "ESTATUS" ? col : status;
             encf = title == "eCF" ? col : encf;
         }
         ASSERT_GE(status, 0);
         ASSERT_GE(encf, 0);
-        EXPECT_EQ(grid->item(row, status)->text(), "Pendiente");
+        EXPECT_EQ(model->index(row, status).data().toString(), "Pendiente");
         const QString message = memo("DBMemo2");
         if (*c.message) {
             EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
@@ -281,11 +287,11 @@ TEST_P(EcfMonitorScreen, APendingInvoiceShowsWhyItIsPending)
 
         // The e-NCF's 13 characters fit its column as the grid draws a cell: the text
         // between the margins either side.
-        const QTableWidgetItem* ncf = grid->item(row, encf);
-        EXPECT_EQ(ncf->text().size(), 13);
+        const QString ncf = model->index(row, encf).data().toString();
+        EXPECT_EQ(ncf.size(), 13);
         const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-        EXPECT_GE(grid->columnWidth(encf), QFontMetrics(grid->font()).horizontalAdvance(ncf->text()) + 2 * margin)
-            << ncf->text().toStdString();
+        EXPECT_GE(grid->columnWidth(encf), QFontMetrics(grid->font()).horizontalAdvance(ncf) + 2 * margin)
+            << ncf.toStdString();
     }
 }
 
@@ -411,17 +417,69 @@ TEST_P(EcfMonitorScreen, TheFlipIsForAdministrators)
     ASSERT_NE(before, "1");
     s.UserIsAdministrator = false;
     prompt.clear();
-    QTableWidget* grid = monitor().findChild<QTableWidget*>("DBGrid1");
-    emit grid->cellDoubleClicked(rowOf(first), 0);
+    QTableView* grid = monitor().findChild<QTableView*>("DBGrid1");
+    emit grid->doubleClicked(grid->model()->index(rowOf(first), 0));
     EXPECT_EQ(prompt.shown, QStringList({"STOP!!! Usted no tiene acceso a esta opción."}));
     EXPECT_EQ(record(first).text("fac_estado"), before);
 
     s.UserIsAdministrator = true;
     prompt.clear();
     prompt.queueAnswer(true);
-    emit grid->cellDoubleClicked(rowOf(first), 0);
+    emit grid->doubleClicked(grid->model()->index(rowOf(first), 0));
     EXPECT_EQ(prompt.questions.size(), 1);
     EXPECT_EQ(record(first).text("fac_estado"), "1");
+}
+
+// A long list is read a page at a time: the first page at once, the next when the
+// grid is scrolled to its end. Records that share an e-NCF (the blank one of those
+// never numbered) straddle a page's end without repeating or going missing, and the
+// flip works on a row of a later page, which stays current after the list is read
+// again.
+TEST_P(EcfMonitorScreen, TheListFillsItsFirstPageAndReadsMoreOnScroll)
+{
+    QList<Row> records;
+    for (int i = 1; i <= 250; ++i) {
+        // The first 130 without e-NCF: their tie runs past the first page.
+        const QString encf = i <= 130 ? QString() : QStringLiteral("E31%1").arg(i, 10, 10, QLatin1Char('0'));
+        records << Row{{"cia_codigo", "01"},       {"loc_codigo", i % 2 ? "01" : "02"},
+                       {"tdo_codigo", "FC"},       {"fac_codigo", 1000 + i},
+                       {"comprobante", encf},      {"enviar_sn", "S"},
+                       {"estatus_proceso", "En Proceso"}, {"fac_estado", "3"},
+                       {"fac_fecha", db().serverDate()}};
+    }
+    db().insertBatch(BaseTable("ecf_estados"), records);
+    search(EcfStateFilter::InProcess);
+    auto* grid = monitor().findChild<QTableView*>("DBGrid1");
+    EXPECT_EQ(listed().size(), SearchPageModel::kDefaultPageSize);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    QTest::qWait(5);
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(listed().size(), 2 * SearchPageModel::kDefaultPageSize);
+    QTest::qWait(5);
+    bar->setValue(bar->maximum());
+    QList<qint64> numbers = listed();
+    EXPECT_EQ(numbers.size(), 250);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    EXPECT_EQ(numbers.first(), 1001);
+    EXPECT_EQ(numbers.last(), 1250);
+
+    // A fresh search reads the first page only; the flip on its 151st row reads on.
+    search(EcfStateFilter::InProcess);
+    ASSERT_EQ(listed().size(), SearchPageModel::kDefaultPageSize);
+    monitor().selectRow(150);
+    const qint64 number = listed().at(150);
+    ASSERT_GT(number, 1000);
+    s.UserIsAdministrator = true;
+    prompt.clear();
+    prompt.queueAnswer(true);
+    emit grid->doubleClicked(grid->model()->index(150, 0));
+    EXPECT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(record(number, "FC", number % 2 ? "01" : "02").text("fac_estado"), "1");
+    EXPECT_EQ(grid->currentIndex().row(), 150);
 }
 
 TEST(EcfWindows, TheMonitorIsRegistered)
