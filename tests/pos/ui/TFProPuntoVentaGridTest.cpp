@@ -41,7 +41,8 @@ protected:
         dm.AttachMainDatabase(db());
         const QDate today = db().serverDate();
         article("G1", 1250, "7460000000011");
-        article("PESO", 40, "9912345", {{"art_facturar_peso", "S"}});
+        // The sample weighs its cheese under 9912345: this fixture's article has a code of its own.
+        article("PESO", 40, "9954321", {{"art_facturar_peso", "S"}});
         article("OFP", 100, "");
         article("OFD", 200, "");
         article("CPR", 100, "");
@@ -170,7 +171,7 @@ TEST_P(PosGridScreen, EachKindOfCodeRingsUpItsArticleWithOffersAndCustomerPrices
         {"article code", "G1", "G1", 1, 1250, 0},
         {"bar code", "7460000000011", "G1", 1, 1250, 0},
         {"serial holding a quote", "SER'1", "G1", 1, 1250, 0},
-        {"weighed code", "9912345002507", "PESO", 2.50, 40, 0},
+        {"weighed code", "9954321002507", "PESO", 2.50, 40, 0},
         {"offer price", "OFP", "OFP", 1, 90, 0},
         {"offer discount", "OFD", "OFD", 1, 200, 10},
         {"customer price", "CPR", "CPR", 1, 80, 0},
