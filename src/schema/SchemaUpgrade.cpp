@@ -1,6 +1,7 @@
 #include "schema/SchemaUpgrade.h"
 
 #include "platform/Database.h"
+#include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
 
 #include <stdexcept>
@@ -301,6 +302,7 @@ void UpgradeDatabaseSchema(Database& db)
         EnsureColumn(db, column);
     for (const UpgradeIndex& index : UpgradeIndexes())
         EnsureIndex(db, index);
+    EnsureArticleTrigramIndex(db);
 }
 
 }  // namespace quorbit
