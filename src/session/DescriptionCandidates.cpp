@@ -26,10 +26,18 @@ QString TrigramQuery(const QString& term)
     if (term.contains(QLatin1Char('%')) || term.contains(QLatin1Char('_')))
         return {};
     // The tokenizer cuts the text into pieces of three characters (code points), as
-    // here; it folds their case itself.
+    // here; it folds their case itself. Pieces that cover the term side by side (and
+    // the last one) are enough to find every description that holds it, and each
+    // piece fewer is one list of articles fewer for the index to merge.
     const QList<uint> characters = term.toUcs4();
+    const qsizetype last = characters.size() - 3;  // where the last piece starts
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < last; i += 3)
+        starts << i;
+    if (last >= 0)
+        starts << last;
     QStringList pieces;
-    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+    for (qsizetype i : starts) {
         const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
         const QString quoted = QLatin1Char('"') + QString(piece).replace(QLatin1Char('"'), QStringLiteral("\"\""))
                                + QLatin1Char('"');

@@ -27,8 +27,9 @@ struct DescriptionCandidates {
 };
 
 // The FTS5 query that finds every description holding the term in SQLite's LIKE
-// sense: each distinct piece of three characters of the term, quoted, all of them
-// required. Empty when the index cannot answer for the term: shorter than three
+// sense (and some more, which the LIKE leaves out): the term's pieces of three
+// characters from its start on, side by side, and its last three characters, each
+// quoted, all of them required. Empty when the index cannot answer for the term: shorter than three
 // characters, or holding a LIKE wildcard ('%', '_').
 QString TrigramQuery(const QString& term);
 

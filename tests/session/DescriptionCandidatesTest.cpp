@@ -153,13 +153,15 @@ TEST_P(DescriptionCandidatesTest, OnlyDescriptionSearchesOfArticlesAreNarrowed)
               !sqlite());
 }
 
-TEST(TrigramQuery, PiecesOfThreeCharactersQuotedOnceEach)
+TEST(TrigramQuery, PiecesOfThreeCharactersCoveringTheTermQuotedOnceEach)
 {
     const struct {
         const char* term;
         const char* expected;
     } cases[] = {
-        {"CEMENTO", "\"CEM\" \"EME\" \"MEN\" \"ENT\" \"NTO\""},
+        {"CEMENTO", "\"CEM\" \"ENT\" \"NTO\""},
+        {"MOD 100700", "\"MOD\" \" 10\" \"070\" \"700\""},
+        {"CEMENT", "\"CEM\" \"ENT\""},
         {"ABC", "\"ABC\""},
         {"AB", ""},
         {"AAAA", "\"AAA\""},
