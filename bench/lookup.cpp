@@ -13,15 +13,21 @@
 //
 // --database keeps the catalogue in that file and takes it from there on later runs
 // (brought up to the current schema's indexes first). Each measure is the median of
-// --runs runs; the ratio is the program's time over SQLite's own. The process's peak
-// memory (ru_maxrss) is printed at the end.
+// --runs runs; the ratio is the program's time over SQLite's own. For a typed term
+// SQLite runs what the program runs: the count of the trigram index's candidates
+// (when the term has pieces of three characters) and then the search with or without
+// them, as the count decided. Beside it, "plain LIKE" is SQLite running the search
+// without the index, reading every description. The process's peak memory
+// (ru_maxrss) is printed at the end.
 
 #include "Median.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
 #include "schema/SchemaUpgrade.h"
+#include "session/DescriptionCandidates.h"
 #include "session/FieldLookup.h"
 #include "session/SearchPageModel.h"
 #include "session/SearchWindowsQueries.h"
@@ -35,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -165,13 +172,26 @@ struct Line {
     double programMs = 0;
     double sqliteMs = 0;
     qsizetype rows = 0;
+    double plainLikeMs = -1;  // none: the search reads no description by LIKE
 };
 
 void print(const Line& line)
 {
-    std::printf("  %-44s %8.1f ms %8.1f ms %6.2fx %7lld rows %s\n", qPrintable(line.what), line.programMs,
+    const QString plain = line.plainLikeMs < 0 ? QString() : QString::asprintf("%8.1f ms", line.plainLikeMs);
+    std::printf("  %-44s %8.1f ms %8.1f ms %6.2fx %7lld rows %11s %s\n", qPrintable(line.what), line.programMs,
                 line.sqliteMs, line.sqliteMs > 0 ? line.programMs / line.sqliteMs : 0.0,
-                static_cast<long long>(line.rows), line.programMs < kTargetMs ? "" : "OVER 100 ms");
+                static_cast<long long>(line.rows), qPrintable(plain),
+                line.programMs < kTargetMs ? "" : "OVER 100 ms");
+}
+
+// The count the program runs before a search of a typed description term, when it
+// runs one (the term has a trigram query and the database the index).
+std::optional<BoundStatement> candidatesCount(Database& db, const QString& term)
+{
+    const QString query = TrigramQuery(term.toUpper());
+    if (query.isEmpty() || !HasArticleTrigramIndex(db))
+        return std::nullopt;
+    return DescriptionCandidatesCount(query);
 }
 
 long peakMemoryMb()
@@ -215,9 +235,10 @@ int main(int argc, char** argv)
         } else {
             prepare(db, articles);
         }
-        std::printf("lookup: %d articles on SQLite (%s in %.1f s), median of %d runs; memory before the searches "
-                    "%ld MB\n",
-                    articles, existing ? "upgraded" : "written", clock.elapsed() / 1000.0, runs, peakMemoryMb());
+        std::printf("lookup: %d articles on SQLite (%s in %.1f s, %s trigram index), median of %d runs; memory "
+                    "before the searches %ld MB\n",
+                    articles, existing ? "upgraded" : "written", clock.elapsed() / 1000.0,
+                    HasArticleTrigramIndex(db) ? "with" : "without", runs, peakMemoryMb());
         RawSqlite raw(settings.database);
 
         Session session;
@@ -227,11 +248,13 @@ int main(int argc, char** argv)
         ScriptedPrompt prompt;
         SessionContext ctx{db, session, prompt};
 
-        std::printf("\n  %-44s %11s %11s %7s\n", "", "program", "sqlite3 C", "ratio");
+        std::printf("\n  %-44s %11s %11s %7s %12s %11s\n", "", "program", "sqlite3 C", "ratio", "",
+                    "plain LIKE");
         std::printf("article search window (pages of %d rows):\n", SearchPageModel::kDefaultPageSize);
-        auto windowQuery = [&](ArticleSearchBy by, const QString& text) {
-            return [&, by, text](int offset, int rows) {
-                return ArticleSearchQuery(db.dialect(), session, by, text, {offset, rows});
+        // The window chooses the candidates once for the typed text, then reads pages.
+        auto windowQuery = [&](ArticleSearchBy by, const QString& text, const DescriptionCandidates& candidates) {
+            return [&, by, text, candidates](int offset, int rows) {
+                return ArticleSearchQuery(db.dialect(), session, by, text, {offset, rows}, candidates);
             };
         };
         const struct {
@@ -250,17 +273,31 @@ int main(int argc, char** argv)
             SearchPageModel model;
             Line line;
             line.what = QString::fromUtf8(open.what);
-            line.programMs = median(runs, [&] { model.start(db, windowQuery(open.by, open.text)); });
+            line.programMs = median(runs, [&] {
+                model.start(db, windowQuery(open.by, open.text, ArticleDescriptionCandidates(db, open.by, open.text)));
+            });
             line.rows = model.rowCount();
-            const BoundStatement first = windowQuery(open.by, open.text)(0, model.pageSize());
-            line.sqliteMs = median(runs, [&] { raw.run(first); });
+            const DescriptionCandidates candidates = ArticleDescriptionCandidates(db, open.by, open.text);
+            const BoundStatement first = windowQuery(open.by, open.text, candidates)(0, model.pageSize());
+            const auto count = open.by == ArticleSearchBy::Description && !open.text.isEmpty()
+                                   ? candidatesCount(db, open.text)
+                                   : std::nullopt;
+            line.sqliteMs = median(runs, [&] {
+                if (count)
+                    raw.run(*count);
+                raw.run(first);
+            });
+            if (open.by == ArticleSearchBy::Description && !open.text.isEmpty()) {
+                const BoundStatement plain = windowQuery(open.by, open.text, {})(0, model.pageSize());
+                line.plainLikeMs = median(runs, [&] { raw.run(plain); });
+            }
             allUnder = allUnder && line.programMs < kTargetMs;
             print(line);
         }
         {
             Line line;
             line.what = QStringLiteral("no text, scrolled to row %1").arg(kScrollRows);
-            const auto query = windowQuery(ArticleSearchBy::Description, QString());
+            const auto query = windowQuery(ArticleSearchBy::Description, QString(), {});
             line.programMs = median(runs, [&] {
                 SearchPageModel model;
                 model.start(db, query);
@@ -279,7 +316,7 @@ int main(int argc, char** argv)
         std::printf("\nfield lookup by description, per key (first %d rows; slowest key / all keys):\n",
                     kFieldLookupRowLimit);
         for (const QString& term : {QStringLiteral("CEMENTO"), QStringLiteral("MOD 100700"), QStringLiteral("ZZZ")}) {
-            double slowest = 0, slowestRaw = 0, total = 0, totalRaw = 0;
+            double slowest = 0, slowestRaw = 0, slowestPlain = 0, total = 0, totalRaw = 0, totalPlain = 0;
             qsizetype rows = 0;
             for (int length = 1; length <= term.size(); ++length) {
                 const QString typed = term.left(length);
@@ -287,16 +324,29 @@ int main(int argc, char** argv)
                     rows = RunFieldLookup(ctx, source, LookupSearchBy::Description, typed).size();
                 });
                 const BoundStatement statement =
+                    FieldLookupQuery(db.dialect(), session, source, LookupSearchBy::Description, typed,
+                                     kFieldLookupRowLimit,
+                                     FieldLookupCandidates(db, source, LookupSearchBy::Description, typed));
+                const auto count = candidatesCount(db, typed);
+                const double rawMs = median(runs, [&] {
+                    if (count)
+                        raw.run(*count);
+                    raw.run(statement);
+                });
+                const BoundStatement plain =
                     FieldLookupQuery(db.dialect(), session, source, LookupSearchBy::Description, typed);
-                const double rawMs = median(runs, [&] { raw.run(statement); });
+                const double plainMs = median(runs, [&] { raw.run(plain); });
                 slowest = std::max(slowest, ms);
                 slowestRaw = std::max(slowestRaw, rawMs);
+                slowestPlain = std::max(slowestPlain, plainMs);
                 total += ms;
                 totalRaw += rawMs;
+                totalPlain += plainMs;
             }
             allUnder = allUnder && slowest < kTargetMs;
-            print({QStringLiteral("typing \"%1\", slowest key").arg(term), slowest, slowestRaw, rows});
-            print({QStringLiteral("typing \"%1\", all %2 keys").arg(term).arg(term.size()), total, totalRaw, rows});
+            print({QStringLiteral("typing \"%1\", slowest key").arg(term), slowest, slowestRaw, rows, slowestPlain});
+            print({QStringLiteral("typing \"%1\", all %2 keys").arg(term).arg(term.size()), total, totalRaw, rows,
+                   totalPlain});
         }
     } catch (const UserError& e) {
         std::fprintf(stderr, "lookup: %s\n", qPrintable(e.text()));

@@ -1,6 +1,7 @@
 #include "schema/BaseSchema.h"
 
 #include "platform/Database.h"
+#include "schema/ArticleTrigramIndex.h"
 
 namespace quorbit {
 
@@ -217,6 +218,7 @@ std::vector<ViewDef> BaseViews(const SqlDialect& dialect)
 void CreateBaseSchema(Database& db)
 {
     CreateMissingTables(db, BaseTables(), BaseViews(db.dialect()));
+    EnsureArticleTrigramIndex(db);
 }
 
 int ColumnWidth(const QString& table, const QString& column)

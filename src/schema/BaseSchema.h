@@ -23,7 +23,8 @@ std::vector<ViewDef> BaseViews(const SqlDialect& dialect);
 // a column that is not text or not known.
 int ColumnWidth(const QString& table, const QString& column);
 
-// Creates what is missing of the base schema; safe to run on a database that has it.
+// Creates what is missing of the base schema, the articles' trigram index among it
+// (EnsureArticleTrigramIndex); safe to run on a database that has it.
 void CreateBaseSchema(Database& db);
 
 }  // namespace quorbit

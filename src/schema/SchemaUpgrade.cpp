@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
 
 #include <stdexcept>
@@ -354,6 +355,7 @@ void UpgradeDatabaseSchema(Database& db)
         EnsureColumn(db, column);
     for (const UpgradeIndex& index : UpgradeIndexes())
         EnsureIndex(db, index);
+    EnsureArticleTrigramIndex(db);
 }
 
 }  // namespace quorbit

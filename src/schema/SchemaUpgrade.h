@@ -65,8 +65,8 @@ bool EnsureIndex(Database& db, const UpgradeIndex& index);
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
 // each of UpgradeColumns(), then EnsureIndex for each of UpgradeIndexes() (those of
 // the searches that list a large table a page at a time in the order of one of its
-// columns). Safe to run any number of times; on a database that has
-// everything it only reads the catalogue. The first failure stops it with a
+// columns), then EnsureArticleTrigramIndex (made and filled once). Safe to run any
+// number of times; on a database that has everything it only reads the catalogue. The first failure stops it with a
 // DatabaseError; what was done before stays, and the next run goes on from there.
 void UpgradeDatabaseSchema(Database& db);
 

@@ -121,6 +121,13 @@ QString searchedExpression(const SqlDialect& dialect, const QString& table, cons
     return dialect.upperForLike(column);
 }
 
+// The lookup compares the articles' descriptions, which the trigram index covers.
+bool searchesArticleDescriptions(const FieldLookupSource& source, LookupSearchBy by)
+{
+    return by == LookupSearchBy::Description && sameName(source.table, QLatin1String("articulos"))
+           && sameName(source.descriptionColumn, QLatin1String("art_descripcion"));
+}
+
 struct Conditions {
     QStringList where;
     QVariantList params;
@@ -284,14 +291,22 @@ FieldLookupSource SessionLookupSource(const Session& session)
 }
 
 BoundStatement FieldLookupQuery(const SqlDialect& dialect, const Session& session, const FieldLookupSource& source,
-                                LookupSearchBy by, const QString& filter, int rowLimit)
+                                LookupSearchBy by, const QString& filter, int rowLimit,
+                                const DescriptionCandidates& candidates)
 {
     const QString searched = by == LookupSearchBy::Code ? source.codeColumn : source.descriptionColumn;
     Conditions c;
     if (!sharedByCompanies(source.table))
         c.add(QStringLiteral("cia_codigo = ?"), {session.CurrentCompany});
-    if (!filter.trimmed().isEmpty())
-        c.add(searchedExpression(dialect, source.table, searched) + LikeParameter(), {LikeContains(filter.toUpper())});
+    if (!filter.trimmed().isEmpty()) {
+        QString condition = searchedExpression(dialect, source.table, searched) + LikeParameter();
+        QVariantList values{LikeContains(filter.toUpper())};
+        if (searchesArticleDescriptions(source, by)) {
+            condition += candidates.condition(QStringLiteral("rowid"));
+            values << candidates.params();
+        }
+        c.add(condition, values);
+    }
     addTableConditions(c, session, source.table);
 
     QString body = source.codeColumn + " codigo, " + source.descriptionColumn + " descripcion FROM " + source.table;
@@ -307,8 +322,17 @@ QList<Row> RunFieldLookup(SessionContext ctx, const FieldLookupSource& source, L
 {
     if (source.isEmpty())
         return {};
-    const BoundStatement statement = FieldLookupQuery(ctx.db.dialect(), ctx.session, source, by, filter, rowLimit);
+    const BoundStatement statement = FieldLookupQuery(ctx.db.dialect(), ctx.session, source, by, filter, rowLimit,
+                                                      FieldLookupCandidates(ctx.db, source, by, filter));
     return ctx.db.rows(statement.sql, statement.params);
+}
+
+DescriptionCandidates FieldLookupCandidates(Database& db, const FieldLookupSource& source, LookupSearchBy by,
+                                            const QString& filter)
+{
+    if (!searchesArticleDescriptions(source, by) || filter.trimmed().isEmpty())
+        return {};
+    return ChooseDescriptionCandidates(db, filter.toUpper());
 }
 
 }  // namespace quorbit

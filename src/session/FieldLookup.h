@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/BoundStatement.h"
+#include "session/DescriptionCandidates.h"
 #include "session/SessionContext.h"
 
 #include <QList>
@@ -45,23 +47,26 @@ enum class LookupSearchBy { Code, Description };
 // searched. A wider filter narrows them.
 inline constexpr int kFieldLookupRowLimit = 200;
 
-// The statement of the lookup and its values, in order.
-struct BoundStatement {
-    QString sql;
-    QVariantList params;
-};
-
 // The query of the generic window: columns "codigo" and "descripcion" of the source's
 // table for the current company (but for currencies, units and help topics), the
 // filter text matched without regard to case anywhere in the searched column, the
 // table's own conditions (registers of the current location, active document types
 // of the asking screen, detail accounts, electronic receipt types ...), ordered by
-// the searched column, at most rowLimit rows (0: no limit).
+// the searched column, at most rowLimit rows (0: no limit). The articles' search by
+// description reads only the candidates' rows when it is given some (the same rows
+// come back).
 BoundStatement FieldLookupQuery(const SqlDialect& dialect, const Session& session, const FieldLookupSource& source,
-                                LookupSearchBy by, const QString& filter, int rowLimit = kFieldLookupRowLimit);
+                                LookupSearchBy by, const QString& filter, int rowLimit = kFieldLookupRowLimit,
+                                const DescriptionCandidates& candidates = {});
 
-// Runs that query on the main connection; no rows for an empty source. A database
-// failure is thrown (DatabaseError), never turned into an empty list.
+// The candidates of that lookup (ChooseDescriptionCandidates for the articles' search
+// by description, none for the others).
+DescriptionCandidates FieldLookupCandidates(Database& db, const FieldLookupSource& source, LookupSearchBy by,
+                                            const QString& filter);
+
+// Runs that query, with the candidates FieldLookupCandidates chooses, on the main
+// connection; no rows for an empty source. A database failure is thrown
+// (DatabaseError), never turned into an empty list.
 QList<Row> RunFieldLookup(SessionContext ctx, const FieldLookupSource& source, LookupSearchBy by,
                           const QString& filter, int rowLimit = kFieldLookupRowLimit);
 

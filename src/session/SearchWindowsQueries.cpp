@@ -39,7 +39,7 @@ QString searchedCustomerColumn(CustomerSearchBy by)
 }  // namespace
 
 BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& s, ArticleSearchBy by, const QString& text,
-                                  SearchPage page)
+                                  SearchPage page, const DescriptionCandidates& candidates)
 {
     BoundStatement st;
     QString where = QStringLiteral("art.cia_codigo = ?");
@@ -74,6 +74,10 @@ BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& s, A
             where += " AND " + dialect.upperForLike("art." + order) + LikeParameter();
         }
         whereParams << (by == ArticleSearchBy::BarCode ? text.toUpper() : LikeContains(text.toUpper()));
+        if (by == ArticleSearchBy::Description) {
+            where += candidates.condition(QStringLiteral("art.rowid"));
+            whereParams << candidates.params();
+        }
     }
     auto orderBy = [&orderColumns](const QString& alias) {
         QStringList terms;
@@ -104,7 +108,15 @@ BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& s, A
 
 SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text, SearchPage page)
 {
-    return readAll(ctx.db, ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text, page));
+    return readAll(ctx.db, ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text, page,
+                                              ArticleDescriptionCandidates(ctx.db, by, text)));
+}
+
+DescriptionCandidates ArticleDescriptionCandidates(Database& db, ArticleSearchBy by, const QString& text)
+{
+    if (by != ArticleSearchBy::Description || text.trimmed().isEmpty())
+        return {};
+    return ChooseDescriptionCandidates(db, text.toUpper());
 }
 
 SearchResult ArticleStockByWarehouse(SessionContext ctx, const QString& article)

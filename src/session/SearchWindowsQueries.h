@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/DescriptionCandidates.h"
 #include "session/FieldLookup.h"
 #include "session/SessionContext.h"
 
@@ -30,10 +31,18 @@ enum class ArticleSearchBy { Code, Description, Reference, BarCode };
 // description or reference search matches the text anywhere without regard to case;
 // a bar code search matches the whole bar code; a blank text lists every article.
 // Ordered by the searched column (the bar code search by reference), then by code.
-// With a page, the stock is summed for the rows of that page only.
+// With a page, the stock is summed for the rows of that page only. A description
+// search reads only the candidates' rows when it is given some (the same rows come
+// back); SearchArticles chooses them itself (ArticleDescriptionCandidates).
 BoundStatement ArticleSearchQuery(const SqlDialect& dialect, const Session& session, ArticleSearchBy by,
-                                  const QString& text, SearchPage page = {});
+                                  const QString& text, SearchPage page = {},
+                                  const DescriptionCandidates& candidates = {});
 SearchResult SearchArticles(SessionContext ctx, ArticleSearchBy by, const QString& text, SearchPage page = {});
+
+// The candidates of a search of the articles by that text (ChooseDescriptionCandidates
+// for a description search, none for the others); chosen once for a typed text, they
+// serve every page of it.
+DescriptionCandidates ArticleDescriptionCandidates(Database& db, ArticleSearchBy by, const QString& text);
 
 // One row per warehouse that holds the article: code, description, reference,
 // stock, warehouse and its description.

@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/TestDatabase.h"
@@ -121,8 +122,9 @@ protected:
         const auto before = catalogue();
         const quint64 statements = db().statementsRun();
         UpgradeDatabaseSchema(db());
+        // One more read: whether the articles' trigram index is there.
         EXPECT_EQ(db().statementsRun() - statements,
-                  quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeIndexes().size()));
+                  quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeIndexes().size() + 1));
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -397,6 +399,65 @@ TEST_P(SchemaUpgradeTest, CashCountIndexBecomesUniqueUnlessRowsRepeatItsColumns)
         }
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle_efectivo").toInt(), 2);
     }
+}
+
+TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheArticlesTrigramIndexFilled)
+{
+    createOlderSchema();
+    auto article = [this](const char* code, const char* description) {
+        insertRow(QStringLiteral("articulos"),
+                  {{"cia_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", code}, {"art_descripcion", description}});
+    };
+    article("A1", "PERNO HEXAGONAL");
+    ASSERT_FALSE(HasArticleTrigramIndex(db()));
+    UpgradeDatabaseSchema(db());
+    ASSERT_TRUE(HasArticleTrigramIndex(db()));
+    article("A2", "PERNO REDONDO");  // kept in step from now on
+
+    if (db().dialect().engine() == Engine::SQLite) {
+        auto found = [this](const char* query) {
+            QStringList codes;
+            for (const Row& r : db().rows("SELECT art_codigo FROM articulos WHERE rowid IN (SELECT rowid FROM "
+                                          "articulos_trigram WHERE articulos_trigram MATCH ?) ORDER BY art_codigo",
+                                          {QString::fromLatin1(query)}))
+                codes << r.text("art_codigo");
+            return codes;
+        };
+        EXPECT_EQ(found("\"HEX\" \"AGO\""), QStringList{"A1"});  // filled from the articles already there
+        EXPECT_EQ(found("\"per\""), QStringList({"A1", "A2"}));
+        EXPECT_NO_THROW(db().exec("INSERT INTO articulos_trigram(articulos_trigram) VALUES ('integrity-check')"));
+    } else {
+        EXPECT_TRUE(db().row("SELECT extname FROM pg_extension WHERE extname = ?", {"pg_trgm"}).has_value());
+    }
+    EXPECT_TRUE(EnsureArticleTrigramIndex(db()));
+}
+
+// An index that cannot be made (no FTS5 trigram tokenizer, no pg_trgm, no right to
+// create the extension; here a name already taken) leaves no part of it behind and
+// spoils nothing of the caller's transaction.
+TEST_P(SchemaUpgradeTest, TrigramIndexThatCannotBeMadeLeavesTheRestAsItWas)
+{
+    createOlderSchema();
+    const bool sqlite = db().dialect().engine() == Engine::SQLite;
+    if (sqlite)
+        db().exec("CREATE TRIGGER articulos_trigram_au AFTER INSERT ON companias BEGIN SELECT 1; END");
+    else
+        db().exec("CREATE TABLE " + ArticleTrigramIndexName() + " (taken INTEGER)");
+    Transaction tx(db());
+    insertRow(QStringLiteral("companias"), {{"cia_codigo", "01"}});
+    EXPECT_FALSE(EnsureArticleTrigramIndex(db()));
+    insertRow(QStringLiteral("companias"), {{"cia_codigo", "02"}});
+    tx.commit();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM companias").toInt(), 2);
+    EXPECT_FALSE(HasArticleTrigramIndex(db()));
+    if (sqlite) {
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'articulos!_trigram%' ESCAPE '!'")
+                      .toInt(),
+                  1);  // the trigger that took the name
+    }
+    insertRow(QStringLiteral("articulos"),
+              {{"cia_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", "A1"}, {"art_descripcion", "PERNO"}});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM articulos").toInt(), 1);
 }
 
 // On a database that has everything, the upgrade reads the catalogue once per table

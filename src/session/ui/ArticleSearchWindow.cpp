@@ -164,8 +164,10 @@ void TFConsultarArticulos::runQuery()
         const ArticleSearchBy by = searchBy();
         const QString text = edtBuscar->text();
         SessionContext ctx = m_ctx;
-        m_articles->start(m_ctx.db, [ctx, by, text](int offset, int rows) {
-            return ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text, {offset, rows});
+        // Chosen once for the text; every page of it reads the same candidates.
+        const DescriptionCandidates candidates = ArticleDescriptionCandidates(m_ctx.db, by, text);
+        m_articles->start(m_ctx.db, [ctx, by, text, candidates](int offset, int rows) {
+            return ArticleSearchQuery(ctx.db.dialect(), ctx.session, by, text, {offset, rows}, candidates);
         });
         SelectFirstRow(*grdArticulos);
     });
