@@ -293,6 +293,7 @@ void TFProPuntoVenta::buildControls()
             }
         });
     };
+    m_postEntry = post;
     connect(m_edits.value(QStringLiteral("editart_codigo")), &QLineEdit::returnPressed, this, [post] { post(false); });
     connect(m_edits.value(QStringLiteral("editcantidad")), &QLineEdit::returnPressed, this, [post] { post(true); });
     // The price and discount fields post the line when Enter leaves them.
@@ -801,8 +802,17 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
         }
         articleKeyUp(key);
     }
-    if (event->type() == QEvent::FocusOut)
-        headerBoxLeft(watched, static_cast<QFocusEvent*>(event)->reason());
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The price panel's three boxes share the article field's exit: leaving one
+        // posts whatever stands in the article field.
+        const bool priceBox = watched == m_edits.value(QStringLiteral("editarticulop"))
+                              || watched == m_edits.value(QStringLiteral("editpreciop"))
+                              || watched == m_edits.value(QStringLiteral("editpreciopm"));
+        if (priceBox && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inHeaderExit)
+            m_postEntry(false);
+        headerBoxLeft(watched, reason);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -144,6 +144,9 @@ private:
     bool m_activating = false;
     // The grid row whose quantity or price the cashier is typing; -1: none.
     int m_pendingRow = -1;
+    // Posts the entry line (the article field's exit); true when the quantity, price or
+    // discount field posts it.
+    std::function<void(bool)> m_postEntry;
     // The grid row chosen for editing through the entry fields; -1: none.
     int m_selectedRow = -1;
     // The window is redrawing the grid: the rows it selects are not the cashier's.

@@ -681,6 +681,37 @@ TEST_P(PosGridScreen, RemovingTheDiscountAsksTwiceThenClearsEveryDiscount)
     }
 }
 
+// The price panel's read-only boxes act as the article field: leaving one posts the
+// article standing in it, and the function keys work there too.
+TEST_P(PosGridScreen, ThePricePanelsBoxesActAsTheArticleField)
+{
+    const char* const boxes[] = {"editarticulop", "editpreciop", "editpreciopm"};
+    for (const char* name : boxes) {
+        SCOPED_TRACE(name);
+        auto w = open();
+        QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F8);
+        QLineEdit* box = edit(w.get(), name);
+        ASSERT_TRUE(box->isVisible());
+        edit(w.get(), "editart_codigo")->setText("G1");
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        prompt.clear();
+        edit(w.get(), "edititem")->setFocus();
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(articles(*w), QStringList({"G1"}));
+        EXPECT_EQ(edit(w.get(), "editart_codigo")->text(), "");
+        // Leaving it again with the article field empty posts nothing.
+        box->setFocus();
+        edit(w.get(), "edititem")->setFocus();
+        EXPECT_EQ(articles(*w), QStringList({"G1"}));
+        // F8 there closes the panel as in the article field.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F8);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), "editart_codigo"));
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(PosGridScreen);
 
 }  // namespace
