@@ -73,6 +73,8 @@ void TFProPuntoVenta::buildGridOperations()
     sgDetalle->setItemDelegate(new PosGridCellDelegate(sgDetalle));
     connect(sgDetalle, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { sgDetalleRowSelected(row); });
+    // A click on the row already current chooses it again.
+    connect(sgDetalle, &QTableWidget::cellClicked, this, [this](int row, int) { sgDetalleClick(row); });
 }
 
 void TFProPuntoVenta::runGridAction(const std::function<void()>& action)

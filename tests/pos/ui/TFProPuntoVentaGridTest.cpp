@@ -546,6 +546,26 @@ TEST_P(PosGridScreen, SelectingARowPutsItIntoTheEntryFields)
     EXPECT_EQ(edit(w.get(), "editprecioneto")->toolTip(), "20.00") << "the unit discount of the row with a discount";
 }
 
+TEST_P(PosGridScreen, ClickingTheCurrentRowChoosesItAgain)
+{
+    auto w = open();
+    ringUp(w.get(), "G1");
+    QTableWidget* g = grid(w.get());
+    g->setCurrentCell(0, 0);
+    QLineEdit* article = edit(w.get(), "editart_codigo");
+    QLineEdit* quantity = edit(w.get(), "editcantidad");
+    quantity->setFocus();
+    QTest::keyClick(quantity, Qt::Key_F7);
+    ASSERT_TRUE(article->isEnabled());
+    quantity->setText("7");
+    const QRect cell = g->visualRect(g->model()->index(0, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_FALSE(article->isEnabled());
+    EXPECT_EQ(quantity->text(), "1.00");
+    EXPECT_TRUE(button(w.get(), "btnBorrar")->isEnabled());
+}
+
 // What is typed in the entry fields after choosing a row goes into that row, and
 // the entry is then ready for the next article.
 TEST_P(PosGridScreen, EditingAChosenRowPostsIntoIt)
