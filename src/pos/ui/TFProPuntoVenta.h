@@ -96,6 +96,7 @@ public:
     // A grid row chosen for editing: the entry fields take its article, price,
     // quantity and discount, and the next posting goes into it.
     void sgDetalleClick(int row);
+    void sgDetalleLookupContext(int row, int column);
     // "Quitar Descto": after two confirmations every row loses its discount and the
     // sale is recomputed.
     void BitBtn8Click();

@@ -28,6 +28,7 @@ namespace {
 
 const QString kGridDateFormat = QStringLiteral("dd/MM/yyyy");
 constexpr int kArticleColumn = 0;
+constexpr int kUnitColumn = 6;
 constexpr int kQuantityColumn = 2;
 constexpr int kDiscountColumn = 4;
 constexpr int kPriceColumn = 3;
@@ -74,7 +75,27 @@ void TFProPuntoVenta::buildGridOperations()
     connect(sgDetalle, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { sgDetalleRowSelected(row); });
     // A click on the row already current chooses it again.
-    connect(sgDetalle, &QTableWidget::cellClicked, this, [this](int row, int) { sgDetalleClick(row); });
+    connect(sgDetalle, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        sgDetalleLookupContext(row, column);
+        sgDetalleClick(row);
+    });
+}
+
+// What the F5 search looks up while the grid has the focus: the units of the row's
+// article in the unit column, articles in the article column, nothing elsewhere.
+void TFProPuntoVenta::sgDetalleLookupContext(int row, int column)
+{
+    Session& s = m_dm.session();
+    s.SearchFieldOfGrid.clear();
+    const QTableWidgetItem* item = sgDetalle->item(row, kArticleColumn);
+    const QString rowArticle = item ? item->text().trimmed() : QString();
+    if (column == kUnitColumn) {
+        s.SearchFieldOfGrid = QStringLiteral("unm_codigo");
+        s.SearchArticleForUnits = rowArticle;
+    } else if (column == kArticleColumn) {
+        s.SearchFieldOfGrid = QStringLiteral("art_codigo");
+        s.SearchArticleForUnits = rowArticle;
+    }
 }
 
 void TFProPuntoVenta::runGridAction(const std::function<void()>& action)

@@ -566,6 +566,31 @@ TEST_P(PosGridScreen, ClickingTheCurrentRowChoosesItAgain)
     EXPECT_TRUE(button(w.get(), "btnBorrar")->isEnabled());
 }
 
+// A click in the grid tells the F5 search what to look up: articles in the article
+// column (the row's article also names the units to list), nothing in the others.
+// The unit column is hidden on this screen, so it cannot be clicked.
+TEST_P(PosGridScreen, AClickSetsWhatTheSearchLooksUpInTheGrid)
+{
+    auto w = open();
+    ringUp(w.get(), "G1");
+    QTableWidget* g = grid(w.get());
+    const struct {
+        int column;
+        const char* field;
+        const char* articleForUnits;
+    } cases[] = {{0, "art_codigo", "G1"}, {2, "", "G1"}, {0, "art_codigo", "G1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        s.SearchArticleForUnits = "X";
+        g->scrollTo(g->model()->index(0, c.column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, c.column)).center());
+        EXPECT_EQ(s.SearchFieldOfGrid, c.field);
+        if (*c.field) {
+            EXPECT_EQ(s.SearchArticleForUnits, c.articleForUnits);
+        }
+    }
+}
+
 // What is typed in the entry fields after choosing a row goes into that row, and
 // the entry is then ready for the next article.
 TEST_P(PosGridScreen, EditingAChosenRowPostsIntoIt)
