@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -243,6 +244,8 @@ void TFProPuntoVenta::buildControls()
         m_edits.value(QString::fromLatin1(name))->installEventFilter(this);
     sgDetalle->installEventFilter(this);
     m_edits.value(QStringLiteral("edipart_codigo"))->installEventFilter(this);
+    for (const char* name : {"editcantidad", "editprecio", "editdescuento"})
+        m_edits.value(QString::fromLatin1(name))->installEventFilter(this);
     setFocusProxy(m_edits.value(QStringLiteral("editart_codigo")));
 
     // Enter in the article or quantity field posts the entry line into the grid; a
@@ -263,7 +266,9 @@ void TFProPuntoVenta::buildControls()
             // Offers run on the sale date.
             m_sale.header.saleDate =
                 QDate::fromString(m_edits.value(QStringLiteral("editfac_fecha"))->text(), kDateFormat);
-            const int editRow = fromQuantity ? m_pendingRow : -1;
+            // A row chosen in the grid takes the line; otherwise the row waiting for
+            // its quantity or price, or a new last row.
+            const int editRow = m_selectedRow >= 0 ? m_selectedRow : (fromQuantity ? m_pendingRow : -1);
             const PostResult result = PostEntryLine(m_dm.context(), m_sale, m_state, editRow, cbTarjeta->isChecked());
             lockEntryFields(result.outcome == PostOutcome::NeedsPrice);
             const QList<PosLine> lines = m_sale.lines;
@@ -283,10 +288,12 @@ void TFProPuntoVenta::buildControls()
                 for (const char* name : {"editart_codigo", "editcantidad", "editprecio", "editdescuento",
                                          "editprecioneto", "editsubtotal"})
                     m_edits.value(QString::fromLatin1(name))->clear();
+                article->setEnabled(true);
                 article->setFocus();
             }
         });
     };
+    m_postEntry = post;
     connect(m_edits.value(QStringLiteral("editart_codigo")), &QLineEdit::returnPressed, this, [post] { post(false); });
     connect(m_edits.value(QStringLiteral("editcantidad")), &QLineEdit::returnPressed, this, [post] { post(true); });
     // The price and discount fields post the line when Enter leaves them.
@@ -389,7 +396,8 @@ void TFProPuntoVenta::buildPanels()
     PanelReImpresion = panel("PanelReImpresion", QStringLiteral("Reimpresión"));
     static_cast<QGridLayout*>(PanelReImpresion->layout())
         ->addWidget(addButton("BitBtn8", QStringLiteral("Quitar Descto"), PanelReImpresion), 1, 1);
-    connect(m_buttons.value(QStringLiteral("BitBtn8")), &QPushButton::clicked, this, [this] { notAvailable(); });
+    connect(m_buttons.value(QStringLiteral("BitBtn8")), &QPushButton::clicked, this,
+            [this] { RunAction(m_dm.prompt(), [this] { BitBtn8Click(); }); });
     PanelReImpresion->move(305, 434);
 
     pnlanticipo = panel("pnlanticipo", QStringLiteral("Anticipos"));
@@ -714,6 +722,7 @@ void TFProPuntoVenta::btnLimpiarClick()
 
 void TFProPuntoVenta::setLines(const QList<PosLine>& lines)
 {
+    const QScopedValueRollback drawing(m_drawingGrid, true);
     m_sale.lines = lines;
     sgDetalle->setRowCount(int(lines.size()) + 1);
     auto put = [this](int row, int col, const QString& text) {
@@ -737,6 +746,10 @@ void TFProPuntoVenta::setLines(const QList<PosLine>& lines)
     }
     for (int c = 0; c < kGridColumns; ++c)
         put(int(lines.size()), c, QString());
+    // A redrawn grid stands on its empty last row, with no row chosen for editing.
+    sgDetalle->setCurrentCell(int(lines.size()), 0);
+    m_selectedRow = -1;
+    m_buttons.value(QStringLiteral("btnBorrar"))->setEnabled(false);
 }
 
 void TFProPuntoVenta::showTotals()
@@ -774,6 +787,12 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
             gridKeyUp(key);
             return false;
         }
+        if (watched == m_edits.value(QStringLiteral("editcantidad")) || watched == m_edits.value(QStringLiteral("editprecio"))
+            || watched == m_edits.value(QStringLiteral("editdescuento"))) {
+            if (key->key() == Qt::Key_F7)
+                entryKeyBack(watched);
+            return false;
+        }
         if (watched == m_edits.value(QStringLiteral("edipart_codigo"))) {
             if (key->key() == Qt::Key_F8) {
                 m_edits.value(QStringLiteral("edipart_codigo"))->clear();
@@ -783,8 +802,17 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
         }
         articleKeyUp(key);
     }
-    if (event->type() == QEvent::FocusOut)
-        headerBoxLeft(watched, static_cast<QFocusEvent*>(event)->reason());
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The price panel's three boxes share the article field's exit: leaving one
+        // posts whatever stands in the article field.
+        const bool priceBox = watched == m_edits.value(QStringLiteral("editarticulop"))
+                              || watched == m_edits.value(QStringLiteral("editpreciop"))
+                              || watched == m_edits.value(QStringLiteral("editpreciopm"));
+        if (priceBox && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inHeaderExit)
+            m_postEntry(false);
+        headerBoxLeft(watched, reason);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -93,6 +93,13 @@ public:
     void edipart_codigoExit();
     // The line discount button "...": a supervisor unlocks the discount field.
     void btn1Click();
+    // A grid row chosen for editing: the entry fields take its article, price,
+    // quantity and discount, and the next posting goes into it.
+    void sgDetalleClick(int row);
+    void sgDetalleLookupContext(int row, int column);
+    // "Quitar Descto": after two confirmations every row loses its discount and the
+    // sale is recomputed.
+    void BitBtn8Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,6 +130,8 @@ private:
     bool sgDetalleKeyDown(QKeyEvent* event);
     void sgDetalleRowSelected(int row);
     void lockEntryFields(bool genericArticle);
+    // F7 in the quantity, price or discount field: the cursor goes one field back.
+    void entryKeyBack(QObject* field);
     void runGridAction(const std::function<void()>& action);
 
     Tfdatamodulo& m_dm;
@@ -136,6 +145,13 @@ private:
     bool m_activating = false;
     // The grid row whose quantity or price the cashier is typing; -1: none.
     int m_pendingRow = -1;
+    // Posts the entry line (the article field's exit); true when the quantity, price or
+    // discount field posts it.
+    std::function<void(bool)> m_postEntry;
+    // The grid row chosen for editing through the entry fields; -1: none.
+    int m_selectedRow = -1;
+    // The window is redrawing the grid: the rows it selects are not the cashier's.
+    bool m_drawingGrid = false;
 
     QHash<QString, QLineEdit*> m_edits;
     QHash<QString, QPushButton*> m_buttons;

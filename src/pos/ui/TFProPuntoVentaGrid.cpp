@@ -2,15 +2,19 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "pos/PosAmounts.h"
 #include "pos/PosArticleLookup.h"
 #include "pos/PosGridOperations.h"
 #include "pos/PosItemEntry.h"
+#include "pos/PosRecalculation.h"
 #include "pos/PosSupervisorRules.h"
 #include "pos/ui/PosGridCellDelegate.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +27,10 @@ namespace quorbit {
 namespace {
 
 const QString kGridDateFormat = QStringLiteral("dd/MM/yyyy");
+constexpr int kArticleColumn = 0;
+constexpr int kUnitColumn = 6;
+constexpr int kQuantityColumn = 2;
+constexpr int kDiscountColumn = 4;
 constexpr int kPriceColumn = 3;
 constexpr int kItbisColumn = 8;
 constexpr int kNetColumn = 9;
@@ -66,6 +74,28 @@ void TFProPuntoVenta::buildGridOperations()
     sgDetalle->setItemDelegate(new PosGridCellDelegate(sgDetalle));
     connect(sgDetalle, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { sgDetalleRowSelected(row); });
+    // A click on the row already current chooses it again.
+    connect(sgDetalle, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        sgDetalleLookupContext(row, column);
+        sgDetalleClick(row);
+    });
+}
+
+// What the F5 search looks up while the grid has the focus: the units of the row's
+// article in the unit column, articles in the article column, nothing elsewhere.
+void TFProPuntoVenta::sgDetalleLookupContext(int row, int column)
+{
+    Session& s = m_dm.session();
+    s.SearchFieldOfGrid.clear();
+    const QTableWidgetItem* item = sgDetalle->item(row, kArticleColumn);
+    const QString rowArticle = item ? item->text().trimmed() : QString();
+    if (column == kUnitColumn) {
+        s.SearchFieldOfGrid = QStringLiteral("unm_codigo");
+        s.SearchArticleForUnits = rowArticle;
+    } else if (column == kArticleColumn) {
+        s.SearchFieldOfGrid = QStringLiteral("art_codigo");
+        s.SearchArticleForUnits = rowArticle;
+    }
 }
 
 void TFProPuntoVenta::runGridAction(const std::function<void()>& action)
@@ -143,6 +173,81 @@ void TFProPuntoVenta::sgDetalleRowSelected(int row)
     QLineEdit* comment = m_edits.value(QStringLiteral("editdfa_comentario"));
     const QSignalBlocker quiet(comment);
     comment->setText(itemRow ? m_sale.lines.at(row).comment : QString());
+    if (!m_drawingGrid)
+        sgDetalleClick(row);
+}
+
+void TFProPuntoVenta::sgDetalleClick(int row)
+{
+    auto cell = [this, row](int column) {
+        const QTableWidgetItem* item = sgDetalle->item(row, column);
+        return item ? item->text() : QString();
+    };
+    QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
+    QLineEdit* price = m_edits.value(QStringLiteral("editprecio"));
+    QLineEdit* quantity = m_edits.value(QStringLiteral("editcantidad"));
+    QLineEdit* discount = m_edits.value(QStringLiteral("editdescuento"));
+    article->setText(cell(kArticleColumn));
+    price->setText(cell(kPriceColumn));
+    quantity->setText(cell(kQuantityColumn));
+    discount->setText(cell(kDiscountColumn));
+    QPushButton* remove = m_buttons.value(QStringLiteral("btnBorrar"));
+    const bool itemRow = row >= 0 && row < m_sale.lines.size() && m_sale.lines.at(row).hasArticle();
+    m_selectedRow = itemRow ? row : -1;
+    remove->setEnabled(itemRow);
+    article->setEnabled(!itemRow);
+    if (!itemRow)
+        return;
+    // The net unit price and the subtotal of the row, as the entry shows them.
+    const double unitPrice = AmountTextToNumber(price->text());
+    const Money unitDiscount =
+        Money::fromDouble(AmountTextToNumber(discount->text()) / 100 * unitPrice, Rounding::RoundToDecimals(2));
+    const Money netUnitPrice = Money::fromDouble(unitPrice - unitDiscount.toDouble(), Rounding::RoundToDecimals(2));
+    QLineEdit* net = m_edits.value(QStringLiteral("editprecioneto"));
+    net->setText(netUnitPrice.toText(2));
+    net->setToolTip(unitDiscount.toPlainText(2));
+    m_edits.value(QStringLiteral("editsubtotal"))
+        ->setText(Money::fromProduct(AmountTextToNumber(quantity->text()), netUnitPrice.toDouble(), Rounding::TiesToEven())
+                      .roundTo2Decimals()
+                      .toText(2));
+}
+
+void TFProPuntoVenta::entryKeyBack(QObject* field)
+{
+    m_state.movingBackward = true;
+    QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
+    QLineEdit* quantity = m_edits.value(QStringLiteral("editcantidad"));
+    QLineEdit* price = m_edits.value(QStringLiteral("editprecio"));
+    if (field == quantity) {
+        article->setEnabled(true);
+        article->setFocus();
+    } else if (field == price) {
+        quantity->setFocus();
+    } else if (field == m_edits.value(QStringLiteral("editdescuento"))) {
+        price->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Removing the discounts
+
+void TFProPuntoVenta::BitBtn8Click()
+{
+    Prompt& prompt = m_dm.prompt();
+    if (!prompt.confirm(QStringLiteral("Desea quitar el descuento a esta factura?")))
+        return;
+    if (!prompt.confirm(QStringLiteral("Está seguro(a) de quitar el descuento a esta factura?")))
+        return;
+    RemoveLineDiscounts(m_sale.lines);
+    // The global discount goes too, or the recomputation would give it back to the rows.
+    m_sale.header.globalDiscountPercent = 0;
+    const QStringList messages = Recalcular(m_dm.context(), m_sale, m_state);
+    setLines(m_sale.lines);
+    m_edits.value(QStringLiteral("editdescuentogbl"))->setText(QStringLiteral("0.00"));
+    showTotals();
+    PanelReImpresion->hide();
+    for (const QString& message : messages)
+        prompt.warning(message);
 }
 
 // ---------------------------------------------------------------------------------

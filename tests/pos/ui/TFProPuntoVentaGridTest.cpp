@@ -6,6 +6,8 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -495,6 +497,264 @@ TEST_P(PosGridScreen, ClearingLocksADiscountASupervisorUnlocked)
     w->formState().justPrinted = true;
     w->btnLimpiarClick();
     EXPECT_TRUE(edit(w.get(), "editdescuento")->isReadOnly());
+}
+
+// Choosing a grid row puts it into the entry fields; only a row holding an article
+// may be deleted, and its article stays put while it is edited.
+TEST_P(PosGridScreen, SelectingARowPutsItIntoTheEntryFields)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* article;
+        const char* quantity;
+        const char* price;
+        const char* discount;
+        const char* net;       // "" left as it was
+        const char* subtotal;
+        const char* comment;
+        bool articleEnabled;
+        bool deleteEnabled;
+    };
+    const Case cases[] = {
+        {"plain row", 0, "G1", "1.00", "1,250.00", "0.00", "1,250.00", "1,250.00", "sin bolsa", false, true},
+        {"row with a discount", 1, "OFD", "1.00", "200.00", "10.00", "180.00", "180.00", "", false, true},
+        {"the empty last row", 2, "", "", "", "", "180.00", "180.00", "", true, false},
+    };
+    auto w = open();
+    EXPECT_FALSE(button(w.get(), "btnBorrar")->isEnabled()) << "no row chosen yet";
+    ringUp(w.get(), "G1");
+    ringUp(w.get(), "OFD");
+    EXPECT_FALSE(button(w.get(), "btnBorrar")->isEnabled()) << "posting leaves the empty row current";
+    QTableWidget* g = grid(w.get());
+    g->setCurrentCell(0, 0);
+    type(w.get(), "editdfa_comentario", "sin bolsa");
+    g->setCurrentCell(2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->setCurrentCell(c.row, 0);
+        EXPECT_EQ(edit(w.get(), "editart_codigo")->text(), c.article);
+        EXPECT_EQ(edit(w.get(), "editcantidad")->text(), c.quantity);
+        EXPECT_EQ(edit(w.get(), "editprecio")->text(), c.price);
+        EXPECT_EQ(edit(w.get(), "editdescuento")->text(), c.discount);
+        EXPECT_EQ(edit(w.get(), "editprecioneto")->text(), c.net);
+        EXPECT_EQ(edit(w.get(), "editsubtotal")->text(), c.subtotal);
+        EXPECT_EQ(edit(w.get(), "editdfa_comentario")->text(), c.comment);
+        EXPECT_EQ(edit(w.get(), "editart_codigo")->isEnabled(), c.articleEnabled);
+        EXPECT_EQ(button(w.get(), "btnBorrar")->isEnabled(), c.deleteEnabled);
+    }
+    EXPECT_EQ(edit(w.get(), "editprecioneto")->toolTip(), "20.00") << "the unit discount of the row with a discount";
+}
+
+TEST_P(PosGridScreen, ClickingTheCurrentRowChoosesItAgain)
+{
+    auto w = open();
+    ringUp(w.get(), "G1");
+    QTableWidget* g = grid(w.get());
+    g->setCurrentCell(0, 0);
+    QLineEdit* article = edit(w.get(), "editart_codigo");
+    QLineEdit* quantity = edit(w.get(), "editcantidad");
+    quantity->setFocus();
+    QTest::keyClick(quantity, Qt::Key_F7);
+    ASSERT_TRUE(article->isEnabled());
+    quantity->setText("7");
+    const QRect cell = g->visualRect(g->model()->index(0, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_FALSE(article->isEnabled());
+    EXPECT_EQ(quantity->text(), "1.00");
+    EXPECT_TRUE(button(w.get(), "btnBorrar")->isEnabled());
+}
+
+// A click in the grid tells the F5 search what to look up: articles in the article
+// column (the row's article also names the units to list), nothing in the others.
+// The unit column is hidden on this screen, so it cannot be clicked.
+TEST_P(PosGridScreen, AClickSetsWhatTheSearchLooksUpInTheGrid)
+{
+    auto w = open();
+    ringUp(w.get(), "G1");
+    QTableWidget* g = grid(w.get());
+    const struct {
+        int column;
+        const char* field;
+        const char* articleForUnits;
+    } cases[] = {{0, "art_codigo", "G1"}, {2, "", "G1"}, {0, "art_codigo", "G1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        s.SearchArticleForUnits = "X";
+        g->scrollTo(g->model()->index(0, c.column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, c.column)).center());
+        EXPECT_EQ(s.SearchFieldOfGrid, c.field);
+        if (*c.field) {
+            EXPECT_EQ(s.SearchArticleForUnits, c.articleForUnits);
+        }
+    }
+}
+
+// What is typed in the entry fields after choosing a row goes into that row, and
+// the entry is then ready for the next article.
+TEST_P(PosGridScreen, EditingAChosenRowPostsIntoIt)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* typed;
+        double quantity;
+        double price;
+        double discount;
+    };
+    const Case cases[] = {
+        {"quantity", "editcantidad", "3", 3, 1250, 0},
+        {"price", "editprecio", "1000", 1, 1000, 0},
+        {"discount", "editdescuento", "5", 1, 1250, 5},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addUser(QStringLiteral("E%1").arg(++n), "S", "N");
+        auto w = open();
+        ringUp(w.get(), "G1");
+        ringUp(w.get(), "OFP");
+        QTableWidget* g = grid(w.get());
+        g->setCurrentCell(0, 0);
+        prompt.clear();
+        type(w.get(), c.field, c.typed);
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+        ASSERT_EQ(articles(*w), QStringList({"G1", "OFP"}));
+        const PosLine& line = w->sale().lines.at(0);
+        EXPECT_DOUBLE_EQ(line.quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(line.price, c.price);
+        EXPECT_DOUBLE_EQ(line.discountPercent, c.discount);
+        EXPECT_EQ(g->item(0, 2)->text(), QLocale(QLocale::English).toString(c.quantity, 'f', 2));
+        EXPECT_EQ(g->rowCount(), 3);
+        EXPECT_EQ(g->currentRow(), 2);
+        EXPECT_TRUE(edit(w.get(), "editart_codigo")->isEnabled());
+        EXPECT_EQ(edit(w.get(), "editart_codigo")->text(), "");
+        EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), "editart_codigo"));
+        EXPECT_FALSE(button(w.get(), "btnBorrar")->isEnabled());
+        Money net;
+        for (const PosLine& l : w->sale().lines)
+            net += l.net;
+        EXPECT_EQ(edit(w.get(), "edittotal")->text(), net.toText(2));
+    }
+}
+
+// F7 in the entry fields walks one field back; from the quantity it reaches the
+// article field even while a chosen row keeps it disabled.
+TEST_P(PosGridScreen, F7InTheEntryFieldsWalksBackwards)
+{
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"quantity to article", "editcantidad", "editart_codigo"},
+        {"price to quantity", "editprecio", "editcantidad"},
+        {"discount to price", "editdescuento", "editprecio"},
+    };
+    addUser("ATRAS", "S", "N");
+    auto w = open();
+    ringUp(w.get(), "G1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid(w.get())->setCurrentCell(1, 0);
+        grid(w.get())->setCurrentCell(0, 0);
+        ASSERT_FALSE(edit(w.get(), "editart_codigo")->isEnabled());
+        w->formState().movingBackward = false;
+        QLineEdit* from = edit(w.get(), c.from);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_F7);
+        EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), c.to));
+        EXPECT_TRUE(w->formState().movingBackward);
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    }
+}
+
+// "Quitar Descto" takes every discount off after two confirmations; a No to either
+// leaves the sale as it was.
+TEST_P(PosGridScreen, RemovingTheDiscountAsksTwiceThenClearsEveryDiscount)
+{
+    struct Case {
+        const char* name;
+        QList<bool> answers;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"no at the first question", {false}, false},
+        {"no at the second question", {true, false}, false},
+        {"yes to both", {true, true}, true},
+    };
+    const QStringList questions{"Desea quitar el descuento a esta factura?",
+                                "Está seguro(a) de quitar el descuento a esta factura?"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addUser(QStringLiteral("Q%1").arg(++n), "S", "N");
+        auto w = open();
+        ringUp(w.get(), "OFD");
+        edit(w.get(), "editdescuento")->setText("5");
+        ringUp(w.get(), "G1");
+        ASSERT_DOUBLE_EQ(w->sale().lines.at(0).discountPercent, 10);
+        ASSERT_DOUBLE_EQ(w->sale().lines.at(1).discountPercent, 5);
+        const QString totalBefore = edit(w.get(), "edittotal")->text();
+        auto* reprint = w->findChild<QFrame*>("PanelReImpresion");
+        reprint->show();
+        prompt.clear();
+        for (bool answer : c.answers)
+            prompt.queueAnswer(answer);
+        button(w.get(), "BitBtn8")->click();
+        EXPECT_EQ(prompt.shown, questions.mid(0, c.answers.size()));
+        EXPECT_EQ(reprint->isVisible(), !c.removed);
+        QStringList discounts;
+        for (const PosLine& line : w->sale().lines)
+            discounts << QString::number(line.discountPercent);
+        EXPECT_EQ(discounts, c.removed ? QStringList({"0", "0"}) : QStringList({"10", "5"}));
+        EXPECT_EQ(grid(w.get())->item(0, 4)->text(), c.removed ? "0.00" : "10.00");
+        if (!c.removed) {
+            EXPECT_EQ(edit(w.get(), "edittotal")->text(), totalBefore);
+            continue;
+        }
+        Money net;
+        for (const PosLine& line : w->sale().lines)
+            net += line.net;
+        EXPECT_EQ(w->totalsSection(2), "0.00");
+        EXPECT_EQ(w->totalsSection(5), net.toText(2));
+        EXPECT_EQ(edit(w.get(), "edittotal")->text(), net.toText(2));
+        EXPECT_NE(edit(w.get(), "edittotal")->text(), totalBefore);
+        EXPECT_EQ(edit(w.get(), "editdescuentogbl")->text(), "0.00");
+    }
+}
+
+// The price panel's read-only boxes act as the article field: leaving one posts the
+// article standing in it, and the function keys work there too.
+TEST_P(PosGridScreen, ThePricePanelsBoxesActAsTheArticleField)
+{
+    const char* const boxes[] = {"editarticulop", "editpreciop", "editpreciopm"};
+    for (const char* name : boxes) {
+        SCOPED_TRACE(name);
+        auto w = open();
+        QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F8);
+        QLineEdit* box = edit(w.get(), name);
+        ASSERT_TRUE(box->isVisible());
+        edit(w.get(), "editart_codigo")->setText("G1");
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        prompt.clear();
+        edit(w.get(), "edititem")->setFocus();
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(articles(*w), QStringList({"G1"}));
+        EXPECT_EQ(edit(w.get(), "editart_codigo")->text(), "");
+        // Leaving it again with the article field empty posts nothing.
+        box->setFocus();
+        edit(w.get(), "edititem")->setFocus();
+        EXPECT_EQ(articles(*w), QStringList({"G1"}));
+        // F8 there closes the panel as in the article field.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F8);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), "editart_codigo"));
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(PosGridScreen);
