@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "platform/Errors.h"
+#include "pos/PosPayment.h"
 #include "sales/InvoiceAdvances.h"
 #include "session/DocumentNumbering.h"
 
@@ -10,12 +11,6 @@
 namespace quorbit {
 
 namespace {
-
-void stage(const std::function<void(PosSaveStage)>& hook, PosSaveStage s)
-{
-    if (hook)
-        hook(s);
-}
 
 InvoiceTotals invoiceTotals(const PosTotals& t)
 {
@@ -29,16 +24,6 @@ InvoiceTotals invoiceTotals(const PosTotals& t)
     return totals;
 }
 
-// A card number is kept as its last four digits at most.
-QString lastFourDigits(const QString& card)
-{
-    QString digits;
-    for (const QChar c : card)
-        if (c.isDigit())
-            digits += c;
-    return digits.right(4);
-}
-
 PaymentBreakdown paymentBreakdown(const PosSale& sale)
 {
     PaymentBreakdown b;
@@ -48,7 +33,7 @@ PaymentBreakdown paymentBreakdown(const PosSale& sale)
         PaymentItem item = row;
         item.fpa_codigo = row.fpa_codigo.trimmed().toUpper();
         item.mon_codigo = row.mon_codigo.trimmed().toUpper();
-        item.cardNumber = lastFourDigits(row.cardNumber);
+        item.cardNumber = CardNumberKept(row.cardNumber);
         b.items << item;
     }
     b.amountReceived = sale.payment.received;
@@ -148,7 +133,7 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     header.ncf_codigo = ph.receiptType;
     header.state = terms.held ? QStringLiteral("H") : QStringLiteral("P");
     const bool inserted = WriteSaleHeader(db, key, terms.sale, header);
-    stage(hook, PosSaveStage::Header);
+    ReachPosSaveStage(hook, PosSaveStage::Header);
 
     WriteSaleWalkIn(db, key, header.customer, terms.credit);
     SaleLineTerms lineTerms;
@@ -159,7 +144,7 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     lineTerms.companyTaxRate = terms.companyTaxRate;
     lineTerms.customerCommissionPercent = form.customerCommission;
     WriteSaleLines(db, key, terms.sale, lineTerms, PosInvoiceLines(sale, form.warehouse));
-    stage(hook, PosSaveStage::Lines);
+    ReachPosSaveStage(hook, PosSaveStage::Lines);
     if (terms.held)
         return inserted;
 
@@ -176,10 +161,10 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
             return AdvanceDocumentSequence(ctx, receiptType, QString(), true).integer("tdo_secuencia");
         });
     }
-    stage(hook, PosSaveStage::Financing);
+    ReachPosSaveStage(hook, PosSaveStage::Financing);
 
     WriteSaleAdvances(db, key, terms.sale, ph.customerCode, advanceTotal > Money() ? advances : QList<AppliedAdvance>());
-    stage(hook, PosSaveStage::Advances);
+    ReachPosSaveStage(hook, PosSaveStage::Advances);
 
     SalePayments payments;
     payments.presentsBreakdown = terms.presentsBreakdown;
@@ -191,7 +176,7 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     payments.totals = header.totals;
     payments.cardTaxBase = terms.cardTaxBase;
     WriteSalePayments(db, key, terms.sale, payments);
-    stage(hook, PosSaveStage::Payments);
+    ReachPosSaveStage(hook, PosSaveStage::Payments);
     return inserted;
 }
 

@@ -14,6 +14,13 @@ namespace quorbit {
 // (tests throw from a hook there to check that nothing of the sale survives).
 enum class PosSaveStage { Number, Header, Lines, Financing, Advances, Payments, EcfState, DrawerCheck, Accounting };
 
+// Calls the hook, when there is one, as the save reaches a stage.
+inline void ReachPosSaveStage(const std::function<void(PosSaveStage)>& hook, PosSaveStage stage)
+{
+    if (hook)
+        hook(stage);
+}
+
 // What the sale's rows take beside the sale on screen and the window's state; the
 // save reads it before its transaction begins.
 struct PosSaleRowsTerms {

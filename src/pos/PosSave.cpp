@@ -175,12 +175,6 @@ QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 num
     throw Refusal(text).withFocus(focus);
 }
 
-void stage(const std::function<void(PosSaveStage)>& hook, PosSaveStage s)
-{
-    if (hook)
-        hook(s);
-}
-
 }  // namespace
 
 QString InvalidPosSaleNumberText()
@@ -298,7 +292,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
         Transaction tx(db);
         if (terms.key.number <= 0)
             terms.key.number = TakeNextFreeInvoiceNumber(ctx, sale.header.documentType);
-        stage(hook, PosSaveStage::Number);
+        ReachPosSaveStage(hook, PosSaveStage::Number);
         result.inserted = WritePosSaleRows(ctx, written, form, terms, hook);
         if (result.inserted && facts.issuesNcf && sequence.isEmpty()) {
             fiscal = takeFiscalNumber(ctx, facts, form, sale.header.receiptType, terms.key);
@@ -308,10 +302,10 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
         Insertecfestado(ctx, facts.locationEcf ? QStringLiteral("S") : QString(),
                         {sale.header.documentType, terms.key.number, sale.header.receiptType.trimmed(), sequence,
                          terms.sale.date, QString(), sale.header.customerName, sale.totals.total});
-        stage(hook, PosSaveStage::EcfState);
+        ReachPosSaveStage(hook, PosSaveStage::EcfState);
         const Money advanceTotal = held ? Money() : PosAdvanceTotal(sale);
         ValidaCuadreCaja(ctx, terms.key, terms.sale, facts.countsInDrawer && !held, advanceTotal);
-        stage(hook, PosSaveStage::DrawerCheck);
+        ReachPosSaveStage(hook, PosSaveStage::DrawerCheck);
         if (facts.accountingAtSave && !held) {
             PosAccountingTerms accounting;
             accounting.date = terms.sale.date;
@@ -320,7 +314,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
             accounting.rate = form.saleExchangeRate;
             WritePosAccountingLines(ctx, terms.key, accounting);
         }
-        stage(hook, PosSaveStage::Accounting);
+        ReachPosSaveStage(hook, PosSaveStage::Accounting);
         tx.commit();
     }
 
