@@ -155,6 +155,10 @@ void TFProPuntoVenta::buildControls()
     lblencf = new QLabel(QStringLiteral("eNCF"), header);
     lblencf->setObjectName(QStringLiteral("lblencf"));
     grid->addWidget(lblencf, 3, 2);
+    // The sequence part of the fiscal number the save took.
+    QLineEdit* sequence = addEdit("editncf_secuencia", header);
+    sequence->setReadOnly(true);
+    grid->addWidget(sequence, 3, 3);
     Image1 = new QLabel(header);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(160, 80);

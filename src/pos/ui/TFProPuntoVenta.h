@@ -170,6 +170,11 @@ private:
     QFrame* bgverifon = nullptr;
     QButtonGroup* m_verifonButtons = nullptr;
 
+    // The save of the sale on screen (TFProPuntoVentaSave.cpp): "Grabar(F3)" and every
+    // other trigger (F6, Hold, Desglose, the payment panel's Aceptar, the print flow).
+public:
+    void btnGrabarClick();
+
     // Header fields and the global discount (TFProPuntoVentaHeader.cpp).
 public:
     // The buyer's RNC or cédula; false when it refused.

@@ -102,6 +102,7 @@ void TFProPuntoVenta::showHeader()
     Show(edit("editcaj_codigo"), h.drawerCode);
     Show(edit("editncf_codigo"), h.receiptType);
     Show(edit("editrnc"), h.rnc);
+    Show(edit("editncf_secuencia"), h.ncfSequence);
     lblencf->setText(h.receiptTypeLabel);
 }
 

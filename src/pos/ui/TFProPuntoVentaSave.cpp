@@ -1,0 +1,26 @@
+#include "pos/ui/TFProPuntoVenta.h"
+
+#include "platform/ActionHandler.h"
+#include "platform/Prompt.h"
+#include "pos/PosSave.h"
+#include "session/DataModule.h"
+
+#include <QLineEdit>
+
+namespace quorbit {
+
+void TFProPuntoVenta::btnGrabarClick()
+{
+    readHeader();
+    const ActionResult done = RunAction(m_dm.prompt(), [this] {
+        const PosSaveResult result = SavePosSale(m_dm.context(), m_sale, m_state);
+        if (result.saved) {
+            m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(result.number));
+            showHeader();
+        }
+    });
+    if (!done)
+        focusHeaderField(done.focus);
+}
+
+}  // namespace quorbit
