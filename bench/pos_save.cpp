@@ -144,9 +144,6 @@ public:
         m_db.execute("UPDATE clases_documentos SET ncf_secuencia_final = ? WHERE cia_codigo = ?",
                      {"9999999999", "01"});
         m_db.execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
-        m_db.insert(BaseTable("tipos_clientes"), {{"cia_codigo", "01"}, {"tcl_codigo", "01"},
-                                                  {"cat_codigo", "1201"}, {"cat_codigo_prima", "2301"}});
-        m_db.execute("UPDATE clientes SET tcl_codigo = ? WHERE cia_codigo = ?", {"01", "01"});
         fill(m_db, count);
         m_dm.AttachMainDatabase(m_db);
     }

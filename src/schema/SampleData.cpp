@@ -367,22 +367,29 @@ void InsertCustomersAndPayments(Database& db)
                 {kCompany, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
                 {kCompany, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
                 {kCompany, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
+    // One customer type: its receivables (and the counter sale's premium) are booked
+    // on the customers' receivable account.
+    InsertRow(db, QStringLiteral("tipos_clientes"),
+              {"cia_codigo", "tcl_codigo", "tcl_descripcion", "cat_codigo", "cat_codigo_prima", "ncf_codigo",
+               "tcl_ind_corporativo"},
+              {kCompany, "01", "CLIENTES EN GENERAL (EJEMPLO)", "1201", "1201", "", "N"});
     // Every customer takes the articles' offers and may be given a discount.
     InsertRows(db, QStringLiteral("clientes"),
                {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
                 "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
                 "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
-                "pai_codigo", "clt_aplica_oferta", "clt_aplica_descuento"},
+                "pai_codigo", "clt_aplica_oferta", "clt_aplica_descuento", "tcl_codigo"},
                {{kCompany, kCashCustomer, "CLIENTE CONTADO", "", "", "", "", "", "A", "00", 0, "S", "S", "E32",
-                 kLocation, 0, "", "", "", "S", "S"},
+                 kLocation, 0, "", "", "", "S", "S", "01"},
                 {kCompany, "2", "CLIENTE DE EJEMPLO", "UNO", "", "00000000001", "CALLE DE EJEMPLO NO. 2",
-                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO", "S", "S"},
+                 "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO", "S", "S",
+                 "01"},
                 {kCompany, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
-                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO", "S", "S"},
+                 "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO", "S", "S", "01"},
                 // A company buying on credit: its representative's identity prints on its notes.
                 {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000012", "00000000004",
                  "CALLE DE EJEMPLO NO. 4", "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0, "F",
-                 "CASADA", "DO", "S", "S"}});
+                 "CASADA", "DO", "S", "S", "01"}});
     // Customer 3 pays 100.00 for article 0015 (its list price is 120.00).
     InsertRow(db, QStringLiteral("articulo_cliente"),
               {"cia_codigo", "clt_codigo", "art_codigo", "art_precio_detalle", "art_precio_pormayor"},

@@ -71,9 +71,9 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
-        insert("tipos_clientes", {"cia_codigo", "tcl_codigo", "tcl_descripcion", "cat_codigo", "cat_codigo_prima"},
-               {"01", "01", "GENERAL", "1201", "2301"});
-        db().execute("UPDATE clientes SET tcl_codigo = ? WHERE cia_codigo = ?", {"01", "01"});
+        // The sample's customer type, with a premium account of its own.
+        db().execute("UPDATE tipos_clientes SET cat_codigo_prima = ? WHERE cia_codigo = ? AND tcl_codigo = ?",
+                     {"2301", "01", "01"});
 
         sale.header.documentType = "FC";
         sale.header.customerCode = "3";

@@ -4,6 +4,7 @@
 #include "platform/Row.h"
 #include "pos/PosHeaderRules.h"
 #include "pos/PosSale.h"
+#include "pos/PosSave.h"
 #include "sales/InvoicePricing.h"
 
 #include <QHash>
@@ -174,6 +175,13 @@ private:
     // other trigger (F6, Hold, Desglose, the payment panel's Aceptar, the print flow).
 public:
     void btnGrabarClick();
+    // The save itself, for a trigger that shows its outcome (the hold): reads the
+    // boxes, saves and shows what the save did; a refusal or failure is thrown.
+    PosSaveResult saveOnScreen();
+
+    // The advances panel (TFProPuntoVentaAdvances.cpp).
+    // The proposal of the customer's advances, made while the grid is empty.
+    void getAnticipoCliente();
 
     // Header fields and the global discount (TFProPuntoVentaHeader.cpp).
 public:
