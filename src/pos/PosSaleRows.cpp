@@ -78,6 +78,7 @@ QList<InvoiceLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse
         l.price = p.price;
         l.discountPercent = p.discountPercent;
         l.itbis = specialRegime ? Money() : p.itbis;
+        l.itbisPercent = p.itbisPercent;
         l.total = p.net;
         l.stockControlled = p.controlsStock;
         l.stock = p.stock;

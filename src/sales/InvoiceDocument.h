@@ -34,6 +34,7 @@ struct InvoiceLine {
     double price = 0;              // unit price as proposed or typed (includes ITBIS when shown apart)
     double discountPercent = 0;
     Money itbis;                   // ITBIS of the line
+    double itbisPercent = 0;       // the article's own ITBIS rate; 0: the company's rate
     Money total;                   // line total
     bool deliveredLater = false;   // "RETIRO": goods go out later on a delivery note
     bool stockControlled = false;  // the line's stock is checked

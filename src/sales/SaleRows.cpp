@@ -220,7 +220,9 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         r.insert("art_despacho_conduce", withdrawn ? "S" : "N");
         r.insert("dfa_debajo_precio_minimo", l.outsideLimits ? "S" : "N");
         r.insert("dfa_sin_existencia", l.soldWithoutStock ? "S" : "N");
-        r.insert("dfa_porciento_itbis", !terms.specialRegime && l.itbis > Money() ? qRound(terms.companyTaxRate) : 0);
+        // A taxed line keeps its article's rate, or the company's when the article has none.
+        const double rate = l.itbisPercent > 0 ? l.itbisPercent : terms.companyTaxRate;
+        r.insert("dfa_porciento_itbis", !terms.specialRegime && l.itbis > Money() ? qRound(rate) : 0);
         rows << r;
     }
     if (!rows.isEmpty())

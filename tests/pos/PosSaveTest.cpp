@@ -361,19 +361,41 @@ TEST_P(PosSave, AFiscalNumberUsedAtALocationOfTheSameRncIsSkipped)
     EXPECT_EQ(sequence(), "0000000002");
 }
 
-TEST_P(PosSave, ReceiptTypeFortyFourWritesNoItbisOnTheLines)
+TEST_P(PosSave, EachLineKeepsItsArticlesItbisRateAndTypeFortyFourNone)
 {
     receiptType("E44", "0000000000");
-    sale.header.receiptType = "E44";
-
-    save();
-
-    const auto line = db().row("SELECT dfa_impuesto, dfa_porciento_itbis FROM facturas_detalle WHERE tdo_codigo = ? "
-                               "AND fac_codigo = ?",
-                               {"FC", 1});
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->money("dfa_impuesto"), Money());
-    EXPECT_EQ(line->number("dfa_porciento_itbis"), 0.0);
+    // An article at 16 %, one without a rate of its own (the company's 18 %), and an
+    // untaxed one; a receipt of type "44" writes no ITBIS on any of them.
+    PosLine sixteen = Line("0002", 1, 100);
+    sixteen.itbisPercent = 16;
+    sixteen.itbis = M("16.00");
+    sixteen.net = M("116.00");
+    PosLine noRate = Line("0003", 1, 100);
+    noRate.itbisPercent = 0;
+    setLines({sixteen, noRate, Line("0004", 1, 100, 0, false)});
+    const struct {
+        const char* receipt;
+        QList<double> rates;
+        QList<Money> itbis;
+    } cases[] = {{"E32", {16, 18, 0}, {M("16.00"), M("18.00"), Money()}},
+                 {"E44", {0, 0, 0}, {Money(), Money(), Money()}}};
+    for (const auto& c : cases) {
+        sale.header.receiptType = c.receipt;
+        sale.header.saleNumber.clear();
+        sale.header.ncfSequence.clear();
+        const PosSaveResult saved = save();
+        const QList<Row> lines = db().rows("SELECT dfa_impuesto, dfa_porciento_itbis FROM facturas_detalle WHERE "
+                                           "tdo_codigo = ? AND fac_codigo = ? ORDER BY dfa_item",
+                                           {"FC", saved.number});
+        QList<double> rates;
+        QList<Money> itbis;
+        for (const Row& l : lines) {
+            rates << l.number("dfa_porciento_itbis");
+            itbis << l.money("dfa_impuesto");
+        }
+        EXPECT_EQ(rates, c.rates) << c.receipt;
+        EXPECT_EQ(itbis, c.itbis) << c.receipt;
+    }
 }
 
 TEST_P(PosSave, TheCreditLimitCountsTheOpenBalance)
