@@ -1,5 +1,6 @@
 #include "cash/ui/CashWindows.h"
 
+#include "cash/ui/TFAutorizacionReImpresionTransacciones.h"
 #include "cash/ui/TFProAbrircaja.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -10,6 +11,9 @@ void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFProAbrircaja"),
                  [module](QWidget* parent) -> QWidget* { return new TFProAbrircaja(*module, parent); });
+    registry.add(QStringLiteral("TFAutorizacionReImpresionTransacciones"), [module](QWidget* parent) -> QWidget* {
+        return new TFAutorizacionReImpresionTransacciones(*module, parent);
+    });
 }
 
 }  // namespace quorbit
