@@ -19,6 +19,20 @@ using namespace quorbit::test;
 
 namespace {
 
+// A scripted prompt that runs something once its second question was answered: what
+// happens to the database while the supervisor confirms.
+class HookedPrompt : public ScriptedPrompt {
+public:
+    std::function<void()> afterSecondQuestion;
+    bool confirm(const QString& text) override
+    {
+        const bool yes = ScriptedPrompt::confirm(text);
+        if (questions.size() == 2 && afterSecondQuestion)
+            afterSecondQuestion();
+        return yes;
+    }
+};
+
 // Two pending requests at the sample's location 01 and one already authorised; the
 // supervisor works at location 01.
 class ReprintAuthorisationWindow : public DatabaseTest {
@@ -51,17 +65,27 @@ protected:
                         {"indicador_impresa", "N"}});
     }
 
-    TFAutorizacionReImpresionTransacciones* open()
+    TFAutorizacionReImpresionTransacciones* open(Tfdatamodulo* module = nullptr)
     {
         WindowRegistry registry;
-        RegisterCashWindows(registry, dm);
+        RegisterCashWindows(registry, module ? *module : dm);
         window.reset(qobject_cast<TFAutorizacionReImpresionTransacciones*>(
             registry.create("TFAutorizacionReImpresionTransacciones")));
         EXPECT_NE(window, nullptr);
         window->clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 5, 9)); };
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return window.get();
+    }
+
+    // Types into the field and leaves it, as the user does.
+    void type(const char* name, const QString& text)
+    {
+        QLineEdit* field = edit(name);
+        field->setFocus();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Tab);
     }
 
     QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
@@ -211,6 +235,63 @@ TEST_P(ReprintAuthorisationWindow, BuscarWithoutALocationSaysSo)
     EXPECT_EQ(prompt.shown, QStringList{"Debe especificar una localidad."});
     EXPECT_EQ(grid()->rowCount(), 0);
     EXPECT_FALSE(button("btnAutorizar")->isEnabled());
+}
+
+struct ExitCase {
+    const char* field;
+    const char* typed;
+    const char* shownIn;
+    const char* shown;
+    QStringList messages;
+};
+
+// Leaving the location shows its name, leaving the document type its description;
+// an unknown location says so.
+TEST_P(ReprintAuthorisationWindow, LeavingTheCodesShowsTheirNames)
+{
+    const ExitCase cases[] = {
+        {"editloc_codigo", "01", "editlocalidad", "LOCALIDAD DE EJEMPLO", {}},
+        {"editloc_codigo", "99", "editlocalidad", "", {"Localidad no encontrada. Por favor verifique."}},
+        {"editloc_codigo", "", "editlocalidad", "", {}},
+        {"edittdo_codigo", "FC", "editdocumento", "FACTURA AL CONTADO (EJEMPLO)", {}},
+        {"edittdo_codigo", "ZZ", "editdocumento", "", {}},
+    };
+    open();
+    for (const ExitCase& c : cases) {
+        prompt.clear();
+        edit(c.shownIn)->setText("antes");
+        type(c.field, c.typed);
+        EXPECT_EQ(edit(c.shownIn)->text(), c.shown) << c.field << " " << c.typed;
+        EXPECT_EQ(prompt.shown, c.messages) << c.field << " " << c.typed;
+    }
+}
+
+// A failure while deciding is rolled back and shown; the list stays as it was.
+TEST_P(ReprintAuthorisationWindow, AFailedDecisionIsShownAndTheListStays)
+{
+    HookedPrompt hooked;
+    hooked.watch(db());
+    Tfdatamodulo module(s, hooked);
+    module.AttachMainDatabase(db());
+    open(&module);
+    button("btn1")->click();
+    hooked.afterSecondQuestion = [this] {
+        db().execute("ALTER TABLE autorizacion_reimpresion RENAME TO autorizacion_reimpresion_fuera");
+    };
+    hooked.queueAnswer(true);
+    hooked.queueAnswer(true);
+    button("btnAutorizar")->click();
+    db().execute("ALTER TABLE autorizacion_reimpresion_fuera RENAME TO autorizacion_reimpresion");
+
+    ASSERT_EQ(hooked.shown.size(), 3);
+    EXPECT_TRUE(hooked.shown.last().startsWith("Proceso cancelado debido al siguiente mensaje: "))
+        << hooked.shown.last().toStdString();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(flagOf(3), "N");
+    EXPECT_EQ(column(0), QStringList({"FT", "FC"}));
+    EXPECT_TRUE(hooked.shownInTransaction.isEmpty());
+    window.reset();
+    hooked.unwatch(db());
 }
 
 QUORBIT_ON_ALL_ENGINES(ReprintAuthorisationWindow);
