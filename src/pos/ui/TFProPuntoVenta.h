@@ -198,7 +198,8 @@ private:
     void sgDesgloseSelectCell(int row, int column);
     bool sgDesgloseKeyDown(QKeyEvent* event);
     bool sgDesgloseExit();
-    bool editValorPagadoExit();
+    // Leaving the amount received; Enter there also takes the cursor to "Aceptar".
+    bool editValorPagadoExit(bool toAccept);
     bool paymentGridHasFocus() const;
     // The cursor back where a refusal of the save or of the panel names.
     void focusSaveRefusal(const QString& focus);

@@ -107,7 +107,7 @@ void TFProPuntoVenta::buildPaymentPanel()
     panelfpa->hide();
 
     QLineEdit* received = m_edits.value(QStringLiteral("editValorPagado"));
-    connect(received, &QLineEdit::returnPressed, this, [this] { editValorPagadoExit(); });
+    connect(received, &QLineEdit::returnPressed, this, [this] { editValorPagadoExit(true); });
     auto* events = new PaymentPanelEvents(this, [this, received](QObject* watched, QEvent* event) {
         if (watched == sgDesglose && event->type() == QEvent::KeyPress)
             return sgDesgloseKeyDown(static_cast<QKeyEvent*>(event));
@@ -115,7 +115,7 @@ void TFProPuntoVenta::buildPaymentPanel()
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inPaymentExit &&
                 panelfpa->isVisible())
-                editValorPagadoExit();
+                editValorPagadoExit(false);
         }
         return false;
     });
@@ -259,7 +259,9 @@ bool TFProPuntoVenta::sgDesgloseKeyDown(QKeyEvent* event)
 {
     const int row = sgDesglose->currentRow();
     const int column = sgDesglose->currentColumn();
-    if (row < 0)
+    // A key that a cell's editor let through belongs to that editor: Enter there hands
+    // the typed text to the cell, and the next Enter moves on.
+    if (row < 0 || QApplication::focusWidget() != sgDesglose)
         return false;
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
         readPaymentGrid();
@@ -313,7 +315,7 @@ bool TFProPuntoVenta::sgDesgloseExit()
     return done;
 }
 
-bool TFProPuntoVenta::editValorPagadoExit()
+bool TFProPuntoVenta::editValorPagadoExit(bool toAccept)
 {
     const QScopedValueRollback running(m_inPaymentExit, true);
     QLineEdit* received = m_edits.value(QStringLiteral("editValorPagado"));
@@ -328,7 +330,9 @@ bool TFProPuntoVenta::editValorPagadoExit()
     received->setText(AmountText(m_sale.payment.received));
     if (m_sale.payment.received > Money())
         change->setText(AmountText(m_sale.payment.change));
-    m_buttons.value(QStringLiteral("btnAceptar"))->setFocus();
+    // A cashier who went elsewhere stays there.
+    if (toAccept)
+        m_buttons.value(QStringLiteral("btnAceptar"))->setFocus();
     return true;
 }
 
@@ -339,7 +343,7 @@ void TFProPuntoVenta::btnAceptarClick()
     // The box or grid holding the cursor is left first, as a click elsewhere would.
     if (paymentGridHasFocus() && !sgDesgloseExit())
         return;
-    if (QApplication::focusWidget() == m_edits.value(QStringLiteral("editValorPagado")) && !editValorPagadoExit())
+    if (QApplication::focusWidget() == m_edits.value(QStringLiteral("editValorPagado")) && !editValorPagadoExit(false))
         return;
     readPaymentGrid();
     PaymentPanelNext next = PaymentPanelNext::Save;
