@@ -100,6 +100,8 @@ void TFProPuntoVenta::buildPaymentPanel()
 
     layout->addWidget(addButton("btnAceptar", QStringLiteral("Aceptar"), panelfpa), 4, 2);
     layout->addWidget(addButton("BitBtn2", QStringLiteral("Cancelar"), panelfpa), 4, 3);
+    // The cursor waits on "Aceptar" after the amount received: Enter there accepts.
+    m_buttons.value(QStringLiteral("btnAceptar"))->setAutoDefault(true);
     connect(m_buttons.value(QStringLiteral("btnAceptar")), &QPushButton::clicked, this, [this] { btnAceptarClick(); });
     connect(m_buttons.value(QStringLiteral("BitBtn2")), &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     panelfpa->resize(620, 300);

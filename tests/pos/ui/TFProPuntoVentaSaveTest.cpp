@@ -207,7 +207,7 @@ TEST_P(PointOfSaleSave, ACashSalePaidInCashAndByCardIsSavedThroughThePaymentPane
     EXPECT_EQ(QApplication::focusWidget(), panelButton(w.get(), "btnAceptar"));
     EXPECT_EQ(prompt.shown, QStringList());
 
-    panelButton(w.get(), "btnAceptar")->click();
+    QTest::keyClick(panelButton(w.get(), "btnAceptar"), Qt::Key_Return);
 
     EXPECT_EQ(prompt.shown, QStringList());
     EXPECT_FALSE(panel(w.get())->isVisible());
