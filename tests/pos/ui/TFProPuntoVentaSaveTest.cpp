@@ -303,6 +303,13 @@ TEST_P(PointOfSaleSave, LeavingThePaymentGridChecksTheBreakdownAgainstTheSale)
         }
     }
 
+    // A refused cell takes the cursor back to it.
+    typeCell(g, 1, 3, "ZZZ");
+    prompt.clear();
+    enterInGrid(g);
+    EXPECT_TRUE(prompt.shown.contains("Moneda no encontrada.")) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(g->currentColumn(), 3);
+
     // Ctrl+Del takes the row away and the pending amount follows.
     g->setCurrentCell(1, 0);
     QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
@@ -439,6 +446,7 @@ TEST_P(PointOfSaleSave, ACreditSaleOnInstalmentsIsSavedFromTheFinancingDialog)
     button(w.get(), "btnDesglose")->click();
 
     ASSERT_TRUE(dialogSeen);
+    EXPECT_EQ(prompt.shown, QStringList());
     const QString number = edit(w.get(), "editfac_codigo")->text();
     ASSERT_FALSE(number.isEmpty()) << prompt.shown.join(" | ").toStdString();
     const auto d = db().row("SELECT * FROM facturas_desglose WHERE tdo_codigo = ? AND fac_codigo = ?", {"FF", number});
