@@ -343,7 +343,7 @@ void TFProPuntoVenta::buildButtons()
         b->setToolTip(kAmountFormatHint);
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
-    // Save, payment and printing are not part of this window yet.
+    // The buttons below are not part of this window yet.
     for (const char* name : {"btnImprimir", "BitBtn1", "btnRecibo", "btnPagare", "btnAnticipo", "btnHold"})
         connect(m_buttons.value(QString::fromLatin1(name)), &QPushButton::clicked, this, [this] { notAvailable(); });
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
