@@ -18,14 +18,19 @@ void SystemRawPrintQueue::sendRaw(const QString& printer, const QByteArray& byte
         throw UserError(QStringLiteral("No se pudo enviar a la impresora %1.").arg(printer));
 }
 
-bool OpenPosCashDrawer(const PosSale& sale, const PosFormState& state, RawPrintQueue& queue)
+void KickPosCashDrawer(const PosFormState& state, RawPrintQueue& queue)
 {
-    if (!sale.lines.isEmpty() && sale.lines.constFirst().hasArticle())
-        return false;
     if (state.ticketPortIsPrinter)
         queue.sendRaw(state.ticketPort, CashDrawerKickBytes());
     else
         OpenCashDrawer(TicketDevicePath(state.ticketPort));
+}
+
+bool OpenPosCashDrawer(const PosSale& sale, const PosFormState& state, RawPrintQueue& queue)
+{
+    if (!sale.lines.isEmpty() && sale.lines.constFirst().hasArticle())
+        return false;
+    KickPosCashDrawer(state, queue);
     return true;
 }
 

@@ -20,9 +20,13 @@ public:
     void sendRaw(const QString& printer, const QByteArray& bytes) override;
 };
 
-// F12: opens the cash drawer only while the sale has no item. The kick goes to the
-// ticket port; a port that is the default printer's name goes raw through the print
-// queue, never to a file of that name. True when the kick was sent.
+// Opens the cash drawer whatever the sale holds (a sale saved by F6 pays into it).
+// The kick goes to the ticket port; a port that is the default printer's name goes
+// raw through the print queue, never to a file of that name.
+void KickPosCashDrawer(const PosFormState& state, RawPrintQueue& queue);
+
+// F12: opens the cash drawer (KickPosCashDrawer) only while the sale has no item.
+// True when the kick was sent.
 bool OpenPosCashDrawer(const PosSale& sale, const PosFormState& state, RawPrintQueue& queue);
 
 }  // namespace quorbit

@@ -70,3 +70,36 @@ TEST(PosCashDrawer, ADefaultPrinterTakesTheKickRawThroughTheQueue)
     else
         qputenv("QUORBIT_HOME", previousHome);
 }
+
+// A sale saved without printing opens the drawer with its items still on screen,
+// through the port file or the default printer's queue.
+TEST(PosCashDrawer, TheKickOfASavedSaleGoesOutWhateverTheSaleHolds)
+{
+    QTemporaryDir dir;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", dir.path().toUtf8());
+    struct Case {
+        const char* name;
+        bool printer;
+    };
+    const Case cases[] = {{"port file", false}, {"default printer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosFormState state;
+        state.ticketPort = c.printer ? QStringLiteral("Caja Epson") : dir.filePath(QStringLiteral("puerto"));
+        state.ticketPortIsPrinter = c.printer;
+        RecordingQueue queue;
+        KickPosCashDrawer(state, queue);
+        if (c.printer) {
+            ASSERT_EQ(queue.sent.size(), 1);
+            EXPECT_EQ(queue.sent[0].second, kKick);
+        } else {
+            EXPECT_EQ(ContentOf(state.ticketPort), kKick);
+            EXPECT_TRUE(queue.sent.isEmpty());
+        }
+    }
+    if (previousHome.isEmpty())
+        qunsetenv("QUORBIT_HOME");
+    else
+        qputenv("QUORBIT_HOME", previousHome);
+}

@@ -343,10 +343,11 @@ void TFProPuntoVenta::buildButtons()
         b->setToolTip(kAmountFormatHint);
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
-    // Save, payment and printing are not part of this window yet.
-    for (const char* name : {"btnGrabar", "btnImprimir", "BitBtn1", "btnRecibo", "btnPagare", "btnDesglose",
-                             "btnAnticipo", "btnHold"})
+    // The buttons below are not part of this window yet.
+    for (const char* name : {"btnImprimir", "BitBtn1", "btnRecibo", "btnPagare", "btnAnticipo", "btnHold"})
         connect(m_buttons.value(QString::fromLatin1(name)), &QPushButton::clicked, this, [this] { notAvailable(); });
+    connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
+    connect(m_buttons.value(QStringLiteral("btnDesglose")), &QPushButton::clicked, this, [this] { btnDesgloseClick(); });
     connect(m_buttons.value(QStringLiteral("btnLimpiar")), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); }); });
     connect(m_buttons.value(QStringLiteral("BitBtn5")), &QPushButton::clicked, this,
@@ -405,8 +406,7 @@ void TFProPuntoVenta::buildPanels()
     PanelReImpresion->move(305, 434);
 
     pnlanticipo = panel("pnlanticipo", QStringLiteral("Anticipos"));
-    panelfpa = panel("panelfpa", QStringLiteral("Formas de Pago"));
-    panelfpa->move(374, 108);
+    buildPaymentPanel();
 
     bgverifon = new QFrame(this);
     bgverifon->setObjectName(QStringLiteral("bgverifon"));
@@ -701,6 +701,7 @@ void TFProPuntoVenta::btnLimpiarClick()
     m_sale = PosSale{};
     m_sale.header.saleNumberEditable = !s.UserIsCashier;
     setLines({});
+    clearPaymentPanel();
 
     for (const char* name : {"btnGrabar", "btnDesglose", "btnRecibo"})
         m_buttons.value(QString::fromLatin1(name))->setEnabled(true);
@@ -864,7 +865,7 @@ void TFProPuntoVenta::articleKeyUp(QKeyEvent* event)
         break;
     case Qt::Key_F6:
         if (m_state.saveWithoutPrintingAllowed)
-            notAvailable();
+            saveWithoutPrintingKey();
         break;
     case Qt::Key_F7:
         m_state.movingBackward = true;

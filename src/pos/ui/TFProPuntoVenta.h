@@ -178,7 +178,46 @@ public:
     // The save itself, for a trigger that shows its outcome (the hold): reads the
     // boxes, saves and shows what the save did; a refusal or failure is thrown.
     PosSaveResult saveOnScreen();
+    // "Desglose": the financing dialog of a sale on instalments; the save runs once it
+    // is accepted.
+    void btnDesgloseClick();
+    // The payment panel's "Aceptar" (the save, or the print flow that reached the
+    // panel) and "Cancelar" (nothing saved; the next save shows the panel again).
+    void btnAceptarClick();
+    void BitBtn2Click();
 
+private:
+    // The payment panel (TFProPuntoVentaPayment.cpp): its controls, its grid of
+    // payment rows kept in step with m_sale.payment, and their handlers.
+    void buildPaymentPanel();
+    void showPaymentPanel(const QList<PaymentItem>& rows);
+    void clearPaymentPanel();
+    void drawPaymentGrid();
+    void readPaymentGrid();
+    void showPaymentAmounts();
+    void sgDesgloseSelectCell(int row, int column);
+    bool sgDesgloseKeyDown(QKeyEvent* event);
+    bool sgDesgloseExit();
+    // Leaving the amount received; Enter there also takes the cursor to "Aceptar".
+    bool editValorPagadoExit(bool toAccept);
+    bool paymentGridHasFocus() const;
+    // The cursor back where a refusal of the save or of the panel names.
+    void focusSaveRefusal(const QString& focus);
+    // "Aceptar" of a panel reached from printing hands the sale to the print flow.
+    void printFlowFromPaymentPanel();
+    // F6 in the article field: the sale is saved, posted and the drawer opened
+    // without printing.
+    void saveWithoutPrintingKey();
+    QTableWidget* sgDesglose = nullptr;
+    // The point of sale's financing dialog, made at its first use and kept between
+    // sales.
+    class TFProFacturasDesglosePvta* m_financingDialog = nullptr;
+    // The window is redrawing the payment grid or running one of its exits: the
+    // cells it selects and the cursor it moves are not the cashier's.
+    bool m_drawingPayment = false;
+    bool m_inPaymentExit = false;
+
+public:
     // The advances panel (TFProPuntoVentaAdvances.cpp).
     // The proposal of the customer's advances, made while the grid is empty.
     void getAnticipoCliente();

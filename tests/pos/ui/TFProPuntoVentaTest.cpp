@@ -443,13 +443,14 @@ TEST_P(PointOfSale, TheBackdropCoversTheScreenWithoutAWindowManagerGrantingIt)
     EXPECT_EQ(backdrop.geometry(), backdrop.screen()->availableGeometry());
 }
 
-TEST_P(PointOfSale, SaveAndPrintKeysSayTheOptionIsNotAvailableYet)
+// F6 saves now (TFProPuntoVentaSaveTest); printing is still to come.
+TEST_P(PointOfSale, ThePrintKeySaysTheOptionIsNotAvailableYet)
 {
     WriteText(settings.filePath("puertopvta.txt"), "");
     db().execute("UPDATE parametro_caja SET par_guardar_sinimprimir = ? WHERE cia_codigo = ?", {"s", "01"});
     auto w = open();
     QLineEdit* article = edit(w.get(), "editart_codigo");
-    for (Qt::Key key : {Qt::Key_F4, Qt::Key_F6}) {
+    for (Qt::Key key : {Qt::Key_F4}) {
         prompt.clear();
         QTest::keyClick(article, key);
         EXPECT_EQ(prompt.shown, QStringList({"Opción no disponible."}));

@@ -1,0 +1,545 @@
+#include "pos/ui/TFProPuntoVenta.h"
+
+#include "platform/Errors.h"
+#include "pos/ui/SystemPrinters.h"
+#include "sales/ui/TFProFacturasDesglosePvta.h"
+#include "schema/BaseSchema.h"
+#include "session/CashDrawer.h"
+#include "session/DataModule.h"
+#include "session/FiscalNumbering.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+class NoPrinters : public SystemPrinters {
+public:
+    QString defaultPrinterName() override { return QStringLiteral("Termica"); }
+    void sendRaw(const QString&, const QByteArray&) override {}
+};
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// The sample database (company 01, location 01, cash type FC, cash customer, seller
+// 01, drawer 01 open on shift "1") with the fixed and settings folders in throwaway
+// folders. The cash type counts in the drawer and presents the payment breakdown; a
+// user who may clear the screen is logged in.
+class PointOfSaleSave : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        qputenv("QUORBIT_HOME", fixed.path().toUtf8());
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.LocationIssuesNcf = true;
+        s.SettingsFolder = settings.path();
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_estado, usr_ind_cajero, "
+                     "usr_modifica_precio, usr_borra_item) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {"CAJERO", "01", "CAJERO", "A", "N", "S", "S"});
+        s.CurrentUser = "CAJERO";
+        db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
+        presentBreakdown("S");
+        db().execute("UPDATE articulos SET art_ind_facturable = ? WHERE cia_codigo = ?", {"S", "01"});
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        qunsetenv("QUORBIT_HOME");
+        DatabaseTest::TearDown();
+    }
+
+    void presentBreakdown(const char* flag)
+    {
+        db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {flag, "01", "FC"});
+    }
+    // Both the company's and the location's sequence of the receipt type.
+    void setSequence(const QString& type, const QString& current)
+    {
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ? WHERE cia_codigo = ? AND ncf_codigo = ?",
+                     {current, "01", type});
+        db().execute("UPDATE clases_documentos_localidad SET ncf_secuencia = ? WHERE cia_codigo = ? AND "
+                     "ncf_codigo = ?",
+                     {current, "01", type});
+    }
+
+    std::unique_ptr<TFProPuntoVenta> open()
+    {
+        auto w = std::make_unique<TFProPuntoVenta>(dm, nullptr, std::make_shared<NoPrinters>());
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+    static QLineEdit* edit(QWidget* w, const char* name)
+    {
+        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_NE(e, nullptr) << name;
+        return e;
+    }
+    static QFrame* panel(QWidget* w) { return w->findChild<QFrame*>("panelfpa"); }
+    // The payment panel's controls (the financing dialog has a grid and a button of
+    // the same names).
+    static QTableWidget* payments(QWidget* w) { return panel(w)->findChild<QTableWidget*>("sgDesglose"); }
+    static QPushButton* panelButton(QWidget* w, const char* name)
+    {
+        return panel(w)->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    static QPushButton* button(QWidget* w, const char* name)
+    {
+        return w->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    static QString cell(QTableWidget* g, int row, int column)
+    {
+        const QTableWidgetItem* item = g->item(row, column);
+        return item ? item->text() : QString();
+    }
+    static bool focusIn(QWidget* widget)
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == widget || widget->isAncestorOf(f));
+    }
+
+    // Types a value into a box and presses Enter, as a cashier leaves it.
+    static void typeAndEnter(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // Rings up one unit of an article in the article field.
+    void ringUp(TFProPuntoVenta* w, const QString& code)
+    {
+        typeAndEnter(edit(w, "editart_codigo"), code);
+        QLineEdit* quantity = edit(w, "editcantidad");
+        if (QApplication::focusWidget() == quantity)
+            typeAndEnter(quantity, "1");
+    }
+    // Types into a cell of the payment grid: the first key opens the cell's editor,
+    // Enter closes it (the editor hands its text over through the event loop).
+    static void typeCell(QTableWidget* g, int row, int column, const QString& text)
+    {
+        g->setFocus();
+        g->setCurrentCell(row, column);
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void enterInGrid(QTableWidget* g) { QTest::keyClick(g, Qt::Key_Return); }
+
+    qint64 count(const QString& table, const QString& where = QString(), const QVariantList& params = {})
+    {
+        return db().scalar("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where), params)
+            .toLongLong();
+    }
+    QString text(const QString& sql, const QVariantList& params) { return db().scalar(sql, params).toString(); }
+
+    QTemporaryDir fixed;
+    QTemporaryDir settings;
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+};
+
+// Two articles paid in cash and by card through the payment panel: the first
+// "Grabar" opens the panel and writes nothing; "Aceptar" saves the sale with its
+// e-NCF, payments, drawer movements and pending e-CF state.
+TEST_P(PointOfSaleSave, ACashSalePaidInCashAndByCardIsSavedThroughThePaymentPanel)
+{
+    setSequence("E32", "0000000041");
+    auto w = open();
+    ringUp(w.get(), "0001");
+    ringUp(w.get(), "0002");
+    ASSERT_EQ(w->sale().lines.size(), 2) << prompt.shown.join(" | ").toStdString();
+    const Money net = w->sale().totals.total;
+    const Money cash = net - M("100");
+    prompt.clear();
+
+    button(w.get(), "btnGrabar")->click();
+
+    EXPECT_TRUE(panel(w.get())->isVisible());
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(edit(w.get(), "EditMontoFactura")->text(), net.toText(2));
+    EXPECT_EQ(edit(w.get(), "editValorPagado")->text(), net.toText(2));
+    EXPECT_EQ(edit(w.get(), "editpendiente")->text(), "0.00");
+    QTableWidget* g = payments(w.get());
+    EXPECT_EQ(QStringList({cell(g, 0, 0), cell(g, 0, 1), cell(g, 0, 2), cell(g, 0, 3), cell(g, 0, 4)}),
+              QStringList({"EF", "EFECTIVO", net.toText(2), "DOP", "1.00"}));
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), "editValorPagado"));
+
+    // The cash row is lowered and a card row added: Enter walks the columns, and on
+    // the rate it checks the row and opens the next.
+    typeCell(g, 0, 2, cash.toPlainText(2));
+    for (int column = 2; column <= 4; ++column)
+        enterInGrid(g);
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(edit(w.get(), "editpendiente")->text(), "100.00");
+    typeCell(g, 1, 0, "tc");
+    enterInGrid(g);
+    EXPECT_EQ(cell(g, 1, 0), "TC");
+    EXPECT_EQ(cell(g, 1, 1), "TARJETA DE CREDITO");
+    typeCell(g, 1, 2, "100");
+    enterInGrid(g);
+    EXPECT_EQ(edit(w.get(), "editpendiente")->text(), "0.00");
+    typeAndEnter(edit(w.get(), "editValorPagado"), net.toPlainText(2));
+    EXPECT_EQ(QApplication::focusWidget(), panelButton(w.get(), "btnAceptar"));
+    EXPECT_EQ(prompt.shown, QStringList());
+
+    QTest::keyClick(panelButton(w.get(), "btnAceptar"), Qt::Key_Return);
+
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_FALSE(panel(w.get())->isVisible());
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "1");
+    EXPECT_EQ(edit(w.get(), "editncf_secuencia")->text(), "0000000042");
+    EXPECT_TRUE(w->findChild<QCheckBox*>("cbTarjeta")->isChecked()) << "a card row makes it a card sale";
+    EXPECT_EQ(text("SELECT fac_ncf FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}),
+              "E320000000042");
+    QStringList rows;
+    for (const Row& p : db().rows("SELECT fpa_codigo, fpa_monto FROM facturas_formas_pago WHERE tdo_codigo = ? AND "
+                                  "fac_codigo = ? ORDER BY fpa_item",
+                                  {"FC", 1}))
+        rows << p.text("fpa_codigo") + " " + p.money("fpa_monto").toText(2);
+    EXPECT_EQ(rows, (QStringList{"EF " + cash.toText(2), "TC 100.00"}));
+    QStringList movements;
+    for (const Row& m : db().rows("SELECT fpa_codigo, trs_monto, ccd_turno FROM cuadre_caja_detalle WHERE "
+                                  "tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item",
+                                  {"FC", 1}))
+        movements << m.text("fpa_codigo") + " " + m.money("trs_monto").toText(2) + " " + m.text("ccd_turno");
+    EXPECT_EQ(movements, (QStringList{"EF " + cash.toText(2) + " 1", "TC 100.00 1"}));
+    const auto ecf = db().row("SELECT * FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1});
+    ASSERT_TRUE(ecf);
+    EXPECT_EQ(ecf->text("fac_estado"), "P");
+    EXPECT_EQ(ecf->money("monto_total"), net);
+}
+
+// The sequence box shows the digits of the fiscal number taken: ten for an e-NCF,
+// eight for the older receipt types.
+TEST_P(PointOfSaleSave, TheSequenceBoxShowsTheDigitsOfTheReceiptTypesWidth)
+{
+    presentBreakdown("N");
+    db().execute("INSERT INTO comprobantes_fiscales (cia_codigo, ncf_codigo, ncf_descripcion, ncf_ind_credito_fiscal, "
+                 "ncf_estado) VALUES (?, ?, ?, ?, ?)",
+                 {"01", "B02", "FACTURA DE CONSUMO", "N", "A"});
+    db().execute("INSERT INTO clases_documentos (cia_codigo, cld_codigo, ncf_codigo, cld_estado, ncf_secuencia, "
+                 "ncf_secuencia_final) VALUES (?, ?, ?, ?, ?, ?)",
+                 {"01", "FT", "B02", "A", "00000041", "99999999"});
+    db().execute("INSERT INTO clases_documentos_localidad (cia_codigo, loc_codigo, cld_codigo, ncf_codigo, cdl_estado, "
+                 "ncf_secuencia, ncf_secuencia_final) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 {"01", "01", "FT", "B02", "A", "00000041", 99999999});
+    setSequence("E32", "0000000041");
+    struct Case {
+        const char* type;
+        const char* ncf;
+        const char* digits;
+    };
+    const Case cases[] = {{"E32", "E320000000042", "0000000042"}, {"B02", "B0200000042", "00000042"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        db().execute("UPDATE clientes SET ncf_codigo = ? WHERE cia_codigo = ?", {c.type, "01"});
+        auto w = open();
+        ringUp(w.get(), "0001");
+        prompt.clear();
+        button(w.get(), "btnGrabar")->click();
+        EXPECT_EQ(prompt.shown, QStringList());
+        const QString number = edit(w.get(), "editfac_codigo")->text();
+        EXPECT_EQ(text("SELECT fac_ncf FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", number}), c.ncf);
+        EXPECT_EQ(edit(w.get(), "editncf_secuencia")->text(), c.digits);
+    }
+}
+
+// The breakdown must match the sale within 0.20 when the cursor leaves the grid;
+// a refused breakdown keeps the cursor in the grid's amount column.
+TEST_P(PointOfSaleSave, LeavingThePaymentGridChecksTheBreakdownAgainstTheSale)
+{
+    auto w = open();
+    PosTotals totals;
+    totals.total = M("1000");
+    w->setTotals(totals);
+    button(w.get(), "btnGrabar")->click();
+    QTableWidget* g = payments(w.get());
+    ASSERT_TRUE(panel(w.get())->isVisible());
+    typeCell(g, 0, 2, "600");
+    for (int column = 2; column <= 4; ++column)
+        enterInGrid(g);
+    typeCell(g, 1, 0, "EF");
+    enterInGrid(g);
+
+    struct Case {
+        const char* second;
+        const char* message;  // none: accepted
+    };
+    const Case cases[] = {{"400.15", nullptr}, {"400.25", "El monto Desglosado debe ser igual al Monto de la Factura."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        typeCell(g, 1, 2, c.second);
+        prompt.clear();
+        edit(w.get(), "editValorPagado")->setFocus();
+        EXPECT_EQ(prompt.shown, c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(focusIn(g), c.message != nullptr);
+        if (c.message) {
+            EXPECT_EQ(g->currentColumn(), 2);
+        }
+    }
+
+    // A refused cell takes the cursor back to it.
+    typeCell(g, 1, 3, "ZZZ");
+    prompt.clear();
+    enterInGrid(g);
+    EXPECT_TRUE(prompt.shown.contains("Moneda no encontrada.")) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(g->currentColumn(), 3);
+
+    // Ctrl+Del takes the row away and the pending amount follows.
+    g->setCurrentCell(1, 0);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(edit(w.get(), "editpendiente")->text(), "400.00");
+    // Enter on the rate of a row without an amount refuses it and opens no row.
+    typeCell(g, 0, 2, "0");
+    g->setCurrentCell(0, 4);
+    prompt.clear();
+    enterInGrid(g);
+    EXPECT_EQ(prompt.shown, QStringList{"Debe especificar una Monto."});
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(count("facturas"), 0);
+}
+
+// The amount received: below the sale it is refused and keeps the cursor; otherwise
+// the change is shown and the cursor goes to "Aceptar".
+TEST_P(PointOfSaleSave, TheAmountReceivedGivesTheChangeOrKeepsTheCursor)
+{
+    auto w = open();
+    PosTotals totals;
+    totals.total = M("350.50");
+    w->setTotals(totals);
+    button(w.get(), "btnGrabar")->click();
+    struct Case {
+        const char* received;
+        const char* change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"300", "", "El monto recibido no puede ser menor que el monto de la factura."},
+        {"500", "149.50", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.received);
+        prompt.clear();
+        typeAndEnter(edit(w.get(), "editValorPagado"), c.received);
+        EXPECT_EQ(prompt.shown, c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), c.change);
+        EXPECT_EQ(QApplication::focusWidget(), c.message ? static_cast<QWidget*>(edit(w.get(), "editValorPagado"))
+                                                         : panelButton(w.get(), "btnAceptar"));
+    }
+    EXPECT_EQ(edit(w.get(), "editValorPagado")->text(), "500.00");
+}
+
+// "Cancelar" saves nothing, and the next "Grabar" opens the panel again.
+TEST_P(PointOfSaleSave, CancelSavesNothingAndTheNextSaveShowsThePanelAgain)
+{
+    auto w = open();
+    ringUp(w.get(), "0001");
+    button(w.get(), "btnGrabar")->click();
+    ASSERT_TRUE(panel(w.get())->isVisible());
+    typeCell(payments(w.get()), 0, 2, "1");
+
+    panelButton(w.get(), "BitBtn2")->click();
+
+    EXPECT_FALSE(panel(w.get())->isVisible());
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(cell(payments(w.get()), 0, 0), "");
+    button(w.get(), "btnGrabar")->click();
+    EXPECT_TRUE(panel(w.get())->isVisible());
+    EXPECT_EQ(cell(payments(w.get()), 0, 2), w->sale().totals.total.toText(2));
+    EXPECT_EQ(count("facturas"), 0);
+}
+
+// F6 saves without printing: the sale is posted, the drawer opens although the sale
+// has items, and the screen is cleared without asking anyone.
+TEST_P(PointOfSaleSave, F6SavesPostsKicksTheDrawerAndClearsTheScreen)
+{
+    presentBreakdown("N");
+    db().execute("UPDATE parametro_caja SET par_guardar_sinimprimir = ? WHERE cia_codigo = ?", {"s", "01"});
+    db().execute("UPDATE usuarios SET usr_borra_item = ? WHERE usr_codigo = ?", {"N", "CAJERO"});
+    const QString port = fixed.filePath("ticket.prn");
+    QFile file(fixed.filePath("puertopvta.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(port.toUtf8() + "\n");
+    file.close();
+    auto w = open();
+    w->setSupervisorAuthorisation([]() -> std::optional<Row> {
+        ADD_FAILURE() << "no supervisor is asked";
+        return std::nullopt;
+    });
+    ringUp(w.get(), "0001");
+    prompt.clear();
+
+    QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F6);
+
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(text("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), "A");
+    QFile kicked(port);
+    ASSERT_TRUE(kicked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kicked.readAll(), CashDrawerKickBytes());
+    EXPECT_TRUE(w->sale().lines.isEmpty());
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+    EXPECT_TRUE(button(w.get(), "btnGrabar")->isEnabled());
+}
+
+// A credit sale on instalments: "Desglose" opens the financing dialog, whose
+// "Aceptar" saves the sale with its breakdown, its down-payment receipt and the
+// customer's advance.
+TEST_P(PointOfSaleSave, ACreditSaleOnInstalmentsIsSavedFromTheFinancingDialog)
+{
+    Row advance;
+    for (const auto& [column, value] :
+         QList<std::pair<QString, QVariant>>{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"},
+                                             {"cxc_codigo", 5},     {"cxc_item", 1},      {"clt_codigo", "2"},
+                                             {"cxc_balance", 100},  {"cxc_estado", "A"}})
+        advance.insert(column, value);
+    db().insert(BaseTable("transacciones_cxc"), advance);
+    auto w = open();
+    typeAndEnter(edit(w.get(), "editTdo_codigo"), "FF");
+    typeAndEnter(edit(w.get(), "editclt_codigo"), "2");
+    ringUp(w.get(), "0001");
+    w->getAnticipoCliente();
+    ASSERT_EQ(w->sale().advances.size(), 1) << prompt.shown.join(" | ").toStdString();
+    // The print flow offers the breakdown for a type with promissory notes.
+    button(w.get(), "btnDesglose")->setEnabled(true);
+    prompt.clear();
+
+    bool dialogSeen = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        auto* dialog = w->findChild<TFProFacturasDesglosePvta*>();
+        if (!dialog)
+            return;
+        dialogSeen = true;
+        QLineEdit* initial = edit(dialog, "editfac_inicial");
+        initial->setText("50");
+        dialog->editfac_inicialExit();
+        edit(dialog, "editfpa_codigo")->setText("EF");
+        dialog->editfpa_codigoExit();
+        if (!dialog->btnAceptarClick())
+            dialog->reject();
+    });
+    button(w.get(), "btnDesglose")->click();
+
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_EQ(prompt.shown, QStringList());
+    const QString number = edit(w.get(), "editfac_codigo")->text();
+    ASSERT_FALSE(number.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    const auto d = db().row("SELECT * FROM facturas_desglose WHERE tdo_codigo = ? AND fac_codigo = ?", {"FF", number});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->money("fac_inicial"), M("50"));
+    EXPECT_EQ(d->text("cxc_tdo_codigo"), "AN");
+    const qint64 receipt = d->integer("cxc_codigo");
+    EXPECT_GT(receipt, 0);
+    EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", receipt}), 1);
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT ana_monto FROM anticipo_aplicado WHERE tdo_codigo_referencia = ? "
+                                             "AND cxc_codigo_referencia = ? AND cxc_codigo = ?",
+                                             {"FF", number, 5})),
+              M("100"));
+}
+
+// A save the engine refuses writes nothing and shows why, with the cursor where the
+// refusal names.
+TEST_P(PointOfSaleSave, ARefusedSaveWritesNothingAndShowsItsMessage)
+{
+    presentBreakdown("N");
+    struct Case {
+        const char* name;
+        std::function<void(TFProPuntoVenta*)> change;
+        QStringList messages;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"no seller", [](TFProPuntoVenta* w) { edit(w, "editven_codigo")->clear(); },
+         {"Debe especificar un Vendedor.!"}, "editven_codigo"},
+        {"customer type without premium account",
+         [this](TFProPuntoVenta*) {
+             db().execute("UPDATE tipos_clientes SET cat_codigo_prima = ? WHERE cia_codigo = ?", {"", "01"});
+         },
+         {"Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco."}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        ringUp(w.get(), "0001");
+        c.change(w.get());
+        prompt.clear();
+        button(w.get(), "btnGrabar")->click();
+        EXPECT_EQ(prompt.shown, c.messages);
+        EXPECT_EQ(count("facturas"), 0);
+        EXPECT_EQ(count("facturas_detalle"), 0);
+        EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+        if (c.focus) {
+            EXPECT_EQ(QApplication::focusWidget(), edit(w.get(), c.focus));
+        }
+    }
+}
+
+// What the save tells after its commit: the fiscal sequence near its end, or a
+// posting that failed and left the sale saved pending.
+TEST_P(PointOfSaleSave, TheSaveTellsWhatHappenedAfterItsCommit)
+{
+    presentBreakdown("N");
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QStringList messages;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"ten numbers left", [this] { setSequence("E32", "0000000990"); }, {NearEndOfSequenceText()}, "A"},
+        {"posting fails",
+         [this] {
+             setSequence("E32", "0000000100");
+             db().execute("UPDATE parametros_cxc SET par_cob_codigo = ? WHERE cia_codigo = ?", {"", "01"});
+         },
+         {"La factura FC-2 fue grabada, pero no pudo aplicarse: quedó pendiente.",
+          "Proceso Cancelado debido al siguiente error:",
+          "Debe definir un cobrador por defecto. En los parámetros de cuentas por cobrar."},
+         "P"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        auto w = open();
+        ringUp(w.get(), "0001");
+        prompt.clear();
+        button(w.get(), "btnGrabar")->click();
+        ++number;
+        EXPECT_EQ(prompt.shown, c.messages);
+        EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), QString::number(number));
+        EXPECT_EQ(text("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", number}),
+                  c.state);
+        EXPECT_EQ(button(w.get(), "btnGrabar")->isEnabled(), QString(c.state) == "P")
+            << "a posted sale is not saved again";
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(PointOfSaleSave);
+
+}  // namespace
