@@ -261,21 +261,28 @@ void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicke
     MarkTicketPrinted(ctx, request.invoice.documentType(), request.invoice.number());
 }
 
-void dlgImprimirClick(SessionContext ctx, const QString& ticketDevice, const QString& documentType, qint64 number,
-                      bool reissueScreen)
+std::optional<QByteArray> ViewOnlyInvoiceBytes(SessionContext ctx, const QString& documentType, qint64 number,
+                                               bool reissueScreen)
 {
     const Session& s = ctx.session;
     const auto invoice = LoadPrintedInvoice(ctx.db, s.CurrentCompany, s.CurrentLocation, documentType, number);
     if (!invoice || invoice->lines.isEmpty()) {
         ctx.prompt.warning(QStringLiteral("Transacción no encontrada.!"));
-        return;
+        return std::nullopt;
     }
     TextTicketLayout layout = TextTicketLayout::ViewOnlyInvoice();
     layout.lookupMessages = !reissueScreen;
     TextTicketRequest request;
     request.invoice = *invoice;
     request.customerName = FindCustomer(ctx, invoice->header.text("clt_codigo"), layout.lookupMessages).text;
-    WriteTicketDevice(ticketDevice, TextTicketBytes(TextTicketLines(ctx, request, layout), layout));
+    return TextTicketBytes(TextTicketLines(ctx, request, layout), layout);
+}
+
+void dlgImprimirClick(SessionContext ctx, const QString& ticketDevice, const QString& documentType, qint64 number,
+                      bool reissueScreen)
+{
+    if (const auto bytes = ViewOnlyInvoiceBytes(ctx, documentType, number, reissueScreen))
+        WriteTicketDevice(ticketDevice, *bytes);
 }
 
 }  // namespace quorbit

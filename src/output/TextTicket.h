@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quorbit {
 
@@ -106,5 +107,9 @@ void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicke
 // screen's copy looks the customer and the seller up without a message.
 void dlgImprimirClick(SessionContext ctx, const QString& ticketDevice, const QString& documentType, qint64 number,
                       bool reissueScreen = false);
+// The bytes dlgImprimirClick writes; none (after the message) when the document is
+// not there.
+std::optional<QByteArray> ViewOnlyInvoiceBytes(SessionContext ctx, const QString& documentType, qint64 number,
+                                               bool reissueScreen = false);
 
 }  // namespace quorbit

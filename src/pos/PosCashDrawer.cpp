@@ -26,6 +26,24 @@ void KickPosCashDrawer(const PosFormState& state, RawPrintQueue& queue)
         OpenCashDrawer(TicketDevicePath(state.ticketPort));
 }
 
+void WritePosTicket(const PosFormState& state, RawPrintQueue& queue, const QByteArray& bytes)
+{
+    if (state.ticketPortIsPrinter)
+        queue.sendRaw(state.ticketPort, bytes);
+    else
+        WriteTicketDevice(TicketDevicePath(state.ticketPort), bytes);
+}
+
+bool PrintPosViewOnlyInvoice(SessionContext ctx, const PosFormState& state, RawPrintQueue& queue,
+                             const QString& documentType, qint64 number)
+{
+    const auto bytes = ViewOnlyInvoiceBytes(ctx, documentType, number);
+    if (!bytes)
+        return false;
+    WritePosTicket(state, queue, *bytes);
+    return true;
+}
+
 bool OpenPosCashDrawer(const PosSale& sale, const PosFormState& state, RawPrintQueue& queue)
 {
     if (!sale.lines.isEmpty() && sale.lines.constFirst().hasArticle())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/PosSale.h"
+#include "session/SessionContext.h"
 
 #include <QByteArray>
 
@@ -24,6 +25,16 @@ public:
 // The kick goes to the ticket port; a port that is the default printer's name goes
 // raw through the print queue, never to a file of that name.
 void KickPosCashDrawer(const PosFormState& state, RawPrintQueue& queue);
+
+// Text for the ticket port: raw through the print queue when the port is the default
+// printer's name, else written to the port's device.
+void WritePosTicket(const PosFormState& state, RawPrintQueue& queue, const QByteArray& bytes);
+
+// F4 on a sale shown for viewing only: its text-mode invoice on the ticket port. The
+// sale is not marked printed. False (after "Transacción no encontrada.!") when the
+// sale is not there.
+bool PrintPosViewOnlyInvoice(SessionContext ctx, const PosFormState& state, RawPrintQueue& queue,
+                             const QString& documentType, qint64 number);
 
 // F12: opens the cash drawer (KickPosCashDrawer) only while the sale has no item.
 // True when the kick was sent.

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/ui/OwnEnterKey.h"
+#include "pos/PosCashDrawer.h"
 #include "pos/PosItemEntry.h"
 #include "pos/PosSettings.h"
 #include "pos/WeighedCode.h"
@@ -835,6 +836,15 @@ void TFProPuntoVenta::kickDrawer()
 void TFProPuntoVenta::printKey()
 {
     m_state.saveWithoutPrinting = false;
+    // A sale shown for viewing only prints as a text-mode invoice on the ticket port.
+    if (m_buttons.value(QStringLiteral("btnImprimir"))->isHidden()) {
+        RunAction(m_dm.prompt(), [this] {
+            PrintPosViewOnlyInvoice(m_dm.context(), m_state, *m_printers,
+                                    m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
+                                    m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong());
+        });
+        return;
+    }
     notAvailable();
 }
 

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -538,6 +539,57 @@ TEST_P(PointOfSaleSave, TheSaveTellsWhatHappenedAfterItsCommit)
         EXPECT_EQ(button(w.get(), "btnGrabar")->isEnabled(), QString(c.state) == "P")
             << "a posted sale is not saved again";
     }
+}
+
+// F4 on a sale shown for viewing only writes its text-mode invoice to the ticket port
+// (a file here) and marks nothing; a number that is not there writes nothing.
+TEST_P(PointOfSaleSave, F4OnASaleShownForViewingOnlyWritesItsTextInvoice)
+{
+    presentBreakdown("N");
+    setSequence("E32", "0000000041");
+    const QString ticket = fixed.filePath("ticket.prn");
+    {
+        QFile port(fixed.filePath("puertopvta.txt"));
+        ASSERT_TRUE(port.open(QIODevice::WriteOnly));
+        port.write(ticket.toUtf8() + "\n");
+    }
+    {
+        auto w = open();
+        ringUp(w.get(), "0001");
+        ringUp(w.get(), "0002");
+        button(w.get(), "btnGrabar")->click();
+        ASSERT_EQ(edit(w.get(), "editfac_codigo")->text(), "1") << prompt.shown.join(" | ").toStdString();
+        w->close();
+    }
+    // A fixed date, so that the text is the same every day.
+    db().execute("UPDATE facturas SET fac_fecha = ? WHERE tdo_codigo = ? AND fac_codigo = ?",
+                 {QDate(2026, 12, 14), "FC", 1});
+    QFile::remove(ticket);
+    s.DocumentViewOnly = true;
+    s.PresetDocumentType = "FC";
+    s.PresetDocumentNumber = 1;
+    auto w = open();
+    ASSERT_TRUE(button(w.get(), "btnImprimir")->isHidden());
+    prompt.clear();
+    QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+
+    QFile written(ticket);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << prompt.shown.join(" | ").toStdString();
+    QFile expected(QStringLiteral(QUORBIT_TESTS_DIR) + "/pos/ui/fixtures/view-only-invoice.txt");
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    // The time printed is the printing's own.
+    const QString printed = QString::fromLatin1(written.readAll())
+                             .replace(QRegularExpression("(?<=Fecha\\.: \\d\\d/\\d\\d/\\d{4}   )\\d\\d:\\d\\d"), "00:00");
+    EXPECT_EQ(printed, QString::fromLatin1(expected.readAll()));
+    written.close();
+    EXPECT_EQ(text("SELECT COALESCE(fac_ind_impresa, ?) FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"N", "FC", 1}),
+              "N");
+
+    QFile::remove(ticket);
+    edit(w.get(), "editfac_codigo")->setText("999");
+    QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+    EXPECT_EQ(prompt.shown, QStringList{"Transacción no encontrada.!"});
+    EXPECT_FALSE(QFile::exists(ticket));
 }
 
 QUORBIT_ON_ALL_ENGINES(PointOfSaleSave);
