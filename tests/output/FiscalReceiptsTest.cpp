@@ -555,11 +555,24 @@ TEST_P(PointOfSaleEpsonTest, TheNonFiscalCopyMatchesTheFixture)
     // The item without tax, and 10.00 of discount on 4 units.
     EXPECT_TRUE(lines.contains("             Azúcar crema (ITBIS=Excento)"));
     EXPECT_TRUE(lines.contains("             Descuento       -2.50      -10.00"));
-    // The footer in pieces of 33 with nothing left out.
+}
+
+// Every style prints the footer message in pieces of 33 characters, none left out.
+TEST_P(PointOfSaleEpsonTest, TheFooterPrintsIn33CharacterPiecesOnEveryStyle)
+{
     const QString footer = r.invoice.header.text("tdo_msg_pie_pagina");
-    const int at = lines.indexOf("             " + footer.left(33));
-    ASSERT_GE(at, 0);
-    EXPECT_EQ(lines.mid(at + 1, 2), QStringList({"             " + footer.mid(33, 33), "             " + footer.mid(66, 33)}));
+    const struct {
+        NonFiscalCopyStyle style;
+        QString margin;
+    } cases[] = {{NonFiscalCopyStyle::Epson, QString(13, ' ')},
+                 {NonFiscalCopyStyle::Vmax, QString()},
+                 {NonFiscalCopyStyle::PointOfSale, QString(13, ' ')}};
+    for (const auto& c : cases) {
+        const QStringList lines = NonFiscalCopyLines(*dm, r, c.style);
+        const qsizetype at = lines.indexOf(c.margin + footer.left(33));
+        ASSERT_GE(at, 0) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.mid(at + 1, 2), QStringList({c.margin + footer.mid(33, 33), c.margin + footer.mid(66, 33)}));
+    }
 }
 
 TEST_P(PointOfSaleEpsonTest, TheLocationAddressTakesOneLinePer33Characters)
