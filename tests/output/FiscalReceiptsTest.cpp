@@ -530,9 +530,10 @@ TEST_P(PointOfSaleEpsonTest, ACommentOf12LinesWithADiscountFillsTheTextFields)
 
 TEST_P(PointOfSaleEpsonTest, AFooterPrintsItsFirst37LinesBeforeTheNcfExpiry)
 {
+    // 40 one-character lines fit the 100 characters of the footer column.
     QStringList footer;
-    for (int i = 1; i <= 40; ++i)
-        footer << QString("pie %1").arg(i);
+    for (const QChar c : QString("abcdefghijklmnopqrstuvwxyz0123456789ABCD"))
+        footer << QString(c);
     db().execute("UPDATE tipos_documentos SET tdo_msg_pie_pagina = ? WHERE tdo_codigo = ?", {footer.join("\n"), "FT"});
     r.invoice = invoice();
     PuntoVenta_if(*dm, printer, r, EpsonReceiptForm::PointOfSale);
