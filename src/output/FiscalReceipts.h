@@ -32,8 +32,8 @@ struct FiscalReceiptRequest {
 
 // Which screen's form of the Epson fiscal receipt: the invoice screen's, or the point
 // of sale's, which prints the NCF expiry line, sends a charge item after each item
-// with a charge, describes items by art_descripcion alone, splits comments and the
-// footer narrower, and after the non-fiscal copy returns instead of ending the print.
+// with a charge, describes items by art_descripcion alone, prints its own layout of
+// the non-fiscal copy and after it returns instead of ending the print.
 enum class EpsonReceiptForm { Invoice, PointOfSale };
 
 // How a fiscal receipt ended when it returned.
