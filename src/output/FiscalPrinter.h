@@ -27,6 +27,8 @@ public:
     virtual void setProtocolType(int value) = 0;
     // 1 when the printer is ready for the next command.
     virtual int state() = 0;
+    // How long a wait for the ready state lasts before it gives up.
+    virtual int readyTimeoutMs() const;
     // True when the port opened.
     virtual bool openPort() = 0;
     virtual void closePort() = 0;

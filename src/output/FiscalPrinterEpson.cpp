@@ -7,9 +7,14 @@
 
 namespace quorbit {
 
+int EpsonFiscalPrinter::readyTimeoutMs() const
+{
+    return kEpsonReadyTimeoutMs;
+}
+
 void WaitEpsonReady(EpsonFiscalPrinter& epson, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs < 0 ? epson.readyTimeoutMs() : timeoutMs);
     while (epson.state() != 1) {
         if (deadline.hasExpired())
             throw UserError(QStringLiteral("La impresora fiscal no responde."));

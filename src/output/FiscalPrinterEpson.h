@@ -11,8 +11,9 @@ namespace quorbit {
 // with "La impresora fiscal no responde." (UserError).
 inline constexpr int kEpsonReadyTimeoutMs = 30000;
 
-// Reads the control's State until it is 1.
-void WaitEpsonReady(EpsonFiscalPrinter& epson, int timeoutMs = kEpsonReadyTimeoutMs);
+// Reads the control's State until it is 1; a negative time-out is the printer's own
+// (readyTimeoutMs).
+void WaitEpsonReady(EpsonFiscalPrinter& epson, int timeoutMs = -1);
 
 // One command: field 1 the character 0x0A or 0x0E followed by the command code,
 // field 2 the two extension characters, then the data fields; sent at once.

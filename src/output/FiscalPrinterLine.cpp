@@ -3,6 +3,9 @@
 #include "output/AnsiText.h"
 #include "platform/Errors.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace quorbit {
 
 namespace {
@@ -42,18 +45,39 @@ bool yes(const QStringList& reply)
     return reply.isEmpty() || reply.first().trimmed() != QLatin1String("0");
 }
 
+UserError noAnswer()
+{
+    return UserError(QStringLiteral("La impresora fiscal no responde."));
+}
+
+// A call's answer: with a reply channel a missing answer throws.
+QStringList answerOf(FiscalPrinterLine& line, const QString& name, const QStringList& args = {})
+{
+    QStringList reply = line.call(name, args);
+    if (reply.isEmpty() && line.hasReplies())
+        throw noAnswer();
+    return reply;
+}
+
 class LineEpson : public EpsonFiscalPrinter {
 public:
     explicit LineEpson(std::shared_ptr<FiscalPrinterLine> line) : m_line(std::move(line)) {}
     void setCommPort(int v) override { m_line->call(QStringLiteral("CommPort"), {QString::number(v)}, false); }
     void setBaudRate(int v) override { m_line->call(QStringLiteral("BaudRate"), {QString::number(v)}, false); }
     void setProtocolType(int v) override { m_line->call(QStringLiteral("ProtocolType"), {QString::number(v)}, false); }
+    // A printer that does not answer is not ready, and its port did not open.
     int state() override
     {
         const QStringList reply = m_line->call(QStringLiteral("State"));
-        return reply.isEmpty() ? 1 : resultCode(reply);
+        if (reply.isEmpty())
+            return m_line->hasReplies() ? 0 : 1;
+        return resultCode(reply);
     }
-    bool openPort() override { return yes(m_line->call(QStringLiteral("OpenPort"))); }
+    bool openPort() override
+    {
+        const QStringList reply = m_line->call(QStringLiteral("OpenPort"));
+        return !(reply.isEmpty() && m_line->hasReplies()) && yes(reply);
+    }
     void closePort() override { m_line->call(QStringLiteral("ClosePort"), {}, false); }
     // The fields of a command travel together, on the line of SendCommand.
     void addDataField(const QString& field) override { m_fields << field; }
@@ -104,12 +128,12 @@ public:
     int AbrirDNF() override { return code("AbrirDNF"); }
     int LineaDNF(const QString& line) override { return code("LineaDNF", {line}); }
     int CerrarDNF() override { return code("CerrarDNF"); }
-    QString infComprobante_nif() override { return m_line->call(QStringLiteral("infComprobante_nif")).value(0); }
+    QString infComprobante_nif() override { return answerOf(*m_line, QStringLiteral("infComprobante_nif")).value(0); }
 
 private:
     int code(const char* name, const QStringList& args = {})
     {
-        return resultCode(m_line->call(QString::fromLatin1(name), args));
+        return resultCode(answerOf(*m_line, QString::fromLatin1(name), args));
     }
     std::shared_ptr<FiscalPrinterLine> m_line;
 };
@@ -121,13 +145,13 @@ public:
     bool hasEntryPoint(const char*) const override { return true; }
     bool OpenFpctrl(const QByteArray& port) override
     {
-        return yes(m_line->call(QStringLiteral("OpenFpctrl"), {QString::fromLatin1(port)}));
+        return yes(answerOf(*m_line, QStringLiteral("OpenFpctrl"), {QString::fromLatin1(port)}));
     }
-    bool CloseFpctrl() override { return yes(m_line->call(QStringLiteral("CloseFpctrl"))); }
+    bool CloseFpctrl() override { return yes(answerOf(*m_line, QStringLiteral("CloseFpctrl"))); }
     void SendCmd(int& status, int& error, const QByteArray& command) override
     {
         // The command comes in the code page; the line writes it back in the same bytes.
-        const QStringList reply = m_line->call(QStringLiteral("SendCmd"), {FromWindows1252(command)});
+        const QStringList reply = answerOf(*m_line, QStringLiteral("SendCmd"), {FromWindows1252(command)});
         status = reply.value(0).toInt();
         error = reply.value(1).toInt();
     }
@@ -138,8 +162,14 @@ private:
 
 }  // namespace
 
-FiscalPrinterLine::FiscalPrinterLine(const QString& port, const QString& replies) : m_port(port), m_replies(replies)
+FiscalPrinterLine::FiscalPrinterLine(const QString& port, const QString& replies, int replyTimeoutMs)
+    : m_port(port), m_replies(replies), m_replyTimeoutMs(replyTimeoutMs)
 {
+}
+
+QString FiscalPrinterReplyPath(const QString& portPath)
+{
+    return portPath + QStringLiteral("-reply");
 }
 
 QString FiscalPrinterLine::encode(const QString& name, const QStringList& args)
@@ -159,20 +189,35 @@ QStringList FiscalPrinterLine::call(const QString& name, const QStringList& args
     if (m_port.write(line) != line.size() || !m_port.flush())
         throw UserError(QStringLiteral("No se puede escribir en el puerto de la impresora fiscal %1: %2")
                             .arg(m_port.fileName(), m_port.errorString()));
-    if (!answers || m_replies.fileName().isEmpty())
+    if (!answers || !hasReplies())
         return {};
-    if (!m_repliesOpen)
-        m_repliesOpen = m_replies.open(QIODevice::ReadOnly);
-    if (!m_repliesOpen || m_replies.atEnd())
-        return {};
-    QString reply = QString::fromLatin1(m_replies.readLine());
+    // The answer is a whole line; the channel may not exist yet, or its line may still
+    // be on its way, until the time-out (a last line without its end is taken then).
+    const QDeadlineTimer deadline(m_replyTimeoutMs);
+    for (;;) {
+        if (!m_replies.isOpen())
+            m_replies.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        if (m_replies.isOpen())
+            m_pending += m_replies.readAll();
+        if (m_pending.contains('\n'))
+            break;
+        if (deadline.hasExpired()) {
+            if (m_pending.isEmpty())
+                return {};
+            break;
+        }
+        QThread::msleep(5);
+    }
+    const qsizetype end = m_pending.indexOf('\n');
+    QString reply = QString::fromLatin1(end < 0 ? m_pending : m_pending.left(end + 1));
+    m_pending = end < 0 ? QByteArray() : m_pending.mid(end + 1);
     while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r')))
         reply.chop(1);
     return reply.split(QLatin1Char('\t'));
 }
 
-LineFiscalPrinterMaker::LineFiscalPrinterMaker(const QString& port, const QString& replies)
-    : m_line(std::make_shared<FiscalPrinterLine>(port, replies))
+LineFiscalPrinterMaker::LineFiscalPrinterMaker(const QString& port, const QString& replies, int replyTimeoutMs)
+    : m_line(std::make_shared<FiscalPrinterLine>(port, replies, replyTimeoutMs))
 {
 }
 

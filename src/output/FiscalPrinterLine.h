@@ -2,6 +2,7 @@
 
 #include "output/FiscalPrinter.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -18,17 +19,25 @@ namespace quorbit {
 // Windows-1252; inside an argument a backslash, TAB, CR and LF are written "\\",
 // "\t", "\r", "\n" and any other control character "\xHH" (so the Epson command
 // word 0x0A travels as "\n", 0x0E and the extension bytes as "\x0E", "\x00").
-// A reply line holds the answer, its fields separated by TAB. When the reply channel
-// has ended, or none is given, every call answers success: result code 0, "opened",
-// status 1 (ready), no text.
+// A reply line holds the answer, its fields separated by TAB; a call that answers
+// waits up to `replyTimeoutMs` for its whole line. With a reply channel, a call left
+// without an answer is a printer that does not answer: the Epson reads "not ready"
+// (so the wait for ready gives up) and "not opened", a VMAX or DASCOM call throws
+// UserError "La impresora fiscal no responde.". Without a reply channel (none given)
+// every call answers success: result code 0, "opened", status 1 (ready), no text.
 class FiscalPrinterLine {
 public:
-    FiscalPrinterLine(const QString& port, const QString& replies);
+    FiscalPrinterLine(const QString& port, const QString& replies, int replyTimeoutMs = kReplyTimeoutMs);
+
+    static constexpr int kReplyTimeoutMs = 2000;
 
     // Writes the call's line; with `answers` reads and returns the reply's fields
-    // (empty when the channel has ended). A port that cannot be opened or written
-    // throws UserError.
+    // (empty when no answer came, or with no reply channel). A port that cannot be
+    // opened or written throws UserError.
     QStringList call(const QString& name, const QStringList& args = {}, bool answers = true);
+
+    // True when answers are read from a reply channel.
+    bool hasReplies() const { return !m_replies.fileName().isEmpty(); }
 
     // The line a call writes, without its line end.
     static QString encode(const QString& name, const QStringList& args);
@@ -36,13 +45,20 @@ public:
 private:
     QFile m_port;
     QFile m_replies;
-    bool m_repliesOpen = false;
+    QByteArray m_pending;  // read from the reply channel, not yet answered
+    int m_replyTimeoutMs;
 };
+
+// The reply channel of a fiscal printer's port: the file beside it named as the port
+// followed by "-reply" ("/dev/ttyS0" answers in "/dev/ttyS0-reply", "COM1" in
+// "COM1-reply"), where whatever drives the printer writes one line per answer.
+QString FiscalPrinterReplyPath(const QString& portPath);
 
 // Makes the three kinds of printer over one text link.
 class LineFiscalPrinterMaker : public FiscalPrinterMaker {
 public:
-    LineFiscalPrinterMaker(const QString& port, const QString& replies);
+    LineFiscalPrinterMaker(const QString& port, const QString& replies,
+                           int replyTimeoutMs = FiscalPrinterLine::kReplyTimeoutMs);
     std::shared_ptr<EpsonFiscalPrinter> makeEpson() override;
     std::shared_ptr<VmaxFiscalPrinter> makeVmax() override;
     std::shared_ptr<DascomFiscalPrinter> loadDascom() override;

@@ -34,9 +34,9 @@ void InsNIF(Database& db, const QString& company, const QString& location, const
 void MarkInvoicePrinted(Database& db, const QString& company, const QString& location, const QString& documentType,
                         qint64 number)
 {
-    db.execute(QStringLiteral("UPDATE facturas SET fac_ind_impresa = 'S' WHERE cia_codigo = ? AND loc_codigo = ? "
+    db.execute(QStringLiteral("UPDATE facturas SET fac_ind_impresa = ? WHERE cia_codigo = ? AND loc_codigo = ? "
                               "AND tdo_codigo = ? AND fac_codigo = ?"),
-               {company, location, documentType, number});
+               {QStringLiteral("S"), company, location, documentType, number});
 }
 
 }  // namespace quorbit

@@ -4,8 +4,10 @@
 #include "output/PrintedInvoice.h"
 #include "session/SessionContext.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 namespace quorbit {
 
@@ -23,7 +25,16 @@ struct FiscalReceiptRequest {
     // The non-fiscal copy looks the seller up with its message when the code is
     // missing; the re-issue screen's looks up without one.
     bool sellerLookupMessage = true;
+    // The time the point of sale's non-fiscal copy prints ("Hora..:"); the
+    // workstation's clock when not set.
+    QTime printTime;
 };
+
+// Which screen's form of the Epson fiscal receipt: the invoice screen's, or the point
+// of sale's, which prints the NCF expiry line, sends a charge item after each item
+// with a charge, describes items by art_descripcion alone, prints its own layout of
+// the non-fiscal copy and after it returns instead of ending the print.
+enum class EpsonReceiptForm { Invoice, PointOfSale };
 
 // How a fiscal receipt ended when it returned.
 enum class FiscalReceiptOutcome {
@@ -31,6 +42,8 @@ enum class FiscalReceiptOutcome {
     NotRecorded,   // sent, but the printer's number did not move: nothing written
     Refused,       // refused before anything was sent (message shown)
     RecordFailed,  // printed, but the database writing failed (message shown)
+    Cancelled,     // stopped part-way: cancelled on the printer (0A 07), failure shown
+    NonFiscalCopy, // the invoice already had its NIF: the non-fiscal copy was printed
 };
 
 // The message of a receipt refused for want of a printer id.
@@ -45,11 +58,16 @@ QString MissingPrinterIdMessage();
 
 // The Epson fiscal receipt of the invoice. A blank printer id refuses; an invoice
 // with a nif_factura row gets the non-fiscal copy (PuntoVentaDNV) and the print
-// action ends silently; no fiscal-copy equivalence for the receipt type and copies:
-// "El NCF no es valido en relacion a la cantidad de copias!!!" and nothing is sent.
-// After the receipt the invoice is marked printed and the new NIF recorded, only when
-// the printer's number moved on from the one stored for the printer.
-FiscalReceiptOutcome PuntoVenta_if(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request);
+// action ends silently (the point of sale's form returns NonFiscalCopy); no
+// fiscal-copy equivalence for the receipt type and copies: "El NCF no es valido en
+// relacion a la cantidad de copias!!!" and nothing is sent. What can fail (a payment
+// method that is not there, a line without quantity) is checked before the receipt is
+// opened, and throws UserError with nothing sent; a failure once it is open cancels
+// it on the printer and returns Cancelled. The printer's own number is read before the
+// receipt opens and after it closes: only when it moved on to a non-blank number is the
+// invoice marked printed and that number recorded.
+FiscalReceiptOutcome PuntoVenta_if(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request,
+                                   EpsonReceiptForm form = EpsonReceiptForm::Invoice);
 
 // The DASCOM fiscal receipt: a fixed sequence of SendCmd texts, then the invoice is
 // marked printed. No NIF is kept for this kind.
@@ -64,13 +82,23 @@ bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const Fi
 // The non-fiscal copies of an invoice that already holds its NIF, on the Epson and
 // the VMAX printer. Never let an error escape: the document is closed and "Por favor,
 // revise el siguiente mensaje: " and the error's text shown.
-void PuntoVentaDNV(SessionContext ctx, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request);
+void PuntoVentaDNV(SessionContext ctx, EpsonFiscalPrinter& epson, const FiscalReceiptRequest& request,
+                   EpsonReceiptForm form = EpsonReceiptForm::Invoice);
 void puntoventadnvStar(SessionContext ctx, VmaxFiscalPrinter& vmax, const FiscalReceiptRequest& request);
 
 // The lines of the non-fiscal copy: with the Epson's 13-space margin and header
-// centred in 33, or the VMAX's labels without margin. Lookups (seller, receipt type,
-// payment methods) may raise.
-enum class NonFiscalCopyStyle { Epson, Vmax };
+// centred in 33, the VMAX's labels without margin, or the point of sale's Epson
+// layout (its number, time and NCF expiry lines, prices with tax and net amounts).
+// Lookups (seller, receipt type, payment methods) may raise. An amount wider than its
+// column is printed whole, widening its line.
+enum class NonFiscalCopyStyle { Epson, Vmax, PointOfSale };
 QStringList NonFiscalCopyLines(SessionContext ctx, const FiscalReceiptRequest& request, NonFiscalCopyStyle style);
+
+// The copy as the documents the printer prints one after another: one for the Epson
+// and VMAX styles; the point of sale's breaks its pages after 59 counted lines (two
+// per item, one more for its discount, then one per line), each page ending with
+// "***CONTINUA EN LA STE PAGINA***" and the next one beginning with the whole header.
+QList<QStringList> NonFiscalCopyPages(SessionContext ctx, const FiscalReceiptRequest& request,
+                                      NonFiscalCopyStyle style);
 
 }  // namespace quorbit

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace quorbit::test {
@@ -64,18 +66,68 @@ TEST_F(FiscalPrinterLineTest, EpsonCallsGoOutAsLinesAndReadTheirAnswers)
                                     "State\r\nState\r\nSendCommand\t\\n0\t\\x00\\x00\r\nState\r\n"));
 }
 
-TEST_F(FiscalPrinterLineTest, VmaxResultCodesComeFromTheRepliesAndAnEndedChannelMeansSuccess)
+TEST_F(FiscalPrinterLineTest, VmaxResultCodesComeFromTheRepliesAndNoChannelMeansSuccess)
 {
     writeReplies("3\n");
-    LineFiscalPrinterMaker maker(port(), replies());
+    LineFiscalPrinterMaker maker(port(), replies(), 20);
     const auto vmax = maker.makeVmax();
     EXPECT_EQ(vmax->AbrirPuerto(1), 3);
-    EXPECT_EQ(vmax->CerrarPuerto(), 0);
-    EXPECT_EQ(vmax->infComprobante_nif(), "");
+
+    LineFiscalPrinterMaker unanswered(dir.filePath("port3"), QString());
+    EXPECT_EQ(unanswered.makeVmax()->CerrarPuerto(), 0);
+    EXPECT_EQ(unanswered.makeVmax()->infComprobante_nif(), "");
 
     writeReplies("x\n");
     LineFiscalPrinterMaker garbled(dir.filePath("port2"), replies());
     EXPECT_THROW(garbled.makeVmax()->AbrirPuerto(1), UserError);
+}
+
+// With its reply channel configured, a printer that stops answering (or never
+// answered: no channel file at all) is seen on every kind instead of reading success.
+TEST_F(FiscalPrinterLineTest, APrinterThatDoesNotAnswerIsSeen)
+{
+    struct Case {
+        const char* name;
+        QByteArray replies;  // nothing written: the channel file does not exist
+        bool writeFile;
+    };
+    const Case cases[] = {{"channel ended", "1\n", true}, {"no channel file", "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(replies());
+        if (c.writeFile)
+            writeReplies(c.replies);
+        LineFiscalPrinterMaker maker(port(), replies(), 20);
+        const auto epson = maker.makeEpson();
+        if (c.writeFile)
+            WaitEpsonReady(*epson, 200);  // the one answer: ready
+        EXPECT_EQ(epson->state(), 0);
+        EXPECT_FALSE(epson->openPort());
+        try {
+            WaitEpsonReady(*epson, 50);
+            ADD_FAILURE() << "the wait for ready gives up";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), "La impresora fiscal no responde.");
+        }
+        EXPECT_THROW(maker.makeVmax()->CerrarCF(), UserError);
+        int status = 0;
+        int error = 0;
+        EXPECT_THROW(maker.loadDascom()->SendCmd(status, error, "101"), UserError);
+    }
+}
+
+TEST_F(FiscalPrinterLineTest, AnAnswerWrittenWhileTheCallWaitsIsRead)
+{
+    LineFiscalPrinterMaker maker(port(), replies(), 5000);
+    const auto epson = maker.makeEpson();
+    std::thread printer([path = replies()] {
+        QThread::msleep(50);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("1\n");
+    });
+    EXPECT_EQ(epson->state(), 1);
+    printer.join();
 }
 
 TEST_F(FiscalPrinterLineTest, DascomCommandsKeepTheirCodePageBytes)

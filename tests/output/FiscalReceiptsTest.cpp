@@ -2,7 +2,10 @@
 #include "output/FiscalReceipts.h"
 #include "output/PrintFixture.h"
 #include "output/RecordingFiscalPrinter.h"
+#include "session/TextHelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace quorbit::test {
@@ -40,13 +43,20 @@ protected:
 
     int count(const QString& table) { return value("SELECT COUNT(*) FROM " + table).toInt(); }
 
+    // The printer's own last number before the receipt opens and after it closes.
+    void printerNumbers(const QString& before, const QString& after)
+    {
+        maker.epson->lastNifAnswers.push_back(before);
+        maker.epson->lastNifAnswers.push_back(after);
+    }
+
     RecordingPrinterMaker maker;
     FiscalPrinterSetup printer;
 };
 
 TEST_P(FiscalReceiptsTest, EpsonReceiptIsRecordedWhenThePrinterNumberMovesOn)
 {
-    maker.epson->lastNifAnswers.push_back("00000123");
+    printerNumbers("00000122", "00000123");
     EXPECT_EQ(PuntoVenta_if(*dm, printer, request()), FiscalReceiptOutcome::Recorded);
 
     const RecordingEpson& e = *maker.epson;
@@ -123,7 +133,7 @@ TEST_P(FiscalReceiptsTest, APaymentShortfallFromRoundedUnitPricesIsMadeUpOnTheFi
 TEST_P(FiscalReceiptsTest, EpsonReceiptWritesNothingWhenThePrinterNumberDidNotMove)
 {
     insert("ultimo_nif", {"id_impresora", "nif"}, {"IMP-1", "00000122 "});
-    maker.epson->lastNifAnswers.push_back("00000122");
+    printerNumbers("00000122", "00000122");
     EXPECT_EQ(PuntoVenta_if(*dm, printer, request()), FiscalReceiptOutcome::NotRecorded);
     EXPECT_EQ(printedFlag(), "N");
     EXPECT_EQ(count("nif_factura"), 0);
@@ -187,20 +197,109 @@ TEST_P(FiscalReceiptsTest, TheReissueCopyLooksTheSellerUpSilently)
     }
 }
 
+// What can fail is found before the receipt is opened: nothing reaches the printer.
+TEST_P(FiscalReceiptsTest, WhatCanFailIsCheckedBeforeTheReceiptOpens)
+{
+    struct Case {
+        const char* name;
+        const char* statement;
+        QVariantList values;
+        QString error;
+    };
+    const Case cases[] = {
+        {"payment method not there", "UPDATE facturas_formas_pago SET fpa_codigo = ? WHERE fac_codigo = ?", {"XX", 1001},
+         "Forma de Pago no encontrada. Por favor verifique."},
+        {"line without quantity", "UPDATE facturas_detalle SET dfa_cantidad = ? WHERE dfa_item = ?", {0, 2},
+         "La cantidad del artículo A2 es cero. Por favor verifique."},
+    };
+    for (const Case& c : cases) {
+        for (EpsonReceiptForm form : {EpsonReceiptForm::Invoice, EpsonReceiptForm::PointOfSale}) {
+            SCOPED_TRACE(c.name);
+            db().begin();
+            db().execute(c.statement, c.values);
+            maker.epson->commands.clear();
+            try {
+                PuntoVenta_if(*dm, printer, request(), form);
+                ADD_FAILURE() << "the receipt is refused";
+            } catch (const UserError& e) {
+                EXPECT_EQ(e.text(), c.error);
+            }
+            EXPECT_TRUE(maker.epson->commandsOf(0x0A, 0x01).isEmpty());
+            EXPECT_TRUE(maker.epson->commandsOf(0x0A, 0x07).isEmpty());
+            db().rollback();
+        }
+    }
+    EXPECT_EQ(printedFlag(), "N");
+}
+
+// A printer that stops answering once the receipt is open: the receipt is cancelled
+// (0A 07), the failure shown, and the outcome says it was not printed.
 TEST_P(FiscalReceiptsTest, AReceiptStoppedPartWayIsCancelledOnThePrinter)
 {
-    db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ? WHERE fac_codigo = ?", {"XX", 1001});
-    try {
-        PuntoVenta_if(*dm, printer, request());
-        ADD_FAILURE() << "a missing payment method ends the receipt";
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), "Forma de Pago no encontrada. Por favor verifique.");
+    for (EpsonReceiptForm form : {EpsonReceiptForm::Invoice, EpsonReceiptForm::PointOfSale}) {
+        prompt.clear();
+        maker.epson->commands.clear();
+        maker.epson->readyForCommands = 3;  // 0A 30, 0A 01, the first item
+        printerNumbers("00000122", "00000123");
+        EXPECT_EQ(PuntoVenta_if(*dm, printer, request(), form), FiscalReceiptOutcome::Cancelled);
+        maker.epson->readyForCommands = -1;
+        maker.epson->lastNifAnswers.clear();
+        const QList<QStringList>& sent = maker.epson->commands;
+        ASSERT_EQ(sent.size(), 4);
+        EXPECT_EQ(sent.last().first(), QString(QChar(0x0A)) + QChar(0x07));
+        EXPECT_EQ(prompt.shown, QStringList{"El comprobante fiscal fue cancelado en la impresora. Revise el siguiente "
+                                            "msg: La impresora fiscal no responde."});
     }
-    const QList<QStringList>& sent = maker.epson->commands;
-    ASSERT_FALSE(sent.isEmpty());
-    EXPECT_EQ(sent.last().first(), QString(QChar(0x0A)) + QChar(0x07));
-    EXPECT_TRUE(maker.epson->commandsOf(0x0A, 0x06).isEmpty());
     EXPECT_EQ(printedFlag(), "N");
+    EXPECT_EQ(count("nif_factura"), 0);
+}
+
+TEST_P(FiscalReceiptsTest, APrinterNeverReadySendsNothing)
+{
+    maker.epson->notReadyReads = 1000000;
+    try {
+        PuntoVenta_if(*dm, printer, request(), EpsonReceiptForm::PointOfSale);
+        ADD_FAILURE() << "the wait for ready gives up";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "La impresora fiscal no responde.");
+    }
+    EXPECT_TRUE(maker.epson->commands.isEmpty());
+    EXPECT_EQ(printedFlag(), "N");
+}
+
+// The receipt counts as printed only by the printer's own number: a stored number
+// that lags behind, or a blank answer, never makes a failed receipt count.
+TEST_P(FiscalReceiptsTest, OnlyThePrintersOwnNumberMovingOnRecordsTheReceipt)
+{
+    struct Case {
+        const char* name;
+        const char* stored;  // ultimo_nif of the printer
+        const char* before;
+        const char* after;
+        FiscalReceiptOutcome outcome;
+    };
+    const Case cases[] = {
+        {"unchanged, stored number lagging", "00000100", "00000122", "00000122", FiscalReceiptOutcome::NotRecorded},
+        {"blank after a stored number", "00000100", "00000122", "", FiscalReceiptOutcome::NotRecorded},
+        {"blank from a new printer", "", "", "", FiscalReceiptOutcome::NotRecorded},
+        {"moved on, stored number lagging", "00000100", "00000122", "00000123", FiscalReceiptOutcome::Recorded},
+    };
+    for (const Case& c : cases) {
+        for (EpsonReceiptForm form : {EpsonReceiptForm::Invoice, EpsonReceiptForm::PointOfSale}) {
+            SCOPED_TRACE(std::string(c.name) + (form == EpsonReceiptForm::Invoice ? " (invoice)" : " (point of sale)"));
+            db().begin();
+            insert("ultimo_nif", {"id_impresora", "nif"}, {"IMP-1", c.stored});
+            maker.epson->lastNifAnswers.clear();
+            printerNumbers(c.before, c.after);
+            EXPECT_EQ(PuntoVenta_if(*dm, printer, request(), form), c.outcome);
+            const bool recorded = c.outcome == FiscalReceiptOutcome::Recorded;
+            EXPECT_EQ(printedFlag(), recorded ? "S" : "N");
+            EXPECT_EQ(count("nif_factura"), recorded ? 1 : 0);
+            EXPECT_EQ(value("SELECT nif FROM ultimo_nif WHERE id_impresora = ?", {"IMP-1"}).toString().trimmed(),
+                      recorded ? QString(c.after) : QString(c.stored));
+            db().rollback();
+        }
+    }
 }
 
 TEST_P(FiscalReceiptsTest, ANonFiscalCopyThatFailsIsClosedBeforeItsMessage)
@@ -226,7 +325,7 @@ TEST_P(FiscalReceiptsTest, NoFiscalCopyEquivalenceForTheCopiesRefusesTheReceipt)
 
 TEST_P(FiscalReceiptsTest, RecordingJoinsTheCallersTransactionAndLeavesItOpen)
 {
-    maker.epson->lastNifAnswers.push_back("00000200");
+    printerNumbers("00000199", "00000200");
     db().begin();
     EXPECT_EQ(PuntoVenta_if(*dm, printer, request()), FiscalReceiptOutcome::Recorded);
     EXPECT_TRUE(db().inTransaction()) << "the caller's transaction is the caller's to end";
@@ -250,7 +349,7 @@ void refuseNifRows(Database& db)
 TEST_P(FiscalReceiptsTest, ARecordingFailureUndoesTheMarkAndIsShownOnlyOutsideATransaction)
 {
     refuseNifRows(db());
-    maker.epson->lastNifAnswers.push_back("00000300");
+    printerNumbers("00000299", "00000300");
     EXPECT_EQ(PuntoVenta_if(*dm, printer, request()), FiscalReceiptOutcome::RecordFailed);
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_TRUE(prompt.shown.first().startsWith("Revise el siguiente msg: ")) << prompt.shown.first().toStdString();
@@ -258,7 +357,7 @@ TEST_P(FiscalReceiptsTest, ARecordingFailureUndoesTheMarkAndIsShownOnlyOutsideAT
 
     // Inside the caller's transaction nothing is shown: the caller rolls back and shows.
     prompt.clear();
-    maker.epson->lastNifAnswers.push_back("00000301");
+    printerNumbers("00000300", "00000301");
     db().begin();
     try {
         PuntoVenta_if(*dm, printer, request());
@@ -317,7 +416,220 @@ TEST_P(FiscalReceiptsTest, DascomWithoutItsLibraryRefuses)
     EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."});
 }
 
+// The point of sale's sale: an NCF expiry date, a charge on the first line, a comment
+// and a footer of more than 66 characters.
+class PointOfSaleEpsonTest : public FiscalReceiptsTest {
+protected:
+    void SetUp() override
+    {
+        FiscalReceiptsTest::SetUp();
+        insert("divisiones", {"cia_codigo", "div_codigo", "div_vence_ncf"}, {"01", "D1", QDate(2027, 12, 31)});
+        db().execute("UPDATE articulos SET art_referencia = ? WHERE art_codigo = ?", {"REF-9", "A1"});
+        db().execute("UPDATE facturas_detalle SET dfa_monto_cargo = ?, dfa_comentario = ? WHERE dfa_item = ?",
+                     {"5.00", "Molido fino", 1});
+        db().execute("UPDATE tipos_documentos SET tdo_msg_pie_pagina = ? WHERE tdo_codigo = ?",
+                     {"Gracias por su compra. Vuelva pronto. Cambios en 30 dias con su factura. Lunes a sabado.",
+                      "FT"});
+        r = request();
+        r.printTime = QTime(14, 5, 9);
+    }
+
+    QStringList dnvLines() const
+    {
+        QStringList lines;
+        for (const QStringList& c : maker.epson->commands)
+            lines << Visible(c.join(QLatin1Char('|')));
+        return lines;
+    }
+
+    FiscalReceiptRequest r;
+};
+
+QStringList readFixture(const char* name)
+{
+    QFile file(QDir(QStringLiteral(QUORBIT_TESTS_DIR "/output/fixtures")).filePath(QString::fromUtf8(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+TEST_P(PointOfSaleEpsonTest, TheCommandsOfASampleSaleMatchTheFixture)
+{
+    printerNumbers("00000122", "00000123");
+    EXPECT_EQ(PuntoVenta_if(*dm, printer, r, EpsonReceiptForm::PointOfSale), FiscalReceiptOutcome::Recorded);
+    EXPECT_EQ(dnvLines(), readFixture("pos-epson-receipt.txt")) << dnvLines().join("\n").toStdString();
+    EXPECT_EQ(printedFlag(), "S");
+}
+
+TEST_P(PointOfSaleEpsonTest, ItemFieldsTakeNumbersWithoutPointAndCutTexts)
+{
+    struct Case {
+        const char* name;
+        double quantity;
+        const char* net;
+        QString description;
+        QStringList fields;  // text field 9, description, quantity, unit price
+    };
+    const QString thirty = "Cafe molido premium de altura!";  // 30 characters
+    const Case cases[] = {
+        {"unit price 7.5", 2, "15.00", "Azucar", {"", "Azucar", "2000", "750"}},
+        {"quantity 0.25", 0.25, "2.00", "Azucar", {"", "Azucar", "250", "800"}},
+        {"30-character description", 1, "1.00", thirty, {thirty.left(21), thirty.mid(21), "1000", "100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        maker.epson->commands.clear();
+        db().begin();
+        db().execute("UPDATE articulos SET art_descripcion = ? WHERE art_codigo = ?", {c.description, "A1"});
+        db().execute("UPDATE facturas_detalle SET dfa_cantidad = ?, dfa_neto = ?, dfa_monto_cargo = ?, "
+                     "dfa_comentario = ? WHERE dfa_item = ?",
+                     {c.quantity, c.net, "0.00", "", 1});
+        FiscalReceiptRequest req = r;
+        req.invoice = invoice();
+        PuntoVenta_if(*dm, printer, req, EpsonReceiptForm::PointOfSale);
+        db().rollback();
+        const QStringList first = maker.epson->commandsOf(0x0A, 0x02).value(0);
+        ASSERT_EQ(first.size(), 15);
+        EXPECT_EQ(QStringList({first.at(10), first.at(11), first.at(12), first.at(13)}), c.fields);
+    }
+}
+
+TEST_P(PointOfSaleEpsonTest, TheCustomerNameIsCutTo34)
+{
+    const struct {
+        QString name;
+        QString sent;
+    } cases[] = {{QString(40, 'N'), QString(34, 'N')}, {QString(30, 'N'), QString(30, 'N')}};
+    for (const auto& c : cases) {
+        maker.epson->commands.clear();
+        FiscalReceiptRequest req = r;
+        req.customerName = c.name;
+        PuntoVenta_if(*dm, printer, req, EpsonReceiptForm::PointOfSale);
+        EXPECT_EQ(maker.epson->commandsOf(0x0A, 0x01).value(0).value(7), c.sent);
+    }
+}
+
+TEST_P(PointOfSaleEpsonTest, ACommentOf12LinesWithADiscountFillsTheTextFields)
+{
+    QStringList comment;
+    for (int i = 1; i <= 12; ++i)
+        comment << QString("nota %1").arg(i);
+    db().execute("UPDATE facturas_detalle SET dfa_comentario = ?, dfa_descuento = ? WHERE dfa_item = ?",
+                 {comment.join("\n"), "10.00", 1});
+    r.invoice = invoice();
+    PuntoVenta_if(*dm, printer, r, EpsonReceiptForm::PointOfSale);
+    const QStringList first = maker.epson->commandsOf(0x0A, 0x02).value(0);
+    ASSERT_EQ(first.size(), 15);
+    EXPECT_EQ(first.mid(2, 9), QStringList({"nota 1", "nota 2", "nota 3", "nota 4", "nota 5", "nota 6",
+                                            "Descto.  10.00", "nota 8", "nota 9"}));
+    // The point of sale describes the item without its reference.
+    EXPECT_EQ(first.at(11), "Café molido 1 lb");
+}
+
+TEST_P(PointOfSaleEpsonTest, AFooterPrintsItsFirst37LinesBeforeTheNcfExpiry)
+{
+    // 40 one-character lines fit the 100 characters of the footer column.
+    QStringList footer;
+    for (const QChar c : QString("abcdefghijklmnopqrstuvwxyz0123456789ABCD"))
+        footer << QString(c);
+    db().execute("UPDATE tipos_documentos SET tdo_msg_pie_pagina = ? WHERE tdo_codigo = ?", {footer.join("\n"), "FT"});
+    r.invoice = invoice();
+    PuntoVenta_if(*dm, printer, r, EpsonReceiptForm::PointOfSale);
+    QStringList texts;
+    for (const QStringList& c : maker.epson->commandsOf(0x0A, 0x12))
+        texts << c.value(2);
+    ASSERT_EQ(texts.size(), 2 + 37 + 4);
+    EXPECT_EQ(texts.mid(2, 37), footer.mid(0, 37));
+    EXPECT_EQ(texts.at(39), "VENCE NCF: 31/12/2027");
+    EXPECT_EQ(texts.at(40), "No. Factura: FT-1001");
+}
+
+TEST_P(PointOfSaleEpsonTest, TheNonFiscalCopyMatchesTheFixture)
+{
+    db().execute("UPDATE facturas_detalle SET dfa_impuesto = ?, dfa_cantidad = ?, dfa_descuento = ? WHERE dfa_item = ?",
+                 {"0.00", 4, "10.00", 2});
+    r.invoice = invoice();
+    const QStringList lines = NonFiscalCopyLines(*dm, r, NonFiscalCopyStyle::PointOfSale);
+    EXPECT_EQ(lines, readFixture("pos-non-fiscal-copy.txt")) << lines.join("\n").toStdString();
+    // The item without tax, and 10.00 of discount on 4 units.
+    EXPECT_TRUE(lines.contains("             Azúcar crema (ITBIS=Excento)"));
+    EXPECT_TRUE(lines.contains("             Descuento       -2.50      -10.00"));
+}
+
+// Every style prints the footer message in pieces of 33 characters, none left out.
+TEST_P(PointOfSaleEpsonTest, TheFooterPrintsIn33CharacterPiecesOnEveryStyle)
+{
+    const QString footer = r.invoice.header.text("tdo_msg_pie_pagina");
+    const struct {
+        NonFiscalCopyStyle style;
+        QString margin;
+    } cases[] = {{NonFiscalCopyStyle::Epson, QString(13, ' ')},
+                 {NonFiscalCopyStyle::Vmax, QString()},
+                 {NonFiscalCopyStyle::PointOfSale, QString(13, ' ')}};
+    for (const auto& c : cases) {
+        const QStringList lines = NonFiscalCopyLines(*dm, r, c.style);
+        const qsizetype at = lines.indexOf(c.margin + footer.left(33));
+        ASSERT_GE(at, 0) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.mid(at + 1, 2), QStringList({c.margin + footer.mid(33, 33), c.margin + footer.mid(66, 33)}));
+    }
+}
+
+TEST_P(PointOfSaleEpsonTest, TheLocationAddressTakesOneLinePer33Characters)
+{
+    const struct {
+        int length;
+        int lines;
+    } cases[] = {{33, 1}, {34, 2}, {66, 2}, {67, 3}, {99, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        QString address;
+        for (int i = 0; address.size() < c.length; ++i)
+            address += QChar('a' + i % 26);
+        db().execute("UPDATE localidades SET loc_direccion = ? WHERE cia_codigo = ?", {address, "01"});
+        r.invoice = invoice();
+        const QStringList header = NonFiscalCopyPages(*dm, r, NonFiscalCopyStyle::PointOfSale).value(0);
+        // The address lines follow the slogan, before the phone.
+        EXPECT_EQ(header.indexOf("             " + PadText(' ', "809-555-0100", 0, 33)) - 2, c.lines);
+    }
+}
+
+TEST_P(PointOfSaleEpsonTest, AnAmountWiderThanItsColumnIsPrintedWhole)
+{
+    db().execute("UPDATE facturas_detalle SET dfa_neto = ? WHERE dfa_item = ?", {"1234567.89", 1});
+    r.invoice = invoice();
+    const QStringList lines = NonFiscalCopyLines(*dm, r, NonFiscalCopyStyle::PointOfSale);
+    EXPECT_TRUE(lines.contains("              2.00       118.00 1,234,567.89")) << lines.join("\n").toStdString();
+}
+
+TEST_P(PointOfSaleEpsonTest, ASaleOf30LinesBreaksThePageAtItsLastItem)
+{
+    db().execute("UPDATE facturas_detalle SET dfa_monto_cargo = ?", {"0.00"});
+    for (int item = 3; item <= 30; ++item)
+        addLine(item, "A2", "", 1, "100.00", "118.00", "100.00", "118.00", "18.00");
+    r.invoice = invoice();
+    const QList<QStringList> pages = NonFiscalCopyPages(*dm, r, NonFiscalCopyStyle::PointOfSale);
+    ASSERT_EQ(pages.size(), 2);
+    const QStringList header = pages.at(1).mid(0, pages.at(1).indexOf("             Cantidad       Precio     Importe") + 2);
+    EXPECT_EQ(pages.at(0).mid(0, header.size()), header) << "each page begins with the whole header";
+    EXPECT_EQ(pages.at(0).size(), header.size() + 60 + 1);
+    EXPECT_EQ(pages.at(0).last(), "             ***CONTINUA EN LA STE PAGINA*** ");
+    EXPECT_EQ(pages.at(1).value(header.size()), "             ---------------------------------");
+
+    // Sent through the receipt of an invoice that holds its NIF: one document per page.
+    insert("nif_factura", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "ncf", "nif", "id_impresora"},
+           {"01", "001", "FT", 1001, "E320000000010", "00000100", "IMP-1"});
+    EXPECT_EQ(PuntoVenta_if(*dm, printer, r, EpsonReceiptForm::PointOfSale), FiscalReceiptOutcome::NonFiscalCopy);
+    EXPECT_EQ(maker.epson->commandsOf(0x0E, 0x01).size(), 2);
+    EXPECT_EQ(maker.epson->commandsOf(0x0E, 0x06).size(), 2);
+    EXPECT_EQ(maker.epson->commandsOf(0x0E, 0x02).size(), pages.at(0).size() + pages.at(1).size());
+    EXPECT_TRUE(maker.epson->commandsOf(0x0A, 0x01).isEmpty());
+}
+
+
 QUORBIT_ON_ALL_ENGINES(FiscalReceiptsTest);
+QUORBIT_ON_ALL_ENGINES(PointOfSaleEpsonTest);
 
 }  // namespace
 }  // namespace quorbit::test

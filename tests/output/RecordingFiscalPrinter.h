@@ -31,12 +31,17 @@ public:
     bool openAnswer = true;
     std::deque<QString> lastNifAnswers;  // field 1 after each 0A 30 command, in order
     int notReadyReads = 0;          // State reads that answer "busy" before the first "ready"
+    int readyForCommands = -1;      // when 0 or more: after that many commands the printer stops answering
+    int readyTimeout = 100;         // ms, short so that a printer that never answers ends a test quickly
 
     void setCommPort(int v) override { calls << QStringLiteral("setCommPort(%1)").arg(v); }
     void setBaudRate(int v) override { calls << QStringLiteral("setBaudRate(%1)").arg(v); }
     void setProtocolType(int v) override { calls << QStringLiteral("setProtocolType(%1)").arg(v); }
+    int readyTimeoutMs() const override { return readyTimeout; }
     int state() override
     {
+        if (readyForCommands >= 0 && commands.size() >= readyForCommands)
+            return 0;
         if (notReadyReads > 0) {
             --notReadyReads;
             return 0;

@@ -44,7 +44,7 @@ void TFProFacturas::openFiscalPrinter()
     // The fiscal printer of a FISCAL location is opened with the screen; its calls
     // travel as text lines to the configured port.
     const Session& s = m_dm.session();
-    m_fiscalMaker = std::make_unique<LineFiscalPrinterMaker>(TicketDevicePath(s.FiscalPrinterPort), QString());
+    m_fiscalMaker = std::make_unique<LineFiscalPrinterMaker>(TicketDevicePath(s.FiscalPrinterPort), FiscalPrinterReplyPath(TicketDevicePath(s.FiscalPrinterPort)));
     RunAction(m_dm.prompt(), [&] {
         m_fiscalPrinter = OpenFiscalPrinter(s, m_dm.prompt(), m_doc.settings.fiscalPrinterId, *m_fiscalMaker);
     });

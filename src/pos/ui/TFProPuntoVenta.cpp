@@ -516,7 +516,7 @@ void TFProPuntoVenta::readPorts()
     m_buttons.value(QStringLiteral("btnCancelarIF"))->hide();
     if (s.LocationPrintType.trimmed().toUpper() == QLatin1String("FISCAL")) {
         // The printer's calls travel as text lines to the configured port.
-        m_fiscalMaker = std::make_unique<LineFiscalPrinterMaker>(TicketDevicePath(s.FiscalPrinterPort), QString());
+        m_fiscalMaker = std::make_unique<LineFiscalPrinterMaker>(TicketDevicePath(s.FiscalPrinterPort), FiscalPrinterReplyPath(TicketDevicePath(s.FiscalPrinterPort)));
         m_fiscalPrinter = OpenFiscalPrinter(s, m_dm.prompt(), m_state.fiscalPrinterId, *m_fiscalMaker);
         m_state.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
     }
