@@ -150,7 +150,7 @@ void TFProPuntoVenta::applyCustomerFacts(const CustomerFacts& facts)
     m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(facts.hasAdvances);
     // Another customer's advances were emptied from the sale.
     if (facts.changed)
-        showAdvances();
+        clearAdvances();
 }
 
 bool TFProPuntoVenta::editTdo_codigoExit()
