@@ -320,7 +320,12 @@ TEST_P(PosHoldScreen, AnotherCustomerOrTheClearingEmptiesTheAdvances)
          {"300.00"}, "300.00"},
         {"another customer",
          [](TFProPuntoVenta* w) { TypeAndLeave(w->findChild<QLineEdit*>("editclt_codigo"), "2"); }, {""}, "0"},
-        {"the clearing", [](TFProPuntoVenta* w) { w->btnLimpiarClick(); }, {""}, "0"},
+        {"the clearing",
+         [](TFProPuntoVenta* w) {
+             w->formState().userMayDeleteItems = true;
+             w->btnLimpiarClick();
+         },
+         {""}, "0"},
     };
     receivable("AN", 1, "3", 300);
     for (const Case& c : cases) {
