@@ -289,7 +289,9 @@ struct RenderScope {
 
 // formato0001 ----------------------------------------------------------------------
 
-CustomerFormat0001::CustomerFormat0001() : m_layout(QStringLiteral("formato0001"), ReportPageSetup::letter())
+CustomerFormat0001::CustomerFormat0001(CustomerFormatStyle style)
+    : m_layout(QStringLiteral("formato0001"), ReportPageSetup::letter()),
+      m_pointOfSale(style == CustomerFormatStyle::PointOfSale)
 {
     build();
 }
@@ -345,10 +347,12 @@ void CustomerFormat0001::headerBeforePrint()
     m_layout.component(QStringLiteral("lblclt_contacto0001")).caption = b.contact;
     m_layout.component(QStringLiteral("lblclt_direccion0001")).caption = b.address;
     m_layout.component(QStringLiteral("lblclt_telefonos0001")).caption = b.phones;
-    m_layout.component(QStringLiteral("lblclt_sector0001")).caption =
-        !b.province.isEmpty() && !b.sector.isEmpty()
-            ? FindSector(*m_ctx, m_ctx->session.CurrentCompany, b.province, b.sector).text
-            : QString();
+    QString sector = !b.province.isEmpty() && !b.sector.isEmpty()
+                         ? FindSector(*m_ctx, m_ctx->session.CurrentCompany, b.province, b.sector).text
+                         : QString();
+    if (m_pointOfSale && !b.province.isEmpty())
+        sector += QStringLiteral(", ") + FindProvince(*m_ctx, m_ctx->session.CurrentCompany, b.province).text;
+    m_layout.component(QStringLiteral("lblclt_sector0001")).caption = sector;
     m_layout.component(QStringLiteral("lblclt_nombres0001")).caption = inv.customerName;
 }
 
@@ -369,6 +373,11 @@ CustomerFormat0004::CustomerFormat0004(bool reissueScreen)
         buildReissue();
     else
         build();
+}
+
+CustomerFormat0004::CustomerFormat0004(CustomerFormatStyle style)
+    : CustomerFormat0004(style != CustomerFormatStyle::InvoiceScreen)
+{
 }
 
 void CustomerFormat0004::buildReissue()

@@ -39,9 +39,14 @@ CustomerFormatInvoice LoadCustomerFormatInvoice(SessionContext ctx, const QStrin
 //   PreviewReport(format.render(ctx, inv), ...);
 // Neither format marks the invoice printed.
 
+// Whose copy of a format. The point of sale's formato0001 adds the province's name
+// to the sector line; its formato0004 is the re-issue screen's older layout (the
+// seller in the heading, the lines' separator from the page's 24th line on).
+enum class CustomerFormatStyle { InvoiceScreen, ReissueScreen, PointOfSale };
+
 class CustomerFormat0001 {
 public:
-    CustomerFormat0001();
+    explicit CustomerFormat0001(CustomerFormatStyle style = CustomerFormatStyle::InvoiceScreen);
 
     // The print flow sets on it, and they persist between runs: `lblfac_ncf0001`,
     // `lblcia_email0001`, the aging captions `lblfactura`, `lbl30dias`, `lbl60dias`,
@@ -62,6 +67,7 @@ private:
     void headerBeforePrint();
 
     ReportLayout m_layout;
+    bool m_pointOfSale = false;
     const SessionContext* m_ctx = nullptr;
     const CustomerFormatInvoice* m_invoice = nullptr;
 };
@@ -76,6 +82,7 @@ public:
     // `lblmas120dias0004`, `lblbalance0004`), the totals, the signatures and the
     // footer message; no summary and no QR code.
     explicit CustomerFormat0004(bool reissueScreen = false);
+    explicit CustomerFormat0004(CustomerFormatStyle style);
 
     // The print flow sets on it: the captions `lbltotalbruto`, `lbltotaldescuento`,
     // `lbltotalsubtotal`, `lbltotalitbis`, `lbltotaltotal`, the visibility of the

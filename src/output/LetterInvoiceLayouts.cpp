@@ -88,13 +88,21 @@ QString LetterCustomerName(const QString& name, const QString& nickname)
 }
 
 LetterInvoiceLayouts::LetterInvoiceLayouts(bool reissueScreen)
+    : LetterInvoiceLayouts(reissueScreen ? LetterStyle::ReissueScreen : LetterStyle::InvoiceScreen)
+{
+}
+
+LetterInvoiceLayouts::LetterInvoiceLayouts(LetterStyle style)
     : m_report1(QStringLiteral("ppReport1"), ReportPageSetup::letter()),
       m_report10(QStringLiteral("ppReport10"), ReportPageSetup::letter()),
       m_report11(QStringLiteral("ppReport11"), ReportPageSetup::letter()),
       m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport1"), ReportPageSetup::letter())),
-      m_reissue(reissueScreen)
+      m_reissue(style == LetterStyle::ReissueScreen),
+      m_pointOfSale(style == LetterStyle::PointOfSale)
 {
     build1();
+    if (m_pointOfSale)
+        buildPointOfSale1();
     build10();
     build11();
 }
@@ -260,6 +268,53 @@ void LetterInvoiceLayouts::build1()
     sub.rectMm = QRectF(0, 1, 100, 0);
     sub.subReport = m_payments;
     summary.add(sub);
+}
+
+void LetterInvoiceLayouts::buildPointOfSale1()
+{
+    const auto R = ReportAlign::Right;
+    ReportBand& group = m_report1.band(QStringLiteral("ppGroupHeaderBand1"));
+    // The address takes two lines and the sector one more where the address memo
+    // stood; what stood below it moves down.
+    group.component(QStringLiteral("memDireccion")).visible = false;
+    for (const char* name : {"lblVendedorCap", "lblvendedor", "lblConcepto", "FAC_CONCEPTO", "lblCondicion",
+                             "CPA_DESCRIPCION", "lnTitulos1", "lblCantidad", "lblAlm", "lblCodigo", "lblDescripcion",
+                             "lblReferencia", "lblPrecio", "lblItbis", "lblImporte", "lnTitulos2"})
+        group.component(QString::fromLatin1(name)).rectMm.translate(0, 2 * kRow);
+    group.heightMm += 2 * kRow;
+    group.add(label("lblclt_direccion", {}, 0, 21.5, 125));
+    group.add(label("lblclt_direccion2", {}, 0, 25.5, 125));
+    group.add(label("lblclt_sector", {}, 0, 29.5, 125));
+    // The unit column: code, then the quantity converted to it; the description and
+    // the reference narrow to make room.
+    group.component(QStringLiteral("lblDescripcion")).rectMm.setWidth(46);
+    group.component(QStringLiteral("lblReferencia")).rectMm = QRectF(125, 42.3, 13, 4);
+    group.add(label("lblUnd", QStringLiteral("Und"), 99, 42.3, 10));
+    group.add(label("lblCantidadPiezas", {}, 110, 42.3, 14, R));
+
+    ReportBand& detail = m_report1.band(QStringLiteral("ppDetailBand1"));
+    detail.component(QStringLiteral("ART_DESCRIPCION")).rectMm.setWidth(46);
+    detail.component(QStringLiteral("ART_REFERENCIA")).rectMm = QRectF(125, 0, 13, 4);
+    detail.add(field("dbUnidad", "unm_codigo", 99, 0, 10));
+    detail.add(label("lblUnidad", {}, 110, 0, 14, R));
+    detail.add(label("lblunm", {}, 20, 4, 30));
+
+    // The instalment plan's captions as the point of sale prints them, and the e-CF
+    // stamp under them in place of the page footer's.
+    ReportBand& footer = m_report1.band(QStringLiteral("ppGroupFooterBand1"));
+    footer.component(QStringLiteral("lblValorCuotasCap")).caption = QStringLiteral("Monto Cuotas:");
+    footer.heightMm += 34;
+    ReportComponent qr;
+    qr.name = QStringLiteral("pp2DBarCode3");
+    qr.kind = ComponentKind::QrCode;
+    qr.rectMm = QRectF(0, 24, 40, 30);
+    footer.add(qr);
+    footer.add(label("lblCodigoSeguridadCap2", QStringLiteral("Codigo de seguridad:"), 42, 34, 32));
+    footer.add(label("lblcodigoseguridad2", {}, 74, 34, 50));
+    footer.add(label("lblfechafirma2", {}, 42, 38, 90));
+    ReportBand& pageFooter = m_report1.band(QStringLiteral("ppFooterBand1"));
+    for (const char* name : {"pp2DBarCode1", "lblCodigoSeguridad", "lblFechayfirma"})
+        pageFooter.component(QString::fromLatin1(name)).visible = false;
 }
 
 void LetterInvoiceLayouts::build10()
@@ -451,6 +506,10 @@ void LetterInvoiceLayouts::build11()
 
 void LetterInvoiceLayouts::header1BeforePrint()
 {
+    if (m_pointOfSale) {
+        header1PointOfSale();
+        return;
+    }
     const LetterInvoice& inv = *m_invoice;
     const Row& h = inv.header;
     ReportLayout& r = m_report1;
@@ -534,6 +593,8 @@ void LetterInvoiceLayouts::groupHeader1BeforePrint()
 
 void LetterInvoiceLayouts::detail1BeforePrint(const BandContext& context)
 {
+    if (m_pointOfSale)
+        detail1PointOfSale(context);
     if (m_reissue) {
         const bool unit = !context.record->value(QStringLiteral("unm_codigo")).toString().trimmed().isEmpty();
         m_report1.component(QStringLiteral("lblUnidadMedida")).caption =
@@ -547,6 +608,10 @@ void LetterInvoiceLayouts::detail1BeforePrint(const BandContext& context)
 
 void LetterInvoiceLayouts::groupFooter1BeforePrint()
 {
+    if (m_pointOfSale) {
+        groupFooter1PointOfSale();
+        return;
+    }
     for (const auto& [caption, value] : kInstalments) {
         m_report1.component(caption).visible = false;
         m_report1.component(value).visible = false;
@@ -582,9 +647,148 @@ void LetterInvoiceLayouts::groupFooter1BeforePrint()
     show(5, money("fac_restante"));
 }
 
+void LetterInvoiceLayouts::header1PointOfSale()
+{
+    const LetterInvoice& inv = *m_invoice;
+    const Row& h = inv.header;
+    ReportLayout& r = m_report1;
+    for (const char* name : {"lblclt_direccion", "lblclt_direccion2", "lblclt_sector", "lblrnccedula",
+                             "lblClt_Telefonos", "lblclt_contacto", "lblclt_nombres"})
+        r.component(QString::fromLatin1(name)).caption.clear();
+    r.component(QStringLiteral("lblFechaImpresion")).caption = inv.printedAt.date().toString(kDate);
+
+    const bool headings = h.text(QStringLiteral("tdo_ind_encabezados")).trimmed().toUpper() != QLatin1String("N");
+    for (const QString& name : kLocationBlock1)
+        r.component(name).visible = headings;
+    for (const char* name : {"lblcontacto", "lblclt_contacto", "lblrnccedula"})
+        r.component(QString::fromLatin1(name)).visible = headings;
+
+    // The address's first 60 characters, and the rest on the second line.
+    auto splitAddress = [&r](const QString& address) {
+        r.component(QStringLiteral("lblclt_direccion")).caption = address.left(60);
+        if (address.size() > 60)
+            r.component(QStringLiteral("lblclt_direccion2")).caption = address.mid(60);
+    };
+    auto names = [&r, &inv]() {
+        r.component(QStringLiteral("lblclt_nombres")).caption = inv.screen.customerName;
+        r.component(QStringLiteral("lblCantidad")).caption = inv.screen.quantityCaption;
+        r.component(QStringLiteral("lblCantidadPiezas")).caption = inv.screen.piecesCaption;
+        const bool units = inv.screen.unitBreakdown;
+        if (!units) {
+            for (const char* name : {"dbUnidad", "lblUnd", "lblUnidad", "lblCantidadPiezas"})
+                r.component(QString::fromLatin1(name)).visible = false;
+        } else {
+            for (const char* name : {"lblUnd", "lblUnidad", "lblCantidadPiezas"})
+                r.component(QString::fromLatin1(name)).visible = true;
+        }
+    };
+
+    if (!isS(h.text(QStringLiteral("tdo_afecta_cxc")))) {
+        // A cash sale without a walk-in row prints no customer block, nor the names
+        // and the quantity captions that follow it.
+        if (!inv.walkIn)
+            return;
+        const Row& w = *inv.walkIn;
+        splitAddress(w.text(QStringLiteral("clt_direccion")));
+        r.component(QStringLiteral("lblClt_Telefonos")).caption =
+            QStringLiteral("Teléfono:   ") + w.text(QStringLiteral("clt_telefono"));
+    } else {
+        const Row c = inv.customer.value_or(Row());
+        ReportComponent& taxId = r.component(QStringLiteral("lblrnccedula"));
+        if (taxId.visible) {
+            const QString rnc = c.text(QStringLiteral("clt_rnc")).trimmed();
+            const QString cedula = c.text(QStringLiteral("clt_cedula")).trimmed();
+            taxId.caption = !rnc.isEmpty()      ? QStringLiteral("RNC: ") + c.text(QStringLiteral("clt_rnc"))
+                            : !cedula.isEmpty() ? QStringLiteral("CEDULA: ") + c.text(QStringLiteral("clt_cedula"))
+                                                : QString();
+        }
+        r.component(QStringLiteral("lblclt_contacto")).caption = c.text(QStringLiteral("clt_contacto"));
+        splitAddress(c.text(QStringLiteral("clt_direccion")));
+        r.component(QStringLiteral("lblclt_direccion2")).caption +=
+            QStringLiteral("  ") + c.text(QStringLiteral("clt_descripcion"));
+        QString phones;
+        if (!c.text(QStringLiteral("clt_telefono")).trimmed().isEmpty())
+            phones = QStringLiteral("Teléfono:   ") + c.text(QStringLiteral("clt_telefono"));
+        if (!c.text(QStringLiteral("clt_celular")).trimmed().isEmpty())
+            phones += QStringLiteral("  Celular: ") + c.text(QStringLiteral("clt_celular"));
+        if (!c.text(QStringLiteral("clt_fax")).trimmed().isEmpty())
+            phones += QStringLiteral("  Fax: ") + c.text(QStringLiteral("clt_fax"));
+        r.component(QStringLiteral("lblClt_Telefonos")).caption = phones;
+        QString sector;
+        const QString province = c.text(QStringLiteral("pro_codigo"));
+        if (!province.isEmpty() && !c.text(QStringLiteral("sec_codigo")).isEmpty())
+            sector = inv.sectorDescription;
+        if (!province.isEmpty())
+            sector += QStringLiteral(", ") + inv.provinceDescription;
+        r.component(QStringLiteral("lblclt_sector")).caption = sector;
+    }
+    names();
+}
+
+void LetterInvoiceLayouts::detail1PointOfSale(const BandContext& context)
+{
+    const Row line(*context.record);
+    ReportComponent& description = m_report1.component(QStringLiteral("lblunm"));
+    description.caption.clear();
+    if (line.text(QStringLiteral("unm_codigo")).trimmed().isEmpty())
+        return;
+    description.caption = line.text(QStringLiteral("unm_descripcion"));
+    if (m_invoice->screen.unitBreakdown) {
+        const double quantity = line.number(QStringLiteral("dfa_cantidad"))
+                                * line.number(QStringLiteral("unm_cantidad_conversion"));
+        m_report1.component(QStringLiteral("lblUnidad")).caption =
+            FormatReportValue(quantity, QStringLiteral("###,##0.00"));
+    }
+}
+
+void LetterInvoiceLayouts::groupFooter1PointOfSale()
+{
+    for (const auto& [caption, value] : kInstalments) {
+        ReportComponent& captionLabel = m_report1.component(caption);
+        captionLabel.visible = false;
+        m_report1.component(value).visible = false;
+        m_report1.component(value).caption.clear();
+    }
+    if (const std::optional<Row>& plan = m_invoice->instalments) {
+        const Row& d = *plan;
+        auto show = [&](int index, const Money& amount) {
+            m_report1.component(kInstalments[index].first).visible = true;
+            ReportComponent& value = m_report1.component(kInstalments[index].second);
+            value.visible = true;
+            value.caption = FormatReportValue(amount.toVariant(), kTotal);
+        };
+        const Money initial = d.money(QStringLiteral("fac_inicial"));
+        const Money advance = d.money(QStringLiteral("fac_anticipo"));
+        if (initial > Money() || advance > Money())
+            show(0, initial + advance);
+        show(1, d.money(QStringLiteral("fac_cuotas")));
+        show(3, d.money(QStringLiteral("fac_monto_cuotas")));
+        if (d.money(QStringLiteral("fac_completivo_inicial")) > Money())
+            show(2, d.money(QStringLiteral("fac_completivo_inicial")));
+        if (d.money(QStringLiteral("fac_inicial_no_pagado")) > Money())
+            show(4, d.money(QStringLiteral("fac_inicial_no_pagado")));
+        show(5, d.money(QStringLiteral("fac_restante")));
+    }
+
+    const LetterInvoice& inv = *m_invoice;
+    const PrintedEcfStamp stamp =
+        StampToPrint(inv.screen.locationIssuesEcf, inv.ecfState, inv.header.date(QStringLiteral("fac_fecha")),
+                     inv.header.text(QStringLiteral("token")));
+    m_report1.component(QStringLiteral("pp2DBarCode3")).caption = stamp.qrData;
+    m_report1.component(QStringLiteral("lblcodigoseguridad2")).caption = stamp.securityCode;
+    m_report1.component(QStringLiteral("lblfechafirma2")).caption =
+        (stamp.fromEcf ? QStringLiteral("Fecha de firma digital : ") : QStringLiteral("Fecha de firma digital: "))
+        + stamp.signingDate;
+}
+
 void LetterInvoiceLayouts::footer1BeforePrint()
 {
     const LetterInvoice& inv = *m_invoice;
+    if (m_pointOfSale) {
+        // The stamp prints in the invoice's footer band.
+        m_report1.component(QStringLiteral("lblUsuario")).caption = inv.currentUserCode;
+        return;
+    }
     const PrintedEcfStamp stamp =
         StampToPrint(inv.screen.locationIssuesEcf, inv.ecfState, inv.header.date(QStringLiteral("fac_fecha")),
                      inv.header.text(QStringLiteral("token")));
@@ -651,6 +855,8 @@ void LetterInvoiceLayouts::header11BeforePrint(const BandContext& context)
         sector += QStringLiteral(", ") + inv.provinceDescription;
     r.component(QStringLiteral("lblclt_sector11")).caption = sector;
     r.component(QStringLiteral("lblclt_nombres11")).caption = inv.screen.customerName;
+    if (m_pointOfSale)
+        r.component(QStringLiteral("lblCantidadPiezas11")).caption = inv.screen.piecesCaption;
 
     const bool units = inv.screen.unitBreakdown;
     for (const char* name : {"lblCantidadPiezas11", "lblUnd11", "dbUnidad11"})
@@ -772,6 +978,21 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
     if (screen.locationIssuesEcf)
         inv.ecfState = StampValuesOf(OpenEcfEstado(ctx, documentType, number));
     inv.creatorName = FindUser(ctx, head.text(QStringLiteral("usr_codigo_add"))).text;
+    inv.currentUserCode = s.CurrentUser;
+    if (screen.unitBreakdown) {
+        // The factor of the line's unit: its first conversion row.
+        for (Row& row : inv.rows) {
+            const QString unit = row.text(QStringLiteral("unm_codigo")).trimmed();
+            if (unit.isEmpty())
+                continue;
+            const QList<Row> factors =
+                db.rows(QStringLiteral("SELECT unm_cantidad FROM unidades_medidas_conversion WHERE unm_codigo = ? "
+                                       "ORDER BY unm_codigo_base"),
+                        {row.value(QStringLiteral("unm_codigo"))});
+            if (!factors.isEmpty())
+                row.insert(QStringLiteral("unm_cantidad_conversion"), factors.first().value(QStringLiteral("unm_cantidad")));
+        }
+    }
     inv.printedAt = QDateTime::currentDateTime();
     return inv;
 }

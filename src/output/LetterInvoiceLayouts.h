@@ -25,6 +25,15 @@ namespace quorbit {
 
 enum class LetterLayout { Report1, Report10, Report11 };
 
+// Whose copy of the layouts: the invoice screen's, the re-issue screen's (ppReport1
+// with a unit column) or the point of sale's. The point of sale's ppReport1 prints
+// the customer's address over two lines (characters 1-60, then the rest with the
+// customer's description) and the sector and province on a line of their own, the
+// unit code, its description and the quantity converted to the unit under the
+// display parameters, its financing summary with the e-CF stamp in the invoice's
+// footer band, and the current user's code beside "Realizado Por".
+enum class LetterStyle { InvoiceScreen, ReissueScreen, PointOfSale };
+
 // What the screen holds that the layouts print.
 struct LetterScreenValues {
     QString customerName;             // editcliente
@@ -37,6 +46,7 @@ struct LetterScreenValues {
     bool locationIssuesEcf = false;   // the location's par_loc_ECF is 'S'
     bool locationIndicator = false;   // LocationIndicator
     bool unitBreakdown = false;       // par_desglozar_unm is 'S'
+    QString piecesCaption;            // par_label_cant_desglosada (the point of sale)
     // The re-issue screen's copy: its customer look-up shows no message.
     bool reissueScreen = false;
 };
@@ -59,6 +69,7 @@ struct LetterInvoice {
     std::optional<Row> instalments;   // facturas_desglose
     std::optional<EcfStampValues> ecfState;
     QString creatorName;              // the name of usr_codigo_add
+    QString currentUserCode;          // the session's user (the point of sale prints it)
     QDateTime printedAt;              // "Fecha Imp:"
 
     LetterScreenValues screen;
@@ -86,6 +97,7 @@ public:
     // The re-issue screen's copy of ppReport1 has a unit column "UNM" after the
     // quantity (the unit's description) and prices with two decimals.
     explicit LetterInvoiceLayouts(bool reissueScreen = false);
+    explicit LetterInvoiceLayouts(LetterStyle style);
 
     ReportLayout& layout(LetterLayout which);
 
@@ -108,12 +120,17 @@ private:
     void groupFooter1BeforePrint();
     void footer1BeforePrint();
     void header11BeforePrint(const BandContext& context);
+    void buildPointOfSale1();
+    void header1PointOfSale();
+    void detail1PointOfSale(const BandContext& context);
+    void groupFooter1PointOfSale();
 
     ReportLayout m_report1;
     ReportLayout m_report10;
     ReportLayout m_report11;
     std::shared_ptr<ReportLayout> m_payments;
     bool m_reissue = false;
+    bool m_pointOfSale = false;
     bool m_footer11OnFirstPage = true;
     Money m_lineTotal;  // ppReport10: the product line printing
     const LetterInvoice* m_invoice = nullptr;  // set while render() runs

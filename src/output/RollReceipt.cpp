@@ -125,9 +125,15 @@ void packLineFields(ReportBand& detail, const QVariantMap& record, const ReportT
 }  // namespace
 
 RollReceipt::RollReceipt(bool reissueScreen)
+    : RollReceipt(reissueScreen ? RollReceiptStyle::ReissueScreen : RollReceiptStyle::InvoiceScreen)
+{
+}
+
+RollReceipt::RollReceipt(RollReceiptStyle style)
     : m_layout(QStringLiteral("rPuntoVenta"), ReportPageSetup::roll80()),
       m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport2"), ReportPageSetup::roll80())),
-      m_reissue(reissueScreen)
+      m_reissue(style == RollReceiptStyle::ReissueScreen),
+      m_pointOfSale(style == RollReceiptStyle::PointOfSale)
 {
     if (m_reissue) {
         // A page of the roll as long as a letter sheet.
@@ -183,7 +189,9 @@ void RollReceipt::build()
     group.add(label("lblCliente", m_reissue ? QStringLiteral("Cliente:") : QStringLiteral("CLIENTE:"), 0, 44, kValue));
     group.add(memo(label("lblrncpv", {}, kValue, 44, kValueWidth)));
     group.add(memo(label("lblclt_nombre_cliente", {}, 0, 48, kColumn)));
-    group.add(memo(label("lblDireccionPV", {}, 0, 52, kColumn)));
+    ReportComponent address = memo(label("lblDireccionPV", {}, 0, 52, kColumn));
+    address.visible = !m_pointOfSale;  // the point of sale's receipt prints no customer address
+    group.add(address);
     group.add(label("lblVendedor", m_reissue ? QStringLiteral("Vendedor") : QStringLiteral("Vendedor:"), 0, 56, kValue));
     group.add(memo(field("ven_nombre", "ven_nombre", kValue, 56, kValueWidth)));
     group.add(label("lblCajero", QStringLiteral("Cajero:"), 0, 60, kValue));
@@ -214,27 +222,38 @@ void RollReceipt::build()
     summary.growHeight = true;
     summary.beforePrint = [this](ReportBand&, const BandContext&) { summaryBeforePrint(); };
     summary.add(label("lblLinea3", kHyphens, 0, 0, kColumn));
+    const bool valueCaptions = m_reissue || m_pointOfSale;
     const QList<std::pair<QString, QString>> totals = {
         {QStringLiteral("Sub Total:"), QStringLiteral("FAC_BRUTO")},
         {QStringLiteral("Descuento:"), QStringLiteral("FAC_DESCUENTO")},
         {QStringLiteral("Impuestos:"), QStringLiteral("FAC_IMPUESTO")},
         {QStringLiteral("Total:"), QStringLiteral("Fac_neto")},
-        {m_reissue ? QStringLiteral("Valor Pagado:") : QStringLiteral("Pagado:"), QStringLiteral("FAC_MONTO_RECIBIDO")},
-        {m_reissue ? QStringLiteral("Valor Devuelto:") : QStringLiteral("Devuelto:"), QStringLiteral("FAC_MONTO_DEVUELTO")},
+        {valueCaptions ? QStringLiteral("Valor Pagado:") : QStringLiteral("Pagado:"), QStringLiteral("FAC_MONTO_RECIBIDO")},
+        {valueCaptions ? QStringLiteral("Valor Devuelto:") : QStringLiteral("Devuelto:"),
+         QStringLiteral("FAC_MONTO_DEVUELTO")},
     };
     for (int i = 0; i < totals.size(); ++i) {
         const double y = 4 + i * kRow;
         summary.add(label("lbl" + totals[i].second, totals[i].first, 0, y, 25));
         summary.add(field(totals[i].second, totals[i].second.toLower(), 25, y, 26, kTotalFormat, R));
     }
+    // The point of sale's financing lines, shown by the summary's event.
+    const double financing = m_pointOfSale ? 2 * kRow : 0;
+    if (m_pointOfSale) {
+        summary.add(label("lblInicialPvta", QStringLiteral("Inicial: "), 0, 28, 25));
+        summary.add(label("lblfac_inicialpvta", {}, 25, 28, 26, R));
+        summary.add(label("lblRestantePvta", QStringLiteral("Restante: "), 0, 32, 25));
+        summary.add(label("lblfac_restantepvta", {}, 25, 32, 26, R));
+        summary.heightMm += financing;
+    }
     ReportComponent qr;
     qr.name = QStringLiteral("pp2DBarCode2");
     qr.kind = ComponentKind::QrCode;
-    qr.rectMm = QRectF((kColumn - 37) / 2, 29, 37, 27);
+    qr.rectMm = QRectF((kColumn - 37) / 2, 29 + financing, 37, 27);
     summary.add(qr);
-    summary.add(label("lblCodigoSeguridad", QStringLiteral("Codigo de seguridad:"), 0, 57, 34));
-    summary.add(memo(label("lblCodigoSeguridadpvta", {}, 34, 57, kColumn - 34)));
-    summary.add(memo(label("lblfechafirmapvta", {}, 0, 61, kColumn)));
+    summary.add(label("lblCodigoSeguridad", QStringLiteral("Codigo de seguridad:"), 0, 57 + financing, 34));
+    summary.add(memo(label("lblCodigoSeguridadpvta", {}, 34, 57 + financing, kColumn - 34)));
+    summary.add(memo(label("lblfechafirmapvta", {}, 0, 61 + financing, kColumn)));
 
     ReportBand& paymentsTitle = m_payments->addBand(BandKind::Title, QStringLiteral("ppTitleBand2"), kRow);
     paymentsTitle.add(label("lblFormaPago", QStringLiteral("Forma de pago"), 0, 0, 30));
@@ -245,11 +264,11 @@ void RollReceipt::build()
     ReportComponent sub;
     sub.name = QStringLiteral("ppSubReport2");
     sub.kind = ComponentKind::SubReport;
-    sub.rectMm = QRectF(0, 66, kColumn, 0);
+    sub.rectMm = QRectF(0, 66 + financing, kColumn, 0);
     sub.subReport = m_payments;
     if (!m_reissue)
         summary.add(sub);
-    summary.add(memo(field("tdo_msg_pie_pagina", "tdo_msg_pie_pagina", 0, 67, kColumn)));
+    summary.add(memo(field("tdo_msg_pie_pagina", "tdo_msg_pie_pagina", 0, 67 + financing, kColumn)));
 }
 
 void RollReceipt::setLogo(const QString& path)
@@ -276,6 +295,18 @@ void RollReceipt::groupHeaderBeforePrint()
     m_layout.component(QStringLiteral("lblvencencf")).caption =
         QStringLiteral("Vence NCF: ") + inv.ncfExpiry.toString(QStringLiteral("dd/MM/yyyy"));
     m_layout.component(QStringLiteral("lblcajeroPvta")).caption = inv.cashierName;
+    if (m_pointOfSale) {
+        // A cash sale shows its walk-in customer's cédula; a credit sale the
+        // customer's RNC, else the cédula.
+        QString taxId = inv.walkIn.taxId;
+        if (inv.creditType) {
+            taxId = inv.customer.taxId;
+            if (!inv.customer.rnc.trimmed().isEmpty())
+                taxId = inv.customer.rnc;
+        }
+        m_layout.component(QStringLiteral("lblrncpv")).caption = taxId;
+        m_layout.component(QStringLiteral("lblclt_nombre_cliente")).caption = inv.screenCustomerName;
+    }
 }
 
 void RollReceipt::summaryBeforePrint()
@@ -287,12 +318,32 @@ void RollReceipt::summaryBeforePrint()
         (stamp.fromEcf ? QStringLiteral("Fecha de firma digital : ") : QStringLiteral("Fecha de firma digital: "))
         + stamp.signingDate;
     m_layout.component(QStringLiteral("pp2DBarCode2")).caption = stamp.qrData;
+    if (!m_pointOfSale)
+        return;
+    m_summaryPrinted = true;
+    for (const char* name : {"lblInicialPvta", "lblfac_inicialpvta", "lblRestantePvta", "lblfac_restantepvta"})
+        m_layout.component(QString::fromLatin1(name)).visible = false;
+    if (!inv.breakdown)
+        return;
+    const Money initial = inv.breakdown->money(QStringLiteral("fac_inicial"));
+    if (initial > Money()) {
+        m_layout.component(QStringLiteral("lblInicialPvta")).visible = true;
+        ReportComponent& value = m_layout.component(QStringLiteral("lblfac_inicialpvta"));
+        value.visible = true;
+        value.caption = FormatReportValue(initial.toVariant(), QStringLiteral("###,##0.00"));
+    }
+    m_layout.component(QStringLiteral("lblRestantePvta")).visible = true;
+    ReportComponent& remainder = m_layout.component(QStringLiteral("lblfac_restantepvta"));
+    remainder.visible = true;
+    remainder.caption =
+        FormatReportValue(inv.breakdown->money(QStringLiteral("fac_restante")).toVariant(), QStringLiteral("###,##0.00"));
 }
 
 ReportDocument RollReceipt::render(SessionContext ctx, const RollReceiptInvoice& invoice)
 {
     m_ctx = &ctx;
     m_invoice = &invoice;
+    m_summaryPrinted = false;
     struct Reset {
         RollReceipt* r;
         ~Reset()
@@ -373,9 +424,15 @@ RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& doc
     }
 
     if (const std::optional<Row>& walkIn = printed->walkInCustomer)
-        inv.walkIn = {walkIn->text("clt_cedula"), walkIn->text("clt_nombres"), walkIn->text("clt_direccion")};
+        inv.walkIn = {walkIn->text("clt_cedula"), {}, walkIn->text("clt_nombres"), walkIn->text("clt_direccion")};
     if (const std::optional<Row>& customer = printed->customer)
-        inv.customer = {customer->text("clt_cedula"), customer->text("clt_nombres"), customer->text("clt_direccion")};
+        inv.customer = {customer->text("clt_cedula"), customer->text("clt_rnc"), customer->text("clt_nombres"),
+                        customer->text("clt_direccion")};
+    inv.creditType = head.flag("tdo_afecta_cxc");
+    inv.screenCustomerName = inv.walkIn.name.trimmed().isEmpty() ? inv.customer.name : inv.walkIn.name;
+    inv.breakdown = ctx.db.row(QStringLiteral("SELECT * FROM facturas_desglose WHERE cia_codigo = ? AND loc_codigo = ? "
+                                              "AND tdo_codigo = ? AND fac_codigo = ?"),
+                               {s.CurrentCompany, s.CurrentLocation, documentType, number});
     // The class 'FT' row of the invoice's fiscal receipt type.
     inv.ncfExpiry = head.date("ncf_fecha_vence");
     inv.cashierName = FindUser(ctx, s.CurrentUser).text;

@@ -4,6 +4,7 @@
 #include "output/ReportDocument.h"
 #include "output/ReportLayout.h"
 #include "platform/Money.h"
+#include "platform/Row.h"
 #include "session/SessionContext.h"
 
 #include <QDate>
@@ -36,6 +37,7 @@ struct RollReceiptPayment {
 // A customer as the receipt prints it.
 struct RollReceiptCustomer {
     QString taxId;    // clt_cedula
+    QString rnc;      // clt_rnc (the customer master row only)
     QString name;     // clt_nombres
     QString address;  // clt_direccion
 };
@@ -73,6 +75,11 @@ struct RollReceiptInvoice {
 
     RollReceiptCustomer walkIn;    // facturas_clientes_contado; an empty name: none
     RollReceiptCustomer customer;  // the customer master row (clientes)
+    bool creditType = false;       // the document type's tdo_afecta_cxc is 'S'
+    // The name the screen shows (its customer edit): the walk-in name, else the
+    // master row's. The point of sale prints it; its caller may replace it.
+    QString screenCustomerName;
+    std::optional<Row> breakdown;  // the sale's facturas_desglose row
     QDate ncfExpiry;               // ncf_fecha_vence of the class 'FT' row of the receipt type
     QString cashierName;           // the name of the user logged in
     QDateTime printedAt;           // "Hora Imp:"
@@ -92,6 +99,14 @@ struct RollReceiptInvoice {
 RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& documentType, qint64 number,
                                           bool locationIssuesEcf);
 
+// The invoice screen's receipt, the re-issue screen's older one, or the point of
+// sale's: its customer line shows the cédula of the walk-in customer of a cash sale
+// and the customer's RNC (else cédula) on a credit sale, under the name the screen
+// shows; its totals add the down payment ("Inicial: ", only above zero) and the
+// remainder ("Restante: ") of the sale's financing breakdown, with "Valor Pagado:"
+// and "Valor Devuelto:" captions.
+enum class RollReceiptStyle { InvoiceScreen, ReissueScreen, PointOfSale };
+
 // A print of one copy, as the invoice's print flow runs it:
 //   RollReceiptInvoice inv = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
 //   receipt.setLogo(inv.showLogo ? inv.locationLogo : QString());
@@ -104,6 +119,7 @@ public:
     // captions, amounts in their own formats with the article's description under
     // them, "Valor Pagado:" and "Valor Devuelto:", and no payment forms.
     explicit RollReceipt(bool reissueScreen = false);
+    explicit RollReceipt(RollReceiptStyle style);
 
     // The layout; the print flow sets on it, and they persist between runs:
     // `lblrnc2`, `lblcf`, `lblNCF2`, `lblrncpv` (captions and visibility), the font
@@ -120,6 +136,13 @@ public:
     // the invoice printed once the receipt reached the printer. Errors propagate.
     ReportDocument render(SessionContext ctx, const RollReceiptInvoice& invoice);
 
+    // The point of sale's receipt marks its sale printed (fac_ind_impresa 'S',
+    // MarkInvoicePrinted) when its summary band went to a printer. The layout does not
+    // write: this is true after a run of that style whose summary printed, and the
+    // print flow marks the sale when it sent that document to a printer, never for
+    // the preview.
+    bool saleToMarkPrinted() const { return m_summaryPrinted; }
+
 private:
     void build();
     void groupHeaderBeforePrint();
@@ -128,6 +151,8 @@ private:
     ReportLayout m_layout;
     std::shared_ptr<ReportLayout> m_payments;
     bool m_reissue = false;
+    bool m_pointOfSale = false;
+    bool m_summaryPrinted = false;
     // Set while render() runs.
     const SessionContext* m_ctx = nullptr;
     const RollReceiptInvoice* m_invoice = nullptr;
