@@ -164,8 +164,12 @@ protected:
 TEST_P(PosPrintFlow, AnUnsavedSaleIsSavedPostedPrintedAndCleared)
 {
     input.copiesText = "0";
+    form.advancesAtSale = true;
+    int proposals = 0;
+    hooks.proposeAdvances = [&] { proposals += saves == 0 ? 1 : 100; };
     const PosPrintResult r = print();
     EXPECT_EQ(r.end, PosPrintEnd::Printed);
+    EXPECT_EQ(proposals, 1) << "the advances are proposed once, before the save";
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(sale.header.saleNumber, "1");
     EXPECT_TRUE(r.print.posted);
