@@ -94,7 +94,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         break;
     case ReprintDecision::Administrator:
         if (!plan.request.pointOfSale)
-                LogProcess(ctx, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
+            LogProcess(ctx, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
         break;
     case ReprintDecision::RequestNeeded:
         if (hooks.showReprintFrame)
