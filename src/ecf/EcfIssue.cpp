@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/AuditLog.h"
+#include "session/CodeLookups.h"
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
@@ -26,9 +27,35 @@ const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
 
 QString text(const Row& r, const char* column) { return r.text(column).trimmed(); }
 
+// The buyer's identification, contact, address and e-mail from the customer master
+// (an RNC wins over a cédula).
+void TakeCustomerBuyer(const Row& c, EcfIssueValues& v)
+{
+    if (!text(c, "clt_cedula").isEmpty())
+        v.buyerTaxId = text(c, "clt_cedula");
+    if (!text(c, "clt_rnc").isEmpty())
+        v.buyerTaxId = text(c, "clt_rnc");
+    v.buyerContact = text(c, "clt_contacto");
+    v.buyerAddress = text(c, "clt_direccion");
+    v.buyerEmail = c.text("clt_email");
+}
+
+QString WalkInBuyerTaxId(SessionContext ctx, const QString& documentType, qint64 number)
+{
+    return ctx.db
+        .scalar(QStringLiteral("SELECT clt_cedula FROM facturas_clientes_contado WHERE cia_codigo = ? "
+                               "AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                {ctx.session.CurrentCompany, ctx.session.CurrentLocation, documentType, number})
+        .toString()
+        .trimmed();
+}
+
 // Loads what the steps of the attempt need of the invoice, its parties and its
 // location; the first failing check is shown and ends the attempt (false).
-bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 number, EcfIssueValues& v)
+// `customerMessage` tells the filler whether it may still say that the customer is
+// missing: the point of sale's buyer lookup has said so already.
+bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 number, EcfIssueValues& v,
+                     EcfIssuingScreen screen, MissingCustomerMessage& customerMessage)
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
@@ -98,30 +125,35 @@ bool LoadIssueValues(SessionContext ctx, const QString& documentType, qint64 num
     }
 
     // The buyer: the customer of a credit document (an RNC wins over a cédula), the
-    // walk-in record of a cash one.
+    // walk-in record of a cash one. The point of sale takes the walk-in record for
+    // its default cash customer only, and the customer master for any other.
     v.buyerTaxId.clear();
     v.buyerContact.clear();
     v.buyerAddress.clear();
     v.buyerEmail.clear();
     v.creditDocument = f.flag("tdo_afecta_cxc");
-    if (v.creditDocument) {
+    customerMessage = MissingCustomerMessage::Show;
+    if (screen == EcfIssuingScreen::PointOfSale) {
+        const QString cashCustomer =
+            db.scalar(QStringLiteral("SELECT par_clt_codigo FROM parametros_fac WHERE cia_codigo = ?"),
+                      {s.CurrentCompany})
+                .toString()
+                .trimmed();
+        if (v.customerCode == cashCustomer) {
+            v.buyerTaxId = WalkInBuyerTaxId(ctx, documentType, number);
+        } else {
+            const LookupResult customer = FindCustomer(ctx, v.customerCode, true);
+            if (customer.found())
+                TakeCustomerBuyer(*customer.row, v);
+            customerMessage = MissingCustomerMessage::Silent;
+        }
+    } else if (v.creditDocument) {
         if (const auto c = db.row(QStringLiteral("SELECT clt_cedula, clt_rnc, clt_contacto, clt_direccion, clt_email "
                                                  "FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-                                  {s.CurrentCompany, v.customerCode})) {
-            if (!text(*c, "clt_cedula").isEmpty())
-                v.buyerTaxId = text(*c, "clt_cedula");
-            if (!text(*c, "clt_rnc").isEmpty())
-                v.buyerTaxId = text(*c, "clt_rnc");
-            v.buyerContact = text(*c, "clt_contacto");
-            v.buyerAddress = text(*c, "clt_direccion");
-            v.buyerEmail = c->text("clt_email");
-        }
+                                  {s.CurrentCompany, v.customerCode}))
+            TakeCustomerBuyer(*c, v);
     } else {
-        v.buyerTaxId = db.scalar(QStringLiteral("SELECT clt_cedula FROM facturas_clientes_contado WHERE cia_codigo = ? "
-                                                "AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-                                 {s.CurrentCompany, s.CurrentLocation, documentType, number})
-                           .toString()
-                           .trimmed();
+        v.buyerTaxId = WalkInBuyerTaxId(ctx, documentType, number);
     }
     if (!v.buyerTaxId.isEmpty())
         v.buyerTaxId = StripDashes(v.buyerTaxId);
@@ -258,10 +290,11 @@ QByteArray SignInMemory(const EcfIssueValues& v, const FilledEcfDocument& filled
 // summary for the main folder), writes each signed file once, and gives it its
 // security code and stamp URL. False, with the message shown, when a document does
 // not validate: nothing is written. A failure to sign writes nothing either.
-bool FillAndSign(SessionContext ctx, EcfIssueValues& v, const EcfStatusPanel& panel)
+bool FillAndSign(SessionContext ctx, EcfIssueValues& v, const EcfStatusPanel& panel, EcfIssuingScreen screen,
+                 MissingCustomerMessage customerMessage)
 {
     panel.text(QStringLiteral("...Generando Factura XML"));
-    const FilledEcfDocument full = FillInvoiceEcf(ctx, v);
+    const FilledEcfDocument full = FillInvoiceEcf(ctx, v, customerMessage, screen);
     const QString fileName = EcfFileName(v.issuerRnc, v.encf);
     const QString mainPath = EcfFilePath(v.settings.folder, fileName);
     const QString copyPath = EcfFilePath(v.settings.folder250, fileName);
@@ -347,7 +380,7 @@ QByteArray WithoutSignature(const QByteArray& xml)
 // so long as the state record holds the code and URL, the signed files are there,
 // name the invoice's current e-NCF and carry that code, and the invoice still fills
 // the same document (one re-saved with other lines or amounts since is signed anew).
-bool ReuseSignedDocument(SessionContext ctx, EcfIssueValues& v)
+bool ReuseSignedDocument(SessionContext ctx, EcfIssueValues& v, EcfIssuingScreen screen)
 {
     const std::optional<Row> record = OpenEcfEstado(ctx, v.documentType, v.number);
     if (!record)
@@ -371,7 +404,7 @@ bool ReuseSignedDocument(SessionContext ctx, EcfIssueValues& v)
 
     // The invoice as it stands, filled again in memory.
     EcfIssueValues fresh = v;
-    const FilledEcfDocument full = FillInvoiceEcf(ctx, fresh, MissingCustomerMessage::Silent);
+    const FilledEcfDocument full = FillInvoiceEcf(ctx, fresh, MissingCustomerMessage::Silent, screen);
     if (WithoutSignature(full.xml) != WithoutSignature(signedFull))
         return false;
     if (!v.fullEcfMode) {
@@ -445,7 +478,8 @@ void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPane
 }
 
 bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, const QString& documentType,
-                             qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel)
+                             qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel,
+                             EcfIssuingScreen screen)
 {
     // What the authority answered belongs to the attempt that got it.
     v.stateCode.clear();
@@ -460,7 +494,8 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
     v.securityCode.clear();
     v.stampUrl.clear();
 
-    if (!LoadIssueValues(ctx, documentType, number, v))
+    MissingCustomerMessage customerMessage = MissingCustomerMessage::Show;
+    if (!LoadIssueValues(ctx, documentType, number, v, screen, customerMessage))
         return false;
     v.urls = ComposeServiceUrls(v.settings.environment);
 
@@ -469,7 +504,7 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
     v.fullEcfCopyPath.clear();
     v.fullEcfMode = !IsSummarisedConsumerInvoice(v);
 
-    if (!ReuseSignedDocument(ctx, v) && !FillAndSign(ctx, v, panel))
+    if (!ReuseSignedDocument(ctx, v, screen) && !FillAndSign(ctx, v, panel, screen, customerMessage))
         return false;
     const QString fileName = EcfFileName(v.issuerRnc, v.encf);
     v.issued = true;
@@ -548,13 +583,18 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
 
 bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QString& sendOnline,
                  const QString& documentType, const QString& numberText, EcfIssueValues& v,
-                 const EcfStatusPanel& panel, EcfIssueAgain rule)
+                 const EcfStatusPanel& panel, EcfIssueAgain rule, EcfIssuingScreen screen)
 {
     if (locationIssuesEcf != QLatin1String("S"))
         return false;
+    const bool pointOfSale = screen == EcfIssuingScreen::PointOfSale;
     const QString trimmed = numberText.trimmed();
-    if (trimmed.isEmpty())
-        throw UserError(QStringLiteral("Debe especificar un numero de Factura. Por favor Verifíque.!"));
+    if (trimmed.isEmpty()) {
+        const QString missing = QStringLiteral("Debe especificar un numero de Factura. Por favor Verifíque.!");
+        if (pointOfSale)
+            throw Refusal(missing).withFocus(QStringLiteral("editdfa_comentario"));
+        throw UserError(missing);
+    }
     bool ok = false;
     const qint64 number = trimmed.toLongLong(&ok);
     if (!ok)
@@ -562,17 +602,19 @@ bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QSt
 
     const Session& s = ctx.session;
     const std::optional<Row> before = OpenEcfEstado(ctx, documentType, number);
-    const bool done = before && (rule == EcfIssueAgain::UnlessSent
-                                     ? before->text("enviar_sn").trimmed().toLower() == QLatin1String("s")
-                                     : before->text("fac_estado").trimmed() == QLatin1String("1"));
-    if (done && !s.EcfReplaceMode && !s.EcfResendMode) {
+    // The point of sale issues again anything not accepted, and knows no monitor modes.
+    const bool untilAccepted = pointOfSale || rule == EcfIssueAgain::UnlessAccepted;
+    const bool done = before && (untilAccepted ? before->text("fac_estado").trimmed() == QLatin1String("1")
+                                               : before->text("enviar_sn").trimmed().toLower() == QLatin1String("s"));
+    const bool modeAllows = !pointOfSale && (s.EcfReplaceMode || s.EcfResendMode);
+    if (done && !modeAllows) {
         ctx.prompt.info(QStringLiteral("Esta Factura ya fue enviada a DGII"));
         return false;
     }
 
     bool issued = false;
     try {
-        issued = CrearFacturaElectronica(ctx, sendOnline, documentType, number, v, panel);
+        issued = CrearFacturaElectronica(ctx, sendOnline, documentType, number, v, panel, screen);
     } catch (const HttpConnectionError& e) {
         // A send cut short leaves its reason on the row, for the monitor to show why the
         // document is still pending.

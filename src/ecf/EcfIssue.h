@@ -28,10 +28,16 @@ EcfLocationSettings ReadEcfLocationSettings(SessionContext ctx);
 // whether it did. `v` keeps what the attempt loaded and learnt.
 // `rule`: outside those modes, the re-issue screen issues again anything the authority
 // has not accepted (state record fac_estado "1").
+// `screen` PointOfSale: the counter sale is issued again whenever the authority has
+// not accepted it, whatever `rule` and the monitor's modes say; a blank number throws
+// Refusal with the focus on "editdfa_comentario"; the buyer and the items follow the
+// point of sale (CrearFacturaElectronica, FillInvoiceEcf). A true result means the
+// state record was written: the point of sale then disables its "btn_ecf".
 enum class EcfIssueAgain { UnlessSent, UnlessAccepted };
 bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QString& sendOnline,
                  const QString& documentType, const QString& numberText, EcfIssueValues& v,
-                 const EcfStatusPanel& panel = {}, EcfIssueAgain rule = EcfIssueAgain::UnlessSent);
+                 const EcfStatusPanel& panel = {}, EcfIssueAgain rule = EcfIssueAgain::UnlessSent,
+                 EcfIssuingScreen screen = EcfIssuingScreen::Invoice);
 
 // The procedure: loads the invoice (throws UserError "Transacción no encontrada. Por
 // favor verifíque.!" when missing), checks the location's settings and the
@@ -48,8 +54,15 @@ bool GenerareNCF(SessionContext ctx, const QString& locationIssuesEcf, const QSt
 // invoice still fills the same document (apart from the signing time), a reprint or
 // re-send uses that file, code and URL again. A new e-NCF or changed lines or amounts
 // give a new signature.
+// The buyer: the customer of a credit document (an RNC wins over a cédula), the
+// walk-in record of a cash one. From the point of sale (`screen`), the walk-in record
+// when the sale's customer is the default cash customer of the invoicing parameters
+// (parametros_fac.par_clt_codigo), otherwise the customer master, with "Cliente no
+// encontrado. Por favor verifique." for a customer that is not there (once per
+// attempt; the issue goes on without a buyer).
 bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, const QString& documentType,
-                             qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel = {});
+                             qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel = {},
+                             EcfIssuingScreen screen = EcfIssuingScreen::Invoice);
 
 // Signs the file in place with the location's certificate (v.settings).
 void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPanel& panel = {});

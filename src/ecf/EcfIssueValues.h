@@ -10,6 +10,11 @@
 
 namespace quorbit {
 
+// The screen an e-CF is issued from. The point of sale issues its counter sales with
+// a few differences from the invoice screens, in who the buyer is, when a document
+// is issued again and how its items are written (GenerareNCF, FillInvoiceEcf).
+enum class EcfIssuingScreen { Invoice, PointOfSale };
+
 // The current location's e-CF settings (localidades), each trimmed. The certificate
 // password and the hosting credentials are secrets: never logged or shown.
 struct EcfLocationSettings {

@@ -375,11 +375,20 @@ struct WrittenItem {
     Money amount;
 };
 
-WrittenItem ItemFigures(const InvoiceLine& line, const ItemAmounts& a, bool withoutItbis)
+WrittenItem ItemFigures(const InvoiceLine& line, const ItemAmounts& a, bool withoutItbis, EcfIssuingScreen screen)
 {
     if (withoutItbis)
         return {PriceText(a.price), a.discount, a.amount};
     const double quantity = line.quantity.toDouble();
+    if (screen == EcfIssuingScreen::PointOfSale) {
+        // The line's own total, with a price of four decimals that gives it back:
+        // 3 x 33.3333 = 100.00. With a quantity so large that no such price does, the
+        // amount is that price times the quantity (300 x 0.3333 = 99.99 of 100.00).
+        const Money price = Money::fromDouble(a.net.toDouble() / quantity, Rounding::RoundToDecimals(4));
+        const Money priced = Money::fromProduct(quantity, price.toDouble(), Rounding::RoundTo2Decimals());
+        const Money net = a.net.roundTo2Decimals();
+        return {PriceText(price.toDouble()), Money(), priced == net ? net : priced};
+    }
     const Money unitPrice = Money::fromDouble(a.net.toDouble() / quantity, Rounding::RoundTo2Decimals());
     // The line amount is the written unit price times the quantity: 3 x 33.33 = 99.99.
     return {AmountText(unitPrice), Money(),
@@ -418,7 +427,8 @@ void DeclareSchemaNamespaces(const Root& root)
 // invoice is in a foreign currency.
 void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssueValues& v,
                          const QList<PaymentForm>& payments, const BuyerDetails& buyer,
-                         const QList<InvoiceLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own)
+                         const QList<InvoiceLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own,
+                         EcfIssuingScreen screen)
 {
     const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
     const bool otherCurrency = WrittenInCompanyCurrency(v);
@@ -607,7 +617,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
                                 .arg(line.item)
                                 .arg(v.number)
                                 .arg(line.article));
-        const WrittenItem written = ItemFigures(line, amounts.items.at(i), itemsWithoutItbis);
+        const WrittenItem written = ItemFigures(line, amounts.items.at(i), itemsWithoutItbis, screen);
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
@@ -620,7 +630,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         if (writesDiscount && WrittenAboveZero(written.discount))
             item->Set_DescuentoMonto(AmountText(written.discount));
         if (otherCurrency) {
-            const WrittenItem inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis);
+            const WrittenItem inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis, screen);
             auto detail = item->Get_OtraMonedaDetalle();
             detail->Set_PrecioOtraMoneda(inOwn.price);
             if (writesDiscount && WrittenAboveZero(inOwn.discount))
@@ -737,7 +747,8 @@ QString WithoutXmlForbiddenCharacters(const QString& text)
     return kept;
 }
 
-FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer)
+FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer,
+                                 EcfIssuingScreen screen)
 {
     // A tax-credit invoice names its buyer: its schema requires both the RNC and the name.
     if (v.ecfType == 31 && (v.buyerTaxId.trimmed().isEmpty() || ElementText(v.customerName).isEmpty()))
@@ -771,7 +782,7 @@ FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingC
     FilledEcfDocument filled;
     try {
         auto root = ecf_model::NewECF31();
-        FillInvoiceDocument(root, v, payments, buyer, lines, amounts, own);
+        FillInvoiceDocument(root, v, payments, buyer, lines, amounts, own, screen);
         filled.document = root->OwnerDocument();
         filled.xml = filled.document->SaveToXML();
     } catch (const ecf_model::XmlError& error) {
@@ -787,11 +798,12 @@ FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingC
     return filled;
 }
 
-void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer)
+void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer,
+                                EcfIssuingScreen screen)
 {
     // The values that tell what was written change only once it was.
     EcfIssueValues filledValues = v;
-    const FilledEcfDocument filled = FillInvoiceEcf(ctx, filledValues, missingCustomer);
+    const FilledEcfDocument filled = FillInvoiceEcf(ctx, filledValues, missingCustomer, screen);
     v.issuerRnc = filledValues.issuerRnc;
     v.buyerTaxId = filledValues.buyerTaxId;
     try {

@@ -30,8 +30,17 @@ enum class MissingCustomerMessage { Show, Silent };
 // does not exist or cannot be written, a currency the e-CF has no code for: the last
 // before anything is written). Shows nothing else, and nothing at all
 // while the connection is inside a transaction.
+// From the point of sale (`screen`), an item written with its ITBIS (amount
+// indicator 1) declares the line's own total (dfa_neto) as its amount and that total
+// over the quantity, to four decimals, as its unit price (3 units of 100.00: 33.3333
+// and 100.00), so long as that price times the quantity gives the total to the cent,
+// and otherwise that price times the quantity: every item's amount is its price times
+// its quantity. Items written without ITBIS are written as from the invoice screen,
+// and a special-regime (44) sale counts its lines at rate 0 from either screen: that
+// type declares no taxed amounts.
 void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,
-                                MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show);
+                                MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show,
+                                EcfIssuingScreen screen = EcfIssuingScreen::Invoice);
 
 // An e-CF filled in memory: its tree, which the signing signs in place, and its text
 // as the fillers write it to a file (unsigned).
@@ -44,7 +53,8 @@ struct FilledEcfDocument {
 // and the same values set in `v` (v.ecfFilePath and v.fullEcfCopyPath name where it
 // belongs), but writes no file: the issue signs it in memory and writes it once.
 FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v,
-                                 MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show);
+                                 MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show,
+                                 EcfIssuingScreen screen = EcfIssuingScreen::Invoice);
 
 // Fills the consumer-invoice summary (RFCE) of the same invoice after the full e-CF
 // was signed (v.securityCode known), and writes it unsigned over the main file

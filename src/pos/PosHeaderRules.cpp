@@ -51,7 +51,6 @@ CustomerFacts ApplyCustomer(SessionContext ctx, PosSale& sale, PosFormState& sta
     CustomerFacts facts;
     const QString code = customer.text("clt_codigo");
     facts.changed = code != header.lastCustomerRead;
-    header.lastCustomerRead = code;
     state.customerTakesDiscounts = customer.flag("clt_aplica_descuento");
     state.customerTakesOffers = customer.flag("clt_aplica_oferta");
     header.buyerRnc = customer.text("clt_rnc");
@@ -94,7 +93,43 @@ CustomerFacts ApplyCustomer(SessionContext ctx, PosSale& sale, PosFormState& sta
                     {ctx.session.CurrentCompany, ctx.session.CurrentLocation, code, QStringLiteral("FT"),
                      QStringLiteral("C")})
             .toInt() > 0;
+    // The advances applied belong to the customer accepted last: another customer
+    // starts with none. A refused customer changes nothing of them.
+    if (facts.changed)
+        sale.advances.clear();
+    header.lastCustomerRead = code;
     return facts;
+}
+
+// A saved sale on screen of a type outside receivables keeps the buyer it was sold
+// to: the walk-in row of the sale gives the name and the buyer's data.
+void TakeSavedWalkInBuyer(SessionContext ctx, PosSale& sale, PosFormState& state)
+{
+    PosHeader& header = sale.header;
+    const QString number = header.saleNumber.trimmed();
+    if (number.isEmpty())
+        return;
+    bool isNumber = false;
+    const qint64 saleNumber = number.toLongLong(&isNumber);
+    if (!isNumber)
+        return;
+    const auto type = PosDocumentTypeRow(ctx, header.documentType);
+    if (type && type->flag("tdo_afecta_cxc"))
+        return;
+    const auto walkIn = ctx.db.row(QStringLiteral("SELECT clt_nombres, clt_telefono, clt_cedula, clt_direccion, "
+                                                  "clt_descripcion, clt_apodo FROM facturas_clientes_contado "
+                                                  "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND "
+                                                  "fac_codigo = ?"),
+                                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation,
+                                    header.documentType.trimmed(), saleNumber});
+    if (!walkIn)
+        return;
+    header.customerName = walkIn->text("clt_nombres");
+    state.walkInCustomer.phone = walkIn->text("clt_telefono");
+    state.walkInCustomer.idNumber = walkIn->text("clt_cedula");
+    state.walkInCustomer.address = walkIn->text("clt_direccion");
+    state.walkInCustomer.description = walkIn->text("clt_descripcion");
+    state.walkInCustomer.alias = walkIn->text("clt_apodo");
 }
 
 }  // namespace
@@ -160,8 +195,10 @@ CustomerFacts CustomerExit(SessionContext ctx, PosSale& sale, PosFormState& stat
     state.customerTakesOffers = true;
     state.customerTakesDiscounts = true;
     const QString code = header.customerCode;
-    if (code.trimmed().isEmpty())
+    if (code.trimmed().isEmpty()) {
+        TakeSavedWalkInBuyer(ctx, sale, state);
         return {};
+    }
     const auto type = PosDocumentTypeRow(ctx, header.documentType);
     if (type && code == ctx.session.PresetCustomerCode && type->flag("tdo_afecta_cxc"))
         throw RefusalAt(QStringLiteral("No puede hacer una factura a credito con este cliente."), "editclt_codigo");
@@ -180,7 +217,9 @@ CustomerFacts CustomerExit(SessionContext ctx, PosSale& sale, PosFormState& stat
     }
     if (header.customerName.trimmed().isEmpty())
         throw Refusal(QString()).withFocus(QStringLiteral("editclt_codigo"));
-    return ApplyCustomer(ctx, sale, state, *customer);
+    const CustomerFacts facts = ApplyCustomer(ctx, sale, state, *customer);
+    TakeSavedWalkInBuyer(ctx, sale, state);
+    return facts;
 }
 
 void ReceiptTypeExit(SessionContext ctx, PosSale& sale, const PosFormState& state)

@@ -36,6 +36,9 @@ struct CustomerFacts {
 // cédula of a customer, refused for the default cash customer on a credit type and
 // for a customer with suspended credit on a credit type; the customer's flags
 // (ITBIS, offers, discounts, commission, cash-customer data) and receipt type.
+// Another customer than the last accepted empties the advances applied. With a
+// saved sale on screen (a sale number) of a type outside receivables, the sale's
+// walk-in row gives the name and the cash-customer data.
 CustomerFacts CustomerExit(SessionContext ctx, PosSale& sale, PosFormState& state);
 
 // Leaving the fiscal receipt type: only e-CF types (the first letter "e" in any case).

@@ -164,6 +164,86 @@ TEST_P(PosHeaderRules, CustomerRefusalsAndTheCustomersOwnFlags)
     EXPECT_EQ(sale.header.rnc, "101234567");
 }
 
+// The advances applied go with the customer accepted last: another customer empties
+// them, the same one again keeps them, a refused one leaves them.
+TEST_P(PosHeaderRules, AnotherCustomerEmptiesTheAdvancesApplied)
+{
+    struct Case {
+        const char* name;
+        QString documentType;
+        QString code;
+        bool kept;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the same customer", "FT", "00000007", true, false},
+        {"another customer", "FT", "CONTADO", false, true},
+        {"another customer refused", "CR", "00112345678", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sale.header.lastCustomerRead = "00000007";
+        AppliedAdvance advance;
+        advance.tdo_codigo = "AN";
+        advance.cxc_codigo = 3;
+        advance.amount = Money::fromWhole(20);
+        sale.advances = {advance};
+        sale.header.documentType = c.documentType;
+        sale.header.customerCode = c.code;
+        CustomerFacts facts;
+        refusalOf([&] { facts = CustomerExit(ctx(), sale, state); });
+        EXPECT_EQ(sale.advances.size(), c.kept ? 1 : 0);
+        EXPECT_EQ(facts.changed, c.changed);
+    }
+}
+
+// A saved sale on screen of a type outside receivables shows the buyer it was sold
+// to (its walk-in row), not the customer's own name and data.
+TEST_P(PosHeaderRules, ASavedCashSaleKeepsItsWalkInBuyer)
+{
+    struct Case {
+        const char* name;
+        QString documentType;
+        QString number;
+        QString customerName;
+        QString phone;
+    };
+    const Case cases[] = {
+        {"a new sale", "FT", "", "CLIENTE CONTADO", "809-555-0000"},
+        {"a saved cash sale", "FT", "5", "PEDRO MARTE", "809-555-0101"},
+        {"a saved sale without a walk-in row", "FT", "6", "CLIENTE CONTADO", "809-555-0000"},
+    };
+    db().execute("UPDATE clientes SET clt_telefono = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                 {"809-555-0000", "01", "CONTADO"});
+    db().execute("UPDATE facturas_clientes_contado SET clt_telefono = ?, clt_direccion = ?, clt_apodo = ? WHERE "
+                 "cia_codigo = ? AND fac_codigo = ?",
+                 {"809-555-0101", "CALLE 1", "PEDRITO", "01", 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sale.header.documentType = c.documentType;
+        sale.header.saleNumber = c.number;
+        sale.header.customerCode = "CONTADO";
+        CustomerExit(ctx(), sale, state);
+        EXPECT_EQ(sale.header.customerName, c.customerName);
+        EXPECT_EQ(state.walkInCustomer.phone, c.phone);
+    }
+    EXPECT_EQ(state.walkInCustomer.idNumber, "");
+    sale.header.saleNumber = "5";
+    CustomerExit(ctx(), sale, state);
+    EXPECT_EQ(state.walkInCustomer.idNumber, "40212345678");
+    EXPECT_EQ(state.walkInCustomer.address, "CALLE 1");
+    EXPECT_EQ(state.walkInCustomer.alias, "PEDRITO");
+
+    // A credit type's customer is the sale's own customer.
+    insert("facturas_clientes_contado", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "clt_codigo",
+                                         "clt_nombres"},
+           {"01", "001", "CR", 5, "00000007", "OTRO NOMBRE"});
+    sale.header.documentType = "CR";
+    sale.header.customerCode = "00000007";
+    CustomerExit(ctx(), sale, state);
+    EXPECT_EQ(sale.header.customerName, "JUAN PEREZ");
+}
+
 TEST_P(PosHeaderRules, BuyerByRncTakesThatCustomersChecksAndFlags)
 {
     // The cash customer was read first: no ITBIS, offers and discounts.

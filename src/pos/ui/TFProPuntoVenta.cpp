@@ -345,10 +345,12 @@ void TFProPuntoVenta::buildButtons()
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
     // The buttons below are not part of this window yet.
-    for (const char* name : {"btnImprimir", "BitBtn1", "btnRecibo", "btnPagare", "btnAnticipo", "btnHold"})
+    for (const char* name : {"btnImprimir", "BitBtn1", "btnRecibo", "btnPagare"})
         connect(m_buttons.value(QString::fromLatin1(name)), &QPushButton::clicked, this, [this] { notAvailable(); });
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(m_buttons.value(QStringLiteral("btnDesglose")), &QPushButton::clicked, this, [this] { btnDesgloseClick(); });
+    connect(m_buttons.value(QStringLiteral("btnAnticipo")), &QPushButton::clicked, this, [this] { btnAnticipoClick(); });
+    connect(m_buttons.value(QStringLiteral("btnHold")), &QPushButton::clicked, this, [this] { btnHoldClick(); });
     connect(m_buttons.value(QStringLiteral("btnLimpiar")), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); }); });
     connect(m_buttons.value(QStringLiteral("BitBtn5")), &QPushButton::clicked, this,
@@ -394,10 +396,7 @@ void TFProPuntoVenta::buildPanels()
             [this] { togglePricePanel(false); });
     panelprecio->resize(420, 200);
 
-    panelHold = panel("panelHold", QStringLiteral("Facturas en Espera"));
-    static_cast<QGridLayout*>(panelHold->layout())->addWidget(addButton("btn2", QStringLiteral("Cerrar"), panelHold), 1, 1);
-    connect(m_buttons.value(QStringLiteral("btn2")), &QPushButton::clicked, this, [this] { btn2Click(); });
-    panelHold->setGeometry(0, 0, 1012, 686);
+    buildHoldPanel();
 
     PanelReImpresion = panel("PanelReImpresion", QStringLiteral("Reimpresión"));
     static_cast<QGridLayout*>(PanelReImpresion->layout())
@@ -406,7 +405,7 @@ void TFProPuntoVenta::buildPanels()
             [this] { RunAction(m_dm.prompt(), [this] { BitBtn8Click(); }); });
     PanelReImpresion->move(305, 434);
 
-    pnlanticipo = panel("pnlanticipo", QStringLiteral("Anticipos"));
+    buildAdvancesPanel();
     buildPaymentPanel();
 
     bgverifon = new QFrame(this);
@@ -563,6 +562,7 @@ void TFProPuntoVenta::FormActivate()
         m_edits.value(QStringLiteral("editTdo_codigo"))->setText(s.PresetDocumentType);
         editTdo_codigoExit();
         m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(s.PresetDocumentNumber));
+        editfac_codigoExit();
     }
     for (const char* name : kActionButtons)
         m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
@@ -687,6 +687,7 @@ void TFProPuntoVenta::btnLimpiarClick()
 
     m_state.entryDiscountPercent = 0;
     m_state.numberTakenAutomatically = true;
+    clearAdvances();
     pnlanticipo->hide();
     m_state.paymentPanelPending = true;
     m_state.paymentPanelFromPrint = false;
@@ -808,6 +809,8 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
         }
         articleKeyUp(key);
     }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        saleBoxFocusEvent(watched, event);
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // The price panel's three boxes share the article field's exit: leaving one
@@ -867,8 +870,10 @@ void TFProPuntoVenta::articleKeyUp(QKeyEvent* event)
     const bool ctrl = event->modifiers() == Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_F3:
-        if (m_state.advancesAtSale)
-            notAvailable();
+        if (m_state.advancesAtSale) {
+            getAnticipoCliente();
+            showAdvancesPanel();
+        }
         break;
     case Qt::Key_F4:
         printKey();

@@ -3,6 +3,7 @@
 #include "output/FiscalPrinterSetup.h"
 #include "platform/Row.h"
 #include "pos/PosHeaderRules.h"
+#include "pos/PosHold.h"
 #include "pos/PosSale.h"
 #include "pos/PosSave.h"
 #include "sales/InvoicePricing.h"
@@ -23,6 +24,7 @@ class QKeyEvent;
 
 namespace quorbit {
 
+class RuleGrid;
 class Tfdatamodulo;
 class SystemPrinters;
 
@@ -219,8 +221,48 @@ private:
 
 public:
     // The advances panel (TFProPuntoVentaAdvances.cpp).
-    // The proposal of the customer's advances, made while the grid is empty.
+    // The proposal of the customer's advances, made while the grid is empty; the
+    // panel is shown when something was proposed.
     void getAnticipoCliente();
+    // "Anticipo": the advances panel shown, the cursor in its grid.
+    void btnAnticipoClick();
+
+    // Held sales and saved sales called back (TFProPuntoVentaHold.cpp).
+    // "Hold": an empty sale lists the held sales; otherwise the sale is saved held
+    // and the screen cleared.
+    void btnHoldClick();
+    // A held sale chosen in the list (its row): taken up and shown.
+    void dbg1DblClick(int row);
+    // Entering the number box: a number is typed only on an empty sale.
+    void editfac_codigoEnter();
+    // Leaving the number box: an empty number starts a new sale, a number loads its
+    // sale. False when it refused (the box emptied as the check left it, the cursor
+    // back in it).
+    bool editfac_codigoExit();
+    // Leaving the date box; false when the text is no date (the cursor stays).
+    bool editfac_fechaExit();
+
+private:
+    void buildAdvancesPanel();
+    void buildHoldPanel();
+    // The advances grid and its total redrawn from the sale.
+    void showAdvances();
+    // The advances grid emptied and its total "0" (the clearing).
+    void clearAdvances();
+    void showAdvancesPanel();
+    bool leaveAdvanceCell(int row, int column);
+    bool advanceKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void showHeldSales(const QList<PosHeldSale>& held);
+    // Runs a load of a saved sale and shows it; false when it refused.
+    bool loadSavedSale(const std::function<PosLoadResult()>& load);
+    void showLoadedSale(const PosLoadResult& result);
+    // Focus events of the number and date boxes (the window's event filter).
+    void saleBoxFocusEvent(QObject* box, QEvent* event);
+
+    RuleGrid* sgAnticipo = nullptr;
+    QLineEdit* hcanticipot = nullptr;
+    QTableWidget* dbg1 = nullptr;
+    QList<PosHeldSale> m_heldSales;
 
     // Header fields and the global discount (TFProPuntoVentaHeader.cpp).
 public:

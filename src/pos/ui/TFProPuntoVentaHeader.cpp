@@ -148,6 +148,9 @@ void TFProPuntoVenta::applyDocumentTypeFacts(const DocumentTypeFacts& facts)
 void TFProPuntoVenta::applyCustomerFacts(const CustomerFacts& facts)
 {
     m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(facts.hasAdvances);
+    // Another customer's advances were emptied from the sale.
+    if (facts.changed)
+        clearAdvances();
 }
 
 bool TFProPuntoVenta::editTdo_codigoExit()
