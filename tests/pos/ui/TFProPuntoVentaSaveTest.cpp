@@ -549,6 +549,8 @@ TEST_P(PointOfSaleSave, F4SavesThroughThePaymentPanelPrintsAndClears)
     db().execute("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                  {"S", "01", "FC"});
     db().execute("UPDATE usuarios SET usr_borra_item = ? WHERE usr_codigo = ?", {"N", "CAJERO"});
+    // The e-CF issue has tests of its own: this location issues none.
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
     auto w = open();
     w->setSupervisorAuthorisation([]() -> std::optional<Row> {
         ADD_FAILURE() << "a sale just printed clears without a supervisor";
