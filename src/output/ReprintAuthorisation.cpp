@@ -24,10 +24,17 @@ void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentTy
 {
     const Session& s = ctx.session;
     Transaction tx(ctx.db);
-    ctx.db.execute(QStringLiteral("UPDATE autorizacion_reimpresion SET indicador_impresa = 'S' WHERE cia_codigo = ? "
-                                  "AND loc_codigo = ? AND tdo_codigo = ? AND numero_transaccion = ? AND "
-                                  "solicitado_por = ? AND indicador_impresa = 'N' AND indicador_autorizada = 'S'"),
-                   {s.CurrentCompany, s.CurrentLocation, documentType, number, s.CurrentUser});
+    const int used = ctx.db.execute(
+        QStringLiteral("UPDATE autorizacion_reimpresion SET indicador_impresa = 'S' WHERE cia_codigo = ? "
+                       "AND loc_codigo = ? AND tdo_codigo = ? AND numero_transaccion = ? AND "
+                       "solicitado_por = ? AND indicador_impresa = 'N' AND indicador_autorizada = 'S'"),
+        {s.CurrentCompany, s.CurrentLocation, documentType, number, s.CurrentUser});
+    // The request was used by another print in the meantime: this one was not authorised.
+    if (used != 1)
+        throw Refusal(QStringLiteral("STOP!!! La solicitud de reimpresión del documento %1-%2 ya fue utilizada o no "
+                                     "está autorizada.")
+                          .arg(documentType)
+                          .arg(number));
     tx.commit();
 }
 

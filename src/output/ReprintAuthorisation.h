@@ -27,8 +27,9 @@ struct ReprintRequest {
 // company and location that was not used yet.
 bool GetSolicitudPendiente(SessionContext ctx, const QString& documentType, qint64 number);
 
-// Marks the current user's authorised requests for the document used, inside the
-// caller's transaction or one of its own.
+// Marks the current user's authorised request for the document used, inside the
+// caller's transaction or one of its own. Throws Refusal when no unused authorised
+// request was there to mark.
 void UpdateAutorizacionReImpresion(SessionContext ctx, const QString& documentType, qint64 number);
 
 // "Enviar" of the request frame: records the current user's request to print the

@@ -93,7 +93,8 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     case ReprintDecision::AuthorisedRequest:
         break;
     case ReprintDecision::Administrator:
-        LogProcess(ctx, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
+        if (!plan.request.pointOfSale)
+            LogProcess(ctx, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
         break;
     case ReprintDecision::RequestNeeded:
         if (hooks.showReprintFrame)
@@ -108,16 +109,34 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     // The e-CF: issued unless sent already; a rejected one is not printed.
     if (plan.issueEcf) {
         const InvoicePrintRequest& req = plan.request;
+        // The point of sale issues it at the sale's first print.
         const std::optional<Row> state = OpenEcfEstado(ctx, type, number);
-        if (!state || state->text("enviar_sn").trimmed().toLower() != QLatin1String("s")) {
+        const bool issue = req.pointOfSale
+                               ? !plan.printedBefore
+                               : !state || state->text("enviar_sn").trimmed().toLower() != QLatin1String("s");
+        if (issue) {
             if (hooks.issueEcf)
                 hooks.issueEcf(result.ecf);
             else
                 GenerareNCF(ctx, req.locationIssuesEcf, req.sendEcfOnline, type, req.numberText, result.ecf);
         }
-        if (const std::optional<EcfRejectionShown> rejection = EcfRejectionOf(ctx, type, number, plan.invoice))
+        if (std::optional<EcfRejectionShown> rejection = EcfRejectionOf(ctx, type, number, plan.invoice)) {
+            if (req.pointOfSale)
+                rejection->offerNewNumber = false;
             return reject(*rejection);
+        }
     }
+
+    // The sale is marked printed, and an authorised reprint request used up, in one
+    // transaction.
+    const auto markPrinted = [&] {
+        Transaction tx(db);
+        MarkInvoicePrinted(db, s.CurrentCompany, s.CurrentLocation, type, number);
+        if (plan.reprint == ReprintDecision::AuthorisedRequest)
+            UpdateAutorizacionReImpresion(ctx, type, number);
+        tx.commit();
+        result.markedPrinted = true;
+    };
 
     // From here on the invoice is recorded (and its e-CF issued): an output that
     // fails says so, not that the process was cancelled.
@@ -146,11 +165,23 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         }
         if (!printed && printer == QLatin1String("STAR"))
             prompt.warning(QStringLiteral("TRANSACCION FISCAL <<NO IMPRESA>> <<NO IMPRESA>> <<NO IMPRESA>>"));
+        if (!printed) {
+            // The point of sale keeps a sale whose receipt did not print on screen.
+            if (plan.request.pointOfSale)
+                result.end = InvoicePrintEnd::Stopped;
+            return result;
+        }
+        // The receipt marked the invoice printed itself; a reprint request is used up
+        // with it.
+        if (plan.reprint == ReprintDecision::AuthorisedRequest)
+            markPrinted();
         return result;
     }
 
     if (!plan.layoutRefusal.isEmpty())
         return stop(plan.layoutRefusal);
+    if (plan.kickDrawer && hooks.kickDrawer)
+        hooks.kickDrawer();
     // Every run that reached a printer or a file marks the invoice printed; a reprint
     // request is used up in the same transaction. A run that fails ends the print, but
     // the runs before it still count.
@@ -167,13 +198,8 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     }
     if (failure.isEmpty() && hooks.sendNotification && hooks.sendNotification())
         result.markedPrinted = true;
-    if (result.markedPrinted) {
-        Transaction tx(db);
-        MarkInvoicePrinted(db, s.CurrentCompany, s.CurrentLocation, type, number);
-        if (plan.reprint == ReprintDecision::AuthorisedRequest)
-            UpdateAutorizacionReImpresion(ctx, type, number);
-        tx.commit();
-    }
+    if (result.markedPrinted)
+        markPrinted();
     if (!failure.isEmpty())
         return printFailed(failure);
     if (plan.openDeliveryNotes) {

@@ -50,6 +50,8 @@ struct InvoicePrintHooks {
     std::function<bool()> sendNotification;
     // Opens the delivery-note printing window for the invoice.
     std::function<void(const QString& documentType, qint64 number)> openDeliveryNotes;
+    // Kicks the cash drawer open before the roll receipt prints.
+    std::function<void()> kickDrawer;
 };
 
 enum class InvoicePrintEnd {

@@ -52,15 +52,16 @@ void PlanCustomerFormat(SessionContext ctx, InvoicePrintPlan& plan, const Invoic
         customer.captions[it.key()] = it.value();
     if (model == QLatin1String("3")) {
         plan.layouts << PlannedLayout{QStringLiteral("formato0001"), customer};
-    } else if (req.reissue) {
-        // The re-issue screen's older formato0004: the location's logo always,
-        // the balance by age, the NCF and the seller in its own labels, and the
-        // page footer on the first page only when the lines leave room for it.
-        if (logo.isEmpty()) {
+    } else if (req.reissue || req.pointOfSale) {
+        // The older formato0004 of the re-issue screen and the point of sale: the
+        // location's logo always, the balance by age, the NCF and the seller in its
+        // own labels, and the page footer on the first page only when the lines
+        // leave room for it. The re-issue screen refuses a logo it cannot find.
+        if (req.reissue && logo.isEmpty()) {
             plan.layoutRefusal = QStringLiteral("La localidad no tiene un logo para imprimir la factura.");
             return;
         }
-        if (!QFile::exists(logo)) {
+        if (req.reissue && !QFile::exists(logo)) {
             plan.layoutRefusal = QStringLiteral("No se encuentra el archivo del logo de la localidad: %1").arg(logo);
             return;
         }
@@ -180,17 +181,17 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
             QStringLiteral("SELECT fac_completivo_inicial, fac_inicial_no_pagado FROM facturas_desglose WHERE "
                            "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
             {s.CurrentCompany, s.CurrentLocation, type, number});
-        if (financing &&
+        if (!req.pointOfSale && financing &&
             financing->money("fac_completivo_inicial") + financing->money("fac_inicial_no_pagado") > Money() &&
             s.DownPaymentPrintAuthorisation)
             return refuse(QStringLiteral("STOP!!! Esta factura debe ser autorizada debido a que tiene completivo de "
                                          "inicial o inicial no pagado!!!"));
     }
-    plan.postFirst = f.flag("tdo_autorizar_imprimir") && pending;
+    plan.postFirst = f.flag(req.pointOfSale ? "tdo_autorizar" : "tdo_autorizar_imprimir") && pending;
 
     // Reprint control.
     plan.printedBefore = f.text("fac_ind_impresa").trimmed() == QLatin1String("S");
-    if (plan.printedBefore && !req.reissue) {
+    if (plan.printedBefore && !req.reissue && !req.reprintFromPanel) {
         if (s.UserIsAdministrator) {
             plan.reprint = ReprintDecision::Administrator;
         } else if (GetSolicitudPendiente(ctx, type, number)) {
@@ -206,7 +207,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
         }
     }
 
-    plan.makeDeliveryNotes = !plan.printedBefore && !req.reissue && s.DeliveryNoteWithInvoice;
+    plan.makeDeliveryNotes = !plan.printedBefore && !req.reissue && !req.pointOfSale && s.DeliveryNoteWithInvoice;
     const int copies = qMax(1, int(AmountTextToNumber(req.copiesText)));
     plan.copies = copies;
     // The e-CF: issued unless sent already; a rejected one is not printed.
@@ -284,6 +285,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
         // says, and the receipt makes the copies itself.
         plan.layouts << PlannedLayout{QStringLiteral("rPuntoVenta"), settings};
     } else if (format == QLatin1String("P") && !req.preview) {
+        plan.kickDrawer = req.pointOfSale && !settings.toScreen;
         InvoicePrintSettings roll = settings;
         roll.copies = 1;
         for (int i = 0; i < copies; ++i)
@@ -309,7 +311,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
                                                                      : QStringLiteral("ppReport1"),
                                       creditSettings};
     }
-    plan.openDeliveryNotes = !req.ecfReissueMode && s.DeliveryNoteWithInvoice;
+    plan.openDeliveryNotes = !req.ecfReissueMode && !req.pointOfSale && s.DeliveryNoteWithInvoice;
     return plan;
 }
 

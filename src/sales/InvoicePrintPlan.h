@@ -63,6 +63,15 @@ struct InvoicePrintRequest {
     // The e-CF monitor's re-send or re-number of an invoice is under way (the screens
     // fill it from the hand-over): the delivery-note window is not opened after the print.
     bool ecfReissueMode = false;
+    // The point of sale's print: posting at print time follows the type's
+    // tdo_autorizar; the invoice screen's authorisation refusals and delivery notes do
+    // not apply; the e-CF is issued at the sale's first print and a rejected one is
+    // shown without the strip that offers another e-NCF; an administrator's reprint
+    // writes no audit row; the roll receipt kicks the cash drawer first unless it is
+    // previewed; model "4" prints the older formato0004 with the location's logo.
+    bool pointOfSale = false;
+    // The point of sale's reprint panel asked for the print: no reprint request is needed.
+    bool reprintFromPanel = false;
 };
 
 // What the flow sets on the layouts before it runs one: captions, visibility and
@@ -131,6 +140,8 @@ struct InvoicePrintPlan {
     QString layoutRefusal;
     // After the layouts: the delivery-note window for the invoice.
     bool openDeliveryNotes = false;
+    // Before the roll receipt: the cash drawer is kicked.
+    bool kickDrawer = false;
 };
 
 // Plans the print of the request's invoice (at the session's company and location);

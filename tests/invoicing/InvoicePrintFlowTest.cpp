@@ -285,6 +285,33 @@ TEST_P(InvoicePrintFlow, TheFiscalPrinterPrintsTheReceiptAndNothingElse)
     EXPECT_EQ(runs, QStringList{"ppReport1"});
 }
 
+// A reprint on the fiscal printer with an authorised request uses the request up, so
+// that the next reprint needs a new one; a receipt that did not print leaves it.
+TEST_P(InvoicePrintFlow, AFiscalReprintUsesUpItsRequest)
+{
+    request.printType = "FISCAL";
+    request.fiscalPrinterReady = true;
+    request.fiscalPrinterModel = "EPSON";
+    db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE fac_codigo = ?", {"S", number});
+    db().insert(BaseTable("autorizacion_reimpresion"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"numero_transaccion", number},
+                    {"solicitado_por", "CAJERO"}, {"indicador_autorizada", "S"}, {"indicador_impresa", "N"}});
+    const auto used = [&] {
+        return db().scalar("SELECT indicador_impresa FROM autorizacion_reimpresion WHERE numero_transaccion = ?",
+                           {number})
+            .toString();
+    };
+    fiscalAnswer = false;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Fiscal);
+    EXPECT_EQ(used(), "N");
+    fiscalAnswer = true;
+    const InvoicePrintResult r = print();
+    EXPECT_EQ(r.end, InvoicePrintEnd::Fiscal);
+    EXPECT_TRUE(r.markedPrinted);
+    EXPECT_EQ(used(), "S");
+    EXPECT_EQ(print().end, InvoicePrintEnd::ReprintRequested);
+}
+
 // The layout the document type chooses: roll receipts once per copy, the cash and
 // credit models, the half page of format 'M'.
 TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)

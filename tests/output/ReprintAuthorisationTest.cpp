@@ -57,6 +57,33 @@ TEST_P(ReprintAuthorisation, ARequestServesOneReprintOnceAuthorised)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado WHERE proceso = ?", {"solicitudreimpresion"}).toInt(), 2);
 }
 
+// Using up a request that is not there (never authorised, or used by another print in
+// the meantime) is refused and writes nothing, so that the print it belongs to is not
+// recorded as an authorised one.
+TEST_P(ReprintAuthorisation, UsingUpARequestThatIsNotThereIsRefused)
+{
+    struct Case {
+        const char* name;
+        bool authorised;
+        int usesBefore;
+    };
+    const Case cases[] = {
+        {"not authorised", false, 0},
+        {"used already", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM autorizacion_reimpresion");
+        SendReprintRequest(dm, request);
+        if (c.authorised)
+            authorise();
+        for (int i = 0; i < c.usesBefore; ++i)
+            UpdateAutorizacionReImpresion(dm, "FC", 7);
+        EXPECT_THROW(UpdateAutorizacionReImpresion(dm, "FC", 7), Refusal);
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ReprintAuthorisation);
 
 }  // namespace

@@ -345,8 +345,9 @@ void TFProPuntoVenta::buildButtons()
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
     // The buttons below are not part of this window yet.
-    for (const char* name : {"btnImprimir", "BitBtn1", "btnRecibo", "btnPagare"})
+    for (const char* name : {"BitBtn1", "btnRecibo", "btnPagare"})
         connect(m_buttons.value(QString::fromLatin1(name)), &QPushButton::clicked, this, [this] { notAvailable(); });
+    connect(m_buttons.value(QStringLiteral("btnImprimir")), &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(m_buttons.value(QStringLiteral("btnDesglose")), &QPushButton::clicked, this, [this] { btnDesgloseClick(); });
     connect(m_buttons.value(QStringLiteral("btnAnticipo")), &QPushButton::clicked, this, [this] { btnAnticipoClick(); });
@@ -848,7 +849,7 @@ void TFProPuntoVenta::printKey()
         });
         return;
     }
-    notAvailable();
+    btnImprimirClick();
 }
 
 void TFProPuntoVenta::togglePricePanel(bool openOnly)

@@ -7,6 +7,7 @@
 #include "pos/PosSale.h"
 #include "pos/PosSave.h"
 #include "sales/InvoicePricing.h"
+#include "sales/InvoicePrintFlow.h"
 
 #include <QHash>
 #include <QWidget>
@@ -25,6 +26,7 @@ class QKeyEvent;
 namespace quorbit {
 
 class RuleGrid;
+class TFrameSolicitudReImpresion;
 class Tfdatamodulo;
 class SystemPrinters;
 
@@ -103,6 +105,15 @@ public:
     // "Quitar Descto": after two confirmations every row loses its discount and the
     // sale is recomputed.
     void BitBtn8Click();
+
+    // "Imprimir(F4)" (TFProPuntoVentaPrint.cpp): saves a sale still unsaved, prints
+    // the saved sale and clears the screen once it printed.
+    void btnImprimirClick();
+    // Runs the print flow's layouts in place of the window's own; tests record them.
+    void setLayoutRunner(std::function<LayoutRun(const QString&, const InvoicePrintSettings&)> runner)
+    {
+        m_layoutRunner = std::move(runner);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -207,6 +218,9 @@ private:
     void focusSaveRefusal(const QString& focus);
     // "Aceptar" of a panel reached from printing hands the sale to the print flow.
     void printFlowFromPaymentPanel();
+    std::function<LayoutRun(const QString&, const InvoicePrintSettings&)> m_layoutRunner;
+    TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
+    QString m_copiesText = QStringLiteral("1");  // the copies the print makes
     // F6 in the article field: the sale is saved, posted and the drawer opened
     // without printing.
     void saveWithoutPrintingKey();

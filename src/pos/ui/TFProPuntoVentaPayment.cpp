@@ -372,6 +372,4 @@ void TFProPuntoVenta::BitBtn2Click()
     m_edits.value(QStringLiteral("editart_codigo"))->setFocus();
 }
 
-void TFProPuntoVenta::printFlowFromPaymentPanel() { notAvailable(); }
-
 }  // namespace quorbit

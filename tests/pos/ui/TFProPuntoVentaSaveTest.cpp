@@ -541,6 +541,45 @@ TEST_P(PointOfSaleSave, TheSaveTellsWhatHappenedAfterItsCommit)
     }
 }
 
+// F4 on a sale of a type that presents the payment breakdown: the first pass opens
+// the payment panel and writes nothing; "Aceptar" saves the sale, prints it on the
+// type's layout, marks it printed and clears the screen for the next sale.
+TEST_P(PointOfSaleSave, F4SavesThroughThePaymentPanelPrintsAndClears)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "01", "FC"});
+    db().execute("UPDATE usuarios SET usr_borra_item = ? WHERE usr_codigo = ?", {"N", "CAJERO"});
+    // The e-CF issue has tests of its own: this location issues none.
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+    auto w = open();
+    w->setSupervisorAuthorisation([]() -> std::optional<Row> {
+        ADD_FAILURE() << "a sale just printed clears without a supervisor";
+        return std::nullopt;
+    });
+    QStringList runs;
+    w->setLayoutRunner([&](const QString& layout, const InvoicePrintSettings&) {
+        runs << layout;
+        return LayoutRun{true};
+    });
+    ringUp(w.get(), "0001");
+    ASSERT_EQ(w->sale().lines.size(), 1) << prompt.shown.join(" | ").toStdString();
+    prompt.clear();
+
+    QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+    EXPECT_TRUE(panel(w.get())->isVisible());
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(runs, QStringList());
+
+    QTest::keyClick(panelButton(w.get(), "btnAceptar"), Qt::Key_Return);
+
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(runs, QStringList{"ppReport1"});
+    EXPECT_EQ(text("SELECT fac_ind_impresa FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), "S");
+    EXPECT_EQ(text("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), "A");
+    EXPECT_TRUE(w->sale().lines.isEmpty()) << "cleared for the next sale";
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+}
+
 // F4 on a sale shown for viewing only writes its text-mode invoice to the ticket port
 // (a file here) and marks nothing; a number that is not there writes nothing.
 TEST_P(PointOfSaleSave, F4OnASaleShownForViewingOnlyWritesItsTextInvoice)

@@ -443,18 +443,18 @@ TEST_P(PointOfSale, TheBackdropCoversTheScreenWithoutAWindowManagerGrantingIt)
     EXPECT_EQ(backdrop.geometry(), backdrop.screen()->availableGeometry());
 }
 
-// F6 saves now (TFProPuntoVentaSaveTest); printing is still to come.
-TEST_P(PointOfSale, ThePrintKeySaysTheOptionIsNotAvailableYet)
+// F4 runs the print flow (TFProPuntoVentaSaveTest prints a sale): on an empty sale
+// it prints nothing and no longer says the option is not available.
+TEST_P(PointOfSale, ThePrintKeyRunsThePrintFlow)
 {
     WriteText(settings.filePath("puertopvta.txt"), "");
     db().execute("UPDATE parametro_caja SET par_guardar_sinimprimir = ? WHERE cia_codigo = ?", {"s", "01"});
     auto w = open();
     QLineEdit* article = edit(w.get(), "editart_codigo");
-    for (Qt::Key key : {Qt::Key_F4}) {
-        prompt.clear();
-        QTest::keyClick(article, key);
-        EXPECT_EQ(prompt.shown, QStringList({"Opción no disponible."}));
-    }
+    prompt.clear();
+    QTest::keyClick(article, Qt::Key_F4);
+    EXPECT_FALSE(prompt.shown.contains("Opción no disponible."));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);
 }
 
 TEST_P(PointOfSale, F8OpensAndClosesThePriceInquiryPanel)
