@@ -84,6 +84,7 @@ TFProPuntoVenta::~TFProPuntoVenta()
     // Destroying the window takes the cursor out of its box: no exit may run then.
     for (QLineEdit* e : std::as_const(m_edits))
         disconnect(e, nullptr, this, nullptr);
+    detachPaymentPanel();
 }
 
 void TFProPuntoVenta::setSupervisorAuthorisation(SupervisorAuthorisation authorise)

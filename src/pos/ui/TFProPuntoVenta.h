@@ -203,6 +203,8 @@ private:
     // The payment panel (TFProPuntoVentaPayment.cpp): its controls, its grid of
     // payment rows kept in step with m_sale.payment, and their handlers.
     void buildPaymentPanel();
+    // The window is being destroyed: the payment panel's handlers stop listening.
+    void detachPaymentPanel();
     void showPaymentPanel(const QList<PaymentItem>& rows);
     void clearPaymentPanel();
     void drawPaymentGrid();

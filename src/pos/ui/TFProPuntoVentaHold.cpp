@@ -1,6 +1,7 @@
 #include "pos/ui/TFProPuntoVenta.h"
 
 #include "platform/ActionHandler.h"
+#include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "pos/PosHold.h"
 #include "session/DataModule.h"
@@ -101,13 +102,22 @@ void TFProPuntoVenta::saleBoxFocusEvent(QObject* box, QEvent* event)
 void TFProPuntoVenta::btnHoldClick()
 {
     HoldResult result;
-    const RightApproval approval = [this](const QString& right) { return approve(right) == Approval::Granted; };
+    // A cancelled supervisor prompt ends the hold quietly.
+    bool cancelled = false;
+    const RightApproval approval = [this, &cancelled](const QString& right) {
+        const Approval approval = approve(right);
+        if (approval == Approval::Cancelled) {
+            cancelled = true;
+            throw SilentAbort();
+        }
+        return approval == Approval::Granted;
+    };
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         result = HoldSale(m_dm.context(), m_sale, m_state, approval, [this] { saveOnScreen(); });
     });
     if (!done) {
         // A refused or failed hold leaves the sale on screen.
-        if (done.focus == QLatin1String("btnHold"))
+        if (cancelled || done.focus == QLatin1String("btnHold"))
             m_buttons.value(QStringLiteral("btnHold"))->setFocus();
         else
             focusHeaderField(done.focus);

@@ -121,6 +121,7 @@ void TFProPuntoVenta::buildPaymentPanel()
         }
         return false;
     });
+    events->setObjectName(QStringLiteral("paymentPanelEvents"));
     sgDesglose->installEventFilter(events);
     received->installEventFilter(events);
 
@@ -138,6 +139,14 @@ void TFProPuntoVenta::buildPaymentPanel()
         sgDesgloseExit();
     });
     drawPaymentGrid();
+}
+
+void TFProPuntoVenta::detachPaymentPanel()
+{
+    // The cursor leaving the panel's boxes while the window is torn down must not run
+    // the panel's checks on a half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+    delete findChild<QObject*>(QStringLiteral("paymentPanelEvents"), Qt::FindDirectChildrenOnly);
 }
 
 void TFProPuntoVenta::drawPaymentGrid()

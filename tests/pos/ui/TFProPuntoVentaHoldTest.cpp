@@ -416,8 +416,8 @@ TEST_P(PosHoldScreen, AHeldSaleIsTakenUpFromTheListAndSavedPending)
     EXPECT_EQ(saleValue("fac_ncf", number).toString(), ncf) << "the fiscal number taken by the hold stays";
 }
 
-// A cashier without usr_borra_item needs a supervisor holding it; the clearing that
-// ends an approved hold asks nobody again.
+// A cashier without usr_borra_item needs a supervisor holding it (a cancelled prompt
+// ends the hold quietly); the clearing that ends an approved hold asks nobody again.
 TEST_P(PosHoldScreen, ACashierWithoutTheRightNeedsASupervisorToHold)
 {
     struct Case {
@@ -427,7 +427,7 @@ TEST_P(PosHoldScreen, ACashierWithoutTheRightNeedsASupervisorToHold)
         int held;
     };
     const Case cases[] = {
-        {"cancelled", std::nullopt, "STOP!!! Usted no Puede poner facturas en HOLD", 0},
+        {"cancelled", std::nullopt, "", 0},
         {"supervisor without the right", "N", "STOP!!! Usted no Puede poner facturas en HOLD", 0},
         {"supervisor with the right", "S", "", 1},
     };
