@@ -1,9 +1,9 @@
 #include "pos/ui/TFProPuntoVenta.h"
+#include "pos/ui/PosWindowFixture.h"
 
 #include "platform/Errors.h"
 #include "pos/ui/SystemPrinters.h"
 #include "session/DataModule.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -28,19 +28,11 @@ public:
 // with a few articles of its own: a plain one with a bar code and a serial holding a
 // quote, one billed by weight, one on an offer price, one on an offer discount, one
 // with a price for the cash customer and a generic one.
-class PosGridScreen : public DatabaseTest {
+class PosGridScreen : public PosWindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        qputenv("QUORBIT_HOME", fixed.path().toUtf8());
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.LocationIssuesNcf = true;
-        s.SettingsFolder = settings.path();
-        dm.AttachMainDatabase(db());
+        PosWindowTest::SetUp();
         const QDate today = db().serverDate();
         article("G1", 1250, "7460000000011");
         // The sample weighs its cheese under 9912345: this fixture's article has a code of its own.
@@ -59,8 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("QUORBIT_HOME");
-        DatabaseTest::TearDown();
+        PosWindowTest::TearDown();
     }
 
     void article(const QString& code, double price, const QString& barCode,
@@ -151,10 +142,6 @@ protected:
         return codes;
     }
 
-    QTemporaryDir fixed;
-    QTemporaryDir settings;
-    Session s;
-    Tfdatamodulo dm{s, prompt};
     int prompts = 0;
 };
 

@@ -1,11 +1,11 @@
 #include "pos/ui/TFProPuntoVenta.h"
+#include "pos/ui/PosWindowFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/ui/RuleGrid.h"
 #include "pos/PosAdvances.h"
 #include "pos/ui/SystemPrinters.h"
 #include "session/DataModule.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -26,37 +26,20 @@ public:
     void sendRaw(const QString&, const QByteArray&) override {}
 };
 
-// Types a value into a box of the window and presses Enter, as a cashier leaves it.
-void TypeAndLeave(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 // The sample database (company 01, location 01, cash type FC issuing E32, cash
 // customer 1, customers 2 and 3, seller 01, drawer 01 open, advance type AN) with the
 // fixed folder and the settings folder in a throwaway folder.
-class PosHoldScreen : public DatabaseTest {
+class PosHoldScreen : public PosWindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        qputenv("QUORBIT_HOME", fixed.path().toUtf8());
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.LocationIssuesNcf = true;
-        s.SettingsFolder = settings.path();
-        dm.AttachMainDatabase(db());
+        PosWindowTest::SetUp();
         db().execute("UPDATE articulos SET art_ind_facturable = ? WHERE cia_codigo = ?", {"S", "01"});
     }
     void TearDown() override
     {
-        qunsetenv("QUORBIT_HOME");
-        DatabaseTest::TearDown();
+        PosWindowTest::TearDown();
     }
 
     void logIn(const QString& code, bool cashier, const QString& deletes)
@@ -152,10 +135,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir fixed;
-    QTemporaryDir settings;
-    Session s;
-    Tfdatamodulo dm{s, prompt};
 };
 
 // ---------------------------------------------------------------------------------

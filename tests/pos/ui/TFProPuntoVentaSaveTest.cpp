@@ -1,4 +1,5 @@
 #include "pos/ui/TFProPuntoVenta.h"
+#include "pos/ui/PosWindowFixture.h"
 
 #include "platform/Errors.h"
 #include "pos/ui/SystemPrinters.h"
@@ -7,7 +8,6 @@
 #include "session/CashDrawer.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,19 +38,11 @@ Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 // 01, drawer 01 open on shift "1") with the fixed and settings folders in throwaway
 // folders. The cash type counts in the drawer and presents the payment breakdown; a
 // user who may clear the screen is logged in.
-class PointOfSaleSave : public DatabaseTest {
+class PointOfSaleSave : public PosWindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        qputenv("QUORBIT_HOME", fixed.path().toUtf8());
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.LocationIssuesNcf = true;
-        s.SettingsFolder = settings.path();
-        dm.AttachMainDatabase(db());
+        PosWindowTest::SetUp();
         prompt.watch(db());
         db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_estado, usr_ind_cajero, "
                      "usr_modifica_precio, usr_borra_item) VALUES (?, ?, ?, ?, ?, ?, ?)",
@@ -64,8 +56,7 @@ protected:
     {
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
-        qunsetenv("QUORBIT_HOME");
-        DatabaseTest::TearDown();
+        PosWindowTest::TearDown();
     }
 
     void presentBreakdown(const char* flag)
@@ -120,21 +111,13 @@ protected:
         return f && (f == widget || widget->isAncestorOf(f));
     }
 
-    // Types a value into a box and presses Enter, as a cashier leaves it.
-    static void typeAndEnter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
     // Rings up one unit of an article in the article field.
     void ringUp(TFProPuntoVenta* w, const QString& code)
     {
-        typeAndEnter(edit(w, "editart_codigo"), code);
+        TypeAndLeave(edit(w, "editart_codigo"), code);
         QLineEdit* quantity = edit(w, "editcantidad");
         if (QApplication::focusWidget() == quantity)
-            typeAndEnter(quantity, "1");
+            TypeAndLeave(quantity, "1");
     }
     // Types into a cell of the payment grid: the first key opens the cell's editor,
     // Enter closes it (the editor hands its text over through the event loop).
@@ -156,10 +139,6 @@ protected:
     }
     QString text(const QString& sql, const QVariantList& params) { return db().scalar(sql, params).toString(); }
 
-    QTemporaryDir fixed;
-    QTemporaryDir settings;
-    Session s;
-    Tfdatamodulo dm{s, prompt};
 };
 
 // Two articles paid in cash and by card through the payment panel: the first
@@ -204,7 +183,7 @@ TEST_P(PointOfSaleSave, ACashSalePaidInCashAndByCardIsSavedThroughThePaymentPane
     typeCell(g, 1, 2, "100");
     enterInGrid(g);
     EXPECT_EQ(edit(w.get(), "editpendiente")->text(), "0.00");
-    typeAndEnter(edit(w.get(), "editValorPagado"), net.toPlainText(2));
+    TypeAndLeave(edit(w.get(), "editValorPagado"), net.toPlainText(2));
     EXPECT_EQ(QApplication::focusWidget(), panelButton(w.get(), "btnAceptar"));
     EXPECT_EQ(prompt.shown, QStringList());
 
@@ -347,7 +326,7 @@ TEST_P(PointOfSaleSave, TheAmountReceivedGivesTheChangeOrKeepsTheCursor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.received);
         prompt.clear();
-        typeAndEnter(edit(w.get(), "editValorPagado"), c.received);
+        TypeAndLeave(edit(w.get(), "editValorPagado"), c.received);
         EXPECT_EQ(prompt.shown, c.message ? QStringList{c.message} : QStringList());
         EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), c.change);
         EXPECT_EQ(QApplication::focusWidget(), c.message ? static_cast<QWidget*>(edit(w.get(), "editValorPagado"))
@@ -421,8 +400,8 @@ TEST_P(PointOfSaleSave, ACreditSaleOnInstalmentsIsSavedFromTheFinancingDialog)
         advance.insert(column, value);
     db().insert(BaseTable("transacciones_cxc"), advance);
     auto w = open();
-    typeAndEnter(edit(w.get(), "editTdo_codigo"), "FF");
-    typeAndEnter(edit(w.get(), "editclt_codigo"), "2");
+    TypeAndLeave(edit(w.get(), "editTdo_codigo"), "FF");
+    TypeAndLeave(edit(w.get(), "editclt_codigo"), "2");
     ringUp(w.get(), "0001");
     w->getAnticipoCliente();
     ASSERT_EQ(w->sale().advances.size(), 1) << prompt.shown.join(" | ").toStdString();

@@ -1,4 +1,5 @@
 #include "pos/ui/TFProPuntoVenta.h"
+#include "pos/ui/PosWindowFixture.h"
 
 #include "platform/Errors.h"
 #include "platform/ui/WindowRegistry.h"
@@ -9,7 +10,6 @@
 #include "session/CashDrawer.h"
 #include "session/DataModule.h"
 #include "session/ui/LoginFixture.h"
-#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,26 +59,17 @@ void WriteText(const QString& path, const QByteArray& text)
 // The sample database (company 01, location 01, document type FC, cash customer,
 // seller 01, drawer 01 open) with the fixed folder and the settings folder in a
 // throwaway folder.
-class PointOfSale : public DatabaseTest {
+class PointOfSale : public PosWindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        qputenv("QUORBIT_HOME", fixed.path().toUtf8());
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.LocationIssuesNcf = true;
-        s.SettingsFolder = settings.path();
-        dm.AttachMainDatabase(db());
+        PosWindowTest::SetUp();
         printers = std::make_shared<FakePrinters>();
         printers->defaultName = "Termica";
     }
     void TearDown() override
     {
-        qunsetenv("QUORBIT_HOME");
-        DatabaseTest::TearDown();
+        PosWindowTest::TearDown();
     }
 
     void addUser(const QString& code, const QString& cashier, const QString& changesPrice, const QString& deletes)
@@ -132,10 +123,6 @@ protected:
     QString ticketFile() const { return fixed.filePath("ticket.prn"); }
     void usePortFile() { WriteText(fixed.filePath("puertopvta.txt"), ticketFile().toUtf8() + "\n"); }
 
-    QTemporaryDir fixed;
-    QTemporaryDir settings;
-    Session s;
-    Tfdatamodulo dm{s, prompt};
     std::shared_ptr<FakePrinters> printers;
 };
 
@@ -513,14 +500,6 @@ TEST_P(PointOfSale, AnArticleCodeAndEnterPutTheLineInTheGrid)
 
 namespace {
 
-// Types a value into a box of the window and presses Enter, as a cashier leaves it.
-void TypeAndLeave(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 const char* const kNotInRegistry = "RNC no encontrado en DGII. Desea continuar de todos modos?";
 
