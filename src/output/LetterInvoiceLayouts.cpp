@@ -23,6 +23,16 @@ ReportComponent rule(const QString& name, double x, double y, double w)
     return layout::rule(name, x, y, w, 0.1);
 }
 
+// The customer's identity line: "RNC: " when he has an RNC, else "CEDULA: ", else none.
+QString RncOrCedulaCaption(const Row& c)
+{
+    if (!c.text(QStringLiteral("clt_rnc")).trimmed().isEmpty())
+        return QStringLiteral("RNC: ") + c.text(QStringLiteral("clt_rnc"));
+    if (!c.text(QStringLiteral("clt_cedula")).trimmed().isEmpty())
+        return QStringLiteral("CEDULA: ") + c.text(QStringLiteral("clt_cedula"));
+    return QString();
+}
+
 constexpr double kRow = 4;
 constexpr double kWidth = 203.2;  // letter width inside the margins
 const QString kTotal = QStringLiteral("###,###,##0.00");
@@ -549,12 +559,7 @@ void LetterInvoiceLayouts::header1BeforePrint()
         QString description = h.text(QStringLiteral("clt_descripcion"));
         QString nickname = h.text(QStringLiteral("clt_apodo"));
         QString phone = h.text(QStringLiteral("clt_telefono"));
-        const QString rnc = c.text(QStringLiteral("clt_rnc")).trimmed();
-        const QString cedula = c.text(QStringLiteral("clt_cedula")).trimmed();
-        r.component(QStringLiteral("lblrnccedula")).caption =
-            !rnc.isEmpty()      ? QStringLiteral("RNC: ") + c.text(QStringLiteral("clt_rnc"))
-            : !cedula.isEmpty() ? QStringLiteral("CEDULA: ") + c.text(QStringLiteral("clt_cedula"))
-                                : QString();
+        r.component(QStringLiteral("lblrnccedula")).caption = RncOrCedulaCaption(c);
         if (nickname.isEmpty())
             nickname = c.text(QStringLiteral("clt_apodo"));
         name = LetterCustomerName(name, nickname);
@@ -695,13 +700,8 @@ void LetterInvoiceLayouts::header1PointOfSale()
     } else {
         const Row c = inv.customer.value_or(Row());
         ReportComponent& taxId = r.component(QStringLiteral("lblrnccedula"));
-        if (taxId.visible) {
-            const QString rnc = c.text(QStringLiteral("clt_rnc")).trimmed();
-            const QString cedula = c.text(QStringLiteral("clt_cedula")).trimmed();
-            taxId.caption = !rnc.isEmpty()      ? QStringLiteral("RNC: ") + c.text(QStringLiteral("clt_rnc"))
-                            : !cedula.isEmpty() ? QStringLiteral("CEDULA: ") + c.text(QStringLiteral("clt_cedula"))
-                                                : QString();
-        }
+        if (taxId.visible)
+            taxId.caption = RncOrCedulaCaption(c);
         r.component(QStringLiteral("lblclt_contacto")).caption = c.text(QStringLiteral("clt_contacto"));
         splitAddress(c.text(QStringLiteral("clt_direccion")));
         r.component(QStringLiteral("lblclt_direccion2")).caption +=
@@ -827,13 +827,8 @@ void LetterInvoiceLayouts::header11BeforePrint(const BandContext& context)
 
     const Row c = inv.customer.value_or(Row());
     ReportComponent& taxId = r.component(QStringLiteral("lblrnccedula11"));
-    if (taxId.visible) {
-        const QString rnc = c.text(QStringLiteral("clt_rnc")).trimmed();
-        const QString cedula = c.text(QStringLiteral("clt_cedula")).trimmed();
-        taxId.caption = !rnc.isEmpty()      ? QStringLiteral("RNC: ") + c.text(QStringLiteral("clt_rnc"))
-                        : !cedula.isEmpty() ? QStringLiteral("CEDULA: ") + c.text(QStringLiteral("clt_cedula"))
-                                            : QString();
-    }
+    if (taxId.visible)
+        taxId.caption = RncOrCedulaCaption(c);
     r.component(QStringLiteral("memcontacto")).caption = c.text(QStringLiteral("clt_contacto"));
     const QString address = c.text(QStringLiteral("clt_direccion"));
     r.component(QStringLiteral("lblclt_direccion11")).caption = address.left(60);
