@@ -1,7 +1,7 @@
 #include "invoicing/InvoiceLoading.h"
 
-#include "sales/InvoiceFinancing.h"
 #include "sales/InvoiceGridRules.h"
+#include "sales/StoredSaleParts.h"
 #include "platform/Prompt.h"
 #include "posting/WarehouseStock.h"
 
@@ -35,17 +35,6 @@ const QString kLinesSql = QStringLiteral(
     "AND a.art_codigo = d.art_codigo "
     "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ? "
     "ORDER BY d.dfa_item");
-
-const QString kFinancingSql = QStringLiteral(
-    "SELECT fac_inicial, fac_dia_pago, fac_inicial_no_pagado, fac_completivo_inicial, fac_restante, fac_cuotas, "
-    "fac_monto_cuotas, fac_vence_completivo, fac_vence_inicial_npag, fac_vence_pcuota, "
-    "fac_porciento_financiamiento, fpa_codigo "
-    "FROM facturas_desglose WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?");
-
-const QString kAdvancesSql = QStringLiteral(
-    "SELECT loc_codigo, tdo_codigo, cxc_codigo, ana_monto, cxc_pendiente FROM anticipo_aplicado "
-    "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ? "
-    "ORDER BY tdo_codigo, cxc_codigo");
 
 InvoiceLine LineOf(SessionContext ctx, const Row& r, bool typeAffectsStock)
 {
@@ -81,32 +70,6 @@ InvoiceLine LineOf(SessionContext ctx, const Row& r, bool typeAffectsStock)
     }
     line.baseUnitCost = BaseUnitCostOf(line);
     return line;
-}
-
-// A due date of the breakdown row: kept as "dd/mm/yyyy", read as the posting reads it
-// (ISO dates too); a blank or unreadable text is no date.
-QDate StoredDueDate(const QString& text)
-{
-    const QDate date = FinancingDateFromText(text);
-    return date.isValid() ? date : QDate::fromString(text.trimmed(), Qt::ISODate);
-}
-
-FinancingBreakdown FinancingOf(const Row& r)
-{
-    FinancingBreakdown f;
-    f.initialPayment = r.money(QStringLiteral("fac_inicial"));
-    f.paymentDay = static_cast<int>(r.integer(QStringLiteral("fac_dia_pago")));
-    f.unpaidInitial = r.money(QStringLiteral("fac_inicial_no_pagado"));
-    f.initialTopUp = r.money(QStringLiteral("fac_completivo_inicial"));
-    f.remainder = r.money(QStringLiteral("fac_restante"));
-    f.instalments = static_cast<int>(r.integer(QStringLiteral("fac_cuotas")));
-    f.instalmentAmount = r.money(QStringLiteral("fac_monto_cuotas"));
-    f.topUpDue = StoredDueDate(r.text(QStringLiteral("fac_vence_completivo")));
-    f.unpaidInitialDue = StoredDueDate(r.text(QStringLiteral("fac_vence_inicial_npag")));
-    f.firstInstalmentDue = StoredDueDate(r.text(QStringLiteral("fac_vence_pcuota")));
-    f.financingPercent = r.number(QStringLiteral("fac_porciento_financiamiento"));
-    f.paymentMethod = r.text(QStringLiteral("fpa_codigo")).trimmed();
-    return f;
 }
 
 }  // namespace
@@ -163,18 +126,10 @@ std::optional<StoredInvoice> ReadSavedInvoice(SessionContext ctx, const QString&
     for (const Row& line : lines)
         saved.lines << LineOf(ctx, line, typeAffectsStock);
 
-    if (const auto financing = ctx.db.row(kFinancingSql, key))
-        saved.financing = FinancingOf(*financing);
-
-    for (const Row& r : ctx.db.rows(kAdvancesSql, key)) {
-        AppliedAdvance advance;
-        advance.loc_codigo = r.text(QStringLiteral("loc_codigo")).trimmed();
-        advance.tdo_codigo = r.text(QStringLiteral("tdo_codigo")).trimmed();
-        advance.cxc_codigo = r.integer(QStringLiteral("cxc_codigo"));
-        advance.amount = r.money(QStringLiteral("ana_monto"));
-        advance.maximum = r.money(QStringLiteral("cxc_pendiente"));
-        saved.advances << advance;
-    }
+    const SaleKey saleKey{s.CurrentCompany, s.CurrentLocation, type, number};
+    if (const auto financing = LoadStoredFinancing(ctx.db, saleKey))
+        saved.financing = *financing;
+    saved.advances = LoadStoredAdvances(ctx.db, saleKey);
     return saved;
 }
 

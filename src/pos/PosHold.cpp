@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "pos/PosHeaderRules.h"
-#include "sales/InvoiceFinancing.h"
+#include "sales/StoredSaleParts.h"
 #include "session/Session.h"
 
 namespace quorbit {
@@ -36,43 +36,6 @@ const QString kLinesSql = QStringLiteral(
 const QString kWalkInSql = QStringLiteral(
     "SELECT clt_cedula FROM facturas_clientes_contado "
     "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?");
-
-const QString kFinancingSql = QStringLiteral(
-    "SELECT fac_inicial, fac_dia_pago, fac_inicial_no_pagado, fac_completivo_inicial, fac_restante, fac_cuotas, "
-    "fac_monto_cuotas, fac_vence_completivo, fac_vence_inicial_npag, fac_vence_pcuota, "
-    "fac_porciento_financiamiento, fpa_codigo "
-    "FROM facturas_desglose WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?");
-
-const QString kAdvancesSql = QStringLiteral(
-    "SELECT loc_codigo, tdo_codigo, cxc_codigo, ana_monto, cxc_pendiente FROM anticipo_aplicado "
-    "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ? "
-    "ORDER BY tdo_codigo, cxc_codigo");
-
-// A due date of the breakdown row, kept as text ("dd/mm/yyyy", or ISO).
-QDate DueDate(const Row& r, const char* column)
-{
-    const QString text = r.text(QString::fromLatin1(column)).trimmed();
-    const QDate date = FinancingDateFromText(text);
-    return date.isValid() ? date : QDate::fromString(text, Qt::ISODate);
-}
-
-FinancingBreakdown FinancingOf(const Row& r)
-{
-    FinancingBreakdown f;
-    f.initialPayment = r.money(QStringLiteral("fac_inicial"));
-    f.paymentDay = static_cast<int>(r.integer(QStringLiteral("fac_dia_pago")));
-    f.unpaidInitial = r.money(QStringLiteral("fac_inicial_no_pagado"));
-    f.initialTopUp = r.money(QStringLiteral("fac_completivo_inicial"));
-    f.remainder = r.money(QStringLiteral("fac_restante"));
-    f.instalments = static_cast<int>(r.integer(QStringLiteral("fac_cuotas")));
-    f.instalmentAmount = r.money(QStringLiteral("fac_monto_cuotas"));
-    f.topUpDue = DueDate(r, "fac_vence_completivo");
-    f.unpaidInitialDue = DueDate(r, "fac_vence_inicial_npag");
-    f.firstInstalmentDue = DueDate(r, "fac_vence_pcuota");
-    f.financingPercent = r.number(QStringLiteral("fac_porciento_financiamiento"));
-    f.paymentMethod = r.text(QStringLiteral("fpa_codigo")).trimmed();
-    return f;
-}
 
 PosLine LineOf(const Row& r)
 {
@@ -248,18 +211,9 @@ PosLoadResult LoadSavedPosSale(SessionContext ctx, PosSale& sale, PosFormState& 
         header.rnc = walkIn->text(QStringLiteral("clt_cedula")).trimmed();
 
     // What the sale seen before had is not carried over to this one.
-    const auto financing = ctx.db.row(kFinancingSql, key);
-    sale.financing = financing ? FinancingOf(*financing) : FinancingBreakdown();
-    sale.advances.clear();
-    for (const Row& r : ctx.db.rows(kAdvancesSql, key)) {
-        AppliedAdvance advance;
-        advance.loc_codigo = r.text(QStringLiteral("loc_codigo")).trimmed();
-        advance.tdo_codigo = r.text(QStringLiteral("tdo_codigo")).trimmed();
-        advance.cxc_codigo = r.integer(QStringLiteral("cxc_codigo"));
-        advance.amount = r.money(QStringLiteral("ana_monto"));
-        advance.maximum = r.money(QStringLiteral("cxc_pendiente"));
-        sale.advances << advance;
-    }
+    const SaleKey saleKey{s.CurrentCompany, s.CurrentLocation, type, *number};
+    sale.financing = LoadStoredFinancing(ctx.db, saleKey).value_or(FinancingBreakdown());
+    sale.advances = LoadStoredAdvances(ctx.db, saleKey);
 
     sale.loadedState = stored;
     result.outcome = PosLoadOutcome::Loaded;
