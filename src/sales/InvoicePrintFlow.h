@@ -22,12 +22,6 @@ namespace quorbit {
 // screen hands over what its controls hold; the windows, printers and layouts it
 // needs are hooks, so that the flow runs and is tested without them.
 
-// What running a layout did: whether output reached a printer or a file (a preview
-// that was only looked at did not print the invoice).
-struct LayoutRun {
-    bool printed = false;
-};
-
 // The windows, devices and later steps the flow calls.
 struct InvoicePrintHooks {
     // Shows the reprint request frame filled for the document.
@@ -82,9 +76,5 @@ struct InvoicePrintResult {
 // with no transaction open: the plan refuses otherwise (a transaction left open is
 // never committed on someone else's behalf).
 InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const InvoicePrintHooks& hooks);
-
-// Sets the flow's captions, visibility (of components and bands) and font styles on
-// a layout, for the names the layout has; other names belong to other layouts.
-void ApplyPrintSettings(ReportLayout& layout, const InvoicePrintSettings& settings);
 
 }  // namespace quorbit

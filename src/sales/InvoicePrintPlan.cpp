@@ -250,8 +250,11 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
         return plan;
     }
 
-    settings.captions["lblrnccedula"] = settings.captions.value("lblrnc2");
-    settings.captions["lblclt_rnc10"] = settings.captions.value("lblrnc2");
+    // The point of sale's ppReport10 prints the buyer's RNC or cédula there, not the
+    // location's.
+    const QString taxIdCaption = settings.captions.value(req.pointOfSale ? "lblrncpv" : "lblrnc2");
+    settings.captions["lblrnccedula"] = taxIdCaption;
+    settings.captions["lblclt_rnc10"] = taxIdCaption;
     settings.captions["lblfac_ncf10"] = settings.captions.value("lblNCF");
     settings.captions["lblncf10"] = settings.captions.value("lblncf_descripcion11");
     settings.captions["lblDireccionPV"] = req.customerAddressText;

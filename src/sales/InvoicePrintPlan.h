@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/InvoicePrintSettings.h"
 #include "output/ReprintAuthorisation.h"
 #include "platform/Money.h"
 #include "platform/Row.h"
@@ -72,20 +73,6 @@ struct InvoicePrintRequest {
     bool pointOfSale = false;
     // The point of sale's reprint panel asked for the print: no reprint request is needed.
     bool reprintFromPanel = false;
-};
-
-// What the flow sets on the layouts before it runs one: captions, visibility and
-// font styles by component name, the payment memo, the device, copies and page height.
-struct InvoicePrintSettings {
-    QMap<QString, QString> captions;
-    QMap<QString, bool> visible;
-    QMap<QString, QString> fontStyle;  // "bold", "bold underline", "underline", "" (none)
-    QStringList paymentMemo;           // memfpaft
-    bool toScreen = false;             // a preview instead of the printer
-    int copies = 1;
-    double pageHeightInches = 11;
-    QString logoFile;                  // the location's logo when the type shows it
-    QDate invoiceDate;
 };
 
 // How a printed invoice may print again.

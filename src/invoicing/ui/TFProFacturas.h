@@ -8,10 +8,8 @@
 #include "invoicing/InvoiceHeader.h"
 #include "sales/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
-#include "output/CustomerFormatLayouts.h"
-#include "output/LetterInvoiceLayouts.h"
 #include "output/PaymentReceipt.h"
-#include "output/RollReceipt.h"
+#include "output/ui/InvoiceLayoutRunner.h"
 
 #include <QHash>
 #include <QPointer>
@@ -330,15 +328,11 @@ private:
     void buildPrint();
     // Opens the fiscal printer of a FISCAL location (at the screen's creation).
     void openFiscalPrinter();
-    // Runs a report layout of the screen for the invoice on screen: printed, or
-    // shown in a preview (not a print).
-    LayoutRun runReportLayout(const QString& layout, const InvoicePrintSettings& settings);
     // The fiscal receipt of the invoice on screen on the printer of `model`.
     bool printFiscalReceipt(const QString& model);
-    std::unique_ptr<RollReceipt> m_rollReceipt;
-    std::unique_ptr<LetterInvoiceLayouts> m_letterLayouts;
-    std::unique_ptr<CustomerFormat0001> m_formato0001;
-    std::unique_ptr<CustomerFormat0004> m_formato0004;
+    // The screen's copy of the layouts, made at the first print (the re-issue screen
+    // has its own).
+    std::unique_ptr<InvoiceLayoutRunner> m_reportLayouts;
     std::unique_ptr<FiscalPrinterMaker> m_fiscalMaker;
     FiscalPrinterSetup m_fiscalPrinter;
     LayoutRunner m_layoutRunner;

@@ -103,7 +103,19 @@ void TFProFacturas::btnImprimirClick()
     else if (!m_layoutRunner)
         hooks.printerAvailable = [] { return ReportPrinterAvailable(); };
     hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings& with) {
-        return runReportLayout(layout, with);
+        if (!m_reportLayouts)
+            m_reportLayouts = std::make_unique<InvoiceLayoutRunner>(
+                m_reissuePrint ? LayoutScreen::ReissueScreen : LayoutScreen::InvoiceScreen, this);
+        LetterScreenValues screen;
+        screen.customerName = m_doc.customerName;
+        screen.customerTaxIdText = m_doc.clt_rnc;
+        screen.quantityCaption = m_doc.settings.quantityCaption;
+        screen.locationIndicator = m_dm.session().LocationIndicator;
+        screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
+        return m_reportLayouts->run(m_dm.context(), layout, with,
+                                    m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
+                                    m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong(),
+                                    screen);
     };
     const Session& s = m_dm.session();
     req.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
@@ -129,71 +141,6 @@ void TFProFacturas::dlgImprimirClick()
                                   m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong(),
                                   m_reissuePrint);
     });
-}
-
-LayoutRun TFProFacturas::runReportLayout(const QString& layout, const InvoicePrintSettings& settings)
-{
-    const SessionContext ctx = m_dm.context();
-    const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();
-    const qint64 number = m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong();
-    ReportDocument doc;
-    if (layout == QLatin1String("rPuntoVenta")) {
-        if (!m_rollReceipt)
-            m_rollReceipt = std::make_unique<RollReceipt>(m_reissuePrint);
-        const bool issuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
-        const RollReceiptInvoice invoice = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
-        m_rollReceipt->setLogo(settings.visible.value(QStringLiteral("headerpvta")) ? settings.logoFile : QString());
-        ApplyPrintSettings(m_rollReceipt->layout(), settings);
-        doc = m_rollReceipt->render(ctx, invoice);
-    } else if (layout.startsWith(QLatin1String("ppReport"))) {
-        const LetterLayout which = layout == QLatin1String("ppReport10")   ? LetterLayout::Report10
-                                   : layout == QLatin1String("ppReport11") ? LetterLayout::Report11
-                                                                           : LetterLayout::Report1;
-        if (!m_letterLayouts)
-            m_letterLayouts = std::make_unique<LetterInvoiceLayouts>(m_reissuePrint);
-        LetterScreenValues screen;
-        screen.customerName = m_doc.customerName;
-        screen.customerTaxIdText = m_doc.clt_rnc;
-        screen.quantityCaption = m_doc.settings.quantityCaption;
-        screen.locationIssuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
-        screen.locationIndicator = m_dm.session().LocationIndicator;
-        screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
-        screen.reissueScreen = m_reissuePrint;
-        const LetterInvoice invoice = LoadLetterInvoice(ctx, which, type, number, screen);
-        m_letterLayouts->apply({settings.captions, settings.visible, settings.fontStyle, settings.paymentMemo,
-                                settings.pageHeightInches});
-        doc = m_letterLayouts->render(which, invoice);
-    } else if (layout == QLatin1String("formato0001") || layout == QLatin1String("formato0004")) {
-        const bool issuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
-        CustomerFormatInvoice invoice = LoadCustomerFormatInvoice(ctx, type, number, issuesEcf);
-        invoice.customerName = m_doc.customerName;
-        if (layout == QLatin1String("formato0001")) {
-            if (!m_formato0001)
-                m_formato0001 = std::make_unique<CustomerFormat0001>();
-            ApplyPrintSettings(m_formato0001->layout(), settings);
-            m_formato0001->setLogo(settings.visible.value(QStringLiteral("ppimage0001")) ? settings.logoFile : QString());
-            doc = m_formato0001->render(ctx, invoice);
-        } else {
-            if (!m_formato0004)
-                m_formato0004 = std::make_unique<CustomerFormat0004>(m_reissuePrint);
-            ApplyPrintSettings(m_formato0004->layout(), settings);
-            m_formato0004->setFooterOnFirstPage(settings.visible.value(QStringLiteral("formato0004.PageFooter"), true));
-            m_formato0004->setLogo(settings.visible.value(QStringLiteral("ppImage0004")) ? settings.logoFile : QString());
-            doc = m_formato0004->render(ctx, invoice);
-        }
-    } else {
-        m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
-        return {};
-    }
-    // The preview window, the print job and a PDF saved from the preview are named
-    // after the invoice, not after its layout.
-    doc.name = QStringLiteral("Factura %1-%2").arg(type).arg(number);
-    if (settings.toScreen) {
-        PreviewReport(doc, this);
-        return {};
-    }
-    PrintReport(doc, {QString(), settings.copies});
-    return {true};
 }
 
 bool TFProFacturas::printFiscalReceipt(const QString& model)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/FiscalPrinterSetup.h"
+#include "output/ui/InvoiceLayoutRunner.h"
 #include "platform/Row.h"
 #include "pos/PosHeaderRules.h"
 #include "pos/PosHold.h"
@@ -114,6 +115,11 @@ public:
     {
         m_layoutRunner = std::move(runner);
     }
+    // Where the window's own layouts send what they print and what they preview (a
+    // PDF file, a list in a test) instead of the printer and the preview window; a
+    // replaced printer is taken as there.
+    void setReportOutput(InvoiceLayoutRunner::PrintOutput output);
+    void setReportPreview(InvoiceLayoutRunner::PreviewOutput preview);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -221,6 +227,9 @@ private:
     // "Aceptar" of a panel reached from printing hands the sale to the print flow.
     void printFlowFromPaymentPanel();
     std::function<LayoutRun(const QString&, const InvoicePrintSettings&)> m_layoutRunner;
+    // The point of sale's copy of the sale layouts, kept between prints.
+    InvoiceLayoutRunner m_reportLayouts{LayoutScreen::PointOfSale, this};
+    bool m_reportOutputReplaced = false;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
     QString m_copiesText = QStringLiteral("1");  // the copies the print makes
     // F6 in the article field: the sale is saved, posted and the drawer opened

@@ -7,7 +7,9 @@
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "output/ui/ReportPrinting.h"
 #include "pos/PosCashDrawer.h"
+#include "pos/PosLayoutValues.h"
 #include "pos/PosPrintFlow.h"
 #include "pos/ui/SystemPrinters.h"
 #include "session/DataModule.h"
@@ -66,9 +68,14 @@ void TFProPuntoVenta::btnImprimirClick()
     hooks.print.runLayout = [this](const QString& layout, const InvoicePrintSettings& settings) {
         if (m_layoutRunner)
             return m_layoutRunner(layout, settings);
-        m_dm.prompt().info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
-        return LayoutRun{};
+        const SessionContext ctx = m_dm.context();
+        return m_reportLayouts.run(ctx, layout, settings, m_sale.header.documentType.trimmed(),
+                                   m_sale.header.saleNumber.trimmed().toLongLong(),
+                                   PosLayoutValues(ctx, m_sale.header, m_state));
     };
+    // A layout runner or a printer of a test's own brings its own output.
+    if (!m_layoutRunner && !m_reportOutputReplaced)
+        hooks.print.printerAvailable = [] { return ReportPrinterAvailable(); };
 
     PosPrintResult result;
     RunAction(m_dm.prompt(), [&] { result = PrintPosSale(m_dm.context(), m_sale, m_state, input, hooks); });
@@ -80,5 +87,16 @@ void TFProPuntoVenta::btnImprimirClick()
 }
 
 void TFProPuntoVenta::printFlowFromPaymentPanel() { btnImprimirClick(); }
+
+void TFProPuntoVenta::setReportOutput(InvoiceLayoutRunner::PrintOutput output)
+{
+    m_reportOutputReplaced = bool(output);
+    m_reportLayouts.setPrintOutput(std::move(output));
+}
+
+void TFProPuntoVenta::setReportPreview(InvoiceLayoutRunner::PreviewOutput preview)
+{
+    m_reportLayouts.setPreviewOutput(std::move(preview));
+}
 
 }  // namespace quorbit
