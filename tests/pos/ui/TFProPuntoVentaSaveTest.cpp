@@ -562,8 +562,8 @@ TEST_P(PointOfSaleSave, F4SavesThroughThePaymentPanelPrintsAndClears)
 
 // F4 offers the financing of a credit type with promissory notes before saving: the
 // dialog accepted, the sale is saved with its breakdown and printed; cancelled,
-// nothing is saved or printed. Any other type is saved without "Desglose", even when
-// the button was left enabled.
+// nothing is saved or printed. "Desglose" is enabled for it whatever it was before;
+// any other type is saved without it, even when the button was left enabled.
 TEST_P(PointOfSaleSave, F4FinancesACreditTypeWithNotesBeforeSaving)
 {
     presentBreakdown("N");
@@ -573,15 +573,16 @@ TEST_P(PointOfSaleSave, F4FinancesACreditTypeWithNotesBeforeSaving)
         const char* name;
         const char* type;
         const char* customer;
+        bool desgloseBefore;
         bool accept;
         bool dialogShown;
         qint64 saved;
         QStringList runs;
     };
     const Case cases[] = {
-        {"credit with notes, accepted", "FF", "2", true, true, 1, {"ppReport1"}},
-        {"credit with notes, cancelled", "FF", "2", false, true, 0, {}},
-        {"cash type", "FC", nullptr, false, false, 1, {"ppReport1"}},
+        {"credit with notes, accepted", "FF", "2", false, true, true, 1, {"ppReport1"}},
+        {"credit with notes, cancelled", "FF", "2", false, false, true, 0, {}},
+        {"cash type", "FC", nullptr, true, false, false, 1, {"ppReport1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -599,8 +600,7 @@ TEST_P(PointOfSaleSave, F4FinancesACreditTypeWithNotesBeforeSaving)
             TypeAndLeave(edit(w.get(), "editclt_codigo"), c.customer);
         ringUp(w.get(), "0001");
         ASSERT_EQ(w->sale().lines.size(), 1) << prompt.shown.join(" | ").toStdString();
-        // A button left enabled does not make a cash sale wait for a breakdown.
-        button(w.get(), "btnDesglose")->setEnabled(true);
+        button(w.get(), "btnDesglose")->setEnabled(c.desgloseBefore);
         prompt.clear();
 
         bool dialogShown = false;
