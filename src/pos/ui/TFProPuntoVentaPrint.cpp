@@ -30,7 +30,9 @@ void TFProPuntoVenta::btnImprimirClick()
     hooks.proposeAdvances = [this] { getAnticipoCliente(); };
     // "Desglose" is offered for a credit type with promissory notes, whose sale is saved
     // only once its financing is accepted; the save writes the breakdown while it is.
-    hooks.offerFinancing = [this](bool offered) { m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(offered); };
+    hooks.offerFinancing = [this](bool offered) {
+        m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(offered);
+    };
     hooks.financingDialog = [this] { return financeSale(); };
     hooks.save = [this] { saveOnScreen(); };
     hooks.printReceipt = [this](const QString& copies) {
