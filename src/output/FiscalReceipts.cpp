@@ -100,8 +100,20 @@ QStringList wrapLines(const QString& text, int width)
     return lines;
 }
 
-// The width at which comments and footers are split for the Epson's text fields.
+// The width at which comments and footers are split for the Epson's text fields. The
+// invoice screen's forms split them at 40 characters.
 constexpr int kEpsonWrapWidth = 40;
+// The point of sale splits them in a box of its own only 185 pixels wide, in the same
+// bold 12-pixel sans-serif: its sunken border and the edit margins leave about 179
+// pixels for the text, and at the font's average of about 6 pixels a character a line
+// holds 29 characters. (The invoice screen's 773-pixel box would hold far more than
+// 40, so there the 40 is the narrower limit; here the box is.)
+constexpr int kPointOfSaleWrapWidth = 29;
+
+int EpsonWrapWidth(EpsonReceiptForm form)
+{
+    return form == EpsonReceiptForm::PointOfSale ? kPointOfSaleWrapWidth : kEpsonWrapWidth;
+}
 
 QString auditNumber(const FiscalReceiptRequest& r)
 {
@@ -170,7 +182,7 @@ QList<EpsonReceiptCommand> epsonReceiptBody(SessionContext ctx, const FiscalRece
     Money paymentsTotal;
     for (const Row& p : invoice.payments)
         paymentsTotal += p.money("fpa_monto");
-    const QStringList footer = wrapLines(h.text("tdo_msg_pie_pagina"), kEpsonWrapWidth);
+    const QStringList footer = wrapLines(h.text("tdo_msg_pie_pagina"), EpsonWrapWidth(form));
 
     QList<EpsonReceiptCommand> out;
     Money charges;
@@ -187,7 +199,7 @@ QList<EpsonReceiptCommand> epsonReceiptBody(SessionContext ctx, const FiscalRece
         printedTotal += Money::fromProduct(quantity, unitPrice, Rounding::TiesToEven());
 
         QStringList texts(9, QString());
-        const QStringList comment = wrapLines(line.text("dfa_comentario"), kEpsonWrapWidth);
+        const QStringList comment = wrapLines(line.text("dfa_comentario"), EpsonWrapWidth(form));
         for (int i = 0; i < 9 && i < comment.size(); ++i)
             texts[i] = comment[i];
         // The invoice screen describes an item with its reference, the point of sale

@@ -82,9 +82,13 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
             hooks.proposeAdvances();
         if (type)
             sale.header.documentDescription = type->text("tdo_descripcion");
-        // A credit document with promissory notes is saved only once its financing is accepted.
-        if (creditType && IsYes(type->text("tdo_afecta_pagares")) && hooks.financingDialog &&
-            !hooks.financingDialog()) {
+        // A credit document with promissory notes is saved only once its financing is
+        // accepted; "Desglose" is offered for it alone, so that the save writes the
+        // breakdown of this type only.
+        const bool financed = creditType && IsYes(type->text("tdo_afecta_pagares"));
+        if (hooks.offerFinancing)
+            hooks.offerFinancing(financed);
+        if (financed && hooks.financingDialog && !hooks.financingDialog()) {
             result.end = PosPrintEnd::NotSaved;
             return result;
         }
@@ -108,10 +112,11 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
     InvoicePrintHooks printHooks = hooks.print;
     const QString documentType = plan.documentType;
     const qint64 number = plan.number;
+    const QString copies = QString::number(plan.copies);
     printHooks.printFiscal = [&](const QString&) {
         if (!hooks.printReceipt)
             return false;
-        switch (hooks.printReceipt()) {
+        switch (hooks.printReceipt(copies)) {
         case FiscalReceiptOutcome::Recorded:
         case FiscalReceiptOutcome::NonFiscalCopy:
             return true;

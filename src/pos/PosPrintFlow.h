@@ -31,13 +31,17 @@ struct PosPrintInput {
 struct PosPrintHooks {
     // Proposes the customer's advances before the save (only when advances are taken at sale).
     std::function<void()> proposeAdvances;
+    // Before the save: "Desglose" is offered (true) only for a credit type with
+    // promissory notes, and withdrawn (false) for any other type.
+    std::function<void(bool)> offerFinancing;
     // The financing dialog of a credit type with promissory notes; true when accepted.
     std::function<bool()> financingDialog;
     // The window's save of the sale on screen; it leaves the payment panel pending when
     // it stopped to show the panel, and throws when it refuses.
     std::function<void()> save;
-    // The Epson fiscal receipt of the saved sale.
-    std::function<FiscalReceiptOutcome()> printReceipt;
+    // The Epson fiscal receipt of the saved sale, with the copies the flow settled on
+    // (what Editcopias shows: "1" for an empty box or "0").
+    std::function<FiscalReceiptOutcome(const QString& copies)> printReceipt;
     // The reprint frame, the e-CF issue, the rejection panel, the layouts and the
     // drawer kick; printFiscal is the flow's own.
     InvoicePrintHooks print;

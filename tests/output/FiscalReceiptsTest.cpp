@@ -232,6 +232,47 @@ TEST_P(FiscalReceiptsTest, WhatCanFailIsCheckedBeforeTheReceiptOpens)
     EXPECT_EQ(printedFlag(), "N");
 }
 
+// Comments and footers are split into lines as wide as the form's box: 40 characters
+// on the invoice screen, 29 in the point of sale's narrower box.
+TEST_P(FiscalReceiptsTest, CommentsAndFootersWrapAtTheWidthOfTheForm)
+{
+    struct Case {
+        const char* name;
+        EpsonReceiptForm form;
+        QStringList comment;
+        QStringList footer;
+    };
+    const Case cases[] = {
+        {"invoice screen", EpsonReceiptForm::Invoice,
+         {"Entregar por la puerta trasera del", "almacen principal antes de las tres"},
+         {"Gracias por su compra. Vuelva pronto.", "Cambios en 30 dias con su factura. Lunes", "a sabado."}},
+        {"point of sale", EpsonReceiptForm::PointOfSale,
+         {"Entregar por la puerta", "trasera del almacen principal", "antes de las tres"},
+         {"Gracias por su compra. Vuelva", "pronto. Cambios en 30 dias", "con su factura. Lunes a", "sabado."}},
+    };
+    db().execute("UPDATE facturas_detalle SET dfa_comentario = ? WHERE dfa_item = ?",
+                 {"Entregar por la puerta trasera del almacen principal antes de las tres", 1});
+    db().execute("UPDATE tipos_documentos SET tdo_msg_pie_pagina = ? WHERE tdo_codigo = ?",
+                 {"Gracias por su compra. Vuelva pronto. Cambios en 30 dias con su factura. Lunes a sabado.", "FT"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().begin();
+        maker.epson->commands.clear();
+        printerNumbers("00000122", "00000123");
+        PuntoVenta_if(*dm, printer, request(), c.form);
+        db().rollback();
+        maker.epson->lastNifAnswers.clear();
+        const QStringList first = maker.epson->commandsOf(0x0A, 0x02).value(0);
+        ASSERT_EQ(first.size(), 15);
+        EXPECT_EQ(first.mid(2, c.comment.size() + 1), c.comment + QStringList{QString()});
+        QStringList texts;
+        for (const QStringList& command : maker.epson->commandsOf(0x0A, 0x12))
+            texts << command.value(2);
+        // After "Valor Pagado" and "Valor Devuelto".
+        EXPECT_EQ(texts.mid(2, c.footer.size()), c.footer);
+    }
+}
+
 // A printer that stops answering once the receipt is open: the receipt is cancelled
 // (0A 07), the failure shown, and the outcome says it was not printed.
 TEST_P(FiscalReceiptsTest, AReceiptStoppedPartWayIsCancelledOnThePrinter)

@@ -247,6 +247,46 @@ TEST_P(PosPrintFlow, RefusalsBeforeTheSaveWriteNothing)
     }
 }
 
+// Before the save "Desglose" is offered for a credit type with promissory notes only,
+// and its financing dialog runs before the save: cancelled, nothing is saved.
+TEST_P(PosPrintFlow, OnlyACreditTypeWithNotesOffersTheFinancingBeforeTheSave)
+{
+    struct Case {
+        const char* name;
+        const char* credit;  // tdo_afecta_cxc
+        const char* notes;   // tdo_afecta_pagares
+        bool accepted;
+        QStringList events;
+        PosPrintEnd end;
+    };
+    const Case cases[] = {
+        {"credit with notes, accepted", "S", "S", true, {"offered", "dialog", "save"}, PosPrintEnd::AwaitingPayment},
+        {"credit with notes, cancelled", "S", "S", false, {"offered", "dialog"}, PosPrintEnd::NotSaved},
+        {"credit without notes", "S", "N", true, {"withdrawn", "save"}, PosPrintEnd::AwaitingPayment},
+        {"cash type marked with notes", "N", "S", true, {"withdrawn", "save"}, PosPrintEnd::AwaitingPayment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setType("tdo_afecta_cxc", c.credit);
+        setType("tdo_afecta_pagares", c.notes);
+        QStringList events;
+        hooks.offerFinancing = [&](bool offered) { events << (offered ? "offered" : "withdrawn"); };
+        hooks.financingDialog = [&] {
+            events << "dialog";
+            return c.accepted;
+        };
+        // The save stops at the payment panel: the print waits for its "Aceptar".
+        hooks.save = [&] {
+            events << "save";
+            form.paymentPanelPending = true;
+        };
+        const PosPrintResult r = print();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(r.end, c.end);
+        EXPECT_EQ(prompt.shown, QStringList());
+    }
+}
+
 // A transaction left open by other work is refused before the save could join it, and
 // is neither committed nor rolled back by the flow.
 TEST_P(PosPrintFlow, AnOpenTransactionIsRefusedAndLeftAlone)
@@ -408,7 +448,7 @@ TEST_P(PosPrintFlow, ASaleThatPrintsNothingSaysWhy)
     s.LocationPrintType = "FISCAL";
     form.fiscalPrinterReady = true;
     int receipts = 0;
-    hooks.printReceipt = [&] {
+    hooks.printReceipt = [&](const QString&) {
         ++receipts;
         return FiscalReceiptOutcome::Recorded;
     };
@@ -417,6 +457,33 @@ TEST_P(PosPrintFlow, ASaleThatPrintsNothingSaysWhy)
     EXPECT_EQ(prompt.shown, QStringList{"La factura no tiene monto: no se imprime comprobante fiscal."});
     EXPECT_EQ(receipts, 0);
     EXPECT_TRUE(r.clearScreen);
+}
+
+// The Epson receipt takes the copies the flow settled on, which the window shows: an
+// empty box or "0" prints one.
+TEST_P(PosPrintFlow, TheEpsonReceiptTakesTheCopiesTheFlowSettledOn)
+{
+    struct Case {
+        const char* typed;
+        const char* copies;
+    };
+    setType("tdo_autorizar", "N");
+    s.LocationPrintType = "FISCAL";
+    form.fiscalPrinterReady = true;
+    const Case cases[] = {{"", "1"}, {"0", "1"}, {"3", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        input.copiesText = c.typed;
+        QStringList received;
+        hooks.printReceipt = [&](const QString& copies) {
+            received << copies;
+            return FiscalReceiptOutcome::Recorded;
+        };
+        const PosPrintResult r = saves == 0 ? print() : reprint();
+        EXPECT_EQ(received, QStringList{c.copies});
+        EXPECT_EQ(r.copiesShown, c.copies);
+        db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE fac_codigo = ?", {"N", 1});
+    }
 }
 
 // The Epson receipt at a FISCAL location, on the recording printer: the sale is
@@ -448,7 +515,7 @@ TEST_P(PosPrintFlow, TheEpsonReceiptCountsOnlyWhenThePrinterRecordedIt)
         printer.FiscalPrinterId = "IMP-1";
         printer.epson = maker.epson;
         maker.epson->lastNifAnswers = {c.before, c.after};
-        hooks.printReceipt = [&] {
+        hooks.printReceipt = [&](const QString&) {
             FiscalReceiptRequest request;
             request.invoice = *LoadPrintedInvoice(db(), "01", "01", "FC", 1);
             request.customerName = sale.header.customerName;

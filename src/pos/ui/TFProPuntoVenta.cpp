@@ -1,5 +1,6 @@
 #include "pos/ui/TFProPuntoVenta.h"
 
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "output/FiscalPrinterLine.h"
 #include "output/FiscalPrinterSetup.h"
 #include "output/TextTicket.h"
@@ -343,6 +344,17 @@ void TFProPuntoVenta::buildButtons()
         row->addWidget(addButton(name, QString::fromUtf8(caption), bar));
     for (QPushButton* b : m_buttons)
         b->setToolTip(kAmountFormatHint);
+    // The copies the print makes, beside the print button; the print shows back the
+    // number it used.
+    const int afterPrint = row->indexOf(m_buttons.value(QStringLiteral("btnImprimir"))) + 1;
+    auto* copiesCaption = new QLabel(QStringLiteral("Copias"), bar);
+    QLineEdit* copies = addEdit("Editcopias", bar);
+    copies->setText(QStringLiteral("1"));
+    copies->setMaximumWidth(40);
+    copies->setAlignment(Qt::AlignRight);
+    copiesCaption->setBuddy(copies);
+    row->insertWidget(afterPrint, copiesCaption);
+    row->insertWidget(afterPrint + 1, copies);
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
     // The buttons below are not part of this window yet.
@@ -406,6 +418,10 @@ void TFProPuntoVenta::buildPanels()
     connect(m_buttons.value(QStringLiteral("BitBtn8")), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { BitBtn8Click(); }); });
     PanelReImpresion->move(305, 434);
+
+    // Why the tax authority rejected the sale's e-CF; the point of sale offers no other
+    // number, so the panel has no strip.
+    paneldgii = new EcfRejectionPanel(this, false);
 
     buildAdvancesPanel();
     buildPaymentPanel();

@@ -26,6 +26,7 @@ class QKeyEvent;
 
 namespace quorbit {
 
+class EcfRejectionPanel;
 class RuleGrid;
 class TFrameSolicitudReImpresion;
 class Tfdatamodulo;
@@ -200,6 +201,10 @@ public:
     // "Desglose": the financing dialog of a sale on instalments; the save runs once it
     // is accepted.
     void btnDesgloseClick();
+    // The financing dialog itself, for "Desglose" and for the print flow of a credit
+    // type with promissory notes: the sale takes the breakdown when it is accepted
+    // (true). A sale that cannot be financed is refused (thrown).
+    bool financeSale();
     // The payment panel's "Aceptar" (the save, or the print flow that reached the
     // panel) and "Cancelar" (nothing saved; the next save shows the panel again).
     void btnAceptarClick();
@@ -231,7 +236,8 @@ private:
     InvoiceLayoutRunner m_reportLayouts{LayoutScreen::PointOfSale, this};
     bool m_reportOutputReplaced = false;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
-    QString m_copiesText = QStringLiteral("1");  // the copies the print makes
+    // Why the tax authority rejected the sale's e-CF: the memo and "Ok", no strip.
+    EcfRejectionPanel* paneldgii = nullptr;
     // F6 in the article field: the sale is saved, posted and the drawer opened
     // without printing.
     void saveWithoutPrintingKey();

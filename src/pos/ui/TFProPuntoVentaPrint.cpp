@@ -1,6 +1,7 @@
 #include "pos/ui/TFProPuntoVenta.h"
 
 #include "ecf/EcfIssue.h"
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "output/FiscalReceipts.h"
 #include "output/PrintedInvoice.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"
@@ -24,12 +25,19 @@ void TFProPuntoVenta::btnImprimirClick()
     PosPrintInput input;
     input.saveEnabled = m_buttons.value(QStringLiteral("btnGrabar"))->isEnabled();
     input.reprintPanelShowing = PanelReImpresion && PanelReImpresion->isVisible();
-    input.copiesText = m_copiesText;
+    QLineEdit* copiesBox = m_edits.value(QStringLiteral("Editcopias"));
+    input.copiesText = copiesBox->text();
 
     PosPrintHooks hooks;
     hooks.proposeAdvances = [this] { getAnticipoCliente(); };
+    // "Desglose" is offered for a credit type with promissory notes, whose sale is saved
+    // only once its financing is accepted; the save writes the breakdown while it is.
+    hooks.offerFinancing = [this](bool offered) {
+        m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(offered);
+    };
+    hooks.financingDialog = [this] { return financeSale(); };
     hooks.save = [this] { saveOnScreen(); };
-    hooks.printReceipt = [this] {
+    hooks.printReceipt = [this](const QString& copies) {
         const SessionContext ctx = m_dm.context();
         const Session& s = m_dm.session();
         FiscalReceiptRequest r;
@@ -43,7 +51,7 @@ void TFProPuntoVenta::btnImprimirClick()
         r.invoice = *invoice;
         r.customerName = m_sale.header.customerName;
         r.drawerCode = m_sale.header.drawerCode;
-        r.copies = m_copiesText;
+        r.copies = copies;
         r.receiptTypeText = m_sale.header.receiptType;
         r.dateText = m_sale.header.saleDate.toString(QStringLiteral("dd/MM/yyyy"));
         r.sellerName = m_sale.header.sellerName;
@@ -57,7 +65,14 @@ void TFProPuntoVenta::btnImprimirClick()
         m_reprintFrame->raise();
     };
     hooks.print.showRejection = [this](const QString& message, bool) {
-        m_dm.prompt().warning(QStringLiteral("Comprobante rechazado por la DGII por la siguiente  causa:\n") + message);
+        // The point of sale offers no other number: its panel has no strip.
+        paneldgii->setRejection(message, false);
+        paneldgii->adjustSize();
+        const QSize size = paneldgii->size().boundedTo(this->size());
+        paneldgii->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 3, size.width(),
+                               size.height());
+        paneldgii->raise();
+        paneldgii->show();
     };
     hooks.print.issueEcf = [this](EcfIssueValues& v) {
         GenerareNCF(m_dm.context(), m_state.locationIssuesEcf ? QStringLiteral("S") : QStringLiteral("N"),
@@ -78,8 +93,14 @@ void TFProPuntoVenta::btnImprimirClick()
         hooks.print.printerAvailable = [] { return ReportPrinterAvailable(); };
 
     PosPrintResult result;
-    RunAction(m_dm.prompt(), [&] { result = PrintPosSale(m_dm.context(), m_sale, m_state, input, hooks); });
-    m_copiesText = result.copiesShown;
+    const ActionResult done =
+        RunAction(m_dm.prompt(), [&] { result = PrintPosSale(m_dm.context(), m_sale, m_state, input, hooks); });
+    if (!done) {
+        // A refusal of the save or of the financing puts the cursor where it names.
+        focusSaveRefusal(done.focus);
+        return;
+    }
+    copiesBox->setText(result.copiesShown);
     if (result.print.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
     if (result.clearScreen)

@@ -94,31 +94,34 @@ void TFProPuntoVenta::saveWithoutPrintingKey()
     btnGrabarClick();
 }
 
+bool TFProPuntoVenta::financeSale()
+{
+    m_sale.header.saleDate =
+        QDate::fromString(m_edits.value(QStringLiteral("editfac_fecha"))->text(), QStringLiteral("dd/MM/yyyy"));
+    CheckFinancingMayOpen(m_sale);
+    if (!m_financingDialog)
+        m_financingDialog = new TFProFacturasDesglosePvta(m_dm, this);
+    // The applied advances become the financing's advance as the dialog opens.
+    m_sale.financing.advance = PosAdvancesTotal(m_sale);
+    FinancingSale sale;
+    sale.total = m_sale.totals.total;
+    sale.date = m_sale.header.saleDate;
+    sale.saved = !m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().isEmpty();
+    sale.advance = m_sale.financing.advance;
+    sale.termDays =
+        FindPaymentTerm(m_dm.context(), m_state.defaultPaymentTerm, false).value(QStringLiteral("cpa_dias")).toInt();
+    sale.held = m_sale.financing;
+    FinancingBreakdown breakdown = m_sale.financing;
+    const bool accepted = m_financingDialog->run(sale, breakdown);
+    if (accepted)
+        m_sale.financing = breakdown;
+    return accepted;
+}
+
 void TFProPuntoVenta::btnDesgloseClick()
 {
     bool accepted = false;
-    const ActionResult done = RunAction(m_dm.prompt(), [this, &accepted] {
-        m_sale.header.saleDate =
-            QDate::fromString(m_edits.value(QStringLiteral("editfac_fecha"))->text(), QStringLiteral("dd/MM/yyyy"));
-        CheckFinancingMayOpen(m_sale);
-        if (!m_financingDialog)
-            m_financingDialog = new TFProFacturasDesglosePvta(m_dm, this);
-        // The applied advances become the financing's advance as the dialog opens.
-        m_sale.financing.advance = PosAdvancesTotal(m_sale);
-        FinancingSale sale;
-        sale.total = m_sale.totals.total;
-        sale.date = m_sale.header.saleDate;
-        sale.saved = !m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().isEmpty();
-        sale.advance = m_sale.financing.advance;
-        sale.termDays = FindPaymentTerm(m_dm.context(), m_state.defaultPaymentTerm, false)
-                            .value(QStringLiteral("cpa_dias"))
-                            .toInt();
-        sale.held = m_sale.financing;
-        FinancingBreakdown breakdown = m_sale.financing;
-        accepted = m_financingDialog->run(sale, breakdown);
-        if (accepted)
-            m_sale.financing = breakdown;
-    });
+    const ActionResult done = RunAction(m_dm.prompt(), [this, &accepted] { accepted = financeSale(); });
     if (!done) {
         focusHeaderField(done.focus);
         return;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -557,6 +558,165 @@ TEST_P(PointOfSaleSave, F4SavesThroughThePaymentPanelPrintsAndClears)
     EXPECT_EQ(text("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), "A");
     EXPECT_TRUE(w->sale().lines.isEmpty()) << "cleared for the next sale";
     EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+}
+
+// F4 offers the financing of a credit type with promissory notes before saving: the
+// dialog accepted, the sale is saved with its breakdown and printed; cancelled,
+// nothing is saved or printed. "Desglose" is enabled for it whatever it was before;
+// any other type is saved without it, even when the button was left enabled.
+TEST_P(PointOfSaleSave, F4FinancesACreditTypeWithNotesBeforeSaving)
+{
+    presentBreakdown("N");
+    // The e-CF issue has tests of its own: this location issues none.
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* customer;
+        bool desgloseBefore;
+        bool accept;
+        bool dialogShown;
+        qint64 saved;
+        QStringList runs;
+    };
+    const Case cases[] = {
+        {"credit with notes, accepted", "FF", "2", false, true, true, 1, {"ppReport1"}},
+        {"credit with notes, cancelled", "FF", "2", false, false, true, 0, {}},
+        {"cash type", "FC", nullptr, true, false, false, 1, {"ppReport1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM facturas_desglose");
+        db().execute("DELETE FROM facturas_detalle");
+        db().execute("DELETE FROM facturas");
+        auto w = open();
+        QStringList runs;
+        w->setLayoutRunner([&](const QString& layout, const InvoicePrintSettings&) {
+            runs << layout;
+            return LayoutRun{true};
+        });
+        TypeAndLeave(edit(w.get(), "editTdo_codigo"), c.type);
+        if (c.customer)
+            TypeAndLeave(edit(w.get(), "editclt_codigo"), c.customer);
+        ringUp(w.get(), "0001");
+        ASSERT_EQ(w->sale().lines.size(), 1) << prompt.shown.join(" | ").toStdString();
+        button(w.get(), "btnDesglose")->setEnabled(c.desgloseBefore);
+        prompt.clear();
+
+        bool dialogShown = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            auto* dialog = w->findChild<TFProFacturasDesglosePvta*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            dialogShown = true;
+            if (!c.accept) {
+                dialog->reject();
+                return;
+            }
+            edit(dialog, "editfac_inicial")->setText("50");
+            dialog->editfac_inicialExit();
+            edit(dialog, "editfpa_codigo")->setText("EF");
+            dialog->editfpa_codigoExit();
+            if (!dialog->btnAceptarClick())
+                dialog->reject();
+        });
+        QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+
+        EXPECT_EQ(dialogShown, c.dialogShown);
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_EQ(count("facturas"), c.saved);
+        EXPECT_EQ(runs, c.runs);
+        if (c.dialogShown && c.accept) {
+            const auto d = db().row("SELECT fac_inicial FROM facturas_desglose WHERE tdo_codigo = ?", {"FF"});
+            ASSERT_TRUE(d) << "saved with its breakdown";
+            EXPECT_EQ(d->money("fac_inicial"), M("50"));
+        }
+        if (c.saved == 0) {
+            EXPECT_EQ(w->sale().lines.size(), 1) << "the sale stays on screen";
+            EXPECT_TRUE(button(w.get(), "btnDesglose")->isEnabled());
+        }
+    }
+}
+
+// A sale whose e-CF the tax authority rejected shows the authority's message in the
+// rejection panel, without the strip that offers another number, and prints nothing.
+TEST_P(PointOfSaleSave, F4OnASaleWithARejectedEcfShowsTheRejectionPanel)
+{
+    presentBreakdown("N");
+    auto w = open();
+    QStringList runs;
+    w->setLayoutRunner([&](const QString& layout, const InvoicePrintSettings&) {
+        runs << layout;
+        return LayoutRun{true};
+    });
+    ringUp(w.get(), "0001");
+    button(w.get(), "btnGrabar")->click();
+    ASSERT_EQ(edit(w.get(), "editfac_codigo")->text(), "1") << prompt.shown.join(" | ").toStdString();
+    ASSERT_FALSE(button(w.get(), "btnGrabar")->isEnabled()) << "the sale was posted as it was saved";
+    // Printed before, so that the print issues no e-CF, by an administrator, so that it
+    // needs no reprint request.
+    db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE tdo_codigo = ? AND fac_codigo = ?", {"S", "FC", 1});
+    const QString reason = "[{\"codigo\":1209,\"valor\":\"Secuencia utilizada\"}]";
+    ASSERT_EQ(db().execute("UPDATE ecf_estados SET estatus_proceso = ?, mensaje = ? WHERE tdo_codigo = ? AND "
+                           "fac_codigo = ?",
+                           {"Rechazado", reason, "FC", 1}),
+              1);
+    s.UserIsAdministrator = true;
+    prompt.clear();
+
+    QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+
+    auto* panel = w->findChild<QFrame*>("paneldgii");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->findChild<QPlainTextEdit*>("memodgii")->toPlainText(), reason);
+    EXPECT_EQ(panel->findChild<QFrame*>("pnlContinuar"), nullptr) << "no strip";
+    EXPECT_EQ(prompt.shown, QStringList()) << "the panel, not a message box";
+    EXPECT_EQ(runs, QStringList());
+    EXPECT_EQ(w->sale().lines.size(), 1) << "the sale stays on screen";
+
+    panel->findChild<QPushButton*>("BitBtn7")->click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// The copies box: an empty box or "0" prints one and shows "1"; a number prints as
+// many copies of the letter invoice (and the screen, cleared for the next sale,
+// empties the box with every other).
+TEST_P(PointOfSaleSave, TheCopiesBoxGivesTheCopiesAndShowsThoseUsed)
+{
+    presentBreakdown("N");
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* model;
+        QStringList runs;  // layout and copies
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"empty box", "", "3", {"formato0001 x1"}, "1"},
+        {"zero", "0", "3", {"formato0001 x1"}, "1"},
+        {"two copies", "2", "1", {"ppReport1 x2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE tipos_documentos SET tdo_modelo_impresion = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {c.model, "01", "FC"});
+        auto w = open();
+        QStringList runs;
+        w->setLayoutRunner([&](const QString& layout, const InvoicePrintSettings& settings) {
+            runs << QStringLiteral("%1 x%2").arg(layout).arg(settings.copies);
+            return LayoutRun{true};
+        });
+        ringUp(w.get(), "0001");
+        QLineEdit* copies = edit(w.get(), "Editcopias");
+        copies->setText(c.typed);
+        prompt.clear();
+        QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(copies->text(), c.shown);
+    }
 }
 
 // F4 on a sale shown for viewing only writes its text-mode invoice to the ticket port
