@@ -144,6 +144,7 @@ struct PosFormState {
     bool fiscalPrinterReady = false;
     bool saveWithoutPrintingAllowed = false; // CAJ par_guardar_sinimprimir = "s"
     bool advancesAtSale = false;             // par_iniciales_pvta = 'S'
+    QString groupByLine;                     // par_agrupar_ft_linea: 'S' groups the letter layouts by line
     bool ncfSequencesByCompany = false;      // cia_ncf_cialoc = 'C'
     QString sendEcfAtOnce;                   // companias.gs_interfa, trimmed
     bool locationIssuesEcf = false;          // par_loc_ecf of the location

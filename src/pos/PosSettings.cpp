@@ -40,6 +40,7 @@ void LoadPosCreationSettings(SessionContext ctx, PosFormState& state)
     const Row fac = billing.value_or(Row());
     state.cardControl = fac.text("par_control_tarjeta_pos").toLower() == QLatin1String("s");
     state.advancesAtSale = fac.text("par_iniciales_pvta") == QLatin1String("S");
+    state.groupByLine = fac.text("par_agrupar_ft_linea");
     state.maxLineQuantity = fac.number("par_cantidad_maxima");
     state.maxLinePrice = fac.number("par_precio_maximo");
     state.fiscalValueInvoiceType = fac.text("tdo_factura_valor_fiscal");

@@ -27,6 +27,7 @@ void TFProPuntoVenta::btnImprimirClick()
     input.reprintPanelShowing = PanelReImpresion && PanelReImpresion->isVisible();
     QLineEdit* copiesBox = m_edits.value(QStringLiteral("Editcopias"));
     input.copiesText = copiesBox->text();
+    input.groupByLine = m_state.groupByLine;
 
     PosPrintHooks hooks;
     hooks.proposeAdvances = [this] { getAnticipoCliente(); };

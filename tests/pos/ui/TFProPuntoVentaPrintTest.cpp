@@ -238,6 +238,30 @@ TEST_P(PosLayoutPrint, EachLetterModelPrintsItsBandTexts)
     }
 }
 
+// The billing parameter that groups an invoice by product line also groups the point
+// of sale's letter layout: its line header prints only when the parameter is 'S'.
+TEST_P(PosLayoutPrint, TheProductLineGroupFollowsTheBillingParameter)
+{
+    printsAs("10", "G");
+    for (const char* grouping : {"S", "N"}) {
+        SCOPED_TRACE(grouping);
+        db().execute("UPDATE parametros_fac SET par_agrupar_ft_linea = ? WHERE cia_codigo = ?", {grouping, "01"});
+        printed.clear();
+        auto w = open();
+        ringUp(w.get(), "0001");
+        ASSERT_EQ(w->sale().lines.size(), 1) << prompt.shown.join(" | ").toStdString();
+        prompt.clear();
+        QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+        ASSERT_EQ(printed.size(), 1) << prompt.shown.join(" | ").toStdString();
+        const QString line = text("SELECT l.lin_descripcion FROM articulos a JOIN lineas l ON l.cia_codigo = "
+                                  "a.cia_codigo AND l.lin_codigo = a.lin_codigo WHERE a.cia_codigo = ? AND "
+                                  "a.art_codigo = ?",
+                                  {"01", "0001"});
+        EXPECT_EQ(textOf(printed[0].doc, "lin_descripcion10"),
+                  QString(grouping) == "S" ? line : QStringLiteral("<absent>"));
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(PosLayoutPrint);
 
 }  // namespace
