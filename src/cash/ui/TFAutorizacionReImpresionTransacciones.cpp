@@ -275,19 +275,19 @@ void TFAutorizacionReImpresionTransacciones::BitBtn1Click()
         showList(list);
 }
 
-void TFAutorizacionReImpresionTransacciones::btnAutorizarClick() { decide(ReprintDecision::Authorise); }
+void TFAutorizacionReImpresionTransacciones::btnAutorizarClick() { decide(ReprintRequestDecision::Authorise); }
 
-void TFAutorizacionReImpresionTransacciones::btnCancelarClick() { decide(ReprintDecision::Refuse); }
+void TFAutorizacionReImpresionTransacciones::btnCancelarClick() { decide(ReprintRequestDecision::Refuse); }
 
 void TFAutorizacionReImpresionTransacciones::DBGrids1DblClick()
 {
     // Only a selected request that is still pending is authorised from the list.
     const Row* request = selectedRequest();
     if (request && IsPendingReprintRequest(*request))
-        decide(ReprintDecision::Authorise);
+        decide(ReprintRequestDecision::Authorise);
 }
 
-void TFAutorizacionReImpresionTransacciones::decide(ReprintDecision decision)
+void TFAutorizacionReImpresionTransacciones::decide(ReprintRequestDecision decision)
 {
     const Row* request = selectedRequest();
     if (!request)
