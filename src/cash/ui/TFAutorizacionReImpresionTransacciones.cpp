@@ -113,6 +113,7 @@ TFAutorizacionReImpresionTransacciones::TFAutorizacionReImpresionTransacciones(T
     DBGrids1->setColumnCount(int(kTitles.size()));
     DBGrids1->setHorizontalHeaderLabels(kTitles);
     DBGrids1->horizontalHeader()->setStretchLastSection(true);
+    DBGrids1->resizeColumnsToContents();
 
     connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(btnAutorizar, &QPushButton::clicked, this, [this] { btnAutorizarClick(); });
@@ -230,6 +231,8 @@ void TFAutorizacionReImpresionTransacciones::showList(const SearchResult& list)
     m_rows = list.rows;
     ShowSearchResult(*DBGrids1, Displayed(list), {QStringLiteral("monto_transaccion")});
     DBGrids1->setHorizontalHeaderLabels(kTitles);
+    // Every title and value whole, on one line.
+    DBGrids1->resizeColumnsToContents();
     showSelectedCause();
 }
 
