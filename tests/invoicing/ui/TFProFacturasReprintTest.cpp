@@ -146,6 +146,8 @@ TEST_P(InvoiceScreenReprint, ARequestAuthorisedInTheWindowServesOneReprint)
     f4();
     EXPECT_EQ(printed.size(), 1);
     ASSERT_TRUE(frame->isVisible());
+    EXPECT_GE(frame->width(), frame->sizeHint().width());
+    EXPECT_GE(frame->height(), frame->sizeHint().height());
     EXPECT_EQ(frame->findChild<QLineEdit*>("edittdo_codigo")->text(), "FC");
     EXPECT_EQ(frame->findChild<QLineEdit*>("editNumero")->text(), QString::number(number));
     EXPECT_EQ(frame->findChild<QLineEdit*>("editmonto")->text(), "590.00");

@@ -136,6 +136,9 @@ TEST_P(PointOfSaleReprint, ARequestAuthorisedInTheWindowServesOneReprint)
     print();
     EXPECT_EQ(printed.size(), 1);
     ASSERT_TRUE(frameShown()) << prompt.shown.join(" | ").toStdString();
+    // Whole, so that the cashier sees the cause and "Enviar".
+    EXPECT_GE(frame()->width(), frame()->sizeHint().width());
+    EXPECT_GE(frame()->height(), frame()->sizeHint().height());
     EXPECT_EQ(frame()->findChild<QLineEdit*>("edittdo_codigo")->text(), "FC");
     EXPECT_EQ(frame()->findChild<QLineEdit*>("editNumero")->text(), "1");
     EXPECT_EQ(frame()->findChild<QLineEdit*>("editmonto")->text(), "250.00") << "the net of a price with its ITBIS";
