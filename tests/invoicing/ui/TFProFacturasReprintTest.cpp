@@ -155,6 +155,7 @@ TEST_P(InvoiceScreenReprint, ARequestAuthorisedInTheWindowServesOneReprint)
 
     send(frame, "Papel atascado");
     EXPECT_FALSE(frame->isVisible()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Solicitud de ReImpresion enviada correctamente!!!");
     EXPECT_EQ(request(), "NN Papel atascado");
     EXPECT_EQ(audits("solicitudreimpresion"), 1);
 

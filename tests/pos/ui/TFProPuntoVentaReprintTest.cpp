@@ -146,6 +146,7 @@ TEST_P(PointOfSaleReprint, ARequestAuthorisedInTheWindowServesOneReprint)
 
     send("Papel atascado");
     EXPECT_FALSE(frameShown()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Solicitud de ReImpresion enviada correctamente!!!");
     EXPECT_EQ(request(), "NN Papel atascado");
     EXPECT_EQ(audits("solicitudreimpresion"), 1);
 
