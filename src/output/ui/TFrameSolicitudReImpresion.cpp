@@ -78,8 +78,9 @@ bool TFrameSolicitudReImpresion::btnEnviarClick()
     if (sent) {
         hide();
         m_dm.prompt().info(QStringLiteral("Solicitud de ReImpresion enviada correctamente!!!"));
-    } else
+    } else {
         m_edits.value("editCausa")->setFocus();
+    }
     return sent;
 }
 
