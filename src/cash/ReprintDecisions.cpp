@@ -102,7 +102,7 @@ bool IsPendingReprintRequest(const Row& row)
            row.text(QStringLiteral("indicador_impresa")).trimmed() == kPending;
 }
 
-bool DecideReprintRequest(SessionContext ctx, const ReprintRequestKey& key, ReprintDecision decision,
+bool DecideReprintRequest(SessionContext ctx, const ReprintRequestKey& key, ReprintRequestDecision decision,
                           const QDateTime& now)
 {
     // The decision is a transaction of its own, and its questions come before it.
@@ -116,7 +116,7 @@ bool DecideReprintRequest(SessionContext ctx, const ReprintRequestKey& key, Repr
     if (!current || !IsPendingReprintRequest(*current))
         throw NotPending();
 
-    const bool authorise = decision == ReprintDecision::Authorise;
+    const bool authorise = decision == ReprintRequestDecision::Authorise;
     const QString first = authorise ? QStringLiteral("Desea autorizar esta solicitud de ReImpresión?")
                                     : QStringLiteral("Desea cancelar esta solicitud de ReImpresión?");
     const QString second = authorise ? QStringLiteral("Está seguro(a) de autorizar esta solicitud de ReImpresión?")

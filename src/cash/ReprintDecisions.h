@@ -51,7 +51,7 @@ ReprintRequestKey ReprintRequestKeyOf(const Row& row);
 // Whether a row of either list is still waiting for a decision ('N', 'N').
 bool IsPendingReprintRequest(const Row& row);
 
-enum class ReprintDecision { Authorise, Refuse };
+enum class ReprintRequestDecision { Authorise, Refuse };
 
 // "Autorizar" / "Cancelar" on one request: the two questions (either No decides
 // nothing and gives false), then a transaction of its own (refused while another one
@@ -59,7 +59,7 @@ enum class ReprintDecision { Authorise, Refuse };
 // recording the logged-in user and `now` (the workstation's date and time, "hh:mm:ss").
 // A request that is no longer pending, before the questions or by the time it is
 // written, is refused and left as it is.
-bool DecideReprintRequest(SessionContext ctx, const ReprintRequestKey& key, ReprintDecision decision,
+bool DecideReprintRequest(SessionContext ctx, const ReprintRequestKey& key, ReprintRequestDecision decision,
                           const QDateTime& now);
 
 }  // namespace quorbit

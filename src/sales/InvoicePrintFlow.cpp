@@ -68,8 +68,8 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     case ReprintDecision::AuthorisedRequest:
         break;
     case ReprintDecision::Administrator:
-        if (!plan.request.pointOfSale)
-            LogProcess(ctx, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
+        // Nothing else records who printed the document again.
+        LogProcess(ctx, QStringLiteral("reimpresion"), type, QString::number(number), QString(), false);
         break;
     case ReprintDecision::RequestNeeded:
         if (hooks.showReprintFrame)

@@ -67,9 +67,9 @@ struct InvoicePrintRequest {
     // The point of sale's print: posting at print time follows the type's
     // tdo_autorizar; the invoice screen's authorisation refusals and delivery notes do
     // not apply; the e-CF is issued at the sale's first print and a rejected one is
-    // shown without the strip that offers another e-NCF; an administrator's reprint
-    // writes no audit row; the roll receipt kicks the cash drawer first unless it is
-    // previewed; model "4" prints the older formato0004 with the location's logo.
+    // shown without the strip that offers another e-NCF; the roll receipt kicks the
+    // cash drawer first unless it is previewed; model "4" prints the older formato0004
+    // with the location's logo.
     bool pointOfSale = false;
     // The point of sale's reprint panel asked for the print: no reprint request is needed.
     bool reprintFromPanel = false;

@@ -138,7 +138,7 @@ protected:
         UpdateAutorizacionReImpresion({db(), sender, prompt}, r.type, r.number);
     }
 
-    bool decide(const QString& id, ReprintDecision decision)
+    bool decide(const QString& id, ReprintRequestDecision decision)
     {
         prompt.queueAnswer(true);
         prompt.queueAnswer(true);
@@ -243,7 +243,7 @@ TEST_P(ReprintDecisionsTest, HistoryByRequestDate)
 TEST_P(ReprintDecisionsTest, AnAuthorisedRequestServesItsSenderOnce)
 {
     EXPECT_FALSE(senderMayReprint("FC7"));
-    ASSERT_TRUE(decide("FC7", ReprintDecision::Authorise));
+    ASSERT_TRUE(decide("FC7", ReprintRequestDecision::Authorise));
 
     EXPECT_EQ(prompt.questions, QStringList({"Desea autorizar esta solicitud de ReImpresión?",
                                              "Está seguro(a) de autorizar esta solicitud de ReImpresión?"}));
@@ -264,7 +264,7 @@ TEST_P(ReprintDecisionsTest, AnAuthorisedRequestServesItsSenderOnce)
 // Refusing closes the request for its sender: nothing pending, nothing open.
 TEST_P(ReprintDecisionsTest, ARefusedRequestLeavesItsSenderNothingOpen)
 {
-    ASSERT_TRUE(decide("FT3", ReprintDecision::Refuse));
+    ASSERT_TRUE(decide("FT3", ReprintRequestDecision::Refuse));
 
     EXPECT_EQ(prompt.questions, QStringList({"Desea cancelar esta solicitud de ReImpresión?",
                                              "Está seguro(a) de cancelar esta solicitud de ReImpresión?"}));
@@ -301,7 +301,8 @@ TEST_P(ReprintDecisionsTest, OnlyAPendingRequestIsDecided)
     };
     const QList<Row> before = db().rows("SELECT * FROM autorizacion_reimpresion ORDER BY cliente");
     for (const NotPendingCase& c : cases) {
-        for (const ReprintDecision decision : {ReprintDecision::Authorise, ReprintDecision::Refuse}) {
+        for (const ReprintRequestDecision decision :
+             {ReprintRequestDecision::Authorise, ReprintRequestDecision::Refuse}) {
             EXPECT_THROW(DecideReprintRequest(ctx(), c.key, decision, kNow), Refusal) << c.name;
             EXPECT_TRUE(prompt.questions.isEmpty()) << c.name;
         }
@@ -319,7 +320,7 @@ TEST_P(ReprintDecisionsTest, ARequestDecidedMeanwhileIsNotDecidedAgain)
                      "autorizada_por = 'OTRO' WHERE tdo_codigo = 'FC' AND numero_transaccion = 7 AND "
                      "solicitado_por = 'CAJERO'");
     };
-    EXPECT_THROW(DecideReprintRequest({db(), s, interrupting}, keyOf("FC7"), ReprintDecision::Authorise, kNow),
+    EXPECT_THROW(DecideReprintRequest({db(), s, interrupting}, keyOf("FC7"), ReprintRequestDecision::Authorise, kNow),
                  Refusal);
     const Row row = stored("FC7");
     EXPECT_EQ(row.text("indicador_autorizada"), "X");
@@ -337,7 +338,8 @@ TEST_P(ReprintDecisionsTest, ANoAnswerDecidesNothing)
     const AnswersCase cases[] = {{"first No", {false}}, {"second No", {true, false}}};
     const QList<Row> before = db().rows("SELECT * FROM autorizacion_reimpresion ORDER BY cliente");
     for (const AnswersCase& c : cases) {
-        for (const ReprintDecision decision : {ReprintDecision::Authorise, ReprintDecision::Refuse}) {
+        for (const ReprintRequestDecision decision :
+             {ReprintRequestDecision::Authorise, ReprintRequestDecision::Refuse}) {
             for (bool answer : c.answers)
                 prompt.queueAnswer(answer);
             EXPECT_FALSE(DecideReprintRequest(ctx(), keyOf("FC7"), decision, kNow)) << c.name;
@@ -350,7 +352,7 @@ TEST_P(ReprintDecisionsTest, ANoAnswerDecidesNothing)
 TEST_P(ReprintDecisionsTest, ADecisionIsRefusedWhileATransactionIsOpen)
 {
     db().begin();
-    EXPECT_THROW(DecideReprintRequest(ctx(), keyOf("FC7"), ReprintDecision::Authorise, kNow), UserError);
+    EXPECT_THROW(DecideReprintRequest(ctx(), keyOf("FC7"), ReprintRequestDecision::Authorise, kNow), UserError);
     EXPECT_TRUE(db().inTransaction());
     db().rollback();
     EXPECT_EQ(stored("FC7").text("indicador_autorizada"), "N");

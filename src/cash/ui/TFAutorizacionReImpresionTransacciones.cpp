@@ -113,6 +113,7 @@ TFAutorizacionReImpresionTransacciones::TFAutorizacionReImpresionTransacciones(T
     DBGrids1->setColumnCount(int(kTitles.size()));
     DBGrids1->setHorizontalHeaderLabels(kTitles);
     DBGrids1->horizontalHeader()->setStretchLastSection(true);
+    DBGrids1->resizeColumnsToContents();
 
     connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(btnAutorizar, &QPushButton::clicked, this, [this] { btnAutorizarClick(); });
@@ -230,6 +231,8 @@ void TFAutorizacionReImpresionTransacciones::showList(const SearchResult& list)
     m_rows = list.rows;
     ShowSearchResult(*DBGrids1, Displayed(list), {QStringLiteral("monto_transaccion")});
     DBGrids1->setHorizontalHeaderLabels(kTitles);
+    // Every title and value whole, on one line.
+    DBGrids1->resizeColumnsToContents();
     showSelectedCause();
 }
 
@@ -275,19 +278,19 @@ void TFAutorizacionReImpresionTransacciones::BitBtn1Click()
         showList(list);
 }
 
-void TFAutorizacionReImpresionTransacciones::btnAutorizarClick() { decide(ReprintDecision::Authorise); }
+void TFAutorizacionReImpresionTransacciones::btnAutorizarClick() { decide(ReprintRequestDecision::Authorise); }
 
-void TFAutorizacionReImpresionTransacciones::btnCancelarClick() { decide(ReprintDecision::Refuse); }
+void TFAutorizacionReImpresionTransacciones::btnCancelarClick() { decide(ReprintRequestDecision::Refuse); }
 
 void TFAutorizacionReImpresionTransacciones::DBGrids1DblClick()
 {
     // Only a selected request that is still pending is authorised from the list.
     const Row* request = selectedRequest();
     if (request && IsPendingReprintRequest(*request))
-        decide(ReprintDecision::Authorise);
+        decide(ReprintRequestDecision::Authorise);
 }
 
-void TFAutorizacionReImpresionTransacciones::decide(ReprintDecision decision)
+void TFAutorizacionReImpresionTransacciones::decide(ReprintRequestDecision decision)
 {
     const Row* request = selectedRequest();
     if (!request)

@@ -50,7 +50,7 @@ private:
     void showSelectedCause();
     // The selected row of the list; null when none.
     const Row* selectedRequest() const;
-    void decide(ReprintDecision decision);
+    void decide(ReprintRequestDecision decision);
 
     Tfdatamodulo& m_dm;
     bool m_inExit = false;

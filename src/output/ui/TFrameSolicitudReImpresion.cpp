@@ -1,6 +1,7 @@
 #include "output/ui/TFrameSolicitudReImpresion.h"
 
 #include "platform/ActionHandler.h"
+#include "platform/Prompt.h"
 #include "session/DataModule.h"
 
 #include <QFormLayout>
@@ -74,10 +75,12 @@ ReprintRequest TFrameSolicitudReImpresion::request() const
 bool TFrameSolicitudReImpresion::btnEnviarClick()
 {
     const bool sent = RunAction(m_dm.prompt(), [this] { SendReprintRequest(m_dm, request()); });
-    if (sent)
+    if (sent) {
         hide();
-    else
+        m_dm.prompt().info(QStringLiteral("Solicitud de ReImpresion enviada correctamente!!!"));
+    } else {
         m_edits.value("editCausa")->setFocus();
+    }
     return sent;
 }
 

@@ -25,7 +25,7 @@ public:
     ReprintRequest request() const;
 
     // "Enviar": a blank cause is refused with its message; otherwise the request is
-    // recorded and the frame hidden. False when nothing was recorded.
+    // recorded, the frame hidden and the user told. False when nothing was recorded.
     bool btnEnviarClick();
 
 private:

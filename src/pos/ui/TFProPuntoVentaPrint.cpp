@@ -62,6 +62,8 @@ void TFProPuntoVenta::btnImprimirClick()
         if (!m_reprintFrame)
             m_reprintFrame = new TFrameSolicitudReImpresion(m_dm, this);
         m_reprintFrame->setRequest(request);
+        // Outside the window's layout nothing gives the frame its size.
+        m_reprintFrame->adjustSize();
         m_reprintFrame->show();
         m_reprintFrame->raise();
     };

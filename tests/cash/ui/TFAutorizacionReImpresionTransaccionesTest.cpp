@@ -7,6 +7,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +163,21 @@ TEST_P(ReprintAuthorisationWindow, BuscarListsAndAutorizarDecidesTheSelectedRequ
     EXPECT_EQ(grid()->item(0, 7)->text(), "SUPERVISOR");
     EXPECT_EQ(grid()->item(0, 8)->text(), "15/12/2026");
     EXPECT_EQ(grid()->item(0, 9)->text(), "14:05:09");
+}
+
+// Every column is as wide as its title, before and after a search.
+TEST_P(ReprintAuthorisationWindow, TheListShowsEveryTitleWhole)
+{
+    open();
+    for (const bool searched : {false, true}) {
+        if (searched)
+            button("btn1")->click();
+        const QFontMetrics metrics(grid()->horizontalHeader()->font());
+        for (int c = 0; c < grid()->columnCount(); ++c) {
+            const QString title = grid()->horizontalHeaderItem(c)->text();
+            EXPECT_GE(grid()->columnWidth(c), metrics.horizontalAdvance(title)) << title.toStdString() << " " << searched;
+        }
+    }
 }
 
 TEST_P(ReprintAuthorisationWindow, ANoAnswerChangesNothing)
