@@ -66,6 +66,8 @@ void TFProPuntoVenta::btnImprimirClick()
         m_reprintFrame->adjustSize();
         m_reprintFrame->show();
         m_reprintFrame->raise();
+        // The cashier types the cause first.
+        m_reprintFrame->findChild<QLineEdit*>(QStringLiteral("editCausa"))->setFocus();
     };
     hooks.print.showRejection = [this](const QString& message, bool) {
         // The point of sale offers no other number: its panel has no strip.

@@ -139,6 +139,7 @@ TEST_P(PointOfSaleReprint, ARequestAuthorisedInTheWindowServesOneReprint)
     // Whole, so that the cashier sees the cause and "Enviar".
     EXPECT_GE(frame()->width(), frame()->sizeHint().width());
     EXPECT_GE(frame()->height(), frame()->sizeHint().height());
+    EXPECT_EQ(QApplication::focusWidget(), frame()->findChild<QLineEdit*>("editCausa")) << "the cause is typed first";
     EXPECT_EQ(frame()->findChild<QLineEdit*>("edittdo_codigo")->text(), "FC");
     EXPECT_EQ(frame()->findChild<QLineEdit*>("editNumero")->text(), "1");
     EXPECT_EQ(frame()->findChild<QLineEdit*>("editmonto")->text(), "250.00") << "the net of a price with its ITBIS";
