@@ -13,7 +13,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,7 +265,18 @@ TEST_P(InvoiceScreenPrint, F4EmailsThePrintedInvoiceWhileTheBoxIsTicked)
         const QString description = w->findChild<QLineEdit*>("editdocumento")->text();
         EXPECT_EQ(QString::fromUtf8(mails.first().header("Subject")), description + " No. " + number);
         EXPECT_TRUE(mails.first().attachment(("FC-01-" + number + ".pdf").toUtf8()).startsWith("%PDF"));
-        EXPECT_TRUE(QFileInfo::exists(folder.filePath("documentos/FC-01-" + number + ".pdf")));
+        const QString pdf = folder.filePath("documentos/FC-01-" + number + ".pdf");
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        // The letter layout with the captions its print was planned with.
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            continue;
+        QProcess reader;
+        reader.start(pdftotext, {"-layout", pdf, "-"});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        for (const char* expected : {"Total DOP$", "590.00"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
     }
 }
 
