@@ -37,7 +37,7 @@ QString Body(const InvoiceNotificationScreen& screen, const InvoiceMailText& tex
 }
 
 // A code that names a file without leaving its folder.
-bool FileNamePart(const QString& code)
+bool StaysInItsFolder(const QString& code)
 {
     return !code.isEmpty() && !code.contains(QLatin1Char('/')) && !code.contains(QLatin1Char('\\'))
            && code != QLatin1String("..");
@@ -66,7 +66,7 @@ bool SendNotificacion(SessionContext ctx, const SmtpAccount& account, const Invo
             throw UserError(QStringLiteral("Transacción no encontrada.!"));
         const QString type = invoice->text(QStringLiteral("tdo_codigo")).trimmed();
         const QString location = s.CurrentLocation.trimmed();
-        if (!FileNamePart(type) || !FileNamePart(location))
+        if (!StaysInItsFolder(type) || !StaysInItsFolder(location))
             throw UserError(QStringLiteral("El nombre del archivo PDF de la factura no es válido."));
         const QString pdfPath = QDir(s.SettingsFolder)
                                     .filePath(QStringLiteral("documentos/%1-%2-%3.pdf")
