@@ -129,6 +129,17 @@ TEST_P(InvoiceNotification, ThePdfIsNamedAfterTheStoredInvoice)
     EXPECT_EQ(exported, QStringList{QDir(folder.path()).filePath("documentos/FT-0001-55.pdf")});
 }
 
+// A stored code that would lead the file out of "documentos/" writes nothing.
+TEST_P(InvoiceNotification, ACodeThatLeavesTheFolderWritesNoFile)
+{
+    db().execute("UPDATE facturas SET tdo_codigo = ? WHERE tdo_codigo = ? AND fac_codigo = ?", {"../FT", "FT", 55});
+    screen.documentType = "../FT";
+    EXPECT_FALSE(send());
+    EXPECT_EQ(prompt.shown, QStringList{kRefused + "El nombre del archivo PDF de la factura no es válido."});
+    EXPECT_EQ(exported, QStringList());
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
 TEST_P(InvoiceNotification, NothingIsWrittenOrSentWithoutTheCustomersConsentAddressOrTheBox)
 {
     struct Case {
