@@ -263,15 +263,15 @@ void Send(const SmtpAccount& account, Prompt& prompt, const QString& to, const Q
 
 }  // namespace
 
-void SendSmtpMail(const SmtpAccount& account, Prompt& prompt, const QString& to, const QString& subject,
+bool SendSmtpMail(const SmtpAccount& account, Prompt& prompt, const QString& to, const QString& subject,
                   const QString& body, const QString& attachmentPath)
 {
     if (to.trimmed().isEmpty())
-        return;
+        return false;
     QString failure;
     try {
         Send(account, prompt, to, subject, body, attachmentPath);
-        return;
+        return true;
     } catch (const MailFailure& f) {
         failure = f.text;
     } catch (const UserError& e) {
@@ -282,12 +282,13 @@ void SendSmtpMail(const SmtpAccount& account, Prompt& prompt, const QString& to,
         failure = QStringLiteral("error desconocido.");
     }
     prompt.error(QStringLiteral("Error al enviar email: ") + failure);
+    return false;
 }
 
-void SendSmtpMail(Tfdatamodulo& dm, const QString& to, const QString& subject, const QString& body,
+bool SendSmtpMail(Tfdatamodulo& dm, const QString& to, const QString& subject, const QString& body,
                   const QString& attachmentPath)
 {
-    SendSmtpMail(dm.settings().mailAccount, dm.prompt(), to, subject, body, attachmentPath);
+    return SendSmtpMail(dm.settings().mailAccount, dm.prompt(), to, subject, body, attachmentPath);
 }
 
 // In the order of the user codes, so that every engine gives the same text.

@@ -17,11 +17,12 @@ class Tfdatamodulo;
 // valid, network, TLS, authentication, a recipient refused, a time-out) is shown
 // once as "Error al enviar email: " and why; the routine never throws. It blocks
 // until the server has answered or a time-out has expired, and shows its messages
-// itself: call it outside any database transaction.
-void SendSmtpMail(const SmtpAccount& account, Prompt& prompt, const QString& to, const QString& subject,
+// itself: call it outside any database transaction. True when the server took the
+// mail; false when it was not sent (also for a blank recipient).
+bool SendSmtpMail(const SmtpAccount& account, Prompt& prompt, const QString& to, const QString& subject,
                   const QString& body, const QString& attachmentPath);
 // The same through the account of the program's settings and the data module's prompt.
-void SendSmtpMail(Tfdatamodulo& dm, const QString& to, const QString& subject, const QString& body,
+bool SendSmtpMail(Tfdatamodulo& dm, const QString& to, const QString& subject, const QString& body,
                   const QString& attachmentPath);
 
 // The e-mail addresses of the administrators of a company's location, in the order

@@ -288,6 +288,10 @@ ProgramSettings ProgramSettings::load(const QString& settingsFolder)
     mail.password = ScrambleText(password, p.scrambleKey);
     read("mail", "sender", mail.sender);
     read("mail", "ca_file", mail.caFile);
+    read("mail", "upload_address", p.invoiceMail.uploadAddress);
+    read("mail", "signature_name", p.invoiceMail.organisation);
+    read("mail", "signature_email", p.invoiceMail.email);
+    read("mail", "signature_web", p.invoiceMail.website);
     QString release, timeout;
     read("update", "release", release);
     if (!release.trimmed().isEmpty())

@@ -30,6 +30,17 @@ struct SmtpAccount {
     bool isConfigured() const { return !host.trimmed().isEmpty() && !sender.trimmed().isEmpty(); }
 };
 
+// What the invoice e-mail says besides the invoice, from section [mail] of
+// quorbit.ini: the address of the web page where the customer uploads the proof of
+// payment (its scheme and host; the mail adds "/subircomprobante?token=" and the
+// invoice's token) and the three lines of the signature.
+struct InvoiceMailText {
+    QString uploadAddress;  // "https://pagos.operador.example"
+    QString organisation;   // the sending organisation
+    QString email;          // its e-mail address
+    QString website;        // its web site
+};
+
 // Where a setting was written, for messages that name the file and the line.
 struct SettingOrigin {
     QString file;  // full path; empty for a value that was not read from a file
@@ -54,6 +65,7 @@ struct ProgramSettings {
     QString vendorHost;           // host name the two above are replaced by
     QString helpdeskUrl;          // help-desk web page
     SmtpAccount mailAccount;      // not configured (no host) until someone sets it
+    InvoiceMailText invoiceMail;  // empty until someone sets it
     // The program's own release text, compared with the vendor's published release.
     QString releaseText = QStringLiteral("V20.0.2026.06.10");
     // Address (https) of the e-CF companion program's package; its SHA-256 is

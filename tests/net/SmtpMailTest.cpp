@@ -52,39 +52,9 @@ QString DecodedHeader(const QByteArray& value)
     return QString::fromUtf8(text) + v.mid(at);
 }
 
-// The text of the quoted-printable part (the body), decoded.
-QString BodyOf(const ReceivedMail& mail)
-{
-    const qsizetype encoding = mail.data.indexOf("Content-Transfer-Encoding: quoted-printable");
-    if (encoding < 0)
-        return {};
-    const qsizetype start = mail.data.indexOf("\r\n\r\n", encoding) + 4;
-    const QByteArray encoded = mail.data.mid(start, mail.data.indexOf("\r\n--", start) - start);
-    QByteArray text;
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
-        if (encoded.at(i) != '=') {
-            text += encoded.at(i);
-        } else if (encoded.mid(i + 1, 2) == "\r\n") {
-            i += 2;  // soft line break
-        } else {
-            text += char(encoded.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        }
-    }
-    return QString::fromUtf8(text);
-}
+QString BodyOf(const ReceivedMail& mail) { return mail.body(); }
 
-// The base64 content of the MIME part that carries `fileName`, decoded; empty when
-// no part carries it.
-QByteArray AttachmentBytes(const ReceivedMail& mail, const QByteArray& fileName)
-{
-    const qsizetype name = mail.data.indexOf("filename=\"" + fileName + '"');
-    if (name < 0)
-        return {};
-    const qsizetype start = mail.data.indexOf("\r\n\r\n", name) + 4;
-    const qsizetype end = mail.data.indexOf("\r\n--", start);
-    return QByteArray::fromBase64(mail.data.mid(start, end - start));
-}
+QByteArray AttachmentBytes(const ReceivedMail& mail, const QByteArray& fileName) { return mail.attachment(fileName); }
 
 class SmtpMail : public testing::Test {
 protected:
@@ -96,11 +66,11 @@ TEST_F(SmtpMail, TwoRecipientsAreAddressedInOneMessageOverTlsAfterLogin)
 {
     SmtpDouble server;
     ASSERT_TRUE(server.listening());
-    SendSmtpMail(AccountOf(server), prompt, QStringLiteral(" ana@cliente.example ,luis@cliente.example "),
-                 QStringLiteral("CUMPLIMIENTO DE ACUERDO DE VENTA — Factura Nº 15"),
-                 QStringLiteral("Cliente: [C1] JUAN PEREZ\n\nCausa o motivo: CUMPLIMIENTO DE ACUERDO DE VENTA, "
-                                "nota de crédito"),
-                 QString());
+    EXPECT_TRUE(SendSmtpMail(AccountOf(server), prompt, QStringLiteral(" ana@cliente.example ,luis@cliente.example "),
+                             QStringLiteral("CUMPLIMIENTO DE ACUERDO DE VENTA — Factura Nº 15"),
+                             QStringLiteral("Cliente: [C1] JUAN PEREZ\n\nCausa o motivo: CUMPLIMIENTO DE ACUERDO DE "
+                                            "VENTA, nota de crédito"),
+                             QString()));
 
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('\n').toStdString();
     const QList<ReceivedMail> mails = server.messages();
@@ -162,8 +132,9 @@ TEST_F(SmtpMail, AMissingAttachmentIsReportedAndTheMailStillGoes)
 {
     SmtpDouble server;
     const QString path = folder.filePath(QStringLiteral("no-existe.pdf"));
-    SendSmtpMail(AccountOf(server), prompt, QStringLiteral("ana@cliente.example"), QStringLiteral("Su factura"),
-                 QStringLiteral("Adjunto su factura."), path);
+    // Sent, without the attachment.
+    EXPECT_TRUE(SendSmtpMail(AccountOf(server), prompt, QStringLiteral("ana@cliente.example"),
+                             QStringLiteral("Su factura"), QStringLiteral("Adjunto su factura."), path));
 
     EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("El archivo ") + path
                                         + QStringLiteral(" no fue encontrado. Por favor, revise y trate nuevamente.")});
@@ -196,7 +167,9 @@ TEST_F(SmtpMail, RecipientTextsThatSendNothing)
     SmtpDouble server;
     for (const Case& c : cases) {
         prompt.clear();
-        SendSmtpMail(AccountOf(server), prompt, c.to, QStringLiteral("Asunto"), QStringLiteral("Texto"), QString());
+        EXPECT_FALSE(SendSmtpMail(AccountOf(server), prompt, c.to, QStringLiteral("Asunto"), QStringLiteral("Texto"),
+                                  QString()))
+            << c.name;
         EXPECT_EQ(prompt.shown, c.shown.isEmpty() ? QStringList() : QStringList{kErrorPrefix + c.shown}) << c.name;
     }
     EXPECT_EQ(server.connections(), 0);
@@ -238,7 +211,8 @@ TEST_F(SmtpMail, FailuresAreShownOnceWithoutTheAccount)
         SmtpAccount account = AccountOf(server);
         c.change(account);
         prompt.clear();
-        SendSmtpMail(account, prompt, c.to, QStringLiteral("Asunto"), QStringLiteral("Texto"), QString());
+        EXPECT_FALSE(SendSmtpMail(account, prompt, c.to, QStringLiteral("Asunto"), QStringLiteral("Texto"), QString()))
+            << c.name;
         ASSERT_EQ(prompt.shown.size(), 1) << c.name;
         const QString shown = prompt.shown.first();
         EXPECT_TRUE(shown.startsWith(kErrorPrefix) && shown.contains(c.says)) << c.name << ": " << shown.toStdString();
@@ -261,8 +235,8 @@ TEST_F(SmtpMail, AServerThatStopsAnsweringIsGivenUpAfterTheReadTimeOut)
         prompt.clear();
         QElapsedTimer clock;
         clock.start();
-        SendSmtpMail(account, prompt, QStringLiteral("ana@cliente.example"), QStringLiteral("Asunto"),
-                     QStringLiteral("Texto"), QString());
+        EXPECT_FALSE(SendSmtpMail(account, prompt, QStringLiteral("ana@cliente.example"), QStringLiteral("Asunto"),
+                                  QStringLiteral("Texto"), QString()));
         const qint64 elapsed = clock.elapsed();
         EXPECT_GE(elapsed, 900) << int(stall);
         EXPECT_LT(elapsed, 4000) << int(stall);
@@ -293,6 +267,25 @@ TEST(SmtpSettings, TheAccountIsReadFromTheIniWithItsPasswordScrambled)
     EXPECT_EQ(account.sender, "avisos@operador.example");
     EXPECT_EQ(account.caFile, "/etc/quorbit/ca.pem");
     EXPECT_EQ(account.readTimeoutMs, 10000);
+}
+
+TEST(SmtpSettings, TheInvoiceMailLinkAndSignatureAreReadAsWritten)
+{
+    QTemporaryDir dir;
+    const InvoiceMailText none = ProgramSettings::load(dir.path()).invoiceMail;
+    EXPECT_EQ(none.uploadAddress, "");
+    EXPECT_EQ(none.organisation, "");
+
+    QFile ini(dir.filePath("quorbit.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[mail]\nupload_address=https://pagos.operador.example\nsignature_name=Operador, S.R.L.\n"
+              "signature_email=info@operador.example\nsignature_web=https://www.operador.example\n");
+    ini.close();
+    const InvoiceMailText text = ProgramSettings::load(dir.path()).invoiceMail;
+    EXPECT_EQ(text.uploadAddress, "https://pagos.operador.example");
+    EXPECT_EQ(text.organisation, "Operador, S.R.L.");
+    EXPECT_EQ(text.email, "info@operador.example");
+    EXPECT_EQ(text.website, "https://www.operador.example");
 }
 
 class LocationAdminEmails : public quorbit::test::DatabaseTest {

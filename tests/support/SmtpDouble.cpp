@@ -94,6 +94,49 @@ QByteArray ReceivedMail::header(const QByteArray& name) const
     return {};
 }
 
+// Where the MIME part that starts at `start` ends: at the next line of the message's
+// boundary (a body line may itself begin with "--").
+static qsizetype PartEnd(const ReceivedMail& mail, qsizetype start)
+{
+    QByteArray boundary = mail.header("Content-Type");
+    const qsizetype at = boundary.indexOf("boundary=");
+    boundary = at < 0 ? QByteArray() : boundary.mid(at + 9).split(';').first().trimmed();
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    return mail.data.indexOf("\r\n--" + boundary, start);
+}
+
+QString ReceivedMail::body() const
+{
+    const qsizetype encoding = data.indexOf("Content-Transfer-Encoding: quoted-printable");
+    if (encoding < 0)
+        return {};
+    const qsizetype start = data.indexOf("\r\n\r\n", encoding) + 4;
+    const QByteArray encoded = data.mid(start, PartEnd(*this, start) - start);
+    QByteArray text;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded.at(i) != '=') {
+            text += encoded.at(i);
+        } else if (encoded.mid(i + 1, 2) == "\r\n") {
+            i += 2;  // soft line break
+        } else {
+            text += char(encoded.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+QByteArray ReceivedMail::attachment(const QByteArray& fileName) const
+{
+    const qsizetype name = data.indexOf("filename=\"" + fileName + '"');
+    if (name < 0)
+        return {};
+    const qsizetype start = data.indexOf("\r\n\r\n", name) + 4;
+    const qsizetype end = PartEnd(*this, start);
+    return QByteArray::fromBase64(data.mid(start, end - start));
+}
+
 SmtpDouble::SmtpDouble(Security security)
     : m_security(security)
     , m_dir(std::make_unique<QTemporaryDir>())

@@ -24,6 +24,11 @@ struct ReceivedMail {
 
     // The value of a header of the message (the first of that name), unfolded.
     QByteArray header(const QByteArray& name) const;
+    // The text of the quoted-printable part (the body), decoded; empty without one.
+    QString body() const;
+    // The base64 content of the MIME part that carries `fileName`, decoded; empty when
+    // no part carries it.
+    QByteArray attachment(const QByteArray& fileName) const;
 };
 
 // A stand-in for a mail-submission server on 127.0.0.1 (a LoopbackServer). It

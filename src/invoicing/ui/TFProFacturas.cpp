@@ -84,6 +84,7 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildSave();
     buildEcf();
     buildPrint();
+    buildMail();
     buildNotes();
 
     auto* headerLayout = new QGridLayout(header);

@@ -6,6 +6,7 @@
 #include "sales/InvoiceDocument.h"
 #include "sales/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
+#include "invoicing/InvoiceNotification.h"
 #include "sales/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
 #include "output/PaymentReceipt.h"
@@ -169,6 +170,11 @@ public:
     void setPrinterCheck(std::function<bool()> check) { m_printerCheck = std::move(check); }
     TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
     EcfRejectionPanel* rejectionPanel() const { return m_paneldgii; }
+
+    // ---- Delivery note and e-mail of the print (TFProFacturasMail.cpp)
+    // How the invoice's letter layout becomes the e-mail's PDF: by default the
+    // screen's own rendering of "ppReport1"; tests put theirs.
+    void setPdfExport(InvoicePdfExport exportPdf) { m_pdfExport = std::move(exportPdf); }
 
     // ---- Credit-sale paperwork (TFProFacturasNotes.cpp)
     // "Recibo": the down-payment receipt of the invoice on screen, in the layout the
@@ -341,6 +347,19 @@ private:
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
     EcfRejectionPanel* m_paneldgii = nullptr;
     QCheckBox* m_chkVistaPrevia = nullptr;
+
+    // ---- Delivery note and e-mail state (TFProFacturasMail.cpp)
+    void buildMail();
+    // The delivery note of the invoice on screen at its first print.
+    bool generateDeliveryNotes();
+    // E-mails the invoice just printed (`req`: what the print was asked); true when
+    // the server took the mail.
+    bool sendNotification(const InvoicePrintRequest& req);
+    // "ppReport1" of the invoice with the captions and switches its print plans, as
+    // PDF at `path`.
+    void exportLetterPdf(const InvoicePrintRequest& req, const QString& path);
+    InvoicePdfExport m_pdfExport;
+    QCheckBox* m_chkemail = nullptr;
 
     // ---- Credit-sale paperwork state (TFProFacturasNotes.cpp)
     void buildNotes();

@@ -90,6 +90,8 @@ void TFProFacturas::btnImprimirClick()
         m_paneldgii->setRejection(message, offerNewNumber);
         showOverFrame(m_paneldgii);
     };
+    hooks.generateDeliveryNotes = [this] { return generateDeliveryNotes(); };
+    hooks.sendNotification = [this, &req] { return sendNotification(req); };
     hooks.issueEcf = [this, &req](EcfIssueValues&) {
         // The issue shows its steps on the screen's status panel.
         m_edits.value(QStringLiteral("editTdo_codigo"))->setText(req.documentType);

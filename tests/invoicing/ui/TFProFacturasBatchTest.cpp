@@ -13,6 +13,7 @@
 #include "session/FiscalNumbering.h"
 #include "session/ui/ChildWindows.h"
 #include "ecf/ui/EcfRejectionPanel.h"
+#include "support/SmtpDouble.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
 #include "support/TestCertificates.h"
@@ -482,6 +483,39 @@ TEST_P(ReissueScreen, PrintStopsOnARejectedECfAndNeverIssues)
         prompt.clear();
         screen.reset();
     }
+}
+
+// The re-issue screen's print e-mails the invoice as the standard screen's does: the
+// PDF of its letter layout, named after the invoice at the screen's location.
+TEST_P(ReissueScreen, ThePrintEmailsTheInvoice)
+{
+    issueBefore(first, "N");
+    SmtpDouble server;
+    ProgramSettings settings;
+    settings.mailAccount.host = "127.0.0.1";
+    settings.mailAccount.port = server.port();
+    settings.mailAccount.user = "envios@empresa.example";
+    settings.mailAccount.password = "Clave de correo 1";
+    settings.mailAccount.sender = "envios@empresa.example";
+    settings.mailAccount.caFile = server.caFile();
+    dm.setSettings(settings);
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("documentos"));
+    s.SettingsFolder = folder.path() + "/";
+    db().execute("UPDATE clientes SET clt_recibe_notificacion = ?, clt_email = ? WHERE cia_codigo = ? AND "
+                 "clt_codigo = ?",
+                 {"S", "compras@cliente.example", "01", "4"});
+
+    TFProFacturasBatch& w = open(first, true, false, false);
+    w.setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{false}; });
+    w.btnImprimirClick();
+    const QList<ReceivedMail> mails = server.messages();
+    ASSERT_EQ(mails.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(mails.first().recipients, QList<QByteArray>{"compras@cliente.example"});
+    const QString name = QString("FT-01-%1.pdf").arg(first);
+    EXPECT_TRUE(mails.first().attachment(name.toUtf8()).startsWith("%PDF"));
+    EXPECT_EQ(QString::fromUtf8(mails.first().header("Subject")),
+              edit("editdocumento")->text() + QString(" No. %1").arg(first));
 }
 
 // On a rejected invoice pending its posting, the rejection panel's "Si" looks for the

@@ -2,17 +2,22 @@
 
 #include "platform/Errors.h"
 #include "session/DataModule.h"
+#include "support/SmtpDouble.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <ostream>
@@ -189,6 +194,90 @@ TEST_P(InvoiceScreenPrint, ThePreviewIsNamedAfterTheInvoice)
     EXPECT_EQ(docName, "Factura FC-1");
     EXPECT_EQ(pdfName, "Factura FC-1.pdf");
     EXPECT_EQ(invoiceColumn("fac_estado"), "A");
+}
+
+// F4 at an invoice's first print makes its delivery note from the grid, when the
+// billing parameters ask for one.
+TEST_P(InvoiceScreenPrint, F4MakesTheDeliveryNoteAtTheFirstPrint)
+{
+    s.DeliveryNoteWithInvoice = true;
+    s.DeliveryNoteDocumentType = "CO";
+    db().execute("INSERT INTO secuencia_documentos_loc (cia_codigo, loc_codigo, tdo_codigo, tdo_secuencia) "
+                 "VALUES (?, ?, ?, ?)",
+                 {"01", "01", "CO", 0});
+    auto w = openSaved();
+    w->setPrinterCheck([] { return true; });
+    w->setLayoutRunner([](const QString&, const InvoicePrintSettings& settings) { return LayoutRun{!settings.toScreen}; });
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(prompt.shown, QStringList());
+    const QList<Row> notes = db().rows("SELECT * FROM conduces");
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first().integer("con_numero"), 1);
+    EXPECT_EQ(notes.first().integer("con_item"), 1);
+    EXPECT_EQ(notes.first().text("art_codigo"), "0001");
+    EXPECT_DOUBLE_EQ(notes.first().number("con_cantidad"), 2);
+    EXPECT_EQ(notes.first().integer("fac_numero"), 1);
+    EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "S");
+}
+
+// After the print, F4 e-mails the invoice as the PDF of its letter layout to a
+// customer who takes notifications, while the e-mail box is ticked.
+TEST_P(InvoiceScreenPrint, F4EmailsThePrintedInvoiceWhileTheBoxIsTicked)
+{
+    SmtpDouble server;
+    ProgramSettings settings;
+    settings.mailAccount.host = "127.0.0.1";
+    settings.mailAccount.port = server.port();
+    settings.mailAccount.user = "envios@empresa.example";
+    settings.mailAccount.password = "Clave de correo 1";
+    settings.mailAccount.sender = "envios@empresa.example";
+    settings.mailAccount.caFile = server.caFile();
+    settings.invoiceMail.uploadAddress = "https://pagos.operador.example";
+    dm.setSettings(settings);
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("documentos"));
+    s.SettingsFolder = folder.path() + "/";
+    // Whichever customer the screen proposes.
+    db().execute("UPDATE clientes SET clt_recibe_notificacion = ?, clt_email = ? WHERE cia_codigo = ?",
+                 {"S", "ana@cliente.example", "01"});
+
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "clear");
+        s.PresetDocumentType.clear();
+        s.PresetDocumentNumber = 0;
+        auto w = openSaved();
+        const QString number = w->findChild<QLineEdit*>("editfac_codigo")->text();
+        w->setPrinterCheck([] { return true; });
+        w->setLayoutRunner(
+            [](const QString&, const InvoicePrintSettings& settings) { return LayoutRun{!settings.toScreen}; });
+        auto* box = w->findChild<QCheckBox*>("chkemail");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->toolTip(), "Enviar por email");
+        box->setChecked(ticked);
+        QTest::keyClick(grid, Qt::Key_F4);
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_EQ(invoiceColumn("fac_ind_impresa", number), "S");
+        const QList<ReceivedMail> mails = server.messages();
+        ASSERT_EQ(mails.size(), ticked ? 1 : 0);
+        if (!ticked)
+            continue;
+        const QString description = w->findChild<QLineEdit*>("editdocumento")->text();
+        EXPECT_EQ(QString::fromUtf8(mails.first().header("Subject")), description + " No. " + number);
+        EXPECT_TRUE(mails.first().attachment(("FC-01-" + number + ".pdf").toUtf8()).startsWith("%PDF"));
+        const QString pdf = folder.filePath("documentos/FC-01-" + number + ".pdf");
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        // The letter layout with the captions its print was planned with.
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        if (pdftotext.isEmpty())
+            continue;
+        QProcess reader;
+        reader.start(pdftotext, {"-layout", pdf, "-"});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        for (const char* expected : {"Total DOP$", "590.00"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreenPrint);

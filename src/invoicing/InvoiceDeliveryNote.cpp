@@ -1,0 +1,110 @@
+#include "invoicing/InvoiceDeliveryNote.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "schema/BaseSchema.h"
+#include "session/DocumentNumbering.h"
+
+#include <QTime>
+
+namespace quorbit {
+
+namespace {
+
+const QString kCannotMake = QStringLiteral("STOP!!! No se puede generar el conduce debido al siguiente mensaje: ");
+
+// Writes the note unless the invoice has one; inside the caller's transaction.
+void WriteDeliveryNote(SessionContext ctx, const InvoiceDocument& doc)
+{
+    Database& db = ctx.db;
+    const Session& s = ctx.session;
+    const QString invoiceType = doc.tdo_codigo.trimmed();
+
+    // The invoice's row stays locked until the transaction ends: a second workstation
+    // printing it waits here, then finds the note of the first.
+    db.execute(QStringLiteral("UPDATE facturas SET fac_ind_impresa = fac_ind_impresa WHERE cia_codigo = ? AND "
+                              "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+               {s.CurrentCompany, s.CurrentLocation, invoiceType, doc.fac_codigo});
+    const QVariant found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM conduces WHERE cia_codigo = ? AND "
+                                                    "loc_codigo = ? AND tdo_codigo_factura = ? AND fac_numero = ?"),
+                                     {s.CurrentCompany, s.CurrentLocation, invoiceType, doc.fac_codigo});
+    if (found.toInt() > 0)
+        return;
+
+    const QString noteType = s.DeliveryNoteDocumentType.trimmed();
+    const qint64 noteNumber = AdvanceDocumentSequence(ctx, noteType, QString(), true).integer("tdo_secuencia");
+    const QTime workstationTime = QTime::currentTime();
+    const QTime serverTime = db.serverTime();
+
+    QList<Row> rows;
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const InvoiceLine& line = doc.lines.at(i);
+        if (!line.hasArticle())
+            continue;
+        // Quantities stay as the grid read them ("1,234.00" is 1234).
+        const QVariant quantity = line.quantity;
+        Row r;
+        r.insert("cia_codigo", s.CurrentCompany);
+        r.insert("loc_codigo", s.CurrentLocation);
+        r.insert("tdo_codigo", noteType);
+        r.insert("con_numero", noteNumber);
+        r.insert("con_item", i + 1);
+        r.insert("ven_codigo", doc.ven_codigo);
+        r.insert("tdo_codigo_factura", invoiceType);
+        r.insert("fac_numero", doc.fac_codigo);
+        r.insert("fac_fecha", doc.fac_fecha);
+        r.insert("con_fecha", doc.fac_fecha);
+        r.insert("con_fecha_iniciado", doc.fac_fecha);
+        r.insert("clt_codigo", doc.clt_codigo);
+        r.insert("hora_add", workstationTime);
+        r.insert("alm_codigo", line.alm_codigo);
+        r.insert("tpi_codigo", s.CurrentInventoryType);
+        r.insert("art_codigo", line.art_codigo.trimmed());
+        r.insert("unm_codigo", line.unm_codigo);
+        r.insert("con_cantidad", quantity);
+        r.insert("con_entregadas", quantity);
+        r.insert("con_pendientes", Money().toVariant());
+        r.insert("art_serie", QString(""));
+        r.insert("mtr_codigo", QString(""));
+        r.insert("cho_codigo", QString(""));
+        r.insert("con_comentario", doc.fac_concepto);
+        r.insert("con_estado", QStringLiteral("A"));
+        r.insert("usr_codigo_add", s.CurrentUser);
+        r.insert("usr_iniciado_por", s.CurrentUser);
+        r.insert("con_ind_iniciado", QStringLiteral("S"));
+        r.insert("con_hora_iniciado", serverTime);
+        r.insert("con_ind_enviado", QStringLiteral("N"));
+        r.insert("con_ind_entregado", QStringLiteral("N"));
+        rows << r;
+    }
+    db.insertBatch(BaseTable(QStringLiteral("conduces")), rows);
+}
+
+}  // namespace
+
+bool Generaconduce(SessionContext ctx, const InvoiceDocument& doc)
+{
+    if (ctx.db.inTransaction())
+        throw UserError(QStringLiteral("No se puede generar el conduce mientras hay una transacción abierta."));
+    // The messages wait until the transaction has been rolled back.
+    QString first;
+    QString reason;
+    try {
+        Transaction tx(ctx.db);
+        WriteDeliveryNote(ctx, doc);
+        tx.commit();
+        return true;
+    } catch (const Refusal& r) {
+        // The missing counter row: its own message, then the refusal without a reason.
+        first = r.text();
+    } catch (const UserError& e) {
+        reason = e.text();
+    }
+    if (!first.isEmpty())
+        ctx.prompt.warning(first);
+    ctx.prompt.error(kCannotMake + reason);
+    return false;
+}
+
+}  // namespace quorbit
