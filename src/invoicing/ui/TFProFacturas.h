@@ -339,6 +339,9 @@ private:
     // The screen's copy of the layouts, made at the first print (the re-issue screen
     // has its own).
     std::unique_ptr<InvoiceLayoutRunner> m_reportLayouts;
+    InvoiceLayoutRunner& reportLayouts();
+    // What the layouts print from the screen rather than from the saved invoice.
+    LetterScreenValues layoutScreenValues() const;
     std::unique_ptr<FiscalPrinterMaker> m_fiscalMaker;
     FiscalPrinterSetup m_fiscalPrinter;
     LayoutRunner m_layoutRunner;

@@ -63,20 +63,8 @@ void TFProFacturas::exportLetterPdf(const InvoicePrintRequest& req, const QStrin
         if (run.layout == QLatin1String("ppReport1"))
             settings = run.settings;
 
-    LetterScreenValues screen;
-    screen.customerName = m_doc.customerName;
-    screen.customerTaxIdText = m_doc.clt_rnc;
-    screen.quantityCaption = m_doc.settings.quantityCaption;
-    screen.locationIssuesEcf = ReadEcfLocationSettings(ctx).issuesEcf == QLatin1String("S");
-    screen.locationIndicator = m_dm.session().LocationIndicator;
-    screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
-    screen.reissueScreen = m_reissuePrint;
-    const LetterInvoice invoice = LoadLetterInvoice(ctx, LetterLayout::Report1, plan.documentType, plan.number, screen);
-    LetterInvoiceLayouts layouts(m_reissuePrint);
-    layouts.apply({settings.captions, settings.visible, settings.fontStyle, settings.paymentMemo,
-                   settings.pageHeightInches});
-    ReportDocument doc = layouts.render(LetterLayout::Report1, invoice);
-    doc.name = QStringLiteral("Factura %1-%2").arg(plan.documentType).arg(plan.number);
+    const ReportDocument doc = reportLayouts().document(ctx, QStringLiteral("ppReport1"), settings,
+                                                        plan.documentType, plan.number, layoutScreenValues());
     WriteReportPdf(doc, path);
 }
 

@@ -105,19 +105,10 @@ void TFProFacturas::btnImprimirClick()
     else if (!m_layoutRunner)
         hooks.printerAvailable = [] { return ReportPrinterAvailable(); };
     hooks.runLayout = m_layoutRunner ? m_layoutRunner : [this](const QString& layout, const InvoicePrintSettings& with) {
-        if (!m_reportLayouts)
-            m_reportLayouts = std::make_unique<InvoiceLayoutRunner>(
-                m_reissuePrint ? LayoutScreen::ReissueScreen : LayoutScreen::InvoiceScreen, this);
-        LetterScreenValues screen;
-        screen.customerName = m_doc.customerName;
-        screen.customerTaxIdText = m_doc.clt_rnc;
-        screen.quantityCaption = m_doc.settings.quantityCaption;
-        screen.locationIndicator = m_dm.session().LocationIndicator;
-        screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
-        return m_reportLayouts->run(m_dm.context(), layout, with,
-                                    m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
-                                    m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong(),
-                                    screen);
+        return reportLayouts().run(m_dm.context(), layout, with,
+                                   m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
+                                   m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong(),
+                                   layoutScreenValues());
     };
     const Session& s = m_dm.session();
     req.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
@@ -133,6 +124,25 @@ void TFProFacturas::btnImprimirClick()
     });
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
+}
+
+InvoiceLayoutRunner& TFProFacturas::reportLayouts()
+{
+    if (!m_reportLayouts)
+        m_reportLayouts = std::make_unique<InvoiceLayoutRunner>(
+            m_reissuePrint ? LayoutScreen::ReissueScreen : LayoutScreen::InvoiceScreen, this);
+    return *m_reportLayouts;
+}
+
+LetterScreenValues TFProFacturas::layoutScreenValues() const
+{
+    LetterScreenValues screen;
+    screen.customerName = m_doc.customerName;
+    screen.customerTaxIdText = m_doc.clt_rnc;
+    screen.quantityCaption = m_doc.settings.quantityCaption;
+    screen.locationIndicator = m_dm.session().LocationIndicator;
+    screen.unitBreakdown = m_doc.settings.unitBreakdown.trimmed().toUpper() == QLatin1String("S");
+    return screen;
 }
 
 void TFProFacturas::dlgImprimirClick()

@@ -4,6 +4,7 @@
 #include "output/CustomerFormatLayouts.h"
 #include "output/RollReceipt.h"
 #include "output/ui/ReportPrinting.h"
+#include "platform/Errors.h"
 #include "platform/Prompt.h"
 
 #include <QStringList>
@@ -45,20 +46,44 @@ InvoiceLayoutRunner::InvoiceLayoutRunner(LayoutScreen screen, QWidget* parent) :
 
 InvoiceLayoutRunner::~InvoiceLayoutRunner() = default;
 
-LayoutRun InvoiceLayoutRunner::run(SessionContext ctx, const QString& layout, const InvoicePrintSettings& settings,
-                                   const QString& documentType, qint64 number, const LetterScreenValues& screen)
+namespace {
+
+bool KnownLayout(const QString& layout)
 {
     static const QStringList known{QStringLiteral("rPuntoVenta"), QStringLiteral("ppReport1"),
                                    QStringLiteral("ppReport10"),  QStringLiteral("ppReport11"),
                                    QStringLiteral("formato0001"), QStringLiteral("formato0004")};
-    if (!known.contains(layout)) {
-        ctx.prompt.info(QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout));
-        return {};
-    }
+    return known.contains(layout);
+}
+
+QString UnknownLayoutMessage(const QString& layout)
+{
+    return QStringLiteral("El formato de impresión \"%1\" no está disponible.").arg(layout);
+}
+
+}  // namespace
+
+ReportDocument InvoiceLayoutRunner::document(SessionContext ctx, const QString& layout,
+                                             const InvoicePrintSettings& settings, const QString& documentType,
+                                             qint64 number, const LetterScreenValues& screen)
+{
+    if (!KnownLayout(layout))
+        throw UserError(UnknownLayoutMessage(layout));
     ReportDocument doc = render(ctx, layout, settings, documentType, number, screen);
     // The preview window, the print job and a PDF saved from the preview are named
     // after the invoice, not after its layout.
     doc.name = QStringLiteral("Factura %1-%2").arg(documentType).arg(number);
+    return doc;
+}
+
+LayoutRun InvoiceLayoutRunner::run(SessionContext ctx, const QString& layout, const InvoicePrintSettings& settings,
+                                   const QString& documentType, qint64 number, const LetterScreenValues& screen)
+{
+    if (!KnownLayout(layout)) {
+        ctx.prompt.info(UnknownLayoutMessage(layout));
+        return {};
+    }
+    const ReportDocument doc = document(ctx, layout, settings, documentType, number, screen);
     if (settings.toScreen) {
         if (m_preview)
             m_preview(doc);

@@ -60,6 +60,12 @@ public:
     LayoutRun run(SessionContext ctx, const QString& layout, const InvoicePrintSettings& settings,
                   const QString& documentType, qint64 number, const LetterScreenValues& screen);
 
+    // The document the layout makes for the invoice, named after the invoice, without
+    // sending it anywhere (a PDF of it, for instance). The same reading and errors as
+    // run(); a layout it does not know throws UserError with the message run() shows.
+    ReportDocument document(SessionContext ctx, const QString& layout, const InvoicePrintSettings& settings,
+                            const QString& documentType, qint64 number, const LetterScreenValues& screen);
+
 private:
     ReportDocument render(SessionContext ctx, const QString& layout, const InvoicePrintSettings& settings,
                           const QString& documentType, qint64 number, LetterScreenValues screen);
