@@ -113,47 +113,47 @@ TEST_P(VmaxReceiptTest, AClosedReceiptIsRecordedWhenThePortDoesNotClose)
     EXPECT_EQ(value("SELECT nif FROM nif_factura WHERE fac_codigo = ?", {1001}).toString().trimmed(), "N-77");
 }
 
+// The values are set on the invoice as read: the PostgreSQL columns would round them.
 TEST_P(VmaxReceiptTest, AValueTheControlCannotTakeRefusesTheReceiptBeforeThePortOpens)
 {
     struct Case {
         const char* name;
-        const char* statement;  // none for the copies
-        QVariantList values;
+        const char* column;  // of the line, or of the first payment ("fpa_"); none for the copies
+        int line;
+        QVariant value;
         QString copies;
         QString error;
     };
     const Case cases[] = {
-        {"quantity 0.005", "UPDATE facturas_detalle SET dfa_cantidad = ? WHERE dfa_item = ?", {0.005, 1}, "1",
+        {"quantity 0.005", "dfa_cantidad", 0, 0.005, "1",
          "La cantidad 0.005 del artículo A1 no se puede enviar a la impresora fiscal: debe ser un valor entero en "
          "centésimas, no mayor de 21474836.47."},
-        {"price 1.005", "UPDATE facturas_detalle SET dfa_precio_itbis = ? WHERE dfa_item = ?", {"1.005", 2}, "1",
+        {"price 1.005", "dfa_precio_itbis", 1, "1.005", "1",
          "El precio 1.005 del artículo A2 no se puede enviar a la impresora fiscal: debe ser un valor entero en "
          "centésimas, no mayor de 21474836.47."},
-        {"rate 18.005", "UPDATE facturas_detalle SET dfa_porciento_itbis = ? WHERE dfa_item = ?", {18.005, 1}, "1",
+        {"rate 18.005", "dfa_porciento_itbis", 0, 18.005, "1",
          "La tasa de ITBIS 18.005 del artículo A1 no se puede enviar a la impresora fiscal: debe ser un valor entero "
          "en centésimas, no mayor de 327.67."},
-        {"payment too large", "UPDATE facturas_formas_pago SET fpa_monto = ? WHERE fac_codigo = ?",
-         {"21474836.48", 1001}, "1",
+        {"payment too large", "fpa_monto", 0, "21474836.48", "1",
          "El monto pagado 21474836.48 no se puede enviar a la impresora fiscal: debe ser un valor entero en "
          "centésimas, no mayor de 21474836.47."},
-        {"copies not a number", nullptr, {}, "uno",
-         "'uno' no es un valor entero válido."},
+        {"copies not a number", nullptr, 0, {}, "uno", "'uno' no es un valor entero válido."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         maker.vmax->calls.clear();
-        db().begin();
-        if (c.statement)
-            db().execute(c.statement, c.values);
         FiscalReceiptRequest r = vmaxRequest();
         r.copies = c.copies;
+        if (c.column && QString(c.column).startsWith("fpa_"))
+            r.invoice.payments[0].insert(c.column, c.value);
+        else if (c.column)
+            r.invoice.lines[c.line].insert(c.column, c.value);
         try {
             puntoVenta_ifStar(*dm, printer, r);
             ADD_FAILURE() << "the receipt is refused";
         } catch (const UserError& e) {
             EXPECT_EQ(e.text(), c.error);
         }
-        db().rollback();
         EXPECT_TRUE(calls().isEmpty()) << calls().join("\n").toStdString();
     }
     EXPECT_EQ(printedFlag(), "N");
