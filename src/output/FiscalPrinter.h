@@ -83,7 +83,7 @@ public:
     // True when the port closed.
     virtual bool CloseFpctrl() = 0;
     // The command as 8-bit text of the workstation's code page; status and error are
-    // the library's outputs (the receipts do not look at them).
+    // the library's outputs, both 0 when the printer took the command.
     virtual void SendCmd(int& status, int& error, const QByteArray& command) = 0;
 };
 

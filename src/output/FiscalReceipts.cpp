@@ -3,6 +3,7 @@
 #include "output/AnsiText.h"
 #include "output/FiscalPrinterEpson.h"
 #include "output/FiscalPrinterNumbers.h"
+#include "output/FiscalReceiptsCommon.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -15,28 +16,11 @@
 
 namespace quorbit {
 
+using namespace fiscal_receipts;
+
 namespace {
 
 const QString kMargin(13, QLatin1Char(' '));
-
-// Shows the refusal and ends the print action; inside the caller's transaction the
-// text travels as a Refusal instead.
-[[noreturn]] void refuse(SessionContext ctx, const QString& text)
-{
-    if (ctx.db.inTransaction())
-        throw Refusal(text);
-    ctx.prompt.refuse(text);
-}
-
-// Shows a message when no transaction is open (after a failed writing has rolled
-// its own back); inside the caller's transaction it is thrown as a Refusal for the
-// caller to roll back and show.
-void showOutsideTransaction(SessionContext ctx, const QString& text)
-{
-    if (ctx.db.inTransaction())
-        throw Refusal(text);
-    ctx.prompt.warning(text);
-}
 
 // A whole number of the printer without its leading zeros ("0250" is "250"; zero
 // stays "0").
@@ -57,26 +41,6 @@ QString digitsWithoutPoint(double value, int decimals)
 QString digitsWithoutPoint(Money value)
 {
     return withoutLeadingZeros(DecimalDigitsWithoutPoint(value.toPlainText(2), 2));
-}
-
-// A value times 100 as the whole number the VMAX control takes; a value that is not
-// whole in hundredths is refused as the conversion error it is.
-qint64 hundredths(double value)
-{
-    const double scaled = value * 100.0;
-    const double whole = std::round(scaled);
-    if (std::fabs(scaled - whole) > 1e-6)
-        throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(QString::number(scaled, 'f', 4)));
-    return qint64(whole);
-}
-
-int wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(text));
-    return value;
 }
 
 // Splits a text into printable lines: at its own line ends, and a line longer than
@@ -113,38 +77,6 @@ constexpr int kPointOfSaleWrapWidth = 29;
 int EpsonWrapWidth(EpsonReceiptForm form)
 {
     return form == EpsonReceiptForm::PointOfSale ? kPointOfSaleWrapWidth : kEpsonWrapWidth;
-}
-
-QString auditNumber(const FiscalReceiptRequest& r)
-{
-    return r.numberText.isEmpty() ? QString::number(r.invoice.number()) : r.numberText;
-}
-
-QString documentTypeText(const FiscalReceiptRequest& r)
-{
-    return r.documentTypeText.isEmpty() ? r.invoice.documentType() : r.documentTypeText;
-}
-
-// Marks the invoice printed and, with a number, records it for the printer: in the
-// caller's transaction or one of its own. False when the writing failed.
-bool recordPrinted(SessionContext ctx, const FiscalPrinterSetup& printer, const PrintedInvoice& invoice,
-                   const QString& nif, bool recordNif)
-{
-    const Session& s = ctx.session;
-    try {
-        Transaction tx(ctx.db);
-        MarkInvoicePrinted(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number());
-        if (recordNif && !nif.trimmed().isEmpty())
-            InsNIF(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(),
-                   invoice.header.text("fac_ncf"), nif, printer.FiscalPrinterId, invoice.number());
-        tx.commit();
-    } catch (const Refusal&) {
-        throw;
-    } catch (const UserError& e) {
-        showOutsideTransaction(ctx, QStringLiteral("Revise el siguiente msg: ") + e.text());
-        return false;
-    }
-    return true;
 }
 
 // The division's NCF expiry date as the point of sale prints it.
@@ -360,134 +292,6 @@ FiscalReceiptOutcome PuntoVenta_if(SessionContext ctx, FiscalPrinterSetup& print
                                                                    : FiscalReceiptOutcome::RecordFailed;
 }
 
-FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup& printer,
-                                          const FiscalReceiptRequest& request)
-{
-    if (!printer.dascom || !printer.dascom->loaded() || !printer.dascom->hasEntryPoint("SendCmd"))
-        refuse(ctx, QStringLiteral("STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."));
-    if (printer.FiscalPrinterId.trimmed().isEmpty())
-        refuse(ctx, MissingPrinterIdMessage());
-    const PrintedInvoice& invoice = request.invoice;
-    const Row& h = invoice.header;
-    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
-    const QString ncf = h.text("fac_ncf");
-    const int b = ncf.indexOf(QLatin1Char('B'));
-    const QString series = b >= 0 ? ncf.mid(b, 3) : ncf.left(3);
-
-    QStringList commands;
-    commands << QStringLiteral("iS0") + buyer.name << QStringLiteral("iR0") + StripDashes(buyer.taxId)
-             << QStringLiteral("F") + ncf << QStringLiteral("iF0")
-             << QStringLiteral("i01Telefono: ") + buyer.phone << QStringLiteral("i02Direccion: ") + buyer.address
-             << (series == QLatin1String("B01") ? QStringLiteral("/1") : QStringLiteral("/0"));
-    for (const Row& line : invoice.lines) {
-        const QString price = line.money("dfa_precio_itbis").toPlainText(2).remove(QLatin1Char('.'));
-        const QString quantity = QString::number(line.number("dfa_cantidad"), 'f', 2).remove(QLatin1Char('.'));
-        commands << QStringLiteral("\"") + PadText(QLatin1Char('0'), price, 1, 10) +
-                        PadText(QLatin1Char('0'), quantity, 1, 8) + QLatin1Char('|') + line.text("art_codigo") +
-                        QLatin1Char('|') + line.text("unm_codigo") + QLatin1Char('|') + line.text("art_descripcion");
-    }
-    commands << QStringLiteral("101")
-             << QStringLiteral("@No. Factura: ") + invoice.documentType() + QLatin1Char('-') +
-                    QString::number(invoice.number())
-             << QStringLiteral("199");
-    int status = 0;
-    int error = 0;
-    for (const QString& command : commands)
-        printer.dascom->SendCmd(status, error, ToWindows1252(command));
-
-    return recordPrinted(ctx, printer, invoice, QString(), false) ? FiscalReceiptOutcome::Recorded
-                                                                  : FiscalReceiptOutcome::RecordFailed;
-}
-
-bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request)
-{
-    const Session& s = ctx.session;
-    const PrintedInvoice& invoice = request.invoice;
-    const Row& h = invoice.header;
-    if (printer.FiscalPrinterId.trimmed().isEmpty())
-        refuse(ctx, MissingPrinterIdMessage());
-    if (!printer.vmax)
-        throw UserError(QStringLiteral("La impresora fiscal VMAX no está abierta."));
-    VmaxFiscalPrinter& vmax = *printer.vmax;
-    if (FTNIF(ctx.db, s.CurrentCompany, s.CurrentLocation, invoice.documentType(), invoice.number())) {
-        puntoventadnvStar(ctx, vmax, request);
-        throw SilentAbort();
-    }
-    GetNIFAnterior(ctx.db, printer.FiscalPrinterId);
-
-    // A control error: the audit row names the step and the code, the print ends.
-    const auto check = [&](int code, const char* step) {
-        if (code == 0)
-            return;
-        LogProcess(ctx, QStringLiteral("errorimpresionfiscal"), documentTypeText(request), auditNumber(request),
-                   QString::fromLatin1(step) + QString::number(uint(code)) + QLatin1Char(')'), false);
-        throw SilentAbort();
-    };
-
-    // The receipt type is written at positions 10-11 of the receipt type field.
-    const QString typeMark = request.receiptTypeText.mid(9, 2);
-    int type = 0;
-    const bool specialRegime = typeMark == QLatin1String("14");
-    if (typeMark == QLatin1String("01") || typeMark == QLatin1String("15"))
-        type = 1;
-
-    check(vmax.AbrirPuerto(1), "Abriendo puerto (Error:");
-    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName, BuyerIdOrder::RncWins);
-    const QString taxId = StripDashes(buyer.taxId);
-    if (specialRegime)
-        type = taxId.trimmed().isEmpty() ? 4 : 5;
-    check(vmax.AbrirCFC(wholeNumber(request.copies), type, 0, s.CurrentLocation, request.drawerCode, h.text("fac_ncf"),
-                        buyer.name, taxId, QString()),
-          "Enviando encabezado (Error:");
-
-    int lineCount = 0;
-    for (const Row& line : invoice.lines) {
-        ++lineCount;
-        // Pieces of 20 characters; the last piece is the printed description, the
-        // earlier ones go to the lines above it.
-        const QString description = line.text("art_descripcion").left(80);
-        QStringList pieces;
-        for (int i = 0; i < description.size(); i += 20)
-            pieces << description.mid(i, 20);
-        if (pieces.isEmpty())
-            pieces << QString();
-        QStringList texts(9, QString());
-        for (int i = 0; i + 1 < pieces.size(); ++i)
-            texts[pieces.size() - 2 - i] = pieces[i];
-        int rate = specialRegime ? 0 : int(hundredths(line.number("dfa_porciento_itbis")));
-        if (rate <= 0 && line.money("dfa_impuesto") > Money())
-            rate = int(hundredths(line.number("art_itbis")));
-        check(vmax.ItemCF(0, texts, pieces.last(), hundredths(line.number("dfa_cantidad")),
-                          hundredths(line.money("dfa_precio_itbis").toDouble()), rate),
-              "Enviando el item (Error:");
-    }
-    vmax.SubtotalCF();
-    vmax.InformacionPago();
-    vmax.InformacionComprobanteFiscal();
-    if (!invoice.payments.isEmpty()) {
-        const Row& first = invoice.payments.first();
-        check(vmax.PagoCF(0, wholeNumber(first.text("fpa_tipo_impresion_fiscal")),
-                          hundredths(first.money("fpa_monto").toDouble()), QString(), QString(), QString()),
-              "Enviando forma de pago (Error:");
-    }
-    vmax.InformacionPago();
-    vmax.InformacionComprobanteFiscal();
-    vmax.LineaComentario(QStringLiteral("FACTURA No.: ") + documentTypeText(request) + QLatin1Char('-') +
-                         auditNumber(request));
-    vmax.LineaComentario(QStringLiteral("FECHA: ") + request.dateText);
-    vmax.LineaComentario(QStringLiteral("VENDEDOR: ") + request.sellerName);
-    vmax.LineaComentario(QStringLiteral("CAJA: ") + request.drawerCode);
-    vmax.LineaComentario(QStringLiteral("ITEM(S) ") + QString::number(lineCount));
-    vmax.AbrirGaveta(0);
-    const QString nif = vmax.infComprobante_nif();
-    check(vmax.CerrarCF(), "Cerrando comprobante (Error:");
-    check(vmax.CerrarPuerto(), "Cerrando puerto (Error:");
-
-    if (!recordPrinted(ctx, printer, invoice, nif, true))
-        return false;
-    return !nif.trimmed().isEmpty();
-}
-
 namespace {
 
 // The non-fiscal copy in its three parts: the header (up to the column titles), one
@@ -533,7 +337,7 @@ NonFiscalCopy composeNonFiscalCopy(SessionContext ctx, const FiscalReceiptReques
         out << m + centred(h.text("loc_telefono"));
     }
     if (fiscal)
-        out << m + centred(QStringLiteral("RNC:") + h.text("loc_rnc"));
+        out << m + centred(QStringLiteral("RNC:") + h.text(request.transportVehicle ? "cia_rnc" : "loc_rnc"));
     out << blank14 << m + centred(h.text("tdo_descripcion"));
     if (pos)
         out << label("Numero: ") + h.text("loc_codigo") + invoice.documentType() + QLatin1Char('-') +

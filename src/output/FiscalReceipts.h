@@ -28,6 +28,10 @@ struct FiscalReceiptRequest {
     // The time the point of sale's non-fiscal copy prints ("Hora..:"); the
     // workstation's clock when not set.
     QTime printTime;
+    // The transport-vehicle screen's print: its DASCOM items go at the unit price
+    // without tax (dfa_precio), and its non-fiscal copy's RNC line shows the
+    // company's cia_rnc instead of the location's.
+    bool transportVehicle = false;
 };
 
 // Which screen's form of the Epson fiscal receipt: the invoice screen's, or the point
@@ -70,14 +74,31 @@ FiscalReceiptOutcome PuntoVenta_if(SessionContext ctx, FiscalPrinterSetup& print
                                    EpsonReceiptForm form = EpsonReceiptForm::Invoice);
 
 // The DASCOM fiscal receipt: a fixed sequence of SendCmd texts, then the invoice is
-// marked printed. No NIF is kept for this kind.
+// marked printed. No NIF is kept for this kind, so an invoice already marked printed
+// is refused (a second receipt would count the sale twice) and nothing is sent. A
+// price or quantity that does not fit its 10 or 8 digits throws UserError before the
+// first command; a command answered with a non-zero status or error ends the
+// sequence there and throws UserError naming the command, the invoice not marked.
 FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup& printer,
                                           const FiscalReceiptRequest& request);
 
 // The VMAX fiscal receipt; true only when the receipt was printed and its NIF
-// recorded. A control error writes the audit row "errorimpresionfiscal" naming the
-// step and its code and ends the print action silently.
+// recorded. An invoice marked printed without its NIF (a receipt whose number came
+// back blank) is refused with nothing sent. The copies, quantities, prices, rates and
+// the payment are checked before the port opens: one that is not whole in hundredths
+// or too large for the control throws UserError. A control error writes the audit row
+// "errorimpresionfiscal" naming the step and its code, cancels a receipt already open
+// (CancelarCF), closes the port and ends the print action silently; a port that does
+// not close after the receipt closed is written down and the receipt recorded.
 bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const FiscalReceiptRequest& request);
+
+// The cancel of a fiscal receipt left open on the printer, by the printer's kind:
+// VMAX cancels it (CancelarCF, between opening and closing its port; a failure writes
+// the audit row "errorimpresionfiscal" with the document type, number "0" and "No hay
+// NIF por cancelar (Error:<code>)", then shows "No hay NIF por cancelar."); DASCOM
+// does nothing; Epson reads its state once, sends the cancel (0A 07), closes the port
+// and opens it again with CommPort 0, BaudRate 3, ProtocolType 1.
+void CancelOpenFiscalReceipt(SessionContext ctx, FiscalPrinterSetup& printer, const QString& documentTypeText);
 
 // The non-fiscal copies of an invoice that already holds its NIF, on the Epson and
 // the VMAX printer. Never let an error escape: the document is closed and "Por favor,

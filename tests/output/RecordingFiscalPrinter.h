@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace quorbit::test {
 
@@ -144,6 +145,7 @@ public:
     bool closeAnswer = true;
     QStringList calls;
     QList<QByteArray> sent;  // every SendCmd command as sent
+    QHash<int, std::pair<int, int>> answers;  // command number (from 0) -> the status and error it answers
 
     bool loaded() const override { return present; }
     bool hasEntryPoint(const char* name) const override { return entryPoints.contains(QString::fromLatin1(name)); }
@@ -159,8 +161,9 @@ public:
     }
     void SendCmd(int& status, int& error, const QByteArray& command) override
     {
-        status = 0;
-        error = 0;
+        const std::pair<int, int> answer = answers.value(int(sent.size()), {0, 0});
+        status = answer.first;
+        error = answer.second;
         sent << command;
     }
 };

@@ -1,0 +1,97 @@
+#include "output/FiscalReceipts.h"
+
+#include "output/AnsiText.h"
+#include "output/FiscalReceiptsCommon.h"
+#include "platform/Errors.h"
+#include "session/TextHelpers.h"
+
+namespace quorbit {
+
+using namespace fiscal_receipts;
+
+namespace {
+
+// The printer takes a price in 10 digits and a quantity in 8, both in hundredths.
+constexpr int kPriceDigits = 10;
+constexpr int kQuantityDigits = 8;
+
+// The item command: '"', price and quantity in hundredths padded with zeros, then the
+// article, its unit and its description. An amount that does not fit its digits is
+// refused (cutting it would print another amount).
+QString itemCommand(const Row& line, const char* priceColumn)
+{
+    const Money price = line.money(priceColumn);
+    const QString priceDigits = price.toPlainText(2).remove(QLatin1Char('.'));
+    if (priceDigits.size() > kPriceDigits)
+        throw UserError(QStringLiteral("El precio %1 del artículo %2 no cabe en los %3 dígitos de la impresora fiscal "
+                                       "DASCOM. No se envió nada a la impresora.")
+                            .arg(price.toText(2), line.text("art_codigo"))
+                            .arg(kPriceDigits));
+    const double quantity = line.number("dfa_cantidad");
+    const QString quantityDigits = QString::number(quantity, 'f', 2).remove(QLatin1Char('.'));
+    if (quantityDigits.size() > kQuantityDigits)
+        throw UserError(QStringLiteral("La cantidad %1 del artículo %2 no cabe en los %3 dígitos de la impresora "
+                                       "fiscal DASCOM. No se envió nada a la impresora.")
+                            .arg(QString::number(quantity, 'f', 2), line.text("art_codigo"))
+                            .arg(kQuantityDigits));
+    return QStringLiteral("\"") + PadText(QLatin1Char('0'), priceDigits, 1, kPriceDigits) +
+           PadText(QLatin1Char('0'), quantityDigits, 1, kQuantityDigits) + QLatin1Char('|') + line.text("art_codigo") +
+           QLatin1Char('|') + line.text("unm_codigo") + QLatin1Char('|') + line.text("art_descripcion");
+}
+
+}  // namespace
+
+FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup& printer,
+                                          const FiscalReceiptRequest& request)
+{
+    if (!printer.dascom || !printer.dascom->loaded() || !printer.dascom->hasEntryPoint("SendCmd"))
+        refuse(ctx, QStringLiteral("STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."));
+    if (printer.FiscalPrinterId.trimmed().isEmpty())
+        refuse(ctx, MissingPrinterIdMessage());
+    const PrintedInvoice& invoice = request.invoice;
+    const Row& h = invoice.header;
+    // This printer keeps no number of its receipts: an invoice marked printed had its
+    // receipt, and a second one would count the sale twice.
+    if (alreadyPrinted(invoice))
+        refuse(ctx, QStringLiteral("La factura %1-%2 ya fue impresa en la impresora fiscal. No se imprime un segundo "
+                                   "comprobante fiscal.")
+                        .arg(invoice.documentType())
+                        .arg(invoice.number()));
+    const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
+    const QString ncf = h.text("fac_ncf");
+    const int b = ncf.indexOf(QLatin1Char('B'));
+    const QString series = b >= 0 ? ncf.mid(b, 3) : ncf.left(3);
+
+    QStringList commands;
+    commands << QStringLiteral("iS0") + buyer.name << QStringLiteral("iR0") + StripDashes(buyer.taxId)
+             << QStringLiteral("F") + ncf << QStringLiteral("iF0")
+             << QStringLiteral("i01Telefono: ") + buyer.phone << QStringLiteral("i02Direccion: ") + buyer.address
+             << (series == QLatin1String("B01") ? QStringLiteral("/1") : QStringLiteral("/0"));
+    // The transport-vehicle screen prints the unit price without tax.
+    const char* priceColumn = request.transportVehicle ? "dfa_precio" : "dfa_precio_itbis";
+    for (const Row& line : invoice.lines)
+        commands << itemCommand(line, priceColumn);
+    commands << QStringLiteral("101")
+             << QStringLiteral("@No. Factura: ") + invoice.documentType() + QLatin1Char('-') +
+                    QString::number(invoice.number())
+             << QStringLiteral("199");
+
+    // A command the printer did not take ends the receipt there: the invoice is not
+    // marked printed.
+    for (const QString& command : commands) {
+        int status = 0;
+        int error = 0;
+        printer.dascom->SendCmd(status, error, ToWindows1252(command));
+        if (status != 0 || error != 0)
+            throw UserError(QStringLiteral("La impresora fiscal DASCOM no aceptó el comando \"%1\" (estado %2, error "
+                                           "%3). La factura no quedó marcada como impresa.")
+                                .arg(command)
+                                .arg(status)
+                                .arg(error));
+    }
+
+    return recordPrinted(ctx, printer, invoice, QString(), false) ? FiscalReceiptOutcome::Recorded
+                                                                  : FiscalReceiptOutcome::RecordFailed;
+}
+
+}  // namespace quorbit
