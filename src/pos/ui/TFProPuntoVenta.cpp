@@ -3,6 +3,8 @@
 #include "ecf/ui/EcfRejectionPanel.h"
 #include "output/FiscalPrinterLine.h"
 #include "output/FiscalPrinterSetup.h"
+#include "output/PosPromissoryNote.h"
+#include "output/PosReceiptLayouts.h"
 #include "output/TextTicket.h"
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
@@ -357,9 +359,7 @@ void TFProPuntoVenta::buildButtons()
     row->insertWidget(afterPrint + 1, copies);
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 
-    // The buttons below are not part of this window yet.
-    for (const char* name : {"BitBtn1", "btnRecibo", "btnPagare"})
-        connect(m_buttons.value(QString::fromLatin1(name)), &QPushButton::clicked, this, [this] { notAvailable(); });
+    connectDownPaymentButtons();
     connect(m_buttons.value(QStringLiteral("btnImprimir")), &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(m_buttons.value(QStringLiteral("btnDesglose")), &QPushButton::clicked, this, [this] { btnDesgloseClick(); });
@@ -418,6 +418,7 @@ void TFProPuntoVenta::buildPanels()
     connect(m_buttons.value(QStringLiteral("BitBtn8")), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { BitBtn8Click(); }); });
     PanelReImpresion->move(305, 434);
+    buildReprintPanel();
 
     // Why the tax authority rejected the sale's e-CF; the point of sale offers no other
     // number, so the panel has no strip.
@@ -842,8 +843,6 @@ bool TFProPuntoVenta::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void TFProPuntoVenta::notAvailable() { m_dm.prompt().info(QStringLiteral("Opción no disponible.")); }
 
 void TFProPuntoVenta::kickDrawer()
 {

@@ -27,6 +27,8 @@ class QKeyEvent;
 namespace quorbit {
 
 class EcfRejectionPanel;
+class PosPromissoryNote;
+class PosReceiptLayouts;
 class RuleGrid;
 class TFrameSolicitudReImpresion;
 class Tfdatamodulo;
@@ -69,6 +71,33 @@ public:
     bool editven_codigoExit();
     bool editcaj_codigoExit();
     bool editncf_codigoExit();
+
+    // The down-payment receipt, the promissory notes and the reprint panel
+    // (TFProPuntoVentaReprint.cpp), each for the sale the type and number boxes name.
+    // "Recibo": ppReport2 or repRecibo by the company's receipt format.
+    void btnReciboClick();
+    // "Pagare": one repPagare per instalment, each due a term after the one before.
+    void btnPagareClick();
+    // "FT/RC": the print flow, then the receipt of the sale it printed.
+    void BitBtn1Click();
+    // "...": a supervisor with usr_modificar_imprimir opens the reprint panel, which
+    // proposes the last sale of the type.
+    void BitBtn6Click();
+    // Leaving the panel's number: its net amount, or a refusal.
+    void editfac_codigo2Exit();
+    // "ReImprimir": the print flow for the panel's sale, asking for no reprint request;
+    // the panel closes after it.
+    void BitBtn7Click();
+    // "Cancelar" of the reprint panel.
+    void btncancelreimpresionClick();
+    // "Copiar FT": the sale on screen is taken as a new sale by the next save.
+    void BitBtn11Click();
+    // The card-terminal operations of the reprint panel (return, void, batch close),
+    // by their button's name; none yet.
+    void setCardTerminalPanelAction(std::function<void(const QString&)> action)
+    {
+        m_cardTerminalPanelAction = std::move(action);
+    }
 
     // The key map (key-up) of the article field and of the item grid.
     void articleKeyUp(QKeyEvent* event);
@@ -139,7 +168,6 @@ private:
     void FormCreate();
     void readPorts();
     void showTotals();
-    void notAvailable();
     void kickDrawer();
     void printKey();
     void togglePricePanel(bool openOnly);
@@ -235,6 +263,23 @@ private:
     // The point of sale's copy of the sale layouts, kept between prints.
     InvoiceLayoutRunner m_reportLayouts{LayoutScreen::PointOfSale, this};
     bool m_reportOutputReplaced = false;
+    InvoiceLayoutRunner::PrintOutput m_reportPrint;
+
+    // The reprint panel and the down-payment prints (TFProPuntoVentaReprint.cpp).
+    void buildReprintPanel();
+    void connectDownPaymentButtons();
+    // The receipt of a saved sale; "Documento no encontrado. Por favor verifíque.!"
+    // when it has no financing breakdown.
+    void printDownPaymentReceipt(const QString& documentType, const QString& numberText);
+    // A receipt or a note to the printer (or the output a test put in its place).
+    void printReport(const ReportDocument& doc);
+    // The type and number of the sale the last print flow printed; empty when it
+    // printed nothing.
+    QString m_printedType;
+    QString m_printedNumber;
+    std::function<void(const QString&)> m_cardTerminalPanelAction;
+    std::unique_ptr<PosReceiptLayouts> m_receiptLayouts;
+    std::unique_ptr<PosPromissoryNote> m_promissoryNote;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
     // Why the tax authority rejected the sale's e-CF: the memo and "Ok", no strip.
     EcfRejectionPanel* paneldgii = nullptr;

@@ -106,6 +106,10 @@ void TFProPuntoVenta::btnImprimirClick()
         return;
     }
     copiesBox->setText(result.copiesShown);
+    if (result.end == PosPrintEnd::Printed) {
+        m_printedType = m_sale.header.documentType.trimmed();
+        m_printedNumber = m_sale.header.saleNumber.trimmed();
+    }
     if (result.print.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
     if (result.clearScreen)
@@ -117,6 +121,7 @@ void TFProPuntoVenta::printFlowFromPaymentPanel() { btnImprimirClick(); }
 void TFProPuntoVenta::setReportOutput(InvoiceLayoutRunner::PrintOutput output)
 {
     m_reportOutputReplaced = bool(output);
+    m_reportPrint = output;
     m_reportLayouts.setPrintOutput(std::move(output));
 }
 

@@ -6,7 +6,10 @@
 #include "pos/ui/SystemPrinters.h"
 #include "session/DataModule.h"
 
+#include "schema/BaseSchema.h"
+
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -187,6 +190,231 @@ TEST_P(PointOfSaleReprint, ARequestAuthorisedInTheWindowServesOneReprint)
     EXPECT_TRUE(w->sale().lines.isEmpty());
 }
 
+// The print buttons of the panel and of the button bar, after the sale FC 1 was sold
+// and printed once; what the receipts and notes print is collected as documents.
+class PointOfSalePanelPrints : public PointOfSaleReprint {
+protected:
+    void SetUp() override
+    {
+        PointOfSaleReprint::SetUp();
+        open();
+        w->setReportOutput([this](const ReportDocument& doc, int) { documents << doc; });
+        TypeAndLeave(edit("editart_codigo"), "0001");
+        if (QApplication::focusWidget() == edit("editcantidad"))
+            TypeAndLeave(edit("editcantidad"), "1");
+        print();
+        ASSERT_EQ(printed, QStringList{"ppReport1"}) << prompt.shown.join(" | ").toStdString();
+        prompt.clear();
+    }
+
+    QPushButton* button(const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QFrame* panel() { return w->findChild<QFrame*>("PanelReImpresion"); }
+    // The rejection panel has a "BitBtn7" of its own.
+    QPushButton* panelButton(const char* name) { return panel()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    // The sale FC 1 named by the type and number boxes, as after calling it back.
+    void nameSale(const QString& number = "1")
+    {
+        edit("editTdo_codigo")->setText("FC");
+        edit("editfac_codigo")->setText(number);
+    }
+    // A breakdown of 12 instalments for FC 1, the first due on 31/01/2027, and its
+    // sale on the 30-day term.
+    void breakdown()
+    {
+        db().insert(BaseTable("facturas_desglose"),
+                    {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 1},
+                     {"fac_inicial", "100.00"}, {"fac_neto", "250.00"}, {"fac_restante", "150.00"},
+                     {"fac_cuotas", 12}, {"fac_monto_cuotas", "12.50"}, {"fac_fecha_vence", QDate(2027, 1, 31)}});
+        db().execute("UPDATE facturas SET cpa_codigo = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                     {"30", "01", "FC", 1});
+    }
+    // The supervisor who approves the panel: his usr_modificar_imprimir, or no one.
+    void supervisor(std::optional<QString> right)
+    {
+        w->setSupervisorAuthorisation([right]() -> std::optional<Row> {
+            if (!right)
+                return std::nullopt;
+            return Row{{"usr_codigo", "SUPER"}, {"usr_modificar_imprimir", *right}};
+        });
+    }
+    QString text(const ReportDocument& doc, const char* name)
+    {
+        const ReportItem* item = doc.find(QString::fromLatin1(name));
+        return item ? item->text : QStringLiteral("<absent>");
+    }
+
+    QList<ReportDocument> documents;
+};
+
+TEST_P(PointOfSalePanelPrints, TheReceiptFollowsTheCompanyFormatAndNeedsABreakdown)
+{
+    nameSale();
+    // The document type's exit disables "Recibo"; the clearing enables it again.
+    button("btnRecibo")->setEnabled(true);
+    button("btnRecibo")->click();
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_EQ(prompt.shown, QStringList{"Documento no encontrado. Por favor verifíque.!"});
+
+    breakdown();
+    struct Case {
+        const char* format;
+        const char* layout;
+    };
+    for (const Case& c : {Case{"P", "repRecibo"}, Case{"", "ppReport2"}, Case{"F", "ppReport2"}}) {
+        db().execute("UPDATE parametros_fac SET par_formato_factura_cr = ? WHERE cia_codigo = ?", {c.format, "01"});
+        documents.clear();
+        button("btnRecibo")->click();
+        ASSERT_EQ(documents.size(), 1) << c.format << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(documents.first().name, c.layout) << c.format;
+    }
+    EXPECT_EQ(prompt.shown.size(), 1);
+}
+
+TEST_P(PointOfSalePanelPrints, TwelveInstalmentsPrintTwelveNotesATermApart)
+{
+    nameSale();
+    button("btnPagare")->click();
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_EQ(prompt.shown, QStringList{"Por favor verifíque haber hecho el desglose de pagos correctamente y haber "
+                                        "salvado el documento.!"});
+
+    breakdown();
+    button("btnPagare")->click();
+    ASSERT_EQ(documents.size(), 12) << prompt.shown.join(" | ").toStdString();
+    QDate due(2027, 1, 31);
+    for (int n = 1; n <= 12; ++n) {
+        const ReportDocument& doc = documents.at(n - 1);
+        EXPECT_EQ(text(doc, "lblPagare"), QString::number(n) + "  de  12");
+        EXPECT_EQ(text(doc, "lblfec_vence2"), due.toString("dd/MM/yyyy")) << n;
+        due = due.addDays(30);
+    }
+}
+
+TEST_P(PointOfSalePanelPrints, SaleAndReceiptPrintTheSaleThenItsReceipt)
+{
+    // An administrator prints again without a request; the screen is cleared after it.
+    s.CurrentUser = "ADMIN";
+    s.UserIsAdministrator = true;
+    callBack();
+    button("BitBtn1")->click();
+    EXPECT_EQ(printed, (QStringList{"ppReport1", "ppReport1 (reimpresión)"})) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Documento no encontrado. Por favor verifíque.!");
+
+    breakdown();
+    callBack();
+    prompt.clear();
+    button("BitBtn1")->click();
+    EXPECT_EQ(printed.size(), 3) << prompt.shown.join(" | ").toStdString();
+    ASSERT_EQ(documents.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(documents.first().name, "ppReport2");
+    EXPECT_TRUE(w->sale().lines.isEmpty());
+}
+
+TEST_P(PointOfSalePanelPrints, OnlyASupervisorWithTheRightOpensThePanel)
+{
+    edit("editTdo_codigo")->setText("FC");
+    struct Case {
+        const char* name;
+        std::optional<QString> right;
+        bool shown;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, false, {}},
+        {"without the right", QString("N"), false, {"STOP!!! Usted no tiene acceso a reimprimir."}},
+        {"with the right", QString("S"), true, {}},
+    };
+    for (const Case& c : cases) {
+        prompt.clear();
+        supervisor(c.right);
+        button("BitBtn6")->click();
+        EXPECT_EQ(panel()->isVisible(), c.shown) << c.name;
+        EXPECT_EQ(prompt.shown, c.messages) << c.name;
+        EXPECT_EQ(s.CurrentUser, "CAJERO") << "the session stays the cashier's: " << c.name;
+    }
+}
+
+TEST_P(PointOfSalePanelPrints, ThePanelProposesTheLastSaleOfTheType)
+{
+    db().execute("INSERT INTO facturas (cia_codigo, loc_codigo, tdo_codigo, fac_codigo, fac_estado, fac_neto) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"01", "01", "FC", 14, "A", 1234.5});
+    edit("editTdo_codigo")->setText("FC");
+    edit("edittrs")->setText("15");
+    supervisor(QString("S"));
+    button("BitBtn6")->click();
+    ASSERT_TRUE(panel()->isVisible());
+    EXPECT_EQ(edit("editfac_codigo2")->text(), "14");
+    EXPECT_EQ(edit("Editmonto")->text(), "1,234.50");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+
+    // Another number typed and left: its own amount, or a refusal that leaves "0.00".
+    TypeAndLeave(edit("editfac_codigo2"), "1");
+    EXPECT_EQ(edit("Editmonto")->text(), "250.00");
+    TypeAndLeave(edit("editfac_codigo2"), "99");
+    EXPECT_EQ(edit("Editmonto")->text(), "0.00");
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Factura no encontrada."});
+    EXPECT_EQ(QApplication::focusWidget(), edit("editfac_codigo2"));
+}
+
+TEST_P(PointOfSalePanelPrints, TheReprintPrintsWithoutARequestAndClosesThePanel)
+{
+    edit("editTdo_codigo")->setText("FC");
+    supervisor(QString("S"));
+    button("BitBtn6")->click();
+    ASSERT_TRUE(panel()->isVisible());
+
+    // Refused: a sale that does not exist, a voided one; the panel stays for another number.
+    db().execute("UPDATE facturas SET fac_estado = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                 {"R", "01", "FC", 1});
+    struct Case {
+        const char* number;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "Debe digitar un número de factura."}, Case{"99", "STOP!!! Factura no encontrada."},
+                          Case{"1", "STOP!!! Esta Factura está nula."}}) {
+        edit("editfac_codigo2")->setText(c.number);
+        prompt.clear();
+        panelButton("BitBtn7")->click();
+        EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), QString::fromUtf8(c.message)) << c.number;
+        EXPECT_EQ(printed.size(), 1) << c.number;
+        EXPECT_TRUE(panel()->isVisible()) << c.number;
+    }
+
+    // A cashier's reprint from the panel asks for no request; one approval, one reprint.
+    db().execute("UPDATE facturas SET fac_estado = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                 {"A", "01", "FC", 1});
+    edit("editfac_codigo2")->setText("1");
+    prompt.clear();
+    panelButton("BitBtn7")->click();
+    EXPECT_EQ(printed, (QStringList{"ppReport1", "ppReport1 (reimpresión)"})) << prompt.shown.join(" | ").toStdString();
+    EXPECT_FALSE(frameShown());
+    EXPECT_EQ(request(), "");
+    EXPECT_FALSE(panel()->isVisible());
+}
+
+TEST_P(PointOfSalePanelPrints, CancelAndCopyCloseThePanel)
+{
+    edit("editTdo_codigo")->setText("FC");
+    supervisor(QString("S"));
+    button("BitBtn6")->click();
+    panelButton("btncancelreimpresion")->click();
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), edit("editart_codigo"));
+
+    callBack();
+    ASSERT_EQ(edit("editfac_codigo")->text(), "1");
+    button("BitBtn6")->click();
+    panelButton("BitBtn11")->click();
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_EQ(edit("editfac_codigo")->text(), "");
+    EXPECT_EQ(edit("editncf_secuencia")->text(), "");
+    EXPECT_EQ(edit("editfac_fecha")->text(), db().serverDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(w->sale().lines.size(), 1) << "the sale stays on screen as a new one";
+}
+
 QUORBIT_ON_ALL_ENGINES(PointOfSaleReprint);
+QUORBIT_ON_ALL_ENGINES(PointOfSalePanelPrints);
 
 }  // namespace
