@@ -1,0 +1,85 @@
+#include "pos/CardVoucherPrint.h"
+
+#include "output/TextTicket.h"
+#include "platform/Money.h"
+#include "session/TextHelpers.h"
+
+namespace quorbit {
+
+namespace {
+
+QString Centred(const QString& text, int width) { return PadText(QLatin1Char(' '), text, 0, quint16(width)); }
+QString Right(const QString& text, int width) { return PadText(QLatin1Char(' '), text, 1, quint16(width)); }
+QString Left(const QString& text, int width) { return PadText(QLatin1Char(' '), text, 2, quint16(width)); }
+
+const QString kSignatureNotNeeded = QStringLiteral("No requerida");
+
+}  // namespace
+
+CardVoucherLabels CardVoucherLabelsOf(const CardVoucher& voucher, CardOperation operation, const QString& company,
+                                      const QString& division)
+{
+    CardVoucherLabels l;
+    l.company = company;
+    l.division = division;
+    l.title = operation == CardOperation::Return ? QStringLiteral("DEVOLUCION") : QStringLiteral("VENTA NORMAL");
+    const Money amount = Money::parse(CentsAsAmount(voucher.value(QStringLiteral("amount"))));
+    const Money tax = Money::parse(CentsAsAmount(voucher.value(QStringLiteral("tax"))));
+    l.total = amount.toText();
+    l.itbis = tax.toText();
+    l.subtotal = (amount - tax).toText();
+    const QString when = voucher.value(QStringLiteral("transaction_datatime"));
+    l.date = QStringLiteral("Fecha: ") + when.left(10);
+    l.time = QStringLiteral("Hora: ") + when.mid(10, operation == CardOperation::Return ? 10 : 12);
+    l.cardNumber = CardNumberShown(voucher.value(QStringLiteral("card_cardnumber")));
+    l.cardType = QStringLiteral("Tipo: ") + voucher.value(QStringLiteral("card_product"));
+    l.reference = QStringLiteral("No. Referencia: ") + voucher.value(QStringLiteral("transaction_reference"));
+    l.host = QStringLiteral("Host: ") + voucher.value(QStringLiteral("host_value"));
+    l.entryMode = QStringLiteral("Modo de entrada: ") + voucher.value(QStringLiteral("mode_description"));
+    l.holder = QStringLiteral("Cliente: ") + voucher.value(QStringLiteral("card_holdername"));
+    l.terminal = QStringLiteral("Terminal: ") + voucher.value(QStringLiteral("terminalid"));
+    l.approval = QStringLiteral("APROBACION: ") + voucher.approval;
+    if (operation == CardOperation::Sale) {
+        const QString signature = voucher.value(QStringLiteral("signature"));
+        l.signature = signature == QLatin1String("null") ? kSignatureNotNeeded : signature;
+    }
+    return l;
+}
+
+int CardVoucherCopies(const QString& title, bool secondCopy)
+{
+    const QString t = title.trimmed().toUpper();
+    return secondCopy || t == QLatin1String("DEVOLUCION") || t == QLatin1String("ANULACION") ? 2 : 1;
+}
+
+QStringList CardVoucherTextLines(const CardVoucherLabels& l, bool lastCopy)
+{
+    const QString blank = QStringLiteral(" ");
+    QStringList out;
+    out << Centred(l.company.trimmed(), 40) << Centred(l.division.trimmed(), 40) << Centred(QStringLiteral("CARDNET"), 40)
+        << blank << Centred(l.title.trimmed().toUpper(), 40) << blank << Left(l.date, 20) + Right(l.time, 20) << blank
+        << Left(CardNumberShown(l.cardNumber), 20) + Right(l.cardType, 20) << blank
+        << Left(l.reference, 20) + Right(l.host, 20) << l.entryMode << l.holder << l.terminal << QString()
+        << l.approval << QString();
+    out << QStringLiteral("Compra:") + Right(QStringLiteral("RD$ ") + l.subtotal, 33)
+        << QStringLiteral("Itbis :") + Right(QStringLiteral("RD$ ") + l.itbis, 33)
+        << QStringLiteral("Total :") + Right(QStringLiteral("RD$ ") + l.total, 33);
+    out << blank << blank << blank;
+    if (l.signature != kSignatureNotNeeded)
+        out << Centred(QString(33, QLatin1Char('-')), 40) << Centred(QStringLiteral("Firma"), 40);
+    else
+        out << Centred(QStringLiteral("-Firma no requerida-"), 40);
+    out << QString();
+    out << Centred(lastCopy ? QStringLiteral("*** Copia cliente ***") : QStringLiteral("*** Comercio ***"), 40);
+    out << blank << blank << blank;
+    return out;
+}
+
+QByteArray CardVoucherTicketBytes(const CardVoucherLabels& labels, bool lastCopy)
+{
+    TextTicketLayout layout;
+    layout.controlSequences = true;
+    return TextTicketBytes(CardVoucherTextLines(labels, lastCopy), layout);
+}
+
+}  // namespace quorbit
