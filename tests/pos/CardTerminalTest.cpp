@@ -1,4 +1,5 @@
 #include "PosFixture.h"
+#include "pos/CardCloseReport.h"
 #include "pos/CardOperations.h"
 #include "pos/CardResultFile.h"
 
@@ -404,6 +405,79 @@ TEST_P(CardTerminal, RecordingRefusesATransactionItDidNotBegin)
     RecordCardCancellation(ctx(), "Anulado", "A1", 7, 55);
     EXPECT_EQ(value("SELECT voucher_status FROM transaccion_tarjeta").toString(), "Anulado");
     EXPECT_EQ(value("SELECT cancellation_user FROM transaccion_tarjeta").toString(), "CAJERO");
+}
+
+// A close of a sale of 100.00 (ITBIS 15.25), a return of 40.00 (ITBIS 6.10) and a
+// void: two vouchers counted, 60.00 and 9.15 net; another terminal's voucher and a
+// closed one stay out.
+TEST_P(CardTerminal, TheCloseReportCountsSalesAndReturnsButNotVoids)
+{
+    const struct {
+        const char* approval;
+        double amount, tax;
+        const char* status;
+        const char* card;
+        int reference;
+        const char* when;
+    } vouchers[] = {
+        {"A1", 100.00, 15.25, "activo", "4111111111111234", 55, "05/03/202414:07:09"},
+        {"R1", 40.00, 6.10, "Devuelto", "5678", 56, "05/03/202414:10:00"},
+        {"A3", 20.00, 3.05, "ANULADO", "9012", 57, "05/03/202414:20:00"},
+    };
+    int rrn = 0;
+    for (const auto& v : vouchers)
+        insert("transaccion_tarjeta",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "trs_numero", "item", "transaction_authorizationnumber",
+                "amount", "tax", "voucher_status", "card_cardnumber", "transaction_reference",
+                "transaction_retrievalreference", "transaction_datatime", "terminalid", "closed"},
+               {"01", "001", "FT", 14, 1, v.approval, v.amount, v.tax, v.status, v.card, v.reference,
+                QString("RRN%1").arg(++rrn), v.when, "T001", "N"});
+    saleVoucher("X1", 10.00, "activo", "T002");
+    saleVoucher("X2", 10.00, "activo", "T001", "S");
+
+    const QList<Row> rows = CardCloseRows(db(), "T001");
+    ASSERT_EQ(rows.size(), 3);
+    const QByteArray expected = QByteArray(
+        "                      PRINCIPAL                      \r\n"
+        "                       CARDNET                       \r\n"
+        "                  CIERRE DE VERIFON                  \r\n"
+        "                    TERMINAL T001                    \r\n"
+        "               #CIERRE 20240305140709               \r\n"
+        " \r\n"
+        "Mto/Itbis/Ref        Tarj/Aut/RRN    USR/Trn/Fec-Hor\r\n"
+        "          ---------------------------------          \r\n"
+        "       100.00    ************1234    CAJERO\r\n"
+        "        15.25        A1              Venta\r\n"
+        "           55        RRN1          05/03/202414:07:\r\n"
+        "       -40.00    ************5678    CAJERO\r\n"
+        "        -6.10        R1              Devolucion\r\n"
+        "           56        RRN2          05/03/202414:10:\r\n"
+        "         0.00    ************9012    CAJERO\r\n"
+        "         0.00        A3              Anulacion\r\n"
+        "           57        RRN3          05/03/202414:20:\r\n"
+        "          ---------------------------------          \r\n"
+        "                   TOTAL DE VENTAS                   \r\n"
+        "          =================================          \r\n"
+        "Ventas:  1          RD$               100.00\r\n"
+        "ITBIS               RD$                15.25\r\n"
+        "Devoluciones:  1    RD$                40.00\r\n"
+        "ITBIS               RD$                 6.10\r\n"
+        " \r\n"
+        "TOTAL:  2           RD$                60.00\r\n"
+        "ITBIS               RD$                 9.15\r\n"
+        "\x1bi\r\n\x1b" "d") + QByteArray(1, '\0') + "\r\n";
+    const QByteArray bytes = CardCloseReportBytes({"PRINCIPAL", "T001", "20240305140709", false, "CAJERO"}, rows);
+    EXPECT_EQ(QString::fromLatin1(bytes).split("\r\n"), QString::fromLatin1(expected).split("\r\n"));
+    EXPECT_EQ(bytes, expected);
+
+    // The reprint lists the vouchers closed under the number and says so.
+    db().execute("UPDATE transaccion_tarjeta SET closed = 'S', closing_number = '20240305140709' WHERE "
+                 "terminalid = 'T001' AND closed = 'N'");
+    const QList<Row> closed = CardCloseRows(db(), "T001", "20240305140709");
+    EXPECT_EQ(closed.size(), 3);
+    EXPECT_TRUE(CardCloseRows(db(), "T001").isEmpty());
+    EXPECT_EQ(CardCloseReportLines({"PRINCIPAL", "T001", "20240305140709", true, "CAJERO"}, closed).at(4).trimmed(),
+              "REIMPRESION #CIERRE 20240305140709");
 }
 
 TEST(CardResultFileTest, ClearsAndSetsKeysOfItsSectionOnly)
