@@ -1,5 +1,6 @@
 #include "pos/CardVoucherPrint.h"
 
+#include "output/FiscalPrinterEpson.h"
 #include "output/TextTicket.h"
 #include "platform/Money.h"
 #include "session/TextHelpers.h"
@@ -52,27 +53,60 @@ int CardVoucherCopies(const QString& title, bool secondCopy)
     return secondCopy || t == QLatin1String("DEVOLUCION") || t == QLatin1String("ANULACION") ? 2 : 1;
 }
 
-QStringList CardVoucherTextLines(const CardVoucherLabels& l, bool lastCopy)
+namespace {
+
+// The voucher's lines for a 40-column ticket or a 53-column fiscal printer. On the
+// fiscal printer every blank or empty line is a line of one blank, and the empty
+// line after the signature block is left out.
+QStringList VoucherLines(const CardVoucherLabels& l, bool lastCopy, bool fiscal)
 {
+    const int width = fiscal ? 53 : 40;
+    const int right = fiscal ? 33 : 20;
+    const int amounts = fiscal ? 46 : 33;
     const QString blank = QStringLiteral(" ");
+    const QString empty = fiscal ? blank : QString();
     QStringList out;
-    out << Centred(l.company.trimmed(), 40) << Centred(l.division.trimmed(), 40) << Centred(QStringLiteral("CARDNET"), 40)
-        << blank << Centred(l.title.trimmed().toUpper(), 40) << blank << Left(l.date, 20) + Right(l.time, 20) << blank
-        << Left(CardNumberShown(l.cardNumber), 20) + Right(l.cardType, 20) << blank
-        << Left(l.reference, 20) + Right(l.host, 20) << l.entryMode << l.holder << l.terminal << QString()
-        << l.approval << QString();
-    out << QStringLiteral("Compra:") + Right(QStringLiteral("RD$ ") + l.subtotal, 33)
-        << QStringLiteral("Itbis :") + Right(QStringLiteral("RD$ ") + l.itbis, 33)
-        << QStringLiteral("Total :") + Right(QStringLiteral("RD$ ") + l.total, 33);
+    out << Centred(l.company.trimmed(), width) << Centred(l.division.trimmed(), width)
+        << Centred(QStringLiteral("CARDNET"), width) << blank << Centred(l.title.trimmed().toUpper(), width) << blank
+        << Left(l.date, 20) + Right(l.time, right) << blank
+        << Left(CardNumberShown(l.cardNumber), 20) + Right(l.cardType, right) << blank
+        << Left(l.reference, 20) + Right(l.host, right) << l.entryMode << l.holder << l.terminal << empty
+        << l.approval << empty;
+    out << QStringLiteral("Compra:") + Right(QStringLiteral("RD$ ") + l.subtotal, amounts)
+        << QStringLiteral("Itbis :") + Right(QStringLiteral("RD$ ") + l.itbis, amounts)
+        << QStringLiteral("Total :") + Right(QStringLiteral("RD$ ") + l.total, amounts);
     out << blank << blank << blank;
     if (l.signature != kSignatureNotNeeded)
-        out << Centred(QString(33, QLatin1Char('-')), 40) << Centred(QStringLiteral("Firma"), 40);
+        out << Centred(QString(33, QLatin1Char('-')), width) << Centred(QStringLiteral("Firma"), width);
     else
-        out << Centred(QStringLiteral("-Firma no requerida-"), 40);
-    out << QString();
-    out << Centred(lastCopy ? QStringLiteral("*** Copia cliente ***") : QStringLiteral("*** Comercio ***"), 40);
+        out << Centred(QStringLiteral("-Firma no requerida-"), width);
+    if (!fiscal)
+        out << QString();
+    out << Centred(lastCopy ? QStringLiteral("*** Copia cliente ***") : QStringLiteral("*** Comercio ***"), width);
     out << blank << blank << blank;
     return out;
+}
+
+}  // namespace
+
+QStringList CardVoucherTextLines(const CardVoucherLabels& labels, bool lastCopy)
+{
+    return VoucherLines(labels, lastCopy, false);
+}
+
+QStringList CardVoucherFiscalLines(const CardVoucherLabels& labels, bool lastCopy)
+{
+    return VoucherLines(labels, lastCopy, true);
+}
+
+void PrintCardVoucherOnFiscalPrinter(EpsonFiscalPrinter& epson, const CardVoucherLabels& labels, int copies)
+{
+    for (int copy = 1; copy <= copies; ++copy) {
+        openDNV(epson);
+        for (const QString& line : CardVoucherFiscalLines(labels, copy == copies))
+            SendItemDNV(epson, line);
+        closeDNV(epson);
+    }
 }
 
 QByteArray CardVoucherTicketBytes(const CardVoucherLabels& labels, bool lastCopy)

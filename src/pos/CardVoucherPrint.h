@@ -8,6 +8,8 @@
 
 namespace quorbit {
 
+class EpsonFiscalPrinter;
+
 // The texts of a printed card voucher, as the payment panel shows them.
 struct CardVoucherLabels {
     QString company;    // cia_descripcion
@@ -40,6 +42,14 @@ int CardVoucherCopies(const QString& title, bool secondCopy);
 
 // The voucher's 40-column lines of one copy; the last copy is the customer's.
 QStringList CardVoucherTextLines(const CardVoucherLabels& labels, bool lastCopy);
+
+// The same voucher for the fiscal printer's non-fiscal document: 53 columns, a line
+// of one blank for every blank or empty line, no control characters.
+QStringList CardVoucherFiscalLines(const CardVoucherLabels& labels, bool lastCopy);
+
+// Prints the copies as non-fiscal documents on the open Epson printer, one document
+// a copy, the customer's last.
+void PrintCardVoucherOnFiscalPrinter(EpsonFiscalPrinter& epson, const CardVoucherLabels& labels, int copies);
 
 // The bytes written to the ticket device for one copy: the lines in Windows-1252
 // with CR LF, then the cut and feed sequences.

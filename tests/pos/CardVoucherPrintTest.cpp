@@ -1,3 +1,4 @@
+#include "output/RecordingFiscalPrinter.h"
 #include "pos/CardVoucherPrint.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,35 @@ TEST(CardVoucherPrint, CopiesAndTheSignatureBlock)
     EXPECT_EQ(lines.at(24).trimmed(), "Firma");
     EXPECT_EQ(lines.at(26).trimmed(), "*** Comercio ***");
     EXPECT_EQ(lines.at(6), "Fecha: 05/03/2024         Hora: 14:07:09");
+}
+
+// On the fiscal printer each copy is a non-fiscal document of 53-column lines, one
+// command a line, the customer's copy last, without the ticket's control sequences.
+TEST(CardVoucherPrint, TheFiscalPrinterGetsOneDocumentACopy)
+{
+    const CardVoucherLabels labels =
+        CardVoucherLabelsOf(Sale("null"), CardOperation::Sale, "EMPRESA DE PRUEBA", "CENTRAL");
+    test::RecordingEpson epson;
+    PrintCardVoucherOnFiscalPrinter(epson, labels, 2);
+
+    EXPECT_EQ(epson.commandsOf(0x0E, 0x01).size(), 2);
+    EXPECT_EQ(epson.commandsOf(0x0E, 0x06).size(), 2);
+    QStringList printed;
+    for (const QStringList& c : epson.commandsOf(0x0E, 0x02))
+        printed << c.value(2);
+    EXPECT_EQ(printed, CardVoucherFiscalLines(labels, false) + CardVoucherFiscalLines(labels, true));
+
+    const QStringList lines = CardVoucherFiscalLines(labels, true);
+    EXPECT_EQ(lines.at(6), "Fecha: 05/03/2024" + QString(22, ' ') + "Hora: 14:07:09");
+    EXPECT_EQ(lines.at(17), "Compra:" + QString(36, ' ') + "RD$ 100.00");
+    EXPECT_EQ(lines.at(14), " ") << "an empty line prints as one blank";
+    EXPECT_EQ(lines.at(24).trimmed(), "*** Copia cliente ***") << "no empty line after the signature";
+    EXPECT_EQ(lines.size(), 28);
+    for (const QString& line : printed) {
+        EXPECT_FALSE(line.isEmpty());
+        EXPECT_LE(line.size(), 53);
+        EXPECT_FALSE(line.contains(QChar(0x1b)));
+    }
 }
 
 }  // namespace
