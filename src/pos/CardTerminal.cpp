@@ -141,7 +141,9 @@ void RunCardTerminal(const CardTerminalSetup& setup, CardOperation operation, co
     process.setProgram(program.absoluteFilePath());
     process.setArguments(arguments);
     process.setWorkingDirectory(program.absolutePath());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its output is not read, and a pipe it left open to a child would outlive it.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(5000))
         throw UserError(

@@ -172,7 +172,7 @@ TEST_P(CardTerminal, SaleRunsAndTheirOutcomes)
         {"no result written", "exit 0\n", {}, true, "STOP!!! MONTO NO AUTORIZADO EN EL VERIFON."},
         {"a stale approval", "exit 0\n", voucherKeys("OLD9", "11800", "1800"), true,
          "STOP!!! MONTO NO AUTORIZADO EN EL VERIFON."},
-        {"never ends", "sleep 20\n", {}, true,
+        {"never ends", "exec sleep 20\n", {}, true,
          "STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate nuevamente."},
         {"fails", writes(CardOperation::Sale, voucherKeys("A1", "11800", "1800")) + "exit 3\n", {}, true,
          "STOP!!! El programa del verifón terminó con error (código 3)."},
@@ -272,7 +272,7 @@ TEST_P(CardTerminal, ReturnsRecordOnlyWhatTheTerminalApproved)
         {"approved", writes(CardOperation::Return, voucherKeys("R1", "11800", "1800")), "", "Devuelto", 1},
         {"refused", writes(CardOperation::Return, voucherKeys("", "11800", "1800")),
          "STOP!!! DEVOLUCION NO AUTORIZADA EN EL VERIFON.", "activo", 0},
-        {"never ends", "sleep 20\n",
+        {"never ends", "exec sleep 20\n",
          "STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate nuevamente.", "activo", 0},
     };
     for (const auto& c : cases) {
