@@ -1,5 +1,6 @@
 #include "pos/CardCloseReport.h"
 
+#include "output/FiscalPrinterEpson.h"
 #include "output/TextTicket.h"
 #include "platform/Database.h"
 #include "platform/Money.h"
@@ -90,6 +91,8 @@ QStringList CardCloseReportLines(const CardCloseHeading& h, const QList<Row>& ro
         << TotalLine(QStringLiteral("ITBIS "), -returnsTax) << QStringLiteral(" ")
         << TotalLine(QStringLiteral("TOTAL:  %1").arg(sales + returns), salesAmount + returnsAmount)
         << TotalLine(QStringLiteral("ITBIS "), salesTax + returnsTax);
+    out << Centred(QString(33, QLatin1Char('-'))) << Centred(QStringLiteral("LOTE TRANSMITIDO")) << QStringLiteral(" ")
+        << QStringLiteral(" ") << QStringLiteral(" ");
     return out;
 }
 
@@ -98,6 +101,14 @@ QByteArray CardCloseReportBytes(const CardCloseHeading& heading, const QList<Row
     TextTicketLayout layout;
     layout.controlSequences = true;
     return TextTicketBytes(CardCloseReportLines(heading, rows), layout);
+}
+
+void PrintCardCloseOnFiscalPrinter(EpsonFiscalPrinter& epson, const CardCloseHeading& heading, const QList<Row>& rows)
+{
+    openDNV(epson);
+    for (const QString& line : CardCloseReportLines(heading, rows))
+        SendItemDNV(epson, line.isEmpty() ? QStringLiteral(" ") : line);
+    closeDNV(epson);
 }
 
 }  // namespace quorbit

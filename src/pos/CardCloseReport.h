@@ -10,6 +10,7 @@
 namespace quorbit {
 
 class Database;
+class EpsonFiscalPrinter;
 
 // The terminal's vouchers of a close in the order of their date and time, each with
 // four columns of its own: closed_cardnumber (the last four characters of the card
@@ -33,5 +34,8 @@ QStringList CardCloseReportLines(const CardCloseHeading& heading, const QList<Ro
 // The bytes written to the ticket device: the lines in Windows-1252 with CR LF, then
 // the cut and feed sequences.
 QByteArray CardCloseReportBytes(const CardCloseHeading& heading, const QList<Row>& rows);
+
+// The same lines as one non-fiscal document on the open Epson printer.
+void PrintCardCloseOnFiscalPrinter(EpsonFiscalPrinter& epson, const CardCloseHeading& heading, const QList<Row>& rows);
 
 }  // namespace quorbit

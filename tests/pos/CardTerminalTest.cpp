@@ -1,4 +1,5 @@
 #include "PosFixture.h"
+#include "output/RecordingFiscalPrinter.h"
 #include "pos/CardCloseReport.h"
 #include "pos/CardOperations.h"
 #include "pos/CardResultFile.h"
@@ -465,10 +466,27 @@ TEST_P(CardTerminal, TheCloseReportCountsSalesAndReturnsButNotVoids)
         " \r\n"
         "TOTAL:  2           RD$                60.00\r\n"
         "ITBIS               RD$                 9.15\r\n"
+        "          ---------------------------------          \r\n"
+        "                  LOTE TRANSMITIDO                  \r\n"
+        " \r\n"
+        " \r\n"
+        " \r\n"
         "\x1bi\r\n\x1b" "d") + QByteArray(1, '\0') + "\r\n";
     const QByteArray bytes = CardCloseReportBytes({"PRINCIPAL", "T001", "20240305140709", false, "CAJERO"}, rows);
     EXPECT_EQ(QString::fromLatin1(bytes).split("\r\n"), QString::fromLatin1(expected).split("\r\n"));
     EXPECT_EQ(bytes, expected);
+
+    // On the fiscal printer: the same lines in one non-fiscal document.
+    test::RecordingEpson epson;
+    PrintCardCloseOnFiscalPrinter(epson, {"PRINCIPAL", "T001", "20240305140709", false, "CAJERO"}, rows);
+    EXPECT_EQ(epson.commandsOf(0x0E, 0x01).size(), 1);
+    EXPECT_EQ(epson.commandsOf(0x0E, 0x06).size(), 1);
+    QStringList printed;
+    for (const QStringList& c : epson.commandsOf(0x0E, 0x02))
+        printed << c.value(2);
+    QStringList textLines = QString::fromLatin1(expected).split("\r\n");
+    textLines.erase(textLines.end() - 3, textLines.end());  // the cut, the feed and the end
+    EXPECT_EQ(printed, textLines);
 
     // The reprint lists the vouchers closed under the number and says so.
     db().execute("UPDATE transaccion_tarjeta SET closed = 'S', closing_number = '20240305140709' WHERE "
