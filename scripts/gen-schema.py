@@ -94,7 +94,10 @@ KEYS = {
 }
 
 # Tables whose first column is an auto-numbered key.
-IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_estados': 'id'}
+# A card voucher's own number is the key: the returns of a location all share the
+# empty document type, number 0 and item 1, so the document's columns cannot be one.
+IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_estados': 'id',
+            'transaccion_tarjeta': 'id'}
 
 # Columns the program needs that the table index does not name: the location a
 # warehouse serves (none: every location), read through viewalmacen_localidad; a
@@ -133,6 +136,11 @@ INDEXES = {
     'prefacturas': [['cia_codigo', 'clt_codigo']],
     'cotizaciones': [['cia_codigo', 'clt_codigo']],
     'devoluciones_ventas': [['cia_codigo', 'clt_codigo']],
+    # A sale's vouchers, a voucher by its approval, reference and host, and a
+    # terminal's vouchers not yet closed.
+    'transaccion_tarjeta': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero', 'item'],
+                            ['transaction_authorizationnumber', 'transaction_reference', 'host_value'],
+                            ['terminalid', 'closed']],
 }
 
 # Tables whose key-column index is unique although the table has no primary key: a

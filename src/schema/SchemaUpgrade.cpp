@@ -245,6 +245,38 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
     return indexes;
 }
 
+const QStringList& UpgradeSurrogateKeys()
+{
+    // The returns of a location share the card vouchers' older key (empty document
+    // type, number 0, item 1), so a second return could not be written.
+    static const QStringList tables{QStringLiteral("transaccion_tarjeta")};
+    return tables;
+}
+
+bool EnsureSurrogateKey(Database& db, const QString& table)
+{
+    if (!UpgradeSurrogateKeys().contains(table))
+        throw std::invalid_argument(QStringLiteral("%1 has no key of the upgrade").arg(table).toStdString());
+    const TableDef& base = BaseTable(table);
+    const QStringList existing = db.tableColumns(table);
+    if (existing.isEmpty() || existing.contains(base.columns.front().name.toLower()))
+        return false;
+    Transaction tx(db);
+    const QList<Row> rows = db.rows(QStringLiteral("SELECT * FROM %1").arg(db.dialect().quoteIdentifier(table)));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(db.dialect().quoteIdentifier(table)));
+    for (const QString& sql : CreateTableStatements(db.dialect(), base))
+        db.exec(sql);
+    for (const Row& row : rows) {
+        Row kept;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if (const ColumnDef* column = FindColumn(base, it.key()); column && column != &base.columns.front())
+                kept.insert(column->name, it.value());
+        db.insert(base, kept);
+    }
+    tx.commit();
+    return true;
+}
+
 bool EnsureTable(Database& db, const QString& table)
 {
     if (!UpgradeTables().contains(table))
@@ -353,6 +385,8 @@ void UpgradeDatabaseSchema(Database& db)
         EnsureTable(db, table);
     for (const UpgradeColumn& column : UpgradeColumns())
         EnsureColumn(db, column);
+    for (const QString& table : UpgradeSurrogateKeys())
+        EnsureSurrogateKey(db, table);
     for (const UpgradeIndex& index : UpgradeIndexes())
         EnsureIndex(db, index);
     EnsureArticleTrigramIndex(db);

@@ -43,6 +43,16 @@ const std::vector<UpgradeColumn>& UpgradeColumns();
 // The indexes it creates when missing, in the order it creates them.
 const std::vector<UpgradeIndex>& UpgradeIndexes();
 
+// The tables whose key the upgrade replaces by the base schema's auto-numbered
+// column, in the order it replaces them.
+const QStringList& UpgradeSurrogateKeys();
+
+// Rebuilds the table (one of UpgradeSurrogateKeys()) as the base schema defines it,
+// with its rows, when the catalogue lists columns of it but not the auto-numbered
+// one: the older key goes, each row gets its number, and the base schema's indexes
+// are made. All of it in one transaction. True when rebuilt.
+bool EnsureSurrogateKey(Database& db, const QString& table);
+
 // Creates the table (one of UpgradeTables(), as the base schema defines it) when the
 // database's catalogue lists no column of it. True when it was created.
 bool EnsureTable(Database& db, const QString& table);
@@ -63,7 +73,8 @@ bool EnsureIndex(Database& db, const UpgradeIndex& index);
 
 // Brings a database made by an older version up to the tables and columns this one
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
-// each of UpgradeColumns(), then EnsureIndex for each of UpgradeIndexes() (those of
+// each of UpgradeColumns(), then EnsureSurrogateKey for each of UpgradeSurrogateKeys(),
+// then EnsureIndex for each of UpgradeIndexes() (those of
 // the searches that list a large table a page at a time in the order of one of its
 // columns), then EnsureArticleTrigramIndex (made and filled once). Safe to run any
 // number of times; on a database that has everything it only reads the catalogue. The first failure stops it with a

@@ -120,6 +120,8 @@ struct Session {
     bool CardTerminalPrintCopy = false;
     bool CardTerminalAcceptsReturns = false;
     QString CardTerminalId;
+    // How long a run of the card-terminal program may take, in seconds.
+    int CardTerminalTimeoutSeconds = 120;
     QString FiscalPrinterPort;
     QString FiscalPrinterModel;
     QString AuditBefore;

@@ -429,6 +429,9 @@ void LoadCardTerminalSettings(Session& session)
     session.CardTerminalPrintCopy = read("imprimircopia").toLower() == "s";
     session.CardTerminalAcceptsReturns = read("aceptadevoluciones").toLower() == "s";
     session.CardTerminalId = read("terminalid");
+    bool ok = false;
+    const int seconds = read("tiempoespera").toInt(&ok);
+    session.CardTerminalTimeoutSeconds = ok && seconds > 0 ? seconds : 120;
 }
 
 }  // namespace quorbit

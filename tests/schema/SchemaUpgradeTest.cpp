@@ -41,6 +41,18 @@ QVariant SomeValue(const ColumnDef& column)
     }
 }
 
+// A table whose auto-numbered key the upgrade brings, as older versions made it:
+// without that column, keyed by the document's columns, without indexes.
+TableDef OlderKeyedTable(const TableDef& base)
+{
+    TableDef older = base;
+    older.columns.erase(older.columns.begin());
+    older.identityKey = false;
+    older.indexes.clear();
+    older.primaryKey = {"cia_codigo", "loc_codigo", "tdo_codigo", "item", "trs_numero"};
+    return older;
+}
+
 class SchemaUpgradeTest : public DatabaseTest {
 protected:
     Contents contents() const override { return Contents::Empty; }
@@ -53,6 +65,8 @@ protected:
             if (UpgradeTables().contains(base.name))
                 continue;
             TableDef older = base;
+            if (UpgradeSurrogateKeys().contains(base.name))
+                older = OlderKeyedTable(base);
             QStringList dropped;
             for (const UpgradeColumn& c : UpgradeColumns())
                 if (c.table == base.name)
@@ -109,6 +123,8 @@ protected:
             columns[table] = Sorted(db().tableColumns(table));
         for (const UpgradeColumn& c : UpgradeColumns())
             columns[c.table] = Sorted(db().tableColumns(c.table));
+        for (const QString& table : UpgradeSurrogateKeys())
+            columns[table] = Sorted(db().tableColumns(table));
         return columns;
     }
 
@@ -124,7 +140,8 @@ protected:
         UpgradeDatabaseSchema(db());
         // One more read: whether the articles' trigram index is there.
         EXPECT_EQ(db().statementsRun() - statements,
-                  quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeIndexes().size() + 1));
+                  quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
+                          UpgradeIndexes().size() + 1));
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -139,6 +156,8 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsExactlyWhatIsMissing)
 
     QMap<QString, QStringList> expected;
     for (const QString& table : UpgradeTables())
+        expected[table] = BaseColumnNames(table);
+    for (const QString& table : UpgradeSurrogateKeys())
         expected[table] = BaseColumnNames(table);
     for (const UpgradeColumn& c : UpgradeColumns()) {
         expected[c.table] = BaseColumnNames(c.table);
@@ -399,6 +418,37 @@ TEST_P(SchemaUpgradeTest, CashCountIndexBecomesUniqueUnlessRowsRepeatItsColumns)
         }
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle_efectivo").toInt(), 2);
     }
+}
+
+// The card vouchers of an older database were keyed by their document, so a
+// location's second return (empty type, number 0, item 1) could not be written: the
+// upgrade numbers every voucher, keeps the rows and makes the lookups' indexes.
+TEST_P(SchemaUpgradeTest, CardVouchersGetTheirOwnNumberAndKeepTheirRows)
+{
+    createOlderSchema();
+    for (int item : {1, 2})
+        insertRow(QStringLiteral("transaccion_tarjeta"),
+                  {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"trs_numero", 14},
+                   {"item", item}, {"transaction_authorizationnumber", QStringLiteral("A%1").arg(item)},
+                   {"amount", 100 * item}});
+
+    EXPECT_TRUE(EnsureSurrogateKey(db(), QStringLiteral("transaccion_tarjeta")));
+    EXPECT_FALSE(EnsureSurrogateKey(db(), QStringLiteral("transaccion_tarjeta")));
+
+    const QList<Row> rows = db().rows("SELECT id, item, transaction_authorizationnumber, amount FROM "
+                                      "transaccion_tarjeta ORDER BY item");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NE(rows[0].value("id"), rows[1].value("id"));
+    EXPECT_EQ(rows[1].value("transaction_authorizationnumber").toString(), "A2");
+    EXPECT_EQ(rows[1].value("amount").toDouble(), 200.0);
+
+    const TableDef& base = BaseTable("transaccion_tarjeta");
+    for (int i = 0; i < 2; ++i)
+        db().insert(base, Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", ""}, {"trs_numero", 0},
+                              {"item", 1}});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transaccion_tarjeta WHERE trs_numero = 0").toInt(), 2);
+    for (size_t i = 0; i < base.indexes.size(); ++i)
+        EXPECT_TRUE(db().row(db().dialect().indexQuery(), {IndexName(base, i).toLower()})) << i;
 }
 
 TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheArticlesTrigramIndexFilled)

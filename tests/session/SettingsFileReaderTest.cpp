@@ -239,7 +239,7 @@ TEST(SettingsIni, CardTerminalSettingsFromVerifonIni)
     QDir().mkpath(dir.filePath("files"));
     write(dir.filePath("files/verifon.ini"),
           "[VERIFON]\nverifon=Caja 1; principal\nimprimirticket=S\nimprimircopia=n\naceptadevoluciones=s\n"
-          "terminalid=T-01,A\n");
+          "terminalid=T-01,A\ntiempoespera=45\n");
     Session s;
     s.SettingsFolder = dir.path();
     LoadCardTerminalSettings(s);
@@ -248,11 +248,13 @@ TEST(SettingsIni, CardTerminalSettingsFromVerifonIni)
     EXPECT_FALSE(s.CardTerminalPrintCopy);
     EXPECT_TRUE(s.CardTerminalAcceptsReturns);
     EXPECT_EQ(s.CardTerminalId, "T-01,A");
+    EXPECT_EQ(s.CardTerminalTimeoutSeconds, 45);
 
     Session none;
     none.SettingsFolder = QTemporaryDir().path();
     LoadCardTerminalSettings(none);
     EXPECT_EQ(none.CardTerminalName, "");
+    EXPECT_EQ(none.CardTerminalTimeoutSeconds, 120);
 }
 
 }  // namespace
