@@ -37,7 +37,7 @@ CardVoucher RunCardSale(const CardTerminalSetup& setup, const Session& session, 
         const std::optional<qint64> amount = AmountInCents(request.amountText);
         if (!amount || *amount <= 0)
             throw Refusal(QStringLiteral("STOP!!! El monto de la forma de pago no es válido."));
-        const qint64 tax = CardTaxShareCents(double(*amount) / 100.0, request.saleTotal, request.saleItbis);
+        const qint64 tax = CardTaxShareCents(Money::fromUnits(*amount * (Money::UnitsPerWhole / 100)), request.saleTotal, request.saleItbis);
         RunCardTerminal(setup, CardOperation::Sale, CardTerminalArguments(CardOperation::Sale, *amount, tax));
     }
     const CardVoucher voucher = ReadCardVoucher(setup.resultFolder, CardOperation::Sale, request.paymentMethod);

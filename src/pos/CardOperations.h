@@ -14,8 +14,8 @@ struct CardSaleRequest {
     QString paymentMethod;  // the row's fpa_codigo
     QString methodType;     // its fpa_tipo
     QString amountText;     // the row's amount as typed or shown
-    double saleTotal = 0;
-    double saleItbis = 0;
+    Money saleTotal;
+    Money saleItbis;
 };
 
 // A card sale for the payment row: refused when the terminal has no id or the method

@@ -84,16 +84,20 @@ std::optional<qint64> AmountInCents(const QString& text)
     static const QRegularExpression amount(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     if (!amount.match(t).hasMatch())
         return std::nullopt;
-    return std::llround(t.toDouble() * 100.0);
+    const std::optional<Money> value = Money::fromText(t);
+    if (!value)
+        return std::nullopt;
+    return value->roundTo2Decimals().units() / (Money::UnitsPerWhole / 100);
 }
 
-qint64 CardTaxShareCents(double rowAmount, double saleTotal, double saleItbis)
+qint64 CardTaxShareCents(Money rowAmount, Money saleTotal, Money saleItbis)
 {
-    if (saleTotal == 0)
+    if (saleTotal.isZero())
         return 0;
-    // Rounded to two decimals first, as the amount would show, then to cents.
-    const double share = std::round(saleItbis * (rowAmount / saleTotal) * 100.0) / 100.0;
-    return std::llround(share * 100.0);
+    // The row's part of the sale, as a factor; the share is rounded to cents.
+    const Money share =
+        saleItbis.times(rowAmount.toDouble() / saleTotal.toDouble(), Rounding::RoundTo2Decimals()).roundTo2Decimals();
+    return share.units() / (Money::UnitsPerWhole / 100);
 }
 
 qint64 CardWholeNumber(const QString& text, const QString& field)

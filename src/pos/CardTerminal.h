@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Money.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,7 +46,7 @@ std::optional<qint64> AmountInCents(const QString& text);
 
 // The sale's ITBIS share of a card payment row in cents: the sale's ITBIS times the
 // row's amount over the sale's total, to two decimals.
-qint64 CardTaxShareCents(double rowAmount, double saleTotal, double saleItbis);
+qint64 CardTaxShareCents(Money rowAmount, Money saleTotal, Money saleItbis);
 
 // A whole number typed for the host, the reference or the approval; anything else is
 // refused with a message naming the field ("No. de Host", ...).

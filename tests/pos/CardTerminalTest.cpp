@@ -114,7 +114,7 @@ protected:
 
     CardSaleRequest cardRow(const QString& amount = "118.00") const
     {
-        return {"TC", "T", amount, 236.00, 36.00};
+        return {"TC", "T", amount, Money::parse("236.00"), Money::parse("36.00")};
     }
 
     QTemporaryDir m_root;
@@ -134,8 +134,8 @@ TEST(CardAmounts, CentsOfTheParsedAmount)
     for (const auto& c : cases)
         EXPECT_EQ(AmountInCents(c.text), c.cents) << c.text;
 
-    EXPECT_EQ(CardTaxShareCents(118.00, 236.00, 36.00), 1800);
-    EXPECT_EQ(CardTaxShareCents(100.00, 300.00, 45.50), 1517);
+    EXPECT_EQ(CardTaxShareCents(Money::parse("118.00"), Money::parse("236.00"), Money::parse("36.00")), 1800);
+    EXPECT_EQ(CardTaxShareCents(Money::parse("100.00"), Money::parse("300.00"), Money::parse("45.50")), 1517);
     EXPECT_EQ(CardTerminalArguments(CardOperation::Sale, 11800, 1800),
               QStringList({"processnormalsale", "11800", "1800", "000", "1975"}));
     EXPECT_EQ(CardTerminalArguments(CardOperation::Void, 7, 55),
