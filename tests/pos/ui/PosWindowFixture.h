@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos/ui/SystemPrinters.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
@@ -8,6 +9,14 @@
 #include <QTest>
 
 namespace quorbit::test {
+
+// The system's printers as the window sees them in tests: a default printer named
+// "Termica" that takes raw bytes and keeps none.
+class NoPrinters : public SystemPrinters {
+public:
+    QString defaultPrinterName() override { return QStringLiteral("Termica"); }
+    void sendRaw(const QString&, const QByteArray&) override {}
+};
 
 // The point-of-sale window over the sample database (company 01, location 01 issuing
 // NCF, inventory type 01, currency DOP), with the fixed folder and the settings

@@ -18,7 +18,7 @@ using namespace quorbit::test;
 
 namespace {
 
-class NoPrinters : public SystemPrinters {
+class PrintersWithoutDefault : public SystemPrinters {
 public:
     QString defaultPrinterName() override { return {}; }
     void sendRaw(const QString&, const QByteArray&) override {}
@@ -81,7 +81,7 @@ protected:
 
     std::unique_ptr<TFProPuntoVenta> open()
     {
-        auto w = std::make_unique<TFProPuntoVenta>(dm, nullptr, std::make_shared<NoPrinters>());
+        auto w = std::make_unique<TFProPuntoVenta>(dm, nullptr, std::make_shared<PrintersWithoutDefault>());
         w->show();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));

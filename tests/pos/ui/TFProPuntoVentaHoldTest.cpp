@@ -20,12 +20,6 @@ using namespace quorbit::test;
 
 namespace {
 
-class NoPrinters : public SystemPrinters {
-public:
-    QString defaultPrinterName() override { return QStringLiteral("Termica"); }
-    void sendRaw(const QString&, const QByteArray&) override {}
-};
-
 
 // The sample database (company 01, location 01, cash type FC issuing E32, cash
 // customer 1, customers 2 and 3, seller 01, drawer 01 open, advance type AN) with the

@@ -26,12 +26,6 @@ using namespace quorbit::test;
 
 namespace {
 
-class NoPrinters : public SystemPrinters {
-public:
-    QString defaultPrinterName() override { return QStringLiteral("Termica"); }
-    void sendRaw(const QString&, const QByteArray&) override {}
-};
-
 bool HaveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 QString RunProgram(const QString& program, const QStringList& args)

@@ -19,12 +19,6 @@ using namespace quorbit::test;
 
 namespace {
 
-class NoPrinters : public SystemPrinters {
-public:
-    QString defaultPrinterName() override { return QStringLiteral("Termica"); }
-    void sendRaw(const QString&, const QByteArray&) override {}
-};
-
 // The sample database at a location that issues no e-CF: a counter user who is no
 // administrator (nor marked cashier, so that a posted sale can be called back to the
 // screen by its number) sells one 0001 of type FC, which posts at its first print on

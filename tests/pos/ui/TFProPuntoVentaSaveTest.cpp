@@ -27,12 +27,6 @@ using namespace quorbit::test;
 
 namespace {
 
-class NoPrinters : public SystemPrinters {
-public:
-    QString defaultPrinterName() override { return QStringLiteral("Termica"); }
-    void sendRaw(const QString&, const QByteArray&) override {}
-};
-
 Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
 // The sample database (company 01, location 01, cash type FC, cash customer, seller
