@@ -2,6 +2,8 @@
 
 #include "cash/ui/TFAutorizacionReImpresionTransacciones.h"
 #include "cash/ui/TFProAbrircaja.h"
+#include "cash/ui/TFProCerrarcaja.h"
+#include "cash/ui/TFRepCuadreCajaTurno2.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace quorbit {
@@ -13,6 +15,12 @@ void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
                  [module](QWidget* parent) -> QWidget* { return new TFProAbrircaja(*module, parent); });
     registry.add(QStringLiteral("TFAutorizacionReImpresionTransacciones"), [module](QWidget* parent) -> QWidget* {
         return new TFAutorizacionReImpresionTransacciones(*module, parent);
+    });
+    registry.add(QStringLiteral("TFProCerrarcaja"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProCerrarcaja(*module, parent); });
+    const WindowRegistry* windows = &registry;
+    registry.add(QStringLiteral("TFRepCuadreCajaTurno2"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFRepCuadreCajaTurno2(*module, *windows, parent);
     });
 }
 
