@@ -1,0 +1,214 @@
+#include "cash/CashCount.h"
+#include "cash/DrawerMovements.h"
+#include "cash/PartialClose.h"
+#include "cash/ShiftOpening.h"
+#include "invoicing/InvoiceSave.h"
+#include "pos/PosSave.h"
+
+#include "platform/Notices.h"
+#include "platform/Prompt.h"
+#include "schema/BaseSchema.h"
+#include "session/DataModule.h"
+#include "invoicing/SampleInvoices.h"
+#include "support/TestDatabase.h"
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+const QDate kDay(2026, 12, 14);
+
+// A day of the sample's point-of-sale drawer 02: CAJERO opens shift 3 with 1,000.00,
+// sells at the counter and with an invoice, closes the drawer partially, counts the
+// cash, and the supervisor closes the shift.
+class DrawerShiftLife : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        SignInAsSampleCashier(s);
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
+        db().execute("UPDATE tipos_clientes SET cat_codigo_prima = ? WHERE cia_codigo = ? AND tcl_codigo = ?",
+                     {"2301", "01", "01"});
+        db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "CAJERO"}, {"usr_nombre", "CAJERO DE EJEMPLO"},
+                                               {"cia_codigo", "01"}, {"usr_estado", "A"},
+                                               {"usr_cerrar_caja", "S"}});
+        db().insert(BaseTable("usuarios_localidades"),
+                    Row{{"usr_codigo", "CAJERO"}, {"cia_codigo", "01"}, {"loc_codigo", "01"}});
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    void yes(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            prompt.queueAnswer(true);
+    }
+
+    void openShift()
+    {
+        ShiftOpening o;
+        o.caj_codigo = "02";
+        o.usr_codigo = "CAJERO";
+        o.shiftDigit = "3";
+        o.div_codigo = "01";
+        o.openingDate = kDay;
+        o.floats = {ShiftFloat{"DOP", M("1000")}};
+        yes(2);
+        ASSERT_TRUE(OpenShift(ctx(), o, PrepareShiftOpening(ctx()), QTime(8, 0)));
+    }
+
+    // 2 x 0001 at 250 with ITBIS: 590.00.
+    void sellAtTheCounter()
+    {
+        PosSale sale;
+        sale.header.documentType = "FC";
+        sale.header.customerCode = "3";
+        sale.header.customerName = "CLIENTE DE EJEMPLO DOS";
+        sale.header.sellerCode = "01";
+        sale.header.drawerCode = "02";
+        sale.header.receiptType = "E32";
+        sale.header.saleDate = kDay;
+        PosLine l;
+        l.articleCode = "0001";
+        l.quantity = 2;
+        l.priceWithoutItbis = 250;
+        l.price = 295;
+        l.unit = "UND";
+        l.taxed = true;
+        l.itbisPercent = 18;
+        l.itbis = M("90");
+        l.net = M("590");
+        l.unitCost = 180;
+        sale.lines = {l};
+        sale.totals.gross = M("500");
+        sale.totals.grossLessDiscount = M("500");
+        sale.totals.itbis = M("90");
+        sale.totals.total = M("590");
+        sale.totals.cost = M("360");
+        PosFormState form;
+        form.warehouse = "01";
+        form.drawerShift = "3";
+        form.saleLocation = "01";
+        form.defaultPaymentTerm = "00";
+        form.docTypeAuthorize = true;
+        form.ncfSequencesByCompany = true;
+        form.paymentPanelPending = false;
+        ASSERT_TRUE(SavePosSale(ctx(), sale, form).saved);
+    }
+
+    // 2 x 0001 at 250 and 1 x 0002 at 320 with ITBIS: 967.60.
+    void sellWithAnInvoice()
+    {
+        InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        doc.caj_codigo = "02";
+        doc.drawerShift = "3";
+        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+        const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
+        Notices notices;
+        SaveInvoice(dm, doc, totals, std::nullopt, notices);
+    }
+
+    SessionContext ctx() { return dm.context(); }
+
+    QStringList movementStates()
+    {
+        QStringList states;
+        for (const Row& r : db().rows("SELECT trs_monto, ccd_estado, ccd_turno FROM cuadre_caja_detalle WHERE "
+                                      "caj_codigo = ? ORDER BY trs_monto",
+                                      {"02"}))
+            states << r.money("trs_monto").toText(2) + " " + r.text("ccd_estado") + " " + r.text("ccd_turno");
+        return states;
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+};
+
+TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
+{
+    openShift();
+    sellAtTheCounter();
+    sellWithAnInvoice();
+    // A voided movement of the shift, which no close touches.
+    DrawerMovement voided;
+    voided.cia_codigo = "01";
+    voided.loc_codigo = "01";
+    voided.tdo_codigo = "FC";
+    voided.trs_numero = 99;
+    voided.usr_codigo = "CAJERO";
+    voided.caj_codigo = "02";
+    voided.trs_fecha = kDay;
+    voided.trs_monto = M("5");
+    voided.mon_codigo = "DOP";
+    voided.ccd_estado = "R";
+    voided.ccd_turno = "3";
+    WriteDrawerMovement(db(), voided);
+    EXPECT_EQ(movementStates(), (QStringList{"5.00 R 3", "590.00 A 3", "967.60 A 3"}));
+
+    // The partial close shows the shift and closes the cashier's movements.
+    const PartialCloseShift shift = ShowLatestShift(ctx(), "02", "01");
+    EXPECT_EQ(shift.usr_codigo, "CAJERO");
+    EXPECT_EQ(shift.summary.balanceInicial.toText(2), "1,000.00");
+    EXPECT_EQ(shift.summary.ingresos.toText(2), "1,557.60");
+    EXPECT_EQ(shift.summary.egresos.toText(2), "0.00");
+    ASSERT_TRUE(shift.summary.total);
+    EXPECT_EQ(shift.summary.total->toText(2), "2,557.60");
+    PartialCloseRequest partial{"02", "CAJERO", "01", "", kDay, {}};
+    yes(2);
+    ASSERT_TRUE(ClosePartially(ctx(), partial, QDateTime(kDay, QTime(18, 0))));
+    EXPECT_EQ(movementStates(), (QStringList{"5.00 R 3", "590.00 C 3", "967.60 C 3"}));
+    auto drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE caj_codigo = ?", {"02"});
+    EXPECT_EQ(drawer->text("caj_estado"), "C");
+    EXPECT_EQ(drawer->text("caj_turno"), "3");
+
+    // The count: 2,557 in cash and 0.60 in other forms.
+    const CashCountSetup setup = PrepareCashCount(ctx());
+    EXPECT_TRUE(setup.mayClose);
+    CashCountCriteria c;
+    c.caj_codigo = "02";
+    c.turno = "3";
+    c.currentShift = "3";
+    c.usr_codigo = "CAJERO";
+    c.mon_codigo = "DOP";
+    c.fechaDesde = "14/12/2026";
+    c.fechaHasta = "14/12/2026";
+    c.div_codigo = "01";
+    c.locationText = "01";
+    CashCount count;
+    count.quantities = {"1", "", "1", "", "", "", "2", "", "", "", "7"};
+    count.otros = "0.60";
+    ASSERT_TRUE(SaveCashCount(ctx(), c, count, setup));
+    auto row = db().row("SELECT efectivo, otros, total, cca_estado FROM cuadre_caja_moneda WHERE caj_codigo = ?", {"02"});
+    EXPECT_EQ(row->money("efectivo").toText(2), "2,557.00");
+    EXPECT_EQ(row->money("total").toText(2), "2,557.60");
+    EXPECT_EQ(row->text("cca_estado"), "A");
+
+    // "Cerrar".
+    yes(2);
+    ASSERT_TRUE(CloseCashShift(ctx(), c, setup));
+    drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE caj_codigo = ?", {"02"});
+    EXPECT_EQ(drawer->text("caj_estado"), "C");
+    EXPECT_EQ(drawer->text("caj_turno"), "");
+    EXPECT_EQ(movementStates(), (QStringList{"5.00 R 3", "590.00 C 3", "967.60 C 3"}));
+    EXPECT_EQ(db().scalar("SELECT cca_estado FROM cuadre_caja_moneda WHERE caj_codigo = ?", {"02"}).toString(), "C");
+    QStringList audit;
+    for (const Row& r : db().rows("SELECT proceso FROM proceso_ejecutado WHERE tdo_codigo = ? ORDER BY id", {"02"}))
+        audit << r.text("proceso");
+    EXPECT_EQ(audit, (QStringList{"intentoabrircaja", "cajaabierta", "intentocerrrarcaja", "cajacerrada",
+                                  "intentocerrrarcaja", "cajacerrada"}));
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(DrawerShiftLife);
