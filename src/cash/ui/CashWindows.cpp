@@ -2,6 +2,7 @@
 
 #include "cash/ui/TFAutorizacionReImpresionTransacciones.h"
 #include "cash/ui/TFProAbrircaja.h"
+#include "cash/ui/TFProDesembolsosCaja.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace quorbit {
@@ -14,6 +15,8 @@ void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("TFAutorizacionReImpresionTransacciones"), [module](QWidget* parent) -> QWidget* {
         return new TFAutorizacionReImpresionTransacciones(*module, parent);
     });
+    registry.add(QStringLiteral("TFProDesembolsosCaja"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProDesembolsosCaja(*module, parent); });
 }
 
 }  // namespace quorbit
