@@ -161,6 +161,19 @@ TFProDesembolsosCaja::TFProDesembolsosCaja(Tfdatamodulo& dm, QWidget* parent)
     layout->addLayout(buttons);
     resize(760, 600);
 
+    // The cursor goes through the fields in the order the form shows them.
+    QWidget* previous = nullptr;
+    for (const char* name : {"edittdo_codigo", "editdec_codigo", "editdec_fecha", "editcaj_codigo",
+                             "editdec_beneficiario", "editrnc", "editdec_ncf", "editcde_codigo", "editdec_concepto",
+                             "editfpa_codigo", "editccg_codigo", "editsubtotal", "editItbis", "editotrosImpuestos"}) {
+        QWidget* next = edit(QString::fromLatin1(name));
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+    setTabOrder(previous, sgDetalleContable);
+    edit(QStringLiteral("edittdo_codigo"))->setFocus();
+
     m_exits.insert(edit(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
     m_exits.insert(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
     m_exits.insert(edit(QStringLiteral("editcde_codigo")), [this] { editcde_codigoExit(); });

@@ -1,6 +1,8 @@
 #include "cash/ui/CashWindows.h"
 #include "cash/ui/TFProDesembolsosCaja.h"
 
+#include "cash/DisbursementReceipt.h"
+#include "output/ReportPainter.h"
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/WindowRegistry.h"
 #include "schema/BaseSchema.h"
@@ -8,6 +10,8 @@
 #include "session/FiscalNumbering.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +161,7 @@ TEST_P(DisbursementWindow, ProposesTheLinesOnLeavingTheOtherTaxesAndKeepsThemWhe
 TEST_P(DisbursementWindow, TheRncLosesItsDashesAndTenCharactersAreRefused)
 {
     open();
+    type("edittdo_codigo", "OI");
     type("editrnc", "1-01-12345-6");
     EXPECT_EQ(edit("editrnc")->text(), "101123456");
     EXPECT_TRUE(prompt.shown.isEmpty());
@@ -230,6 +235,38 @@ TEST_P(DisbursementWindow, AnexoWantsANumber)
     open();
     button("btnAnexo")->click();
     EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes de continuar, debe digitar un número de transacción."});
+}
+
+TEST_P(DisbursementWindow, EachReceiptLayoutWritesItsPdf)
+{
+    open();
+    typeIncome();
+    type("editdec_beneficiario", "FERRETERIA DEL ESTE, S.R.L.");
+    type("editrnc", "1-01-12345-6");
+    button("btnGrabar")->click();
+    const SavedDisbursement saved = LoadDisbursementReceipt(dm.context(), {"OI", "01", 1});
+    // Set QUORBIT_DISBURSEMENT_PDF_DIR to a folder to keep the three PDFs (docs/ has them).
+    QString folder = qEnvironmentVariable("QUORBIT_DISBURSEMENT_PDF_DIR");
+    QTemporaryDir scratch;
+    if (folder.isEmpty() || GetParam() != Engine::SQLite)
+        folder = scratch.path();
+    DisbursementReceiptLayouts layouts;
+    const struct {
+        const char* file;
+        DisbursementLayoutChoice choice;
+    } files[] = {
+        {"disbursement-voucher.pdf", ChooseDisbursementLayout("C", "RI", "")},
+        {"disbursement-income-receipt.pdf", ChooseDisbursementLayout("M", "OI", "")},
+        {"disbursement-narrow-receipt.pdf", ChooseDisbursementLayout("P", "OI", "")},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const QString path = QDir(folder).filePath(f.file);
+        WriteReportPdf(layouts.render(f.choice, saved, "ADMIN", kNow), path);
+        QFile pdf(path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(DisbursementWindow);
