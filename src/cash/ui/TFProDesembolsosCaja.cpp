@@ -320,9 +320,9 @@ void TFProDesembolsosCaja::editcde_codigoExit()
     m_lastConcept = code;
     if (!code.isEmpty()) {
         RunAction(m_dm.prompt(), [&] {
-            const DisbursementConcept concept_ = ReadDisbursementConcept(m_dm.context(), code);
-            edit(QStringLiteral("editdec_concepto"))->setText(concept_.description);
-            catdebito = concept_.account;
+            const DisbursementConcept found = ReadDisbursementConcept(m_dm.context(), code);
+            edit(QStringLiteral("editdec_concepto"))->setText(found.description);
+            catdebito = found.account;
         });
     }
     editdec_montoExit();

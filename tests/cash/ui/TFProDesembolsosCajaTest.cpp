@@ -230,6 +230,57 @@ TEST_P(DisbursementWindow, ALoadedDocumentShowsItsSavedConceptTextAndLines)
     EXPECT_EQ(label("lblCredito"), "500.00");
 }
 
+// Enter walks a line: the account and the cost centre are checked when their cells are
+// left, and the line takes exactly one of debit and credit; the totals follow.
+TEST_P(DisbursementWindow, TheAccountingGridChecksItsLinesAndKeepsTheTotals)
+{
+    db().insert(BaseTable("catalogo_cuentas"),
+                Row{{"cia_codigo", "01"}, {"cat_codigo", "1100"}, {"cat_descripcion", "ACTIVOS"}, {"cat_tipo", "G"}});
+    open();
+    type("edittdo_codigo", "OI");
+    prompt.clear();
+    RuleGrid* g = grid();
+    g->setFocus();
+    g->setCurrentCell(0, 0);
+    g->setCell(0, 0, "9999");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(prompt.shown, QStringList{"Cuenta no encontrada en el catalogo."});
+    EXPECT_EQ(g->currentColumn(), 0);
+    g->setCell(0, 0, "1100");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(prompt.shown.last(), "Esta Cuenta no es tipo detalle.");
+    g->setCell(0, 0, "1101");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(g->cell(0, 1), "CAJA GENERAL (EJEMPLO)");
+    EXPECT_EQ(g->currentColumn(), 1);
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    g->setCell(0, 2, "ADM");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(prompt.shown.last(), "Centro de costo no encontrado.");
+    EXPECT_EQ(g->currentColumn(), 2);
+    g->setCell(0, 2, "");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    g->setCell(0, 3, "250");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(g->cell(0, 3), "250.00");
+    g->setCell(0, 4, "250");
+    prompt.clear();
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(prompt.shown, QStringList{"Error al especificar debito o credito"});
+    EXPECT_EQ(g->rowCount(), 1);
+    g->setCell(0, 4, "0");
+    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(label("lblDebito"), "250.00");
+    EXPECT_EQ(label("lblCredito"), "0.00");
+
+    g->moveCursor(0, 0);
+    g->keyDown(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(label("lblDebito"), "0.00");
+}
+
 TEST_P(DisbursementWindow, AnexoWantsANumber)
 {
     open();
