@@ -158,6 +158,18 @@ TEST_P(DisbursementWindow, ProposesTheLinesOnLeavingTheOtherTaxesAndKeepsThemWhe
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('|').toStdString();
 }
 
+TEST_P(DisbursementWindow, LeavingTheConceptProposesTheLinesOfAMoneyOutType)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = 'S' WHERE tdo_codigo = 'GM'");
+    open();
+    type("edittdo_codigo", "GM");
+    type("editsubtotal", "80");
+    EXPECT_EQ(grid()->cell(0, 0), "");
+    type("editcde_codigo", "1");
+    EXPECT_EQ(row(0), (QStringList{"6101", "CARGOS POR TARJETAS (EJEMPLO)", "", "80.00", "0.00"}));
+    EXPECT_EQ(row(1), (QStringList{"1101", "CAJA GENERAL (EJEMPLO)", "", "0.00", "80.00"}));
+}
+
 TEST_P(DisbursementWindow, TheRncLosesItsDashesAndTenCharactersAreRefused)
 {
     open();
