@@ -4,6 +4,7 @@
 #include "cash/ui/TFProAbrircaja.h"
 #include "cash/ui/TFProCerrarcaja.h"
 #include "cash/ui/TFRepCuadreCajaTurno2.h"
+#include "cash/ui/TFProDesembolsosCaja.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace quorbit {
@@ -22,6 +23,8 @@ void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("TFRepCuadreCajaTurno2"), [module, windows](QWidget* parent) -> QWidget* {
         return new TFRepCuadreCajaTurno2(*module, *windows, parent);
     });
+    registry.add(QStringLiteral("TFProDesembolsosCaja"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProDesembolsosCaja(*module, parent); });
 }
 
 }  // namespace quorbit
