@@ -3,8 +3,8 @@
 #include "cash/ui/TFAutorizacionReImpresionTransacciones.h"
 #include "cash/ui/TFProAbrircaja.h"
 #include "cash/ui/TFProCerrarcaja.h"
-#include "cash/ui/TFRepCuadreCajaTurno2.h"
 #include "cash/ui/TFProDesembolsosCaja.h"
+#include "cash/ui/TFRepCuadreCajaTurno2.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace quorbit {
