@@ -2,6 +2,8 @@
 
 #include "cash/ui/TFAutorizacionReImpresionTransacciones.h"
 #include "cash/ui/TFProAbrircaja.h"
+#include "cash/ui/TFRepCuadreCajaTipoDocumento.h"
+#include "cash/ui/TFRepCuadreCajaTurno.h"
 #include "platform/ui/WindowRegistry.h"
 
 namespace quorbit {
@@ -13,6 +15,13 @@ void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
                  [module](QWidget* parent) -> QWidget* { return new TFProAbrircaja(*module, parent); });
     registry.add(QStringLiteral("TFAutorizacionReImpresionTransacciones"), [module](QWidget* parent) -> QWidget* {
         return new TFAutorizacionReImpresionTransacciones(*module, parent);
+    });
+    const WindowRegistry* windows = &registry;
+    registry.add(QStringLiteral("TFRepCuadreCajaTurno"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFRepCuadreCajaTurno(*module, *windows, parent);
+    });
+    registry.add(QStringLiteral("TFRepCuadreCajaTipoDocumento"), [module](QWidget* parent) -> QWidget* {
+        return new TFRepCuadreCajaTipoDocumento(*module, parent);
     });
 }
 
