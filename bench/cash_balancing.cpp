@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,7 +87,7 @@ public:
                         {"caj_codigo", QStringLiteral("%1").arg(drawer, 2, 10, QLatin1Char('0'))},
                         {"trs_fecha", first.addDays(n % 31)},
                         {"trs_hora", QStringLiteral("%1%2").arg(8 + n % 10, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0'))},
-                        {"trs_monto", Money::fromUnits(qint64(100 + (n * 7919) % 250000) * 100).toVariant()},
+                        {"trs_monto", Money::fromUnits(qint64(100 + (quint64(n) * quint64(n) * 7919u + quint64(n) * 104729u) % 250000) * 100).toVariant()},
                         {"mon_codigo", "DOP"},
                         {"fpa_codigo", kPayments[n % 6]},
                         {"ccd_estado", n % 97 == 0 ? "R" : "A"},
@@ -148,6 +149,8 @@ int writeDocs(const QString& folder, const QString& databaseFile)
     QDir().mkpath(folder);
     ReportDocument last;
     auto w = store.window([&](const ReportDocument& doc) { last = doc; });
+    w->findChild<QLineEdit*>("editcaj_turno")->setText("1");
+    w->findChild<QLineEdit*>("editusr_codigo")->setText("CAJERO");
     const struct {
         bool summary;
         bool narrow;
@@ -168,7 +171,9 @@ int writeDocs(const QString& folder, const QString& databaseFile)
         }
         WriteReportPdf(last, QDir(folder).filePath(QString::fromLatin1(p.file)));
         if (!p.summary && !p.narrow)
-            RenderReportPage(last, 0, 5).save(QDir(folder).filePath("cash-balancing-print.png"));
+            RenderReportPage(last, 0, 4)
+                .convertToFormat(QImage::Format_Grayscale8)
+                .save(QDir(folder).filePath("cash-balancing-print.png"));
     }
     return 0;
 }
