@@ -52,7 +52,7 @@ ShiftReportDrawer CheckShiftReportDrawer(SessionContext ctx, const QString& code
     if (!typedUser.isEmpty())
         return result;
 
-    SqlConditions where;
+    BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {ctx.session.CurrentCompany});
     if (!locations.isEmpty())
         where.addIn(QStringLiteral("loc_codigo"), locations);

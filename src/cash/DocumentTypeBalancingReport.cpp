@@ -28,7 +28,7 @@ DocumentTypeBalancingReport LoadDocumentTypeBalancing(SessionContext ctx,
     report.criteria = criteria;
     const QString company = ctx.session.CurrentCompany;
 
-    SqlConditions where;
+    BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {company});
     where.addIn(QStringLiteral("loc_codigo"), criteria.locations);
     where.add(QStringLiteral("trs_fecha >= ?"), {criteria.from});
@@ -63,7 +63,7 @@ DocumentTypeBalancingReport LoadDocumentTypeBalancing(SessionContext ctx,
     }
 
     // The float of a shift still open; no location, division or cashier condition.
-    ShiftRowCriteria shiftRows;
+    BalancingShiftRows shiftRows;
     shiftRows.company = company;
     shiftRows.divisionCondition = false;
     shiftRows.shift = criteria.shift;

@@ -48,37 +48,37 @@ int DocumentTypeReportSign(const QString& documentClass)
     return 0;
 }
 
-CountComparison CompareCount(const Money& counted, const Money& finalBalance)
+OverShort CompareWithCount(const Money& counted, const Money& finalBalance)
 {
-    CountComparison c;
-    c.verdict = counted < finalBalance ? CountVerdict::Short
-                : counted > finalBalance ? CountVerdict::Over
-                                         : CountVerdict::Even;
+    OverShort c;
+    c.verdict = counted < finalBalance ? OverShortVerdict::Short
+                : counted > finalBalance ? OverShortVerdict::Over
+                                         : OverShortVerdict::Even;
     c.difference = (counted - finalBalance).abs();
     return c;
 }
 
-QString CountCaption(CountVerdict verdict, bool narrow)
+QString OverShortCaption(OverShortVerdict verdict, bool narrow)
 {
     switch (verdict) {
-    case CountVerdict::Short:
+    case OverShortVerdict::Short:
         return QStringLiteral("FALTANTE: ");
-    case CountVerdict::Over:
+    case OverShortVerdict::Over:
         return QStringLiteral("SOBRANTE: ");
-    case CountVerdict::Even:
+    case OverShortVerdict::Even:
         break;
     }
     return narrow ? QStringLiteral("CUADRADA") : QStringLiteral("CAJA CUADRADA");
 }
 
-void SqlConditions::add(const QString& condition, const QVariantList& values)
+void BoundConditions::add(const QString& condition, const QVariantList& values)
 {
     sql += sql.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
     sql += condition;
     params += values;
 }
 
-void SqlConditions::addIn(const QString& column, const QStringList& values)
+void BoundConditions::addIn(const QString& column, const QStringList& values)
 {
     if (values.isEmpty())
         return;
@@ -94,9 +94,9 @@ void SqlConditions::addIn(const QString& column, const QStringList& values)
 
 namespace {
 
-SqlConditions shiftRowConditions(const ShiftRowCriteria& c)
+BoundConditions shiftRowConditions(const BalancingShiftRows& c)
 {
-    SqlConditions where;
+    BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {c.company});
     if (!c.locations.isEmpty())
         where.addIn(QStringLiteral("loc_codigo"), c.locations);
@@ -111,10 +111,10 @@ SqlConditions shiftRowConditions(const ShiftRowCriteria& c)
 
 }  // namespace
 
-Money DrawerOpeningFloat(Database& db, const ShiftRowCriteria& criteria, const QDate& from, const QDate& to,
+Money DrawerOpeningFloat(Database& db, const BalancingShiftRows& criteria, const QDate& from, const QDate& to,
                          bool onlyOpen)
 {
-    SqlConditions where = shiftRowConditions(criteria);
+    BoundConditions where = shiftRowConditions(criteria);
     where.add(QStringLiteral("cca_fecha_inicio >= ?"), {from});
     where.add(QStringLiteral("cca_fecha_inicio <= ?"), {to});
     if (onlyOpen)
@@ -126,10 +126,10 @@ Money DrawerOpeningFloat(Database& db, const ShiftRowCriteria& criteria, const Q
     return row ? row->money(QStringLiteral("cca_balance_inicial")).roundTo2Decimals() : Money();
 }
 
-Money DrawerCountedTotal(Database& db, const ShiftRowCriteria& criteria, const QString& user,
+Money DrawerCountedTotal(Database& db, const BalancingShiftRows& criteria, const QString& user,
                          const QDate& openingDate)
 {
-    SqlConditions where = shiftRowConditions(criteria);
+    BoundConditions where = shiftRowConditions(criteria);
     if (!user.isEmpty())
         where.add(QStringLiteral("usr_codigo = ?"), {user});
     where.add(QStringLiteral("cca_fecha_inicio = ?"), {openingDate});

@@ -31,21 +31,21 @@ int ShiftReportSign(const QString& documentClass);
 int DocumentTypeReportSign(const QString& documentClass);
 
 // The counted cash against the final balance.
-enum class CountVerdict { Short, Even, Over };
+enum class OverShortVerdict { Short, Even, Over };
 
-struct CountComparison {
-    CountVerdict verdict = CountVerdict::Even;
+struct OverShort {
+    OverShortVerdict verdict = OverShortVerdict::Even;
     Money difference;  // |counted - final balance|
 };
 
-CountComparison CompareCount(const Money& counted, const Money& finalBalance);
+OverShort CompareWithCount(const Money& counted, const Money& finalBalance);
 
 // The over/short caption: "FALTANTE: ", "SOBRANTE: ", and for an even count
 // "CAJA CUADRADA" (the narrow layout: "CUADRADA").
-QString CountCaption(CountVerdict verdict, bool narrow = false);
+QString OverShortCaption(OverShortVerdict verdict, bool narrow = false);
 
 // A WHERE clause built up condition by condition, every value a bound parameter.
-struct SqlConditions {
+struct BoundConditions {
     QString sql;  // " WHERE ... AND ..."; empty while there is no condition
     QVariantList params;
 
@@ -55,7 +55,7 @@ struct SqlConditions {
 };
 
 // Where the shift rows of a drawer's footer are looked for.
-struct ShiftRowCriteria {
+struct BalancingShiftRows {
     QString company;
     QStringList locations;  // empty: the division decides
     QString division;       // with no location: rows of this division (empty: rows without one)
@@ -67,12 +67,12 @@ struct ShiftRowCriteria {
 
 // The opening float (cca_balance_inicial) of the drawer's first shift row opened
 // in the period; 0 when there is none. `onlyOpen`: only a shift still open ('A').
-Money DrawerOpeningFloat(Database& db, const ShiftRowCriteria& criteria, const QDate& from, const QDate& to,
+Money DrawerOpeningFloat(Database& db, const BalancingShiftRows& criteria, const QDate& from, const QDate& to,
                          bool onlyOpen = false);
 
 // The total counted for the drawer's shift (cuadre_caja_moneda.total) opened on
 // `openingDate`, of that cashier when one is given; 0 when there is no such row.
-Money DrawerCountedTotal(Database& db, const ShiftRowCriteria& criteria, const QString& user,
+Money DrawerCountedTotal(Database& db, const BalancingShiftRows& criteria, const QString& user,
                          const QDate& openingDate);
 
 }  // namespace quorbit

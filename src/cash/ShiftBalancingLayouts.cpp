@@ -214,13 +214,13 @@ void ShiftBalancingLayouts::buildLarge()
     drawerFooter.growHeight = true;
     drawerFooter.beforePrint = [this](ReportBand& band, const BandContext& context) {
         const QVariantMap& r = *context.record;
-        const DrawerBalance* d = report().drawer(codeOf(r, "mon_codigo"), codeOf(r, "caj_codigo"));
-        const DrawerBalance none;
-        const DrawerBalance& b = d ? *d : none;
+        const ShiftBalancingDrawer* d = report().drawer(codeOf(r, "mon_codigo"), codeOf(r, "caj_codigo"));
+        const ShiftBalancingDrawer none;
+        const ShiftBalancingDrawer& b = d ? *d : none;
         band.component(QStringLiteral("lblBalanceInicial")).caption = amountText(b.openingFloat);
         band.component(QStringLiteral("lblBalanceFinal")).caption = amountText(b.finalBalance);
         band.component(QStringLiteral("lblNeto")).caption = amountText(b.net);
-        band.component(QStringLiteral("lblSobranteFaltante")).caption = CountCaption(b.count.verdict);
+        band.component(QStringLiteral("lblSobranteFaltante")).caption = OverShortCaption(b.count.verdict);
         band.component(QStringLiteral("lblDiferencia")).caption = amountText(b.count.difference);
         ReportComponent& credit = band.component(QStringLiteral("srFacturasCredito"));
         credit.subReportRows = b.creditInvoices;
@@ -309,13 +309,13 @@ void ShiftBalancingLayouts::buildNarrow()
     ReportBand& currencyFooter = l.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterMoneda2"), 23);
     currencyFooter.breakField = QStringLiteral("mon_codigo");
     currencyFooter.beforePrint = [this](ReportBand& band, const BandContext& context) {
-        const CurrencyBalance* c = report().currency(codeOf(*context.record, "mon_codigo"));
-        const CurrencyBalance none;
-        const CurrencyBalance& b = c ? *c : none;
+        const ShiftBalancingCurrency* c = report().currency(codeOf(*context.record, "mon_codigo"));
+        const ShiftBalancingCurrency none;
+        const ShiftBalancingCurrency& b = c ? *c : none;
         band.component(QStringLiteral("lblBalanceInicial2")).caption = amountText(b.openingFloat);
         band.component(QStringLiteral("lblBalanceFinal2")).caption = amountText(b.finalBalance);
         band.component(QStringLiteral("lblNeto2")).caption = amountText(b.net);
-        band.component(QStringLiteral("lblSobranteFaltante2")).caption = CountCaption(b.count.verdict, true);
+        band.component(QStringLiteral("lblSobranteFaltante2")).caption = OverShortCaption(b.count.verdict, true);
         band.component(QStringLiteral("lblDiferencia2")).caption = amountText(b.count.difference);
     };
     currencyFooter.add(rule("lnMoneda2", 0, 0.5, kNarrowWidth));

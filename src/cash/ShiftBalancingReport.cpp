@@ -13,9 +13,9 @@ const QString kOrder = QStringLiteral(" ORDER BY cia_codigo, mon_codigo, caj_cod
 
 // Company, locations (or the division's), period, currency, user, drawers and shift:
 // the conditions the listing and the payment-form and drawer nets share.
-SqlConditions movementConditions(const QString& company, const ShiftBalancingCriteria& c)
+BoundConditions movementConditions(const QString& company, const ShiftBalancingCriteria& c)
 {
-    SqlConditions where;
+    BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {company});
     if (!c.locations.isEmpty())
         where.addIn(QStringLiteral("loc_codigo"), c.locations);
@@ -38,7 +38,7 @@ SqlConditions movementConditions(const QString& company, const ShiftBalancingCri
     return where;
 }
 
-void addNotVoided(SqlConditions& where)
+void addNotVoided(BoundConditions& where)
 {
     where.add(QStringLiteral("COALESCE(ccd_estado, '') <> ?"), {QStringLiteral("R")});
 }
@@ -47,7 +47,7 @@ QList<QVariantMap> creditInvoicesOf(SessionContext ctx, const ShiftBalancingCrit
                                     const QString& drawer)
 {
     const QString company = ctx.session.CurrentCompany;
-    SqlConditions where;
+    BoundConditions where;
     where.add(QStringLiteral("fac.cia_codigo = ?"), {company});
     if (!c.locations.isEmpty())
         where.addIn(QStringLiteral("fac.loc_codigo"), c.locations);
@@ -76,17 +76,17 @@ QList<QVariantMap> creditInvoicesOf(SessionContext ctx, const ShiftBalancingCrit
 
 QString BalancingGroupKey(const QStringList& codes) { return codes.join(QChar(0x1f)); }
 
-const DrawerBalance* ShiftBalancingReport::drawer(const QString& currency, const QString& code) const
+const ShiftBalancingDrawer* ShiftBalancingReport::drawer(const QString& currency, const QString& code) const
 {
-    for (const DrawerBalance& d : drawers)
+    for (const ShiftBalancingDrawer& d : drawers)
         if (d.currency == currency && d.drawer == code)
             return &d;
     return nullptr;
 }
 
-const CurrencyBalance* ShiftBalancingReport::currency(const QString& code) const
+const ShiftBalancingCurrency* ShiftBalancingReport::currency(const QString& code) const
 {
-    for (const CurrencyBalance& c : currencies)
+    for (const ShiftBalancingCurrency& c : currencies)
         if (c.currency == code)
             return &c;
     return nullptr;
@@ -117,7 +117,7 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
     report.criteria = criteria;
     const QString company = ctx.session.CurrentCompany;
 
-    SqlConditions listing = movementConditions(company, criteria);
+    BoundConditions listing = movementConditions(company, criteria);
     if (!criteria.stateFilter.isEmpty())
         listing.add(QStringLiteral("ccd_estado = ?"), {criteria.stateFilter});
     else
@@ -159,7 +159,7 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
 
     // The nets of payment forms and drawers count every movement that is not voided,
     // also when the listing shows only closed ones.
-    SqlConditions nets = movementConditions(company, criteria);
+    BoundConditions nets = movementConditions(company, criteria);
     addNotVoided(nets);
     QHash<QString, Money> drawerNets;
     for (const Row& row : ctx.db.rows(
@@ -178,13 +178,13 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
         drawerNets[BalancingGroupKey({mon, caj})] += signedAmount;
     }
 
-    ShiftRowCriteria shiftRows;
+    BalancingShiftRows shiftRows;
     shiftRows.company = company;
     shiftRows.locations = criteria.locations;
     shiftRows.division = criteria.division;
     shiftRows.shift = criteria.shift;
     for (const QString& key : drawerOrder) {
-        DrawerBalance d;
+        ShiftBalancingDrawer d;
         d.currency = drawerCodes.value(key).first;
         d.drawer = drawerCodes.value(key).second;
         shiftRows.currency = d.currency;
@@ -193,7 +193,7 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
         d.openingFloat = DrawerOpeningFloat(ctx.db, shiftRows, criteria.from, criteria.to);
         d.finalBalance = d.openingFloat + d.net;
         d.counted = DrawerCountedTotal(ctx.db, shiftRows, criteria.user, criteria.from);
-        d.count = CompareCount(d.counted, d.finalBalance);
+        d.count = CompareWithCount(d.counted, d.finalBalance);
         if (creditInvoices) {
             d.creditInvoices = creditInvoicesOf(ctx, criteria, d.currency, d.drawer);
             for (const QVariantMap& invoice : d.creditInvoices)
@@ -202,18 +202,18 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
         report.drawers << d;
 
         if (report.currencies.isEmpty() || report.currencies.last().currency != d.currency) {
-            CurrencyBalance c;
+            ShiftBalancingCurrency c;
             c.currency = d.currency;
             c.net = currencyNets.value(d.currency);
             report.currencies << c;
         }
-        CurrencyBalance& c = report.currencies.last();
+        ShiftBalancingCurrency& c = report.currencies.last();
         c.openingFloat += d.openingFloat;
         c.counted += d.counted;
     }
-    for (CurrencyBalance& c : report.currencies) {
+    for (ShiftBalancingCurrency& c : report.currencies) {
         c.finalBalance = c.openingFloat + c.net;
-        c.count = CompareCount(c.counted, c.finalBalance);
+        c.count = CompareWithCount(c.counted, c.finalBalance);
     }
 
     for (const QString& location : criteria.locations)

@@ -36,27 +36,27 @@ struct ShiftBalancingCriteria {
 };
 
 // What one drawer of one currency comes to.
-struct DrawerBalance {
+struct ShiftBalancingDrawer {
     QString currency;
     QString drawer;
     Money net;            // every movement of the drawer that is not voided, signed
     Money openingFloat;
     Money finalBalance;   // opening float + net
     Money counted;        // the drawer's own count for its shift
-    CountComparison count;
+    OverShort count;
     QList<QVariantMap> creditInvoices;  // facturas rows, when asked for
     Money creditTotal;
 };
 
 // What one currency comes to, for the narrow layout: the signed net of its listed
 // movements, the sum of its drawers' floats and counts.
-struct CurrencyBalance {
+struct ShiftBalancingCurrency {
     QString currency;
     Money net;
     Money openingFloat;
     Money finalBalance;
     Money counted;
-    CountComparison count;
+    OverShort count;
 };
 
 struct ShiftBalancingReport {
@@ -64,8 +64,8 @@ struct ShiftBalancingReport {
     QDateTime printedAt;          // the server's clock
     QList<QVariantMap> rows;      // the listing, in the order of its groups
     Money net;                    // signed net of every listed movement
-    QList<DrawerBalance> drawers;
-    QList<CurrencyBalance> currencies;
+    QList<ShiftBalancingDrawer> drawers;
+    QList<ShiftBalancingCurrency> currencies;
     // Signed nets of each payment form of a drawer (every movement not voided).
     QHash<QString, Money> paymentFormNets;
     // Plain sums of the listed movements of a payment form, and of a document type
@@ -74,8 +74,8 @@ struct ShiftBalancingReport {
     QHash<QString, Money> documentTypeSums;
     QStringList locationNames;    // descriptions of the locations typed, for the narrow header
 
-    const DrawerBalance* drawer(const QString& currency, const QString& drawer) const;
-    const CurrencyBalance* currency(const QString& currency) const;
+    const ShiftBalancingDrawer* drawer(const QString& currency, const QString& drawer) const;
+    const ShiftBalancingCurrency* currency(const QString& currency) const;
     Money paymentFormNet(const QString& currency, const QString& drawer, const QString& paymentForm) const;
     Money paymentFormSum(const QString& currency, const QString& drawer, const QString& paymentForm) const;
     Money documentTypeSum(const QString& currency, const QString& drawer, const QString& paymentForm,

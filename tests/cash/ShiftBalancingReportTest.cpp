@@ -98,9 +98,9 @@ TEST(DrawerBalancingCount, TheFinalBalanceAgainstTheCountGivesTheCaptionAndDiffe
         {"1005.00", "SOBRANTE: ", "SOBRANTE: ", "5.00"},
     };
     for (const auto& c : cases) {
-        const CountComparison r = CompareCount(Money::parse(c.counted), Money::parse("1000.00"));
-        EXPECT_EQ(CountCaption(r.verdict), c.caption) << c.counted;
-        EXPECT_EQ(CountCaption(r.verdict, true), c.narrow) << c.counted;
+        const OverShort r = CompareWithCount(Money::parse(c.counted), Money::parse("1000.00"));
+        EXPECT_EQ(OverShortCaption(r.verdict), c.caption) << c.counted;
+        EXPECT_EQ(OverShortCaption(r.verdict, true), c.narrow) << c.counted;
         EXPECT_EQ(r.difference.toText(2), c.difference) << c.counted;
     }
 }
