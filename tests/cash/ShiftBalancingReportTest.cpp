@@ -1,3 +1,4 @@
+#include "cash/BalancingWindowChecks.h"
 #include "cash/DocumentTypeBalancingLayout.h"
 #include "cash/ShiftBalancingLayouts.h"
 #include "cash/DrawerBalancingFixture.h"
@@ -336,5 +337,46 @@ TEST_P(ShiftBalancingTest, TheByTypeReportTotalsTheFinalBalancesOfEachCurrency)
 }
 
 QUORBIT_ON_ALL_ENGINES(ShiftBalancingTest);
+
+}  // namespace
+
+namespace {
+
+using DocumentTypeDrawerCheck = DrawerBalancingFixture;
+
+TEST_P(DocumentTypeDrawerCheck, TheDrawerMustExistBeOpenAndHaveOpenMovements)
+{
+    const struct {
+        const char* drawer;
+        bool movement;
+        const char* refusal;
+        const char* user;
+    } cases[] = {
+        {"99", false, "Caja no encontrada.", ""},
+        {"02", true, "Esta caja no está abierta!!!", ""},
+        {"01", false, "No se encontraron registros.", ""},
+        {"01", true, "", "CAJERO"},
+    };
+    for (const auto& c : cases) {
+        db().execute("DELETE FROM cuadre_caja_detalle");
+        if (c.movement)
+            move(c.drawer, "RI", 1, "10.00");
+        QString refusal, focus;
+        DocumentTypeReportDrawer found;
+        try {
+            found = CheckDocumentTypeReportDrawer(ctx(), c.drawer);
+        } catch (const Refusal& e) {
+            refusal = e.text();
+            focus = e.focus();
+        }
+        EXPECT_EQ(refusal, c.refusal) << c.drawer;
+        EXPECT_EQ(found.user, c.user) << c.drawer;
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(focus, "editcaj_codigo") << c.drawer;
+        }
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(DocumentTypeDrawerCheck);
 
 }  // namespace

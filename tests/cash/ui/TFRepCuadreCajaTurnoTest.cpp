@@ -153,6 +153,19 @@ TEST_P(BalancingWindows, TheDrawerFieldFillsTheShiftAndTheCashierOfItsOpenMoveme
     EXPECT_EQ(QApplication::focusWidget(), drawer);
 }
 
+TEST_P(BalancingWindows, AnUnknownDivisionIsRefused)
+{
+    TFRepCuadreCajaTurno* w = openByShift();
+    EXPECT_EQ(edit(w, "editdivision")->text(), "DIVISION DE EJEMPLO");
+    QLineEdit* division = edit(w, "editdiv_codigo");
+    division->setFocus();
+    division->setText("99");
+    QTest::keyClick(division, Qt::Key_Tab);
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Esta división no es válidad."});
+    EXPECT_EQ(QApplication::focusWidget(), division);
+    EXPECT_TRUE(edit(w, "editdivision")->text().isEmpty());
+}
+
 TEST_P(BalancingWindows, TipoDocmtoOpensTheReportByDocumentTypeWhichKeepsItsTypedPeriod)
 {
     move("01", "RI", 1, "100.00");
