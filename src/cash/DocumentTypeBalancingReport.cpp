@@ -41,7 +41,7 @@ DocumentTypeBalancingReport LoadDocumentTypeBalancing(SessionContext ctx,
         where.add(QStringLiteral("ccd_turno = ?"), {criteria.shift});
     where.add(QStringLiteral("COALESCE(ccd_estado, '') <> ?"), {QStringLiteral("R")});
     const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT * FROM viewcuadre_caja_detalle") + where.sql
+        BalancingListingSelect() + where.sql
             + QStringLiteral(" ORDER BY cia_codigo, mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, trs_numero"),
         where.params);
     if (rows.isEmpty())

@@ -71,6 +71,15 @@ QString OverShortCaption(OverShortVerdict verdict, bool narrow)
     return narrow ? QStringLiteral("CUADRADA") : QStringLiteral("CAJA CUADRADA");
 }
 
+QString BalancingListingSelect()
+{
+    return QStringLiteral(
+        "SELECT cia_codigo, loc_codigo, tdo_codigo, trs_numero, ccd_item, usr_codigo, caj_codigo, trs_fecha, "
+        "trs_hora, trs_monto, mon_codigo, fpa_codigo, ccd_estado, ccd_turno, cliente_suplidor_beneficiario, "
+        "tdo_tipo, tdo_descripcion, fpa_descripcion, mon_descripcion, cia_descripcion, loc_descripcion, "
+        "loc_telefono FROM viewcuadre_caja_detalle");
+}
+
 void BoundConditions::add(const QString& condition, const QVariantList& values)
 {
     sql += sql.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");

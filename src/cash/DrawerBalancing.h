@@ -44,6 +44,10 @@ OverShort CompareWithCount(const Money& counted, const Money& finalBalance);
 // "CAJA CUADRADA" (the narrow layout: "CUADRADA").
 QString OverShortCaption(OverShortVerdict verdict, bool narrow = false);
 
+// "SELECT <the columns the reports print and group by> FROM viewcuadre_caja_detalle":
+// each row of a long listing carries only what is drawn.
+QString BalancingListingSelect();
+
 // A WHERE clause built up condition by condition, every value a bound parameter.
 struct BoundConditions {
     QString sql;  // " WHERE ... AND ..."; empty while there is no condition

@@ -123,7 +123,7 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
     else
         addNotVoided(listing);
     const QList<Row> rows =
-        ctx.db.rows(QStringLiteral("SELECT * FROM viewcuadre_caja_detalle") + listing.sql + kOrder, listing.params);
+        ctx.db.rows(BalancingListingSelect() + listing.sql + kOrder, listing.params);
     if (rows.isEmpty())
         return report;
     report.printedAt = ctx.db.serverDateTime();
