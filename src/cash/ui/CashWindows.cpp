@@ -4,6 +4,8 @@
 #include "cash/ui/TFProAbrircaja.h"
 #include "cash/ui/TFProCerrarcaja.h"
 #include "cash/ui/TFProDesembolsosCaja.h"
+#include "cash/ui/TFRepCuadreCajaTipoDocumento.h"
+#include "cash/ui/TFRepCuadreCajaTurno.h"
 #include "cash/ui/TFRepCuadreCajaTurno2.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -25,6 +27,12 @@ void RegisterCashWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     });
     registry.add(QStringLiteral("TFProDesembolsosCaja"),
                  [module](QWidget* parent) -> QWidget* { return new TFProDesembolsosCaja(*module, parent); });
+    registry.add(QStringLiteral("TFRepCuadreCajaTurno"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFRepCuadreCajaTurno(*module, *windows, parent);
+    });
+    registry.add(QStringLiteral("TFRepCuadreCajaTipoDocumento"), [module](QWidget* parent) -> QWidget* {
+        return new TFRepCuadreCajaTipoDocumento(*module, parent);
+    });
 }
 
 }  // namespace quorbit

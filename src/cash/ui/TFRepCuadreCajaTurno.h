@@ -1,0 +1,75 @@
+#pragma once
+
+#include "cash/BalancingWindowChecks.h"
+#include "cash/ShiftBalancingLayouts.h"
+#include "output/ReportDocument.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+class WindowRegistry;
+
+// "Cuadre de Caja": prints the balancing of cash drawers over a period, by shift, in
+// the large or the narrow layout, as a summary or with every movement. The movements
+// listed follow the session's CashReportShiftState (closed ones only when the cash
+// count opened the window), which closing the window empties. The report is computed
+// by LoadShiftBalancing and drawn by ShiftBalancingLayouts.
+class TFRepCuadreCajaTurno : public QWidget {
+    Q_OBJECT
+public:
+    TFRepCuadreCajaTurno(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* parent = nullptr);
+
+    void btnImprimirClick();
+    void btnLimpiarClick();
+    void btnTipoDocumentoClick();
+    void btnSiClick();
+    void editcaj_codigoExit();
+    void editdiv_codigoExit();
+
+    // Where a printed report goes: the maximised preview; a test or a benchmark puts
+    // its own in its place.
+    std::function<void(const ReportDocument&)> reportOutput;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* addEdit(const QString& name);
+    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
+    void focusField(const QString& name);
+    void setToday();
+    ShiftBalancingCriteria readCriteria() const;
+
+    Tfdatamodulo& m_dm;
+    const WindowRegistry& m_registry;
+    ShiftBalancingSetup m_setup;
+    ShiftBalancingLayouts m_layouts;
+    bool m_inExit = false;
+    QHash<QString, QLineEdit*> m_edits;
+    QPlainTextEdit* Memcaja;
+    QPlainTextEdit* mmoLocalidad;
+    QRadioButton* rbResumen;
+    QRadioButton* rbDetalle;
+    QRadioButton* rbPequeno;
+    QRadioButton* rbGrande;
+    QPushButton* btnImprimir;
+    QPushButton* btnLimpiar;
+    QPushButton* btnTipoDocumento;
+    QPushButton* btnSi;
+    QScrollArea* RichEdit1;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,382 @@
+#include "cash/BalancingWindowChecks.h"
+#include "cash/DocumentTypeBalancingLayout.h"
+#include "cash/ShiftBalancingLayouts.h"
+#include "cash/DrawerBalancingFixture.h"
+
+#include "platform/Errors.h"
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+class ShiftBalancingTest : public DrawerBalancingFixture {
+protected:
+    ShiftBalancingCriteria criteria()
+    {
+        ShiftBalancingCriteria c;
+        c.from = day();
+        c.to = day();
+        c.division = "01";
+        return c;
+    }
+
+    ShiftBalancingReport load(const ShiftBalancingCriteria& c, bool credit = false)
+    {
+        return LoadShiftBalancing(ctx(), c, credit);
+    }
+
+    ShiftBalancingReport load() { return load(criteria()); }
+
+    // The texts of every item of that name, on every page, in order.
+    static QStringList textsOf(const ReportDocument& doc, const QString& name)
+    {
+        QStringList texts;
+        for (const ReportItem* item : doc.findAll(name))
+            texts << item->text;
+        return texts;
+    }
+
+    ShiftBalancingLayouts layouts;
+};
+
+TEST(DrawerBalancingSigns, EachReportCountsTheClassesOfItsOwnTable)
+{
+    const struct {
+        const char* cls;
+        int byShift;
+        int byType;
+    } cases[] = {
+        {"OI", 1, 1}, {"RI", 1, 1}, {"FT", 1, 1}, {"RE", 1, -1}, {"DV", -1, -1}, {"NC", -1, -1},
+        {"ND", -1, -1}, {"DE", -1, 0}, {"PF", 0, 0}, {"", 0, 0}, {"ri", 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShiftReportSign(c.cls), c.byShift) << c.cls;
+        EXPECT_EQ(DocumentTypeReportSign(c.cls), c.byType) << c.cls;
+    }
+}
+
+TEST(DrawerBalancingPeriod, BothDatesAreRequiredAndMustBeDates)
+{
+    const struct {
+        const char* typed;
+        QDate expected;  // null: refused
+    } cases[] = {
+        {"09/05/2024", QDate(2024, 5, 9)},
+        {" 9/5/2024 ", QDate(2024, 5, 9)},
+        {"", QDate()},
+        {"   ", QDate()},
+        {"31/02/2024", QDate()},
+        {"hoy", QDate()},
+    };
+    for (const auto& c : cases) {
+        QString refusal, focus;
+        QDate date;
+        try {
+            date = BalancingPeriodDate(c.typed, "editfac_fechah");
+        } catch (const Refusal& e) {
+            refusal = e.text();
+            focus = e.focus();
+        }
+        EXPECT_EQ(date, c.expected) << c.typed;
+        if (c.expected.isNull()) {
+            EXPECT_EQ(refusal, "Fecha no válida.") << c.typed;
+            EXPECT_EQ(focus, "editfac_fechah") << c.typed;
+        }
+    }
+}
+
+TEST(DrawerBalancingCount, TheFinalBalanceAgainstTheCountGivesTheCaptionAndDifference)
+{
+    const struct {
+        const char* counted;
+        const char* caption;
+        const char* narrow;
+        const char* difference;
+    } cases[] = {
+        {"1000.00", "CAJA CUADRADA", "CUADRADA", "0.00"},
+        {"990.00", "FALTANTE: ", "FALTANTE: ", "10.00"},
+        {"1005.00", "SOBRANTE: ", "SOBRANTE: ", "5.00"},
+    };
+    for (const auto& c : cases) {
+        const OverShort r = CompareWithCount(Money::parse(c.counted), Money::parse("1000.00"));
+        EXPECT_EQ(OverShortCaption(r.verdict), c.caption) << c.counted;
+        EXPECT_EQ(OverShortCaption(r.verdict, true), c.narrow) << c.counted;
+        EXPECT_EQ(r.difference.toText(2), c.difference) << c.counted;
+    }
+}
+
+TEST_P(ShiftBalancingTest, EachReportSignsTheMovementsByItsOwnTable)
+{
+    move("01", "RI", 1, "100.00");
+    move("01", "RE", 2, "50.00");
+    move("01", "DE", 3, "30.00");
+    move("01", "PF", 4, "20.00");
+
+    const ShiftBalancingReport byShift = load();
+    EXPECT_EQ(byShift.rows.size(), 4);  // a class of neither list is listed, not counted
+    EXPECT_EQ(byShift.net.toText(2), "120.00");
+    ASSERT_EQ(byShift.drawers.size(), 1);
+    EXPECT_EQ(byShift.drawers[0].net.toText(2), "120.00");
+    EXPECT_EQ(byShift.paymentFormNet("DOP", "01", "EF").toText(2), "120.00");
+
+    DocumentTypeBalancingCriteria c;
+    c.from = day();
+    c.to = day();
+    const DocumentTypeBalancingReport byType = LoadDocumentTypeBalancing(ctx(), c);
+    ASSERT_EQ(byType.drawers.size(), 1);
+    EXPECT_EQ(byType.drawers[0].net.toText(2), "50.00");
+}
+
+TEST_P(ShiftBalancingTest, TheFinalBalanceIsComparedWithTheShiftsCount)
+{
+    const struct {
+        const char* counted;
+        const char* caption;
+        const char* difference;
+    } cases[] = {
+        {"1000.00", "CAJA CUADRADA", "0.00"},
+        {"990.00", "FALTANTE: ", "10.00"},
+        {"1005.00", "SOBRANTE: ", "5.00"},
+    };
+    move("01", "RI", 1, "400.00");
+    shiftRow("01", "600.00", "0");
+    for (const auto& c : cases) {
+        db().execute("UPDATE cuadre_caja_moneda SET total = ?", {Money::parse(c.counted).toVariant()});
+        const ShiftBalancingReport r = load();
+        const ReportDocument doc = layouts.render(r, BalancingFormat::Large, BalancingDetail::Detail, false);
+        EXPECT_EQ(textsOf(doc, "lblBalanceInicial"), QStringList{"600.00"}) << c.counted;
+        EXPECT_EQ(textsOf(doc, "lblBalanceFinal"), QStringList{"1,000.00"}) << c.counted;
+        EXPECT_EQ(textsOf(doc, "lblSobranteFaltante"), QStringList{c.caption}) << c.counted;
+        EXPECT_EQ(textsOf(doc, "lblDiferencia"), QStringList{c.difference}) << c.counted;
+    }
+}
+
+TEST_P(ShiftBalancingTest, EachDrawerIsComparedWithItsOwnCount)
+{
+    move("01", "RI", 1, "50.00");
+    move("02", "RI", 2, "50.00");
+    shiftRow("01", "100.00", "150.00");
+    shiftRow("02", "100.00", "140.00");
+
+    const ReportDocument doc = layouts.render(load(), BalancingFormat::Large, BalancingDetail::Summary, false);
+    EXPECT_EQ(textsOf(doc, "dbCaj_Codigo"), (QStringList{"01", "02"}));
+    EXPECT_EQ(textsOf(doc, "lblSobranteFaltante"), (QStringList{"CAJA CUADRADA", "FALTANTE: "}));
+    EXPECT_EQ(textsOf(doc, "lblDiferencia"), (QStringList{"0.00", "10.00"}));
+}
+
+TEST_P(ShiftBalancingTest, TheNarrowLayoutBalancesEachCurrencyWithItsOwnNetAndFloats)
+{
+    move("01", "RI", 1, "10.00");
+    move("02", "RI", 2, "20.00");
+    move("01", "RI", 3, "1.00", "A", "USD");
+    shiftRow("01", "100.00", "130.00");
+    shiftRow("02", "100.00", "100.00");
+    shiftRow("01", "5.00", "6.00", "USD");
+
+    const ReportDocument doc = layouts.render(load(), BalancingFormat::Narrow, BalancingDetail::Detail, false);
+    EXPECT_EQ(textsOf(doc, "dbMon_Descripcion4"), (QStringList{"PESO DOMINICANO", "DOLAR"}));
+    EXPECT_EQ(textsOf(doc, "lblNeto2"), (QStringList{"30.00", "1.00"}));
+    EXPECT_EQ(textsOf(doc, "lblBalanceInicial2"), (QStringList{"200.00", "5.00"}));
+    EXPECT_EQ(textsOf(doc, "lblBalanceFinal2"), (QStringList{"230.00", "6.00"}));
+    EXPECT_EQ(textsOf(doc, "lblSobranteFaltante2"), (QStringList{"CUADRADA", "CUADRADA"}));
+}
+
+TEST_P(ShiftBalancingTest, CreditInvoicesAreListedAsInformation)
+{
+    move("01", "RI", 1, "10.00");
+    for (int number = 1; number <= 3; ++number)
+        db().insert(BaseTable("facturas"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "TFC"}, {"fac_codigo", number},
+                        {"fac_fecha", day()}, {"mon_codigo", "DOP"}, {"caj_codigo", "01"}, {"fac_estado", "P"},
+                        {"fac_neto", 100}, {"clt_nombres", "CLIENTE A CREDITO"}, {"usr_codigo_add", "CAJERO"}});
+    // Neither a voided invoice nor another drawer's.
+    db().insert(BaseTable("facturas"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "TFC"}, {"fac_codigo", 4},
+                    {"fac_fecha", day()}, {"mon_codigo", "DOP"}, {"caj_codigo", "01"}, {"fac_estado", "N"},
+                    {"fac_neto", 100}});
+    db().insert(BaseTable("facturas"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "TFC"}, {"fac_codigo", 5},
+                    {"fac_fecha", day()}, {"mon_codigo", "DOP"}, {"caj_codigo", "02"}, {"fac_estado", "A"},
+                    {"fac_neto", 100}});
+
+    const ShiftBalancingReport r = load(criteria(), true);
+    ASSERT_EQ(r.drawers.size(), 1);
+    EXPECT_EQ(r.drawers[0].net.toText(2), "10.00");  // the invoices change no balance
+
+    const struct {
+        BalancingDetail detail;
+        int lines;
+    } cases[] = {{BalancingDetail::Detail, 3}, {BalancingDetail::Summary, 0}};
+    for (const auto& c : cases) {
+        const ReportDocument doc = layouts.render(r, BalancingFormat::Large, c.detail, true);
+        EXPECT_EQ(doc.findAll("dbFac_Codigo").size(), c.lines);
+        EXPECT_EQ(textsOf(doc, "lblFacturasCredito"), QStringList{"FACTURAS A CREDITO"});
+        EXPECT_EQ(textsOf(doc, "lblCantidadFacturasCredito"), QStringList{"3.00"});
+        EXPECT_EQ(textsOf(doc, "lblFacturas"), QStringList{"Factura(s)"});
+        EXPECT_EQ(textsOf(doc, "lblMontoFacturasCredito"), QStringList{"300.00"});
+        EXPECT_EQ(textsOf(doc, "lblBalanceFinal"), QStringList{"10.00"});
+    }
+    // Without the parameter the list is not printed at all.
+    const ReportDocument without = layouts.render(r, BalancingFormat::Large, BalancingDetail::Detail, false);
+    EXPECT_TRUE(without.findAll("lblFacturasCredito").isEmpty());
+}
+
+TEST_P(ShiftBalancingTest, TheStateFilterNarrowsTheListingButNotTheNets)
+{
+    move("01", "RI", 1, "100.00", "C");
+    move("01", "RI", 2, "10.00", "A");
+    move("01", "RI", 3, "1000.00", "R");
+
+    const struct {
+        const char* filter;
+        QList<qint64> numbers;
+    } cases[] = {{"C", {1}}, {"", {1, 2}}};
+    for (const auto& c : cases) {
+        ShiftBalancingCriteria criteria = this->criteria();
+        criteria.stateFilter = c.filter;
+        const ShiftBalancingReport r = load(criteria);
+        QList<qint64> numbers;
+        for (const QVariantMap& row : r.rows)
+            numbers << Row(row).integer("trs_numero");
+        EXPECT_EQ(numbers, c.numbers) << c.filter;
+        ASSERT_EQ(r.drawers.size(), 1);
+        EXPECT_EQ(r.drawers[0].net.toText(2), "110.00") << c.filter;
+    }
+}
+
+TEST_P(ShiftBalancingTest, TypedCodesAreValuesOneForEachLine)
+{
+    db().insert(BaseTable("localidades"), Row{{"cia_codigo", "01"}, {"loc_codigo", "02"}, {"div_codigo", "01"},
+                                              {"loc_descripcion", "SEGUNDA"}});
+    db().insert(BaseTable("localidades"), Row{{"cia_codigo", "01"}, {"loc_codigo", "0'3"}, {"div_codigo", "02"},
+                                              {"loc_descripcion", "TERCERA"}});
+    move("01", "RI", 1, "1.00", "A", "DOP", "EF", "01");
+    move("01", "RI", 2, "2.00", "A", "DOP", "EF", "02");
+    move("01", "RI", 3, "4.00", "A", "DOP", "EF", "0'3");
+    move("0'2", "RI", 4, "8.00");
+
+    const struct {
+        const char* name;
+        const char* locations;
+        const char* division;
+        const char* drawer;
+        const char* others;
+        const char* net;
+    } cases[] = {
+        {"every location", "", "", "", "", "15.00"},
+        {"the division's locations", "", "01", "", "", "11.00"},
+        {"a blank line, then two codes", "\n02\n0'3", "01", "", "", "6.00"},
+        {"a code with a quote", "0'3", "", "", "", "4.00"},
+        {"the drawer", "", "", "0'2", "", "8.00"},
+        {"the drawer and other drawers", "", "", "01", "\n0'2\n", "15.00"},
+        {"other drawers only", "", "", "", "0'2", "8.00"},
+    };
+    for (const auto& c : cases) {
+        ShiftBalancingCriteria criteria = this->criteria();
+        criteria.locations = CodeLines(c.locations);
+        criteria.division = c.division;
+        criteria.drawer = c.drawer;
+        criteria.otherDrawers = CodeLines(c.others);
+        EXPECT_EQ(load(criteria).net.toText(2), c.net) << c.name;
+    }
+}
+
+TEST_P(ShiftBalancingTest, EachTypeHidesItsBands)
+{
+    move("01", "RI", 1, "100.00");
+    move("01", "RE", 2, "50.00");
+    const ShiftBalancingReport r = load();
+    const struct {
+        BalancingFormat format;
+        BalancingDetail detail;
+        const char* line;
+        const char* heading;
+        int lines;
+        int headings;
+    } cases[] = {
+        {BalancingFormat::Large, BalancingDetail::Detail, "dbTrs_Monto", "dbFpa_Descripcion", 2, 1},
+        {BalancingFormat::Large, BalancingDetail::Summary, "dbTrs_Monto", "dbFpa_Descripcion", 0, 0},
+        {BalancingFormat::Narrow, BalancingDetail::Detail, "dbTrs_Monto2", "dbMon_Descripcion3", 2, 1},
+        {BalancingFormat::Narrow, BalancingDetail::Summary, "dbTrs_Monto2", "dbMon_Descripcion3", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ReportDocument doc = layouts.render(r, c.format, c.detail, false);
+        EXPECT_EQ(doc.findAll(c.line).size(), c.lines) << c.line;
+        EXPECT_EQ(doc.findAll(c.heading).size(), c.headings) << c.heading;
+    }
+    // The large summary keeps the payment-form net and drops the document-type lines.
+    const ReportDocument summary = layouts.render(r, BalancingFormat::Large, BalancingDetail::Summary, false);
+    EXPECT_EQ(textsOf(summary, "lblNetoFormaPago"), QStringList{"150.00"});
+    EXPECT_TRUE(summary.findAll("lblSumaTipo").isEmpty());
+    const ReportDocument detail = layouts.render(r, BalancingFormat::Large, BalancingDetail::Detail, false);
+    EXPECT_EQ(textsOf(detail, "lblSumaTipo"), (QStringList{"50.00", "100.00"}));  // TRE, then TRI
+}
+
+TEST_P(ShiftBalancingTest, TheByTypeReportTotalsTheFinalBalancesOfEachCurrency)
+{
+    move("01", "RI", 1, "50.00");
+    move("02", "RI", 2, "50.00");
+    move("02", "DE", 3, "7.00");  // not counted here
+    shiftRow("01", "50.00", "0");
+    shiftRow("02", "50.00", "0");
+    move("01", "RI", 4, "10.00", "A", "USD");
+    shiftRow("01", "90.00", "0", "USD", "C");  // a closed shift's float is not taken
+
+    DocumentTypeBalancingCriteria c;
+    c.from = day();
+    c.to = day();
+    const DocumentTypeBalancingReport r = LoadDocumentTypeBalancing(ctx(), c);
+    DocumentTypeBalancingLayout layout;
+    const ReportDocument doc = layout.render(r);
+    EXPECT_EQ(textsOf(doc, "lblBalanceInicial"), (QStringList{"50.00", "50.00", "0.00"}));
+    EXPECT_EQ(textsOf(doc, "lblBalanceFinal"), (QStringList{"100.00", "100.00", "10.00"}));
+    EXPECT_EQ(textsOf(doc, "lblTotalMoneda"), (QStringList{"200.00", "10.00"}));
+    EXPECT_EQ(textsOf(doc, "lblSumaTipo"), (QStringList{"50.00", "7.00", "50.00", "10.00"}));
+    EXPECT_TRUE(doc.findAll("dbTrs_Numero").isEmpty());
+}
+
+QUORBIT_ON_ALL_ENGINES(ShiftBalancingTest);
+
+}  // namespace
+
+namespace {
+
+using DocumentTypeDrawerCheck = DrawerBalancingFixture;
+
+TEST_P(DocumentTypeDrawerCheck, TheDrawerMustExistBeOpenAndHaveOpenMovements)
+{
+    const struct {
+        const char* drawer;
+        bool movement;
+        const char* refusal;
+        const char* user;
+    } cases[] = {
+        {"99", false, "Caja no encontrada.", ""},
+        {"02", true, "Esta caja no está abierta!!!", ""},
+        {"01", false, "No se encontraron registros.", ""},
+        {"01", true, "", "CAJERO"},
+    };
+    for (const auto& c : cases) {
+        db().execute("DELETE FROM cuadre_caja_detalle");
+        if (c.movement)
+            move(c.drawer, "RI", 1, "10.00");
+        QString refusal, focus;
+        DocumentTypeReportDrawer found;
+        try {
+            found = CheckDocumentTypeReportDrawer(ctx(), c.drawer);
+        } catch (const Refusal& e) {
+            refusal = e.text();
+            focus = e.focus();
+        }
+        EXPECT_EQ(refusal, c.refusal) << c.drawer;
+        EXPECT_EQ(found.user, c.user) << c.drawer;
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(focus, "editcaj_codigo") << c.drawer;
+        }
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(DocumentTypeDrawerCheck);
+
+}  // namespace
