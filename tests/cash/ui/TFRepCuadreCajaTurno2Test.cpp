@@ -115,14 +115,16 @@ TEST_P(CashCountWindow, GrabarSavesEveryRowAndTheCents)
 // movements.
 TEST_P(CashCountWindow, ImprimirDetalleOpensTheReportOnClosedMovements)
 {
+    open();
     QStringList asked;
     QPointer<QWidget> report;
+    // A stand-in in place of the registered report, to see what is asked for.
+    registry.remove("TFRepCuadreCajaTurno");
     registry.add("TFRepCuadreCajaTurno", [&](QWidget* parent) -> QWidget* {
         asked << "TFRepCuadreCajaTurno";
         report = new QWidget(parent);
         return report;
     });
-    open();
     button("btn2")->click();
     EXPECT_EQ(s.CashReportShiftState, "C");
     EXPECT_EQ(asked, QStringList{"TFRepCuadreCajaTurno"});
