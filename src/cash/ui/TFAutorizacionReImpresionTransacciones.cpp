@@ -157,10 +157,8 @@ TFAutorizacionReImpresionTransacciones::TFAutorizacionReImpresionTransacciones(T
     layout->addWidget(m_edits.value(QStringLiteral("edit1")));
     resize(900, 480);
 
-    m_exits.insert(m_edits.value(QStringLiteral("editloc_codigo")), [this] { editloc_codigoExit(); });
-    m_exits.insert(m_edits.value(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
-    for (QObject* edit : m_exits.keys())
-        edit->installEventFilter(this);
+    m_exits.add(m_edits.value(QStringLiteral("editloc_codigo")), [this] { editloc_codigoExit(); });
+    m_exits.add(m_edits.value(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
 
     m_edits.value(QStringLiteral("editloc_codigo"))->setText(m_dm.session().CurrentLocation);
     RunAction(m_dm.prompt(), [this] {
@@ -177,22 +175,6 @@ QLineEdit* TFAutorizacionReImpresionTransacciones::addEdit(const QString& name, 
     edit->setEnabled(enabled);
     m_edits.insert(name, edit);
     return edit;
-}
-
-bool TFAutorizacionReImpresionTransacciones::eventFilter(QObject* watched, QEvent* event)
-{
-    // A field is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !m_inExit) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto exit = m_exits.constFind(watched);
-        if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            m_inExit = true;
-            (*exit)();
-            m_inExit = false;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFAutorizacionReImpresionTransacciones::editloc_codigoExit()

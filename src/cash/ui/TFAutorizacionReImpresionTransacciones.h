@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/ReprintDecisions.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,7 +42,6 @@ public:
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* addEdit(const QString& name, bool enabled);
@@ -53,9 +53,8 @@ private:
     void decide(ReprintRequestDecision decision);
 
     Tfdatamodulo& m_dm;
-    bool m_inExit = false;
     QHash<QString, QLineEdit*> m_edits;
-    QHash<QObject*, std::function<void()>> m_exits;
+    FieldExits m_exits;
     QList<Row> m_rows;  // the list's rows as read, in the grid's order
     QPushButton* btn1;
     QPushButton* btnAutorizar;

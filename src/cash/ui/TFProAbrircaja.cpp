@@ -119,13 +119,11 @@ TFProAbrircaja::TFProAbrircaja(Tfdatamodulo& dm, QWidget* parent)
 
     // Leaving the drawer (or the time) checks the drawer; leaving the cashier or the
     // location checks the cashier at that location.
-    m_exits.insert(m_edits.value(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
-    m_exits.insert(m_edits.value(QStringLiteral("editcca_hora_inicio")), [this] { editcaj_codigoExit(); });
-    m_exits.insert(m_edits.value(QStringLiteral("editcaj_turno")), [this] { editcaj_turnoExit(); });
-    m_exits.insert(m_edits.value(QStringLiteral("editusr_codigo")), [this] { editusr_codigoExit(); });
-    m_exits.insert(m_edits.value(QStringLiteral("editloc_codigo")), [this] { editusr_codigoExit(); });
-    for (QObject* edit : m_exits.keys())
-        edit->installEventFilter(this);
+    m_exits.add(m_edits.value(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
+    m_exits.add(m_edits.value(QStringLiteral("editcca_hora_inicio")), [this] { editcaj_codigoExit(); });
+    m_exits.add(m_edits.value(QStringLiteral("editcaj_turno")), [this] { editcaj_turnoExit(); });
+    m_exits.add(m_edits.value(QStringLiteral("editusr_codigo")), [this] { editusr_codigoExit(); });
+    m_exits.add(m_edits.value(QStringLiteral("editloc_codigo")), [this] { editusr_codigoExit(); });
 
     RunAction(m_dm.prompt(), [this] {
         m_setup = PrepareShiftOpening(m_dm.context());
@@ -140,26 +138,6 @@ QLineEdit* TFProAbrircaja::addEdit(const QString& name)
     edit->setObjectName(name);
     m_edits.insert(name, edit);
     return edit;
-}
-
-bool TFProAbrircaja::eventFilter(QObject* watched, QEvent* event)
-{
-    // A field is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !m_inExit) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto exit = m_exits.constFind(watched);
-        if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            runExit(*exit);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TFProAbrircaja::runExit(const std::function<void()>& exit)
-{
-    m_inExit = true;
-    exit();
-    m_inExit = false;
 }
 
 void TFProAbrircaja::focusField(const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/ShiftOpening.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QHash>
 #include <QString>
@@ -33,11 +34,9 @@ public:
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* addEdit(const QString& name);
-    void runExit(const std::function<void()>& exit);
     void focusField(const QString& name);
     ShiftOpening readOpening() const;
     void showFloats(const QList<ShiftFloat>& floats);
@@ -49,9 +48,8 @@ private:
 
     Tfdatamodulo& m_dm;
     ShiftOpeningSetup m_setup;
-    bool m_inExit = false;
     QHash<QString, QLineEdit*> m_edits;
-    QHash<QObject*, std::function<void()>> m_exits;
+    FieldExits m_exits;
     RuleGrid* sgMonedas;
     QPushButton* btnAbrir;
     QPushButton* btnLimpiar;

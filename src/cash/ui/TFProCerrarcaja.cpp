@@ -97,10 +97,8 @@ TFProCerrarcaja::TFProCerrarcaja(Tfdatamodulo& dm, QWidget* parent)
 
     // Leaving the drawer, or the start date or time, shows the latest shift.
     for (const char* name : {"editcaj_codigo", "editcca_fecha_inicio", "editcca_hora_inicio"})
-        m_exits.insert(edit(QString::fromLatin1(name)), [this] { editcaj_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editusr_codigo")), [this] { editusr_codigoExit(); });
-    for (QObject* field : m_exits.keys())
-        field->installEventFilter(this);
+        m_exits.add(edit(QString::fromLatin1(name)), [this] { editcaj_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editusr_codigo")), [this] { editusr_codigoExit(); });
 
     RunAction(m_dm.prompt(), [this] {
         m_setup = PreparePartialClose(m_dm.context());
@@ -115,20 +113,6 @@ QLineEdit* TFProCerrarcaja::addEdit(const QString& name, bool readOnly)
     field->setReadOnly(readOnly);
     m_edits.insert(name, field);
     return field;
-}
-
-bool TFProCerrarcaja::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut && !m_inExit) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto exit = m_exits.constFind(watched);
-        if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            m_inExit = true;
-            (*exit)();
-            m_inExit = false;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFProCerrarcaja::showShift(const PartialCloseShift& shift)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/PartialClose.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -33,7 +34,6 @@ public:
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* addEdit(const QString& name, bool readOnly);
@@ -42,9 +42,8 @@ private:
 
     Tfdatamodulo& m_dm;
     PartialCloseSetup m_setup;
-    bool m_inExit = false;
     QHash<QString, QLineEdit*> m_edits;
-    QHash<QObject*, std::function<void()>> m_exits;
+    FieldExits m_exits;
     QTableWidget* sgMonedas;
     QPushButton* btnCerrar;
     QPushButton* btnLimpiar;

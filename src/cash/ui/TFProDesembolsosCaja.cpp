@@ -174,19 +174,17 @@ TFProDesembolsosCaja::TFProDesembolsosCaja(Tfdatamodulo& dm, QWidget* parent)
     setTabOrder(previous, sgDetalleContable);
     edit(QStringLiteral("edittdo_codigo"))->setFocus();
 
-    m_exits.insert(edit(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editcde_codigo")), [this] { editcde_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editfpa_codigo")), [this] { editfpa_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editccg_codigo")), [this] { editccg_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editrnc")), [this] { editrncExit(); });
-    m_exits.insert(edit(QStringLiteral("editsubtotal")), [this] { CalTotal(); });
-    m_exits.insert(edit(QStringLiteral("editItbis")), [this] { CalTotal(); });
-    m_exits.insert(edit(QStringLiteral("editotrosImpuestos")), [this] { editotrosImpuestosExit(); });
-    m_exits.insert(edit(QStringLiteral("editdec_monto")), [this] { editdec_montoExit(); });
-    m_exits.insert(edit(QStringLiteral("editdec_codigo")), [this] { editdec_codigoExit(); });
-    for (QObject* field : m_exits.keys())
-        field->installEventFilter(this);
+    m_exits.add(edit(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editcde_codigo")), [this] { editcde_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editfpa_codigo")), [this] { editfpa_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editccg_codigo")), [this] { editccg_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editrnc")), [this] { editrncExit(); });
+    m_exits.add(edit(QStringLiteral("editsubtotal")), [this] { CalTotal(); });
+    m_exits.add(edit(QStringLiteral("editItbis")), [this] { CalTotal(); });
+    m_exits.add(edit(QStringLiteral("editotrosImpuestos")), [this] { editotrosImpuestosExit(); });
+    m_exits.add(edit(QStringLiteral("editdec_monto")), [this] { editdec_montoExit(); });
+    m_exits.add(edit(QStringLiteral("editdec_codigo")), [this] { editdec_codigoExit(); });
 
     // The attached documents lie hidden over the whole window until "Anexo".
     m_framedocumento = new Tframedocumentos(m_dm, this);
@@ -221,19 +219,6 @@ QLineEdit* TFProDesembolsosCaja::addEdit(const QString& name, bool searchable)
     return field;
 }
 
-bool TFProDesembolsosCaja::eventFilter(QObject* watched, QEvent* event)
-{
-    // A field is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !m_inExit) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto exit = m_exits.constFind(watched);
-        if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            runExit(*exit);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TFProDesembolsosCaja::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -252,15 +237,6 @@ void TFProDesembolsosCaja::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_framedocumento)
         m_framedocumento->setGeometry(rect());
-}
-
-void TFProDesembolsosCaja::runExit(const std::function<void()>& exit)
-{
-    const bool outer = !m_inExit;
-    m_inExit = true;
-    exit();
-    if (outer)
-        m_inExit = false;
 }
 
 void TFProDesembolsosCaja::focusField(const QString& name)
@@ -562,15 +538,15 @@ void TFProDesembolsosCaja::btnLimpiarClick()
                   costClass = m_lastClass, conceptCode = m_lastConcept, payment = m_lastPayment;
     edit(QStringLiteral("edittdo_codigo"))->setText(type);
     if (!type.isEmpty())
-        runExit([this] { edittdo_codigoExit(); });
+        m_exits.run([this] { edittdo_codigoExit(); });
     edit(QStringLiteral("editcaj_codigo"))->setText(drawer);
-    runExit([this] { editcaj_codigoExit(); });
+    m_exits.run([this] { editcaj_codigoExit(); });
     edit(QStringLiteral("editccg_codigo"))->setText(costClass);
-    runExit([this] { editccg_codigoExit(); });
+    m_exits.run([this] { editccg_codigoExit(); });
     edit(QStringLiteral("editcde_codigo"))->setText(conceptCode);
-    runExit([this] { editcde_codigoExit(); });
+    m_exits.run([this] { editcde_codigoExit(); });
     edit(QStringLiteral("editfpa_codigo"))->setText(payment);
-    runExit([this] { editfpa_codigoExit(); });
+    m_exits.run([this] { editfpa_codigoExit(); });
     btnGrabar->setEnabled(true);
 }
 

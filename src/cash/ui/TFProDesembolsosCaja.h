@@ -2,6 +2,7 @@
 
 #include "cash/DisbursementEntry.h"
 #include "output/ReportDocument.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -55,7 +56,6 @@ public:
     std::function<void(const ReportDocument&)> showReport;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -63,7 +63,6 @@ protected:
 private:
     QLineEdit* addEdit(const QString& name, bool searchable = true);
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
-    void runExit(const std::function<void()>& exit);
     void focusField(const QString& name);
     void showLines(const QList<DisbursementLine>& lines);
     void refreshTotals();
@@ -74,9 +73,8 @@ private:
     void formatAmounts(int row);
 
     Tfdatamodulo& m_dm;
-    bool m_inExit = false;
     QHash<QString, QLineEdit*> m_edits;
-    QHash<QObject*, std::function<void()>> m_exits;
+    FieldExits m_exits;
     RuleGrid* sgDetalleContable;
     QLabel* lblDebito;
     QLabel* lblCredito;

@@ -106,7 +106,7 @@ TFRepCuadreCajaTipoDocumento::TFRepCuadreCajaTipoDocumento(Tfdatamodulo& dm, QWi
     layout->addLayout(buttons);
     resize(377, 383);
 
-    edit("editcaj_codigo")->installEventFilter(this);
+    m_exits.add(edit("editcaj_codigo"), [this] { editcaj_codigoExit(); });
     setToday();
 }
 
@@ -116,19 +116,6 @@ QLineEdit* TFRepCuadreCajaTipoDocumento::addEdit(const QString& name)
     e->setObjectName(name);
     m_edits.insert(name, e);
     return e;
-}
-
-bool TFRepCuadreCajaTipoDocumento::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut && !m_inExit && watched == edit("editcaj_codigo")) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            m_inExit = true;
-            editcaj_codigoExit();
-            m_inExit = false;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFRepCuadreCajaTipoDocumento::setToday()

@@ -2,6 +2,7 @@
 
 #include "cash/DocumentTypeBalancingLayout.h"
 #include "output/ReportDocument.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QHash>
 #include <QString>
@@ -33,9 +34,6 @@ public:
     // Where a printed report goes: the maximised preview; a test puts its own in its place.
     std::function<void(const ReportDocument&)> reportOutput;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QLineEdit* addEdit(const QString& name);
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
@@ -43,7 +41,7 @@ private:
 
     Tfdatamodulo& m_dm;
     DocumentTypeBalancingLayout m_layout;
-    bool m_inExit = false;
+    FieldExits m_exits;
     QHash<QString, QLineEdit*> m_edits;
     QPlainTextEdit* mmoLocalidad;
     QPushButton* btnImprimir;

@@ -161,8 +161,8 @@ TFRepCuadreCajaTurno::TFRepCuadreCajaTurno(Tfdatamodulo& dm, const WindowRegistr
     layout->addWidget(RichEdit1, 1);
     resize(377, 383);
 
-    edit("editcaj_codigo")->installEventFilter(this);
-    edit("editdiv_codigo")->installEventFilter(this);
+    m_exits.add(edit("editcaj_codigo"), [this] { editcaj_codigoExit(); });
+    m_exits.add(edit("editdiv_codigo"), [this] { editdiv_codigoExit(); });
 
     setToday();
     RunAction(m_dm.prompt(), [this] { m_setup = PrepareShiftBalancing(m_dm.context()); });
@@ -178,24 +178,6 @@ QLineEdit* TFRepCuadreCajaTurno::addEdit(const QString& name)
     e->setObjectName(name);
     m_edits.insert(name, e);
     return e;
-}
-
-bool TFRepCuadreCajaTurno::eventFilter(QObject* watched, QEvent* event)
-{
-    // A field is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !m_inExit) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            m_inExit = true;
-            if (watched == edit("editcaj_codigo"))
-                editcaj_codigoExit();
-            else if (watched == edit("editdiv_codigo"))
-                editdiv_codigoExit();
-            m_inExit = false;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFRepCuadreCajaTurno::closeEvent(QCloseEvent* event)
@@ -268,22 +250,7 @@ void TFRepCuadreCajaTurno::btnLimpiarClick()
 
 void TFRepCuadreCajaTurno::btnTipoDocumentoClick()
 {
-    const QString windowClass = QStringLiteral("TFRepCuadreCajaTipoDocumento");
-    if (!m_registry.contains(windowClass)) {
-        m_dm.prompt().info(QStringLiteral("Opción no disponible."));
-        return;
-    }
-    QMdiArea* area = nullptr;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        area = frame->mdiArea();
-    if (area) {
-        ShowChildForm(m_dm, m_registry, area, windowClass);
-        return;
-    }
-    if (QWidget* window = m_registry.create(windowClass, nullptr)) {
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-    }
+    OpenRelatedWindow(m_dm, m_registry, this, QStringLiteral("TFRepCuadreCajaTipoDocumento"));
 }
 
 void TFRepCuadreCajaTurno::btnSiClick()

@@ -3,6 +3,7 @@
 #include "cash/BalancingWindowChecks.h"
 #include "cash/ShiftBalancingLayouts.h"
 #include "output/ReportDocument.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QHash>
 #include <QString>
@@ -43,7 +44,6 @@ public:
     std::function<void(const ReportDocument&)> reportOutput;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -57,7 +57,7 @@ private:
     const WindowRegistry& m_registry;
     ShiftBalancingSetup m_setup;
     ShiftBalancingLayouts m_layouts;
-    bool m_inExit = false;
+    FieldExits m_exits;
     QHash<QString, QLineEdit*> m_edits;
     QPlainTextEdit* Memcaja;
     QPlainTextEdit* mmoLocalidad;

@@ -206,13 +206,11 @@ TFRepCuadreCajaTurno2::TFRepCuadreCajaTurno2(Tfdatamodulo& dm, const WindowRegis
     layout->addWidget(memoAyuda, 1);
     resize(kNarrowWidth, 760);
 
-    m_exits.insert(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
-    m_exits.insert(edit(QStringLiteral("editcaj_turno")), [this] { editcaj_turnoExit(); });
-    m_exits.insert(edit(QStringLiteral("editfac_fechad")), [this] { editfac_fechadExit(); });
+    m_exits.add(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editcaj_turno")), [this] { editcaj_turnoExit(); });
+    m_exits.add(edit(QStringLiteral("editfac_fechad")), [this] { editfac_fechadExit(); });
     for (const char* name : {"edittarjeta", "editcheque", "edittransferencia", "editotros"})
-        m_exits.insert(edit(QString::fromLatin1(name)), [this] { amountExit(); });
-    for (QObject* field : m_exits.keys())
-        field->installEventFilter(this);
+        m_exits.add(edit(QString::fromLatin1(name)), [this] { amountExit(); });
 
     RunAction(m_dm.prompt(), [this] {
         m_setup = PrepareCashCount(m_dm.context());
@@ -250,16 +248,6 @@ bool TFRepCuadreCajaTurno2::eventFilter(QObject* watched, QEvent* event)
             else if (row >= 0)
                 sgEfectivoRowTotal(row);
             return true;
-        }
-    }
-    // A field is left when the cursor moves to another control of the window.
-    if (event->type() == QEvent::FocusOut && !m_inExit) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto exit = m_exits.constFind(watched);
-        if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            m_inExit = true;
-            (*exit)();
-            m_inExit = false;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -455,22 +443,7 @@ void TFRepCuadreCajaTurno2::btn2Click()
 {
     // The detailed report lists only the closed movements when opened from here.
     m_dm.session().CashReportShiftState = QStringLiteral("C");
-    const QString windowClass = QStringLiteral("TFRepCuadreCajaTurno");
-    if (!m_registry.contains(windowClass)) {
-        m_dm.prompt().info(QStringLiteral("Opción no disponible."));
-        return;
-    }
-    QMdiArea* area = nullptr;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        area = frame->mdiArea();
-    if (area) {
-        ShowChildForm(m_dm, m_registry, area, windowClass);
-        return;
-    }
-    if (QWidget* window = m_registry.create(windowClass, nullptr)) {
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-    }
+    OpenRelatedWindow(m_dm, m_registry, this, QStringLiteral("TFRepCuadreCajaTurno"));
 }
 
 void TFRepCuadreCajaTurno2::btnCerrarClick()

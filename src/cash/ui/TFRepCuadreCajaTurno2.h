@@ -2,6 +2,7 @@
 
 #include "cash/CashCount.h"
 #include "output/ReportDocument.h"
+#include "platform/ui/FieldExits.h"
 
 #include <QHash>
 #include <QString>
@@ -63,9 +64,8 @@ private:
     const WindowRegistry& m_registry;
     CashCountSetup m_setup;
     QString m_currentShift;  // the drawer's caj_turno as read when the drawer was left
-    bool m_inExit = false;
     QHash<QString, QLineEdit*> m_edits;
-    QHash<QObject*, std::function<void()>> m_exits;
+    FieldExits m_exits;
     QPlainTextEdit* memoLocalidad;
     QTableWidget* sgEfectivo;
     QPushButton* btngrabar;

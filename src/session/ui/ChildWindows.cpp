@@ -1,6 +1,7 @@
 #include "session/ui/ChildWindows.h"
 
 #include "platform/Database.h"
+#include "platform/Prompt.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/HelpCatalogue.h"
 #include "session/ui/TFDefCompanias.h"
@@ -159,6 +160,23 @@ QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiAre
     s.CurrentFormName = name;
     if (dm.hasMainDatabase())
         RegisterHelpEntry(dm.db(), name, window->windowTitle());
+    return window;
+}
+
+QWidget* OpenRelatedWindow(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* from,
+                           const QString& windowClass)
+{
+    if (!registry.contains(windowClass)) {
+        dm.prompt().info(QStringLiteral("Opción no disponible."));
+        return nullptr;
+    }
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(from->parentWidget()); frame && frame->mdiArea())
+        return ShowChildForm(dm, registry, frame->mdiArea(), windowClass);
+    QWidget* window = registry.create(windowClass, nullptr);
+    if (window) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    }
     return window;
 }
 

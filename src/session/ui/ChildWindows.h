@@ -22,6 +22,13 @@ struct Session;
 // window, or nullptr when no window of that class is registered.
 QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiArea* area, const QString& windowClass);
 
+// Opens the registered window of that class from a business window: as a child of
+// the MDI area that holds `from` (ShowChildForm), or on its own when `from` stands
+// outside one. A class that is not registered says "Opción no disponible.". Returns
+// the window, or nullptr.
+QWidget* OpenRelatedWindow(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* from,
+                           const QString& windowClass);
+
 // Closes the active child window; false when none was open (the caller then closes
 // the main window).
 bool CloseActiveWindow(QMdiArea* area);
