@@ -75,7 +75,10 @@ void TFProPuntoVenta::buildReprintPanel()
         m_buttons.value(QString::fromLatin1(name))->setFocusPolicy(Qt::StrongFocus);
     connect(number, &QLineEdit::editingFinished, this, [this] {
         // The cursor taken to the panel's own buttons: their action checks the number
-        // itself, or needs no check.
+        // itself, or needs no check. Another window taking the cursor for a while (the
+        // wait for the card terminal) leaves the number alone.
+        if (!isActiveWindow())
+            return;
         QWidget* to = focusWidget();
         for (const char* name : {"BitBtn7", "btncancelreimpresion", "BitBtn11"})
             if (to == m_buttons.value(QString::fromLatin1(name)))
