@@ -698,6 +698,8 @@ void TFProPuntoVenta::btnLimpiarClick()
     m_serverDate = m_dm.db().serverDate().toString(kDateFormat);
 
     PanelReImpresion->hide();
+    // A charge the terminal approved for a sale that was not saved stays voidable.
+    RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); });
     clearCardVouchers();
     m_state.justPrinted = false;
     {

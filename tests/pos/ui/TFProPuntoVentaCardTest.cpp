@@ -110,6 +110,9 @@ protected:
     // row of the whole sale.
     void cardSale()
     {
+        // The cursor back in the window after an earlier wait's progress window.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         TypeAndLeave(edit("editart_codigo"), "0001");
         if (QApplication::focusWidget() == edit("editcantidad"))
             TypeAndLeave(edit("editcantidad"), "1");
@@ -377,6 +380,33 @@ TEST_P(PointOfSaleCard, CancellingThePaymentPanelKeepsAnApprovedChargeVoidable)
     button("btnanularv")->click();
     EXPECT_EQ(prompt.shown, QStringList({"Desea [ANULAR] este voucher?", "Está seguro(a) de [ANULAR] este voucher?"}));
     EXPECT_EQ(status(approval), "Anulado");
+}
+
+// Clearing the screen keeps a charge of a sale that was not saved, as "Cancelar"
+// does; the charge of a saved sale is not recorded twice.
+TEST_P(PointOfSaleCard, ClearingTheScreenKeepsOnlyAnUnsavedCharge)
+{
+    saleProgram("A");
+    open();
+    cardSale();
+    terminal()->click();
+    ASSERT_EQ(w->cardVouchers().approvals().size(), 1) << prompt.shown.join(" | ").toStdString();
+    prompt.clear();
+    button("btnLimpiar")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"El cobro aprobado en el verifón quedó registrado. Anúlelo desde Reimpresión "
+                                        "si no se usará."});
+    EXPECT_TRUE(w->cardVouchers().isEmpty());
+    EXPECT_EQ(count("trs_numero = 0 AND voucher_status = 'activo'"), 1);
+
+    saleProgram("B");
+    cardSale();
+    terminal()->click();
+    paymentButton("btnAceptar")->click();
+    ASSERT_EQ(count("tdo_codigo = 'FC'"), 1) << prompt.shown.join(" | ").toStdString();
+    prompt.clear();
+    button("btnLimpiar")->click();
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(count(), 2);
 }
 
 // The reprint panel's return and void against the terminal's answers; a question
