@@ -48,6 +48,20 @@ QStringList LabelTexts(const CardVoucherLabels& l)
             l.entryMode, l.holder,   l.terminal, l.approval, l.subtotal, l.itbis,      l.total,    l.signature};
 }
 
+// Runs a step of the terminal: what it refuses or fails with (a program missing, a
+// time-out, a recording rolled back) is shown as the window shows its refusals.
+template <class Step>
+auto AsRefusal(Step&& step)
+{
+    try {
+        return step();
+    } catch (const Refusal&) {
+        throw;
+    } catch (const UserError& e) {
+        throw Refusal(e.text());
+    }
+}
+
 }  // namespace
 
 void TFProPuntoVenta::buildCardTerminal()
@@ -241,7 +255,8 @@ void TFProPuntoVenta::bgverifonClick()
     request.amountText = cell(row, PosPayAmount);
     request.saleTotal = m_sale.totals.total;
     request.saleItbis = m_sale.totals.itbis;
-    const CardVoucher voucher = RunCardSale(cardTerminalSetup(), m_dm.session(), request, cbReimprimir->isChecked());
+    const CardVoucher voucher = AsRefusal(
+        [&] { return RunCardSale(cardTerminalSetup(), m_dm.session(), request, cbReimprimir->isChecked()); });
 
     m_sale.cardVouchers.add(voucher);
     drawCardVouchers();
@@ -315,14 +330,16 @@ void TFProPuntoVenta::btndevolvervClick()
 {
     RequireCardReturnsAccepted(m_dm.session());
     const CardVoucherKey key = cardVoucherKey(QStringLiteral("DEVOLVER"));
-    const CardVoucher voucher = RunCardReturn(cardTerminalSetup(), m_dm.context(), key, cbReimprimir2->isChecked());
+    const CardVoucher voucher = AsRefusal(
+        [&] { return RunCardReturn(cardTerminalSetup(), m_dm.context(), key, cbReimprimir2->isChecked()); });
     printCardVoucher(cardVoucherLabels(voucher, CardOperation::Return));
 }
 
 void TFProPuntoVenta::btnanularvClick()
 {
     const CardVoucherKey key = cardVoucherKey(QStringLiteral("ANULAR"));
-    const Row row = RunCardVoid(cardTerminalSetup(), m_dm.context(), key, cbReimprimir2->isChecked());
+    const Row row =
+        AsRefusal([&] { return RunCardVoid(cardTerminalSetup(), m_dm.context(), key, cbReimprimir2->isChecked()); });
     const Session& s = m_dm.session();
     const CardVoucherHeading heading = FindCardVoucherHeading(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
     printCardVoucher(CardVoidLabelsOf(row, heading.company, heading.division));
@@ -361,7 +378,7 @@ void TFProPuntoVenta::BitBtn9Click()
         LogProcess(m_dm.context(), QStringLiteral("reimpresioncierre"), QStringLiteral("VERI"), QStringLiteral("0"),
                    heading.closingNumber, false);
     } else {
-        heading.closingNumber = RunCardClose(cardTerminalSetup(), m_dm.context());
+        heading.closingNumber = AsRefusal([&] { return RunCardClose(cardTerminalSetup(), m_dm.context()); });
         numberBox->setText(heading.closingNumber);
         numberBox->setToolTip(heading.closingNumber);
         rows = CardCloseRows(m_dm.db(), s.CardTerminalId, heading.closingNumber);

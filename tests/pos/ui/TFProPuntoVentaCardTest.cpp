@@ -288,7 +288,7 @@ TEST_P(PointOfSaleCard, AChargeTheTerminalDidNotApproveLeavesNothing)
         clock.start();
         terminal()->click();
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_TRUE(prompt.contains(c.message)) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(prompt.shown, QStringList{c.message}) << "shown as a refusal";
         if (QString(c.name) == "never ends") {
             EXPECT_EQ(waiting, "verifonWait");
         }
