@@ -304,6 +304,9 @@ CardVoucherFound TFProPuntoVenta::findCardVoucher(bool stop)
         } catch (const UserError&) {
         }
         throw;
+    } catch (const UserError& e) {
+        // A host or reference that is no whole number.
+        throw Refusal(e.text());
     }
     enable(found);
     m_edits.value(QStringLiteral("edititbisv"))->setText(found.tax);

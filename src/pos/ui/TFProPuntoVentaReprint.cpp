@@ -231,6 +231,8 @@ void TFProPuntoVenta::BitBtn7Click()
 
 void TFProPuntoVenta::btncancelreimpresionClick()
 {
+    // The voucher grid is emptied; a charge in it that no sale carries stays voidable.
+    RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); });
     clearCardVouchers();
     for (const char* name : {"editaprobacionv", "editreferenciav", "edithostv", "editmontov"})
         m_edits.value(QString::fromLatin1(name))->clear();

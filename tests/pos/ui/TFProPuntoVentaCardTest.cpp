@@ -174,6 +174,9 @@ protected:
         edit("editTdo_codigo")->setText("FC");
         button("BitBtn6")->click();
         ASSERT_TRUE(w->findChild<QFrame*>("PanelReImpresion")->isVisible());
+        // No sale number: leaving it for the voucher fields checks nothing.
+        edit("editfac_codigo2")->clear();
+        edit("editaprobacionv")->setFocus();
         edit("editaprobacionv")->setText(approval);
         edit("edithostv")->setText("7");
         edit("editreferenciav")->setText("55");
@@ -382,8 +385,8 @@ TEST_P(PointOfSaleCard, CancellingThePaymentPanelKeepsAnApprovedChargeVoidable)
     EXPECT_EQ(status(approval), "Anulado");
 }
 
-// Clearing the screen keeps a charge of a sale that was not saved, as "Cancelar"
-// does; the charge of a saved sale is not recorded twice.
+// Clearing the screen and cancelling the reprint panel keep a charge of a sale that
+// was not saved, as "Cancelar" does; the charge of a saved sale is not recorded twice.
 TEST_P(PointOfSaleCard, ClearingTheScreenKeepsOnlyAnUnsavedCharge)
 {
     saleProgram("A");
@@ -407,6 +410,18 @@ TEST_P(PointOfSaleCard, ClearingTheScreenKeepsOnlyAnUnsavedCharge)
     button("btnLimpiar")->click();
     EXPECT_EQ(prompt.shown, QStringList());
     EXPECT_EQ(count(), 2);
+
+    // "Cancelar" of the reprint panel empties the grid too, keeping the charge.
+    saleProgram("C");
+    cardSale();
+    terminal()->click();
+    ASSERT_EQ(w->cardVouchers().approvals().size(), 1) << prompt.shown.join(" | ").toStdString();
+    reprintPanel();
+    w->findChild<QFrame*>("PanelReImpresion")->findChild<QPushButton*>("btncancelreimpresion")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"El cobro aprobado en el verifón quedó registrado. Anúlelo desde Reimpresión "
+                                        "si no se usará."});
+    EXPECT_TRUE(w->cardVouchers().isEmpty());
+    EXPECT_EQ(count("trs_numero = 0 AND voucher_status = 'activo'"), 2);
 }
 
 // The reprint panel's return and void against the terminal's answers; a question
@@ -461,6 +476,35 @@ TEST_P(PointOfSaleCard, ReturnsAndVoidsFromTheReprintPanel)
             EXPECT_EQ(edit("editmontov")->text(), "118.00");
         }
     }
+}
+
+// Leaving the approval, host or reference finds the voucher once all three are typed:
+// its amount and ITBIS, or the refusal.
+TEST_P(PointOfSaleCard, LeavingTheVoucherFieldsFindsTheVoucher)
+{
+    open();
+    saleVoucher("A1", 118.00);
+    reprintPanel();
+    const struct {
+        const char* host;
+        const char* amount;
+        const char* tax;
+        QString message;
+    } cases[] = {
+        {"7", "118.00", "21.24", {}},
+        {"8", "", "", "Voucher no encontrado. Por favor, revise los datos y trate nuevamente"},
+        {"7; reboot", "", "", "STOP!!! El No. de Host debe ser un número entero."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        prompt.clear();
+        TypeAndLeave(edit("edithostv"), c.host);
+        EXPECT_EQ(edit("editmontov")->text(), c.amount);
+        EXPECT_EQ(edit("edititbisv")->text(), c.tax);
+        EXPECT_EQ(prompt.shown, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+    EXPECT_TRUE(button("btndevolverv")->isEnabled());
+    EXPECT_TRUE(button("btnanularv")->isEnabled());
 }
 
 // A returned voucher is not returned again; in reprint mode its last return prints
