@@ -2,9 +2,9 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
+#include "pos/CardVoucherStore.h"
 #include "pos/PosAccounting.h"
 #include "posting/InvoicePosting.h"
-#include "pos/CardVoucherStore.h"
 #include "sales/PaymentMethods.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"

@@ -472,6 +472,10 @@ TEST_P(PointOfSaleCard, ReturnsAndVoidsFromTheReprintPanel)
         EXPECT_EQ(label("lblTitlev"), c.title);
         // A return or a void prints the merchant's and the customer's copies.
         EXPECT_EQ(tickets.size(), QString(c.title).isEmpty() ? 0 : 2);
+        if (!QString(c.title).isEmpty()) {
+            EXPECT_TRUE(tickets.value(1).contains(c.title));
+            EXPECT_TRUE(tickets.value(1).contains("1234"));
+        }
         if (c.yes) {
             EXPECT_EQ(edit("editmontov")->text(), "118.00");
         }
