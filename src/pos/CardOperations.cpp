@@ -15,7 +15,9 @@ void RequireTerminalId(const Session& session)
         throw Refusal(QStringLiteral("STOP!!! La terminaid para este verifon no está definida."));
 }
 
-void RequireFields(const CardVoucherKey& key)
+}  // namespace
+
+void RequireCardVoucherFields(const CardVoucherKey& key)
 {
     if (key.approval.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Digite un No. de Aprobación.")).withFocus(QStringLiteral("editaprobacionv"));
@@ -25,7 +27,11 @@ void RequireFields(const CardVoucherKey& key)
         throw Refusal(QStringLiteral("Digite un No. de Host")).withFocus(QStringLiteral("edithostv"));
 }
 
-}  // namespace
+void RequireCardReturnsAccepted(const Session& session)
+{
+    if (!session.CardTerminalAcceptsReturns)
+        throw Refusal(QStringLiteral("STOP!!! Las devoluciones están desactivadas en ese verifón"));
+}
 
 CardVoucher RunCardSale(const CardTerminalSetup& setup, const Session& session, const CardSaleRequest& request,
                         bool reprint)
@@ -48,9 +54,8 @@ CardVoucher RunCardSale(const CardTerminalSetup& setup, const Session& session, 
 
 CardVoucher RunCardReturn(const CardTerminalSetup& setup, SessionContext ctx, const CardVoucherKey& key, bool reprint)
 {
-    if (!ctx.session.CardTerminalAcceptsReturns)
-        throw Refusal(QStringLiteral("STOP!!! Las devoluciones están desactivadas en ese verifón"));
-    RequireFields(key);
+    RequireCardReturnsAccepted(ctx.session);
+    RequireCardVoucherFields(key);
     if (!reprint) {
         const CardVoucherFound found = GetCardVoucher(ctx.db, ctx.session.CurrentCompany, key.approval, key.host,
                                                       key.reference, true, false);
@@ -74,7 +79,7 @@ CardVoucher RunCardReturn(const CardTerminalSetup& setup, SessionContext ctx, co
 
 Row RunCardVoid(const CardTerminalSetup& setup, SessionContext ctx, const CardVoucherKey& key, bool reprint)
 {
-    RequireFields(key);
+    RequireCardVoucherFields(key);
     const qint64 host = CardWholeNumber(key.host, QStringLiteral("No. de Host"));
     const qint64 reference = CardWholeNumber(key.reference, QStringLiteral("No. de Referencia"));
     if (!reprint) {

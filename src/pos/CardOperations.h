@@ -33,6 +33,13 @@ struct CardVoucherKey {
     QString reference;
 };
 
+// The reprint panel's three fields, each required in turn ("Digite un No. de
+// Aprobación.", ...), with the field as the refusal's focus.
+void RequireCardVoucherFields(const CardVoucherKey& key);
+
+// Refused when the terminal does not take returns.
+void RequireCardReturnsAccepted(const Session& session);
+
 // A card return of the voucher: refused when returns are off or a field is missing;
 // unless reprinting, the voucher must be found "activo" and the program is run with
 // its amount and ITBIS, and an approved return is recorded (RecordCardCancellation

@@ -47,6 +47,31 @@ CardVoucherLabels CardVoucherLabelsOf(const CardVoucher& voucher, CardOperation 
     return l;
 }
 
+CardVoucherLabels CardVoidLabelsOf(const Row& row, const QString& company, const QString& division)
+{
+    CardVoucherLabels l;
+    l.company = company;
+    l.division = division;
+    l.title = QStringLiteral("ANULACION");
+    const Money amount = Money::fromVariant(row.value(QStringLiteral("amount")));
+    const Money tax = Money::fromVariant(row.value(QStringLiteral("tax")));
+    l.total = amount.toText();
+    l.itbis = tax.toText();
+    l.subtotal = (amount - tax).toText();
+    l.date = QStringLiteral("Fecha: ") +
+             row.date(QStringLiteral("cancellation_date")).toString(QStringLiteral("dd/MM/yyyy"));
+    l.time = QStringLiteral("Hora: ") + row.text(QStringLiteral("cancellation_time"));
+    l.cardNumber = CardNumberShown(row.text(QStringLiteral("card_cardnumber")));
+    l.cardType = QStringLiteral("Tipo: ") + row.text(QStringLiteral("card_product"));
+    l.reference = QStringLiteral("No. Referencia: ") + row.text(QStringLiteral("transaction_reference"));
+    l.host = QStringLiteral("Host: ") + row.text(QStringLiteral("host_value"));
+    l.entryMode = QStringLiteral("Modo de entrada: ") + row.text(QStringLiteral("mode_description"));
+    l.holder = QStringLiteral("Cliente: ") + row.text(QStringLiteral("card_holdername"));
+    l.terminal = QStringLiteral("Terminal: ") + row.text(QStringLiteral("terminalid"));
+    l.approval = QStringLiteral("APROBACION: ") + row.text(QStringLiteral("transaction_authorizationnumber"));
+    return l;
+}
+
 int CardVoucherCopies(const QString& title, bool secondCopy)
 {
     const QString t = title.trimmed().toUpper();

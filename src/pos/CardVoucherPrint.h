@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Row.h"
 #include "pos/CardVoucher.h"
 
 #include <QByteArray>
@@ -35,6 +36,10 @@ struct CardVoucherLabels {
 // from the terminal's result.
 CardVoucherLabels CardVoucherLabelsOf(const CardVoucher& voucher, CardOperation operation, const QString& company,
                                       const QString& division);
+
+// The labels of a void ("ANULACION") from the voided voucher's row: the date and time
+// of its cancellation, no signature.
+CardVoucherLabels CardVoidLabelsOf(const Row& row, const QString& company, const QString& division);
 
 // How many copies print: two when a second copy is set up, and always two of a
 // return or void; one of a sale.

@@ -43,6 +43,27 @@ void RefuseOpenTransaction(Database& db)
         throw UserError(QStringLiteral("STOP!!! Hay otra operación en curso; termínela antes de continuar."));
 }
 
+// Vouchers of the grid without a sale: empty document type, number 0, items 1, 2,
+// ..., invoice id 0, the status given.
+void PostUnsoldVouchers(Database& db, const QString& company, const QString& location, const CardVoucherGrid& grid,
+                        const QString& status)
+{
+    const TableDef& table = BaseTable(kTable);
+    int item = 0;
+    for (const QString& approval : grid.approvals()) {
+        Row values = VoucherColumns(grid, approval);
+        values.insert(QStringLiteral("cia_codigo"), company);
+        values.insert(QStringLiteral("loc_codigo"), location);
+        values.insert(QStringLiteral("tdo_codigo"), QString());
+        values.insert(QStringLiteral("trs_numero"), 0);
+        values.insert(QStringLiteral("item"), ++item);
+        values.insert(QStringLiteral("transaccionid"), 0);
+        values.insert(QStringLiteral("voucher_status"), status);
+        values.insert(QStringLiteral("closed"), QStringLiteral("N"));
+        db.insert(table, values);
+    }
+}
+
 }  // namespace
 
 std::optional<Row> FindCardVoucher(Database& db, const QString& company, const QString& approval, qint64 host,
@@ -111,20 +132,46 @@ void PostCardSaleVouchers(Database& db, const QString& company, const QString& l
 
 void PostCardReturnVouchers(Database& db, const QString& company, const QString& location, const CardVoucherGrid& grid)
 {
-    const TableDef& table = BaseTable(kTable);
-    int item = 0;
-    for (const QString& approval : grid.approvals()) {
-        Row values = VoucherColumns(grid, approval);
-        values.insert(QStringLiteral("cia_codigo"), company);
-        values.insert(QStringLiteral("loc_codigo"), location);
-        values.insert(QStringLiteral("tdo_codigo"), QString());
-        values.insert(QStringLiteral("trs_numero"), 0);
-        values.insert(QStringLiteral("item"), ++item);
-        values.insert(QStringLiteral("transaccionid"), 0);
-        values.insert(QStringLiteral("voucher_status"), QString::fromLatin1(kCardVoucherReturned));
-        values.insert(QStringLiteral("closed"), QStringLiteral("N"));
-        db.insert(table, values);
+    PostUnsoldVouchers(db, company, location, grid, QString::fromLatin1(kCardVoucherReturned));
+}
+
+CardVoucherHeading FindCardVoucherHeading(Database& db, const QString& company, const QString& location)
+{
+    CardVoucherHeading heading;
+    const std::optional<Row> row =
+        db.row(QStringLiteral("SELECT c.cia_descripcion, d.div_descripcion FROM companias c LEFT JOIN localidades l "
+                              "ON l.cia_codigo = c.cia_codigo AND l.loc_codigo = ? LEFT JOIN divisiones d ON "
+                              "d.cia_codigo = l.cia_codigo AND d.div_codigo = l.div_codigo WHERE c.cia_codigo = ?"),
+               {location, company});
+    if (row) {
+        heading.company = row->text(QStringLiteral("cia_descripcion"));
+        heading.division = row->text(QStringLiteral("div_descripcion"));
     }
+    return heading;
+}
+
+int RecordUnsoldCardVouchers(SessionContext ctx, const CardVoucherGrid& grid)
+{
+    RefuseOpenTransaction(ctx.db);
+    CardVoucherGrid unsold;
+    for (const QString& approval : grid.approvals()) {
+        const std::optional<Row> known =
+            FindCardVoucher(ctx.db, ctx.session.CurrentCompany, approval,
+                            grid.value(approval, QStringLiteral("host_value")).trimmed().toLongLong(),
+                            grid.value(approval, QStringLiteral("transaction_reference")).trimmed().toLongLong());
+        if (known)
+            continue;
+        for (const CardVoucherField& field : grid.rows())
+            if (field.approval == approval)
+                unsold.add(field.approval, field.key, field.value);
+    }
+    if (unsold.isEmpty())
+        return 0;
+    Transaction tx(ctx.db);
+    PostUnsoldVouchers(ctx.db, ctx.session.CurrentCompany, ctx.session.CurrentLocation, unsold,
+                       QString::fromLatin1(kCardVoucherActive));
+    tx.commit();
+    return int(unsold.approvals().size());
 }
 
 void RecordCardCancellation(SessionContext ctx, const QString& status, const QString& approval, qint64 host,

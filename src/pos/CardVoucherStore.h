@@ -51,6 +51,22 @@ void PostCardSaleVouchers(Database& db, const QString& company, const QString& l
 void PostCardReturnVouchers(Database& db, const QString& company, const QString& location,
                             const CardVoucherGrid& grid);
 
+// What the voucher's heading names: the company's description and the description
+// of the location's division.
+struct CardVoucherHeading {
+    QString company;
+    QString division;
+};
+CardVoucherHeading FindCardVoucherHeading(Database& db, const QString& company, const QString& location);
+
+// The approved vouchers of the grid that no sale will carry (the payment panel was
+// cancelled), each recorded "activo" with an empty document type, number 0, items
+// 1, 2, ... and invoice id 0, so that the reprint panel can still void or return
+// it. A voucher already recorded (same approval, reference and host) is left as it
+// is. In a transaction of its own: refused when one is open already. How many were
+// recorded.
+int RecordUnsoldCardVouchers(SessionContext ctx, const CardVoucherGrid& grid);
+
 // Records the return or void of the voucher: its status, the server's date and time
 // and the user; for a return, the return rows of the grid; the audit row. In a
 // transaction of its own: refused when one is open already. A failure is rolled

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "pos/CardVoucher.h"
 #include "sales/InvoiceDocument.h"
 #include "sales/WalkInCustomer.h"
 
@@ -163,6 +164,8 @@ struct PosFormState {
     bool justPrinted = false;
     bool defaultsPending = true;
     bool cardControl = false;                // par_control_tarjeta_pos = "s"
+    // The card-terminal buttons are shown: the save records the sale's vouchers.
+    bool cardTerminalShown = false;
     // The price column's key rule: the first key since clearing arms the check,
     // the second runs it once.
     bool priceKeyArmed = false;
@@ -192,6 +195,8 @@ struct PosSale {
     PosPaymentPanel payment;
     QList<AppliedAdvance> advances;
     FinancingBreakdown financing;
+    // The card-terminal vouchers approved for the sale's payment rows (sgverifon).
+    CardVoucherGrid cardVouchers;
     // The state of the saved sale on screen when it was read ('H', 'P', 'A', 'R');
     // empty for a new sale. A posted or rejected sale is only shown.
     QString loadedState;

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
+#include "pos/CardVoucherStore.h"
 #include "pos/PosAccounting.h"
 #include "posting/InvoicePosting.h"
 #include "sales/PaymentMethods.h"
@@ -306,6 +307,17 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
         const Money advanceTotal = held ? Money() : PosAdvanceTotal(sale);
         ValidaCuadreCaja(ctx, terms.key, terms.sale, facts.countsInDrawer && !held, advanceTotal);
         ReachPosSaveStage(hook, PosSaveStage::DrawerCheck);
+        // The card vouchers go with the payment rows. A sale called back has none in
+        // its grid: its recorded vouchers stay as they are.
+        if (facts.presentsBreakdown && !held && form.cardTerminalShown && !sale.cardVouchers.isEmpty()) {
+            const qint64 invoiceId =
+                db.scalar(QStringLiteral("SELECT facturaid FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                         "tdo_codigo = ? AND fac_codigo = ?"),
+                          {terms.key.company, terms.key.location, terms.key.documentType, terms.key.number})
+                    .toLongLong();
+            PostCardSaleVouchers(db, terms.key.company, terms.key.location, terms.key.documentType, terms.key.number,
+                                 invoiceId, sale.cardVouchers);
+        }
         if (facts.accountingAtSave && !held) {
             PosAccountingTerms accounting;
             accounting.date = terms.sale.date;

@@ -1,3 +1,4 @@
+#include "CardTerminalScript.h"
 #include "PosFixture.h"
 #include "output/RecordingFiscalPrinter.h"
 #include "pos/CardCloseReport.h"
@@ -37,32 +38,19 @@ protected:
 
     void program(int argumentCount, const QString& body)
     {
-        QFile f(setup.program);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
-                               "[ $# -eq %1 ] || exit 9\n")
-                    .arg(argumentCount)
-                    .toUtf8());
-        f.write(body.toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        test::WriteCardTerminalScript(setup.program, argumentCount, body);
     }
 
     // Lines of the script that write the operation's result file.
     QString writes(CardOperation operation, const QString& keys) const
     {
-        return QStringLiteral("cat > '%1' <<'END'\n[%2]\n%3END\n")
-            .arg(QDir(results).filePath(CardResultFileName(operation)), CardResultSection(operation), keys);
+        return test::CardResultWrites(results, operation, keys);
     }
 
     static QString voucherKeys(const QString& approval, const QString& amount, const QString& tax,
                                const QString& card = "4111111111111234")
     {
-        return QStringLiteral("transaction_authorizationnumber=%1\namount=%2\ntax=%3\nothertaxes=0\nhost_value=7\n"
-                              "card_product=VISA\ncard_cardnumber=%4\ncard_holdername=JUAN PEREZ\n"
-                              "transaction_reference=55\ntransaction_datatime=05/03/202414:07:09\nbatch=3\n"
-                              "terminalid=T001\nsignature=null\n")
-            .arg(approval, amount, tax, card);
+        return test::CardVoucherResultKeys(approval, amount, tax, card);
     }
 
     void resultFile(CardOperation operation, const QString& keys)
@@ -78,13 +66,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    QStringList arguments() const
-    {
-        QFile f(QDir(settings).filePath("args.txt"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList arguments() const { return test::CardTerminalScriptArguments(setup.program); }
 
     // The refusal's or error's text, or "" when the step passed.
     static QString messageOf(const std::function<void()>& step)

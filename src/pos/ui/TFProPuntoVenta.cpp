@@ -432,6 +432,7 @@ void TFProPuntoVenta::buildPanels()
     new QHBoxLayout(bgverifon);
     bgverifon->hide();
     m_verifonButtons = new QButtonGroup(bgverifon);
+    buildCardTerminal();
 }
 
 // ---------------------------------------------------------------------------------
@@ -697,6 +698,9 @@ void TFProPuntoVenta::btnLimpiarClick()
     m_serverDate = m_dm.db().serverDate().toString(kDateFormat);
 
     PanelReImpresion->hide();
+    // A charge the terminal approved for a sale that was not saved stays voidable.
+    RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); });
+    clearCardVouchers();
     m_state.justPrinted = false;
     {
         const QSignalBlocker quiet(cbTarjeta);

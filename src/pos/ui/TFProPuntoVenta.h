@@ -2,6 +2,10 @@
 
 #include "output/FiscalPrinterSetup.h"
 #include "output/ui/InvoiceLayoutRunner.h"
+#include "pos/CardCloseReport.h"
+#include "pos/CardOperations.h"
+#include "pos/CardVoucherPrint.h"
+#include "pos/CardVoucherStore.h"
 #include "platform/Row.h"
 #include "pos/PosHeaderRules.h"
 #include "pos/PosHold.h"
@@ -16,6 +20,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QProcess;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -92,12 +97,6 @@ public:
     void btncancelreimpresionClick();
     // "Copiar FT": the sale on screen is taken as a new sale by the next save.
     void BitBtn11Click();
-    // The card-terminal operations of the reprint panel (return, void, batch close),
-    // by their button's name; none yet.
-    void setCardTerminalPanelAction(std::function<void(const QString&)> action)
-    {
-        m_cardTerminalPanelAction = std::move(action);
-    }
 
     // The key map (key-up) of the article field and of the item grid.
     void articleKeyUp(QKeyEvent* event);
@@ -277,7 +276,8 @@ private:
     // printed nothing.
     QString m_printedType;
     QString m_printedNumber;
-    std::function<void(const QString&)> m_cardTerminalPanelAction;
+    // "FT/RC" stopped at the payment panel: its "Aceptar" prints the receipt too.
+    bool m_receiptAfterPaymentPanel = false;
     std::unique_ptr<PosReceiptLayouts> m_receiptLayouts;
     std::unique_ptr<PosPromissoryNote> m_promissoryNote;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
@@ -302,6 +302,29 @@ public:
     void getAnticipoCliente();
     // "Anticipo": the advances panel shown, the cursor in its grid.
     void btnAnticipoClick();
+
+    // The card terminal (TFProPuntoVentaCard.cpp).
+    // A terminal button of the payment panel: the card sale of the current payment
+    // row (the row above when the cursor waits on an empty one); the approved voucher
+    // goes into the voucher grid, its labels and the row's approval, and prints.
+    void bgverifonClick();
+    // The reprint panel's "Devolver Voucher", "Anular Voucher" and "Cerrar Verifón"
+    // (the batch close, or the reprint of the close in "No. Cierre").
+    void btndevolvervClick();
+    void btnanularvClick();
+    void BitBtn9Click();
+    // The card box clicked (ticked or not): only when the card control is on.
+    void cbTarjetaClick(bool checked);
+    // The vouchers approved for the sale on screen.
+    const CardVoucherGrid& cardVouchers() const { return m_sale.cardVouchers; }
+    // Where the card vouchers and close reports go instead of the ticket port.
+    void setTicketOutput(std::function<void(const QByteArray&)> output) { m_ticketOutput = std::move(output); }
+    // The fiscal printer in place of the one the window opened.
+    void setFiscalPrinter(const FiscalPrinterSetup& printer)
+    {
+        m_fiscalPrinter = printer;
+        m_state.fiscalPrinterReady = printer.FiscalPrinterReady;
+    }
 
     // Held sales and saved sales called back (TFProPuntoVentaHold.cpp).
     // "Hold": an empty sale lists the held sales; otherwise the sale is saved held
@@ -339,6 +362,36 @@ private:
     QLineEdit* hcanticipot = nullptr;
     QTableWidget* dbg1 = nullptr;
     QList<PosHeldSale> m_heldSales;
+
+    // The card terminal's controls and steps (TFProPuntoVentaCard.cpp).
+    void buildCardTerminal();
+    CardTerminalSetup cardTerminalSetup();
+    // The progress window while the terminal program runs: true once it exited.
+    bool waitForCardTerminal(QProcess& process, int timeoutMs);
+    void drawCardVouchers();
+    void clearCardVouchers();
+    // "Cancelar" of the payment panel: approved charges of the grid are recorded
+    // without a sale (voidable from the reprint panel), and the grid emptied.
+    void keepApprovedCardCharges();
+    CardVoucherLabels cardVoucherLabels(const CardVoucher& voucher, CardOperation operation);
+    void showCardVoucher(const CardVoucherLabels& labels);
+    // Shows the voucher and prints it when the terminal prints vouchers.
+    void printCardVoucher(const CardVoucherLabels& labels);
+    void printCardClose(const CardCloseHeading& heading, const QList<Row>& rows);
+    bool cardPrintsOnFiscalPrinter() const;
+    void writeTicket(const QByteArray& bytes);
+    // Leaving the approval, host or reference of the reprint panel.
+    void cardVoucherFieldExit();
+    // The voucher of the panel's fields: its amount and ITBIS shown, the buttons
+    // enabled as it allows.
+    CardVoucherFound findCardVoucher(bool stop);
+    // The panel's fields for a return or void, checked and confirmed twice.
+    CardVoucherKey cardVoucherKey(const QString& word);
+    QTableWidget* sgverifon = nullptr;
+    QCheckBox* cbReimprimir = nullptr;
+    QCheckBox* cbReimprimir2 = nullptr;
+    QHash<QString, QLabel*> m_voucherLabels;
+    std::function<void(const QByteArray&)> m_ticketOutput;
 
     // Header fields and the global discount (TFProPuntoVentaHeader.cpp).
 public:

@@ -376,6 +376,10 @@ void TFProPuntoVenta::btnAceptarClick()
 
 void TFProPuntoVenta::BitBtn2Click()
 {
+    m_receiptAfterPaymentPanel = false;
+    // A charge the terminal approved is never dropped with the grid.
+    if (!RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); }))
+        return;
     CancelPaymentPanel(m_sale, m_state);
     clearPaymentPanel();
     m_edits.value(QStringLiteral("editart_codigo"))->setFocus();

@@ -116,7 +116,15 @@ void TFProPuntoVenta::btnImprimirClick()
         RunAction(m_dm.prompt(), [this] { btnLimpiarClick(); });
 }
 
-void TFProPuntoVenta::printFlowFromPaymentPanel() { btnImprimirClick(); }
+void TFProPuntoVenta::printFlowFromPaymentPanel()
+{
+    const bool receipt = std::exchange(m_receiptAfterPaymentPanel, false);
+    m_printedType.clear();
+    m_printedNumber.clear();
+    btnImprimirClick();
+    if (receipt && !m_printedNumber.isEmpty())
+        printDownPaymentReceipt(m_printedType, m_printedNumber);
+}
 
 void TFProPuntoVenta::setReportOutput(InvoiceLayoutRunner::PrintOutput output)
 {

@@ -63,17 +63,11 @@ void TFProPuntoVenta::buildReprintPanel()
                                               "---------"),
                                PanelReImpresion),
                     5, 0, 1, 2);
-    // The card-terminal operations: each button hands its name to the window's hook.
+    // The card-terminal operations (their fields and handlers: TFProPuntoVentaCard.cpp).
     auto* card = new QHBoxLayout;
     for (const auto& [name, caption] : {std::pair{"btndevolverv", "Devolver Voucher"},
-                                        std::pair{"btnanularv", "Anular Voucher"}, std::pair{"BitBtn9", "Cerrar Verifón"}}) {
-        QPushButton* b = addButton(name, QString::fromUtf8(caption), PanelReImpresion);
-        card->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            if (m_cardTerminalPanelAction)
-                RunAction(m_dm.prompt(), [this, b] { m_cardTerminalPanelAction(b->objectName()); });
-        });
-    }
+                                        std::pair{"btnanularv", "Anular Voucher"}, std::pair{"BitBtn9", "Cerrar Verifón"}})
+        card->addWidget(addButton(name, QString::fromUtf8(caption), PanelReImpresion));
     grid->addLayout(card, 6, 0, 1, 2);
 
     // The panel's buttons take the cursor, so that leaving the number runs its check.
@@ -81,7 +75,10 @@ void TFProPuntoVenta::buildReprintPanel()
         m_buttons.value(QString::fromLatin1(name))->setFocusPolicy(Qt::StrongFocus);
     connect(number, &QLineEdit::editingFinished, this, [this] {
         // The cursor taken to the panel's own buttons: their action checks the number
-        // itself, or needs no check.
+        // itself, or needs no check. Another window taking the cursor for a while (the
+        // wait for the card terminal) leaves the number alone.
+        if (!isActiveWindow())
+            return;
         QWidget* to = focusWidget();
         for (const char* name : {"BitBtn7", "btncancelreimpresion", "BitBtn11"})
             if (to == m_buttons.value(QString::fromLatin1(name)))
@@ -154,10 +151,14 @@ void TFProPuntoVenta::BitBtn1Click()
 {
     m_printedType.clear();
     m_printedNumber.clear();
+    m_receiptAfterPaymentPanel = false;
     btnImprimirClick();
     // The flow may clear the screen once it printed: the receipt is the printed sale's.
     if (!m_printedNumber.isEmpty())
         printDownPaymentReceipt(m_printedType, m_printedNumber);
+    else if (!panelfpa->isHidden())
+        // The flow waits on the payment panel: its "Aceptar" prints the sale, then this.
+        m_receiptAfterPaymentPanel = true;
 }
 
 void TFProPuntoVenta::BitBtn6Click()
@@ -230,11 +231,11 @@ void TFProPuntoVenta::BitBtn7Click()
 
 void TFProPuntoVenta::btncancelreimpresionClick()
 {
-    if (auto* vouchers = findChild<QTableWidget*>(QStringLiteral("sgverifon")))
-        ClearGrid(*vouchers, 0);
+    // The voucher grid is emptied; a charge in it that no sale carries stays voidable.
+    RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); });
+    clearCardVouchers();
     for (const char* name : {"editaprobacionv", "editreferenciav", "edithostv", "editmontov"})
-        if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(name)))
-            box->clear();
+        m_edits.value(QString::fromLatin1(name))->clear();
     PanelReImpresion->hide();
     QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
     article->setEnabled(true);

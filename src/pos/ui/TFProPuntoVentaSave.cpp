@@ -26,6 +26,7 @@ PosSaveResult TFProPuntoVenta::saveOnScreen()
     // A sale that may be financed needs its breakdown while "Desglose" is offered.
     m_sale.financingEnabled = m_buttons.value(QStringLiteral("btnDesglose"))->isEnabled();
     readPaymentGrid();
+    m_state.cardTerminalShown = !bgverifon->isHidden();
 
     const PosSaveResult result = SavePosSale(m_dm.context(), m_sale, m_state);
     if (result.paymentPanelShown) {

@@ -305,6 +305,43 @@ TEST_P(PointOfSalePanelPrints, SaleAndReceiptPrintTheSaleThenItsReceipt)
     EXPECT_TRUE(w->sale().lines.isEmpty());
 }
 
+// "FT/RC" on a new sale whose type presents the payment breakdown: the flow stops at
+// the payment panel, and its "Aceptar" prints the sale and then its receipt.
+TEST_P(PointOfSalePanelPrints, SaleAndReceiptThroughThePaymentPanelPrintTheReceiptToo)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "01", "FC"});
+    TypeAndLeave(edit("editart_codigo"), "0001");
+    if (QApplication::focusWidget() == edit("editcantidad"))
+        TypeAndLeave(edit("editcantidad"), "1");
+    button("BitBtn1")->click();
+    QFrame* payment = w->findChild<QFrame*>("panelfpa");
+    ASSERT_TRUE(payment->isVisible()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_TRUE(documents.isEmpty());
+
+    // The sale will be FC 2; its breakdown is there when the receipt prints.
+    db().insert(BaseTable("facturas_desglose"),
+                {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 2},
+                 {"fac_inicial", "100.00"}, {"fac_neto", "250.00"}, {"fac_restante", "150.00"}, {"fac_cuotas", 12},
+                 {"fac_monto_cuotas", "12.50"}, {"fac_fecha_vence", QDate(2027, 1, 31)}});
+    prompt.clear();
+    payment->findChild<QPushButton*>("btnAceptar")->click();
+    EXPECT_EQ(printed, (QStringList{"ppReport1", "ppReport1"})) << prompt.shown.join(" | ").toStdString();
+    ASSERT_EQ(documents.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(documents.first().name, "ppReport2");
+
+    // A plain print through the panel prints no receipt.
+    TypeAndLeave(edit("editart_codigo"), "0001");
+    if (QApplication::focusWidget() == edit("editcantidad"))
+        TypeAndLeave(edit("editcantidad"), "1");
+    button("btnImprimir")->click();
+    ASSERT_TRUE(payment->isVisible()) << prompt.shown.join(" | ").toStdString();
+    payment->findChild<QPushButton*>("btnAceptar")->click();
+    EXPECT_EQ(printed.size(), 3) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(documents.size(), 1);
+}
+
 TEST_P(PointOfSalePanelPrints, OnlyASupervisorWithTheRightOpensThePanel)
 {
     edit("editTdo_codigo")->setText("FC");
