@@ -173,8 +173,9 @@ protected:
         return result;
     }
 
-    // The balancing report by shift of drawer 02, shift 3, on the day.
-    ShiftBalancingReport balancing()
+    // The balancing report by shift of drawer 02, shift 3, on the day; "C" lists only
+    // closed movements, as "Imprimir Detalle" of the cash count asks.
+    ShiftBalancingReport balancing(const QString& stateFilter = {})
     {
         ShiftBalancingCriteria c;
         c.from = kDay;
@@ -182,6 +183,7 @@ protected:
         c.drawer = "02";
         c.shift = "3";
         c.division = "01";
+        c.stateFilter = stateFilter;
         return LoadShiftBalancing(ctx(), c, false);
     }
 
@@ -330,6 +332,12 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     EXPECT_EQ(movementStates(),
               (QStringList{"5.00 R 3", "125.00 C 3", "300.00 C 3", "590.00 C 3", "967.60 C 3"}));
     EXPECT_EQ(db().scalar("SELECT cca_estado FROM cuadre_caja_moneda WHERE caj_codigo = ?", {"02"}).toString(), "C");
+    // The closed shift's detail still lists all four and balances.
+    report = balancing("C");
+    EXPECT_EQ(listed(report), (QStringList{"FC FT 590.00", "FC FT 967.60", "OI OI 300.00", "SC DV 125.00"}));
+    ASSERT_EQ(report.drawers.size(), 1);
+    EXPECT_EQ(report.drawers[0].finalBalance.toText(2), "2,732.60");
+    EXPECT_EQ(report.drawers[0].count.verdict, OverShortVerdict::Even);
     QStringList audit;
     for (const Row& r : db().rows("SELECT proceso FROM proceso_ejecutado WHERE tdo_codigo = ? ORDER BY id", {"02"}))
         audit << r.text("proceso");
