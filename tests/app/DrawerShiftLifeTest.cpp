@@ -1,6 +1,10 @@
 #include "cash/CashCount.h"
+#include "cash/DisbursementEntry.h"
+#include "cash/DisbursementSave.h"
 #include "cash/DrawerMovements.h"
 #include "cash/PartialClose.h"
+#include "cash/ShiftBalancingLayouts.h"
+#include "cash/ShiftBalancingReport.h"
 #include "cash/ShiftOpening.h"
 #include "invoicing/InvoiceSave.h"
 #include "pos/PosSave.h"
@@ -22,8 +26,10 @@ Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 const QDate kDay(2026, 12, 14);
 
 // A day of the sample's point-of-sale drawer 02: CAJERO opens shift 3 with 1,000.00,
-// sells at the counter and with an invoice, closes the drawer partially, counts the
-// cash, and the supervisor closes the shift.
+// sells at the counter and with an invoice, takes in other income and pays out cash,
+// closes the drawer partially, counts the cash, and the supervisor closes the shift.
+// The drawer's account is 1101; concept 1 (6101) serves both cash documents; "SC" is a
+// cash payout (class DV) without NCF type, so it writes its drawer movement.
 class DrawerShiftLife : public DatabaseTest {
 protected:
     void SetUp() override
@@ -40,6 +46,23 @@ protected:
                                                {"usr_cerrar_caja", "S"}});
         db().insert(BaseTable("usuarios_localidades"),
                     Row{{"usr_codigo", "CAJERO"}, {"cia_codigo", "01"}, {"loc_codigo", "01"}});
+        db().execute("UPDATE caja SET cat_codigo = ? WHERE cia_codigo = ? AND caj_codigo = ?", {"1101", "01", "02"});
+        db().insert(BaseTable("desembolsos_conceptos"), Row{{"cia_codigo", "01"},
+                                                            {"cdc_codigo", "1"},
+                                                            {"cdc_descripcion", "GASTOS VARIOS"},
+                                                            {"cat_codigo", "6101"}});
+        db().insert(BaseTable("tipos_documentos"), Row{{"cia_codigo", "01"},
+                                                       {"tdo_codigo", "SC"},
+                                                       {"tdo_descripcion", "SALIDA DE CAJA"},
+                                                       {"tdo_tipo", "DV"},
+                                                       {"tdo_estado", "A"},
+                                                       {"tdo_ind_cuadre_caja", "S"},
+                                                       {"tdo_ind_ncf", "N"}});
+        db().insert(BaseTable("secuencia_documentos_loc"), Row{{"cia_codigo", "01"},
+                                                               {"loc_codigo", "01"},
+                                                               {"tdo_codigo", "SC"},
+                                                               {"tdo_secuencia", 0},
+                                                               {"sdl_estado", "A"}});
     }
 
     void TearDown() override
@@ -119,6 +142,70 @@ protected:
         SaveInvoice(dm, doc, totals, std::nullopt, notices);
     }
 
+    // A cash document entered as the window does it: the type, drawer and concept read,
+    // the total of the amount typed and the two accounting lines proposed; then saved.
+    DisbursementSaveResult enterCashDocument(const QString& type, const QString& beneficiary, const char* amount)
+    {
+        DisbursementDocument d;
+        d.tdo_codigo = type;
+        const DisbursementType t = ReadDisbursementType(ctx(), type);
+        CheckDisbursementType(type, t);
+        d.tipo = t.tipo;
+        d.ncfType = t.ncfType;
+        d.dec_fecha = kDay;
+        d.caj_codigo = "02";
+        const DisbursementDrawer drawer = ReadDisbursementDrawer(ctx(), "02");
+        d.ls_turno = drawer.turno;
+        d.catcaja = drawer.account;
+        d.beneficiary = beneficiary;
+        d.cdc_codigo = "1";
+        const DisbursementConcept cause = ReadDisbursementConcept(ctx(), "1");
+        d.conceptText = cause.description;
+        d.catdebito = cause.account;
+        d.fpa_codigo = "EF";
+        d.subtotal = amount;
+        const Money total = DisbursementTotal(d.subtotal, d.itbis, d.otherTaxes);
+        d.amount = DisbursementAmountText(total);
+        d.lines = ProposedDisbursementLines(d.tipo, d.catcaja, d.catdebito, total);
+        Notices notices;
+        const DisbursementSaveResult result = SaveDisbursement(ctx(), d, notices, kDay, QTime(11, 30));
+        EXPECT_EQ(notices.texts(), QStringList());
+        return result;
+    }
+
+    // The balancing report by shift of drawer 02, shift 3, on the day; "C" lists only
+    // closed movements, as "Imprimir Detalle" of the cash count asks.
+    ShiftBalancingReport balancing(const QString& stateFilter = {})
+    {
+        ShiftBalancingCriteria c;
+        c.from = kDay;
+        c.to = kDay;
+        c.drawer = "02";
+        c.shift = "3";
+        c.division = "01";
+        c.stateFilter = stateFilter;
+        return LoadShiftBalancing(ctx(), c, false);
+    }
+
+    // Each listed movement: document type, class and amount, in the listing's order.
+    static QStringList listed(const ShiftBalancingReport& r)
+    {
+        QStringList out;
+        for (const QVariantMap& m : r.rows) {
+            const Row row(m);
+            out << row.text("tdo_codigo") + " " + row.text("tdo_tipo") + " " + row.money("trs_monto").toText(2);
+        }
+        return out;
+    }
+
+    static QStringList textsOf(const ReportDocument& doc, const QString& name)
+    {
+        QStringList texts;
+        for (const ReportItem* item : doc.findAll(name))
+            texts << item->text;
+        return texts;
+    }
+
     SessionContext ctx() { return dm.context(); }
 
     QStringList movementStates()
@@ -140,6 +227,13 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     openShift();
     sellAtTheCounter();
     sellWithAnInvoice();
+    // Other income of 300.00 and a cash payout of 125.00, both into the open shift.
+    const DisbursementSaveResult income = enterCashDocument("OI", "JUAN PEREZ", "300.00");
+    const DisbursementSaveResult payout = enterCashDocument("SC", "PEDRO GOMEZ", "125.00");
+    EXPECT_EQ(income.number, 1);
+    EXPECT_EQ(income.turno, "3");
+    EXPECT_EQ(payout.number, 1);
+    EXPECT_EQ(payout.turno, "3");
     // A voided movement of the shift, which no close touches.
     DrawerMovement voided;
     voided.cia_codigo = "01";
@@ -154,25 +248,38 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     voided.ccd_estado = "R";
     voided.ccd_turno = "3";
     WriteDrawerMovement(db(), voided);
-    EXPECT_EQ(movementStates(), (QStringList{"5.00 R 3", "590.00 A 3", "967.60 A 3"}));
+    EXPECT_EQ(movementStates(),
+              (QStringList{"5.00 R 3", "125.00 A 3", "300.00 A 3", "590.00 A 3", "967.60 A 3"}));
 
-    // The partial close shows the shift and closes the cashier's movements.
+    // The partial close shows the shift and closes the cashier's movements. Its summary
+    // counts RI, OI and FT in and RE and NC out: the payout (DV) is closed with the
+    // rest but counts in neither.
     const PartialCloseShift shift = ShowLatestShift(ctx(), "02", "01");
     EXPECT_EQ(shift.usr_codigo, "CAJERO");
     EXPECT_EQ(shift.summary.balanceInicial.toText(2), "1,000.00");
-    EXPECT_EQ(shift.summary.ingresos.toText(2), "1,557.60");
+    EXPECT_EQ(shift.summary.ingresos.toText(2), "1,857.60");
     EXPECT_EQ(shift.summary.egresos.toText(2), "0.00");
     ASSERT_TRUE(shift.summary.total);
-    EXPECT_EQ(shift.summary.total->toText(2), "2,557.60");
+    EXPECT_EQ(shift.summary.total->toText(2), "2,857.60");
     PartialCloseRequest partial{"02", "CAJERO", "01", "", kDay, {}};
     yes(2);
     ASSERT_TRUE(ClosePartially(ctx(), partial, QDateTime(kDay, QTime(18, 0))));
-    EXPECT_EQ(movementStates(), (QStringList{"5.00 R 3", "590.00 C 3", "967.60 C 3"}));
+    EXPECT_EQ(movementStates(),
+              (QStringList{"5.00 R 3", "125.00 C 3", "300.00 C 3", "590.00 C 3", "967.60 C 3"}));
     auto drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE caj_codigo = ?", {"02"});
     EXPECT_EQ(drawer->text("caj_estado"), "C");
     EXPECT_EQ(drawer->text("caj_turno"), "3");
 
-    // The count: 2,557 in cash and 0.60 in other forms.
+    // The report by shift lists every movement but the voided one, each signed by its
+    // class: 1,000.00 + 590.00 + 967.60 + 300.00 - 125.00 = 2,732.60 in the drawer.
+    ShiftBalancingReport report = balancing();
+    EXPECT_EQ(listed(report), (QStringList{"FC FT 590.00", "FC FT 967.60", "OI OI 300.00", "SC DV 125.00"}));
+    ASSERT_EQ(report.drawers.size(), 1);
+    EXPECT_EQ(report.drawers[0].net.toText(2), "1,732.60");
+    EXPECT_EQ(report.drawers[0].openingFloat.toText(2), "1,000.00");
+    EXPECT_EQ(report.drawers[0].finalBalance.toText(2), "2,732.60");
+
+    // The count: 2,732 in cash and 0.60 in other forms.
     const CashCountSetup setup = PrepareCashCount(ctx());
     EXPECT_TRUE(setup.mayClose);
     CashCountCriteria c;
@@ -186,13 +293,35 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     c.div_codigo = "01";
     c.locationText = "01";
     CashCount count;
-    count.quantities = {"1", "", "1", "", "", "", "2", "", "", "", "7"};
+    count.quantities = {"1", "", "1", "", "1", "", "5", "", "", "", "7"};
     count.otros = "0.60";
+    ShiftBalancingLayouts layouts;
+    // Counted one coin short first: the report shows the shortage; the count saved
+    // again replaces it.
+    CashCount shortCount = count;
+    shortCount.quantities[10] = "6";
+    ASSERT_TRUE(SaveCashCount(ctx(), c, shortCount, setup));
+    report = balancing();
+    ASSERT_EQ(report.drawers.size(), 1);
+    EXPECT_EQ(report.drawers[0].counted.toText(2), "2,731.60");
+    const ReportDocument shortPage = layouts.render(report, BalancingFormat::Large, BalancingDetail::Summary, false);
+    EXPECT_EQ(textsOf(shortPage, "lblSobranteFaltante"), QStringList{"FALTANTE: "});
+    EXPECT_EQ(textsOf(shortPage, "lblDiferencia"), QStringList{"1.00"});
     ASSERT_TRUE(SaveCashCount(ctx(), c, count, setup));
     auto row = db().row("SELECT efectivo, otros, total, cca_estado FROM cuadre_caja_moneda WHERE caj_codigo = ?", {"02"});
-    EXPECT_EQ(row->money("efectivo").toText(2), "2,557.00");
-    EXPECT_EQ(row->money("total").toText(2), "2,557.60");
+    EXPECT_EQ(row->money("efectivo").toText(2), "2,732.00");
+    EXPECT_EQ(row->money("total").toText(2), "2,732.60");
     EXPECT_EQ(row->text("cca_estado"), "A");
+
+    // The drawer balances against its count, in the model and on the printed page.
+    report = balancing();
+    ASSERT_EQ(report.drawers.size(), 1);
+    EXPECT_EQ(report.drawers[0].counted.toText(2), "2,732.60");
+    EXPECT_EQ(report.drawers[0].count.verdict, OverShortVerdict::Even);
+    const ReportDocument page = layouts.render(report, BalancingFormat::Large, BalancingDetail::Detail, false);
+    EXPECT_EQ(textsOf(page, "lblBalanceFinal"), QStringList{"2,732.60"});
+    EXPECT_EQ(textsOf(page, "lblSobranteFaltante"), QStringList{"CAJA CUADRADA"});
+    EXPECT_EQ(textsOf(page, "lblDiferencia"), QStringList{"0.00"});
 
     // "Cerrar".
     yes(2);
@@ -200,8 +329,15 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE caj_codigo = ?", {"02"});
     EXPECT_EQ(drawer->text("caj_estado"), "C");
     EXPECT_EQ(drawer->text("caj_turno"), "");
-    EXPECT_EQ(movementStates(), (QStringList{"5.00 R 3", "590.00 C 3", "967.60 C 3"}));
+    EXPECT_EQ(movementStates(),
+              (QStringList{"5.00 R 3", "125.00 C 3", "300.00 C 3", "590.00 C 3", "967.60 C 3"}));
     EXPECT_EQ(db().scalar("SELECT cca_estado FROM cuadre_caja_moneda WHERE caj_codigo = ?", {"02"}).toString(), "C");
+    // The closed shift's detail still lists all four and balances.
+    report = balancing("C");
+    EXPECT_EQ(listed(report), (QStringList{"FC FT 590.00", "FC FT 967.60", "OI OI 300.00", "SC DV 125.00"}));
+    ASSERT_EQ(report.drawers.size(), 1);
+    EXPECT_EQ(report.drawers[0].finalBalance.toText(2), "2,732.60");
+    EXPECT_EQ(report.drawers[0].count.verdict, OverShortVerdict::Even);
     QStringList audit;
     for (const Row& r : db().rows("SELECT proceso FROM proceso_ejecutado WHERE tdo_codigo = ? ORDER BY id", {"02"}))
         audit << r.text("proceso");
