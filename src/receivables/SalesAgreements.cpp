@@ -230,4 +230,16 @@ bool HasPendingDocuments(SessionContext ctx, const QString& company, const QStri
         .has_value();
 }
 
+bool HasPendingCollectorReceipts(SessionContext ctx, const QString& company, const QString& location,
+                                 const QString& customer)
+{
+    return ctx.db
+        .row(QStringLiteral("SELECT 1 FROM cobrador_recibo c INNER JOIN cobrador_recibo_detalle d "
+                            "ON d.cia_codigo = c.cia_codigo AND d.loc_codigo = c.loc_codigo "
+                            "AND d.tdo_codigo = c.tdo_codigo AND d.cre_codigo = c.cre_codigo "
+                            "WHERE c.cia_codigo = ? AND c.loc_codigo = ? AND c.cre_estado = 'P' AND d.clt_codigo = ?"),
+             {company, location, customer})
+        .has_value();
+}
+
 }  // namespace quorbit

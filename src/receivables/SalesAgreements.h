@@ -48,4 +48,9 @@ Money CustomerInvoiceBalance(SessionContext ctx, const QString& company, const Q
 bool HasPendingDocuments(SessionContext ctx, const QString& company, const QString& location,
                          const QString& customer);
 
+// Whether a collector receipt of the company and location still pending ('P') has a
+// line of the customer.
+bool HasPendingCollectorReceipts(SessionContext ctx, const QString& company, const QString& location,
+                                 const QString& customer);
+
 }  // namespace quorbit

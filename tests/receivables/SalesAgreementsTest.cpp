@@ -266,6 +266,31 @@ TEST_P(SalesAgreements, CustomerBalanceAndPendingDocuments)
     EXPECT_FALSE(HasPendingDocuments(ctx(), "01", "02", "C1"));
 }
 
+TEST_P(SalesAgreements, PendingCollectorReceiptsOfTheCustomer)
+{
+    auto collectorReceipt = [&](qint64 number, const QString& location, const QString& state, const QString& customer) {
+        db().insert(BaseTable("cobrador_recibo"), Row{{"cia_codigo", "01"},
+                                                      {"loc_codigo", location},
+                                                      {"tdo_codigo", "RC"},
+                                                      {"cre_codigo", number},
+                                                      {"cre_estado", state},
+                                                      {"cre_fecha", QDate(2025, 3, 1)}});
+        db().insert(BaseTable("cobrador_recibo_detalle"), Row{{"cia_codigo", "01"},
+                                                              {"loc_codigo", location},
+                                                              {"tdo_codigo", "RC"},
+                                                              {"cre_codigo", number},
+                                                              {"crd_item", 1},
+                                                              {"clt_codigo", customer},
+                                                              {"crd_monto", M("100").toVariant()}});
+    };
+    collectorReceipt(1, "01", "A", "C1");   // processed
+    collectorReceipt(2, "02", "P", "C1");   // another location
+    collectorReceipt(3, "01", "P", "C2");
+    EXPECT_FALSE(HasPendingCollectorReceipts(ctx(), "01", "01", "C1"));
+    EXPECT_TRUE(HasPendingCollectorReceipts(ctx(), "01", "01", "C2"));
+    EXPECT_TRUE(HasPendingCollectorReceipts(ctx(), "01", "02", "C1"));
+}
+
 QUORBIT_ON_ALL_ENGINES(SalesAgreements);
 
 }  // namespace
