@@ -59,6 +59,19 @@ ReceivableRuleSettings LoadReceivableRuleSettings(SessionContext ctx)
     return out;
 }
 
+ReceivableCustomer LoadReceivableCustomer(SessionContext ctx, const QString& customer)
+{
+    ReceivableCustomer out;
+    out.clt_codigo = customer;
+    const QVariant related =
+        ctx.db.scalar(QStringLiteral("SELECT g.cgr_indicador_relacionado FROM clientes c "
+                                     "INNER JOIN clientes_grupos g ON g.cia_codigo = c.cia_codigo AND g.cgr_codigo = c.cgr_codigo "
+                                     "WHERE c.cia_codigo = ? AND c.clt_codigo = ?"),
+                      {ctx.session.CurrentCompany, customer});
+    out.RelatedCustomerFlag = related.toString().trimmed() == u"S";
+    return out;
+}
+
 QList<OpenInstalment> OpenTrsCliente(SessionContext ctx, const QString& customer, const QString& invoiceType,
                                      qint64 invoiceNumber)
 {

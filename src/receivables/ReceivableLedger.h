@@ -13,6 +13,11 @@ namespace quorbit {
 // parameters and the user's discount percents. A missing row leaves its values off.
 ReceivableRuleSettings LoadReceivableRuleSettings(SessionContext ctx);
 
+// The customer a receipt is taken for, with the related-group flag of the customer's
+// group (clientes_grupos.cgr_indicador_relacionado 'S'); an unknown customer is not
+// related.
+ReceivableCustomer LoadReceivableCustomer(SessionContext ctx, const QString& customer);
+
 // The customer's open instalments at the current company and location: posted ('A')
 // rows with a balance above zero whose document type is an invoice on the debit side;
 // with an invoice type and number only that invoice. In the order of type, number

@@ -136,6 +136,12 @@ void CheckPendingLineOrder(const QList<OpenInstalment>& listed, int row)
         throw Refusal(QStringLiteral("STOP!!! Antes debe seleccionar el pago anterior."));
 }
 
+void CheckInstalmentHasBalance(Money balance)
+{
+    if (balance < SettledBalanceLimit())
+        throw Refusal(QStringLiteral("Este pagaré no tiene balance pendiente."));
+}
+
 LineApplication ApplyLateFeeBeforeCapital(Money amount, Money generatedFee, Money lateFeeDiscount, Money balance,
                                           Money capitalDiscount)
 {

@@ -109,6 +109,10 @@ void CheckInstalmentOrder(const QString& enteredCode, const QList<OpenInstalment
 // pago anterior.".
 void CheckPendingLineOrder(const QList<OpenInstalment>& listed, int row);
 
+// An instalment entered by hand must still owe something: a balance below the
+// settled limit is refused with "Este pagaré no tiene balance pendiente.".
+void CheckInstalmentHasBalance(Money balance);
+
 // What a receipt line's money pays: the late fee first (the generated fee less its
 // discount, or all the money when that is less), then the capital with the rest, never
 // more than the balance less the capital discount.

@@ -136,6 +136,18 @@ TEST_P(ReceivableLedger, SettingsComeFromTheDivisionTheParametersAndTheUser)
     EXPECT_EQ(r.userLateFeeDiscountPercent, 50);
 }
 
+TEST_P(ReceivableLedger, TheRelatedFlagComesWithTheCustomersGroup)
+{
+    db().insert(BaseTable("clientes_grupos"), Row{{"cia_codigo", "01"}, {"cgr_codigo", "REL"}, {"cgr_indicador_relacionado", "S"}});
+    db().insert(BaseTable("clientes_grupos"), Row{{"cia_codigo", "01"}, {"cgr_codigo", "GEN"}, {"cgr_indicador_relacionado", "N"}});
+    db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C1"}, {"cgr_codigo", "REL"}});
+    db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C2"}, {"cgr_codigo", "GEN"}});
+    EXPECT_TRUE(LoadReceivableCustomer(ctx(), "C1").RelatedCustomerFlag);
+    EXPECT_FALSE(LoadReceivableCustomer(ctx(), "C2").RelatedCustomerFlag);
+    EXPECT_FALSE(LoadReceivableCustomer(ctx(), "C9").RelatedCustomerFlag);
+    EXPECT_EQ(LoadReceivableCustomer(ctx(), "C2").clt_codigo, "C2");
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceivableLedger);
 
 }  // namespace

@@ -181,6 +181,17 @@ TEST(InstalmentOrder, APendingLineNeedsTheLineAboveFromAnotherDocument)
     EXPECT_NO_THROW(CheckPendingLineOrder(listed, 2));
 }
 
+TEST(LineBounds, AnInstalmentEnteredByHandMustOweAtLeastTheSettledLimit)
+{
+    try {
+        CheckInstalmentHasBalance(M("0.04"));
+        ADD_FAILURE() << "0.04 accepted";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "Este pagaré no tiene balance pendiente.");
+    }
+    EXPECT_NO_THROW(CheckInstalmentHasBalance(M("0.05")));
+}
+
 TEST(LineBounds, LateFeeIsPaidBeforeCapital)
 {
     struct Case {
