@@ -27,7 +27,8 @@ Money DocumentOpenBalance(SessionContext ctx, const QString& company, const QStr
 // open instalments: its receivable row, one application line per open instalment,
 // the two accounting lines (sales discount against the customer type's account) and
 // the audit row. The number is taken from the counter of the receivable parameters'
-// note type at the location. Joins the caller's transaction or begins one of its own,
+// note type at the location (a counter of the current company, as every document
+// counter). Joins the caller's transaction or begins one of its own,
 // and commits only its own; any failure leaves nothing of the note (and gives the
 // number back). Nothing is written, and 0 returned, when no instalment is open;
 // otherwise the note's number.
