@@ -91,6 +91,8 @@ KEYS = {
     'usuarios': ['usr_codigo'],              # its cia_codigo is the user's default company
     'usuario_firma_digital': ['usr_codigo'],
     'status_nota': ['status_notaid'],
+    'cobrador_recibo': ['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cre_codigo'],
+    'cobrador_recibo_detalle': ['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cre_codigo', 'crd_item'],
 }
 
 # Tables whose first column is an auto-numbered key.
@@ -103,7 +105,18 @@ IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_esta
 # warehouse serves (none: every location), read through viewalmacen_localidad; a
 # user's e-mail address, read through viewlocalidad_usuario.
 EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
-                 'usuarios': [('usr_email', 'e-mail address')]}
+                 'usuarios': [('usr_email', 'e-mail address')],
+                 # what the receivables lookups read of a collector receipt's lines
+                 'cobrador_recibo_detalle': [('cia_codigo', ''), ('loc_codigo', ''), ('tdo_codigo', ''),
+                                             ('cre_codigo', 'integer'), ('crd_item', ''), ('clt_codigo', ''),
+                                             ('tdo_codigo_referencia', ''), ('cxc_codigo_referencia', ''),
+                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', '')]}
+
+# Tables the program needs that the table index does not list, placed before the
+# table named second: receipts taken by collectors and not yet processed.
+EXTRA_TABLES = [('cobrador_recibo', 'cobrador_recibo_detalle',
+                 [('cia_codigo', ''), ('loc_codigo', ''), ('tdo_codigo', ''), ('cre_codigo', 'integer'),
+                  ('cre_estado', ''), ('cre_fecha', 'date')])]
 
 # Indexes of the lookups and of the documents' secondary searches.
 INDEXES = {
@@ -310,7 +323,13 @@ def infer_type(name, notes):
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INDEX
     out = []
+    tables = collections.OrderedDict()
     for raw_name, rows in parse(path).items():
+        for extra, before, columns in EXTRA_TABLES:
+            if raw_name.lower() == before:
+                tables[extra] = [[name, note, '', '', ''] for name, note in columns]
+        tables[raw_name] = rows
+    for raw_name, rows in tables.items():
         table = raw_name.lower()
         if table in NOT_TABLES or table.startswith(VIEW_PREFIXES) or not rows:
             continue

@@ -138,6 +138,18 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                                     "clt_nombres, clt_telefono, codigo_cliente, loc_codigo, clt_estado "
                                     "FROM solicitud_credito")});
 
+    // Application lines of receipts and notes with their header's state and customer and
+    // their document type's class.
+    views.push_back({QStringLiteral("viewtransacciones_cxc_detalle"),
+                     QStringLiteral("SELECT d.cia_codigo, d.loc_codigo, d.tdo_codigo, d.cxc_codigo, d.dcc_item, "
+                                    "d.tdo_codigo_referencia, d.cxc_codigo_referencia, d.pag_codigo_referencia, "
+                                    "d.dcc_fecha, d.dcc_monto, d.dcc_descuento, d.dcc_cargo, d.dcc_estado, "
+                                    "h.clt_codigo, h.cxc_fecha, h.cxc_estado, tdo.tdo_tipo, tdo.tdo_debito_credito "
+                                    "FROM transacciones_cxc_detalle d "
+                                    "INNER JOIN transacciones_cxc h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
+                                    "AND h.tdo_codigo = d.tdo_codigo AND h.cxc_codigo = d.cxc_codigo AND h.cxc_item = 1 "
+                                    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = d.cia_codigo AND tdo.tdo_codigo = d.tdo_codigo")});
+
     views.push_back({QStringLiteral("vwprefacturas"),
                      QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, prf_codigo, clt_codigo, "
                                     "COALESCE(clt_nombre, nombre_cliente) AS clt_nombre, prf_estado, prf_fecha, "

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "schema/BaseSchema.h"
+#include "session/Session.h"
+#include "session/SessionContext.h"
+#include "support/TestDatabase.h"
+
+#include <QDate>
+
+namespace quorbit::test {
+
+// A company "01" with locations "01" and "02", an invoice type "FC" (class FT, debit
+// side), a receipt type "RI", a credit-note type "NC" and a customer "C1"; each test
+// adds the receivable rows it needs.
+class ReceivablesTest : public DatabaseTest {
+protected:
+    Contents contents() const override { return Contents::Schema; }
+
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentUser = "CAJERO";
+        type("FC", "FT", "D");
+        type("FT2", "FT", "C");
+        type("RI", "RI", "C");
+        type("NC", "NC", "C");
+    }
+
+    SessionContext ctx() { return {db(), s, prompt}; }
+
+    static Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+    void type(const QString& code, const QString& kind, const QString& side)
+    {
+        db().insert(BaseTable("tipos_documentos"), Row{{"cia_codigo", "01"},
+                                                       {"tdo_codigo", code},
+                                                       {"tdo_tipo", kind},
+                                                       {"tdo_debito_credito", side}});
+    }
+
+    struct Receivable {
+        QString tdo = "FC";
+        qint64 number = 100;
+        int item = 1;
+        QString pag = "01";
+        const char* balance = "100";
+        QDate due = QDate(2025, 1, 10);
+        QString estado = "A";
+        QString customer = "C1";
+        QString location = "01";
+        QDate lastPaid = QDate();
+        const char* storedFee = "0";
+    };
+    void receivable(const Receivable& r)
+    {
+        Row row{{"cia_codigo", "01"},
+                                                        {"loc_codigo", r.location},
+                                                        {"tdo_codigo", r.tdo},
+                                                        {"cxc_codigo", r.number},
+                                                        {"cxc_item", r.item},
+                                                        {"pag_codigo", r.pag},
+                                                        {"clt_codigo", r.customer},
+                                                        {"cob_codigo", "COB1"},
+                                                        {"ven_codigo", "V1"},
+                                                        {"mon_codigo", "DOP"},
+                                                        {"mon_tasa", 1.0},
+                                                        {"cxc_fecha", QDate(2024, 12, 10)},
+                                                        {"cxc_fecha_vence", r.due},
+                                                        {"cxc_monto_original", M(r.balance).toVariant()},
+                                                        {"cxc_balance", M(r.balance).toVariant()},
+                                                        {"cxc_mora_pendiente", M(r.storedFee).toVariant()},
+                                                        {"cxc_estado", r.estado}};
+        if (r.lastPaid.isValid())
+            row.insert("cxc_fecha_ultimo_pago", r.lastPaid);
+        db().insert(BaseTable("transacciones_cxc"), row);
+    }
+
+    // A receipt (or note) header and its line on one instalment.
+    struct Application {
+        QString tdo = "RI";
+        qint64 number = 1;
+        int item = 1;
+        QString headerEstado = "A";
+        QString lineEstado = "A";
+        QString refTdo = "FC";
+        qint64 refNumber = 100;
+        QString refPag = "01";
+        const char* monto = "0";
+        const char* descuento = "0";
+        QString location = "01";
+    };
+    void application(const Application& a)
+    {
+        if (!db().scalar("SELECT 1 FROM transacciones_cxc WHERE cia_codigo = '01' AND loc_codigo = ? "
+                         "AND tdo_codigo = ? AND cxc_codigo = ?",
+                         {a.location, a.tdo, a.number})
+                 .isValid())
+            db().insert(BaseTable("transacciones_cxc"), Row{{"cia_codigo", "01"},
+                                                            {"loc_codigo", a.location},
+                                                            {"tdo_codigo", a.tdo},
+                                                            {"cxc_codigo", a.number},
+                                                            {"cxc_item", 1},
+                                                            {"clt_codigo", "C1"},
+                                                            {"cxc_balance", Money().toVariant()},
+                                                            {"cxc_estado", a.headerEstado}});
+        db().insert(BaseTable("transacciones_cxc_detalle"), Row{{"cia_codigo", "01"},
+                                                                {"loc_codigo", a.location},
+                                                                {"tdo_codigo", a.tdo},
+                                                                {"cxc_codigo", a.number},
+                                                                {"dcc_item", a.item},
+                                                                {"tdo_codigo_referencia", a.refTdo},
+                                                                {"cxc_codigo_referencia", a.refNumber},
+                                                                {"pag_codigo_referencia", a.refPag},
+                                                                {"dcc_monto", M(a.monto).toVariant()},
+                                                                {"dcc_descuento", M(a.descuento).toVariant()},
+                                                                {"dcc_estado", a.lineEstado}});
+    }
+
+    Session s;
+};
+
+}  // namespace quorbit::test
