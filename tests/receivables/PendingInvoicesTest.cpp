@@ -109,6 +109,17 @@ TEST_P(PendingInvoicesList, CustomerCodeIsTakenLiterally)
     EXPECT_TRUE(keys("%").empty());
 }
 
+// The sample's customer on instalments owes one invoice, part of it overdue.
+TEST_P(PendingInvoicesList, SampleCustomerOnInstalmentsOwesOneInvoice)
+{
+    const QList<PendingInvoice> list = ListPendingInvoices(db(), "01", "5");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(Key(list[0]), "01/FF/1");
+    EXPECT_EQ(list[0].balance_pendiente, Money::fromWhole(3000));
+    EXPECT_EQ(list[0].monto_cuota, Money::fromWhole(1000));
+    EXPECT_LT(list[0].fecha_factura.addMonths(1), QDate::currentDate());
+}
+
 QUORBIT_ON_ALL_ENGINES(PendingInvoicesList);
 
 }  // namespace
