@@ -186,11 +186,13 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                      QStringLiteral("SELECT t.cia_codigo, t.loc_codigo, t.tdo_codigo, t.cxc_codigo, t.cxc_item, t.clt_codigo, "
                                     "t.pag_codigo, t.cxc_balance, t.cxc_estado, t.cxc_fecha, t.cxc_fecha_ultimo_pago, "
                                     "t.cxc_fecha_vence, t.cxc_monto_original, t.cxc_mora_pendiente, c.clt_cedula, "
-                                    "c.clt_fecha_ultimo_pago, g.cgr_indicador_relacionado, tdo.tdo_debito_credito, tdo.tdo_tipo "
+                                    "c.clt_fecha_ultimo_pago, g.cgr_indicador_relacionado, tdo.tdo_debito_credito, tdo.tdo_tipo, "
+                                    "l.loc_descripcion "
                                     "FROM transacciones_cxc t "
                                     "LEFT JOIN clientes c ON c.cia_codigo = t.cia_codigo AND c.clt_codigo = t.clt_codigo "
                                     "LEFT JOIN clientes_grupos g ON g.cia_codigo = c.cia_codigo AND g.cgr_codigo = c.cgr_codigo "
-                                    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = t.cia_codigo AND tdo.tdo_codigo = t.tdo_codigo")});
+                                    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = t.cia_codigo AND tdo.tdo_codigo = t.tdo_codigo "
+                                    "LEFT JOIN localidades l ON l.cia_codigo = t.cia_codigo AND l.loc_codigo = t.loc_codigo")});
     return views;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/Money.h"
 #include "schema/BaseSchema.h"
 
 #include <QDir>
@@ -483,6 +484,45 @@ void InsertAccounting(Database& db)
                    {account, kCompany, method});
 }
 
+// Customer 5 bought on instalments: credit invoice FF 1, dated the 15th two months
+// ago, owes 3,000.00 in three instalments of 1,000.00 falling due on the 15th of the
+// following months, so that a receipt on account finds instalments overdue and to
+// come. Its rows are those that posting the invoice writes (one transacciones_cxc
+// row per promissory note, the customer's balance raised by the amount); the FF
+// counter is past the number, so that the next FF invoice does not take it.
+void InsertCreditInvoiceReceivables(Database& db)
+{
+    const QString customer = QStringLiteral("5");
+    const Money instalment = Money::fromWhole(1000);
+    const int count = 3;
+    InsertRow(db, QStringLiteral("clientes"),
+              {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
+               "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
+               "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
+               "pai_codigo", "clt_aplica_oferta", "clt_aplica_descuento", "tcl_codigo"},
+              {kCompany, customer, "CLIENTE A CREDITO DE EJEMPLO", "TRES", "", "00000000005",
+               "CALLE DE EJEMPLO NO. 5", "809-000-0005", "A", "CF", 50000, "N", "S", "E32", kLocation,
+               (instalment * count).toVariant(), "M", "SOLTERO", "DO", "S", "S", "01"});
+
+    const QDate month = QDate::currentDate().addMonths(-2);
+    const QDate invoiceDate(month.year(), month.month(), 15);
+    QList<QVariantList> rows;
+    for (int k = 1; k <= count; ++k) {
+        const QDate due = invoiceDate.addMonths(k);
+        rows << QVariantList{kCompany, kLocation, "FF", 1, k, QStringLiteral("0%1").arg(k), customer, "01",
+                             invoiceDate, due, instalment.toVariant(), Money().toVariant(), instalment.toVariant(),
+                             due.day(), "A", "DOP", 1, instalment.toVariant(), Money().toVariant()};
+    }
+    InsertRows(db, QStringLiteral("transacciones_cxc"),
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
+                "cob_codigo", "cxc_fecha", "cxc_fecha_vence", "cxc_monto_original", "cxc_monto_pagado", "cxc_balance",
+                "cxc_dia_pago", "cxc_estado", "mon_codigo", "mon_tasa", "cxc_capital", "cxc_interes"},
+               rows);
+    db.execute(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND "
+                              "loc_codigo = ? AND tdo_codigo = ?"),
+               {1, kCompany, kLocation, "FF"});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -494,6 +534,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertCustomersAndPayments(db);
     InsertParameters(db);
     InsertAccounting(db);
+    InsertCreditInvoiceReceivables(db);
     tx.commit();
 }
 

@@ -726,16 +726,17 @@ TEST_P(PosSave, ADownPaymentTakesItsReceiptNumberOnceAndItsCashLineOnce)
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         save();
+        // FF 1 is the sample's invoice on instalments: the sale takes 2.
         const auto d = db().row("SELECT cxc_tdo_codigo, cxc_codigo, fac_inicial FROM facturas_desglose WHERE "
                                 "tdo_codigo = ? AND fac_codigo = ?",
-                                {"FF", 1});
+                                {"FF", 2});
         ASSERT_TRUE(d);
         EXPECT_EQ(d->text("cxc_tdo_codigo"), "AN");
         EXPECT_EQ(d->integer("cxc_codigo"), 1);
         EXPECT_EQ(counter("AN"), 1);
         EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 1}), 1);
         EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", 0}), 0);
-        EXPECT_EQ(entry(), (QStringList{"1201 877.60 0.00", "2301 0.00 0.00", "1101 90.00 0.00", "5102 360.00 0.00",
+        EXPECT_EQ(entry(2), (QStringList{"1201 877.60 0.00", "2301 0.00 0.00", "1101 90.00 0.00", "5102 360.00 0.00",
                                         "2101 0.00 90.00", "4101 0.00 500.00", "1301 0.00 360.00", "5102 180.00 0.00",
                                         "2101 0.00 57.60", "4301 0.00 320.00", "1301 0.00 180.00"}));
     }

@@ -125,8 +125,9 @@ TEST_P(SampleCreditSale, AnInvoiceOnInstalmentsIsSavedAndPosted)
     button(screen, "btnGrabar")->click();
     EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.")
         << prompt.shown.join(" | ").toStdString();
+    // FF 1 is the sample's invoice on instalments.
     const QString number = edit(screen, "editfac_codigo")->text();
-    ASSERT_EQ(number, "1");
+    ASSERT_EQ(number, "2");
     prompt.clear();
 
     QStringList runs;
@@ -140,13 +141,13 @@ TEST_P(SampleCreditSale, AnInvoiceOnInstalmentsIsSavedAndPosted)
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
     QTest::keyClick(grid, Qt::Key_F4);
     EXPECT_EQ(runs, QStringList{"ppReport1 (preview)"}) << prompt.shown.join(" | ").toStdString();
-    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FF", 1})
+    EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FF", 2})
                   .toString(),
               "A");
     QStringList receivables;
     for (const Row& r : db().rows("SELECT pag_codigo, cxc_monto_original FROM transacciones_cxc WHERE tdo_codigo = ? "
                                   "AND cxc_codigo = ? ORDER BY cxc_item",
-                                  {"FF", 1}))
+                                  {"FF", 2}))
         receivables << r.text("pag_codigo").trimmed() + " " + r.money("cxc_monto_original").toText(2);
     EXPECT_EQ(receivables, (QStringList{"INI 180.00", "01 500.00", "02 500.00"}));
 
