@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quorbit {
+
+// One line of a receipt's application grid: an instalment of an invoice and what the
+// receipt pays on it. Amounts hold the value of their two-decimal text.
+struct ReceiptLine {
+    QString tdo_codigo;        // the invoice's document type
+    QString cxc_codigo;        // the invoice's number, as typed
+    QString pag_codigo;        // the instalment code
+    QDate fecha_vence;         // the instalment's due date
+    Money balance;             // the instalment's open balance
+    Money lateFee;             // the late fee generated
+    Money lateFeeDiscount;     // discount on the late fee
+    Money lateFeeCollected;    // late fee collected: generated less its discount
+    Money capitalDiscount;     // discount on the capital
+    Money capital;             // capital applied
+    Money balanceAfter;        // the instalment's balance after the receipt
+    QString cxc_referencia;    // the invoice's reference
+    QString mon_codigo;        // the invoice's currency
+    Money documentBalance;     // the invoice's balance after this and the earlier lines
+    QString authorisation;     // "S": a discount awaits authorisation; "N" or blank: none
+
+    // A line whose money (capital, late fee collected, capital discount) is above 0.
+    bool carriesMoney() const { return capital + lateFeeCollected + capitalDiscount > Money(); }
+    bool isBlank() const { return tdo_codigo.trimmed().isEmpty() && cxc_codigo.trimmed().isEmpty() && pag_codigo.trimmed().isEmpty(); }
+};
+
+// An income receipt as the receipt window holds it: its header fields, its totals
+// and its application lines.
+struct Receipt {
+    QString tdo_codigo;        // document type
+    QString cxc_codigo;        // number; blank until a new receipt is saved
+    QDate cxc_fecha;           // receipt date
+    QDate cxc_fecha_vence;     // due date (class FT)
+    QString clt_codigo;        // customer
+    QString clt_nombre;        // the customer's name
+    QString cob_codigo;        // collector
+    QString ven_codigo;        // seller
+    QString caj_codigo;        // cash drawer
+    QString mon_codigo;        // currency
+    double mon_tasa = 1;       // the currency's rate
+    QString cxc_referencia;    // reference
+    QString cxc_concepto;      // concept text
+    Money net;                 // net amount the receipt applies
+    Money applied;             // late fee collected plus capital applied over the lines
+    Money pendingToApply;      // what is still to apply
+    Money amountToPay;         // the amount typed to pay (0: no cap)
+    // The customer belongs to a related group, so no late fee is charged. Each
+    // receipt keeps its own customer's flag.
+    bool RelatedCustomerFlag = false;
+    // The receipt shown is posted, authorised or has its entry generated: a save
+    // rewrites neither its header nor its lines.
+    bool updated = false;
+    QList<ReceiptLine> lines;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,398 @@
+#include "receivables/ReceiptSave.h"
+
+#include "cash/DrawerMovements.h"
+#include "cash/DrawerShift.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "receivables/PaymentDistribution.h"
+#include "receivables/ReceivableLedger.h"
+#include "schema/BaseSchema.h"
+#include "session/AuditLog.h"
+#include "session/CodeLookups.h"
+#include "session/DocumentNumbering.h"
+
+namespace quorbit {
+
+namespace {
+
+const QString kPending = QStringLiteral("P");
+
+struct ReceiptType {
+    QString kind;         // tdo_tipo
+    QString side;         // tdo_debito_credito
+    bool countsInDrawer = false;
+    bool numberedByHand = false;
+};
+
+struct CheckedReceipt {
+    ReceiptType type;
+    QDate dueDate;
+    QList<Money> documentBalances;  // per line
+    bool authorisation = false;
+};
+
+void check(bool ok, const QString& text, const QString& focus)
+{
+    if (!ok)
+        throw Refusal(text).withFocus(focus);
+}
+
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// The document balance after each line: the first line of a document starts from the
+// customer's stored balance of that document, a following line of the same document
+// from the line before; each takes off its own capital and capital discount.
+QList<Money> documentBalances(SessionContext ctx, const Receipt& receipt)
+{
+    QList<Money> out;
+    QString lastType;
+    QString lastNumber;
+    Money running;
+    for (const ReceiptLine& line : receipt.lines) {
+        if (blank(line.tdo_codigo) || blank(line.cxc_codigo)) {
+            out << Money();
+            continue;
+        }
+        const QString type = line.tdo_codigo.trimmed();
+        const QString number = line.cxc_codigo.trimmed();
+        if (type != lastType || number != lastNumber) {
+            running = Money::fromVariant(ctx.db.scalar(
+                QStringLiteral("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = ? AND "
+                               "loc_codigo = ? AND clt_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?"),
+                {ctx.session.CurrentCompany, ctx.session.CurrentLocation, receipt.clt_codigo, type,
+                 number.toLongLong()}));
+            lastType = type;
+            lastNumber = number;
+        }
+        running = (running - line.capital - line.capitalDiscount).roundTo2Decimals();
+        out << running;
+    }
+    return out;
+}
+
+CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
+{
+    CheckedReceipt out;
+    check(!blank(receipt.tdo_codigo), QStringLiteral("Debe especificar un tipo de documento."),
+          QStringLiteral("edittdo_codigo"));
+    const LookupResult type = FindDocumentType(ctx, receipt.tdo_codigo.trimmed());
+    if (!type.found())
+        throw Refusal(type.text.isEmpty() ? QStringLiteral("Documento no encontrado. Por favor verifique.") : type.text)
+            .withFocus(QStringLiteral("edittdo_codigo"));
+    out.type.kind = type.row->text(QStringLiteral("tdo_tipo")).trimmed();
+    out.type.side = type.row->text(QStringLiteral("tdo_debito_credito")).trimmed();
+    out.type.countsInDrawer = type.row->flag(QStringLiteral("tdo_ind_cuadre_caja"));
+    out.type.numberedByHand = type.row->text(QStringLiteral("tdo_secuencia_auto")).trimmed() == u"N";
+    out.dueDate = receipt.cxc_fecha_vence;
+    if (out.type.kind == u"FT" && !out.dueDate.isValid())
+        out.dueDate = receipt.cxc_fecha;
+
+    check(receipt.cxc_fecha.isValid(), QStringLiteral("Debe especificar una fecha."), QStringLiteral("editcxc_fecha"));
+    check(!blank(receipt.clt_codigo), QStringLiteral("Debe especificar un cliente."), QStringLiteral("editclt_codigo"));
+    check(!blank(receipt.cob_codigo), QStringLiteral("Debe especificar un cobrador."), QStringLiteral("editcob_codigo"));
+    check(!blank(receipt.ven_codigo), QStringLiteral("Debe especificar un vendedor."), QStringLiteral("editven_codigo"));
+    check(!out.type.countsInDrawer || !blank(receipt.caj_codigo), QStringLiteral("Debe especificar una caja."),
+          QStringLiteral("editcaj_codigo"));
+    // The payment breakdown and the bank entry are not kept by this save yet: such a
+    // receipt would be stored without its payment rows or its accounting lines.
+    if (type.row->text(QStringLiteral("tdo_presentar_desglose")).trimmed() == u"S"
+        || type.row->text(QStringLiteral("tdo_ediario_banco")).trimmed() == u"E")
+        throw Refusal(QStringLiteral("Este tipo de documento requiere formas de pago o detalle contable, que aún no "
+                                     "se pueden registrar en esta ventana. Por favor utilice otro tipo."))
+            .withFocus(QStringLiteral("edittdo_codigo"));
+    check(receipt.updated || receipt.pendingToApply <= Money(),
+          QStringLiteral("Verifique el balance pendiente en el neto a aplicar."), QStringLiteral("editNetoAplicar"));
+    check(receipt.applied + receipt.net > Money(), QStringLiteral("Debe afectar por lo menos una factura."),
+          QStringLiteral("editNetoAplicar"));
+    check(!blank(receipt.mon_codigo) && receipt.mon_tasa > 0, QStringLiteral("Debe especificar una moneda."),
+          QStringLiteral("editmon_codigo"));
+    check(!out.type.numberedByHand || !blank(receipt.cxc_codigo),
+          QStringLiteral("Debe especificar un número de transacción."), QStringLiteral("editcxc_codigo"));
+    if (!blank(receipt.cxc_codigo)) {
+        bool whole = false;
+        const qint64 number = receipt.cxc_codigo.trimmed().toLongLong(&whole);
+        check(whole && number > 0, QStringLiteral("El número de transacción debe ser un número entero."),
+              QStringLiteral("editcxc_codigo"));
+    }
+
+    bool missing = false;
+    for (const ReceiptLine& line : receipt.lines) {
+        if (line.carriesMoney() && (blank(line.tdo_codigo) || blank(line.cxc_codigo) || blank(line.pag_codigo)))
+            missing = true;
+        if (!blank(line.cxc_codigo) && line.carriesMoney()) {
+            bool whole = false;
+            line.cxc_codigo.trimmed().toLongLong(&whole);
+            missing = missing || !whole;
+        }
+        if (line.authorisation.trimmed() == u"S")
+            out.authorisation = true;
+    }
+    if (missing) {
+        ctx.prompt.error(QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
+        throw SilentAbort();
+    }
+    out.documentBalances = documentBalances(ctx, receipt);
+    if (out.authorisation
+        && !ctx.prompt.confirm(
+            QStringLiteral("Este documento requiere enviar una solicitud de autorización. Desea continuar?")))
+        throw SilentAbort();
+    return out;
+}
+
+QString openShiftOf(SessionContext ctx, const QString& drawer)
+{
+    const std::optional<Row> row = ctx.db.row(
+        QStringLiteral("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                       "caj_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer});
+    if (!row)
+        throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
+    if (row->text(QStringLiteral("caj_estado")).trimmed() != DrawerOpenState())
+        throw Refusal(QStringLiteral("Esta caja no está abierta!!!")).withFocus(QStringLiteral("editcaj_codigo"));
+    return row->text(QStringLiteral("caj_turno")).trimmed();
+}
+
+Row receiptKey(SessionContext ctx, const QString& type, qint64 number)
+{
+    return Row{{"cia_codigo", ctx.session.CurrentCompany},
+               {"loc_codigo", ctx.session.CurrentLocation},
+               {"tdo_codigo", type},
+               {"cxc_codigo", number}};
+}
+
+const QString kKeyWhere = QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?");
+
+QVariantList keyParams(SessionContext ctx, const QString& type, qint64 number)
+{
+    return {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number};
+}
+
+// Edits the row of the key, or inserts it when there is none.
+void writeRow(Database& db, const char* table, const Row& key, const Row& values)
+{
+    if (db.update(BaseTable(table), key, values) > 0)
+        return;
+    Row row = values;
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        row.insert(it.key(), it.value());
+    db.insert(BaseTable(table), row);
+}
+
+bool receiptExists(SessionContext ctx, const QString& type, qint64 number)
+{
+    return ctx.db.row(QStringLiteral("SELECT cxc_estado FROM transacciones_cxc WHERE ") + kKeyWhere,
+                      keyParams(ctx, type, number))
+        .has_value();
+}
+
+// The late fee each overdue instalment keeps after the receipt: the pending list as
+// it stands with the receipt's lines, less the late fee they collect or forgive.
+void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const ReceivableRuleSettings& settings,
+                          qint64 number, const QDate& today)
+{
+    const ReceivableCustomer customer{receipt.clt_codigo, receipt.RelatedCustomerFlag};
+    const QList<PendingLine> pending = FillPendingList(
+        settings, customer, OpenTrsCliente(ctx, receipt.clt_codigo), receipt.lines, receipt.cxc_fecha);
+    const QString type = receipt.tdo_codigo.trimmed();
+    int item = 0;
+    for (const PendingLine& p : pending) {
+        Money fee = p.lateFee;
+        for (const ReceiptLine& line : receipt.lines)
+            if (line.tdo_codigo.trimmed() == p.tdo_codigo.trimmed()
+                && line.cxc_codigo.trimmed() == QString::number(p.cxc_codigo)
+                && line.pag_codigo.trimmed() == p.pag_codigo.trimmed())
+                fee -= line.lateFeeCollected + line.lateFeeDiscount;
+        if (blank(p.tdo_codigo) || fee <= Money() || !p.fecha_vence.isValid() || p.fecha_vence >= today)
+            continue;
+        ++item;
+        Row key = receiptKey(ctx, type, number);
+        key.insert("cxc_item", item);
+        writeRow(ctx.db, "mora_nocobrada_recibo", key,
+                 Row{{"tdo_codigo_referencia", p.tdo_codigo},
+                     {"cxc_codigo_referencia", p.cxc_codigo},
+                     {"pag_codigo_referencia", p.pag_codigo},
+                     {"cxc_balance", p.balance.toVariant()},
+                     {"cxc_mora_pendiente", fee.toVariant()}});
+    }
+    ctx.db.execute(QStringLiteral("DELETE FROM mora_nocobrada_recibo WHERE ") + kKeyWhere
+                       + QStringLiteral(" AND cxc_item > ?"),
+                   keyParams(ctx, type, number) << item);
+}
+
+QString auditComment(SessionContext ctx, const Receipt& receipt, bool authorisation, Money capitalDiscounts,
+                     Money lateFeeDiscounts)
+{
+    if (!authorisation)
+        return QStringLiteral("Cliente: ") + receipt.clt_codigo + QLatin1Char(' ') + receipt.clt_nombre;
+    const QString cr = QStringLiteral("\r");
+    return QStringLiteral("El usuario [") + ctx.session.CurrentUser
+           + QStringLiteral("] envió esta solicitud de autorización de descuento.") + cr
+           + QStringLiteral("El descuento solicitado se detalle a continuación:") + cr + QStringLiteral("Capital: ")
+           + capitalDiscounts.toText(2) + cr + QStringLiteral("Mora: ") + lateFeeDiscounts.toText(2) + cr + cr
+           + QStringLiteral("De fecha: ") + receipt.cxc_fecha.toString(QStringLiteral("dd/MM/yyyy")) + cr + cr
+           + QStringLiteral("Cliente: (") + receipt.clt_codigo + QStringLiteral(") ") + receipt.clt_nombre + cr + cr
+           + QStringLiteral("Monto: RD$") + receipt.applied.toText(2) + cr + cr;
+}
+
+}  // namespace
+
+ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const ReceivableRuleSettings& settings,
+                              const QDate& today, const QTime& now, const QTime& workstationTime,
+                              const ReceiptSaveHook& hook)
+{
+    if (ctx.db.inTransaction())
+        throw UserError(QStringLiteral("No se puede grabar el documento mientras otra transacción está en curso."));
+    const CheckedReceipt checked = checkReceipt(ctx, receipt);
+    const auto at = [&hook](ReceiptSaveStage stage) {
+        if (hook)
+            hook(stage);
+    };
+    const QString type = receipt.tdo_codigo.trimmed();
+    const QString user = ctx.session.CurrentUser;
+
+    Transaction tx(ctx.db);
+    ReceiptSaveResult result;
+    result.authorisationRequested = checked.authorisation;
+    at(ReceiptSaveStage::Drawer);
+    if (checked.type.countsInDrawer)
+        result.turno = openShiftOf(ctx, receipt.caj_codigo.trimmed());
+
+    QString auditWord = QStringLiteral("modificacion");
+    Money capitalDiscounts;
+    Money lateFeeDiscounts;
+    at(ReceiptSaveStage::Number);
+    if (blank(receipt.cxc_codigo)) {
+        do {
+            result.number = TakeNextDocumentNumber(ctx, type);
+        } while (receiptExists(ctx, type, result.number));
+    } else {
+        result.number = receipt.cxc_codigo.trimmed().toLongLong();
+    }
+
+    if (!receipt.updated) {
+        at(ReceiptSaveStage::Header);
+        Row key = receiptKey(ctx, type, result.number);
+        key.insert("cxc_item", 1);
+        const std::optional<Row> stored = ctx.db.row(
+            QStringLiteral("SELECT cxc_estado FROM transacciones_cxc WHERE ") + kKeyWhere
+                + QStringLiteral(" AND cxc_item = ?"),
+            keyParams(ctx, type, result.number) << 1);
+        const bool collects = checked.type.kind == u"FT";
+        Row header{{"cxc_referencia", receipt.cxc_referencia},
+                   {"clt_codigo", receipt.clt_codigo.trimmed()},
+                   {"cxc_fecha", receipt.cxc_fecha},
+                   {"cob_codigo", receipt.cob_codigo.trimmed()},
+                   {"ven_codigo", receipt.ven_codigo.trimmed()},
+                   {"cxc_concepto", receipt.cxc_concepto},
+                   {"cxc_autorizada", checked.authorisation ? QStringLiteral("N") : QStringLiteral("S")},
+                   {"cxc_monto_original", receipt.net.toVariant()},
+                   {"cxc_monto_pagado", (collects ? Money() : receipt.net).toVariant()},
+                   {"cxc_balance", (collects ? receipt.net : Money()).toVariant()},
+                   {"caj_codigo", receipt.caj_codigo.trimmed()},
+                   {"cxc_estado", kPending},
+                   {"mon_codigo", receipt.mon_codigo.trimmed()},
+                   {"mon_tasa", receipt.mon_tasa},
+                   {"cxc_entrada_generada", QStringLiteral("N")}};
+        if (checked.dueDate.isValid())
+            header.insert("cxc_fecha_vence", checked.dueDate);
+        if (stored) {
+            const QString state = stored->text(QStringLiteral("cxc_estado")).trimmed();
+            if (state != kPending)
+                throw Refusal(QStringLiteral("STOP!!! Esta transacción ha cambiado de Status: ") + state);
+            header.insert("usr_codigo_mod", user);
+            header.insert("fecha_mod", today);
+            header.insert("hora_mod", now.toString(QStringLiteral("hh:mm:ss")));
+            ctx.db.update(BaseTable("transacciones_cxc"), key, header);
+        } else {
+            auditWord = QStringLiteral("insertando");
+            result.inserted = true;
+            for (auto it = key.cbegin(); it != key.cend(); ++it)
+                header.insert(it.key(), it.value());
+            header.insert("cxc_ind_impresa", QStringLiteral("N"));
+            header.insert("usr_codigo_add", user);
+            header.insert("fecha_add", today);
+            header.insert("hora_add", now.toString(QStringLiteral("hh:mm:ss")));
+            ctx.db.insert(BaseTable("transacciones_cxc"), header);
+        }
+
+        at(ReceiptSaveStage::Lines);
+        if (checked.type.kind != u"FT" && checked.type.kind != u"OI") {
+            int item = 1;
+            for (int i = 0; i < receipt.lines.size(); ++i) {
+                const ReceiptLine& line = receipt.lines.at(i);
+                if (!line.carriesMoney())
+                    continue;
+                Row lineKey = receiptKey(ctx, type, result.number);
+                lineKey.insert("dcc_item", item);
+                writeRow(ctx.db, "transacciones_cxc_detalle", lineKey,
+                         Row{{"dcc_fecha", receipt.cxc_fecha},
+                             {"dcc_fecha_vence", line.fecha_vence},
+                             {"dcc_monto", line.capital.toVariant()},
+                             {"dcc_monto_pendiente", line.balance.toVariant()},
+                             {"tdo_codigo_referencia", line.tdo_codigo.trimmed()},
+                             {"cxc_codigo_referencia", line.cxc_codigo.trimmed().toLongLong()},
+                             {"pag_codigo_referencia", line.pag_codigo.trimmed()},
+                             {"dcc_cargo_generado", line.lateFee.toVariant()},
+                             {"dcc_descuento_cargo", line.lateFeeDiscount.toVariant()},
+                             {"dcc_cargo", line.lateFeeCollected.toVariant()},
+                             {"dcc_descuento", line.capitalDiscount.toVariant()},
+                             {"dcc_capital_pagado", (line.capital + line.capitalDiscount).toVariant()},
+                             {"dcc_interes_pagado", Money().toVariant()},
+                             {"dcc_balance_actual", line.balanceAfter.toVariant()},
+                             {"dcc_balance_factura", checked.documentBalances.at(i).toVariant()},
+                             {"dcc_estado", kPending}});
+                capitalDiscounts += line.capitalDiscount;
+                lateFeeDiscounts += line.lateFeeDiscount;
+                ++item;
+            }
+            ctx.db.execute(QStringLiteral("DELETE FROM transacciones_cxc_detalle WHERE ") + kKeyWhere
+                               + QStringLiteral(" AND dcc_item >= ?"),
+                           keyParams(ctx, type, result.number) << item);
+        }
+
+        at(ReceiptSaveStage::UncollectedFee);
+        if (checked.type.kind == u"RI")
+            writeUncollectedFees(ctx, receipt, settings, result.number, today);
+
+        at(ReceiptSaveStage::DrawerMovement);
+        if (checked.type.countsInDrawer) {
+            DrawerMovement movement;
+            movement.cia_codigo = ctx.session.CurrentCompany;
+            movement.loc_codigo = ctx.session.CurrentLocation;
+            movement.tdo_codigo = type;
+            movement.trs_numero = result.number;
+            movement.ccd_item = 1;
+            movement.usr_codigo = user;
+            movement.caj_codigo = receipt.caj_codigo.trimmed();
+            movement.trs_fecha = receipt.cxc_fecha;
+            movement.trs_hora = DrawerMovementTime(workstationTime);
+            movement.trs_monto = receipt.net;
+            movement.mon_codigo = receipt.mon_codigo.trimmed();
+            movement.mon_tasa = receipt.mon_tasa;
+            movement.fpa_codigo = QStringLiteral("EFE");
+            movement.ccd_estado = DrawerOpenState();
+            movement.ccd_turno = result.turno;
+            movement.cliente_suplidor_beneficiario = receipt.clt_nombre;
+            DeleteDrawerMovements(ctx.db, movement.cia_codigo, movement.loc_codigo, type, result.number);
+            WriteDrawerMovement(ctx.db, movement);
+        }
+    } else {
+        for (const ReceiptLine& line : receipt.lines) {
+            capitalDiscounts += line.capitalDiscount;
+            lateFeeDiscounts += line.lateFeeDiscount;
+        }
+    }
+
+    at(ReceiptSaveStage::Audit);
+    LogProcess(ctx, checked.authorisation ? QStringLiteral("solicitudautorizacion") : auditWord, type,
+               QString::number(result.number),
+               auditComment(ctx, receipt, checked.authorisation, capitalDiscounts, lateFeeDiscounts), false);
+    tx.commit();
+    return result;
+}
+
+}  // namespace quorbit

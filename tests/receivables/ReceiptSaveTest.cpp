@@ -1,0 +1,439 @@
+#include "receivables/ReceiptSave.h"
+
+#include "platform/Errors.h"
+#include "receivables/ReceivablesFixture.h"
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+const QDate kReceiptDate(2025, 3, 1);
+const QTime kNow(10, 20, 30);
+
+// Invoice FC-100 of customer C1 with two instalments of 100.00 (due 10/01 and 10/02),
+// an open drawer "01" in shift "T7", and counters for the receipt types: "RI" (income
+// receipt, counts in the drawer), "OI" (other income) and "FT2" (credit-side invoice).
+class ReceiptSave : public ReceivablesTest {
+protected:
+    void SetUp() override
+    {
+        ReceivablesTest::SetUp();
+        type("OI", "OI", "C");
+        for (const QString code : {"RI", "OI", "FT2"}) {
+            db().execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ?, tdo_secuencia_auto = ? WHERE "
+                         "tdo_codigo = ?",
+                         {"S", "S", code});
+            db().insert(BaseTable("secuencia_documentos_loc"), Row{{"cia_codigo", "01"},
+                                                                   {"loc_codigo", "01"},
+                                                                   {"tdo_codigo", code},
+                                                                   {"tdo_secuencia", 0},
+                                                                   {"sdl_estado", "A"}});
+        }
+        db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "01"},
+                                           {"caj_descripcion", "CAJA"}, {"caj_estado", "A"}, {"caj_turno", "T7"}});
+        receivable({.pag = "01", .due = QDate(2025, 1, 10)});
+        receivable({.item = 2, .pag = "02", .due = QDate(2025, 2, 10)});
+        prompt.watch(db());
+        receipt = base();
+    }
+
+    static ReceiptLine Line(const QString& pag, const char* capital, const char* fee = "0")
+    {
+        ReceiptLine l;
+        l.tdo_codigo = "FC";
+        l.cxc_codigo = "100";
+        l.pag_codigo = pag;
+        l.fecha_vence = pag == "01" ? QDate(2025, 1, 10) : QDate(2025, 2, 10);
+        l.balance = M("100");
+        l.lateFee = M(fee);
+        l.lateFeeCollected = M(fee);
+        l.capital = M(capital);
+        l.balanceAfter = M("100") - M(capital);
+        l.mon_codigo = "DOP";
+        return l;
+    }
+
+    static Receipt base()
+    {
+        Receipt r;
+        r.tdo_codigo = "RI";
+        r.cxc_fecha = kReceiptDate;
+        r.clt_codigo = "C1";
+        r.clt_nombre = "CLIENTE UNO";
+        r.cob_codigo = "COB1";
+        r.ven_codigo = "V1";
+        r.caj_codigo = "01";
+        r.mon_codigo = "DOP";
+        r.mon_tasa = 1;
+        r.lines = {Line("01", "100"), Line("02", "40")};
+        r.net = M("140");
+        r.applied = M("140");
+        return r;
+    }
+
+    ReceiptSaveResult save(const ReceiptSaveHook& hook = {})
+    {
+        return SaveReceipt(ctx(), receipt, settings, kReceiptDate, kNow, QTime(9, 5), hook);
+    }
+
+    // The text of the refusal that stopped the save; a save that went through fails.
+    QString refusal(const ReceiptSaveHook& hook = {})
+    {
+        try {
+            save(hook);
+        } catch (const UserError& e) {
+            EXPECT_FALSE(db().inTransaction());
+            return e.text();
+        }
+        ADD_FAILURE() << "the save went through";
+        return {};
+    }
+
+    int count(const QString& table, const QString& type = "RI")
+    {
+        return db().scalar("SELECT COUNT(*) FROM " + table + " WHERE tdo_codigo = ?", {type}).toInt();
+    }
+
+    int rowsOfReceipts()
+    {
+        return count("transacciones_cxc", "RI") + count("transacciones_cxc", "OI") + count("transacciones_cxc_detalle")
+               + count("mora_nocobrada_recibo") + count("cuadre_caja_detalle", "RI") + count("cuadre_caja_detalle", "OI")
+               + db().scalar("SELECT COUNT(*) FROM proceso_ejecutado").toInt();
+    }
+
+    int counter(const QString& type = "RI")
+    {
+        return db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {type}).toInt();
+    }
+
+    QList<Row> lines()
+    {
+        return db().rows("SELECT dcc_item, pag_codigo_referencia, dcc_monto, dcc_capital_pagado, dcc_interes_pagado, "
+                         "dcc_balance_factura, dcc_balance_actual, dcc_estado FROM transacciones_cxc_detalle "
+                         "WHERE tdo_codigo = ? ORDER BY dcc_item",
+                         {"RI"});
+    }
+
+    QList<Row> audit() { return db().rows("SELECT proceso, tdo_codigo, numero, comentario FROM proceso_ejecutado ORDER BY id"); }
+
+    Receipt receipt;
+    ReceivableRuleSettings settings;
+};
+
+TEST_P(ReceiptSave, ANewReceiptStoresItsHeaderLinesDrawerMovementAndAudit)
+{
+    const ReceiptSaveResult r = save();
+    EXPECT_EQ(r.number, 1);
+    EXPECT_TRUE(r.inserted);
+    EXPECT_EQ(r.turno, "T7");
+    EXPECT_EQ(receipt.cxc_codigo, "") << "the receipt given is not changed";
+
+    const std::optional<Row> h = db().row("SELECT * FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                                          {"RI", 1});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->text("cxc_estado"), "P");
+    EXPECT_EQ(h->integer("cxc_item"), 1);
+    EXPECT_EQ(h->text("clt_codigo"), "C1");
+    EXPECT_EQ(h->date("cxc_fecha"), kReceiptDate);
+    EXPECT_EQ(h->money("cxc_monto_original"), M("140"));
+    EXPECT_EQ(h->money("cxc_monto_pagado"), M("140"));
+    EXPECT_EQ(h->money("cxc_balance"), M("0"));
+    EXPECT_EQ(h->text("cxc_autorizada"), "S");
+    EXPECT_EQ(h->text("cxc_ind_impresa"), "N");
+    EXPECT_EQ(h->text("cxc_entrada_generada"), "N");
+    EXPECT_EQ(h->text("usr_codigo_add"), "CAJERO");
+    EXPECT_EQ(h->date("fecha_add"), kReceiptDate);
+    EXPECT_EQ(h->text("caj_codigo"), "01");
+
+    const QList<Row> stored = lines();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].text("pag_codigo_referencia"), "01");
+    EXPECT_EQ(stored[0].money("dcc_capital_pagado"), M("100"));
+    EXPECT_EQ(stored[0].money("dcc_interes_pagado"), M("0"));
+    EXPECT_EQ(stored[0].money("dcc_balance_factura"), M("100")) << "200 owed on the invoice, less 100";
+    EXPECT_EQ(stored[1].money("dcc_monto"), M("40"));
+    EXPECT_EQ(stored[1].money("dcc_balance_factura"), M("60")) << "the line before's balance, less 40";
+    EXPECT_EQ(stored[1].money("dcc_balance_actual"), M("60"));
+    EXPECT_EQ(stored[1].text("dcc_estado"), "P");
+
+    const std::optional<Row> m = db().row("SELECT * FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ?",
+                                          {"RI", 1});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->money("trs_monto"), M("140"));
+    EXPECT_EQ(m->text("fpa_codigo"), "EFE");
+    EXPECT_EQ(m->text("ccd_turno"), "T7");
+    EXPECT_EQ(m->text("trs_hora"), "0905");
+    EXPECT_EQ(m->text("cliente_suplidor_beneficiario"), "CLIENTE UNO");
+
+    const QList<Row> a = audit();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].text("proceso"), "insertando");
+    EXPECT_EQ(a[0].text("numero"), "1");
+    EXPECT_EQ(a[0].text("comentario"), "Cliente: C1 CLIENTE UNO");
+}
+
+// A receipt saved again with one line less keeps its number and drops the stale line.
+TEST_P(ReceiptSave, ASecondSaveRewritesAndRemovesSurplusLines)
+{
+    save();
+    receipt.cxc_codigo = "1";
+    receipt.lines = {Line("01", "90")};
+    receipt.net = receipt.applied = M("90");
+    const ReceiptSaveResult r = save();
+    EXPECT_FALSE(r.inserted);
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(counter(), 1);
+    const QList<Row> stored = lines();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].money("dcc_monto"), M("90"));
+    EXPECT_EQ(count("cuadre_caja_detalle"), 1);
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = ?", {"RI"})),
+              M("90"));
+    EXPECT_EQ(audit().last().text("proceso"), "modificacion");
+}
+
+TEST_P(ReceiptSave, AReceiptNoLongerPendingIsRefusedAndKept)
+{
+    save();
+    db().execute("UPDATE transacciones_cxc SET cxc_estado = ? WHERE tdo_codigo = ?", {"A", "RI"});
+    receipt.cxc_codigo = "1";
+    receipt.lines = {Line("01", "90")};
+    receipt.net = receipt.applied = M("90");
+    EXPECT_EQ(refusal(), "STOP!!! Esta transacción ha cambiado de Status: A");
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_TRUE(prompt.shownInTransaction.isEmpty());
+}
+
+// A number already used (typed by hand on another receipt) is passed over.
+TEST_P(ReceiptSave, TheCounterPassesOverANumberInUse)
+{
+    application({.number = 1, .headerEstado = "P"});
+    EXPECT_EQ(save().number, 2);
+    EXPECT_EQ(counter(), 2);
+}
+
+struct KindCase {
+    const char* type;
+    const char* balance;
+    const char* paid;
+};
+
+// Other income and a credit-side invoice store a header and a drawer movement but no
+// application lines; the invoice keeps its net as its open balance.
+TEST_P(ReceiptSave, OtherIncomeAndCreditInvoiceWriteNoLines)
+{
+    for (const KindCase& c : {KindCase{"OI", "0", "75"}, KindCase{"FT2", "75", "0"}}) {
+        SCOPED_TRACE(c.type);
+        receipt.tdo_codigo = c.type;
+        receipt.net = M("75");
+        const ReceiptSaveResult r = save();
+        const std::optional<Row> h = db().row(
+            "SELECT * FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?", {c.type, r.number});
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->money("cxc_balance"), M(c.balance));
+        EXPECT_EQ(h->money("cxc_monto_pagado"), M(c.paid));
+        EXPECT_EQ(h->money("cxc_monto_original"), M("75"));
+        if (QString(c.type) == "FT2") {
+            EXPECT_EQ(h->date("cxc_fecha_vence"), kReceiptDate) << "a blank due date takes the receipt date";
+        }
+        EXPECT_EQ(count("transacciones_cxc_detalle", c.type), 0);
+        EXPECT_EQ(count("cuadre_caja_detalle", c.type), 1);
+    }
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Receipt&)> change;
+    const char* text;
+};
+
+// Each check refuses before anything is written or numbered.
+TEST_P(ReceiptSave, ChecksRefuseBeforeAnythingIsWritten)
+{
+    const std::vector<CheckCase> cases{
+        {"type", [](Receipt& r) { r.tdo_codigo = " "; }, "Debe especificar un tipo de documento."},
+        {"date", [](Receipt& r) { r.cxc_fecha = {}; }, "Debe especificar una fecha."},
+        {"customer", [](Receipt& r) { r.clt_codigo = ""; }, "Debe especificar un cliente."},
+        {"collector", [](Receipt& r) { r.cob_codigo = ""; }, "Debe especificar un cobrador."},
+        {"seller", [](Receipt& r) { r.ven_codigo = ""; }, "Debe especificar un vendedor."},
+        {"drawer", [](Receipt& r) { r.caj_codigo = ""; }, "Debe especificar una caja."},
+        {"pending", [](Receipt& r) { r.pendingToApply = M("0.01"); },
+         "Verifique el balance pendiente en el neto a aplicar."},
+        {"nothing", [](Receipt& r) { r.net = r.applied = M("0"); }, "Debe afectar por lo menos una factura."},
+        {"currency", [](Receipt& r) { r.mon_codigo = ""; }, "Debe especificar una moneda."},
+        {"rate", [](Receipt& r) { r.mon_tasa = 0; }, "Debe especificar una moneda."},
+        {"number", [](Receipt& r) { r.cxc_codigo = "1.5"; }, "El número de transacción debe ser un número entero."},
+        {"number'", [](Receipt& r) { r.cxc_codigo = "1' OR '1'='1"; },
+         "El número de transacción debe ser un número entero."},
+        {"closed", [](Receipt&) {}, "Esta caja no está abierta!!!"},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        receipt = base();
+        c.change(receipt);
+        if (QString(c.name) == "closed")
+            db().execute("UPDATE caja SET caj_estado = ?", {"C"});
+        EXPECT_EQ(refusal(), c.text);
+        EXPECT_EQ(rowsOfReceipts(), 0);
+        EXPECT_EQ(counter(), 0);
+    }
+}
+
+TEST_P(ReceiptSave, ATypeNumberedByHandNeedsANumber)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_secuencia_auto = ? WHERE tdo_codigo = ?", {"N", "RI"});
+    EXPECT_EQ(refusal(), "Debe especificar un número de transacción.");
+    receipt.cxc_codigo = "55";
+    EXPECT_EQ(save().number, 55);
+    EXPECT_EQ(counter(), 0);
+}
+
+// Until the payment breakdown and the bank entry are kept, such types cannot be saved.
+TEST_P(ReceiptSave, ATypeWithBreakdownOrBankEntryIsRefused)
+{
+    for (const auto& [column, value] : {std::pair{"tdo_presentar_desglose", "S"}, std::pair{"tdo_ediario_banco", "E"}}) {
+        SCOPED_TRACE(column);
+        db().execute(QString("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ediario_banco = ?"),
+                     {"N", "N"});
+        db().execute(QString("UPDATE tipos_documentos SET %1 = ? WHERE tdo_codigo = ?").arg(column), {value, "RI"});
+        EXPECT_TRUE(refusal().startsWith("Este tipo de documento requiere formas de pago o detalle contable"));
+        EXPECT_EQ(rowsOfReceipts(), 0);
+    }
+}
+
+TEST_P(ReceiptSave, ALineCarryingMoneyWithoutItsKeysStopsTheSave)
+{
+    receipt.lines[1].pag_codigo = "";
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_TRUE(prompt.contains("STOP!!! Hay campos requeridos que están el blanco."));
+    EXPECT_EQ(rowsOfReceipts(), 0);
+}
+
+TEST_P(ReceiptSave, AnOpenTransactionIsRefused)
+{
+    Transaction other(db());
+    EXPECT_THROW(save(), UserError);
+    other.rollback();
+    EXPECT_EQ(rowsOfReceipts(), 0);
+}
+
+// Aborted at any point, the save leaves nothing and gives its number back; a retry
+// then stores the whole receipt.
+TEST_P(ReceiptSave, ASaveAbortedAtAnyPointLeavesNothing)
+{
+    for (const ReceiptSaveStage at :
+         {ReceiptSaveStage::Drawer, ReceiptSaveStage::Number, ReceiptSaveStage::Header, ReceiptSaveStage::Lines,
+          ReceiptSaveStage::UncollectedFee, ReceiptSaveStage::DrawerMovement, ReceiptSaveStage::Audit}) {
+        SCOPED_TRACE(int(at));
+        EXPECT_EQ(refusal([at](ReceiptSaveStage s) {
+                      if (s == at)
+                          throw UserError("corte");
+                  }),
+                  "corte");
+        EXPECT_EQ(rowsOfReceipts(), 0);
+        EXPECT_EQ(counter(), 0);
+    }
+    EXPECT_EQ(save().number, 1);
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_EQ(count("cuadre_caja_detalle"), 1);
+}
+
+// A second save aborted half-way keeps the first one's rows as they were.
+TEST_P(ReceiptSave, AnAbortedReSaveKeepsTheStoredReceipt)
+{
+    save();
+    receipt.cxc_codigo = "1";
+    receipt.lines = {Line("01", "90")};
+    receipt.net = receipt.applied = M("90");
+    refusal([](ReceiptSaveStage s) {
+        if (s == ReceiptSaveStage::DrawerMovement)
+            throw UserError("corte");
+    });
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_monto_original FROM transacciones_cxc WHERE tdo_codigo = ?",
+                                             {"RI"})),
+              M("140"));
+}
+
+struct FeeCase {
+    const char* name;
+    const char* capital;
+    const char* collected;
+    int rows;
+    const char* left;
+};
+
+// A late fee of 5% per period: the first instalment, 50 days overdue, owes 5.00 on its
+// 100.00, or 2.50 on the 50.00 a receipt leaves of it.
+TEST_P(ReceiptSave, TheUncollectedLateFeeIsRecorded)
+{
+    settings.chargeLateFees = true;
+    settings.lateFeePercent = 5;
+    db().execute("DELETE FROM transacciones_cxc WHERE pag_codigo = ?", {"02"});
+    for (const FeeCase& c : {FeeCase{"paidInFull", "100", "5", 0, "0"}, FeeCase{"partOfTheFee", "50", "1", 1, "1.50"},
+                             FeeCase{"noFee", "50", "0", 1, "2.50"}}) {
+        SCOPED_TRACE(c.name);
+        receipt = base();
+        receipt.lines = {Line("01", c.capital, c.collected)};
+        receipt.net = receipt.applied = M(c.capital) + M(c.collected);
+        const qint64 number = save().number;
+        const QList<Row> rows = db().rows("SELECT * FROM mora_nocobrada_recibo WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                                          {"RI", number});
+        ASSERT_EQ(rows.size(), c.rows);
+        if (c.rows) {
+            EXPECT_EQ(rows[0].integer("cxc_item"), 1);
+            EXPECT_EQ(rows[0].text("pag_codigo_referencia"), "01");
+            EXPECT_EQ(rows[0].integer("cxc_codigo_referencia"), 100);
+            EXPECT_EQ(rows[0].money("cxc_balance"), M("50"));
+            EXPECT_EQ(rows[0].money("cxc_mora_pendiente"), M(c.left));
+        }
+    }
+}
+
+// A related customer pays no late fee, so none is left uncollected.
+TEST_P(ReceiptSave, ARelatedCustomerLeavesNoUncollectedFee)
+{
+    settings.chargeLateFees = true;
+    settings.lateFeePercent = 5;
+    receipt.RelatedCustomerFlag = true;
+    receipt.lines = {Line("01", "50")};
+    receipt.net = receipt.applied = M("50");
+    save();
+    EXPECT_EQ(count("mora_nocobrada_recibo"), 0);
+}
+
+TEST_P(ReceiptSave, ADiscountAwaitingAuthorisationAsksAndLogsTheRequest)
+{
+    receipt.lines[0].capital = M("90");
+    receipt.lines[0].capitalDiscount = M("10");
+    receipt.lines[0].authorisation = "S";
+    receipt.lines[1].capitalDiscount = M("5");
+    receipt.lines[1].lateFeeDiscount = M("2");
+    receipt.net = receipt.applied = M("130");
+
+    prompt.queueAnswer(false);
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_EQ(rowsOfReceipts(), 0);
+
+    prompt.queueAnswer(true);
+    save();
+    EXPECT_EQ(prompt.questions.size(), 2);
+    EXPECT_EQ(prompt.questions.last(), "Este documento requiere enviar una solicitud de autorización. Desea continuar?");
+    EXPECT_EQ(db().scalar("SELECT cxc_autorizada FROM transacciones_cxc WHERE tdo_codigo = ?", {"RI"}).toString(), "N");
+    const QList<Row> a = audit();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].text("proceso"), "solicitudautorizacion");
+    EXPECT_EQ(a[0].text("comentario"),
+              "El usuario [CAJERO] envió esta solicitud de autorización de descuento.\r"
+              "El descuento solicitado se detalle a continuación:\r"
+              "Capital: 15.00\r"
+              "Mora: 2.00\r\r"
+              "De fecha: 01/03/2025\r\r"
+              "Cliente: (C1) CLIENTE UNO\r\r"
+              "Monto: RD$130.00\r\r");
+}
+
+QUORBIT_ON_ALL_ENGINES(ReceiptSave);
+
+}  // namespace
