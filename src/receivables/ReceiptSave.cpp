@@ -265,7 +265,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     Money capitalDiscounts;
     Money lateFeeDiscounts;
     at(ReceiptSaveStage::Number);
-    if (blank(receipt.cxc_codigo)) {
+    if (blank(receipt.cxc_codigo) && !receipt.updated) {
         do {
             result.number = TakeNextDocumentNumber(ctx, type);
         } while (receiptExists(ctx, type, result.number));
@@ -305,7 +305,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
                 throw Refusal(QStringLiteral("STOP!!! Esta transacción ha cambiado de Status: ") + state);
             header.insert("usr_codigo_mod", user);
             header.insert("fecha_mod", today);
-            header.insert("hora_mod", now.toString(QStringLiteral("hh:mm:ss")));
+            header.insert("hora_mod", now);
             ctx.db.update(BaseTable("transacciones_cxc"), key, header);
         } else {
             auditWord = QStringLiteral("insertando");
@@ -315,7 +315,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             header.insert("cxc_ind_impresa", QStringLiteral("N"));
             header.insert("usr_codigo_add", user);
             header.insert("fecha_add", today);
-            header.insert("hora_add", now.toString(QStringLiteral("hh:mm:ss")));
+            header.insert("hora_add", now);
             ctx.db.insert(BaseTable("transacciones_cxc"), header);
         }
 

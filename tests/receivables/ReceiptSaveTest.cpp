@@ -253,6 +253,8 @@ TEST_P(ReceiptSave, ChecksRefuseBeforeAnythingIsWritten)
 {
     const std::vector<CheckCase> cases{
         {"type", [](Receipt& r) { r.tdo_codigo = " "; }, "Debe especificar un tipo de documento."},
+        {"unknownType", [](Receipt& r) { r.tdo_codigo = "RI' OR '1'='1"; },
+         "Documento no encontrado. Por favor verifique."},
         {"date", [](Receipt& r) { r.cxc_fecha = {}; }, "Debe especificar una fecha."},
         {"customer", [](Receipt& r) { r.clt_codigo = ""; }, "Debe especificar un cliente."},
         {"collector", [](Receipt& r) { r.cob_codigo = ""; }, "Debe especificar un cobrador."},

@@ -1,0 +1,278 @@
+// Time of the receipt's pending list and automatic distribution for a customer with
+// 5,000 open instalments (open instalments read, pending list filled with late fees,
+// the amount spread), and of the save of a 20-line income receipt (checks, number,
+// header, lines, uncollected late fee, drawer movement and audit row in one
+// transaction) in a database with 1,000 rows in transacciones_cxc and in one with
+// 200,000. SQLite always (files in a temporary folder); PostgreSQL when
+// QUORBIT_TEST_PG names a server, in databases made for the run and dropped after.
+//
+//   receipt_save [--saves N] [--engine sqlite|postgresql] [--large N]
+//
+// The two databases take turns, one save in each per run (in alternating order); the
+// ratio of the large to the small one is the median of the runs' ratios and should
+// stay near 1: a receipt may not take longer to save as the ledger grows.
+
+#include "Median.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "receivables/PaymentDistribution.h"
+#include "receivables/ReceivableLedger.h"
+#include "receivables/ReceiptSave.h"
+#include "schema/BaseSchema.h"
+#include "session/Session.h"
+#include "support/TestServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cstdio>
+#include <vector>
+
+using namespace quorbit;
+using quorbit::bench::median;
+
+namespace {
+
+const QDate kToday(2026, 12, 14);
+constexpr int kInstalmentsPerInvoice = 10;
+
+Row instalment(const QString& customer, qint64 number, int item)
+{
+    return Row{{"cia_codigo", "01"},
+               {"loc_codigo", "01"},
+               {"tdo_codigo", "FC"},
+               {"cxc_codigo", number},
+               {"cxc_item", item},
+               {"pag_codigo", QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0'))},
+               {"clt_codigo", customer},
+               {"mon_codigo", "DOP"},
+               {"mon_tasa", 1.0},
+               {"cxc_fecha", QDate(2026, 1, 1)},
+               {"cxc_fecha_vence", QDate(2026, 1, 1).addMonths(item)},
+               {"cxc_monto_original", 100},
+               {"cxc_balance", 100},
+               {"cxc_mora_pendiente", 0},
+               {"cxc_estado", "A"}};
+}
+
+class Store {
+public:
+    explicit Store(const ConnectionSettings& settings)
+    {
+        m_db.open(settings);
+        m_session.CurrentCompany = "01";
+        m_session.CurrentLocation = "01";
+        m_session.CompanyCurrency = "DOP";
+        m_session.CurrentUser = "BENCH";
+        m_settings.chargeLateFees = true;
+        m_settings.lateFeePercent = 5;
+        m_settings.lateFeeGraceDays = 5;
+    }
+
+    SessionContext ctx() { return {m_db, m_session, m_prompt}; }
+
+    // `rows` receivable rows: invoices of ten instalments spread over many customers,
+    // the receipt customer's invoice of 20 instalments among them.
+    void create(qint64 rows)
+    {
+        CreateBaseSchema(m_db);
+        m_db.insert(BaseTable("tipos_documentos"), Row{{"cia_codigo", "01"}, {"tdo_codigo", "FC"}, {"tdo_tipo", "FT"},
+                                                       {"tdo_debito_credito", "D"}, {"tdo_estado", "A"}});
+        m_db.insert(BaseTable("tipos_documentos"),
+                    Row{{"cia_codigo", "01"}, {"tdo_codigo", "RI"}, {"tdo_tipo", "RI"}, {"tdo_debito_credito", "C"},
+                        {"tdo_estado", "A"}, {"tdo_ind_cuadre_caja", "S"}, {"tdo_secuencia_auto", "S"}});
+        m_db.insert(BaseTable("secuencia_documentos_loc"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"},
+                                                               {"tdo_codigo", "RI"}, {"tdo_secuencia", 0},
+                                                               {"sdl_estado", "A"}});
+        m_db.insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "01"},
+                                           {"caj_descripcion", "CAJA"}, {"caj_estado", "A"}, {"caj_turno", "1"}});
+        QList<Row> batch;
+        for (int item = 1; item <= 20; ++item)
+            batch << instalment("RCPT", 1, item);
+        qint64 number = 2;
+        for (qint64 n = 20; n < rows; ++number) {
+            for (int item = 1; item <= kInstalmentsPerInvoice && n < rows; ++item, ++n)
+                batch << instalment(QStringLiteral("C%1").arg(number % 997), number, item);
+            if (batch.size() >= 2000) {
+                m_db.insertBatch(BaseTable("transacciones_cxc"), batch);
+                batch.clear();
+            }
+        }
+        if (!batch.isEmpty())
+            m_db.insertBatch(BaseTable("transacciones_cxc"), batch);
+        if (m_db.engine() == Engine::PostgreSQL)
+            m_db.exec(QStringLiteral("ANALYZE"));
+    }
+
+    // A customer with `count` open instalments of 100.00 (invoices from 10,000,000 on).
+    void addBigCustomer(int count)
+    {
+        QList<Row> batch;
+        for (int n = 0; n < count; ++n)
+            batch << instalment("BIG", 10000000 + n / kInstalmentsPerInvoice, 1 + n % kInstalmentsPerInvoice);
+        m_db.insertBatch(BaseTable("transacciones_cxc"), batch);
+        if (m_db.engine() == Engine::PostgreSQL)
+            m_db.exec(QStringLiteral("ANALYZE"));
+    }
+
+    qint64 rows() { return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM transacciones_cxc")).toLongLong(); }
+
+    // The pending list of the big customer and 250,000.00 spread over it; its milliseconds.
+    double distribute()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Receipt receipt;
+        receipt.net = Money::fromWhole(250000);
+        const QList<PendingLine> pending =
+            FillPendingList(m_settings, {"BIG", false}, OpenTrsCliente(ctx(), "BIG"), {}, kToday);
+        distribuirpago(receipt, m_settings, pending, receipt.net, kToday);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (pending.size() < 5000 || receipt.lines.isEmpty())
+            throw UserError(QStringLiteral("the pending list is short"));
+        return ms;
+    }
+
+    // Saves a receipt of 1.00 on each of the receipt customer's 20 instalments; its
+    // milliseconds.
+    double save()
+    {
+        Receipt r;
+        r.tdo_codigo = "RI";
+        r.cxc_fecha = kToday;
+        r.clt_codigo = "RCPT";
+        r.clt_nombre = "CLIENTE DE RECIBOS";
+        r.cob_codigo = "01";
+        r.ven_codigo = "01";
+        r.caj_codigo = "01";
+        r.mon_codigo = "DOP";
+        for (int item = 1; item <= 20; ++item) {
+            ReceiptLine l;
+            l.tdo_codigo = "FC";
+            l.cxc_codigo = "1";
+            l.pag_codigo = QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0'));
+            l.fecha_vence = QDate(2026, 1, 1).addMonths(item);
+            l.balance = Money::fromWhole(100);
+            l.capital = Money::fromWhole(1);
+            l.balanceAfter = Money::fromWhole(99);
+            r.lines << l;
+        }
+        r.net = r.applied = Money::fromWhole(20);
+        QElapsedTimer timer;
+        timer.start();
+        SaveReceipt(ctx(), r, m_settings, kToday, QTime(10, 0), QTime(10, 0));
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    Database m_db;
+    Session m_session;
+    ScriptedPrompt m_prompt;
+    ReceivableRuleSettings m_settings;
+};
+
+void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
+                 int saves, qint64 large)
+{
+    constexpr qint64 kSmall = 1000;
+    Store small(smallSettings);
+    small.create(kSmall);
+    Store big(largeSettings);
+    QElapsedTimer timer;
+    timer.start();
+    big.create(large);
+    std::printf("%s: filled to %lld receivable rows in %.1f s\n", name, static_cast<long long>(big.rows()),
+                timer.elapsed() / 1000.0);
+
+    small.addBigCustomer(5000);
+    small.distribute();  // warm-up
+    const double distribution = median(qMax(5, saves / 3), [&] { small.distribute(); });
+    std::printf("%s: pending list and distribution over 5,000 open instalments: median %.2f ms\n", name,
+                distribution);
+
+    for (int i = 0; i < 3; ++i) {  // warm-up
+        small.save();
+        big.save();
+    }
+    std::vector<double> smallTimes, bigTimes, ratios;
+    for (int i = 0; i < saves; ++i) {
+        double s = 0, b = 0;
+        if (i % 2 == 0) {
+            s = small.save();
+            b = big.save();
+        } else {
+            b = big.save();
+            s = small.save();
+        }
+        smallTimes.push_back(s);
+        bigTimes.push_back(b);
+        ratios.push_back(b / s);
+    }
+    std::printf("%s: %d runs, each one 20-line receipt saved with about %lld rows stored and one with %lld\n", name,
+                saves, static_cast<long long>(kSmall), static_cast<long long>(large));
+    std::printf("%s: median save %7.2f ms and %7.2f ms; ratio %.2f (median of the runs' ratios)\n", name,
+                median(smallTimes), median(bigTimes), median(ratios));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int saves = 30;
+    qint64 large = 200000;
+    QString engine;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--saves")
+            saves = qMax(1, args[i + 1].toInt());
+        else if (args[i] == "--engine")
+            engine = args[i + 1].toLower();
+        else if (args[i] == "--large")
+            large = qMax<qint64>(2000, args[i + 1].toLongLong());
+    }
+    try {
+        QTemporaryDir dir;
+        if (engine.isEmpty() || engine == "sqlite") {
+            ConnectionSettings small;
+            small.engine = Engine::SQLite;
+            small.database = dir.filePath("small.db");
+            ConnectionSettings big = small;
+            big.database = dir.filePath("large.db");
+            benchEngine("SQLite", small, big, saves, large);
+        }
+        const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
+        if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
+            const auto admin = [](const QString& sql) {
+                Database db;
+                db.open(test::TestPostgresServer("postgres"));
+                db.exec(sql);
+            };
+            const QString scratch = QUuid::createUuid().toString(QUuid::Id128);
+            const QString smallName = "quorbit_bench_" + scratch + "_small";
+            const QString bigName = "quorbit_bench_" + scratch + "_large";
+            admin("CREATE DATABASE " + smallName);
+            admin("CREATE DATABASE " + bigName);
+            const auto drop = [&] {
+                for (const QString& n : {smallName, bigName})
+                    admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(n));
+            };
+            try {
+                benchEngine("PostgreSQL", test::TestPostgresServer(smallName), test::TestPostgresServer(bigName),
+                            saves, large);
+            } catch (...) {
+                drop();
+                throw;
+            }
+            drop();
+        } else if (wantPostgres) {
+            std::printf("PostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
+        }
+    } catch (const UserError& e) {
+        std::fprintf(stderr, "receipt_save: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
