@@ -2,6 +2,9 @@
 
 #include "session/MainWindowRoutines.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace quorbit {
 
 namespace {
@@ -87,10 +90,15 @@ QList<OpenInstalment> OpenTrsCliente(SessionContext ctx, const QString& customer
         sql += QStringLiteral("AND t.tdo_codigo = ? AND t.cxc_codigo = ? ");
         params << invoiceType << invoiceNumber;
     }
-    sql += QStringLiteral("ORDER BY t.tdo_codigo, t.cxc_codigo, t.cxc_item");
+    // Sorted here rather than by the statement: an ORDER BY on the key's columns would
+    // lead the planner to walk the whole location by the key instead of taking the
+    // customer's rows by their own index.
     QList<OpenInstalment> out;
     for (const Row& r : ctx.db.rows(sql, params))
         out << InstalmentFrom(r);
+    std::sort(out.begin(), out.end(), [](const OpenInstalment& a, const OpenInstalment& b) {
+        return std::tie(a.tdo_codigo, a.cxc_codigo, a.cxc_item) < std::tie(b.tdo_codigo, b.cxc_codigo, b.cxc_item);
+    });
     return out;
 }
 
