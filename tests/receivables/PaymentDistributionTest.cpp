@@ -193,3 +193,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, CapitalDiscount,
                          });
 
 }  // namespace
+
+namespace {
+
+// An authorised discount on the late fee lowers what the fee takes; an authorised
+// capital discount is kept on the instalment the money settles.
+TEST(PaymentDistributionAuthorised, DiscountsOfTheInstalmentApply)
+{
+    Receipt receipt = ReceiptOf("100");
+    distribuirpago(receipt, {}, {Pending("01", "100", "10")}, M("100"), kDue,
+                   [](const PendingLine&) { return AuthorisedDiscount{M("6"), M("4")}; });
+    ASSERT_EQ(receipt.lines.size(), 1);
+    EXPECT_EQ(receipt.lines[0].lateFeeDiscount, M("4"));
+    EXPECT_EQ(receipt.lines[0].lateFeeCollected, M("6"));
+    EXPECT_EQ(receipt.lines[0].capitalDiscount, M("6"));
+    EXPECT_EQ(receipt.lines[0].capital, M("94"));
+    EXPECT_EQ(receipt.lines[0].balanceAfter, M("0"));
+    EXPECT_EQ(receipt.pendingToApply, M("0"));
+}
+
+}  // namespace

@@ -173,6 +173,21 @@ TEST_P(ReceiptSave, ANewReceiptStoresItsHeaderLinesDrawerMovementAndAudit)
     EXPECT_EQ(a[0].text("comentario"), "Cliente: C1 CLIENTE UNO");
 }
 
+// Each invoice's lines count down from that invoice's own balance.
+TEST_P(ReceiptSave, EachInvoiceGetsItsOwnDocumentBalance)
+{
+    receivable({.number = 101, .balance = "300"});
+    ReceiptLine other = Line("01", "50");
+    other.cxc_codigo = "101";
+    receipt.lines = {Line("01", "100"), Line("02", "40"), other};
+    receipt.net = receipt.applied = M("190");
+    save();
+    QList<Money> balances;
+    for (const Row& r : lines())
+        balances << r.money("dcc_balance_factura");
+    EXPECT_EQ(balances, (QList<Money>{M("100"), M("60"), M("250")}));
+}
+
 // A receipt saved again with one line less keeps its number and drops the stale line.
 TEST_P(ReceiptSave, ASecondSaveRewritesAndRemovesSurplusLines)
 {
