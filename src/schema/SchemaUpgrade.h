@@ -82,7 +82,9 @@ bool EnsureIndex(Database& db, const UpgradeIndex& index);
 // database that has it all, it only reads the catalogue (on PostgreSQL it also
 // makes and drops a temporary view per base view, to have the engine spell the
 // definition as it keeps it); otherwise all of it takes effect together, in one
-// transaction. True when anything changed.
+// transaction. A view of the database's own that reads a base view to be made
+// again stops it with the database's error (PostgreSQL does not drop a view that
+// another reads), and none of it takes effect. True when anything changed.
 bool EnsureBaseDeclarations(Database& db);
 
 // Brings a database made by an older version up to the tables and columns this one
