@@ -5,6 +5,9 @@
 #include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
 
+#include <QHash>
+#include <QSet>
+#include <optional>
 #include <stdexcept>
 
 namespace quorbit {
@@ -379,6 +382,105 @@ bool EnsureIndex(Database& db, const UpgradeIndex& index)
     return true;
 }
 
+namespace {
+
+// The statement that creates a view, as CreateMissingTables writes it; SQLite and
+// SQL Server keep this text as the view's definition.
+QString CreateViewStatement(const ViewDef& view)
+{
+    return QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select);
+}
+
+// The definitions the engine keeps of the views of the database, by lower-case name.
+QHash<QString, QString> StoredViews(Database& db)
+{
+    QString sql;
+    switch (db.dialect().engine()) {
+    case Engine::SQLite: sql = QStringLiteral("SELECT lower(name), sql FROM sqlite_master WHERE type = 'view'"); break;
+    case Engine::PostgreSQL:
+        sql = QStringLiteral("SELECT lower(c.relname), pg_get_viewdef(c.oid) FROM pg_class c "
+                             "INNER JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE c.relkind = 'v' AND n.nspname = current_schema()");
+        break;
+    case Engine::SqlServer:
+        sql = QStringLiteral("SELECT lower(name), OBJECT_DEFINITION(object_id) FROM sys.views");
+        break;
+    }
+    QHash<QString, QString> views;
+    for (const Row& r : db.rows(sql))
+        views.insert(r.first().toString(), r.last().toString());
+    return views;
+}
+
+// The definition the engine would keep of the view made now. PostgreSQL keeps its
+// own spelling of the query (with the columns of a "*" as they are at the time), so
+// a temporary view of the same query gives it.
+QString ExpectedDefinition(Database& db, const ViewDef& view)
+{
+    if (db.dialect().engine() != Engine::PostgreSQL)
+        return CreateViewStatement(view);
+    const QString probe = QStringLiteral("quorbit_view_probe");
+    db.exec(QStringLiteral("CREATE TEMPORARY VIEW %1 AS %2").arg(probe, view.select));
+    const QString definition =
+        db.scalar(QStringLiteral("SELECT pg_get_viewdef(c.oid) FROM pg_class c "
+                                 "WHERE c.relnamespace = pg_my_temp_schema() AND c.relname = ?"),
+                  {probe})
+            .toString();
+    db.exec(QStringLiteral("DROP VIEW %1").arg(probe));
+    return definition;
+}
+
+}  // namespace
+
+bool EnsureBaseDeclarations(Database& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    QSet<QString> existing;
+    for (const Row& r : db.rows(dialect.tablesQuery()))
+        existing.insert(r.first().toString().toLower());
+
+    // What the tables lack, read before anything is changed.
+    QStringList statements;
+    for (const TableDef& table : BaseTables()) {
+        if (!existing.contains(table.name.toLower())) {
+            statements << CreateTableStatements(dialect, table);
+            continue;
+        }
+        const QStringList columns = db.tableColumns(table.name);
+        for (const ColumnDef& column : table.columns) {
+            if (table.identityKey && &column == &table.columns.front())
+                continue;
+            if (!columns.contains(column.name.toLower()))
+                statements << QStringLiteral("ALTER TABLE %1 ADD %2")
+                                  .arg(dialect.quoteIdentifier(table.name), ColumnDefinition(db, column));
+        }
+    }
+
+    std::optional<Transaction> tx;
+    if (!statements.isEmpty()) {
+        tx.emplace(db);
+        for (const QString& sql : statements)
+            db.exec(sql);
+    }
+    // The views are compared once the tables have their columns: a view's query
+    // may read the columns just added.
+    const QHash<QString, QString> stored = StoredViews(db);
+    for (const ViewDef& view : BaseViews(dialect)) {
+        const auto found = stored.constFind(view.name.toLower());
+        if (found != stored.constEnd() && found.value() == ExpectedDefinition(db, view))
+            continue;
+        if (!tx)
+            tx.emplace(db);
+        if (found != stored.constEnd())
+            db.exec(QStringLiteral("DROP VIEW %1").arg(view.name));
+        db.exec(CreateViewStatement(view));
+    }
+    if (!tx)
+        return false;
+    tx->commit();
+    return true;
+}
+
 void UpgradeDatabaseSchema(Database& db)
 {
     for (const QString& table : UpgradeTables())
@@ -390,6 +492,7 @@ void UpgradeDatabaseSchema(Database& db)
     for (const UpgradeIndex& index : UpgradeIndexes())
         EnsureIndex(db, index);
     EnsureArticleTrigramIndex(db);
+    EnsureBaseDeclarations(db);
 }
 
 }  // namespace quorbit

@@ -71,13 +71,31 @@ bool EnsureColumn(Database& db, const UpgradeColumn& column);
 // out). True when created or replaced.
 bool EnsureIndex(Database& db, const UpgradeIndex& index);
 
+// Brings the database up to what the base schema declares, for what an older
+// version's database may lack or hold in an older form: each base table missing
+// altogether is created as declared; each existing base table gets the declared
+// columns it lacks, of their declared type and nullable (its rows keep their values
+// and hold NULL in them; an auto-numbered key is EnsureSurrogateKey's); each base
+// view that is missing is created, and each whose definition, as the engine keeps
+// it, is not the base schema's is dropped and created anew. Tables and views the
+// base schema does not declare are left alone, and no table or row is dropped. On a
+// database that has it all, it only reads the catalogue (on PostgreSQL it also
+// makes and drops a temporary view per base view, to have the engine spell the
+// definition as it keeps it); otherwise all of it takes effect together, in one
+// transaction. A view of the database's own that reads a base view to be made
+// again stops it with the database's error (PostgreSQL does not drop a view that
+// another reads), and none of it takes effect. True when anything changed.
+bool EnsureBaseDeclarations(Database& db);
+
 // Brings a database made by an older version up to the tables and columns this one
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
 // each of UpgradeColumns(), then EnsureSurrogateKey for each of UpgradeSurrogateKeys(),
 // then EnsureIndex for each of UpgradeIndexes() (those of
 // the searches that list a large table a page at a time in the order of one of its
-// columns), then EnsureArticleTrigramIndex (made and filled once). Safe to run any
-// number of times; on a database that has everything it only reads the catalogue. The first failure stops it with a
+// columns), then EnsureArticleTrigramIndex (made and filled once), then
+// EnsureBaseDeclarations (the rest of the base tables, their columns and the views).
+// Safe to run any number of times; on a database that has everything it only reads
+// the catalogue (EnsureBaseDeclarations tells what else it does). The first failure stops it with a
 // DatabaseError; what was done before stays, and the next run goes on from there.
 void UpgradeDatabaseSchema(Database& db);
 

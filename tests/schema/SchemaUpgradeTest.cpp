@@ -138,10 +138,14 @@ protected:
         const auto before = catalogue();
         const quint64 statements = db().statementsRun();
         UpgradeDatabaseSchema(db());
-        // One more read: whether the articles' trigram index is there.
+        // One more read: whether the articles' trigram index is there. Then the
+        // list of tables, the columns of each base table and the views' definitions;
+        // PostgreSQL spells each base view's through a temporary view (made, read, dropped).
+        const quint64 declarations = 2 + BaseTables().size() +
+                                     (GetParam() == Engine::PostgreSQL ? 3 * BaseViews().size() : 0);
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size() + 1));
+                          UpgradeIndexes().size() + 1) + declarations);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -527,6 +531,123 @@ TEST_P(SchemaUpgradeTest, DatabaseOfThisVersionIsLeftAsItIs)
 {
     CreateBaseSchema(db());
     expectOnlyCatalogueReads();
+}
+
+// The receivables view and the collector receipts as an older version left them:
+// the view without the location's name, the receipts' header missing and their
+// lines with the company and payment form only.
+void MakeOlderReceivables(Database& db)
+{
+    db.exec("DROP VIEW vwtransacciones_cxc");
+    db.exec("CREATE VIEW vwtransacciones_cxc AS SELECT t.cia_codigo, t.loc_codigo, t.tdo_codigo, t.cxc_codigo, "
+            "t.cxc_item, t.clt_codigo, t.cxc_balance FROM transacciones_cxc t");
+    db.exec("DROP TABLE cobrador_recibo");
+    db.exec("DROP TABLE cobrador_recibo_detalle");
+    db.exec("CREATE TABLE cobrador_recibo_detalle (cia_codigo VARCHAR(20), fpa_codigo VARCHAR(20))");
+}
+
+// A row of a base table: the values given, and some value in every key column.
+void InsertBaseRow(Database& db, const QString& table, const Row& values)
+{
+    const TableDef& def = BaseTable(table);
+    Row row = values;
+    for (const ColumnDef& c : def.columns)
+        if ((c.notNull || def.primaryKey.contains(c.name)) && !row.contains(c.name))
+            row.insert(c.name, SomeValue(c));
+    db.insert(def, row);
+}
+
+TEST_P(SchemaUpgradeTest, OlderReceivablesGetTheLocationNameAndTheCollectorReceiptColumns)
+{
+    CreateBaseSchema(db());
+    MakeOlderReceivables(db());
+    InsertBaseRow(db(), "localidades", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"loc_descripcion", "PRINCIPAL"}});
+    InsertBaseRow(db(), "transacciones_cxc",
+                  {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"cxc_codigo", 7},
+                   {"cxc_item", 1}, {"cxc_balance", 500}});
+    db().execute("INSERT INTO cobrador_recibo_detalle (cia_codigo, fpa_codigo) VALUES (?, ?)", {"01", "EF"});
+
+    UpgradeDatabaseSchema(db());
+
+    const std::optional<Row> pending =
+        db().row("SELECT cxc_balance, loc_descripcion FROM vwtransacciones_cxc WHERE cxc_codigo = ?", {7});
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->value("loc_descripcion").toString(), "PRINCIPAL");
+    EXPECT_EQ(pending->value("cxc_balance").toDouble(), 500.0);
+    for (const char* table : {"cobrador_recibo", "cobrador_recibo_detalle"})
+        EXPECT_EQ(Sorted(db().tableColumns(table)), BaseColumnNames(table)) << table;
+    const QList<Row> lines = db().rows("SELECT cia_codigo, fpa_codigo, crd_item, crd_monto FROM cobrador_recibo_detalle");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].value("fpa_codigo").toString(), "EF");
+    EXPECT_TRUE(lines[0].value("crd_item").isNull());
+    EXPECT_TRUE(lines[0].value("crd_monto").isNull());
+    // The columns are nullable: a line written as older versions wrote it still goes in.
+    db().execute("INSERT INTO cobrador_recibo_detalle (cia_codigo, fpa_codigo) VALUES (?, ?)", {"01", "CK"});
+    // The new header table is the base schema's, key included.
+    const QString header = QStringLiteral("INSERT INTO cobrador_recibo (cia_codigo, loc_codigo, tdo_codigo, cre_codigo) "
+                                          "VALUES (?, ?, ?, ?)");
+    db().execute(header, {"01", "01", "RC", 1});
+    EXPECT_THROW(db().execute(header, {"01", "01", "RC", 1}), DatabaseError);
+
+    EXPECT_FALSE(EnsureBaseDeclarations(db()));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cobrador_recibo_detalle").toInt(), 2);
+}
+
+// Only the views the base schema declares are made again, and only when missing
+// or different from its definition.
+TEST_P(SchemaUpgradeTest, BaseViewsAreMadeAgainWhenMissingOrDifferent)
+{
+    struct Case {
+        const char* what;
+        QStringList older;  // statements that make the older database
+        const char* view;
+        const char* column;  // a column the view has afterwards
+        bool changed;
+    };
+    const std::vector<Case> cases{
+        {"missing base view", {"DROP VIEW viewcompania_usuario"}, "viewcompania_usuario", "usr_nombre", true},
+        {"older base view",
+         {"DROP VIEW viewcompania_usuario", "CREATE VIEW viewcompania_usuario AS SELECT cia_codigo, usr_codigo "
+                                            "FROM usuario_compania"},
+         "viewcompania_usuario", "usr_nombre", true},
+        {"view of the database's own", {"CREATE VIEW vwmis_clientes AS SELECT cia_codigo FROM clientes"},
+         "vwmis_clientes", "cia_codigo", false},
+        // PostgreSQL spells a "*" as the columns the table had when the view was
+        // made; SQLite reads them when the view is read.
+        {"view reading all columns of a table that lacked one",
+         {"DROP VIEW viewsolicitud_cambio_datos_cliente", "ALTER TABLE solicitud_cambio_datos_cliente DROP COLUMN clt_apodo",
+          "CREATE VIEW viewsolicitud_cambio_datos_cliente AS SELECT s.*, c.clt_nombres AS clt_nombres_actual, "
+          "c.clt_apellidos AS clt_apellidos_actual, c.clt_cedula AS clt_cedula_actual "
+          "FROM solicitud_cambio_datos_cliente s "
+          "LEFT JOIN clientes c ON c.cia_codigo = s.cia_codigo AND c.clt_codigo = s.codigo_cliente"},
+         "viewsolicitud_cambio_datos_cliente", "clt_apodo", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase older(GetParam(), Contents::Empty);
+        CreateBaseSchema(older.db());
+        for (const QString& sql : c.older)
+            older.db().exec(sql);
+        const bool changed = EnsureBaseDeclarations(older.db());
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_TRUE(older.db().tableColumns(c.view).contains(c.column));
+        EXPECT_FALSE(EnsureBaseDeclarations(older.db()));
+    }
+}
+
+// A view that cannot be made stops it all: the table made and the columns added
+// before it are undone.
+TEST_P(SchemaUpgradeTest, ViewThatCannotBeMadeLeavesTheTablesAsTheyWere)
+{
+    CreateBaseSchema(db());
+    MakeOlderReceivables(db());
+    db().exec("DROP VIEW viewcompania_usuario");
+    db().exec("CREATE TABLE viewcompania_usuario (cia_codigo VARCHAR(20))");
+
+    EXPECT_THROW(EnsureBaseDeclarations(db()), DatabaseError);
+    EXPECT_TRUE(db().tableColumns("cobrador_recibo").isEmpty());
+    EXPECT_EQ(Sorted(db().tableColumns("cobrador_recibo_detalle")), Sorted({"cia_codigo", "fpa_codigo"}));
+    EXPECT_FALSE(db().tableColumns("vwtransacciones_cxc").contains("loc_descripcion"));
 }
 
 QUORBIT_ON_ALL_ENGINES(SchemaUpgradeTest);
