@@ -58,20 +58,6 @@ DisbursementType checkDocument(SessionContext ctx, const DisbursementDocument& d
     return type;
 }
 
-// The drawer as it stands now: the document goes into its open shift only.
-QString openShiftOf(SessionContext ctx, const QString& drawer)
-{
-    const std::optional<Row> row = ctx.db.row(
-        QStringLiteral("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                       "caj_codigo = ?"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer});
-    if (!row)
-        throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
-    if (row->text(QStringLiteral("caj_estado")).trimmed() != DrawerOpenState())
-        throw Refusal(QStringLiteral("Esta caja no está abierta!!!")).withFocus(QStringLiteral("editcaj_codigo"));
-    return row->text(QStringLiteral("caj_turno")).trimmed();
-}
-
 QVariantList keyOf(SessionContext ctx, const DisbursementDocument& doc, qint64 number)
 {
     return {ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo, doc.caj_codigo, number};
@@ -181,7 +167,7 @@ DisbursementSaveResult SaveDisbursement(SessionContext ctx, const DisbursementDo
     Notices found;
     Transaction tx(ctx.db);
     DisbursementSaveResult result;
-    result.turno = openShiftOf(ctx, doc.caj_codigo);
+    result.turno = DrawerShiftOpenNow(ctx, doc.caj_codigo);
     const QString user = ctx.session.CurrentUser;
     const QString comment = QStringLiteral("CAJA: ") + doc.caj_codigo;
     QString state = kPending;

@@ -1,5 +1,6 @@
 #include "cash/DrawerShift.h"
 
+#include "platform/Database.h"
 #include "platform/Errors.h"
 #include "session/ModuleParameters.h"
 
@@ -57,6 +58,19 @@ DrawerParameters LoadDrawerParameters(SessionContext ctx)
     }
     ctx.session.DrawerBalancingType = p.balancingType;
     return p;
+}
+
+QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer)
+{
+    const std::optional<Row> row = ctx.db.row(
+        QStringLiteral("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                       "caj_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer});
+    if (!row)
+        throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
+    if (row->text(QStringLiteral("caj_estado")).trimmed() != DrawerOpenState())
+        throw Refusal(QStringLiteral("Esta caja no está abierta!!!")).withFocus(QStringLiteral("editcaj_codigo"));
+    return row->text(QStringLiteral("caj_turno")).trimmed();
 }
 
 }  // namespace quorbit

@@ -18,6 +18,12 @@ inline QString DrawerClosedState() { return QStringLiteral("C"); }
 // A voided movement: no close and no report changes it.
 inline QString MovementVoidedState() { return QStringLiteral("R"); }
 
+// The code of the drawer's open shift, read as the drawer stands now (inside the
+// caller's transaction), so that a document's movement goes into an open shift only.
+// Refusals, with the cursor in the drawer box: "Caja no encontrada." and "Esta caja no
+// está abierta!!!".
+QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer);
+
 enum class DrawerStep {
     Open,           // a shift is opened on a closed drawer
     DocumentSaved,  // a document of the shift moves cash

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "posting/PostingHelpers.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceivableLedger.h"
 #include "schema/BaseSchema.h"
@@ -143,19 +144,6 @@ CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
     return out;
 }
 
-QString openShiftOf(SessionContext ctx, const QString& drawer)
-{
-    const std::optional<Row> row = ctx.db.row(
-        QStringLiteral("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                       "caj_codigo = ?"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer});
-    if (!row)
-        throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
-    if (row->text(QStringLiteral("caj_estado")).trimmed() != DrawerOpenState())
-        throw Refusal(QStringLiteral("Esta caja no está abierta!!!")).withFocus(QStringLiteral("editcaj_codigo"));
-    return row->text(QStringLiteral("caj_turno")).trimmed();
-}
-
 Row receiptKey(SessionContext ctx, const QString& type, qint64 number)
 {
     return Row{{"cia_codigo", ctx.session.CurrentCompany},
@@ -169,17 +157,6 @@ const QString kKeyWhere = QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND 
 QVariantList keyParams(SessionContext ctx, const QString& type, qint64 number)
 {
     return {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number};
-}
-
-// Edits the row of the key, or inserts it when there is none.
-void writeRow(Database& db, const char* table, const Row& key, const Row& values)
-{
-    if (db.update(BaseTable(table), key, values) > 0)
-        return;
-    Row row = values;
-    for (auto it = key.cbegin(); it != key.cend(); ++it)
-        row.insert(it.key(), it.value());
-    db.insert(BaseTable(table), row);
 }
 
 bool receiptExists(SessionContext ctx, const QString& type, qint64 number)
@@ -211,7 +188,7 @@ void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const Rece
         ++item;
         Row key = receiptKey(ctx, type, number);
         key.insert("cxc_item", item);
-        writeRow(ctx.db, "mora_nocobrada_recibo", key,
+        UpsertRow(ctx.db, QStringLiteral("mora_nocobrada_recibo"), key,
                  Row{{"tdo_codigo_referencia", p.tdo_codigo},
                      {"cxc_codigo_referencia", p.cxc_codigo},
                      {"pag_codigo_referencia", p.pag_codigo},
@@ -259,7 +236,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     result.authorisationRequested = checked.authorisation;
     at(ReceiptSaveStage::Drawer);
     if (checked.type.countsInDrawer)
-        result.turno = openShiftOf(ctx, receipt.caj_codigo.trimmed());
+        result.turno = DrawerShiftOpenNow(ctx, receipt.caj_codigo.trimmed());
 
     QString auditWord = QStringLiteral("modificacion");
     Money capitalDiscounts;
@@ -328,7 +305,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
                     continue;
                 Row lineKey = receiptKey(ctx, type, result.number);
                 lineKey.insert("dcc_item", item);
-                writeRow(ctx.db, "transacciones_cxc_detalle", lineKey,
+                UpsertRow(ctx.db, QStringLiteral("transacciones_cxc_detalle"), lineKey,
                          Row{{"dcc_fecha", receipt.cxc_fecha},
                              {"dcc_fecha_vence", line.fecha_vence},
                              {"dcc_monto", line.capital.toVariant()},
