@@ -13,6 +13,7 @@
 // stay near 1: a receipt may not take longer to save as the ledger grows.
 
 #include "Median.h"
+#include "SmallAndLargeDatabases.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -220,59 +221,5 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    int saves = 30;
-    qint64 large = 200000;
-    QString engine;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--saves")
-            saves = qMax(1, args[i + 1].toInt());
-        else if (args[i] == "--engine")
-            engine = args[i + 1].toLower();
-        else if (args[i] == "--large")
-            large = qMax<qint64>(2000, args[i + 1].toLongLong());
-    }
-    try {
-        QTemporaryDir dir;
-        if (engine.isEmpty() || engine == "sqlite") {
-            ConnectionSettings small;
-            small.engine = Engine::SQLite;
-            small.database = dir.filePath("small.db");
-            ConnectionSettings big = small;
-            big.database = dir.filePath("large.db");
-            benchEngine("SQLite", small, big, saves, large);
-        }
-        const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
-        if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
-            const auto admin = [](const QString& sql) {
-                Database db;
-                db.open(test::TestPostgresServer("postgres"));
-                db.exec(sql);
-            };
-            const QString scratch = QUuid::createUuid().toString(QUuid::Id128);
-            const QString smallName = "quorbit_bench_" + scratch + "_small";
-            const QString bigName = "quorbit_bench_" + scratch + "_large";
-            admin("CREATE DATABASE " + smallName);
-            admin("CREATE DATABASE " + bigName);
-            const auto drop = [&] {
-                for (const QString& n : {smallName, bigName})
-                    admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(n));
-            };
-            try {
-                benchEngine("PostgreSQL", test::TestPostgresServer(smallName), test::TestPostgresServer(bigName),
-                            saves, large);
-            } catch (...) {
-                drop();
-                throw;
-            }
-            drop();
-        } else if (wantPostgres) {
-            std::printf("PostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
-        }
-    } catch (const UserError& e) {
-        std::fprintf(stderr, "receipt_save: %s\n", qPrintable(e.text()));
-        return 1;
-    }
-    return 0;
+    return quorbit::bench::RunOnSmallAndLargeDatabases("receipt_save", argc, argv, 200000, benchEngine);
 }
