@@ -51,6 +51,7 @@ struct ReceiptPaymentLine {
     QString cat_codigo;          // the method's account
     QString cat_codigo_prima;    // the method's exchange-difference account
     bool needsBank = false;      // a deposit or a transfer: bank and account required
+    bool isCard = false;         // cardOrCheque is a card's last four digits, not a cheque number
 };
 
 // One accounting line of a receipt (transacciones_cxc_contable).
