@@ -174,6 +174,8 @@ bool ReceiptPaymentsPanel::open(const Receipt& receipt)
     raise();
     m_checking = true;
     if (saved) {
+        // "Recibido" takes the breakdown's total when the grid is left.
+        m_received->clear();
         m_grid->setFocus();
     } else {
         m_received->setText(ReceiptPaymentAmountText(receipt.net));
