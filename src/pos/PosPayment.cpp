@@ -209,16 +209,6 @@ void CheckFinancingMayOpen(const PosSale& sale)
         throw Refusal(QStringLiteral("No existe ningun monto a ser desglosado.!"));
 }
 
-QString CardNumberKept(const QString& cardNumber)
-{
-    QString digits;
-    for (const QChar c : cardNumber) {
-        if (c.isDigit())
-            digits += c;
-    }
-    return digits.right(4);
-}
-
 void SetCardApproval(SessionContext ctx, PosSale& sale, int row, const QString& cardNumber,
                      const QString& approval)
 {

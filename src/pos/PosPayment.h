@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/PosSale.h"
+#include "sales/PaymentMethods.h"
 #include "session/SessionContext.h"
 
 #include <optional>
@@ -81,9 +82,6 @@ void CancelPaymentPanel(PosSale& sale, PosFormState& state);
 // above 0 ("No existe ningun monto a ser desglosado.!") before the financing dialog
 // opens.
 void CheckFinancingMayOpen(const PosSale& sale);
-
-// The card number a payment keeps: its last four digits at most.
-QString CardNumberKept(const QString& cardNumber);
 
 // A card payment approved by the terminal: the row keeps the approval and the last
 // four digits of the card; an approval already carried by another payment of the

@@ -32,6 +32,37 @@ struct ReceiptLine {
     bool isBlank() const { return tdo_codigo.trimmed().isEmpty() && cxc_codigo.trimmed().isEmpty() && pag_codigo.trimmed().isEmpty(); }
 };
 
+// One line of a receipt's payment breakdown: a payment method with its amount,
+// currency and rate, the card or cheque, the bank and the method's charge.
+struct ReceiptPaymentLine {
+    QString fpa_codigo;          // payment method
+    QString fpa_descripcion;     // its description
+    Money amount;                // fpa_monto, in the line's currency
+    QString mon_codigo;          // the line's currency
+    double mon_tasa = 0;         // the line's rate
+    QString cardOrCheque;        // card number (its last four digits) or cheque/lot number
+    QString approval;            // card approval number
+    QString ban_codigo;          // bank
+    QString cta_numero;          // bank account
+    double itbisPercent = 0;     // ITBIS percent of the method's charge
+    double chargeItbis = 0;      // ITBIS of the charge, unrounded
+    double chargePercent = 0;    // charge percent of the method
+    double charge = 0;           // the charge, unrounded
+    QString cat_codigo;          // the method's account
+    QString cat_codigo_prima;    // the method's exchange-difference account
+    bool needsBank = false;      // a deposit or a transfer: bank and account required
+    bool isCard = false;         // cardOrCheque is a card's last four digits, not a cheque number
+};
+
+// One accounting line of a receipt (transacciones_cxc_contable).
+struct ReceiptJournalLine {
+    QString cat_codigo;          // account
+    QString cat_descripcion;     // its description
+    QString cco_codigo;          // cost centre, optional
+    Money debit;
+    Money credit;
+};
+
 // An income receipt as the receipt window holds it: its header fields, its totals
 // and its application lines.
 struct Receipt {
@@ -59,6 +90,8 @@ struct Receipt {
     // rewrites neither its header nor its lines.
     bool updated = false;
     QList<ReceiptLine> lines;
+    QList<ReceiptPaymentLine> payments;  // the payment breakdown (types that present one)
+    QList<ReceiptJournalLine> journal;   // the accounting lines (types with their own journal)
 };
 
 }  // namespace quorbit

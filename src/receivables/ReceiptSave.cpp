@@ -7,6 +7,8 @@
 #include "platform/Prompt.h"
 #include "posting/PostingHelpers.h"
 #include "receivables/PaymentDistribution.h"
+#include "receivables/ReceiptPaymentRows.h"
+#include "receivables/ReceiptPayments.h"
 #include "receivables/ReceivableLedger.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
@@ -24,6 +26,7 @@ struct ReceiptType {
     QString side;         // tdo_debito_credito
     bool countsInDrawer = false;
     bool numberedByHand = false;
+    bool presentsBreakdown = false;  // TDO_PRESENTAR_DESGLOSE 'S': the payment breakdown is stored
 };
 
 struct CheckedReceipt {
@@ -88,6 +91,7 @@ CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
     out.type.side = type.row->text(QStringLiteral("tdo_debito_credito")).trimmed();
     out.type.countsInDrawer = type.row->flag(QStringLiteral("tdo_ind_cuadre_caja"));
     out.type.numberedByHand = type.row->text(QStringLiteral("tdo_secuencia_auto")).trimmed() == u"N";
+    out.type.presentsBreakdown = type.row->text(QStringLiteral("tdo_presentar_desglose")).trimmed() == u"S";
     out.dueDate = receipt.cxc_fecha_vence;
     if (out.type.kind == u"FT" && !out.dueDate.isValid())
         out.dueDate = receipt.cxc_fecha;
@@ -98,13 +102,15 @@ CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
     check(!blank(receipt.ven_codigo), QStringLiteral("Debe especificar un vendedor."), QStringLiteral("editven_codigo"));
     check(!out.type.countsInDrawer || !blank(receipt.caj_codigo), QStringLiteral("Debe especificar una caja."),
           QStringLiteral("editcaj_codigo"));
-    // The payment breakdown and the bank entry are not kept by this save yet: such a
-    // receipt would be stored without its payment rows or its accounting lines.
-    if (type.row->text(QStringLiteral("tdo_presentar_desglose")).trimmed() == u"S"
-        || type.row->text(QStringLiteral("tdo_ediario_banco")).trimmed() == u"E")
+    // The bank entry is not kept by this save yet: such a receipt would be stored
+    // without its accounting lines.
+    if (type.row->text(QStringLiteral("tdo_ediario_banco")).trimmed() == u"E")
         throw Refusal(QStringLiteral("Este tipo de documento requiere formas de pago o detalle contable, que aún no "
                                      "se pueden registrar en esta ventana. Por favor utilice otro tipo."))
             .withFocus(QStringLiteral("edittdo_codigo"));
+    // A type that presents the breakdown is saved with its payment lines.
+    if (out.type.presentsBreakdown && !receipt.updated)
+        CheckReceiptPaymentsForSave(receipt.payments);
     check(receipt.updated || receipt.pendingToApply <= Money(),
           QStringLiteral("Verifique el balance pendiente en el neto a aplicar."), QStringLiteral("editNetoAplicar"));
     check(receipt.applied + receipt.net > Money(), QStringLiteral("Debe afectar por lo menos una factura."),
@@ -336,7 +342,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             writeUncollectedFees(ctx, receipt, settings, result.number, today);
 
         at(ReceiptSaveStage::DrawerMovement);
-        if (checked.type.countsInDrawer) {
+        if (checked.type.countsInDrawer && !checked.type.presentsBreakdown) {
             DrawerMovement movement;
             movement.cia_codigo = ctx.session.CurrentCompany;
             movement.loc_codigo = ctx.session.CurrentLocation;
@@ -357,6 +363,11 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             DeleteDrawerMovements(ctx.db, movement.cia_codigo, movement.loc_codigo, type, result.number);
             WriteDrawerMovement(ctx.db, movement);
         }
+        // A type that presents the breakdown: a payment row and a movement per line.
+        if (checked.type.presentsBreakdown)
+            WriteReceiptPayments(ctx, receipt, result.number,
+                                 ReceiptDrawer{checked.type.countsInDrawer ? receipt.caj_codigo : QString(),
+                                               result.turno, workstationTime});
     } else {
         for (const ReceiptLine& line : receipt.lines) {
             capitalDiscounts += line.capitalDiscount;

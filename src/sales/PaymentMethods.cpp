@@ -25,12 +25,6 @@ QString Flag(const LookupResult& found, const char* column)
     return found.value(QString::fromLatin1(column)).toString().trimmed();
 }
 
-bool MarksBank(const LookupResult& method)
-{
-    const QString kind = Flag(method, "fpa_deposito_transferencia").toLower();
-    return kind == QLatin1String("d") || kind == QLatin1String("t");
-}
-
 // A refusal that puts the cursor in `column`.
 Refusal RefusalIn(const QString& text, PaymentColumn column)
 {
@@ -75,6 +69,22 @@ std::optional<PaymentColumn> PaymentColumnOfFocus(const QString& focus)
     return std::nullopt;
 }
 
+bool PaymentMethodNeedsBank(const LookupResult& method)
+{
+    const QString kind = Flag(method, "fpa_deposito_transferencia").toLower();
+    return kind == QLatin1String("d") || kind == QLatin1String("t");
+}
+
+QString CardNumberKept(const QString& cardNumber)
+{
+    QString digits;
+    for (const QChar c : cardNumber) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits.right(4);
+}
+
 QString PaymentAmountText(Money amount) { return amount.toText(2); }
 
 QString PaymentRateText(double rate) { return Money::fromDouble(rate, Rounding::TiesToEven()).toText(2); }
@@ -106,7 +116,7 @@ PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms,
         item.fpa_codigo = row.text("fpa_codigo").trimmed().toUpper();
         const LookupResult method = FindPaymentMethod(ctx, item.fpa_codigo, true);
         item.description = method.text;
-        item.bankRequired = MarksBank(method);
+        item.bankRequired = PaymentMethodNeedsBank(method);
         item.amount = row.money("fpa_monto");
         item.cardNumber = row.text("fpa_numero_tarjeta");
         item.approvalNumber = row.text("fpa_numero_aprobacion");
@@ -152,7 +162,7 @@ void LeavePaymentMethod(SessionContext ctx, PaymentItem& item)
     if (!method.found())
         refuse(QStringLiteral("Forma de Pago no encontrada. Por favor verifique."));
     item.description = method.text;
-    item.bankRequired = MarksBank(method);
+    item.bankRequired = PaymentMethodNeedsBank(method);
     if (ctx.session.LocationPrintType.trimmed().toLower() == QLatin1String("adm")) {
         if (Flag(method, "fpa_ind_adm").toUpper() == QLatin1String("N"))
             refuse(QStringLiteral("STOP!!! Esta forma de pago no es válidad. Por favor, revise y trate nuevamente."));

@@ -13,6 +13,8 @@
 
 namespace quorbit {
 
+struct LookupResult;
+
 // The rules of the payment-method dialog: how the invoice amount is split over
 // payment methods, what each row must hold, the amount received and the change.
 // The routines work on PaymentItem values (a row of the dialog's grid); a rule that
@@ -42,6 +44,13 @@ constexpr int kPaymentColumns = 12;
 // and back; a focus that names no column of the grid gives none.
 QString PaymentColumnFocus(PaymentColumn column);
 std::optional<PaymentColumn> PaymentColumnOfFocus(const QString& focus);
+
+// A deposit or transfer (formas_pago.fpa_deposito_transferencia "D" or "T"): its rows
+// need a bank and an account.
+bool PaymentMethodNeedsBank(const LookupResult& method);
+
+// The card number a payment keeps, shows and prints: its last four digits at most.
+QString CardNumberKept(const QString& cardNumber);
 
 // "###,###,##0.00": amounts, the amount received, the change and a typed rate.
 QString PaymentAmountText(Money amount);

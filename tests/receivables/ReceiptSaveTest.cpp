@@ -306,15 +306,18 @@ TEST_P(ReceiptSave, ATypeNumberedByHandNeedsANumber)
     EXPECT_EQ(counter(), 0);
 }
 
-// Until the payment breakdown and the bank entry are kept, such types cannot be saved.
-TEST_P(ReceiptSave, ATypeWithBreakdownOrBankEntryIsRefused)
+// Until the bank entry is kept, such types cannot be saved; a type that presents the
+// breakdown is saved with its payment lines, and refused without them.
+TEST_P(ReceiptSave, ATypeWithBankEntryOrABreakdownWithoutLinesIsRefused)
 {
-    for (const auto& [column, value] : {std::pair{"tdo_presentar_desglose", "S"}, std::pair{"tdo_ediario_banco", "E"}}) {
+    for (const auto& [column, value, text] :
+         {std::tuple{"tdo_presentar_desglose", "S", "Debe especificar las formas de pago del recibo en el desglose."},
+          std::tuple{"tdo_ediario_banco", "E", "Este tipo de documento requiere formas de pago o detalle contable"}}) {
         SCOPED_TRACE(column);
         db().execute(QString("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ediario_banco = ?"),
                      {"N", "N"});
         db().execute(QString("UPDATE tipos_documentos SET %1 = ? WHERE tdo_codigo = ?").arg(column), {value, "RI"});
-        EXPECT_TRUE(refusal().startsWith("Este tipo de documento requiere formas de pago o detalle contable"));
+        EXPECT_TRUE(refusal().startsWith(text));
         EXPECT_EQ(rowsOfReceipts(), 0);
     }
 }
