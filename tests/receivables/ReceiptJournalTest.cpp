@@ -162,6 +162,25 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          false,
          {"1103 TARJETAS POR COBRAR D 941.00", "6101 CARGO TARJETA D 59.00", "1301 ITBIS TARJETA D 180.00",
           "1201 CLIENTES C 1,180.00"}},
+        {"a payment in another currency: its line keeps the amount, the difference line the conversion",
+         [] {
+             Receipt r = receiptOf("RB", "1170");
+             ReceiptPaymentLine dollars = payment("20", "1103");
+             dollars.mon_codigo = "USD";
+             dollars.mon_tasa = 58.5;
+             r.payments = {dollars};
+             return r;
+         },
+         false,
+         {"1103 TARJETAS POR COBRAR D 20.00", "1104 DIFERENCIA TARJETAS D 1,150.00", "1201 CLIENTES C 1,170.00"}},
+        {"a credit invoice applies its whole net: cash account debited, the type's account credited",
+         [] {
+             Receipt r = receiptOf("FT2", "0");
+             r.lines.clear();
+             r.net = M("300");
+             return r;
+         },
+         false, {"1102 EFECTIVO D 300.00", "1101 CAJA RECIBOS C 300.00"}},
         {"a difference of 0.40 gets a rounding line on the credit side",
          [] {
              Receipt r = receiptOf("RB", "1000");
