@@ -112,7 +112,9 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                                              ('tdo_codigo_referencia', ''), ('cxc_codigo_referencia', ''),
                                              ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', '')],
                  # the late-fee discount authorised for an instalment, beside the capital one
-                 'transacciones_cxc_descuento': [('tcd_descuento_cargo', 'float')]}
+                 'transacciones_cxc_descuento': [('tcd_descuento_cargo', 'float')],
+                 # the late-fee income and rounding-difference accounts of a receipt's lines
+                 'parametros_con': [('cat_otros_ingresos', ''), ('cat_diferencia_redondeo', '')]}
 
 # Tables the program needs that the table index does not list, placed before the
 # table named second: receipts taken by collectors and not yet processed.
