@@ -203,6 +203,23 @@ TEST_P(ReceiptPrint, AnInvoiceClassReceiptPrintsTheSummary)
     EXPECT_EQ(instalment("01"), M("100"));
 }
 
+// The payment sub-report shows a cheque or lot number above 0 and an approval that is
+// not blank, else "N/A"; the pending late fee shows only where the parameters present it.
+TEST_P(ReceiptPrint, ThePaymentsAndThePendingLateFeeShowAsTheParametersSay)
+{
+    db().execute("UPDATE transacciones_cxc_formas_pago SET chk_numero = ?, fpa_numero_aprobacion = ? WHERE tdo_codigo = ?",
+                 {12345, "AP-778", "RI01"});
+    options.presentLateFee = true;
+    ASSERT_EQ(print().end, ReceiptPrintEnd::Printed);
+    ASSERT_EQ(docs.size(), 1);
+    const QStringList t = texts(docs.first());
+    EXPECT_TRUE(t.contains("12345"));
+    EXPECT_TRUE(t.contains("AP-778"));
+    EXPECT_FALSE(t.contains("N/A"));
+    EXPECT_TRUE(t.contains("Mora pendiente:"));
+    EXPECT_TRUE(t.contains("Balance Pendiente:"));
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceiptPrint);
 
 }  // namespace
