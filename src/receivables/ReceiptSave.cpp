@@ -1,6 +1,8 @@
 #include "receivables/ReceiptSave.h"
 
 #include "cash/DrawerMovements.h"
+#include "receivables/ReceiptJournal.h"
+#include "receivables/ReceiptJournalRows.h"
 #include "cash/DrawerShift.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -27,6 +29,7 @@ struct ReceiptType {
     bool countsInDrawer = false;
     bool numberedByHand = false;
     bool presentsBreakdown = false;  // TDO_PRESENTAR_DESGLOSE 'S': the payment breakdown is stored
+    bool ownJournal = false;         // tdo_ediario_banco 'E': the receipt carries its accounting lines
 };
 
 struct CheckedReceipt {
@@ -102,12 +105,7 @@ CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
     check(!blank(receipt.ven_codigo), QStringLiteral("Debe especificar un vendedor."), QStringLiteral("editven_codigo"));
     check(!out.type.countsInDrawer || !blank(receipt.caj_codigo), QStringLiteral("Debe especificar una caja."),
           QStringLiteral("editcaj_codigo"));
-    // The bank entry is not kept by this save yet: such a receipt would be stored
-    // without its accounting lines.
-    if (type.row->text(QStringLiteral("tdo_ediario_banco")).trimmed() == u"E")
-        throw Refusal(QStringLiteral("Este tipo de documento requiere formas de pago o detalle contable, que aún no "
-                                     "se pueden registrar en esta ventana. Por favor utilice otro tipo."))
-            .withFocus(QStringLiteral("edittdo_codigo"));
+    out.type.ownJournal = type.row->text(QStringLiteral("tdo_ediario_banco")).trimmed() == u"E";
     // A type that presents the breakdown is saved with its payment lines.
     if (out.type.presentsBreakdown && !receipt.updated)
         CheckReceiptPaymentsForSave(receipt.payments);
@@ -237,9 +235,19 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     const QString type = receipt.tdo_codigo.trimmed();
     const QString user = ctx.session.CurrentUser;
 
+    // The accounting lines are built from what is on screen before anything is
+    // written: building them only reads, and an unbalanced build stops here.
+    Receipt journalled;
+    if (checked.type.ownJournal && !receipt.updated) {
+        journalled = receipt;
+        journalled.journal = DetalleContable(ctx, receipt);
+        CheckReceiptJournalBalanced(journalled.journal);
+    }
+
     Transaction tx(ctx.db);
     ReceiptSaveResult result;
     result.authorisationRequested = checked.authorisation;
+    result.journal = journalled.journal;
     at(ReceiptSaveStage::Drawer);
     if (checked.type.countsInDrawer)
         result.turno = DrawerShiftOpenNow(ctx, receipt.caj_codigo.trimmed());
@@ -368,6 +376,8 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             WriteReceiptPayments(ctx, receipt, result.number,
                                  ReceiptDrawer{checked.type.countsInDrawer ? receipt.caj_codigo : QString(),
                                                result.turno, workstationTime});
+        if (checked.type.ownJournal)
+            WriteReceiptJournal(ctx, journalled, result.number);
     } else {
         for (const ReceiptLine& line : receipt.lines) {
             capitalDiscounts += line.capitalDiscount;

@@ -20,16 +20,17 @@ struct ReceiptSaveResult {
     bool inserted = false;
     bool authorisationRequested = false;
     QString turno;  // the drawer's shift the movement went into
+    QList<ReceiptJournalLine> journal;  // the accounting lines stored (types with their own journal)
 };
 
 // "Grabar" of the receipt window. First the checks of the receipt on screen, before
 // anything is written (each a Refusal with the field to focus): type, date, customer,
 // collector, seller, drawer of a type that counts in the drawer, nothing left to apply,
 // something applied, currency and rate, a number for a type numbered by hand, the
-// required fields of every line carrying money. A type that builds a bank entry
-// cannot be saved from here yet and is refused; a type that presents the payment
-// breakdown needs its lines (CheckReceiptPaymentsForSave). A
-// discount awaiting authorisation asks whether to send the request (No: SilentAbort).
+// required fields of every line carrying money. A type that presents the payment
+// breakdown needs its lines (CheckReceiptPaymentsForSave); a type with its own journal
+// gets its accounting lines built (DetalleContable), which must balance. A discount
+// awaiting authorisation asks whether to send the request (No: SilentAbort).
 // Then one transaction of its own (refused while another one is open): the drawer
 // must still be open and gives its shift; a new receipt takes the type's next unused
 // number; the header is written 'P' (one no longer 'P' is refused with "STOP!!! Esta
@@ -38,8 +39,9 @@ struct ReceiptSaveResult {
 // receipt's other lines removed; an income receipt records the late fee each overdue
 // instalment keeps after it; a type counting in the drawer writes its cash movement,
 // or, when it presents the breakdown, a payment row and a movement per line
-// (WriteReceiptPayments); the audit row closes. Refusals met inside are thrown after the rollback, for the
-// caller to show; the receipt is not changed: its number comes back in the result.
+// (WriteReceiptPayments); the accounting lines are written (WriteReceiptJournal) and
+// come back in the result; the audit row closes. Refusals met inside are thrown after
+// the rollback, for the caller to show; the receipt is not changed: its number comes back in the result.
 // `today` and `now` are the server's date and time, `workstationTime` the movement's.
 ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const ReceivableRuleSettings& settings,
                               const QDate& today, const QTime& now, const QTime& workstationTime,

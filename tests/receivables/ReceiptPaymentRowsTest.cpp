@@ -212,17 +212,50 @@ TEST_P(ReceiptPaymentRows, AnInterruptedSaveLeavesNothing)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = ?", {"RB"}).toInt(), 0);
 }
 
-// A type with its own bank entry stays refused until its accounting lines are kept.
-TEST_P(ReceiptPaymentRows, ABreakdownTypeWithItsOwnJournalIsStillRefused)
+// A type with its own journal stores the accounting lines built from its payment
+// lines: each method's account, the card's charge and its ITBIS, against the customer
+// type's receivable account. Without that account the lines cannot balance: the save
+// stops before its transaction and stores nothing.
+TEST_P(ReceiptPaymentRows, ATypeWithItsOwnJournalStoresItsBalancedLines)
 {
-    db().execute("UPDATE tipos_documentos SET tdo_ediario_banco = ? WHERE tdo_codigo = ?", {"E", "RB"});
-    try {
-        save();
-        ADD_FAILURE() << "saved";
-    } catch (const Refusal& r) {
-        EXPECT_TRUE(r.text().startsWith("Este tipo de documento requiere formas de pago o detalle contable"));
-    }
-    EXPECT_EQ(paymentRows().size(), 0);
+    db().execute("UPDATE tipos_documentos SET tdo_ediario_banco = ?, cat_codigo = ? WHERE tdo_codigo = ?",
+                 {"E", "1100", "RB"});
+    for (const auto& [code, name] : {std::pair{"1101EF", "EFECTIVO"}, std::pair{"1101TC", "TARJETAS"},
+                                     std::pair{"1101CK", "CHEQUES"}, std::pair{"1201", "CLIENTES"},
+                                     std::pair{"6101", "CARGO TARJETA"}, std::pair{"1301", "ITBIS TARJETA"}})
+        db().insert(BaseTable("catalogo_cuentas"),
+                    Row{{"cia_codigo", "01"}, {"cat_codigo", code}, {"cat_descripcion", name}, {"cat_tipo", "D"}});
+    db().insert(BaseTable("parametros_con"),
+                Row{{"cia_codigo", "01"}, {"cat_cargo_tarjeta", "6101"}, {"cat_itbis_tarjeta", "1301"}});
+    db().insert(BaseTable("tipos_clientes"), Row{{"cia_codigo", "01"}, {"tcl_codigo", "TC"},
+                                                 {"tcl_descripcion", "DETALLE"}, {"cat_codigo", "1201"}});
+    db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C1"}, {"clt_nombres", "CLIENTE"},
+                                           {"clt_apellidos", "UNO"}, {"tcl_codigo", "TC"}});
+    for (ReceiptPaymentLine& p : receipt.payments)
+        if (!p.fpa_codigo.isEmpty())
+            p.cat_codigo = "1101" + p.fpa_codigo;
+
+    const ReceiptSaveResult saved = save();
+    const QList<Row> lines = db().rows(
+        "SELECT * FROM transacciones_cxc_contable WHERE tdo_codigo = ? AND cxc_codigo = ? ORDER BY tdc_item",
+        {"RB", saved.number});
+    QStringList texts;
+    for (const Row& l : lines)
+        texts << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(l.integer("tdc_item"))
+                     .arg(l.text("cat_codigo"), l.money("tdc_debito").toText(2), l.money("tdc_credito").toText(2),
+                          l.text("tdc_estado"));
+    EXPECT_EQ(texts, QStringList({"1 1101EF 40.00 0.00 P", "2 1101TC 46.20 0.00 P", "3 6101 3.00 0.00 P",
+                                  "4 1301 10.80 0.00 P", "5 1101CK 40.00 0.00 P", "6 1201 0.00 140.00 P"}));
+    EXPECT_EQ(saved.journal.size(), 6) << "the window shows the lines stored";
+    EXPECT_EQ(paymentRows().size(), 3);
+
+    db().execute("UPDATE tipos_clientes SET cat_codigo = ? WHERE tcl_codigo = ?", {QVariant(), "TC"});
+    receipt.cxc_codigo.clear();
+    EXPECT_THROW(save(), SilentAbort);
+    EXPECT_TRUE(prompt.contains("Error en detalle contable. Débitos y Créditos no Balanceados."));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = ?", {"RB"}).toInt(), 1)
+        << "only the first receipt is stored";
 }
 
 QUORBIT_ON_ALL_ENGINES(ReceiptPaymentRows);

@@ -306,13 +306,12 @@ TEST_P(ReceiptSave, ATypeNumberedByHandNeedsANumber)
     EXPECT_EQ(counter(), 0);
 }
 
-// Until the bank entry is kept, such types cannot be saved; a type that presents the
-// breakdown is saved with its payment lines, and refused without them.
-TEST_P(ReceiptSave, ATypeWithBankEntryOrABreakdownWithoutLinesIsRefused)
+// A type that presents the breakdown is saved with its payment lines, and refused
+// without them.
+TEST_P(ReceiptSave, ABreakdownWithoutLinesIsRefused)
 {
     for (const auto& [column, value, text] :
-         {std::tuple{"tdo_presentar_desglose", "S", "Debe especificar las formas de pago del recibo en el desglose."},
-          std::tuple{"tdo_ediario_banco", "E", "Este tipo de documento requiere formas de pago o detalle contable"}}) {
+         {std::tuple{"tdo_presentar_desglose", "S", "Debe especificar las formas de pago del recibo en el desglose."}}) {
         SCOPED_TRACE(column);
         db().execute(QString("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ediario_banco = ?"),
                      {"N", "N"});
