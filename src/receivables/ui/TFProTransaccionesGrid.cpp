@@ -436,6 +436,13 @@ void TFProTransacciones::sgBalanceDblClick()
         return;
     sgDetalle->withoutRules([&] {
         writeLine(row, r.lines[row], before.lines[row]);
+        // The amounts taken are shown even when they are 0.
+        const ReceiptLine& taken = r.lines[row];
+        for (const auto& [column, value] :
+             {std::pair{int(ColLateFee), taken.lateFee}, std::pair{int(ColLateFeeDiscount), taken.lateFeeDiscount},
+              std::pair{int(ColLateFeeCollected), taken.lateFeeCollected},
+              std::pair{int(ColCapitalDiscount), taken.capitalDiscount}, std::pair{int(ColCapital), taken.capital}})
+            sgDetalle->setCell(row, column, value.toText());
         writeTotals(r, before);
     });
     sgBalance->hide();
