@@ -110,7 +110,9 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  'cobrador_recibo_detalle': [('cia_codigo', ''), ('loc_codigo', ''), ('tdo_codigo', ''),
                                              ('cre_codigo', 'integer'), ('crd_item', ''), ('clt_codigo', ''),
                                              ('tdo_codigo_referencia', ''), ('cxc_codigo_referencia', ''),
-                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', '')]}
+                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', '')],
+                 # the late-fee discount authorised for an instalment, beside the capital one
+                 'transacciones_cxc_descuento': [('tcd_descuento_cargo', 'float')]}
 
 # Tables the program needs that the table index does not list, placed before the
 # table named second: receipts taken by collectors and not yet processed.

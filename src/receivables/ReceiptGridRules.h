@@ -46,6 +46,8 @@ enum ReceiptGridColumn {
 
 // The authorised discounts of a document (instalment blank) or of one instalment
 // (transacciones_cxc_descuento of the current company and location); 0 when none.
+// For a whole document the row of its lowest instalment code counts. A number that
+// is not a whole number finds nothing.
 AuthorisedDiscount GetDesctoAutorizado(const SessionContext& ctx, const QString& customer, const QString& type,
                                        const QString& number, const QString& instalment);
 

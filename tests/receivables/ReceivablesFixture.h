@@ -119,6 +119,35 @@ protected:
                                                                 {"dcc_estado", a.lineEstado}});
     }
 
+    // Marks a document type as affecting receivables and promissory notes ('S' or 'N').
+    void typeAffects(const QString& code, const QString& receivables, const QString& notes)
+    {
+        db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = ?, tdo_afecta_pagares = ? "
+                     "WHERE cia_codigo = '01' AND tdo_codigo = ?",
+                     {receivables, notes, code});
+    }
+
+    // An authorised discount of customer C1 at location 01 (a blank instalment code
+    // stands for the whole document).
+    struct Authorised {
+        QString tdo = "FC";
+        qint64 number = 100;
+        QString pag = "01";
+        const char* capital = "0";
+        const char* lateFee = "0";
+    };
+    void authorised(const Authorised& a)
+    {
+        db().insert(BaseTable("transacciones_cxc_descuento"), Row{{"cia_codigo", "01"},
+                                                                  {"loc_codigo", "01"},
+                                                                  {"clt_codigo", "C1"},
+                                                                  {"tdo_codigo", a.tdo},
+                                                                  {"cxc_codigo", a.number},
+                                                                  {"pag_codigo", a.pag},
+                                                                  {"tcd_monto_descuento", M(a.capital).toVariant()},
+                                                                  {"tcd_descuento_cargo", M(a.lateFee).toVariant()}});
+    }
+
     Session s;
 };
 
