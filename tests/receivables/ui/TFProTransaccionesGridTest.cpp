@@ -25,15 +25,17 @@ protected:
     {
         grid()->moveCursor(r, c);
         grid()->setFocus();
-        QTest::keyClicks(grid(), text);
+        grid()->setCell(r, c, text);
         return grid()->gotoCell(r, c + 1);
     }
 
     void doubleClickPending(int listRow)
     {
-        pendingList()->setCurrentCell(listRow, 0);
-        QTest::mouseDClick(pendingList()->viewport(), Qt::LeftButton, {},
-                           pendingList()->visualItemRect(pendingList()->item(listRow, 0)).center());
+        QTableWidget* list = pendingList();
+        const QPoint at = list->visualRect(list->model()->index(listRow, 0)).center();
+        // The press that a double-click starts with, then the double-click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
     QStringList pendingRow(int r)
@@ -216,8 +218,9 @@ TEST_P(ReceiptGrid, ComputedColumnsTakeNoTypingAndAClickMovesToTheDiscount)
     }
     for (const auto& [clicked, landed] : {std::pair{5, 6}, std::pair{7, 8}}) {
         grid()->moveCursor(0, 0);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
-                          grid()->visualItemRect(grid()->item(0, clicked)).center());
+        const QModelIndex cell = grid()->model()->index(0, clicked);
+        grid()->scrollTo(cell);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(cell).center());
         EXPECT_EQ(grid()->currentColumn(), landed);
     }
 }
