@@ -1,5 +1,6 @@
 #include "receivables/ui/TFProTransaccionesFixture.h"
 
+#include "output/ui/TFrameSolicitudReImpresion.h"
 #include "receivables/ui/TFrameFacturasporCliente.h"
 
 #include <QPalette>
@@ -11,7 +12,7 @@ namespace {
 
 // An income receipt of customer C1 typed up to its customer: the pending list shows
 // FC-100's two instalments and "Monto a Pagar" their overdue 200.00.
-class ReceiptGrid : public ReceiptWindowTest {
+class ReceiptWindowGrid : public ReceiptWindowTest {
 protected:
     void startIncomeReceipt(const QString& customer = "C1")
     {
@@ -47,7 +48,7 @@ protected:
     }
 };
 
-TEST_P(ReceiptGrid, TheCustomerExitListsThePendingInstalmentsAndTheOverdueAmountInRed)
+TEST_P(ReceiptWindowGrid, TheCustomerExitListsThePendingInstalmentsAndTheOverdueAmountInRed)
 {
     startIncomeReceipt();
     EXPECT_TRUE(pendingList()->isVisible());
@@ -60,7 +61,7 @@ TEST_P(ReceiptGrid, TheCustomerExitListsThePendingInstalmentsAndTheOverdueAmount
     EXPECT_FALSE(window->findChild<TFrameFacturasporCliente*>()->isVisible()) << "one invoice is listed alone";
 }
 
-TEST_P(ReceiptGrid, TheOverdueAmountCountsALineDueOnTheReceiptDate)
+TEST_P(ReceiptWindowGrid, TheOverdueAmountCountsALineDueOnTheReceiptDate)
 {
     const QDate today = db().serverDate();
     receivable({.number = 100, .item = 3, .pag = "03", .balance = "50", .due = today});
@@ -70,7 +71,7 @@ TEST_P(ReceiptGrid, TheOverdueAmountCountsALineDueOnTheReceiptDate)
     EXPECT_EQ(edit("editmonto")->text(), "250.00");
 }
 
-TEST_P(ReceiptGrid, ACustomerWhoOwesNothingShowsNothingOverdueInGreen)
+TEST_P(ReceiptWindowGrid, ACustomerWhoOwesNothingShowsNothingOverdueInGreen)
 {
     open();
     type("edittdo_codigo", "RI");
@@ -83,7 +84,7 @@ TEST_P(ReceiptGrid, ACustomerWhoOwesNothingShowsNothingOverdueInGreen)
 
 // With more than one open invoice "Por factura" asks which one; its "Aceptar" lists
 // that invoice's instalments only.
-TEST_P(ReceiptGrid, PorFacturaWithTwoInvoicesAsksForOne)
+TEST_P(ReceiptWindowGrid, PorFacturaWithTwoInvoicesAsksForOne)
 {
     receivable({.number = 101, .pag = "01", .balance = "40"});
     startIncomeReceipt();
@@ -97,7 +98,7 @@ TEST_P(ReceiptGrid, PorFacturaWithTwoInvoicesAsksForOne)
     EXPECT_EQ(pendingRow(0).mid(0, 5), (QStringList{"FC", "101", "01", "10/01/2025", "40.00"}));
 }
 
-TEST_P(ReceiptGrid, ChangingTheCustomerIsRefusedOnceLinesExistAndAcceptedAfterLimpiar)
+TEST_P(ReceiptWindowGrid, ChangingTheCustomerIsRefusedOnceLinesExistAndAcceptedAfterLimpiar)
 {
     startIncomeReceipt();
     doubleClickPending(0);
@@ -119,7 +120,7 @@ TEST_P(ReceiptGrid, ChangingTheCustomerIsRefusedOnceLinesExistAndAcceptedAfterLi
 
 // A double-click takes an instalment whole; the second instalment of a document is
 // not taken before the first.
-TEST_P(ReceiptGrid, DoubleClickTakesAPendingLineInInstalmentOrder)
+TEST_P(ReceiptWindowGrid, DoubleClickTakesAPendingLineInInstalmentOrder)
 {
     startIncomeReceipt();
     prompt.clear();
@@ -144,7 +145,7 @@ TEST_P(ReceiptGrid, DoubleClickTakesAPendingLineInInstalmentOrder)
     EXPECT_TRUE(pendingList()->isVisible());
 }
 
-TEST_P(ReceiptGrid, EscapeHidesThePendingList)
+TEST_P(ReceiptWindowGrid, EscapeHidesThePendingList)
 {
     startIncomeReceipt();
     pendingList()->setFocus();
@@ -161,7 +162,7 @@ struct RefusedCell {
 
 // A refused cell shows its text as an error and keeps the cursor; a code with a quote
 // is just a code.
-TEST_P(ReceiptGrid, ARefusedCellKeepsTheCursor)
+TEST_P(ReceiptWindowGrid, ARefusedCellKeepsTheCursor)
 {
     const RefusedCell cases[] = {
         {"unknown type", 0, "ZZ", "Documento no encontrado. Por favor verifique."},
@@ -185,7 +186,7 @@ TEST_P(ReceiptGrid, ARefusedCellKeepsTheCursor)
     }
 }
 
-TEST_P(ReceiptGrid, TypedCellsAreCheckedAndFilledColumnByColumn)
+TEST_P(ReceiptWindowGrid, TypedCellsAreCheckedAndFilledColumnByColumn)
 {
     startIncomeReceipt();
     EXPECT_TRUE(typeCell(0, 0, "fc"));
@@ -204,7 +205,7 @@ TEST_P(ReceiptGrid, TypedCellsAreCheckedAndFilledColumnByColumn)
 
 // Typing is discarded in the computed columns; a click on a late fee goes on to its
 // discount.
-TEST_P(ReceiptGrid, ComputedColumnsTakeNoTypingAndAClickMovesToTheDiscount)
+TEST_P(ReceiptWindowGrid, ComputedColumnsTakeNoTypingAndAClickMovesToTheDiscount)
 {
     startIncomeReceipt();
     doubleClickPending(0);
@@ -225,7 +226,7 @@ TEST_P(ReceiptGrid, ComputedColumnsTakeNoTypingAndAClickMovesToTheDiscount)
     }
 }
 
-TEST_P(ReceiptGrid, EnterMovesRightAndAddsARowAfterTheCapital)
+TEST_P(ReceiptWindowGrid, EnterMovesRightAndAddsARowAfterTheCapital)
 {
     startIncomeReceipt();
     doubleClickPending(0);
@@ -241,7 +242,7 @@ TEST_P(ReceiptGrid, EnterMovesRightAndAddsARowAfterTheCapital)
     EXPECT_EQ(edit("editaplicado")->text(), "100.00");
 }
 
-TEST_P(ReceiptGrid, CtrlDeleteRemovesTheRowAndRecomputesTheTotals)
+TEST_P(ReceiptWindowGrid, CtrlDeleteRemovesTheRowAndRecomputesTheTotals)
 {
     startIncomeReceipt();
     type("editmonto", "150");
@@ -264,7 +265,7 @@ TEST_P(ReceiptGrid, CtrlDeleteRemovesTheRowAndRecomputesTheTotals)
 
 // "Monto a Pagar" spreads over the instalments in order; "Grabar" stores the receipt
 // pending with its lines, and typing its number back shows it again.
-TEST_P(ReceiptGrid, GrabarStoresTheDistributedReceiptAndItsNumberLoadsItBack)
+TEST_P(ReceiptWindowGrid, GrabarStoresTheDistributedReceiptAndItsNumberLoadsItBack)
 {
     startIncomeReceipt();
     type("editmonto", "150");
@@ -308,7 +309,7 @@ TEST_P(ReceiptGrid, GrabarStoresTheDistributedReceiptAndItsNumberLoadsItBack)
 
 // A credit application hands its down payment over: the concept tells the amounts and
 // the receipt type of down payments takes the amount.
-TEST_P(ReceiptGrid, TheDownPaymentPresetsFillConceptTypeAndAmount)
+TEST_P(ReceiptWindowGrid, TheDownPaymentPresetsFillConceptTypeAndAmount)
 {
     s.PresetCustomerCode = "C1";
     s.DownPaymentAmount = M("1500");
@@ -325,6 +326,69 @@ TEST_P(ReceiptGrid, TheDownPaymentPresetsFillConceptTypeAndAmount)
     EXPECT_EQ(s.PresetCustomerCode, "C1") << "the customer exit keeps the code typed";
 }
 
+// Leaving the grid with a line whose document type does not exist turns "Grabar" off
+// and puts the cursor on that line.
+TEST_P(ReceiptWindowGrid, LeavingTheGridWithAnUnknownTypeTurnsGrabarOff)
+{
+    startIncomeReceipt();
+    putLine(0, {"FC", "100", "01"});
+    putLine(1, {"QQ", "100", "02"});
+    grid()->setFocus();
+    grid()->moveCursor(0, 9);
+    prompt.clear();
+    edit("editcxc_referencia")->setFocus();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Tipo de documento no válido!!!"});
+    EXPECT_FALSE(button("btnGrabar")->isEnabled());
+    EXPECT_EQ(grid()->currentRow(), 1);
+
+    putLine(1, {"FC", "100", "02"});
+    edit("editcxc_referencia")->setFocus();
+    prompt.clear();
+    grid()->setFocus();
+    edit("editcxc_referencia")->setFocus();
+    EXPECT_EQ(prompt.shown, QStringList{});
+    EXPECT_TRUE(button("btnGrabar")->isEnabled());
+}
+
+// A capital discount beyond the user's percent asks for an authorisation request: No
+// clears it and keeps the cursor in the cell, Yes marks the line.
+TEST_P(ReceiptWindowGrid, ADiscountBeyondTheUsersPercentAsksForAnAuthorisation)
+{
+    startIncomeReceipt();
+    doubleClickPending(0);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        prompt.queueAnswer(yes);
+        prompt.clear();
+        EXPECT_EQ(typeCell(0, 8, "10"), yes);
+        EXPECT_EQ(prompt.questions, QStringList{"Descuento no autorizado. Desea enviar una solicitud de autorización?"});
+        EXPECT_EQ(grid()->cell(0, 8), yes ? "10.00" : "0.00");
+        EXPECT_EQ(grid()->cell(0, 15), yes ? "S" : "N");
+        EXPECT_EQ(grid()->currentColumn(), yes ? 9 : 8);
+    }
+    EXPECT_EQ(grid()->cell(0, 10), "90.00") << "the balance after the discount";
+}
+
+// "Enviar" of the reprint request records it, then the window is cleared.
+TEST_P(ReceiptWindowGrid, SendingAReprintRequestClearsTheWindow)
+{
+    startIncomeReceipt();
+    auto* frame = window->findChild<QWidget*>("FrameSolicitudReImpresion1");
+    ASSERT_NE(frame, nullptr);
+    auto* reprint = qobject_cast<TFrameSolicitudReImpresion*>(frame);
+    ASSERT_NE(reprint, nullptr);
+    reprint->setRequest({"RI", "TIPO RI", 1, "01/03/2025", "(C1) CLIENTE UNO", M("150"), QString()});
+    frame->show();
+    frame->findChild<QLineEdit*>("editCausa")->setText("SE DAÑO EL PAPEL");
+    prompt.clear();
+    frame->findChild<QPushButton*>("btnEnviar")->click();
+    EXPECT_TRUE(prompt.contains("Solicitud de ReImpresion enviada correctamente!!!"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM autorizacion_reimpresion").toInt(), 1);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(edit("editclt_codigo")->text(), "");
+    EXPECT_EQ(pendingList()->rowCount(), 0);
+}
+
 }  // namespace
 
-QUORBIT_ON_ALL_ENGINES(ReceiptGrid);
+QUORBIT_ON_ALL_ENGINES(ReceiptWindowGrid);
