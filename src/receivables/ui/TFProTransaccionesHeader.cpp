@@ -267,13 +267,17 @@ void TFProTransacciones::GetCajaLocalidad()
 
 void TFProTransacciones::editmontoExit()
 {
-    RunAction(m_dm.prompt(), [this] {
+    // A distribution that stops (nothing to distribute, lines already typed) ends the
+    // exit there.
+    const ActionResult distributed = RunAction(m_dm.prompt(), [this] {
         const Money amount =
             Money::fromDouble(AmountTextToNumber(text(QStringLiteral("editmonto"))), Rounding::RoundTo2Decimals());
         setText(QStringLiteral("editmonto"), amount.toText());
         setText(QStringLiteral("editNetoAplicar"), amount.toText());
-        if (isCreditSideFt() || amount <= Money())
+        if (isCreditSideFt())
             return;
+        if (amount <= Money())
+            throw SilentAbort();
         aDistribuir = true;
         struct Reset {
             bool& flag;
@@ -300,6 +304,8 @@ void TFProTransacciones::editmontoExit()
         writeTotals(r, before);
         sgBalance->hide();
     });
+    if (!distributed)
+        return;
     editNetoAplicarExit();
     focusField(QStringLiteral("mmoconcepto"));
 }

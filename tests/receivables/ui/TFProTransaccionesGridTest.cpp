@@ -118,6 +118,41 @@ TEST_P(ReceiptWindowGrid, ChangingTheCustomerIsRefusedOnceLinesExistAndAcceptedA
     EXPECT_FALSE(prompt.contains("debe limpiar"));
 }
 
+struct AmountCase {
+    const char* name;
+    const char* typed;
+    bool lineTyped;  // a line is in the grid before
+    QStringList messages;
+    int rows;
+    const char* applied;
+    const char* pending;
+};
+
+// "Monto a Pagar": 0 distributes nothing, an excess stays in "Pendiente Aplicar" and
+// lines already typed are not overwritten.
+TEST_P(ReceiptWindowGrid, TheAmountToPayIsDistributedOnlyOverAnEmptyGrid)
+{
+    const AmountCase cases[] = {
+        {"nothing", "0", false, {}, 1, "", ""},
+        {"excess", "500", false, {}, 3, "200.00", "300.00"},
+        {"lines typed", "150", true,
+         {"No se puede distribuir el monto debido a que el detalle no está en blanco."}, 2, "", ""},
+    };
+    for (const AmountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startIncomeReceipt();
+        if (c.lineTyped)
+            putLine(0, {"FC", "100", "02"});
+        prompt.clear();
+        type("editmonto", c.typed);
+        EXPECT_EQ(prompt.shown, c.messages);
+        EXPECT_EQ(grid()->rowCount(), c.rows);
+        EXPECT_EQ(grid()->cell(0, 2), c.lineTyped ? "02" : c.rows > 1 ? "01" : "");
+        EXPECT_EQ(edit("editaplicado")->text(), c.applied);
+        EXPECT_EQ(edit("editpendienteaplicar")->text(), c.pending);
+    }
+}
+
 // A double-click takes an instalment whole; the second instalment of a document is
 // not taken before the first.
 TEST_P(ReceiptWindowGrid, DoubleClickTakesAPendingLineInInstalmentOrder)
