@@ -111,7 +111,7 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     DBCheckBox11->setObjectName(QStringLiteral("DBCheckBox11"));
     btnGrabar->setObjectName(QStringLiteral("btnGrabar"));
     BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
-    BtnImprimir->setEnabled(false);  // the receipt's printing is not part of this window yet
+    BtnImprimir->setEnabled(false);  // the receipt is not printed from this window yet
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     btnLimpiar->setObjectName(QStringLiteral("btnLimpiar"));
     connect(btnbalance, &QPushButton::clicked, this, [this] { btnBalanceClick(); });
@@ -132,7 +132,7 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     m_exits.add(edit(QStringLiteral("editmon_codigo")), [this] { editmon_codigoExit(); });
     m_exits.add(edit(QStringLiteral("editmonto")), [this] { editmontoExit(); });
     m_exits.add(edit(QStringLiteral("editNetoAplicar")), [this] { editNetoAplicarExit(); });
-    // Leaving the grid for another control of the window (its cell editor is part of it).
+    // Leaving the grid for another control of the window (its cell editor belongs to it).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == sgDetalle || sgDetalle->isAncestorOf(w)); };
         if (inGrid(old) && !inGrid(now) && now && isAncestorOf(now) && !m_exits.running())
@@ -360,7 +360,6 @@ void TFProTransacciones::FormCreate()
             if (user)
                 m_userDrawer = user->text(QStringLiteral("caj_codigo")).trimmed();
         }
-        edit(QStringLiteral("editcaj_codigo"))->setToolTip(m_userDrawer);
         if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC")))
             setText(QStringLiteral("editcaj_codigo"), billing->text(QStringLiteral("caj_codigo")).trimmed());
         if (!m_userDrawer.isEmpty())
