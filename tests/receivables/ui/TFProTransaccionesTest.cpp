@@ -137,6 +137,24 @@ TEST_P(ReceiptWindow, CreditSideFtReceiptSkipsThePendingChecksAndList)
     EXPECT_EQ(edit("editvendedor")->text(), "VENDEDOR");
 }
 
+// Whether a customer is of a related group (no late fee) travels with the receipt of
+// that customer.
+TEST_P(ReceiptWindow, TheRelatedGroupFlagIsThatOfTheReceiptsCustomer)
+{
+    db().insert(BaseTable("clientes_grupos"),
+                Row{{"cia_codigo", "01"}, {"cgr_codigo", "REL"}, {"cgr_indicador_relacionado", "S"}});
+    db().execute("UPDATE clientes SET cgr_codigo = 'REL' WHERE clt_codigo = 'C2'");
+    open();
+    type("edittdo_codigo", "FT2");
+    type("editclt_codigo", "C2");
+    EXPECT_TRUE(window->receipt().RelatedCustomerFlag);
+    QTest::mouseClick(button("btnLimpiar"), Qt::LeftButton);
+    EXPECT_FALSE(window->receipt().RelatedCustomerFlag);
+    type("edittdo_codigo", "FT2");
+    type("editclt_codigo", "C1");
+    EXPECT_FALSE(window->receipt().RelatedCustomerFlag);
+}
+
 struct DrawerCase {
     const char* drawer;
     const char* number;  // the receipt shown, or none
