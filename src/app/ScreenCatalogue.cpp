@@ -4,6 +4,7 @@
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
 #include "pos/ui/PosWindows.h"
+#include "receivables/ui/ReceivablesWindows.h"
 #include "session/ui/ChildWindows.h"
 
 namespace quorbit {
@@ -15,6 +16,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterCashWindows(registry, dm);
     RegisterInvoicingWindows(registry, dm);
     RegisterPointOfSaleWindows(registry, dm);
+    RegisterReceivablesWindows(registry, dm);
 }
 
 }  // namespace quorbit

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quorbit {
+
+class Tfdatamodulo;
+class WindowRegistry;
+
+// Registers the receivables windows by class name: the receipt window
+// "TFProTransacciones" (the menu's "Recibos de Ingresos" and "Recibo de Inicial").
+void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm);
+
+}  // namespace quorbit

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "platform/ui/FieldExits.h"
+#include "receivables/PaymentDistribution.h"
+#include "receivables/ReceivableRules.h"
+#include "receivables/Receipt.h"
+#include "receivables/ReceiptGridRules.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace quorbit {
+
+class RuleGrid;
+class Tfdatamodulo;
+class TFrameFacturasporCliente;
+class TFrameSolicitudReImpresion;
+class Tframedocumentos;
+
+// "Registro de Recibos de Ingresos": income receipts (class RI), other income (OI) and
+// credit-side receipts of class FT, applied to a customer's open instalments. The
+// window reads its fields and its application grid into a Receipt and hands it to the
+// receivables routines: the pending list and the distribution (PaymentDistribution),
+// the cell rules (ReceiptGridRules) and the save (SaveReceipt); it shows what comes
+// back. Besides its fields it keeps the type's class and side, the rule settings, the
+// customer's related-group flag and the state of the receipt shown.
+class TFProTransacciones : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFProTransacciones(Tfdatamodulo& dm, QWidget* parent = nullptr);
+
+    // First activation: the user's right to change printed receipts, the currency and
+    // the hand-over values of the window that opened this one.
+    void FormActivate();
+
+    void edittdo_codigoExit();
+    void editclt_codigoExit();
+    void editcob_codigoExit();
+    void editven_codigoExit();
+    void editcxc_codigoExit();
+    void editcxc_fechaExit();
+    void editcaj_codigoExit();
+    void editmontoExit();
+    void editmon_codigoExit();
+    void editNetoAplicarExit();
+    void GetCajaLocalidad();
+
+    void btnLimpiarClick();
+    void SpeedButton1Click();
+    void btnBalanceClick();
+    void btnGrabarClick();
+    void sgDetalleExit();
+    void sgBalanceDblClick();
+    void framefacturasbuttonAceptarClick();
+
+    // The receipt as the window holds it: its fields, totals and every grid row.
+    Receipt receipt() const;
+
+    // Where "Grabar" takes the workstation's time from; a test puts a fixed clock here.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // ---- Building (TFProTransacciones.cpp)
+    QLineEdit* addEdit(const QString& name, bool searchable = true);
+    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
+    QString text(const QString& name) const;
+    void setText(const QString& name, const QString& value);
+    void focusField(const QString& name);
+    void buildGrids();
+    void buildLayout();
+    void FormCreate();
+    void activate();
+    void setDocumentsPageShown(bool shown);
+    void applyViewOnly();
+    void openSystemMessage(const QString& text);
+
+    // ---- Header (TFProTransaccionesHeader.cpp)
+    bool customerChecks(const QString& code);
+    QDate receiptDate() const;
+    bool isCreditSideFt() const;
+
+    // ---- Loading (TFProTransaccionesLoad.cpp)
+    void loadReceipt();
+    void clearReceiptShown();
+
+    // ---- Pending list and grid (TFProTransaccionesGrid.cpp)
+    void fillPendingList();
+    void showPendingList();
+    void showOverdueAmount(Money amount);
+    ReceiptGridContext gridContext() const;
+    ReceiptLine lineOfRow(int row) const;
+    void writeLine(int row, const ReceiptLine& line, const ReceiptLine& before);
+    void writeLines(const QList<ReceiptLine>& lines);
+    void writeTotals(const Receipt& after, const Receipt& before);
+    bool sgDetalleSelectCell(int row, int column);
+    bool sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool sgDetalleKeyPress(const QString& typed);
+    void sgDetalleClick(int row, int column);
+
+    Tfdatamodulo& m_dm;
+    QHash<QString, QLineEdit*> m_edits;
+    FieldExits m_exits;
+    QPlainTextEdit* mmoconcepto;
+    QPushButton* btnbalance;
+    QCheckBox* cbfactura;
+    QCheckBox* cbBalance;
+    QCheckBox* cbbalanceft;
+    QCheckBox* cbvistaprevia;
+    QCheckBox* DBCheckBox11;
+    QPushButton* btnGrabar;
+    QPushButton* BtnImprimir;
+    QPushButton* SpeedButton1;
+    QPushButton* btnLimpiar;
+    QTabWidget* PageControl1;
+    QWidget* tsDocumentos;
+    QWidget* tsDetalleContable;
+    RuleGrid* sgDetalle;
+    QTableWidget* sgBalance;
+    QTableWidget* sgDetalleContable;
+    QLabel* lblDebito;
+    QLabel* lblCredito;
+    TFrameFacturasporCliente* framefacturas;
+    Tframedocumentos* framedocumento;
+    TFrameSolicitudReImpresion* FrameSolicitudReImpresion1;
+
+    // ---- The window's state beside its fields
+    ReceivableRuleSettings m_settings;
+    ReceivableCustomer m_customer;  // the customer accepted last, with its group's flag
+    QList<PendingLine> m_pending;   // the instalment lines of sgBalance, in its order
+    QString tdo_tipo;
+    QString tdo_debcre;
+    QString cxc_moneda;
+    QString ls_turno;
+    QString ls_usr_modimp;
+    QString m_userDrawer;  // the drawer the user holds (usuarios.caj_codigo)
+    QString m_customerHint;  // the code of the customer last accepted
+    QString aTipoFactura;
+    QString aNumeroFactura;
+    QString aFechaUltPago;
+    bool aShowBalance = false;
+    bool aDistribuir = false;
+    bool lbActualizada = false;
+    bool aImprimiendo = false;
+    bool aCreada = false;
+    bool m_activating = false;
+    bool m_viewOnly = false;
+    bool m_companyButtonDisabled = false;
+};
+
+}  // namespace quorbit

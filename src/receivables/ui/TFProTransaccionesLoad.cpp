@@ -1,0 +1,259 @@
+// The receipt window's saved receipts: loading one by its number, and "Grabar".
+
+#include "receivables/ui/TFProTransacciones.h"
+
+#include "platform/ActionHandler.h"
+#include "platform/Database.h"
+#include "platform/Prompt.h"
+#include "platform/ui/GridHelpers.h"
+#include "platform/ui/RuleGrid.h"
+#include "receivables/ReceiptSave.h"
+#include "session/AuditLog.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace quorbit {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+// A saved receipt as the window shows it: its header row, its application lines and
+// its accounting lines, each in item order.
+struct SavedReceipt {
+    std::optional<Row> header;
+    QList<Row> lines;
+    QList<Row> accounting;
+};
+
+SavedReceipt ReadSavedReceipt(SessionContext ctx, const QString& type, qint64 number, bool withLines)
+{
+    const Session& s = ctx.session;
+    const QVariantList key{s.CurrentCompany, s.CurrentLocation, type, number};
+    SavedReceipt out;
+    const QList<Row> headers =
+        ctx.db.rows(QStringLiteral("SELECT * FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                   "tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
+                    key);
+    if (headers.isEmpty())
+        return out;
+    out.header = headers.first();
+    if (withLines)
+        out.lines = ctx.db.rows(QStringLiteral("SELECT * FROM transacciones_cxc_detalle WHERE cia_codigo = ? AND "
+                                               "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY "
+                                               "dcc_item"),
+                                key);
+    out.accounting = ctx.db.rows(
+        QStringLiteral("SELECT tdc.cat_codigo, cat.cat_descripcion, tdc.cco_codigo, tdc.tdc_debito, tdc.tdc_credito "
+                       "FROM transacciones_cxc_contable tdc INNER JOIN catalogo_cuentas cat ON "
+                       "cat.cia_codigo = tdc.cia_codigo AND cat.cat_codigo = tdc.cat_codigo WHERE tdc.cia_codigo = ? "
+                       "AND tdc.loc_codigo = ? AND tdc.tdo_codigo = ? AND tdc.cxc_codigo = ? ORDER BY tdc.tdc_item"),
+        key);
+    return out;
+}
+
+QString DateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(kDateFormat) : QString();
+}
+
+}  // namespace
+
+void TFProTransacciones::editcxc_codigoExit()
+{
+    loadReceipt();
+}
+
+// Empties what a receipt shown before left: its lines, the pending list, the
+// accounting lines and the totals.
+void TFProTransacciones::clearReceiptShown()
+{
+    sgDetalle->withoutRules([this] {
+        ClearGrid(*sgDetalle, 0);
+        ClearGrid(*sgDetalleContable, 0);
+        sgBalance->setRowCount(0);
+        sgDetalle->moveCursor(0, ColType);
+    });
+    m_pending.clear();
+    sgBalance->hide();
+    for (const char* name : {"editmonto", "editNetoAplicar", "editaplicado", "editpendienteaplicar"})
+        setText(QString::fromLatin1(name), QString());
+    lblDebito->setText(QStringLiteral("0.00"));
+    lblCredito->setText(QStringLiteral("0.00"));
+    aTipoFactura.clear();
+    aNumeroFactura.clear();
+    m_customerHint.clear();
+}
+
+void TFProTransacciones::loadReceipt()
+{
+    lbActualizada = false;
+    const QString numberText = text(QStringLiteral("editcxc_codigo"));
+    const QString type = text(QStringLiteral("edittdo_codigo"));
+    if (numberText.isEmpty()) {
+        RunAction(m_dm.prompt(), [this] { setText(QStringLiteral("editcxc_fecha"), ServerDate(m_dm.context())); });
+        return;
+    }
+    if (type.isEmpty()) {
+        openSystemMessage(QStringLiteral("Debe especificar un tipo de documento antes de hacer cualquier busqueda en "
+                                         "esta pantalla."));
+        focusField(QStringLiteral("edittdo_codigo"));
+        return;
+    }
+    bool whole = false;
+    const qint64 number = numberText.toLongLong(&whole);
+    if (!whole || number <= 0) {
+        m_dm.prompt().warning(QStringLiteral("El número de transacción debe ser un número entero."));
+        focusField(QStringLiteral("editcxc_codigo"));
+        return;
+    }
+    SavedReceipt saved;
+    bool numberedBySequence = false;
+    const ActionResult read = RunAction(m_dm.prompt(), [&] {
+        const LookupResult found = FindDocumentType(m_dm.context(), type);
+        numberedBySequence =
+            found.found() && found.row->text(QStringLiteral("tdo_secuencia_auto")).trimmed() == QLatin1String("S");
+        const QString kind = found.found() ? found.row->text(QStringLiteral("tdo_tipo")).trimmed() : QString();
+        saved = ReadSavedReceipt(m_dm.context(), type, number,
+                                 kind != QLatin1String("FT") && kind != QLatin1String("OI"));
+    });
+    if (!read)
+        return;
+    if (!saved.header && numberedBySequence) {
+        openSystemMessage(QStringLiteral("Recibo no encontrado. Verifique si ha especificado correctamente el tipo de "
+                                         "documento y el número ") +
+                          QStringLiteral("e inténtelo nuevamente."));
+        focusField(QStringLiteral("edittdo_codigo"));
+        return;
+    }
+    clearReceiptShown();
+    // A type numbered by hand starts a new receipt under the typed number: every field
+    // below is emptied.
+    const Row header = saved.header.value_or(Row{});
+
+    btnGrabar->setEnabled(true);
+    const QString state = header.text(QStringLiteral("cxc_estado")).trimmed();
+    if (state == QLatin1String("A")) {
+        m_dm.prompt().info(QStringLiteral("Transacción actualizada."));
+        lbActualizada = true;
+    } else if (header.text(QStringLiteral("cxc_autorizada")).trimmed() == QLatin1String("S")) {
+        m_dm.prompt().info(QStringLiteral("Transacción autorizada."));
+        lbActualizada = true;
+    }
+    if (header.text(QStringLiteral("cxc_entrada_generada")).trimmed() == QLatin1String("S"))
+        lbActualizada = true;
+    if (state == QLatin1String("R")) {
+        m_dm.prompt().info(QStringLiteral("Transacción Rechazada."));
+        btnGrabar->setEnabled(false);
+    }
+    if (header.text(QStringLiteral("cxc_ind_impresa")).trimmed() == QLatin1String("S") &&
+        ls_usr_modimp != QLatin1String("S")) {
+        m_dm.prompt().info(QStringLiteral("Usted no tiene acceso a modificar esta transaccion"));
+        btnGrabar->setEnabled(false);
+    }
+
+    setText(QStringLiteral("editcxc_fecha"), DateText(header.date(QStringLiteral("cxc_fecha"))));
+    setText(QStringLiteral("editcxc_referencia"), header.text(QStringLiteral("cxc_referencia")));
+    setText(QStringLiteral("editcxc_fecha_vence"), DateText(header.date(QStringLiteral("cxc_fecha_vence"))));
+    setText(QStringLiteral("editcob_codigo"), header.text(QStringLiteral("cob_codigo")).trimmed());
+    editcob_codigoExit();
+    setText(QStringLiteral("editclt_codigo"), header.text(QStringLiteral("clt_codigo")).trimmed());
+    editclt_codigoExit();
+    setText(QStringLiteral("editven_codigo"), header.text(QStringLiteral("ven_codigo")).trimmed());
+    editven_codigoExit();
+    mmoconcepto->setPlainText(header.text(QStringLiteral("cxc_concepto")));
+    const Money original = header.money(QStringLiteral("cxc_monto_original"));
+    setText(QStringLiteral("editNetoAplicar"), original.toText());
+    setText(QStringLiteral("editcaj_codigo"), header.text(QStringLiteral("caj_codigo")).trimmed());
+    editcaj_codigoExit();
+    setText(QStringLiteral("editmon_codigo"), header.text(QStringLiteral("mon_codigo")).trimmed());
+    setText(QStringLiteral("editmon_tasa"), QString::number(header.number(QStringLiteral("mon_tasa")), 'f', 2));
+    setText(QStringLiteral("editaplicado"), original.toText());
+    setText(QStringLiteral("editpendienteaplicar"), Money().toText());
+
+    if (tdo_tipo != QLatin1String("FT") && tdo_tipo != QLatin1String("OI")) {
+        Money net;
+        sgDetalle->withoutRules([&] {
+            sgDetalle->setRowCount(int(saved.lines.size()) + 1);
+            for (int r = 0; r < saved.lines.size(); ++r) {
+                const Row& line = saved.lines[r];
+                const Money capital = line.money(QStringLiteral("dcc_monto"));
+                const Money collected = line.money(QStringLiteral("dcc_cargo"));
+                sgDetalle->setCell(r, ColType, line.text(QStringLiteral("tdo_codigo_referencia")).trimmed());
+                sgDetalle->setCell(r, ColNumber, line.text(QStringLiteral("cxc_codigo_referencia")).trimmed());
+                sgDetalle->setCell(r, ColInstalment, line.text(QStringLiteral("pag_codigo_referencia")).trimmed());
+                sgDetalle->setCell(r, ColDueDate, DateText(line.date(QStringLiteral("dcc_fecha_vence"))));
+                sgDetalle->setCell(r, ColPending, line.money(QStringLiteral("dcc_monto_pendiente")).toText());
+                sgDetalle->setCell(r, ColLateFee, line.money(QStringLiteral("dcc_cargo_generado")).toText());
+                sgDetalle->setCell(r, ColLateFeeDiscount, line.money(QStringLiteral("dcc_descuento_cargo")).toText());
+                sgDetalle->setCell(r, ColLateFeeCollected, collected.toText());
+                sgDetalle->setCell(r, ColCapitalDiscount, line.money(QStringLiteral("dcc_descuento")).toText());
+                sgDetalle->setCell(r, ColCapital, capital.toText());
+                sgDetalle->setCell(r, ColBalanceAfter, line.money(QStringLiteral("dcc_balance_actual")).toText());
+                net += capital + collected;
+            }
+            sgDetalle->moveCursor(0, ColType);
+        });
+        setText(QStringLiteral("editNetoAplicar"), net.toText());
+    }
+
+    Money debit;
+    Money credit;
+    sgDetalleContable->setRowCount(int(saved.accounting.size()) + 1);
+    for (int r = 0; r < saved.accounting.size(); ++r) {
+        const Row& line = saved.accounting[r];
+        const QStringList cells{line.text(QStringLiteral("cat_codigo")), line.text(QStringLiteral("cat_descripcion")),
+                                line.text(QStringLiteral("cco_codigo")),
+                                line.money(QStringLiteral("tdc_debito")).toText(),
+                                line.money(QStringLiteral("tdc_credito")).toText()};
+        for (int c = 0; c < cells.size(); ++c)
+            sgDetalleContable->setItem(r, c, new QTableWidgetItem(cells[c]));
+        debit += line.money(QStringLiteral("tdc_debito"));
+        credit += line.money(QStringLiteral("tdc_credito"));
+    }
+    lblDebito->setText(debit.toText());
+    lblCredito->setText(credit.toText());
+    if (m_viewOnly)
+        applyViewOnly();
+}
+
+void TFProTransacciones::btnGrabarClick()
+{
+    if (m_viewOnly || !btnGrabar->isEnabled())
+        return;
+    sgDetalle->commitEditor();
+    Receipt r = receipt();
+    QList<ReceiptLine> lines;
+    for (int row = 0; row < r.lines.size(); ++row) {
+        bool blank = true;
+        for (int column = 0; column < sgDetalle->columnCount() && blank; ++column)
+            blank = sgDetalle->cell(row, column).trimmed().isEmpty();
+        if (!blank)
+            lines << r.lines[row];
+    }
+    r.lines = lines;
+    const QTime workstationTime = clock().time();
+    ReceiptSaveResult result;
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        const QDateTime server = m_dm.db().serverDateTime();
+        result = SaveReceipt(m_dm.context(), r, m_settings, server.date(), server.time(), workstationTime);
+    });
+    if (!done) {
+        focusField(done.focus);
+        return;
+    }
+    // Only a committed save shows its number: a cancelled one leaves the fields as they were.
+    setText(QStringLiteral("editcxc_codigo"), QString::number(result.number));
+    if (!result.turno.isEmpty())
+        ls_turno = result.turno;
+    edit(QStringLiteral("editclt_codigo"))->setEnabled(false);
+    m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
+}
+
+}  // namespace quorbit
