@@ -170,6 +170,9 @@ void ReceiptPrintLayouts::buildDetailed()
 
     ReportBand& receiptFooter = l.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand1"), 6);
     receiptFooter.breakField = QStringLiteral("cxc_codigo");
+    // The payment sub-report stretches with its rows: the band grows with it, so the
+    // summary below never prints over the payments.
+    receiptFooter.growHeight = true;
     receiptFooter.add(rule("lnFormaPago1", 0, 0.5, kWide));
     ReportComponent payments;
     payments.name = QStringLiteral("ppSubReport1");
