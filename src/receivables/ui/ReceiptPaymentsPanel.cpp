@@ -5,32 +5,19 @@
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
 #include "receivables/ReceiptPayments.h"
+#include "sales/ui/PaymentBreakdownForm.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorbit {
 
 namespace {
-
-QLineEdit* NewEdit(QWidget* parent, const QString& name, bool readOnly, bool right)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(readOnly);
-    if (right)
-        edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 Money AmountOf(const QLineEdit* edit)
 {
@@ -47,70 +34,38 @@ ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
     , m_grid(new RuleGrid(1, kReceiptPaymentColumns, this))
-    , m_amountToCover(NewEdit(this, QStringLiteral("editMontoFactura"), true, true))
-    , m_received(NewEdit(this, QStringLiteral("editValorPagado"), false, true))
-    , m_change(NewEdit(this, QStringLiteral("editDevuelta"), true, true))
-    , m_bank(NewEdit(this, QStringLiteral("editbanco"), true, false))
-    , m_account(NewEdit(this, QStringLiteral("editcuenta"), true, false))
+    , m_amountToCover(NewBreakdownEdit(this, QStringLiteral("editMontoFactura"), true, true))
+    , m_received(NewBreakdownEdit(this, QStringLiteral("editValorPagado"), false, true))
+    , m_change(NewBreakdownEdit(this, QStringLiteral("editDevuelta"), true, true))
+    , m_bank(NewBreakdownEdit(this, QStringLiteral("editbanco"), true, false))
+    , m_account(NewBreakdownEdit(this, QStringLiteral("editcuenta"), true, false))
     , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
     , m_btn1(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setObjectName(QStringLiteral("pnlformas_pago"));
     setAutoFillBackground(true);
 
-    m_grid->setObjectName(QStringLiteral("sgDesglose"));
-    QStringList captions{QStringLiteral("Codigo"),      QStringLiteral("Descripcion"), QStringLiteral("Monto"),
-                         QStringLiteral("Moneda"),      QStringLiteral("Tasa"),        QStringLiteral("No. Tarjeta"),
-                         QStringLiteral("Aprobacion"),  QStringLiteral("Banco"),       QStringLiteral("Cuenta de banco")};
-    while (captions.size() < kReceiptPaymentColumns)
-        captions << QString();
-    m_grid->setHorizontalHeaderLabels(captions);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(19);
+    PaymentBreakdownGridSpec spec;
+    spec.captions = {QStringLiteral("Codigo"),     QStringLiteral("Descripcion"), QStringLiteral("Monto"),
+                     QStringLiteral("Moneda"),     QStringLiteral("Tasa"),        QStringLiteral("No. Tarjeta"),
+                     QStringLiteral("Aprobacion"), QStringLiteral("Banco"),       QStringLiteral("Cuenta de banco")};
     for (int c = RpItbisPercent; c < kReceiptPaymentColumns; ++c)
-        m_grid->setColumnHidden(c, true);
-    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                            | QAbstractItemView::DoubleClicked);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setTabKeyNavigation(true);
-    // Amount and rate drawn right-aligned from the top; the description takes no typing.
-    m_grid->setColumnRules([](int column) { return column != RpDescription && column < RpItbisPercent; },
-                           [](int column) { return column == RpAmount || column == RpRate; }, Qt::AlignTop);
-    m_grid->leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
-    m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
-    m_grid->keyPress = [this](const QString&) { return m_grid->currentColumn() != RpDescription; };
-    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
-    };
-    m_grid->setCurrentCell(0, RpMethod);
+        spec.hidden << c;
+    spec.description = RpDescription;
+    spec.amount = RpAmount;
+    spec.rate = RpRate;
+    // Amount and rate drawn right-aligned from the top; the hidden columns take no editor.
+    spec.editable = [](int column) { return column < RpItbisPercent; };
+    spec.verticalAlignment = Qt::AlignTop;
+    spec.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
+    spec.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    spec.click = [this](int row, int column) { sgDesgloseClick(row, column); };
+    SetUpBreakdownGrid(m_grid, spec);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { sgDesgloseClick(row, column); });
-
-    m_btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    m_btnAceptar->setAutoDefault(false);
     m_btn1->setObjectName(QStringLiteral("btn1"));
-    m_btn1->setAutoDefault(false);
     m_received->installEventFilter(this);
-
-    auto* amounts = new QFormLayout;
-    amounts->addRow(QStringLiteral("Monto Total"), m_amountToCover);
-    amounts->addRow(QStringLiteral("Recibido"), m_received);
-    amounts->addRow(QStringLiteral("Cambio"), m_change);
-    auto* bank = new QFormLayout;
-    bank->addRow(QStringLiteral("Banco"), m_bank);
-    bank->addRow(QStringLiteral("Cuenta"), m_account);
-    auto* below = new QHBoxLayout;
-    below->addLayout(bank);
-    below->addStretch();
-    below->addLayout(amounts);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnAceptar);
-    buttons->addWidget(m_btn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addLayout(below);
-    layout->addLayout(buttons);
+    LayOutBreakdownForm(this, {m_grid, m_amountToCover, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btn1},
+                        QStringLiteral("Monto Total"), QStringLiteral("Cambio"));
 
     connect(m_btnAceptar, &QPushButton::clicked, this, &ReceiptPaymentsPanel::btnAceptarClick);
     connect(m_btn1, &QPushButton::clicked, this, &ReceiptPaymentsPanel::btn1Click);

@@ -1,6 +1,7 @@
 #include "sales/ui/TFDesgloseFormasPagos.h"
 
 #include "sales/PaymentMethods.h"
+#include "sales/ui/PaymentBreakdownForm.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/GridHelpers.h"
@@ -10,28 +11,15 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorbit {
 
 namespace {
 
 const QString kBankMarker = QStringLiteral("banco");
-
-QLineEdit* NewEdit(QWidget* parent, const QString& name, bool readOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(readOnly);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 }  // namespace
 
@@ -42,9 +30,9 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
     , m_terms(terms)
     , m_netTotal(netTotal)
     , m_grid(new RuleGrid(1, kPaymentColumns, this))
-    , m_invoiceAmount(NewEdit(this, QStringLiteral("EditMontoFactura"), true))
-    , m_received(NewEdit(this, QStringLiteral("editValorPagado"), false))
-    , m_change(NewEdit(this, QStringLiteral("EditDevuelta"), true))
+    , m_invoiceAmount(NewBreakdownEdit(this, QStringLiteral("EditMontoFactura"), true))
+    , m_received(NewBreakdownEdit(this, QStringLiteral("editValorPagado"), false))
+    , m_change(NewBreakdownEdit(this, QStringLiteral("EditDevuelta"), true))
     , m_bank(new QLineEdit(this))
     , m_account(new QLineEdit(this))
     , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
@@ -54,62 +42,29 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
     setWindowTitle(QStringLiteral("Desglose Formas de Pago"));
     setModal(true);
 
-    m_grid->setObjectName(QStringLiteral("sgDesglose"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("Monto"),
-                                       QStringLiteral("No. Tarjeta"), QStringLiteral("No. Aprobación"),
-                                       QStringLiteral("Moneda"), QStringLiteral("Tasa"), QStringLiteral("Banco"),
-                                       QStringLiteral("Cuenta de banco"), QString(), QString(), QString()});
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(19);
-    for (int c : {PayChargePercent, PayItbisPercent, PayBankMarker})
-        m_grid->setColumnHidden(c, true);
-    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                            QAbstractItemView::DoubleClicked);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setTabKeyNavigation(true);
-    // Amount and rate right-aligned; no editor in the description column, where
-    // typing is ignored.
-    m_grid->setColumnRules([](int column) { return column != PayDescription; },
-                           [](int column) { return column == PayAmount || column == PayRate; }, Qt::AlignVCenter);
-    m_grid->leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
-    m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
-    m_grid->keyPress = [this](const QString&) { return m_grid->currentColumn() != PayDescription; };
-    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
-    };
-    m_grid->setCurrentCell(0, PayMethod);
+    PaymentBreakdownGridSpec spec;
+    spec.captions = {QStringLiteral("Codigo"),      QStringLiteral("Descripcion"),    QStringLiteral("Monto"),
+                     QStringLiteral("No. Tarjeta"), QStringLiteral("No. Aprobación"), QStringLiteral("Moneda"),
+                     QStringLiteral("Tasa"),        QStringLiteral("Banco"),          QStringLiteral("Cuenta de banco")};
+    spec.hidden = {PayChargePercent, PayItbisPercent, PayBankMarker};
+    spec.description = PayDescription;
+    spec.amount = PayAmount;
+    spec.rate = PayRate;
+    spec.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
+    spec.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    spec.click = [this](int row, int column) { sgDesgloseClick(row, column); };
+    SetUpBreakdownGrid(m_grid, spec);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { sgDesgloseClick(row, column); });
 
     m_bank->setObjectName(QStringLiteral("editbanco"));
     m_bank->setReadOnly(true);
     m_account->setObjectName(QStringLiteral("editcuenta"));
     m_account->setReadOnly(true);
-    m_btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    m_btnAceptar->setAutoDefault(false);
     m_btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    m_btnCancelar->setAutoDefault(false);
     m_received->installEventFilter(this);
-
-    auto* amounts = new QFormLayout;
-    amounts->addRow(QStringLiteral("Monto Factura"), m_invoiceAmount);
-    amounts->addRow(QStringLiteral("Recibido"), m_received);
-    amounts->addRow(QStringLiteral("Devuelto"), m_change);
-    auto* bank = new QFormLayout;
-    bank->addRow(QStringLiteral("Banco"), m_bank);
-    bank->addRow(QStringLiteral("Cuenta"), m_account);
-    auto* below = new QHBoxLayout;
-    below->addLayout(bank);
-    below->addStretch();
-    below->addLayout(amounts);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnAceptar);
-    buttons->addWidget(m_btnCancelar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addLayout(below);
-    layout->addLayout(buttons);
+    LayOutBreakdownForm(this,
+                        {m_grid, m_invoiceAmount, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btnCancelar},
+                        QStringLiteral("Monto Factura"), QStringLiteral("Devuelto"));
     resize(860, 360);
 
     connect(m_btnAceptar, &QPushButton::clicked, this, &TFDesgloseFormasPagos::btnAceptarClick);

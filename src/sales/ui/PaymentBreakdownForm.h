@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace quorbit {
+
+class RuleGrid;
+
+// The form a payment breakdown is typed into, shared by the invoice's breakdown
+// dialog and the receipt's payment panel: the grid of payment lines, the bank and
+// account descriptions and the amounts under it, and the two buttons.
+struct PaymentBreakdownForm {
+    RuleGrid* grid = nullptr;
+    QLineEdit* amountToCover = nullptr;
+    QLineEdit* received = nullptr;
+    QLineEdit* change = nullptr;
+    QLineEdit* bank = nullptr;
+    QLineEdit* account = nullptr;
+    QPushButton* accept = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+// How the owner's grid behaves: its captions, hidden columns, the description
+// column (no typing, no editor), the columns that take an editor besides, the
+// amount and rate drawn right-aligned, and the owner's handlers.
+struct PaymentBreakdownGridSpec {
+    QStringList captions;
+    QList<int> hidden;
+    int description = 1;
+    int amount = 2;
+    int rate = 4;
+    std::function<bool(int column)> editable;  // unset: every column but the description
+    Qt::Alignment verticalAlignment = Qt::AlignVCenter;
+    std::function<bool(int row, int column)> leaveCell;
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> keyDown;
+    std::function<void(int row, int column)> click;
+};
+
+// A read-only or typed amount edit, right-aligned, or a description edit.
+QLineEdit* NewBreakdownEdit(QWidget* parent, const QString& name, bool readOnly, bool rightAligned = true);
+
+// Sets the grid up: captions, hidden columns, one editor per typed key, the keys
+// Enter and Ctrl+Delete handed over by an open editor, the cursor on the first cell.
+void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSpec& spec);
+
+// Lays the form out on its owner: the grid, then the bank and account on the left
+// and the amounts (with the owner's captions) on the right, then the buttons.
+void LayOutBreakdownForm(QWidget* owner, const PaymentBreakdownForm& form, const QString& amountCaption,
+                         const QString& changeCaption);
+
+}  // namespace quorbit
