@@ -114,7 +114,9 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  # the late-fee discount authorised for an instalment, beside the capital one
                  'transacciones_cxc_descuento': [('tcd_descuento_cargo', 'float')],
                  # the late-fee income and rounding-difference accounts of a receipt's lines
-                 'parametros_con': [('cat_otros_ingresos', ''), ('cat_diferencia_redondeo', '')]}
+                 'parametros_con': [('cat_otros_ingresos', ''), ('cat_diferencia_redondeo', '')],
+                 # the receipt window's default document type
+                 'parametros_cxc': [('tdo_ri', '')]}
 
 # Tables the program needs that the table index does not list, placed before the
 # table named second: receipts taken by collectors and not yet processed.

@@ -523,6 +523,51 @@ void InsertCreditInvoiceReceivables(Database& db)
                {1, kCompany, kLocation, "FF"});
 }
 
+// What a receipt on account needs on the sample: the receivable parameters name RI as
+// the receipt window's default type and charge late fees (5 % of an instalment's
+// balance per period, after 5 days' grace, set on the division); an income receipt
+// counts in the drawer; customer 5 has its collector and seller, which the receipt
+// takes from the customer; the peso has its rate. The type RP takes its payment in a
+// breakdown (cash, card, deposit) and writes its own accounting lines at save, from
+// the accounting parameters and the accounts named here.
+void InsertReceiptSetup(Database& db)
+{
+    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ? WHERE cia_codigo = ?"),
+               {"RI", "S", kCompany});
+    db.execute(QStringLiteral("UPDATE divisiones SET div_porciento_mora = ?, div_diasgracia_mora = ? WHERE "
+                              "cia_codigo = ? AND div_codigo = ?"),
+               {5, 5, kCompany, kDivision});
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND "
+                              "tdo_codigo = ?"),
+               {"S", kCompany, "RI"});
+    db.execute(QStringLiteral("UPDATE clientes SET cob_codigo = ?, ven_codigo = ? WHERE cia_codigo = ? AND "
+                              "clt_codigo = ?"),
+               {"01", "01", kCompany, "5"});
+    // The receipt takes the rate of its currency against the company's from the
+    // conversion table: the peso at 1 since long ago.
+    InsertRow(db, QStringLiteral("monedas_conversion"), {"fecha", "mon_codigo", "mon_codigo_base", "mon_tasa"},
+              {QDate(2000, 1, 1), "DOP", "DOP", 1.0});
+
+    InsertRow(db, QStringLiteral("tipos_documentos"),
+              {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
+               "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto", "tdo_ind_cuadre_caja",
+               "tdo_presentar_desglose", "tdo_ediario_banco", "cat_codigo"},
+              {kCompany, "RP", "RECIBO CON DESGLOSE (EJEMPLO)", "RI", "A", "C", "S", "N", "N", "S", "S", "S", "E",
+               "1103"});
+    InsertRow(db, QStringLiteral("secuencia_documentos_loc"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
+              {kCompany, kLocation, "RP", 0, "A"});
+
+    InsertRows(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
+               {{kCompany, "1103", "CAJA DE RECIBOS (EJEMPLO)", "D"},
+                {kCompany, "4203", "DESCUENTOS EN RECIBOS (EJEMPLO)", "D"},
+                {kCompany, "4302", "RECARGOS POR MORA (EJEMPLO)", "D"},
+                {kCompany, "6201", "DIFERENCIAS POR REDONDEO (EJEMPLO)", "D"}});
+    db.execute(QStringLiteral("UPDATE parametros_con SET cat_otros_ingresos = ?, cat_descuento_recibos = ?, "
+                              "cat_diferencia_redondeo = ? WHERE cia_codigo = ?"),
+               {"4302", "4203", "6201", kCompany});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -535,6 +580,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertParameters(db);
     InsertAccounting(db);
     InsertCreditInvoiceReceivables(db);
+    InsertReceiptSetup(db);
     tx.commit();
 }
 

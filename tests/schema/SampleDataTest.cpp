@@ -50,6 +50,56 @@ TEST_P(SampleDatabase, EveryDocumentTypeHasItsLocationSequence)
               0);
 }
 
+// A receipt on account can be taken on the sample: the receipt window's default type
+// RI counts in the drawer; RP takes a breakdown and writes its accounting lines, every
+// account its lines name being a detail account of the chart; customer 5's collector
+// and seller exist.
+TEST_P(SampleDatabase, ReceiptTypesFindTheirParametersAndAccounts)
+{
+    const std::optional<Row> ri = db().row("SELECT t.tdo_tipo, t.tdo_ind_cuadre_caja, t.tdo_debito_credito FROM "
+                                           "parametros_cxc p INNER JOIN tipos_documentos t ON t.cia_codigo = "
+                                           "p.cia_codigo AND t.tdo_codigo = p.tdo_ri WHERE p.cia_codigo = ?",
+                                           {"01"});
+    ASSERT_TRUE(ri);
+    EXPECT_EQ(ri->text("tdo_tipo"), "RI");
+    EXPECT_EQ(ri->text("tdo_ind_cuadre_caja"), "S");
+    EXPECT_EQ(ri->text("tdo_debito_credito"), "C");
+    const std::optional<Row> rp = db().row("SELECT * FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?",
+                                           {"01", "RP"});
+    ASSERT_TRUE(rp);
+    for (const auto& [column, value] : QList<QPair<QString, QString>>{{"tdo_tipo", "RI"},
+                                                                      {"tdo_debito_credito", "C"},
+                                                                      {"tdo_presentar_desglose", "S"},
+                                                                      {"tdo_ediario_banco", "E"},
+                                                                      {"tdo_ind_cuadre_caja", "S"},
+                                                                      {"tdo_afecta_cxc", "S"}})
+        EXPECT_EQ(rp->text(column), value) << column.toStdString();
+
+    const QString account = QStringLiteral("SELECT cat_tipo FROM catalogo_cuentas WHERE cia_codigo = ? AND cat_codigo = ?");
+    const auto detailAccount = [&](const QString& code) {
+        const std::optional<Row> a = db().row(account, {"01", code});
+        return a && a->text("cat_tipo") == "D";
+    };
+    EXPECT_TRUE(detailAccount(rp->text("cat_codigo")));
+    const std::optional<Row> con = db().row("SELECT * FROM parametros_con WHERE cia_codigo = ?", {"01"});
+    ASSERT_TRUE(con);
+    for (const char* column : {"cat_efectivo", "cat_otros_ingresos", "cat_descuento_recibos", "cat_cargo_tarjeta",
+                               "cat_itbis_tarjeta", "cat_diferencia_redondeo", "cat_intereses_nopercibidos",
+                               "cat_intereses_percibidos"})
+        EXPECT_TRUE(detailAccount(con->text(column))) << column;
+    const std::optional<Row> customer =
+        db().row("SELECT c.cob_codigo, c.ven_codigo, t.cat_codigo FROM clientes c INNER JOIN tipos_clientes t ON "
+                 "t.cia_codigo = c.cia_codigo AND t.tcl_codigo = c.tcl_codigo WHERE c.cia_codigo = ? AND "
+                 "c.clt_codigo = ?",
+                 {"01", "5"});
+    ASSERT_TRUE(customer);
+    EXPECT_TRUE(detailAccount(customer->text("cat_codigo")));
+    EXPECT_TRUE(db().row("SELECT 1 FROM cobradores WHERE cia_codigo = ? AND cob_codigo = ?",
+                         {"01", customer->text("cob_codigo")}));
+    EXPECT_TRUE(db().row("SELECT 1 FROM vendedores WHERE cia_codigo = ? AND ven_codigo = ?",
+                         {"01", customer->text("ven_codigo")}));
+}
+
 TEST_P(SampleDatabase, ElectronicReceiptSequencesHaveNumbersLeft)
 {
     for (const QString type : {"E31", "E32", "E34"}) {

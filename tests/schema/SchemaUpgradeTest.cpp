@@ -593,6 +593,23 @@ TEST_P(SchemaUpgradeTest, OlderReceivablesGetTheLocationNameAndTheCollectorRecei
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cobrador_recibo_detalle").toInt(), 2);
 }
 
+// The receipt window's default type is a column that older receivable parameters
+// lack: the upgrade adds it, empty, and keeps the company's row.
+TEST_P(SchemaUpgradeTest, OlderReceivableParametersGetTheReceiptWindowsDefaultType)
+{
+    CreateBaseSchema(db());
+    db().exec("ALTER TABLE parametros_cxc DROP COLUMN tdo_ri");
+    InsertBaseRow(db(), "parametros_cxc", {{"cia_codigo", "01"}, {"tdo_nc", "NC"}});
+
+    UpgradeDatabaseSchema(db());
+
+    EXPECT_EQ(Sorted(db().tableColumns("parametros_cxc")), BaseColumnNames("parametros_cxc"));
+    const std::optional<Row> p = db().row("SELECT tdo_nc, tdo_ri FROM parametros_cxc WHERE cia_codigo = ?", {"01"});
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->text("tdo_nc"), "NC");
+    EXPECT_TRUE(p->value("tdo_ri").isNull());
+}
+
 // Only the views the base schema declares are made again, and only when missing
 // or different from its definition.
 TEST_P(SchemaUpgradeTest, BaseViewsAreMadeAgainWhenMissingOrDifferent)
