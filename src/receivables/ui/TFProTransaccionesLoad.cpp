@@ -262,7 +262,7 @@ void TFProTransacciones::btnGrabarClick()
         bool column = false;
         done.focus.toInt(&column);
         if (fromPanel && (column || done.focus == QLatin1String("sgDesglose"))) {
-            pnlformas_pago->setFocus();
+            pnlformas_pago->grid()->setFocus();
             return;
         }
         if (fromPanel)

@@ -136,6 +136,39 @@ TEST_P(ReceiptWindowPayments, AceptarStoresOnePaymentRowAndOneDrawerMovementPerL
     EXPECT_EQ(count("cuadre_caja_detalle"), 2);
 }
 
+// "Grabar" while the panel shows saves with its lines, as "Aceptar" does; a fault of
+// the breakdown found by the save keeps the panel open and saves nothing.
+TEST_P(ReceiptWindowPayments, GrabarWithThePanelShownSavesItsLines)
+{
+    startReceipt();
+    grabar();
+    ASSERT_TRUE(panel()->isVisible());
+    breakdown()->withoutRules([&] {
+        breakdown()->setRowCount(2);
+        breakdown()->setCell(0, RpAmount, "100.00");
+        const QStringList cash{"EF", "EFECTIVO", "50.00", "DOP", "1.00"};
+        for (int c = 0; c < cash.size(); ++c)
+            breakdown()->setCell(1, c, cash[c]);
+    });
+    prompt.clear();
+    grabar();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Esta forma de pago ya está en el desglose. Modifique la línea "
+                                        "existente en lugar de agregar otra."});
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(count("transacciones_cxc"), 0);
+
+    breakdown()->withoutRules([&] {
+        breakdown()->setCell(0, RpAmount, "150.00");
+        breakdown()->setRowCount(1);
+    });
+    prompt.clear();
+    grabar();
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_TRUE(panel()->isHidden());
+    EXPECT_EQ(count("transacciones_cxc_formas_pago"), 1);
+    EXPECT_EQ(count("cuadre_caja_detalle"), 1);
+}
+
 TEST_P(ReceiptWindowPayments, CancelarSavesNothing)
 {
     startReceipt();
