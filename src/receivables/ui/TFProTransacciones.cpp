@@ -364,9 +364,8 @@ void TFProTransacciones::FormCreate()
         if (!m_userDrawer.isEmpty())
             setText(QStringLiteral("editcaj_codigo"), m_userDrawer);
         setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
-        if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC")))
-            setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
         if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC"))) {
+            setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
             aPresentarCargo = receivable->text(QStringLiteral("presentar_cargo_recibo")).trimmed() == u"S";
             aNCAcuerdo = receivable->text(QStringLiteral("par_ncautomatica_acuerdopago")).trimmed() == u"S";
         }
