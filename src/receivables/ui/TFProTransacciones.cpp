@@ -8,6 +8,7 @@
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "receivables/ReceivableLedger.h"
+#include "receivables/ui/ReceiptPaymentsPanel.h"
 #include "receivables/ui/TFrameFacturasporCliente.h"
 #include "session/AuditLog.h"
 #include "session/DataModule.h"
@@ -73,7 +74,7 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     , tsDetalleContable(new QWidget)
     , sgDetalle(new RuleGrid(1, 16, tsDocumentos))
     , sgBalance(new QTableWidget(0, 13, tsDocumentos))
-    , sgDetalleContable(new QTableWidget(1, 5, tsDetalleContable))
+    , sgDetalleContable(new RuleGrid(1, 5, tsDetalleContable))
     , lblDebito(new QLabel(QStringLiteral("0.00"), tsDetalleContable))
     , lblCredito(new QLabel(QStringLiteral("0.00"), tsDetalleContable))
     , framefacturas(nullptr)
@@ -111,11 +112,14 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     DBCheckBox11->setObjectName(QStringLiteral("DBCheckBox11"));
     btnGrabar->setObjectName(QStringLiteral("btnGrabar"));
     BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
-    BtnImprimir->setEnabled(false);  // the receipt is not printed from this window yet
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     btnLimpiar->setObjectName(QStringLiteral("btnLimpiar"));
     connect(btnbalance, &QPushButton::clicked, this, [this] { btnBalanceClick(); });
     connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
+    connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
+    outputReport = [this](const ReportDocument& doc, bool toPrinter) {
+        return outputOnPrinterOrPreview(doc, toPrinter);
+    };
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
 
@@ -151,6 +155,7 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     FrameSolicitudReImpresion1 = new TFrameSolicitudReImpresion(m_dm, this);
     FrameSolicitudReImpresion1->setObjectName(QStringLiteral("FrameSolicitudReImpresion1"));
     FrameSolicitudReImpresion1->hide();
+    buildPaymentsPanel();
     // "Enviar" records the request through the frame's own handler (connected first),
     // then the window is cleared.
     if (auto* send = FrameSolicitudReImpresion1->findChild<QPushButton*>(QStringLiteral("btnEnviar")))
@@ -236,13 +241,7 @@ void TFProTransacciones::buildGrids()
     connect(sgBalance, &QTableWidget::cellDoubleClicked, this, [this](int, int) { sgBalanceDblClick(); });
     sgBalance->installEventFilter(this);
 
-    sgDetalleContable->setObjectName(QStringLiteral("sgDetalleContable"));
-    sgDetalleContable->setHorizontalHeaderLabels({QStringLiteral("Cuenta"), QStringLiteral("Descripción"),
-                                                  QStringLiteral("C. Costo"), QStringLiteral("Débito"),
-                                                  QStringLiteral("Crédito")});
-    sgDetalleContable->verticalHeader()->hide();
-    sgDetalleContable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgDetalleContable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    buildJournalGrid();
     lblDebito->setObjectName(QStringLiteral("lblDebito"));
     lblCredito->setObjectName(QStringLiteral("lblCredito"));
     for (QLabel* label : {lblDebito, lblCredito}) {
@@ -365,8 +364,11 @@ void TFProTransacciones::FormCreate()
         if (!m_userDrawer.isEmpty())
             setText(QStringLiteral("editcaj_codigo"), m_userDrawer);
         setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
-        if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC")))
+        if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC"))) {
             setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
+            aPresentarCargo = receivable->text(QStringLiteral("presentar_cargo_recibo")).trimmed() == u"S";
+            aNCAcuerdo = receivable->text(QStringLiteral("par_ncautomatica_acuerdopago")).trimmed() == u"S";
+        }
         cxc_moneda = s.CompanyCurrency;
         if (!s.PresetDocumentType.trimmed().isEmpty())
             setText(QStringLiteral("edittdo_codigo"), s.PresetDocumentType.trimmed());
@@ -476,6 +478,7 @@ void TFProTransacciones::applyViewOnly()
                              static_cast<QWidget*>(cbfactura)})
         control->setEnabled(false);
     sgDetalle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgDetalleContable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgBalance->hide();
 }
 
@@ -540,19 +543,18 @@ void TFProTransacciones::btnLimpiarClick()
     s.QueuedReceiptNumber = 0;
     s.PresetDocumentNumber = 0;
     sgDetalle->withoutRules([this] {
-        ClearFormInputs(*this);
+        sgDetalleContable->withoutRules([this] { ClearFormInputs(*this); });
         ClearGrid(*sgDetalle, 0);
-        ClearGrid(*sgDetalleContable, 0);
         sgBalance->setRowCount(0);
         sgDetalle->moveCursor(0, ColType);
     });
+    showJournal({});
+    pnlformas_pago->hide();
     m_pending.clear();
     sgBalance->hide();
     GetCajaLocalidad();
     edit(QStringLiteral("editclt_codigo"))->setEnabled(true);
     btnGrabar->setEnabled(true);
-    lblDebito->setText(QStringLiteral("0.00"));
-    lblCredito->setText(QStringLiteral("0.00"));
     RunAction(m_dm.prompt(), [this] {
         const SessionContext ctx = m_dm.context();
         setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));

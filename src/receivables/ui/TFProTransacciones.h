@@ -24,6 +24,8 @@ class QTableWidget;
 
 namespace quorbit {
 
+class ReceiptPaymentsPanel;
+struct ReportDocument;
 class RuleGrid;
 class Tfdatamodulo;
 class TFrameFacturasporCliente;
@@ -62,6 +64,7 @@ public:
     void SpeedButton1Click();
     void btnBalanceClick();
     void btnGrabarClick();
+    void BtnImprimirClick();
     void sgDetalleExit();
     void sgBalanceDblClick();
     void framefacturasbuttonAceptarClick();
@@ -71,6 +74,9 @@ public:
 
     // Where "Grabar" takes the workstation's time from; a test puts a fixed clock here.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Where "Imprimir" sends the receipt's report: the printer (toPrinter) or the
+    // preview, maximised; true when it reached a printer. A test records it here.
+    std::function<bool(const ReportDocument&, bool toPrinter)> outputReport;
 
 protected:
     bool event(QEvent* event) override;
@@ -116,6 +122,25 @@ private:
     bool sgDetalleKeyPress(const QString& typed);
     void sgDetalleClick(int row, int column);
 
+    // ---- Payment breakdown (TFProTransaccionesPayments.cpp)
+    void buildPaymentsPanel();
+    bool paymentsPanelShown() const;
+    bool typePresentsBreakdown(const QString& type) const;
+    void openPaymentsPanel(const Receipt& receipt);
+
+    // ---- Accounting grid (TFProTransaccionesJournal.cpp)
+    void buildJournalGrid();
+    ReceiptJournalLine journalLineAt(int row) const;
+    QList<ReceiptJournalLine> journalLines() const;
+    void showJournal(const QList<ReceiptJournalLine>& lines);
+    void refreshJournalTotals();
+    void formatJournalAmounts(int row);
+    bool sgDetalleContableSelectCell(int row, int column);
+    bool sgDetalleContableKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // ---- Printing (TFProTransaccionesPrint.cpp)
+    bool outputOnPrinterOrPreview(const ReportDocument& doc, bool toPrinter);
+
     Tfdatamodulo& m_dm;
     QHash<QString, QLineEdit*> m_edits;
     FieldExits m_exits;
@@ -135,12 +160,13 @@ private:
     QWidget* tsDetalleContable;
     RuleGrid* sgDetalle;
     QTableWidget* sgBalance;
-    QTableWidget* sgDetalleContable;
+    RuleGrid* sgDetalleContable;
     QLabel* lblDebito;
     QLabel* lblCredito;
     TFrameFacturasporCliente* framefacturas;
     Tframedocumentos* framedocumento;
     TFrameSolicitudReImpresion* FrameSolicitudReImpresion1;
+    ReceiptPaymentsPanel* pnlformas_pago = nullptr;
 
     // ---- The window's state beside its fields
     ReceivableRuleSettings m_settings;
@@ -157,6 +183,8 @@ private:
     QString aNumeroFactura;
     QString aFechaUltPago;
     bool aShowBalance = false;
+    bool aPresentarCargo = false;  // the detailed print shows the pending late fee
+    bool aNCAcuerdo = false;       // a met sales agreement is offered for closing after printing
     bool aDistribuir = false;
     bool lbActualizada = false;
     bool aImprimiendo = false;

@@ -3,11 +3,14 @@
 #include "receivables/ui/TFProTransacciones.h"
 
 #include "platform/ActionHandler.h"
+#include "platform/Errors.h"
 #include "platform/Database.h"
 #include "platform/Prompt.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
+#include "receivables/ReceiptJournalRows.h"
 #include "receivables/ReceiptSave.h"
+#include "receivables/ui/ReceiptPaymentsPanel.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -29,7 +32,7 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 struct SavedReceipt {
     std::optional<Row> header;
     QList<Row> lines;
-    QList<Row> accounting;
+    QList<ReceiptJournalLine> accounting;
 };
 
 SavedReceipt ReadSavedReceipt(SessionContext ctx, const QString& type, qint64 number, bool withLines)
@@ -49,12 +52,7 @@ SavedReceipt ReadSavedReceipt(SessionContext ctx, const QString& type, qint64 nu
                                                "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY "
                                                "dcc_item"),
                                 key);
-    out.accounting = ctx.db.rows(
-        QStringLiteral("SELECT tdc.cat_codigo, cat.cat_descripcion, tdc.cco_codigo, tdc.tdc_debito, tdc.tdc_credito "
-                       "FROM transacciones_cxc_contable tdc INNER JOIN catalogo_cuentas cat ON "
-                       "cat.cia_codigo = tdc.cia_codigo AND cat.cat_codigo = tdc.cat_codigo WHERE tdc.cia_codigo = ? "
-                       "AND tdc.loc_codigo = ? AND tdc.tdo_codigo = ? AND tdc.cxc_codigo = ? ORDER BY tdc.tdc_item"),
-        key);
+    out.accounting = LoadReceiptJournal(ctx, type, number);
     return out;
 }
 
@@ -76,16 +74,15 @@ void TFProTransacciones::clearReceiptShown()
 {
     sgDetalle->withoutRules([this] {
         ClearGrid(*sgDetalle, 0);
-        ClearGrid(*sgDetalleContable, 0);
         sgBalance->setRowCount(0);
         sgDetalle->moveCursor(0, ColType);
     });
+    showJournal({});
+    pnlformas_pago->hide();
     m_pending.clear();
     sgBalance->hide();
     for (const char* name : {"editmonto", "editNetoAplicar", "editaplicado", "editpendienteaplicar"})
         setText(QString::fromLatin1(name), QString());
-    lblDebito->setText(QStringLiteral("0.00"));
-    lblCredito->setText(QStringLiteral("0.00"));
     aTipoFactura.clear();
     aNumeroFactura.clear();
     m_customerHint.clear();
@@ -203,22 +200,7 @@ void TFProTransacciones::loadReceipt()
         setText(QStringLiteral("editNetoAplicar"), net.toText());
     }
 
-    Money debit;
-    Money credit;
-    sgDetalleContable->setRowCount(int(saved.accounting.size()) + 1);
-    for (int r = 0; r < saved.accounting.size(); ++r) {
-        const Row& line = saved.accounting[r];
-        const QStringList cells{line.text(QStringLiteral("cat_codigo")), line.text(QStringLiteral("cat_descripcion")),
-                                line.text(QStringLiteral("cco_codigo")),
-                                line.money(QStringLiteral("tdc_debito")).toText(),
-                                line.money(QStringLiteral("tdc_credito")).toText()};
-        for (int c = 0; c < cells.size(); ++c)
-            sgDetalleContable->setItem(r, c, new QTableWidgetItem(cells[c]));
-        debit += line.money(QStringLiteral("tdc_debito"));
-        credit += line.money(QStringLiteral("tdc_credito"));
-    }
-    lblDebito->setText(debit.toText());
-    lblCredito->setText(credit.toText());
+    showJournal(saved.accounting);
     if (m_viewOnly)
         applyViewOnly();
 }
@@ -238,6 +220,36 @@ void TFProTransacciones::btnGrabarClick()
             lines << r.lines[row];
     }
     r.lines = lines;
+    // A type that presents the payment breakdown is saved from its panel: the first
+    // "Grabar" opens the panel once the header passes the save's checks, and
+    // "Aceptar" of the panel comes back here with its lines.
+    const bool fromPanel = paymentsPanelShown();
+    if (fromPanel)
+        r.payments = pnlformas_pago->lines();
+    else if (typePresentsBreakdown(r.tdo_codigo)) {
+        // The save checks the header before it asks for the breakdown; asked without
+        // lines it stops there, having written nothing.
+        Receipt probe = r;
+        probe.updated = false;
+        bool passed = false;
+        const ActionResult checked = RunAction(m_dm.prompt(), [&] {
+            try {
+                const QDateTime server = m_dm.db().serverDateTime();
+                SaveReceipt(m_dm.context(), probe, m_settings, server.date(), server.time(), clock().time());
+            } catch (const Refusal& refusal) {
+                if (refusal.focus() != QLatin1String("sgDesglose"))
+                    throw;
+                passed = true;
+            }
+        });
+        if (!checked) {
+            focusField(checked.focus);
+            return;
+        }
+        if (passed)
+            openPaymentsPanel(r);
+        return;
+    }
     const QTime workstationTime = clock().time();
     ReceiptSaveResult result;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
@@ -245,9 +257,23 @@ void TFProTransacciones::btnGrabarClick()
         result = SaveReceipt(m_dm.context(), r, m_settings, server.date(), server.time(), workstationTime);
     });
     if (!done) {
+        // A fault of the breakdown keeps the panel open; any other sends the cursor to
+        // its field.
+        bool column = false;
+        done.focus.toInt(&column);
+        if (fromPanel && (column || done.focus == QLatin1String("sgDesglose"))) {
+            pnlformas_pago->grid()->setFocus();
+            return;
+        }
+        if (fromPanel)
+            pnlformas_pago->hide();
         focusField(done.focus);
         return;
     }
+    if (fromPanel)
+        pnlformas_pago->hide();
+    if (!result.journal.isEmpty())
+        showJournal(result.journal);
     // Only a committed save shows its number: a cancelled one leaves the fields as they were.
     setText(QStringLiteral("editcxc_codigo"), QString::number(result.number));
     if (!result.turno.isEmpty())

@@ -45,7 +45,7 @@ TEST_P(ReceiptWindow, OpensWithTheUsersDrawerTheDateAndTheGridsColumns)
     EXPECT_EQ(pendingList()->toolTip(), "Haga Doble Click para seleccionar o Retornar");
     EXPECT_EQ(pages()->tabText(0), "Documentos Afectados");
     EXPECT_EQ(pages()->tabText(1), "Detalle Contable");
-    EXPECT_FALSE(button("BtnImprimir")->isEnabled());
+    EXPECT_TRUE(button("BtnImprimir")->isEnabled());
     EXPECT_TRUE(window->findChild<QCheckBox*>("cbfactura")->isChecked());
 }
 

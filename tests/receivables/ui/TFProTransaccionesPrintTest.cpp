@@ -1,0 +1,126 @@
+#include "receivables/ui/TFProTransaccionesFixture.h"
+
+#include "output/ReportDocument.h"
+#include "output/ui/TFrameSolicitudReImpresion.h"
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// An income receipt RI-1 of customer C1 for 150.00, saved from the window; the
+// window's reports are recorded instead of printed.
+class ReceiptWindowPrint : public ReceiptWindowTest {
+protected:
+    void SetUp() override
+    {
+        ReceiptWindowTest::SetUp();
+        db().insert(BaseTable("companias"), Row{{"cia_codigo", "01"}, {"cia_descripcion", "COMERCIAL DEMO SRL"}});
+        db().insert(BaseTable("localidades"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"loc_descripcion", "SUCURSAL CENTRO"}});
+        db().execute("UPDATE tipos_documentos SET tdo_vista_previa = ?, tdo_autorizar_imprimir = ? WHERE tdo_codigo = ?",
+                     {"N", "N", "RI"});
+    }
+
+    void saveReceipt()
+    {
+        open();
+        window->outputReport = [this](const ReportDocument&, bool toPrinter) {
+            printed << toPrinter;
+            return toPrinter;
+        };
+        type("edittdo_codigo", "RI");
+        type("editclt_codigo", "C1");
+        type("editmonto", "150");
+        QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+        ASSERT_EQ(edit("editcxc_codigo")->text(), "1");
+    }
+
+    void showSaved()
+    {
+        type("edittdo_codigo", "RI");
+        type("editcxc_codigo", "1");
+        ASSERT_EQ(edit("editclt_codigo")->text(), "C1");
+    }
+
+    void imprimir() { QTest::mouseClick(button("BtnImprimir"), Qt::LeftButton); }
+    Row stored() { return *db().row("SELECT * FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?", {"RI", 1}); }
+    TFrameSolicitudReImpresion* frame()
+    {
+        return window->findChild<TFrameSolicitudReImpresion*>("FrameSolicitudReImpresion1");
+    }
+
+    QList<bool> printed;
+};
+
+// "Imprimir" on the pending receipt just saved posts it, prints it (on the printer, or
+// in the preview with "Vista previa"), marks a print that reached the printer and
+// empties the window, whose "Grabar" is ready for the next receipt.
+TEST_P(ReceiptWindowPrint, ImprimirPostsAPendingReceiptPrintsItAndClearsTheWindow)
+{
+    saveReceipt();
+    imprimir();
+    EXPECT_EQ(printed, QList<bool>{true});
+    EXPECT_EQ(stored().text("cxc_estado"), "A");
+    EXPECT_EQ(stored().text("cxc_ind_impresa"), "S");
+    EXPECT_EQ(Money::fromVariant(db().scalar(
+                  "SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = ? AND pag_codigo = ?", {"FC", "02"})),
+              M("50"));
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+    EXPECT_EQ(edit("editclt_codigo")->text(), "");
+    EXPECT_TRUE(button("btnGrabar")->isEnabled());
+    EXPECT_TRUE(frame()->isHidden());
+}
+
+TEST_P(ReceiptWindowPrint, VistaPreviaShowsThePreviewAndMarksNothing)
+{
+    saveReceipt();
+    window->findChild<QCheckBox*>("cbvistaprevia")->setChecked(true);
+    imprimir();
+    EXPECT_EQ(printed, QList<bool>{false});
+    EXPECT_EQ(stored().text("cxc_estado"), "A");
+    EXPECT_EQ(stored().text("cxc_ind_impresa"), "N");
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+}
+
+// A printed receipt prints again for an administrator only; anyone else gets the
+// reprint-request frame, filled for the receipt, and nothing is printed.
+TEST_P(ReceiptWindowPrint, ASecondPrintNeedsAnAdministratorOrShowsTheRequestFrame)
+{
+    saveReceipt();
+    imprimir();
+    ASSERT_EQ(printed, QList<bool>{true});
+    for (const bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator);
+        s.UserIsAdministrator = administrator;
+        printed.clear();
+        showSaved();
+        imprimir();
+        EXPECT_EQ(printed, administrator ? QList<bool>{true} : QList<bool>());
+        EXPECT_EQ(frame()->isVisible(), !administrator);
+        if (!administrator) {
+            EXPECT_EQ(frame()->request().number, 1);
+            EXPECT_EQ(frame()->request().documentType, "RI");
+            frame()->hide();
+            QTest::mouseClick(button("btnLimpiar"), Qt::LeftButton);
+        }
+    }
+}
+
+TEST_P(ReceiptWindowPrint, ImprimirWithoutANumberIsRefused)
+{
+    open();
+    window->outputReport = [this](const ReportDocument&, bool toPrinter) {
+        printed << toPrinter;
+        return true;
+    };
+    type("edittdo_codigo", "RI");
+    prompt.clear();
+    imprimir();
+    EXPECT_EQ(prompt.shown, QStringList{"Debe especificar un número de documento."});
+    EXPECT_EQ(printed, QList<bool>());
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(ReceiptWindowPrint);
