@@ -13,8 +13,6 @@ namespace {
 using ReceiptPrintPdf = ReceiptPrintTest;
 
 // The detailed receipt draws into a PDF of one page.
-// Set QUORBIT_RECEIPT_PRINT_SAMPLE to a file path to keep the detailed one (docs/
-// shows its first page).
 TEST_P(ReceiptPrintPdf, TheDetailedReceiptDrawsIntoAPdfOfOnePage)
 {
     QTemporaryDir dir;
@@ -33,10 +31,6 @@ TEST_P(ReceiptPrintPdf, TheDetailedReceiptDrawsIntoAPdfOfOnePage)
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1)
         << "one page";
-
-    const QString sample = qEnvironmentVariable("QUORBIT_RECEIPT_PRINT_SAMPLE");
-    if (!sample.isEmpty())
-        WriteReportPdf(docs.first(), sample);
 }
 
 QUORBIT_ON_ALL_ENGINES(ReceiptPrintPdf);
