@@ -173,12 +173,18 @@ TEST_P(ReceiptPaymentsLife, PaidInCashByCardAndDepositSavedPostedPrintedAndRepri
 
     pay(r, "ef", "500");
     pay(r, "TC", "300");
+    // The card's number keeps its last four digits; its approval is not used elsewhere.
+    CardOrChequeLeft(r.payments[1], "4111 1111 1111 4242");
+    r.payments[1].approval = "A77001";
+    PaymentApprovalLeft(ctx(), r, r.payments[1]);
     pay(r, "DP", "250", "01", "1001");
     EXPECT_EQ(r.payments[0].fpa_codigo, "EF");
     EXPECT_EQ(r.payments[1].fpa_descripcion, "TARJETA DE CREDITO");
     // 5 % of 300.00 and 18 % of it, kept unrounded.
     EXPECT_DOUBLE_EQ(r.payments[1].charge, 15);
     EXPECT_DOUBLE_EQ(r.payments[1].chargeItbis, 54);
+    EXPECT_TRUE(r.payments[1].isCard);
+    EXPECT_EQ(r.payments[1].cardOrCheque, "4242");
     EXPECT_TRUE(r.payments[2].needsBank);
     EXPECT_EQ(CheckReceiptPaymentsTotal(ctx(), r.payments, r, r.net), M("1050"));
     EXPECT_EQ(ReceivedLeft(r.payments, M("1050"), r.net), Money());
@@ -198,6 +204,12 @@ TEST_P(ReceiptPaymentsLife, PaidInCashByCardAndDepositSavedPostedPrintedAndRepri
                     .join(' ')
                     .trimmed();
     EXPECT_EQ(rows, (QStringList{"1 EF 500.00", "2 TC 300.00", "3 DP 250.00 01 1001"}));
+    const Row card = *db().row("SELECT fpa_numero_tarjeta, chk_numero, fpa_numero_aprobacion FROM "
+                               "transacciones_cxc_formas_pago WHERE tdo_codigo = ? AND cxc_codigo = ? AND fpa_codigo = ?",
+                               {"RP", 1, "TC"});
+    EXPECT_EQ(card.text("fpa_numero_tarjeta"), "4242");
+    EXPECT_TRUE(card.valueOf("chk_numero").isNull());
+    EXPECT_EQ(card.text("fpa_numero_aprobacion"), "A77001");
     // One drawer movement per method, in the open shift of drawer 01.
     QStringList movements;
     for (const Row& m : db().rows("SELECT caj_codigo, fpa_codigo, trs_monto, ccd_estado FROM cuadre_caja_detalle WHERE "
