@@ -177,7 +177,7 @@ TEST_P(ReceiptPaymentsLife, PaidInCashByCardAndDepositSavedPostedPrintedAndRepri
     CardOrChequeLeft(r.payments[1], "4111 1111 1111 4242");
     r.payments[1].approval = "A77001";
     PaymentApprovalLeft(ctx(), r, r.payments[1]);
-    pay(r, "DP", "250", "01", "1001");
+    pay(r, "DB", "250", "01", "1001");
     EXPECT_EQ(r.payments[0].fpa_codigo, "EF");
     EXPECT_EQ(r.payments[1].fpa_descripcion, "TARJETA DE CREDITO");
     // 5 % of 300.00 and 18 % of it, kept unrounded.
@@ -203,7 +203,7 @@ TEST_P(ReceiptPaymentsLife, PaidInCashByCardAndDepositSavedPostedPrintedAndRepri
                             p.text("ban_codigo"), p.text("cta_numero")}
                     .join(' ')
                     .trimmed();
-    EXPECT_EQ(rows, (QStringList{"1 EF 500.00", "2 TC 300.00", "3 DP 250.00 01 1001"}));
+    EXPECT_EQ(rows, (QStringList{"1 EF 500.00", "2 TC 300.00", "3 DB 250.00 01 1001"}));
     const Row card = *db().row("SELECT fpa_numero_tarjeta, chk_numero, fpa_numero_aprobacion FROM "
                                "transacciones_cxc_formas_pago WHERE tdo_codigo = ? AND cxc_codigo = ? AND fpa_codigo = ?",
                                {"RP", 1, "TC"});
@@ -218,7 +218,7 @@ TEST_P(ReceiptPaymentsLife, PaidInCashByCardAndDepositSavedPostedPrintedAndRepri
         movements << QStringList{m.text("caj_codigo"), m.text("fpa_codigo"), m.money("trs_monto").toText(),
                                  m.text("ccd_estado")}
                          .join(' ');
-    EXPECT_EQ(movements, (QStringList{"01 DP 250.00 A", "01 EF 500.00 A", "01 TC 300.00 A"}));
+    EXPECT_EQ(movements, (QStringList{"01 DB 250.00 A", "01 EF 500.00 A", "01 TC 300.00 A"}));
 
     // The accounting lines balance, stored as returned.
     ASSERT_FALSE(saved.journal.isEmpty());
@@ -284,7 +284,7 @@ TEST_P(ReceiptPaymentsLife, PaidInCashByCardAndDepositSavedPostedPrintedAndRepri
     EXPECT_EQ(deposits[0].text("bat_tipo"), "DPT");
     EXPECT_EQ(deposits[0].text("bat_numero"), "1");
     EXPECT_EQ(deposits[0].money("bat_monto"), M("250"));
-    EXPECT_EQ(deposits[0].text("cdc_codigo"), "DC");
+    EXPECT_EQ(deposits[0].text("cdc_codigo"), "DEP");
     EXPECT_EQ(deposits[0].text("bat_referencia"), "01-RP-1");
     QStringList bankLines;
     for (const Row& l : db().rows("SELECT cat_codigo, bdc_debito, bdc_credito FROM bancos_detalle_contable WHERE "
