@@ -566,6 +566,22 @@ void InsertReceiptSetup(Database& db)
     db.execute(QStringLiteral("UPDATE parametros_con SET cat_otros_ingresos = ?, cat_descuento_recibos = ?, "
                               "cat_diferencia_redondeo = ? WHERE cia_codigo = ?"),
                {"4302", "4203", "6201", kCompany});
+
+    // A deposit into the company's bank account: the method 'DB' asks for the bank and
+    // the account, and posting the receipt writes the deposit into that account under
+    // the bank parameters' concept of customer deposits.
+    InsertRow(db, QStringLiteral("formas_pago"),
+              {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
+               "fpa_deposito_transferencia", "cat_codigo"},
+              {kCompany, "DB", "DEPOSITO BANCARIO", "BANCO", "A", "N", "D", "1102"});
+    InsertRow(db, QStringLiteral("bancos"), {"cia_codigo", "ban_codigo", "ban_descripcion"},
+              {kCompany, "01", "BANCO DE EJEMPLO"});
+    InsertRow(db, QStringLiteral("bancos_cuentas"),
+              {"cia_codigo", "ban_codigo", "cta_numero", "cat_codigo", "cta_descripcion", "cta_dpt_numero", "loc_codigo"},
+              {kCompany, "01", 1001, "1102", "CUENTA CORRIENTE (EJEMPLO)", 0, kLocation});
+    InsertRow(db, QStringLiteral("conceptos_debitos_creditos"), {"cia_codigo", "cdc_codigo", "cat_codigo", "cdc_descripcion"},
+              {kCompany, "DEP", "1103", "DEPOSITOS DE CLIENTES (EJEMPLO)"});
+    db.execute(QStringLiteral("UPDATE parametros_bco SET cdc_codigo = ? WHERE cia_codigo = ?"), {"DEP", kCompany});
 }
 
 }  // namespace
