@@ -45,22 +45,22 @@ ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent)
     setObjectName(QStringLiteral("pnlformas_pago"));
     setAutoFillBackground(true);
 
-    PaymentBreakdownGridSpec spec;
-    spec.captions = {QStringLiteral("Codigo"),     QStringLiteral("Descripcion"), QStringLiteral("Monto"),
+    PaymentBreakdownGridSetup setup;
+    setup.captions = {QStringLiteral("Codigo"),     QStringLiteral("Descripcion"), QStringLiteral("Monto"),
                      QStringLiteral("Moneda"),     QStringLiteral("Tasa"),        QStringLiteral("No. Tarjeta"),
                      QStringLiteral("Aprobacion"), QStringLiteral("Banco"),       QStringLiteral("Cuenta de banco")};
     for (int c = RpItbisPercent; c < kReceiptPaymentColumns; ++c)
-        spec.hidden << c;
-    spec.description = RpDescription;
-    spec.amount = RpAmount;
-    spec.rate = RpRate;
+        setup.hidden << c;
+    setup.description = RpDescription;
+    setup.amount = RpAmount;
+    setup.rate = RpRate;
     // Amount and rate drawn right-aligned from the top; the hidden columns take no editor.
-    spec.editable = [](int column) { return column < RpItbisPercent; };
-    spec.verticalAlignment = Qt::AlignTop;
-    spec.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
-    spec.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
-    spec.click = [this](int row, int column) { sgDesgloseClick(row, column); };
-    SetUpBreakdownGrid(m_grid, spec);
+    setup.editable = [](int column) { return column < RpItbisPercent; };
+    setup.verticalAlignment = Qt::AlignTop;
+    setup.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
+    setup.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    setup.click = [this](int row, int column) { sgDesgloseClick(row, column); };
+    SetUpBreakdownGrid(m_grid, setup);
     m_grid->installEventFilter(this);
     m_btn1->setObjectName(QStringLiteral("btn1"));
     m_received->installEventFilter(this);

@@ -21,37 +21,37 @@ QLineEdit* NewBreakdownEdit(QWidget* parent, const QString& name, bool readOnly,
     return edit;
 }
 
-void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSpec& spec)
+void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSetup& setup)
 {
     grid->setObjectName(QStringLiteral("sgDesglose"));
-    QStringList captions = spec.captions;
+    QStringList captions = setup.captions;
     while (captions.size() < grid->columnCount())
         captions << QString();
     grid->setHorizontalHeaderLabels(captions);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(19);
-    for (int c : spec.hidden)
+    for (int c : setup.hidden)
         grid->setColumnHidden(c, true);
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                           | QAbstractItemView::DoubleClicked);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setTabKeyNavigation(true);
-    const int description = spec.description;
-    const auto editable = spec.editable;
+    const int description = setup.description;
+    const auto editable = setup.editable;
     grid->setColumnRules(
         [description, editable](int column) { return column != description && (!editable || editable(column)); },
-        [amount = spec.amount, rate = spec.rate](int column) { return column == amount || column == rate; },
-        spec.verticalAlignment);
-    grid->leaveCell = spec.leaveCell;
-    grid->keyDown = spec.keyDown;
+        [amount = setup.amount, rate = setup.rate](int column) { return column == amount || column == rate; },
+        setup.verticalAlignment);
+    grid->leaveCell = setup.leaveCell;
+    grid->keyDown = setup.keyDown;
     // Typing in the description is ignored.
     grid->keyPress = [grid, description](const QString&) { return grid->currentColumn() != description; };
     grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
         return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
     };
     grid->setCurrentCell(0, 0);
-    if (spec.click)
-        QObject::connect(grid, &QTableWidget::cellClicked, grid, spec.click);
+    if (setup.click)
+        QObject::connect(grid, &QTableWidget::cellClicked, grid, setup.click);
 }
 
 void LayOutBreakdownForm(QWidget* owner, const PaymentBreakdownForm& form, const QString& amountCaption,

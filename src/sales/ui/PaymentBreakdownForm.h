@@ -31,7 +31,7 @@ struct PaymentBreakdownForm {
 // How the owner's grid behaves: its captions, hidden columns, the description
 // column (no typing, no editor), the columns that take an editor besides, the
 // amount and rate drawn right-aligned, and the owner's handlers.
-struct PaymentBreakdownGridSpec {
+struct PaymentBreakdownGridSetup {
     QStringList captions;
     QList<int> hidden;
     int description = 1;
@@ -49,7 +49,7 @@ QLineEdit* NewBreakdownEdit(QWidget* parent, const QString& name, bool readOnly,
 
 // Sets the grid up: captions, hidden columns, one editor per typed key, the keys
 // Enter and Ctrl+Delete handed over by an open editor, the cursor on the first cell.
-void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSpec& spec);
+void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSetup& setup);
 
 // Lays the form out on its owner: the grid, then the bank and account on the left
 // and the amounts (with the owner's captions) on the right, then the buttons.

@@ -42,18 +42,18 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
     setWindowTitle(QStringLiteral("Desglose Formas de Pago"));
     setModal(true);
 
-    PaymentBreakdownGridSpec spec;
-    spec.captions = {QStringLiteral("Codigo"),      QStringLiteral("Descripcion"),    QStringLiteral("Monto"),
+    PaymentBreakdownGridSetup setup;
+    setup.captions = {QStringLiteral("Codigo"),      QStringLiteral("Descripcion"),    QStringLiteral("Monto"),
                      QStringLiteral("No. Tarjeta"), QStringLiteral("No. Aprobación"), QStringLiteral("Moneda"),
                      QStringLiteral("Tasa"),        QStringLiteral("Banco"),          QStringLiteral("Cuenta de banco")};
-    spec.hidden = {PayChargePercent, PayItbisPercent, PayBankMarker};
-    spec.description = PayDescription;
-    spec.amount = PayAmount;
-    spec.rate = PayRate;
-    spec.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
-    spec.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
-    spec.click = [this](int row, int column) { sgDesgloseClick(row, column); };
-    SetUpBreakdownGrid(m_grid, spec);
+    setup.hidden = {PayChargePercent, PayItbisPercent, PayBankMarker};
+    setup.description = PayDescription;
+    setup.amount = PayAmount;
+    setup.rate = PayRate;
+    setup.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
+    setup.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    setup.click = [this](int row, int column) { sgDesgloseClick(row, column); };
+    SetUpBreakdownGrid(m_grid, setup);
     m_grid->installEventFilter(this);
 
     m_bank->setObjectName(QStringLiteral("editbanco"));
