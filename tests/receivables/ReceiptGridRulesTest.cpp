@@ -627,7 +627,7 @@ TEST(ReceiptGridPendingList, TakingALine)
             EXPECT_TRUE(line.isBlank());
             continue;
         }
-        const PendingLine& taken = PendingList().at(c.listRow);
+        const PendingLine taken = PendingList().at(c.listRow);
         EXPECT_EQ(line.tdo_codigo, "FC");
         EXPECT_EQ(line.cxc_codigo, QString::number(taken.cxc_codigo));
         EXPECT_EQ(line.pag_codigo, taken.pag_codigo);

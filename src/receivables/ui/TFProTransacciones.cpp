@@ -180,6 +180,11 @@ QString TFProTransacciones::text(const QString& name) const
     return field ? field->text().trimmed() : QString();
 }
 
+TFProTransacciones::~TFProTransacciones()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 void TFProTransacciones::setText(const QString& name, const QString& value)
 {
     if (QLineEdit* field = edit(name))

@@ -43,6 +43,9 @@ class TFProTransacciones : public QWidget {
     Q_OBJECT
 public:
     explicit TFProTransacciones(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    // Stops watching the application's focus before the controls go: closing the
+    // window moves the focus, which must not reach a half-destroyed window.
+    ~TFProTransacciones() override;
 
     // First activation: the user's right to change printed receipts, the currency and
     // the hand-over values of the window that opened this one.

@@ -96,7 +96,12 @@ TEST_P(ReceiptWindowPrint, ASecondPrintNeedsAnAdministratorOrShowsTheRequestFram
         printed.clear();
         showSaved();
         imprimir();
-        EXPECT_EQ(printed, administrator ? QList<bool>{true} : QList<bool>());
+        // (An empty list of bool is compared by its size: Qt's comparison hands
+        // memcmp a null pointer then.)
+        if (administrator)
+            EXPECT_EQ(printed, QList<bool>{true});
+        else
+            EXPECT_TRUE(printed.isEmpty());
         EXPECT_EQ(frame()->isVisible(), !administrator);
         if (!administrator) {
             EXPECT_EQ(frame()->request().number, 1);
@@ -118,7 +123,7 @@ TEST_P(ReceiptWindowPrint, ImprimirWithoutANumberIsRefused)
     prompt.clear();
     imprimir();
     EXPECT_EQ(prompt.shown, QStringList{"Debe especificar un número de documento."});
-    EXPECT_EQ(printed, QList<bool>());
+    EXPECT_TRUE(printed.isEmpty());
 }
 
 }  // namespace
