@@ -1,6 +1,8 @@
 #include "returns/ReturnLines.h"
 
+#include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/Row.h"
 
 #include <QLocale>
 
@@ -146,6 +148,34 @@ void CheckReturnQuantityBound(const ReturnLine& line, const ReturnQuantityBound&
         throw Refusal(QStringLiteral("STOP!!! La cantidad a devolver del artículo %1 (%2) es mayor que la "
                                      "cantidad disponible para devolver de la factura: %3")
                           .arg(line.article, PickerQuantityText(line.quantity), PickerQuantityText(maximum)));
+}
+
+ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference& reference, const QString& article)
+{
+    ReturnQuantityBound bound;
+    const std::optional<Row> invoice = db.row(
+        QStringLiteral("SELECT COALESCE(SUM(dfa_cantidad), 0) AS vendida, "
+                       "COALESCE(SUM(dfa_cantidad_devuelta), 0) AS devuelta "
+                       "FROM facturas_detalle "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
+                       "AND art_codigo = ?"),
+        {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber, article});
+    if (invoice) {
+        bound.sold = invoice->number(QStringLiteral("vendida"));
+        bound.alreadyReturned = invoice->number(QStringLiteral("devuelta"));
+    }
+    const QVariant pending = db.scalar(
+        QStringLiteral("SELECT COALESCE(SUM(d.dde_cantidad), 0) "
+                       "FROM devoluciones_ventas_detalle d "
+                       "JOIN devoluciones_ventas h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
+                       "AND h.tdo_codigo = d.tdo_codigo AND h.dev_codigo = d.dev_codigo "
+                       "WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.tdo_codigo_referencia = ? "
+                       "AND h.fac_codigo_referencia = ? AND h.dev_estado = ? AND d.art_codigo = ? "
+                       "AND NOT (h.tdo_codigo = ? AND h.dev_codigo = ?)"),
+        {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber,
+         QStringLiteral("P"), article, reference.returnType, reference.returnNumber});
+    bound.heldByPendingReturns = pending.toDouble();
+    return bound;
 }
 
 ReturnLine ReturnLineFromStored(const StoredReturnLine& stored)

@@ -2,11 +2,15 @@
 
 #include "returns/ReturnLine.h"
 
+#include <QtGlobal>
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace quorbit {
+
+class Database;
 
 // The line and totals rules of a sales return, as plain routines over values: the
 // returns window calls them when an invoice line is picked, when a line is left,
@@ -104,6 +108,24 @@ double MaximumReturnQuantity(const ReturnQuantityBound& bound);
 // Refuses a return line that gives back more than was sold less what posted and
 // other pending returns of the invoice already hold.
 void CheckReturnQuantityBound(const ReturnLine& line, const ReturnQuantityBound& bound);
+
+// The invoice a return is made against, and the return itself (number 0 while it
+// is new), for reading what is still returnable.
+struct ReturnReference {
+    QString company;
+    QString location;
+    QString invoiceType;      // tdo_codigo_referencia
+    qint64 invoiceNumber = 0; // fac_codigo_referencia
+    QString returnType;
+    qint64 returnNumber = 0;
+};
+
+// What the bound of an article of the invoice is made of: its sold and returned
+// quantities over the invoice's lines of that article (posting adds a returned
+// quantity to the invoice line of the same article), and what the invoice's other
+// pending returns hold of it; this return's own rows are left out, so that a
+// re-save is not counted twice. The unit factor is left at 1 for the caller.
+ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference& reference, const QString& article);
 
 // A line of a saved return (devoluciones_ventas_detalle) as loading reads it.
 struct StoredReturnLine {

@@ -1,6 +1,8 @@
 #include "returns/ReturnLines.h"
 
 #include "platform/Errors.h"
+#include "schema/BaseSchema.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -276,3 +278,67 @@ TEST(SavedReturnLines, DiscountPercentAndTaxedFlagDerivedForARecomputation)
         EXPECT_EQ(line.net, M(c.net));
     }
 }
+
+namespace quorbit::test {
+namespace {
+
+// An invoice of five units of A1 over two lines, one of them partly returned by a
+// posted return; pending returns of the invoice written by hand.
+class ReturnQuantityBoundRead : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        invoiceLine(1, "A1", "3", "1");
+        invoiceLine(2, "A1", "2", "0");
+        invoiceLine(3, "B2", "4", "0");
+    }
+
+    void invoiceLine(int item, const QString& article, const QString& quantity, const QString& returned)
+    {
+        db().insert(BaseTable("facturas_detalle"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"fac_codigo", 900},
+                        {"dfa_item", item}, {"art_codigo", article}, {"dfa_cantidad", quantity},
+                        {"dfa_cantidad_devuelta", returned}});
+    }
+
+    void pendingReturn(qint64 number, const QString& state, qint64 invoiceNumber, const QString& article,
+                       const QString& quantity)
+    {
+        db().insert(BaseTable("devoluciones_ventas"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", number},
+                        {"tdo_codigo_referencia", "FT"}, {"fac_codigo_referencia", invoiceNumber},
+                        {"dev_estado", state}});
+        db().insert(BaseTable("devoluciones_ventas_detalle"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", number},
+                        {"dde_item", 1}, {"art_codigo", article}, {"dde_cantidad", quantity}});
+    }
+
+    ReturnQuantityBound read(qint64 returnNumber, const QString& article = "A1")
+    {
+        return ReadReturnQuantityBound(db(), {"01", "01", "FT", 900, "DV", returnNumber}, article);
+    }
+};
+
+TEST_P(ReturnQuantityBoundRead, SumsTheArticlesLinesAndTheOtherPendingReturns)
+{
+    pendingReturn(1, "P", 900, "A1", "1.5");
+    pendingReturn(2, "A", 900, "A1", "1");   // posted: already in dfa_cantidad_devuelta
+    pendingReturn(3, "P", 901, "A1", "2");   // another invoice
+    pendingReturn(4, "P", 900, "B2", "2");   // another article
+    pendingReturn(5, "P", 900, "A1", "0.5");  // the return being saved
+
+    const ReturnQuantityBound bound = read(5);
+    EXPECT_DOUBLE_EQ(bound.sold, 5);
+    EXPECT_DOUBLE_EQ(bound.alreadyReturned, 1);
+    EXPECT_DOUBLE_EQ(bound.heldByPendingReturns, 1.5);
+    EXPECT_DOUBLE_EQ(MaximumReturnQuantity(bound), 2.5);
+
+    EXPECT_DOUBLE_EQ(read(0).heldByPendingReturns, 2);  // a new return counts every pending one
+    EXPECT_DOUBLE_EQ(read(0, "C3").sold, 0);
+}
+
+QUORBIT_ON_ALL_ENGINES(ReturnQuantityBoundRead);
+
+}  // namespace
+}  // namespace quorbit::test
