@@ -32,7 +32,7 @@ double ReturnableQuantity(const InvoiceLineForReturn& line)
 
 double PickerUnitPrice(const InvoiceLineForReturn& line, const PickerPriceSettings& settings)
 {
-    if (settings.invoiceNcf.left(3).compare(QLatin1String("E44"), Qt::CaseInsensitive) == 0)
+    if (settings.invoiceNcf.startsWith(QLatin1String("E44")))
         return line.price;
     double price = line.priceWithTax;
     if (settings.transparentTaxPricing && line.tax > Money()) {

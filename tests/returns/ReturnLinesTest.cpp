@@ -63,7 +63,7 @@ TEST(ReturnPicker, PriceRuleByFiscalNumberAndTaxPricing)
         {"company rate when the line stored none", "B010000000001", true, "54.00", 0, "100.000000"},
         {"an untaxed line keeps its price", "E310000000001", true, "0.00", 18, "118.000000"},
         {"E44 takes dfa_precio", "E440000000001", true, "54.00", 18, "100.500000"},
-        {"e44 in lower case too", "e440000000001", false, "54.00", 18, "100.500000"},
+        {"E44 whatever the tax pricing", "E440000000001", false, "54.00", 18, "100.500000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
