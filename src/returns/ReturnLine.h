@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Money.h"
+
+#include <QString>
+
+namespace quorbit {
+
+// One line of a sales return as the detail grid holds it. Quantities, prices and
+// percents stay double; the tax and the net are the two-decimal amounts shown.
+struct ReturnLine {
+    QString warehouse;        // alm_codigo
+    QString article;          // art_codigo
+    QString description;      // art_descripcion
+    QString unit;             // unm_codigo
+    double quantity = 0;      // quantity returned, in the line's unit
+    double price = 0;         // unit price
+    double discountPercent = 0;
+    Money tax;                // line tax (ITBIS)
+    Money net;                // line net
+    QString controlsStock;    // art_controla_existencia
+    double stock = 0;         // ara_existencia
+    double unitCost = 0;
+    bool taxed = false;       // the line carries tax ('S')
+    double taxPercent = 0;    // tax percent of the line
+};
+
+// The totals strip of a return: item count, gross, discount, subtotal, tax, net
+// (each as shown, two decimals) and the cost of the returned goods.
+struct ReturnTotals {
+    int itemCount = 0;
+    Money gross;
+    Money discount;
+    Money subtotal;
+    Money tax;
+    Money net;
+    double cost = 0;
+};
+
+}  // namespace quorbit

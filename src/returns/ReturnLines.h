@@ -1,0 +1,150 @@
+#pragma once
+
+#include "returns/ReturnLine.h"
+
+#include <QtGlobal>
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quorbit {
+
+class Database;
+
+// The line and totals rules of a sales return, as plain routines over values: the
+// returns window calls them when an invoice line is picked, when a line is left,
+// when a saved return is loaded, and the save calls them again before its checks so
+// that what it stores is what it computed.
+
+// A line of the reference invoice (facturas_detalle) as the picker reads it.
+struct InvoiceLineForReturn {
+    QString warehouse;             // alm_codigo
+    QString article;               // art_codigo
+    QString description;           // art_descripcion
+    QString unit;                  // unm_codigo
+    double quantity = 0;           // dfa_cantidad
+    double returnedQuantity = 0;   // dfa_cantidad_devuelta
+    double price = 0;              // dfa_precio (without tax)
+    double priceWithTax = 0;       // dfa_precio_itbis
+    double discountPercent = 0;    // dfa_pdescuento
+    Money tax;                     // dfa_impuesto
+    Money net;                     // dfa_neto
+    double unitCost = 0;           // dfa_costo_unitario
+    double taxPercent = 0;         // dfa_porciento_itbis
+};
+
+// What the picker's price rule needs of the invoice and the settings.
+struct PickerPriceSettings {
+    QString invoiceNcf;                 // fac_ncf of the reference invoice
+    bool transparentTaxPricing = false; // par_transparentar_itbis 'S'
+    double companyTaxRate = 0;          // CompanyTaxRate
+};
+
+// The quantity still returnable of an invoice line: sold less already returned.
+double ReturnableQuantity(const InvoiceLineForReturn& line);
+
+// The unit price the picker offers: dfa_precio for an invoice whose NCF starts with
+// "E44"; otherwise the tax-included price, taken out of its tax when prices are
+// shown without tax and the line is taxed (at its own percent, else the company's).
+double PickerUnitPrice(const InvoiceLineForReturn& line, const PickerPriceSettings& settings);
+
+// The return line an accepted picker line becomes: its returnable quantity, the
+// picker's price, the invoice line's discount percent, tax and net as stored, its
+// cost, taxed when the invoice line carries tax, and its tax percent (the company's
+// when a taxed line stored none).
+ReturnLine ReturnLineFromInvoiceLine(const InvoiceLineForReturn& line, const PickerPriceSettings& settings);
+
+// Picker texts: a quantity "#,0.00" (a line returned in full shows "0.00") and a
+// unit price "#,0.000000".
+QString PickerQuantityText(double quantity);
+QString PickerPriceText(double price);
+
+// What decides whether a recomputed line carries tax.
+struct ReturnTaxSettings {
+    bool customerPaysTax = true;    // clt_paga_itbis 'S'
+    bool locationIssuesNcf = true;  // the location issues fiscal receipts
+    bool typeIssuesNcf = true;      // the return type has its NCF type (lbTdoNcf)
+};
+
+// Recomputes a line's tax and net from its quantity, price, discount percent and
+// taxed flag: gross = quantity x price; the discount only for a percent above 0;
+// tax on gross less discount at the line's percent, 0 when the customer pays no tax,
+// the line is not taxed or the location or type issues no NCF; each to two decimals.
+void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings);
+
+// The line's gross (quantity x price) and discount, to two decimals.
+Money ReturnLineGross(const ReturnLine& line);
+Money ReturnLineDiscount(const ReturnLine& line);
+
+// The totals strip from the lines; the item count is kept (only the grid's Enter
+// rule sets it).
+void RecomputeReturnTotals(const QList<ReturnLine>& lines, ReturnTotals& totals);
+
+// Every line and then the totals, as the save does before its checks: a quantity
+// lowered and saved at once must not keep the net of the invoice line.
+void RecomputeReturn(QList<ReturnLine>& lines, const ReturnTaxSettings& settings, ReturnTotals& totals);
+
+// The warning after a line is recomputed: the net total above the invoice's open
+// balance by more than 0.10 when the return affects receivables. It blocks nothing.
+std::optional<QString> ReturnBalanceWarning(Money netTotal, Money invoiceBalance, bool affectsReceivables);
+
+// How much of an invoice line may still be returned, all in the invoice line's unit.
+struct ReturnQuantityBound {
+    double sold = 0;               // dfa_cantidad
+    double alreadyReturned = 0;    // dfa_cantidad_devuelta (posted returns)
+    double heldByPendingReturns = 0;  // dde_cantidad of the invoice's other pending returns
+    double unitFactor = 1;         // invoice-line units in one unit of the return line
+};
+
+// The unitFactor of a return line whose unit holds returnUnitBase base units while
+// the invoice line's unit holds invoiceUnitBase (unidades_medidas_conversion's
+// unm_cantidad; 1 for the base unit itself).
+double ReturnUnitFactor(double returnUnitBase, double invoiceUnitBase);
+
+// The most a return line may hold, in its own unit (never below 0).
+double MaximumReturnQuantity(const ReturnQuantityBound& bound);
+
+// Refuses a return line that gives back more than was sold less what posted and
+// other pending returns of the invoice already hold.
+void CheckReturnQuantityBound(const ReturnLine& line, const ReturnQuantityBound& bound);
+
+// The invoice a return is made against, and the return itself (number 0 while it
+// is new), for reading what is still returnable.
+struct ReturnReference {
+    QString company;
+    QString location;
+    QString invoiceType;      // tdo_codigo_referencia
+    qint64 invoiceNumber = 0; // fac_codigo_referencia
+    QString returnType;
+    qint64 returnNumber = 0;
+};
+
+// What the bound of an article of the invoice is made of: its sold and returned
+// quantities over the invoice's lines of that article (posting adds a returned
+// quantity to the invoice line of the same article), and what the invoice's other
+// pending returns hold of it; this return's own rows are left out, so that a
+// re-save is not counted twice. The unit factor is left at 1 for the caller.
+ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference& reference, const QString& article);
+
+// A line of a saved return (devoluciones_ventas_detalle) as loading reads it.
+struct StoredReturnLine {
+    QString warehouse;
+    QString article;
+    QString description;
+    QString unit;
+    double quantity = 0;     // dde_cantidad
+    double price = 0;        // dde_precio
+    Money discount;          // dde_descuento (amount)
+    Money tax;               // dde_impuesto
+    Money net;               // dde_neto
+    double unitCost = 0;     // dde_costo_unitario
+    double taxPercent = 0;   // dde_porciento_itbis
+};
+
+// The grid line of a saved return, with its discount percent derived from the stored
+// discount over quantity x price and its taxed flag from its stored tax, so that a
+// re-save recomputes it as it was saved.
+ReturnLine ReturnLineFromStored(const StoredReturnLine& stored);
+
+}  // namespace quorbit
