@@ -45,6 +45,8 @@ struct ReceiptPaymentLine {
     QString ban_codigo;          // bank
     QString cta_numero;          // bank account
     double itbisPercent = 0;     // ITBIS percent of the method's charge
+    // The charge and its ITBIS keep their exact value, as the breakdown grid shows it
+    // (a Money would cut it at the fourth decimal); accounting lines take them to cents.
     double chargeItbis = 0;      // ITBIS of the charge, unrounded
     double chargePercent = 0;    // charge percent of the method
     double charge = 0;           // the charge, unrounded

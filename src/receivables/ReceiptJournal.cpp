@@ -14,9 +14,10 @@ bool blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-Money cents(double amount)
+// An amount times a rate or factor, to cents.
+Money at(const Money& amount, double factor)
 {
-    return Money::fromDouble(amount, Rounding::RoundTo2Decimals());
+    return amount.times(factor, Rounding::RoundTo2Decimals());
 }
 
 // Classes whose receipt applies its whole net and converts every line at the rate.
@@ -45,15 +46,15 @@ ApplicationSums applicationSums(const Receipt& receipt)
 
 // The interest the applied capital carries, read from instalment "01" of the first
 // applied document; 0 outside a financing location or when that document has none.
-double unearnedInterest(SessionContext ctx, const Receipt& receipt)
+Money unearnedInterest(SessionContext ctx, const Receipt& receipt)
 {
     if (!ctx.session.LocationIsFinancial || receipt.lines.isEmpty() || blank(receipt.lines.first().cxc_codigo))
-        return 0;
+        return Money();
     const ReceiptLine& first = receipt.lines.first();
     bool whole = false;
     const qint64 number = first.cxc_codigo.trimmed().toLongLong(&whole);
     if (!whole)
-        return 0;
+        return Money();
     const std::optional<Row> row = ctx.db.row(
         QStringLiteral("SELECT cxc_interes, cxc_capital, cxc_monto_original FROM transacciones_cxc "
                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? "
@@ -61,15 +62,17 @@ double unearnedInterest(SessionContext ctx, const Receipt& receipt)
         {ctx.session.CurrentCompany, ctx.session.CurrentLocation, first.tdo_codigo.trimmed(), number,
          QStringLiteral("01")});
     if (!row)
-        return 0;
-    const double capital = row->number(QStringLiteral("cxc_capital"));
-    const double base = capital > 0 ? capital : row->number(QStringLiteral("cxc_monto_original"));
-    if (base == 0)
-        return 0;
-    const double p = row->number(QStringLiteral("cxc_interes")) / base;
+        return Money();
+    const Money capital = row->money(QStringLiteral("cxc_capital"));
+    const Money base = capital > Money() ? capital : row->money(QStringLiteral("cxc_monto_original"));
+    if (base.isZero())
+        return Money();
+    // p, the interest per unit of capital, is a ratio: the interest is p / (1 + p) of
+    // the capital applied.
+    const double p = row->money(QStringLiteral("cxc_interes")).toDouble() / base.toDouble();
     if (1 + p == 0)
-        return 0;
-    return p * applicationSums(receipt).capital.toDouble() / (1 + p);
+        return Money();
+    return at(applicationSums(receipt).capital, p / (1 + p));
 }
 
 // The account's description; an account that does not exist shows the lookup's
@@ -130,18 +133,18 @@ QList<ReceiptJournalLine> BuildReceiptJournal(const Receipt& receipt, const Rece
     const ReceiptJournalAccounts& accounts = basis.accounts;
     const bool wholeNet = appliesWholeNet(basis.typeClass);
     const ApplicationSums sums = applicationSums(receipt);
-    const double m = sums.lateFee.toDouble();
-    const double r = sums.discount.toDouble();
-    const double q = (wholeNet ? receipt.net : sums.capital).toDouble();
+    const Money m = sums.lateFee;
+    const Money r = sums.discount;
+    const Money q = wholeNet ? receipt.net : sums.capital;
     const double t = receipt.mon_tasa;
     const QString companyCurrency = basis.companyCurrency.trimmed();
 
     QList<ReceiptJournalLine> lines;
-    const auto debit = [&lines](const QString& account, double amount) {
-        lines << ReceiptJournalLine{account.trimmed(), {}, {}, cents(amount), Money()};
+    const auto debit = [&lines](const QString& account, const Money& amount) {
+        lines << ReceiptJournalLine{account.trimmed(), {}, {}, amount, Money()};
     };
-    const auto credit = [&lines](const QString& account, double amount) {
-        lines << ReceiptJournalLine{account.trimmed(), {}, {}, Money(), cents(amount)};
+    const auto credit = [&lines](const QString& account, const Money& amount) {
+        lines << ReceiptJournalLine{account.trimmed(), {}, {}, Money(), amount};
     };
 
     // The factor of the last payment line converts the discount too.
@@ -150,35 +153,39 @@ QList<ReceiptJournalLine> BuildReceiptJournal(const Receipt& receipt, const Rece
         for (const ReceiptPaymentLine& payment : receipt.payments) {
             if (blank(payment.fpa_codigo))
                 continue;
-            const double a = payment.amount.toDouble();
+            const Money a = payment.amount;
             const double x = payment.mon_tasa;
             const bool foreign = payment.mon_codigo.trimmed() != companyCurrency;
             f = wholeNet ? (foreign && x <= 1 ? t : x) : 1;
-            debit(payment.cat_codigo, (a - (payment.chargeItbis + payment.charge)) * f);
+            // The charge and its ITBIS are kept unrounded: each line takes them to cents.
+            debit(payment.cat_codigo,
+                  Money::fromDouble((a.toDouble() - (payment.chargeItbis + payment.charge)) * f,
+                                    Rounding::RoundTo2Decimals()));
             if (foreign && !wholeNet)
-                debit(payment.cat_codigo_prima, a * (x <= 1 ? t : x) - a);
+                debit(payment.cat_codigo_prima, at(a, x <= 1 ? t : x) - a);
             if (payment.charge > 0)
-                debit(accounts.cardCharge, payment.charge * f);
+                debit(accounts.cardCharge, Money::fromDouble(payment.charge * f, Rounding::RoundTo2Decimals()));
             if (payment.chargeItbis > 0)
-                debit(accounts.cardChargeItbis, payment.chargeItbis * f);
+                debit(accounts.cardChargeItbis,
+                      Money::fromDouble(payment.chargeItbis * f, Rounding::RoundTo2Decimals()));
         }
     }
 
     if (basis.side.trimmed() != u"C")
         return lines;
     if (!basis.presentsBreakdown)
-        debit(basis.typeClass.trimmed() == u"FT" ? accounts.cash : accounts.documentType, (q + m) * t);
-    if (r > 0)
-        debit(accounts.discount, r * f);
-    if (m > 0)
-        credit(accounts.lateFeeIncome, m * t);
+        debit(basis.typeClass.trimmed() == u"FT" ? accounts.cash : accounts.documentType, at(q + m, t));
+    if (r > Money())
+        debit(accounts.discount, at(r, f));
+    if (m > Money())
+        credit(accounts.lateFeeIncome, at(m, t));
     if (wholeNet)
-        credit(accounts.documentType, (q + r) * t);
+        credit(accounts.documentType, at(q + r, t));
     else
         credit(accounts.customerReceivable, q + r);
     if (receipt.mon_codigo.trimmed() != companyCurrency && !wholeNet)
-        credit(accounts.customerExchange, t * (q + r) - (q + r));
-    if (basis.unearnedInterest > 0) {
+        credit(accounts.customerExchange, at(q + r, t) - (q + r));
+    if (basis.unearnedInterest > Money()) {
         debit(accounts.unearnedInterest, basis.unearnedInterest);
         credit(accounts.earnedInterest, basis.unearnedInterest);
     }

@@ -36,7 +36,7 @@ struct ReceiptJournalBasis {
     QString side;                     // tdo_debito_credito
     bool presentsBreakdown = false;   // tdo_presentar_desglose 'S'
     QString companyCurrency;
-    double unearnedInterest = 0;      // the interest the applied capital carries; 0: none
+    Money unearnedInterest;           // the interest the applied capital carries; 0: none
     ReceiptJournalAccounts accounts;
 };
 
