@@ -1,0 +1,63 @@
+#pragma once
+
+#include "returns/ReturnLine.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quorbit {
+
+// What differs between a sales return and a credit note against an invoice: the class
+// of their document type, and the words their refusals use. The rules routines take
+// this policy instead of asking which window called them.
+struct ReturnDocumentKind {
+    QString documentClass;       // tdo_tipo of the document type: "DV" or "NC"
+    QString wrongClassText;      // the refusal of a type of another class
+    QString zeroQuantityText;    // a line with no quantity
+    QString conceptRequiredText; // the concept is required
+    QString notFoundText;        // a number typed that is not saved
+    QString savedStateText;      // prefix of the refusal of a document no longer pending
+};
+
+// The sales return ("Devoluciones de Ventas", class DV).
+const ReturnDocumentKind& SalesReturnKind();
+
+// The window's state beside its fields: what the type, invoice, customer and drawer
+// exits found, and the settings read when the window was created.
+struct ReturnState {
+    bool bAfectaCXC = false;          // the return type has tdo_afecta_cxc 'S'
+    bool lbTdoNcf = false;            // the return type has tdo_ind_ncf 'S'
+    Money InvoiceBalance;             // open balance of the reference invoice
+    Money InvoiceNetTotal;            // fac_neto of the reference invoice
+    QString DrawerShift;              // caj_turno of the chosen drawer (or the stored one)
+    QString TypeCountsInDrawer = QStringLiteral("N");  // tdo_ind_cuadre_caja 'S'/'N'
+    QString CustomerPaysTax;          // clt_paga_itbis of the customer
+    QString LocationIssuesEcf;        // par_loc_ecf, upper-cased
+    QString DrawerPaymentMethod;      // parametros_fac.par_fpa_codigo
+    QString UsesDeliveryNotes;        // parametros_fac.par_utiliza_conduces
+    bool TransparentTaxPricing = false;  // par_transparentar_itbis 'S'
+    bool LocationIssuesNcf = true;    // the location issues fiscal receipts
+};
+
+// A sales return as the window holds it: its header fields, lines and totals.
+struct ReturnDocument {
+    QString tdo_codigo;               // the return's document type
+    qint64 dev_codigo = 0;            // its number; 0 while new
+    QDate dev_fecha;                  // return date
+    QString tdo_codigo_referencia;    // the invoice's document type
+    qint64 fac_codigo_referencia = 0; // the invoice's number
+    QString fac_ncf;                  // the invoice's NCF
+    QString ncf_codigo;               // editncf_codigo: the NCF type (three characters) or the full e-NCF
+    QString clt_codigo;
+    QString ven_codigo;
+    QString cpa_codigo;
+    QString alm_codigo;
+    QString dev_concepto;
+    QString fpa_codigo;
+    QString caj_codigo;
+    QList<ReturnLine> lines;          // the grid's lines with an article, in grid order
+    ReturnTotals totals;
+};
+
+}  // namespace quorbit
