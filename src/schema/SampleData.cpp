@@ -584,6 +584,29 @@ void InsertReceiptSetup(Database& db)
     db.execute(QStringLiteral("UPDATE parametros_bco SET cdc_codigo = ? WHERE cia_codigo = ?"), {"DEP", kCompany});
 }
 
+// What a sales return (type DV) needs on the sample: its type writes its accounting
+// lines at save on an account of sales returns and counts in the drawer, so that a
+// cash return takes its refund out of the open drawer 01; a credit return of an
+// invoice paid partly by advance owes the customer the advance on a refund receipt of
+// the type RD, numbered at the location.
+void InsertReturnSetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
+              {kCompany, "4102", "DEVOLUCIONES EN VENTAS (EJEMPLO)", "D"});
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ?, "
+                              "tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND tdo_codigo = ?"),
+               {"4102", "E", "S", kCompany, "DV"});
+    InsertRow(db, QStringLiteral("tipos_documentos"),
+              {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
+               "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto"},
+              {kCompany, "RD", "RECIBO POR DEVOLUCION (EJEMPLO)", "RI", "A", "C", "S", "N", "N", "S"});
+    InsertRow(db, QStringLiteral("secuencia_documentos_loc"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
+              {kCompany, kLocation, "RD", 0, "A"});
+    db.execute(QStringLiteral("UPDATE parametros_fac SET tdo_recibo_devolucion = ? WHERE cia_codigo = ?"),
+               {"RD", kCompany});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -597,6 +620,92 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertAccounting(db);
     InsertCreditInvoiceReceivables(db);
     InsertReceiptSetup(db);
+    InsertReturnSetup(db);
+    if (options.invoiceToReturn)
+        CreateSampleInvoiceToReturn(db);
+    tx.commit();
+}
+
+void CreateSampleInvoiceToReturn(Database& db)
+{
+    Transaction tx(db);
+    const QString customer = QStringLiteral("4");
+    const qint64 number = 1;
+    const QString ncf = QStringLiteral("E310000000001");
+    const QDate date = QDate::currentDate();
+    const double quantity = 3;
+    const double price = 395.00;
+    const double unitCost = 290.00;
+    const Money gross = Money::fromWhole(1185);
+    const Money tax = Money::parse(QStringLiteral("213.30"));
+    const Money net = gross + tax;
+    const Money cost = Money::fromWhole(870);
+    const Money zero;
+
+    InsertRow(db, QStringLiteral("facturas"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_fecha", "clt_codigo", "clt_nombres",
+               "clt_direccion", "clt_telefono", "ven_codigo", "cpa_codigo", "alm_codigo", "caj_codigo", "fac_concepto",
+               "fac_bruto", "fac_descuento", "fac_subtotal", "fac_impuesto", "fac_neto", "fac_costo", "fac_estado",
+               "fac_ind_impresa", "ncf_codigo", "fac_ncf", "mon_codigo", "mon_tasa", "ven_comision", "fac_tipo_precio",
+               "tdo_codigo_referencia", "fecha_add"},
+              {kCompany, kLocation, "FT", number, date, customer, "EMPRESA CLIENTE DE EJEMPLO, S.R.L.",
+               "CALLE DE EJEMPLO NO. 4", "809-000-0003", "01", "30", kWarehouse, "01", "VENTA A CREDITO (EJEMPLO)",
+               gross.toVariant(), zero.toVariant(), gross.toVariant(), tax.toVariant(), net.toVariant(),
+               cost.toVariant(), "A", "S", "E31", ncf, "DOP", 1, 0, "2", "", date});
+    InsertRow(db, QStringLiteral("facturas_detalle"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "dfa_fecha", "alm_codigo",
+               "art_codigo", "unm_codigo", "tpi_codigo", "dfa_cantidad", "dfa_cantidad_devuelta", "dfa_pendientes",
+               "dfa_entregar", "dfa_entregadas", "dfa_precio", "dfa_precio_sin_interes", "dfa_precio_itbis",
+               "dfa_bruto", "dfa_pdescuento", "dfa_descuento", "dfa_subtotal", "dfa_impuesto", "dfa_neto",
+               "dfa_costo_unitario", "dfa_costo_total", "dfa_estado", "dfa_porciento_itbis", "art_despacho_conduce",
+               "dfa_debajo_precio_minimo", "dfa_sin_existencia"},
+              {kCompany, kLocation, "FT", number, 1, date, kWarehouse, "0004", "UND", kInventoryType, quantity, 0, 0,
+               0, quantity, price, price, price, gross.toVariant(), 0, zero.toVariant(), gross.toVariant(),
+               tax.toVariant(), net.toVariant(), unitCost, cost.toVariant(), "A", 18, "N", "N", "N"});
+
+    // Posting took the goods out of the warehouse, raised the customer's balance and
+    // wrote one receivable of the whole net after the 30 days of its term.
+    db.execute(QStringLiteral("UPDATE articulos_almacen SET ara_existencia = ara_existencia - ? WHERE cia_codigo = ? "
+                              "AND tpi_codigo = ? AND alm_codigo = ? AND art_codigo = ?"),
+               {quantity, kCompany, kInventoryType, kWarehouse, "0004"});
+    db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? WHERE cia_codigo = ? "
+                              "AND clt_codigo = ?"),
+               {net.toVariant(), kCompany, customer});
+    const QDate due = date.addDays(30);
+    InsertRow(db, QStringLiteral("transacciones_cxc"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
+               "cob_codigo", "cxc_fecha", "cxc_fecha_vence", "cxc_monto_original", "cxc_monto_pagado", "cxc_balance",
+               "cxc_dia_pago", "cxc_estado", "mon_codigo", "mon_tasa", "cxc_capital", "cxc_interes"},
+              {kCompany, kLocation, "FT", number, 1, "01", customer, "01", date, due, net.toVariant(),
+               zero.toVariant(), net.toVariant(), due.day(), "A", "DOP", 1, zero.toVariant(), zero.toVariant()});
+
+    // The sale's entry: the customers' receivable and the cost against sales, ITBIS and
+    // inventory; posted with the invoice.
+    QList<QVariantList> entry;
+    const QList<std::tuple<QString, Money, Money>> lines{{"1201", net, zero},
+                                                         {"5102", cost, zero},
+                                                         {"4101", zero, gross},
+                                                         {"2101", zero, tax},
+                                                         {"1301", zero, cost}};
+    int item = 0;
+    for (const auto& [account, debit, credit] : lines)
+        entry << QVariantList{kCompany, kLocation, "FT", number, ++item, date, account, "", debit.toVariant(),
+                              credit.toVariant(), "", "A"};
+    InsertRows(db, QStringLiteral("facturas_detalle_contable"),
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "tdc_item", "tdc_fecha", "cat_codigo",
+                "cco_codigo", "tdc_debito", "tdc_credito", "tdc_referencia", "tdc_estado"},
+               entry);
+
+    // The numbers it took: the next FT invoice and the next E31 e-NCF come after them.
+    db.execute(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND "
+                              "loc_codigo = ? AND tdo_codigo = ?"),
+               {number, kCompany, kLocation, "FT"});
+    db.execute(QStringLiteral("UPDATE clases_documentos SET ncf_secuencia = ?, cld_estado = ? WHERE cia_codigo = ? "
+                              "AND cld_codigo = ? AND ncf_codigo = ?"),
+               {ncf.mid(3), "I", kCompany, "FT", "E31"});
+    db.execute(QStringLiteral("UPDATE comprobantes_fiscales SET ncf_estado = ? WHERE cia_codigo = ? AND "
+                              "ncf_codigo = ?"),
+               {"I", kCompany, "E31"});
     tx.commit();
 }
 

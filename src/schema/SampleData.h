@@ -10,9 +10,22 @@ struct SampleOptions {
     // Folder where the location's self-signed signing certificate is written
     // (the e-CF folder of the sample location). Empty: no certificate is made.
     QString certificateFolder;
+    // Adds the posted credit invoice that a sales return can be made against (see
+    // CreateSampleInvoiceToReturn). The program's embedded database has it; the sample
+    // that tests build leaves it out, so that the first invoice they save still takes
+    // the first FT number and the first E31 e-NCF.
+    bool invoiceToReturn = false;
 };
 
 // Fills an empty base schema with the small, plainly labelled sample company.
 void CreateSampleData(Database& db, const SampleOptions& options);
+
+// The sample's posted credit invoice FT 1 (e-NCF E310000000001) to the company
+// customer 4: three of article 0004 at 395.00 plus 18 % ITBIS, net 1,398.30, dated the
+// day the sample is made, with its line, its receivable of the whole net due in 30
+// days, its accounting lines, the stock it took and the customer's balance; the FT
+// counter and the E31 sequence are past its numbers. A sales return of type DV can be
+// made against it at once. Run on a database holding the rest of the sample.
+void CreateSampleInvoiceToReturn(Database& db);
 
 }  // namespace quorbit

@@ -305,6 +305,7 @@ void create(const QString& folder, const QString& path, const EmbeddedDatabaseOp
             step(EmbeddedCreationStep::SchemaCreated);
             SampleOptions sample;
             sample.certificateFolder = QDir(folder).filePath(QStringLiteral("ecf")) + QLatin1Char('/');
+            sample.invoiceToReturn = true;
             CreateSampleData(work, sample);
             // The sample's note templates go where the notes look for them, so that
             // its credit invoices print their notes.

@@ -1,4 +1,6 @@
+#include "platform/Notices.h"
 #include "schema/SampleData.h"
+#include "session/FiscalNumbering.h"
 #include "schema/SampleTemplates.h"
 #include "support/TestDatabase.h"
 
@@ -190,6 +192,99 @@ TEST_P(SampleDatabase, TheSampleRncsHaveTheirCheckDigit)
     EXPECT_GE(rncs.size(), 3) << rncs.join(' ').toStdString();
     for (const QString& rnc : rncs)
         EXPECT_TRUE(HasRncCheckDigit(rnc)) << rnc.toStdString();
+}
+
+// The embedded sample's credit invoice can be returned at once: it is posted, its
+// line, receivable and accounting lines add up to its totals, the numbers it took are
+// behind the counters, and a return of type DV against it takes the first E34 e-NCF
+// (the DV type numbers from the company's NC class) and finds everything its save
+// reads: the type's account, the open drawer, the drawer's payment method and the
+// refund receipt's type with its numbering.
+TEST_P(SampleDatabase, TheInvoiceToReturnIsPostedAndADvReturnTakesAnE34Number)
+{
+    CreateSampleInvoiceToReturn(db());
+    const auto m = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
+    const std::optional<Row> invoice =
+        db().row("SELECT f.*, t.tdo_afecta_cxc FROM facturas f INNER JOIN tipos_documentos t ON t.cia_codigo = "
+                 "f.cia_codigo AND t.tdo_codigo = f.tdo_codigo WHERE f.cia_codigo = ? AND f.loc_codigo = ? AND "
+                 "f.tdo_codigo = ? AND f.fac_codigo = ?",
+                 {"01", "01", "FT", 1});
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->text("fac_estado"), "A");
+    EXPECT_EQ(invoice->text("fac_ncf"), "E310000000001");
+    EXPECT_EQ(invoice->text("tdo_afecta_cxc"), "S");
+    EXPECT_EQ(invoice->date("fac_fecha"), db().serverDate());
+    EXPECT_EQ(invoice->money("fac_neto"), m("1398.30"));
+    const std::optional<Row> lines =
+        db().row("SELECT SUM(dfa_cantidad) AS quantity, SUM(dfa_neto) AS net, SUM(dfa_costo_total) AS cost, "
+                 "SUM(dfa_cantidad_devuelta) AS returned FROM facturas_detalle WHERE tdo_codigo = ? AND "
+                 "fac_codigo = ? AND dfa_estado = ?",
+                 {"FT", 1, "A"});
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->number("quantity"), 3);
+    EXPECT_EQ(lines->number("returned"), 0);
+    EXPECT_EQ(lines->money("net"), invoice->money("fac_neto"));
+    EXPECT_EQ(lines->money("cost"), invoice->money("fac_costo"));
+    EXPECT_EQ(db().scalar("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ? "
+                          "AND clt_codigo = ? AND pag_codigo <> ?",
+                          {"FT", 1, "4", "INI"})
+                  .toDouble(),
+              1398.30);
+    EXPECT_EQ(db().scalar("SELECT clt_balance FROM clientes WHERE clt_codigo = ?", {"4"}).toDouble(), 1398.30);
+    EXPECT_EQ(db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE art_codigo = ?", {"0004"}).toDouble(), 97);
+    const std::optional<Row> entry =
+        db().row("SELECT SUM(tdc_debito) AS debit, SUM(tdc_credito) AS credit, COUNT(*) AS lines FROM "
+                 "facturas_detalle_contable d INNER JOIN catalogo_cuentas c ON c.cia_codigo = d.cia_codigo AND "
+                 "c.cat_codigo = d.cat_codigo WHERE d.tdo_codigo = ? AND d.fac_codigo = ? AND d.tdc_estado = ?",
+                 {"FT", 1, "A"});
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->integer("lines"), 5) << "every account of the entry is in the chart";
+    EXPECT_EQ(entry->money("debit"), m("2268.30"));
+    EXPECT_EQ(entry->money("credit"), entry->money("debit"));
+    EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = ? AND ncf_codigo = ?",
+                          {"FT", "E31"})
+                  .toString()
+                  .toInt(),
+              1);
+
+    const std::optional<Row> dv = db().row("SELECT * FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?",
+                                           {"01", "DV"});
+    ASSERT_TRUE(dv);
+    for (const auto& [column, value] : QList<QPair<QString, QString>>{{"tdo_tipo", "DV"},
+                                                                      {"tdo_ind_ncf", "S"},
+                                                                      {"ncf_codigo", "E34"},
+                                                                      {"tdo_afecta_cxc", "S"},
+                                                                      {"tdo_ediario_banco", "E"},
+                                                                      {"tdo_ind_cuadre_caja", "S"}})
+        EXPECT_EQ(dv->text(column), value) << column.toStdString();
+    EXPECT_TRUE(db().row("SELECT 1 FROM catalogo_cuentas WHERE cat_codigo = ? AND cat_tipo = 'D'",
+                         {dv->text("cat_codigo")}));
+    EXPECT_TRUE(db().row("SELECT 1 FROM caja WHERE caj_codigo = ? AND caj_estado = 'A' AND caj_ind_cajachica = 'N'",
+                         {"01"}));
+    const std::optional<Row> billing =
+        db().row("SELECT p.par_fpa_codigo, p.tdo_recibo_devolucion, s.tdo_secuencia FROM parametros_fac p "
+                 "INNER JOIN formas_pago f ON f.cia_codigo = p.cia_codigo AND f.fpa_codigo = p.par_fpa_codigo "
+                 "INNER JOIN secuencia_documentos_loc s ON s.cia_codigo = p.cia_codigo AND s.loc_codigo = ? AND "
+                 "s.tdo_codigo = p.tdo_recibo_devolucion WHERE p.cia_codigo = ?",
+                 {"01", "01"});
+    ASSERT_TRUE(billing);
+    EXPECT_EQ(billing->text("tdo_recibo_devolucion"), "RD");
+    const std::optional<Row> parameters = db().row("SELECT * FROM parametros_con WHERE cia_codigo = ?", {"01"});
+    ASSERT_TRUE(parameters);
+    for (const char* column : {"cat_efectivo", "cat_cxc_clientes", "cat_inventario", "cat_costo_ventas_contado",
+                               "cat_costo_ventas_credito", "cat_descto_ventas", "cat_itbis_retenido"})
+        EXPECT_TRUE(db().row("SELECT 1 FROM catalogo_cuentas WHERE cat_codigo = ?", {parameters->text(column)}))
+            << column;
+
+    Session session;
+    session.CurrentCompany = "01";
+    session.CurrentLocation = "01";
+    Notices notices;
+    const SessionContext ctx{db(), session, prompt};
+    EXPECT_EQ(AssignNextNcf(ctx, notices, "01", "DV", dv->text("ncf_codigo"), "FAC", invoice->text("fac_ncf").left(3)),
+              "E340000000001");
+    EXPECT_TRUE(notices.texts().isEmpty());
 }
 
 QUORBIT_ON_ALL_ENGINES(SampleDatabase);
