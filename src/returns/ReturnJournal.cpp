@@ -1,0 +1,7 @@
+#include "returns/ReturnJournal.h"
+
+namespace quorbit {
+
+QList<ReturnJournalLine> WriteReturnJournal(SessionContext, const ReturnJournalKey&) { return {}; }
+
+}  // namespace quorbit

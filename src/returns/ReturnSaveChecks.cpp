@@ -1,0 +1,7 @@
+#include "returns/ReturnSaveChecks.h"
+
+namespace quorbit {
+
+void CheckReturnForSave(SessionContext, const ReturnDocumentKind&, const ReturnDocument&, const ReturnState&) {}
+
+}  // namespace quorbit
