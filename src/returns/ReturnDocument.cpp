@@ -11,6 +11,9 @@ const ReturnDocumentKind& SalesReturnKind()
         QStringLiteral("STOP!!! Antes de continuar, debe digitar el concepto para esta devolución."),
         QStringLiteral("Devolución no encontrada."),
         QStringLiteral("STOP!!! Esta devolución no puede ser guadada debido a su estado: ["),
+        QStringLiteral("Esta Devolución está actualizada."),
+        QStringLiteral("Esta Devolución está Rechazada."),
+        true,
     };
     return kind;
 }

@@ -18,6 +18,9 @@ struct ReturnDocumentKind {
     QString conceptRequiredText; // the concept is required
     QString notFoundText;        // a number typed that is not saved
     QString savedStateText;      // prefix of the refusal of a document no longer pending
+    QString postedStateText;     // a shown document already posted ('A')
+    QString rejectedStateText;   // a shown document rejected ('R')
+    bool needsDeliveryNote = true;  // the invoice must have its delivery note where they are used
 };
 
 // The sales return ("Devoluciones de Ventas", class DV).
