@@ -378,11 +378,9 @@ void ReturnDetailGrid::deleteCurrentRow()
         return;
     // The grid keeps its empty last row: the lines are the rows above it, so removing
     // that row would leave the last line out of the return.
+    // (Entering a row gives it the default warehouse: only an article makes a line.)
     const int last = m_grid->rowCount() - 1;
-    bool lastFilled = false;
-    for (int c = 0; c < kColumns && !lastFilled; ++c)
-        lastFilled = !m_grid->cell(last, c).trimmed().isEmpty();
-    if (lastFilled)
+    if (!m_grid->cell(last, ColArticle).trimmed().isEmpty())
         m_grid->withoutRules([&] { m_grid->setRowCount(last + 2); });
     // Through the "%Des" cell and back to the article: its leave rule recomputes the
     // line that took the removed one's place and the totals.

@@ -332,7 +332,9 @@ TEST_P(ReturnDetailGridTest, CtrlDeleteRemovesTheRowAndRecomputes)
     EXPECT_EQ(totals->sectionText(5), "50.00");
 
     // The empty last row stays: removing it would leave the last line out of the return.
+    // (Entering it gave it the default warehouse; it is still no line.)
     grid->moveCursor(1, 2);
+    EXPECT_EQ(grid->cell(1, 0), "01");
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(grid->rowCount(), 2);
     ASSERT_EQ(panel->lines().size(), 1);
