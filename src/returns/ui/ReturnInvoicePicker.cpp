@@ -1,6 +1,7 @@
 #include "returns/ui/ReturnInvoicePicker.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +14,24 @@ namespace quorbit {
 namespace {
 
 const QString kMark = QStringLiteral("#");
+
+// Typing into the picker does nothing: no cell takes it and no row is searched for.
+class IgnoreTyping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (!command && !key->text().isEmpty() && key->text().at(0).isPrint())
+                return true;
+        }
+        return QObject::eventFilter(object, event);
+    }
+};
 const QString kSelectAll = QStringLiteral("Seleccionar Todo");
 const QString kClearSelection = QStringLiteral("Quitar Seleccion");
 
@@ -40,6 +59,7 @@ ReturnInvoicePicker::ReturnInvoicePicker(QWidget* parent) : QWidget(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->installEventFilter(new IgnoreTyping(m_grid));
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(19);
     const int widths[] = {30, 40, 80, 240, 70, 80, 100, 50, 90, 100};

@@ -77,6 +77,15 @@ TEST_F(ReturnInvoicePickerTest, ShowsTheInvoiceLinesWithThePriceRule)
     EXPECT_EQ(grid->item(0, 5)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_TRUE(grid->isColumnHidden(12));
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // Typing neither edits nor jumps to a row that starts with what was typed.
+    grid->setCurrentCell(0, 3);
+    QTest::keyClicks(grid, "A");
+    EXPECT_EQ(grid->currentRow(), 0);
+    grid->setCurrentCell(1, 3);
+    QTest::keyClicks(grid, "A");
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(cell(1, 3), "ARTÍCULO 0002");
 }
 
 TEST_F(ReturnInvoicePickerTest, MarksSelectAllAcceptAndCancel)
