@@ -216,20 +216,24 @@ bool ReturnDetailGrid::leaveCell(int row, int column)
     const ActionResult passed = [&] {
         RuleGrid::RuleScope rule(*m_grid);
         return RunAction(m_dm.prompt(), [&] {
-            ReturnLine line = lineAt(row);
             switch (column) {
-            case ColWarehouse:
+            case ColWarehouse: {
+                QString warehouse = m_grid->cell(row, ColWarehouse);
                 try {
-                    CheckReturnWarehouse(m_dm, line.warehouse);
+                    CheckReturnWarehouse(m_dm, warehouse);
                 } catch (const Refusal&) {
-                    m_grid->setCell(row, ColWarehouse, line.warehouse);
+                    m_grid->setCell(row, ColWarehouse, warehouse);
                     throw;
                 }
                 break;
+            }
             case ColArticle:
                 articleLeave(row);
                 break;
-            case ColUnit:
+            case ColUnit: {
+                ReturnLine line;
+                line.article = m_grid->cell(row, ColArticle).trimmed();
+                line.unit = m_grid->cell(row, ColUnit).trimmed();
                 try {
                     CheckReturnUnit(m_dm.context(), line);
                 } catch (const Refusal&) {
@@ -237,14 +241,14 @@ bool ReturnDetailGrid::leaveCell(int row, int column)
                     throw;
                 }
                 break;
+            }
             case ColQuantity:
-                CheckReturnQuantityUnit(m_dm.context(), line);
+                CheckReturnQuantityUnit(m_dm.context(), lineAt(row));
                 break;
             case ColDiscount:
-                if (discountLeave(row)) {
-                    const ReturnGridContext ctx = currentContext();
-                    warning = ReturnBalanceWarning(m_totals.totals().net, ctx.invoiceBalance, ctx.affectsReceivables);
-                }
+                discountLeave(row);
+                warning = ReturnBalanceWarning(m_totals.totals().net, currentContext().invoiceBalance,
+                                               currentContext().affectsReceivables);
                 break;
             default:
                 break;
@@ -276,7 +280,9 @@ void ReturnDetailGrid::articleLeave(int row)
     }
     if (!article)
         return;
-    ReturnLine line = lineAt(row);
+    ReturnLine line;
+    line.warehouse = m_grid->cell(row, ColWarehouse).trimmed();
+    line.unit = m_grid->cell(row, ColUnit).trimmed();
     line.article = article->text(QStringLiteral("art_codigo")).trimmed();
     const bool stockRead = FillReturnLineArticle(ctx, line, *article);
     m_grid->setCell(row, ColArticle, line.article);
@@ -287,7 +293,7 @@ void ReturnDetailGrid::articleLeave(int row)
         setNumberCell(row, ColStock, line.stock, PlainNumber(line.stock));
 }
 
-bool ReturnDetailGrid::discountLeave(int row)
+void ReturnDetailGrid::discountLeave(int row)
 {
     // A row without an article has no line to work out; the totals follow all the same.
     if (!m_grid->cell(row, ColArticle).trimmed().isEmpty()) {
@@ -298,7 +304,6 @@ bool ReturnDetailGrid::discountLeave(int row)
     }
     recomputeTotals();
     emit linesChanged();
-    return true;
 }
 
 void ReturnDetailGrid::recomputeTotals()

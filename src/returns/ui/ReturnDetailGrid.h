@@ -86,7 +86,7 @@ private:
 
     bool leaveCell(int row, int column);
     void articleLeave(int row);
-    bool discountLeave(int row);
+    void discountLeave(int row);
     void recomputeTotals();
     void enterCell(int row, int column);
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
