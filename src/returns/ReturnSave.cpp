@@ -70,8 +70,9 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
             continue;
         Row key = returnKey(ctx, type, number);
         key.insert("dde_item", ++item);
-        const Money gross = ReturnLineGross(line);
-        const Money discount = ReturnLineDiscount(line);
+        // The amounts are kept in cents, as the columns hold them on every engine.
+        const Money gross = ReturnLineGross(line).roundTo2Decimals();
+        const Money discount = ReturnLineDiscount(line).roundTo2Decimals();
         UpsertRow(ctx.db, QStringLiteral("devoluciones_ventas_detalle"), key,
                   Row{{"dde_fecha", doc.dev_fecha},
                       {"alm_codigo", line.warehouse.trimmed()},
@@ -87,7 +88,7 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
                       {"dde_neto", line.net.toVariant()},
                       {"dde_costo_unitario", line.unitCost},
                       {"dde_costo_total",
-                       Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven()).toVariant()},
+                       Money::fromProduct(line.quantity, line.unitCost, Rounding::RoundTo2Decimals()).toVariant()},
                       {"dde_porciento_itbis", type44 ? 0.0 : line.taxPercent},
                       {"dde_estado", kPending}});
     }
@@ -250,7 +251,7 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
                {"dev_subtotal", saved.totals.subtotal.toVariant()},
                {"dev_impuesto", saved.totals.tax.toVariant()},
                {"dev_neto", saved.totals.net.toVariant()},
-               {"dev_costo", Money::fromDouble(saved.totals.cost, Rounding::TiesToEven()).toVariant()},
+               {"dev_costo", Money::fromDouble(saved.totals.cost, Rounding::RoundTo2Decimals()).toVariant()},
                {"dev_estado", kPending},
                {"dev_impresa", QStringLiteral("N")},
                {"fpa_codigo", saved.fpa_codigo.trimmed()},
