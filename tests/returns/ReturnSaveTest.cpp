@@ -104,6 +104,27 @@ TEST_P(ReturnSave, TheSaveStoresWhatItComputes)
     EXPECT_EQ(drawerRow("DV01", r.number)->money("trs_monto"), Money::parse("590"));
 }
 
+// A return of an invoice whose NCF is of type 44 stores its lines' tax percent as 0.
+TEST_P(ReturnSave, AnInvoiceOfType44StoresNoTaxPercent)
+{
+    struct Case {
+        const char* invoiceNcf;
+        double percent;
+    };
+    const Case cases[] = {{"E310000000001", 18}, {"E440000000001", 0}, {"B440000000001", 0}};
+    const QStringList cf{"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal", "ncf_estado"};
+    insert("comprobantes_fiscales", cf, {"01", "E44", "REGIMENES ESPECIALES", "S", "A"});
+    insert("comprobantes_fiscales", cf, {"01", "B44", "REGIMENES ESPECIALES", "S", "A"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invoiceNcf);
+        doc = returnOf("DV01", 1);
+        doc.fac_ncf = c.invoiceNcf;
+        const ReturnSaveResult r = save();
+        EXPECT_EQ(lines("DV01", r.number).value(0).number("dde_porciento_itbis"), c.percent);
+        EXPECT_EQ(header("DV01", r.number)->text("fac_ncf"), c.invoiceNcf);
+    }
+}
+
 // A return saved again: its lines are rewritten from item 1 and the surplus removed,
 // it keeps its e-NCF, its creating user and the shift its cash went out of (the window
 // that called it up never went through the drawer), and the audit row says so.
