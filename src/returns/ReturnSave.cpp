@@ -155,12 +155,12 @@ qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, cons
     const Money advance = breakdown->money(QStringLiteral("fac_anticipo"));
     const Money amount = breakdown->money(QStringLiteral("fac_inicial")) + advance;
     if (advance > Money() && refund <= 0) {
+        // Without a refund-receipt type there is no counter: the save is refused
+        // rather than left without the refund it owes.
         refundType = breakdown->text(QStringLiteral("tdo_recibo_devolucion"));
-        if (!refundType.isEmpty()) {
-            refund = TakeReturnNumber(ctx, refundType);
-            ctx.db.update(BaseTable("devoluciones_ventas"), returnKey(ctx, type, number),
-                          Row{{"cxc_codigo", refund}, {"tdo_codigo_recibo", refundType}});
-        }
+        refund = TakeReturnNumber(ctx, refundType);
+        ctx.db.update(BaseTable("devoluciones_ventas"), returnKey(ctx, type, number),
+                      Row{{"cxc_codigo", refund}, {"tdo_codigo_recibo", refundType}});
     }
     if (refund <= 0 || refundType.isEmpty())
         return 0;

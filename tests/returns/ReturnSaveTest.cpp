@@ -234,6 +234,17 @@ TEST_P(ReturnSave, TheRefundOfACreditReturnIsNumberedOnce)
     EXPECT_EQ(count("cuadre_caja_detalle"), 0);
 }
 
+// Without a refund-receipt type the refund has no counter: the save is refused and
+// leaves nothing, rather than a credit return that owes no refund.
+TEST_P(ReturnSave, ARefundWithoutItsReceiptTypeIsRefused)
+{
+    db().execute("UPDATE parametros_fac SET tdo_recibo_devolucion = ?", {""});
+    makeCredit();
+    EXPECT_EQ(refusal(), "Tipo de documento no valido.");
+    EXPECT_EQ(rowsOfReturns(), 0);
+    EXPECT_EQ(counter("DV02"), 4);
+}
+
 // A type that does not count in the drawer writes neither the cash movement of a cash
 // return nor the refund of a credit return, and keeps no drawer in its header.
 TEST_P(ReturnSave, ATypeOutsideTheDrawerWritesNeitherMovementNorRefund)
