@@ -1,0 +1,207 @@
+#include "returns/ReturnInvoice.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "session/Session.h"
+
+namespace quorbit {
+
+namespace {
+
+ReturnTotals TotalsOf(const Row& row, const QString& prefix, const QString& costColumn)
+{
+    ReturnTotals totals;
+    totals.gross = row.money(prefix + QStringLiteral("_bruto"));
+    totals.discount = row.money(prefix + QStringLiteral("_descuento"));
+    totals.subtotal = row.money(prefix + QStringLiteral("_subtotal"));
+    totals.tax = row.money(prefix + QStringLiteral("_impuesto"));
+    totals.net = row.money(prefix + QStringLiteral("_neto"));
+    totals.cost = row.number(costColumn);
+    return totals;
+}
+
+InvoiceLineForReturn InvoiceLineOf(const Row& row)
+{
+    InvoiceLineForReturn line;
+    line.warehouse = row.text(QStringLiteral("alm_detalle")).trimmed();
+    line.article = row.text(QStringLiteral("art_codigo")).trimmed();
+    line.description = row.text(QStringLiteral("art_descripcion"));
+    line.unit = row.text(QStringLiteral("unm_codigo")).trimmed();
+    line.quantity = row.number(QStringLiteral("dfa_cantidad"));
+    line.returnedQuantity = row.number(QStringLiteral("dfa_cantidad_devuelta"));
+    line.price = row.number(QStringLiteral("dfa_precio"));
+    line.priceWithTax = row.number(QStringLiteral("dfa_precio_itbis"));
+    line.discountPercent = row.number(QStringLiteral("dfa_pdescuento"));
+    line.tax = row.money(QStringLiteral("dfa_impuesto"));
+    line.net = row.money(QStringLiteral("dfa_neto"));
+    line.unitCost = row.number(QStringLiteral("dfa_costo_unitario"));
+    line.taxPercent = row.number(QStringLiteral("dfa_porciento_itbis"));
+    return line;
+}
+
+}  // namespace
+
+std::optional<ReferenceInvoice> FindReferenceInvoice(SessionContext ctx, const QString& type, qint64 number)
+{
+    const QString company = ctx.session.CurrentCompany;
+    const QString location = ctx.session.CurrentLocation;
+    const std::optional<Row> header = ctx.db.row(
+        QStringLiteral("SELECT f.*, t.tdo_afecta_cxc FROM facturas f LEFT JOIN tipos_documentos t "
+                       "ON t.cia_codigo = f.cia_codigo AND t.tdo_codigo = f.tdo_codigo "
+                       "WHERE f.cia_codigo = ? AND f.loc_codigo = ? AND f.tdo_codigo = ? AND f.fac_codigo = ?"),
+        {company, location, type, number});
+    if (!header)
+        return std::nullopt;
+    ReferenceInvoice invoice;
+    invoice.type = type;
+    invoice.number = number;
+    invoice.state = header->text(QStringLiteral("fac_estado")).trimmed();
+    invoice.date = header->date(QStringLiteral("fac_fecha"));
+    invoice.ncf = header->text(QStringLiteral("fac_ncf")).trimmed();
+    invoice.customer = header->text(QStringLiteral("clt_codigo")).trimmed();
+    invoice.seller = header->text(QStringLiteral("ven_codigo")).trimmed();
+    invoice.paymentTerm = header->text(QStringLiteral("cpa_codigo")).trimmed();
+    invoice.concept = header->text(QStringLiteral("fac_concepto"));
+    invoice.totals = TotalsOf(*header, QStringLiteral("fac"), QStringLiteral("fac_costo"));
+    invoice.typeAffectsReceivables = header->text(QStringLiteral("tdo_afecta_cxc")).trimmed() == QLatin1String("S");
+    const QList<Row> lines = ctx.db.rows(
+        QStringLiteral("SELECT d.*, d.alm_codigo AS alm_detalle, a.art_descripcion, a.art_ind_impuesto "
+                       "FROM facturas_detalle d LEFT JOIN articulos a "
+                       "ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = d.tpi_codigo AND a.art_codigo = d.art_codigo "
+                       "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ? "
+                       "ORDER BY d.dfa_item"),
+        {company, location, type, number});
+    for (const Row& row : lines)
+        invoice.lines << InvoiceLineOf(row);
+    if (!invoice.lines.isEmpty())
+        invoice.warehouse = invoice.lines.first().warehouse;
+    return invoice;
+}
+
+ReferenceInvoice LoadReferenceInvoice(SessionContext ctx, const QString& type, qint64 number)
+{
+    const QString focus = QStringLiteral("editfac_codigo_referencia");
+    std::optional<ReferenceInvoice> invoice = FindReferenceInvoice(ctx, type, number);
+    if (!invoice)
+        throw Refusal(QStringLiteral("Factura no encontrada.")).withFocus(focus);
+    if (invoice->state == QLatin1String("R"))
+        throw Refusal(QStringLiteral("Esta factura está Rechazada.")).withFocus(focus);
+    if (invoice->state == QLatin1String("N"))
+        throw Refusal(QStringLiteral("Esta factura está Nula.")).withFocus(focus);
+    if (invoice->state != QLatin1String("A"))
+        throw Refusal(QStringLiteral("Esta factura no ha sido actualizada.")).withFocus(focus);
+    return *invoice;
+}
+
+void CheckDeliveryNote(SessionContext ctx, const QString& usesDeliveryNotes, const QString& invoiceType,
+                       qint64 invoiceNumber)
+{
+    if (usesDeliveryNotes.trimmed() != QLatin1String("S"))
+        return;
+    const QVariant found =
+        ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM conduces WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                     "tdo_codigo_factura = ? AND fac_numero = ?"),
+                      {ctx.session.CurrentCompany, ctx.session.CurrentLocation, invoiceType, invoiceNumber});
+    if (found.toLongLong() <= 0)
+        throw Refusal(QStringLiteral("Antes de hacer una devolucion de ventas, debe generar el conduce "
+                                     "correspondiente."))
+            .withFocus(QStringLiteral("editfac_codigo_referencia"));
+}
+
+Money ReadInvoiceBalance(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                         const QString& customer)
+{
+    const QString company = ctx.session.CurrentCompany;
+    const QString location = ctx.session.CurrentLocation;
+    Money balance;
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT cxc_balance, pag_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
+                       "AND tdo_codigo = ? AND cxc_codigo = ? AND clt_codigo = ?"),
+        {company, location, invoiceType, invoiceNumber, customer});
+    for (const Row& row : rows)
+        if (row.text(QStringLiteral("pag_codigo")).trimmed() != QLatin1String("INI"))
+            balance += row.money(QStringLiteral("cxc_balance"));
+    const std::optional<Row> breakdown =
+        ctx.db.row(QStringLiteral("SELECT fac_anticipo, fac_inicial FROM facturas_desglose WHERE cia_codigo = ? AND "
+                                  "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                   {company, location, invoiceType, invoiceNumber});
+    if (breakdown)
+        balance += breakdown->money(QStringLiteral("fac_anticipo")) + breakdown->money(QStringLiteral("fac_inicial"));
+    return balance;
+}
+
+SavedReturn ReadSavedReturn(SessionContext ctx, const ReturnDocumentKind& kind, const QString& type, qint64 number)
+{
+    const QString company = ctx.session.CurrentCompany;
+    const QString location = ctx.session.CurrentLocation;
+    const QVariantList key{company, location, type, number};
+    const std::optional<Row> header =
+        ctx.db.row(QStringLiteral("SELECT * FROM devoluciones_ventas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                  "tdo_codigo = ? AND dev_codigo = ?"),
+                   key);
+    if (!header)
+        throw Refusal(kind.notFoundText).withFocus(QStringLiteral("editdev_codigo"));
+    SavedReturn saved;
+    ReturnDocument& doc = saved.document;
+    doc.tdo_codigo = type;
+    doc.dev_codigo = number;
+    doc.dev_fecha = header->date(QStringLiteral("dev_fecha"));
+    doc.tdo_codigo_referencia = header->text(QStringLiteral("tdo_codigo_referencia")).trimmed();
+    doc.fac_codigo_referencia = header->integer(QStringLiteral("fac_codigo_referencia"));
+    doc.fac_ncf = header->text(QStringLiteral("fac_ncf")).trimmed();
+    doc.ncf_codigo = header->text(QStringLiteral("dev_ncf")).trimmed();
+    doc.clt_codigo = header->text(QStringLiteral("clt_codigo")).trimmed();
+    doc.ven_codigo = header->text(QStringLiteral("ven_codigo")).trimmed();
+    doc.cpa_codigo = header->text(QStringLiteral("cpa_codigo")).trimmed();
+    doc.alm_codigo = header->text(QStringLiteral("alm_codigo")).trimmed();
+    doc.dev_concepto = header->text(QStringLiteral("dev_concepto"));
+    doc.fpa_codigo = header->text(QStringLiteral("fpa_codigo")).trimmed();
+    doc.caj_codigo = header->text(QStringLiteral("caj_codigo")).trimmed();
+    doc.totals = TotalsOf(*header, QStringLiteral("dev"), QStringLiteral("dev_costo"));
+    saved.state = header->text(QStringLiteral("dev_estado")).trimmed();
+
+    const QList<Row> lines = ctx.db.rows(
+        QStringLiteral("SELECT d.*, d.alm_codigo AS alm_codigo_detalle, a.art_descripcion "
+                       "FROM devoluciones_ventas_detalle d LEFT JOIN articulos a "
+                       "ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = d.tpi_codigo AND a.art_codigo = d.art_codigo "
+                       "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.dev_codigo = ? "
+                       "ORDER BY d.dde_item"),
+        key);
+    for (const Row& row : lines) {
+        StoredReturnLine line;
+        line.warehouse = row.text(QStringLiteral("alm_codigo_detalle")).trimmed();
+        line.article = row.text(QStringLiteral("art_codigo")).trimmed();
+        line.description = row.text(QStringLiteral("art_descripcion"));
+        line.unit = row.text(QStringLiteral("unm_codigo")).trimmed();
+        line.quantity = row.number(QStringLiteral("dde_cantidad"));
+        line.price = row.number(QStringLiteral("dde_precio"));
+        line.discount = row.money(QStringLiteral("dde_descuento"));
+        line.tax = row.money(QStringLiteral("dde_impuesto"));
+        line.net = row.money(QStringLiteral("dde_neto"));
+        line.unitCost = row.number(QStringLiteral("dde_costo_unitario"));
+        line.taxPercent = row.number(QStringLiteral("dde_porciento_itbis"));
+        saved.storedLines << line;
+    }
+    doc.totals.itemCount = int(saved.storedLines.size());
+
+    // The shift the drawer movement was written with: the drawer exit is not run on
+    // loading, and a re-save records the movement in the shift it was first made in.
+    const std::optional<Row> movement =
+        ctx.db.row(QStringLiteral("SELECT ccd_turno FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ? "
+                                  "AND tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item"),
+                   key);
+    if (movement)
+        saved.storedDrawerShift = movement->text(QStringLiteral("ccd_turno")).trimmed();
+    return saved;
+}
+
+std::optional<QString> SavedReturnStateText(const ReturnDocumentKind& kind, const QString& state)
+{
+    if (state == QLatin1String("A"))
+        return kind.postedStateText;
+    if (state == QLatin1String("R"))
+        return kind.rejectedStateText;
+    return std::nullopt;
+}
+
+}  // namespace quorbit

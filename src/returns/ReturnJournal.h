@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quorbit {
+
+// One accounting line of a return (a row of facturas_detalle_contable under the
+// return's type and number).
+struct ReturnJournalLine {
+    int item = 0;
+    QString account;  // cta_codigo
+    Money debit;
+    Money credit;
+};
+
+// The return whose accounting lines are written.
+struct ReturnJournalKey {
+    QString company;
+    QString location;
+    QString documentType;
+    qint64 number = 0;
+    QDate date;
+};
+
+// Works out the return's accounting lines from what is stored of it and writes them,
+// numbered from 1 without gaps, removing items left over from an earlier save.
+// No line at all: Refusal "No se puede generar el desglose contable.".
+QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key);
+
+}  // namespace quorbit

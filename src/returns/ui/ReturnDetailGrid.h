@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "returns/ReturnLine.h"
+#include "returns/ReturnLines.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QTableWidget;
+
+namespace quorbit {
+
+class RuleGrid;
+class ReturnTotalsStrip;
+class Tfdatamodulo;
+
+// What the detail grid needs of the returns window's current state.
+struct ReturnGridContext {
+    bool administrator = false;      // UserIsAdministrator
+    ReturnTaxSettings tax;
+    Money invoiceBalance;            // InvoiceBalance
+    bool affectsReceivables = false; // bAfectaCXC
+    QString defaultWarehouse;        // DefaultWarehouse
+};
+
+// The detail grid sgDetalle of a sales return: 14 columns (9 to 13 hidden), always
+// one empty row at the end. Each cell is checked when the cursor leaves it, a line is
+// recomputed when its "%Des" cell is left, and the totals strip follows.
+class ReturnDetailGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 14;
+    enum Column {
+        ColWarehouse = 0,
+        ColArticle = 1,
+        ColDescription = 2,
+        ColUnit = 3,
+        ColQuantity = 4,
+        ColPrice = 5,
+        ColDiscount = 6,
+        ColTax = 7,
+        ColNet = 8,
+        ColControlsStock = 9,
+        ColStock = 10,
+        ColUnitCost = 11,
+        ColTaxed = 12,
+        ColTaxPercent = 13,
+    };
+
+    ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, QWidget* parent = nullptr);
+
+    // The window's current state; a default context when unset.
+    std::function<ReturnGridContext()> context;
+    // The generic search of the current cell for a field code ("art_codigo"), started
+    // from the session's SearchText; it writes the code chosen into the cell. The
+    // session's search by field code unless replaced.
+    std::function<void(const QString& fieldCode)> lookup;
+
+    // "Aceptar" of the picker: the lines replace the grid's, and the totals follow.
+    void setPickedLines(const QList<ReturnLine>& lines);
+    // A saved return's lines, in their formats; the totals are left to the caller.
+    void showStoredLines(const QList<ReturnLine>& lines);
+    // Rows 0 to count - 2 that hold an article.
+    QList<ReturnLine> lines() const;
+    // One empty row.
+    void clear();
+    QTableWidget* table() const;
+    RuleGrid* ruleGrid() const { return m_grid; }
+
+signals:
+    // The user's edits or the picked lines changed the lines and the totals (not
+    // emitted for a saved return shown, nor for clearing).
+    void linesChanged();
+
+private:
+    ReturnGridContext currentContext() const;
+    ReturnLine lineAt(int row) const;
+    void writeLine(int row, const ReturnLine& line, bool stored);
+    void setNumberCell(int row, int column, double value, const QString& text);
+    double numberAt(int row, int column) const;
+    Money amountAt(int row, int column) const;
+    void replaceLines(const QList<ReturnLine>& lines, bool stored);
+
+    bool leaveCell(int row, int column);
+    void articleLeave(int row);
+    void discountLeave(int row);
+    void recomputeTotals();
+    void enterCell(int row, int column);
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool keyPress(const QString& text);
+    bool enterOnDiscount(int row);
+    void deleteCurrentRow();
+
+    Tfdatamodulo& m_dm;
+    ReturnTotalsStrip& m_totals;
+    RuleGrid* m_grid = nullptr;
+};
+
+}  // namespace quorbit
