@@ -1,24 +1,397 @@
 #include "returns/ui/ReturnDetailGrid.h"
 
+#include "platform/ActionHandler.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
+#include "returns/ReturnGridRules.h"
 #include "returns/ui/ReturnTotalsStrip.h"
+#include "session/DataModule.h"
+#include "session/TextHelpers.h"
+#include "session/ui/SearchByFieldCode.h"
 
+#include <QHeaderView>
+#include <QLocale>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 namespace quorbit {
 
-ReturnDetailGrid::ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, QWidget* parent)
-    : QWidget(parent), m_dm(dm), m_totals(totals) {
-    m_grid = new RuleGrid(1, kColumns, this);
-    m_grid->setObjectName("sgDetalle");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
+namespace {
+
+// The value a number cell was written with, and the text it was shown as: while the
+// cell still shows that text the value is read back exactly (a price shown with two
+// decimals keeps its stored decimals), once it was typed over the text is read.
+constexpr int kValueRole = Qt::UserRole;
+constexpr int kShownRole = Qt::UserRole + 1;
+
+QString Grouped(double value, int decimals)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', decimals);
 }
 
-void ReturnDetailGrid::setPickedLines(const QList<ReturnLine>&) {}
-void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>&) {}
-QList<ReturnLine> ReturnDetailGrid::lines() const { return {}; }
-void ReturnDetailGrid::clear() {}
-QTableWidget* ReturnDetailGrid::table() const { return m_grid; }
+QString PlainNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+bool IsEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsCtrlDelete(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Delete && modifiers == Qt::ControlModifier;
+}
+
+}  // namespace
+
+ReturnDetailGrid::ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_totals(totals)
+{
+    m_grid = new RuleGrid(1, kColumns, this);
+    m_grid->setObjectName(QStringLiteral("sgDetalle"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Alm."), QStringLiteral("Artículo"),
+                                       QStringLiteral("Descripción del Artículo"), QStringLiteral("Unidad Medida"),
+                                       QStringLiteral("Cantidad"), QStringLiteral("Precio"), QStringLiteral("%Des"),
+                                       QStringLiteral("Impuesto"), QStringLiteral("Total")});
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(19);
+    const int widths[] = {40, 90, 260, 80, 80, 100, 50, 90, 100};
+    for (int c = 0; c < kColumns; ++c) {
+        if (c <= ColNet)
+            m_grid->setColumnWidth(c, widths[c]);
+        else
+            m_grid->setColumnHidden(c, true);
+    }
+    m_grid->setTabKeyNavigation(true);
+    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                            QAbstractItemView::DoubleClicked);
+    // An administrator types in every shown column, any other user in the quantity only.
+    m_grid->setColumnRules(
+        [this](int column) { return column <= ColNet && (currentContext().administrator || column == ColQuantity); },
+        [](int column) { return column >= ColQuantity && column <= ColNet; }, Qt::AlignVCenter);
+    m_grid->leaveCell = [this](int row, int column) { return leaveCell(row, column); };
+    m_grid->enterCell = [this](int row, int column) { enterCell(row, column); };
+    m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); };
+    m_grid->keyPress = [this](const QString& text) { return keyPress(text); };
+    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
+        return IsEnter(key) || IsCtrlDelete(key, modifiers);
+    };
+    lookup = [this](const QString& fieldCode) { SearchByFieldCode(m_dm.context(), m_grid, fieldCode, this); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    m_grid->moveCursor(0, ColWarehouse);
+}
+
+QTableWidget* ReturnDetailGrid::table() const
+{
+    return m_grid;
+}
+
+ReturnGridContext ReturnDetailGrid::currentContext() const
+{
+    return context ? context() : ReturnGridContext();
+}
+
+// ---------------------------------------------------------------------------
+// Lines in and out
+
+void ReturnDetailGrid::setNumberCell(int row, int column, double value, const QString& text)
+{
+    m_grid->setCell(row, column, text);
+    QTableWidgetItem* item = m_grid->item(row, column);
+    item->setData(kValueRole, value);
+    item->setData(kShownRole, text);
+}
+
+double ReturnDetailGrid::numberAt(int row, int column) const
+{
+    const QTableWidgetItem* item = m_grid->item(row, column);
+    if (!item)
+        return 0;
+    if (item->data(kValueRole).isValid() && item->data(kShownRole).toString() == item->text())
+        return item->data(kValueRole).toDouble();
+    return AmountTextToNumber(item->text());
+}
+
+Money ReturnDetailGrid::amountAt(int row, int column) const
+{
+    return Money::fromDouble(AmountTextToNumber(m_grid->cell(row, column)), Rounding::RoundTo2Decimals());
+}
+
+ReturnLine ReturnDetailGrid::lineAt(int row) const
+{
+    ReturnLine line;
+    line.warehouse = m_grid->cell(row, ColWarehouse).trimmed();
+    line.article = m_grid->cell(row, ColArticle).trimmed();
+    line.description = m_grid->cell(row, ColDescription);
+    line.unit = m_grid->cell(row, ColUnit).trimmed();
+    line.quantity = numberAt(row, ColQuantity);
+    line.price = numberAt(row, ColPrice);
+    line.discountPercent = numberAt(row, ColDiscount);
+    line.tax = amountAt(row, ColTax);
+    line.net = amountAt(row, ColNet);
+    line.controlsStock = m_grid->cell(row, ColControlsStock).trimmed();
+    line.stock = numberAt(row, ColStock);
+    line.unitCost = numberAt(row, ColUnitCost);
+    line.taxed = m_grid->cell(row, ColTaxed).trimmed() == QLatin1String("S");
+    line.taxPercent = numberAt(row, ColTaxPercent);
+    return line;
+}
+
+void ReturnDetailGrid::writeLine(int row, const ReturnLine& line, bool stored)
+{
+    m_grid->setCell(row, ColWarehouse, line.warehouse);
+    m_grid->setCell(row, ColArticle, line.article);
+    m_grid->setCell(row, ColDescription, line.description);
+    m_grid->setCell(row, ColUnit, line.unit);
+    // A picked line as the picker shows it; a saved line in the formats it is loaded in.
+    setNumberCell(row, ColQuantity, line.quantity, Grouped(line.quantity, 2));
+    setNumberCell(row, ColPrice, line.price, stored ? Grouped(line.price, 2) : PickerPriceText(line.price));
+    setNumberCell(row, ColDiscount, line.discountPercent, Grouped(line.discountPercent, 2));
+    m_grid->setCell(row, ColTax, line.tax.toText(2));
+    m_grid->setCell(row, ColNet, line.net.toText(2));
+    m_grid->setCell(row, ColControlsStock, line.controlsStock);
+    if (line.controlsStock == QLatin1String("S"))
+        setNumberCell(row, ColStock, line.stock, PlainNumber(line.stock));
+    else
+        m_grid->setCell(row, ColStock, QString());
+    setNumberCell(row, ColUnitCost, line.unitCost, PlainNumber(line.unitCost));
+    m_grid->setCell(row, ColTaxed, line.taxed ? QStringLiteral("S") : QStringLiteral("N"));
+    setNumberCell(row, ColTaxPercent, line.taxPercent, PlainNumber(line.taxPercent));
+}
+
+void ReturnDetailGrid::replaceLines(const QList<ReturnLine>& lines, bool stored)
+{
+    m_grid->withoutRules([&] {
+        ClearGrid(*m_grid, 0);
+        m_grid->setRowCount(int(lines.size()) + 1);
+        for (int r = 0; r < lines.size(); ++r)
+            writeLine(r, lines.at(r), stored);
+        m_grid->moveCursor(0, ColWarehouse);
+    });
+}
+
+void ReturnDetailGrid::setPickedLines(const QList<ReturnLine>& lines)
+{
+    replaceLines(lines, false);
+    recomputeTotals();
+    emit linesChanged();
+}
+
+void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>& lines)
+{
+    replaceLines(lines, true);
+}
+
+QList<ReturnLine> ReturnDetailGrid::lines() const
+{
+    QList<ReturnLine> lines;
+    for (int r = 0; r < m_grid->rowCount() - 1; ++r)
+        if (!m_grid->cell(r, ColArticle).trimmed().isEmpty())
+            lines << lineAt(r);
+    return lines;
+}
+
+void ReturnDetailGrid::clear()
+{
+    replaceLines({}, false);
+}
+
+// ---------------------------------------------------------------------------
+// Leaving a cell
+
+bool ReturnDetailGrid::leaveCell(int row, int column)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return true;
+    m_grid->commitEditor();
+    std::optional<QString> warning;
+    const ActionResult passed = [&] {
+        RuleGrid::RuleScope rule(*m_grid);
+        return RunAction(m_dm.prompt(), [&] {
+            switch (column) {
+            case ColWarehouse: {
+                QString warehouse = m_grid->cell(row, ColWarehouse);
+                try {
+                    CheckReturnWarehouse(m_dm, warehouse);
+                } catch (const Refusal&) {
+                    m_grid->setCell(row, ColWarehouse, warehouse);
+                    throw;
+                }
+                break;
+            }
+            case ColArticle:
+                articleLeave(row);
+                break;
+            case ColUnit: {
+                ReturnLine line;
+                line.article = m_grid->cell(row, ColArticle).trimmed();
+                line.unit = m_grid->cell(row, ColUnit).trimmed();
+                try {
+                    CheckReturnUnit(m_dm.context(), line);
+                } catch (const Refusal&) {
+                    m_grid->setCell(row, ColUnit, line.unit);
+                    throw;
+                }
+                break;
+            }
+            case ColQuantity:
+                CheckReturnQuantityUnit(m_dm.context(), lineAt(row));
+                break;
+            case ColDiscount:
+                discountLeave(row);
+                warning = ReturnBalanceWarning(m_totals.totals().net, currentContext().invoiceBalance,
+                                               currentContext().affectsReceivables);
+                break;
+            default:
+                break;
+            }
+        });
+    }();
+    // The warning blocks nothing: the cursor goes where it was going.
+    if (warning)
+        m_dm.prompt().warning(*warning);
+    return m_grid->endLeaveRule(row, column, std::nullopt, passed);
+}
+
+void ReturnDetailGrid::articleLeave(int row)
+{
+    QString code = m_grid->cell(row, ColArticle).trimmed();
+    if (code.isEmpty())
+        return;
+    const SessionContext ctx = m_dm.context();
+    std::optional<Row> article = FindReturnArticle(ctx, code);
+    if (!article && lookup) {
+        // The generic search starts from the code typed and writes the code chosen
+        // into the article cell, the current one.
+        Session& s = m_dm.session();
+        s.SearchText = code;
+        lookup(QStringLiteral("art_codigo"));
+        s.SearchText.clear();
+        code = m_grid->cell(row, ColArticle).trimmed();
+        article = FindReturnArticle(ctx, code);
+    }
+    if (!article)
+        return;
+    ReturnLine line;
+    line.warehouse = m_grid->cell(row, ColWarehouse).trimmed();
+    line.unit = m_grid->cell(row, ColUnit).trimmed();
+    line.article = article->text(QStringLiteral("art_codigo")).trimmed();
+    const bool stockRead = FillReturnLineArticle(ctx, line, *article);
+    m_grid->setCell(row, ColArticle, line.article);
+    m_grid->setCell(row, ColDescription, line.description);
+    m_grid->setCell(row, ColUnit, line.unit);
+    m_grid->setCell(row, ColControlsStock, line.controlsStock);
+    if (stockRead)
+        setNumberCell(row, ColStock, line.stock, PlainNumber(line.stock));
+}
+
+void ReturnDetailGrid::discountLeave(int row)
+{
+    // A row without an article has no line to work out; the totals follow all the same.
+    if (!m_grid->cell(row, ColArticle).trimmed().isEmpty()) {
+        ReturnLine line = lineAt(row);
+        RecomputeReturnLine(line, currentContext().tax);
+        m_grid->setCell(row, ColTax, line.tax.toText(2));
+        m_grid->setCell(row, ColNet, line.net.toText(2));
+    }
+    recomputeTotals();
+    emit linesChanged();
+}
+
+void ReturnDetailGrid::recomputeTotals()
+{
+    ReturnTotals totals = m_totals.totals();
+    RecomputeReturnTotals(lines(), totals);
+    m_totals.show(totals);
+}
+
+// ---------------------------------------------------------------------------
+// Entering a cell
+
+void ReturnDetailGrid::enterCell(int row, int column)
+{
+    Session& s = m_dm.session();
+    if (row < 0 || column < 0)
+        return;
+    if (m_grid->cell(row, ColWarehouse).trimmed().isEmpty()) {
+        const QString warehouse = currentContext().defaultWarehouse;
+        if (!warehouse.isEmpty())
+            m_grid->setCell(row, ColWarehouse, warehouse);
+    }
+    if (column == ColUnit) {
+        s.SearchFieldOfGrid = QStringLiteral("unm_codigo");
+        s.SearchArticleForUnits = m_grid->cell(row, ColArticle).trimmed();
+    } else {
+        s.SearchFieldOfGrid = QStringLiteral("art_codigo");
+        if (column == ColArticle)
+            s.SearchArticleForUnits = m_grid->cell(row, ColArticle).trimmed();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool ReturnDetailGrid::keyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (IsCtrlDelete(key, modifiers)) {
+        deleteCurrentRow();
+        return true;
+    }
+    if (!IsEnter(key))
+        return false;
+    const int row = m_grid->currentRow();
+    const int column = m_grid->currentColumn();
+    if (row < 0 || column < 0)
+        return true;
+    m_grid->commitEditor();
+    if (column < ColDiscount)
+        m_grid->gotoCell(row, column + 1);
+    else if (column == ColDiscount)
+        enterOnDiscount(row);
+    return true;
+}
+
+bool ReturnDetailGrid::enterOnDiscount(int row)
+{
+    if (!RunAction(m_dm.prompt(), [&] { CheckReturnLineComplete(lineAt(row)); }))
+        return false;
+    if (row == m_grid->rowCount() - 1) {
+        m_totals.setSectionText(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(m_grid->rowCount()));
+        m_grid->withoutRules([&] { m_grid->setRowCount(m_grid->rowCount() + 1); });
+    }
+    return m_grid->gotoCell(row + 1, ColArticle);
+}
+
+bool ReturnDetailGrid::keyPress(const QString& text)
+{
+    Q_UNUSED(text);
+    return currentContext().administrator || m_grid->currentColumn() == ColQuantity;
+}
+
+void ReturnDetailGrid::deleteCurrentRow()
+{
+    const int row = m_grid->deleteCurrentRow();
+    if (row < 0)
+        return;
+    // The grid keeps its empty last row: the lines are the rows above it, so removing
+    // that row would leave the last line out of the return.
+    // (Entering a row gives it the default warehouse: only an article makes a line.)
+    const int last = m_grid->rowCount() - 1;
+    if (!m_grid->cell(last, ColArticle).trimmed().isEmpty())
+        m_grid->withoutRules([&] { m_grid->setRowCount(last + 2); });
+    // Through the "%Des" cell and back to the article: its leave rule recomputes the
+    // line that took the removed one's place and the totals.
+    const int at = std::min(row, m_grid->rowCount() - 1);
+    m_grid->moveCursor(at, ColDiscount);
+    m_grid->gotoCell(at, ColArticle);
+}
 
 }  // namespace quorbit

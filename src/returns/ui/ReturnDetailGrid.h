@@ -54,6 +54,10 @@ public:
 
     // The window's current state; a default context when unset.
     std::function<ReturnGridContext()> context;
+    // The generic search of the current cell for a field code ("art_codigo"), started
+    // from the session's SearchText; it writes the code chosen into the cell. The
+    // session's search by field code unless replaced.
+    std::function<void(const QString& fieldCode)> lookup;
 
     // "Aceptar" of the picker: the lines replace the grid's, and the totals follow.
     void setPickedLines(const QList<ReturnLine>& lines);
@@ -64,11 +68,32 @@ public:
     // One empty row.
     void clear();
     QTableWidget* table() const;
+    RuleGrid* ruleGrid() const { return m_grid; }
 
 signals:
+    // The user's edits or the picked lines changed the lines and the totals (not
+    // emitted for a saved return shown, nor for clearing).
     void linesChanged();
 
 private:
+    ReturnGridContext currentContext() const;
+    ReturnLine lineAt(int row) const;
+    void writeLine(int row, const ReturnLine& line, bool stored);
+    void setNumberCell(int row, int column, double value, const QString& text);
+    double numberAt(int row, int column) const;
+    Money amountAt(int row, int column) const;
+    void replaceLines(const QList<ReturnLine>& lines, bool stored);
+
+    bool leaveCell(int row, int column);
+    void articleLeave(int row);
+    void discountLeave(int row);
+    void recomputeTotals();
+    void enterCell(int row, int column);
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool keyPress(const QString& text);
+    bool enterOnDiscount(int row);
+    void deleteCurrentRow();
+
     Tfdatamodulo& m_dm;
     ReturnTotalsStrip& m_totals;
     RuleGrid* m_grid = nullptr;
