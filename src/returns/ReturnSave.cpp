@@ -1,11 +1,313 @@
 #include "returns/ReturnSave.h"
 
+#include "cash/DrawerMovements.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Notices.h"
+#include "posting/PostingHelpers.h"
+#include "returns/ReturnLines.h"
+#include "returns/ReturnNcf.h"
+#include "returns/ReturnNumbers.h"
+#include "schema/BaseSchema.h"
+#include "session/AuditLog.h"
+
 namespace quorbit {
 
-ReturnSaveResult SaveReturn(SessionContext, const ReturnDocumentKind&, const ReturnDocument&, const ReturnState&,
-                            const QTime&, Notices&, const ReturnSaveHook&)
+namespace {
+
+const QString kPending = QStringLiteral("P");
+const QString kKeyWhere = QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?");
+
+bool blank(const QString& text)
 {
-    return {};
+    return text.trimmed().isEmpty();
+}
+
+// The tax of a line is taken out for an invoice whose NCF is of type 44 (characters 2
+// and 3): its percent is stored as 0.
+bool invoiceOfType44(const QString& invoiceNcf)
+{
+    return invoiceNcf.trimmed().mid(1, 2) == u"44";
+}
+
+// The document type's settings the save itself reads.
+struct ReturnTypeSettings {
+    bool ownJournal = false;  // tdo_ediario_banco 'E'
+};
+
+ReturnTypeSettings readType(SessionContext ctx, const QString& type)
+{
+    ReturnTypeSettings out;
+    const std::optional<Row> row = ctx.db.row(
+        QStringLiteral("SELECT tdo_ediario_banco FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
+        {ctx.session.CurrentCompany, type});
+    if (row)
+        out.ownJournal = row->text(QStringLiteral("tdo_ediario_banco")).toUpper() == u"E";
+    return out;
+}
+
+std::optional<Row> storedReturn(SessionContext ctx, const QString& type, qint64 number)
+{
+    return ctx.db.row(QStringLiteral("SELECT dev_estado, cxc_codigo, tdo_codigo_recibo FROM devoluciones_ventas WHERE ")
+                          + kKeyWhere,
+                      {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number});
+}
+
+Row returnKey(SessionContext ctx, const QString& type, qint64 number)
+{
+    return Row{{"cia_codigo", ctx.session.CurrentCompany},
+               {"loc_codigo", ctx.session.CurrentLocation},
+               {"tdo_codigo", type},
+               {"dev_codigo", number}};
+}
+
+void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number)
+{
+    const bool type44 = invoiceOfType44(doc.fac_ncf);
+    int item = 0;
+    for (const ReturnLine& line : doc.lines) {
+        if (blank(line.article))
+            continue;
+        Row key = returnKey(ctx, type, number);
+        key.insert("dde_item", ++item);
+        // The amounts are kept in cents, as the columns hold them on every engine.
+        const Money gross = ReturnLineGross(line).roundTo2Decimals();
+        const Money discount = ReturnLineDiscount(line).roundTo2Decimals();
+        UpsertRow(ctx.db, QStringLiteral("devoluciones_ventas_detalle"), key,
+                  Row{{"dde_fecha", doc.dev_fecha},
+                      {"alm_codigo", line.warehouse.trimmed()},
+                      {"tpi_codigo", ctx.session.CurrentInventoryType},
+                      {"art_codigo", line.article.trimmed()},
+                      {"unm_codigo", line.unit.trimmed()},
+                      {"dde_cantidad", line.quantity},
+                      {"dde_precio", line.price},
+                      {"dde_bruto", gross.toVariant()},
+                      {"dde_descuento", discount.toVariant()},
+                      {"dde_subtotal", (gross - discount).toVariant()},
+                      {"dde_impuesto", line.tax.toVariant()},
+                      {"dde_neto", line.net.toVariant()},
+                      {"dde_costo_unitario", line.unitCost},
+                      {"dde_costo_total",
+                       Money::fromProduct(line.quantity, line.unitCost, Rounding::RoundTo2Decimals()).toVariant()},
+                      {"dde_porciento_itbis", type44 ? 0.0 : line.taxPercent},
+                      {"dde_estado", kPending}});
+    }
+    // A return saved again with fewer lines loses the items it no longer has.
+    ctx.db.execute(QStringLiteral("DELETE FROM devoluciones_ventas_detalle WHERE ") + kKeyWhere
+                       + QStringLiteral(" AND dde_item > ?"),
+                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number, item});
+}
+
+// The cash a cash return gives back, out of its drawer. A return saved again keeps
+// the shift its movement was first written in: a return called up again never went
+// through the drawer's exit, so the window's shift may be empty or belong to a later
+// shift of the drawer.
+void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const ReturnState& state,
+                         const QString& type, qint64 number, const QTime& workstationTime)
+{
+    const Session& s = ctx.session;
+    const std::optional<Row> stored = ctx.db.row(
+        QStringLiteral("SELECT ccd_turno FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ?"
+                       " AND tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item"),
+        {s.CurrentCompany, s.CurrentLocation, type, number});
+    QString shift = state.DrawerShift;
+    if (stored && !stored->text(QStringLiteral("ccd_turno")).isEmpty())
+        shift = stored->text(QStringLiteral("ccd_turno"));
+    DeleteDrawerMovements(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
+    if (doc.totals.net <= Money())
+        return;
+    DrawerMovement movement;
+    movement.cia_codigo = s.CurrentCompany;
+    movement.loc_codigo = s.CurrentLocation;
+    movement.tdo_codigo = type;
+    movement.trs_numero = number;
+    movement.ccd_item = 1;
+    movement.usr_codigo = s.CurrentUser;
+    movement.caj_codigo = doc.caj_codigo.trimmed();
+    movement.trs_fecha = doc.dev_fecha;
+    movement.trs_hora = DrawerMovementTime(workstationTime);
+    movement.trs_monto = doc.totals.net;
+    movement.mon_codigo = s.CompanyCurrency;
+    movement.mon_tasa = 1;
+    movement.fpa_codigo = state.DrawerPaymentMethod;
+    movement.ccd_estado = QStringLiteral("A");
+    movement.ccd_turno = shift;
+    WriteDrawerMovement(ctx.db, movement);
+}
+
+// The refund owed to the customer of a credit return whose invoice had an advance: a
+// receivable of the refund-receipt type, numbered once, on the first save, and
+// rewritten under that number by every later save. Returns the refund's number (0
+// without one).
+qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
+                             const Row& header)
+{
+    const Session& s = ctx.session;
+    const std::optional<Row> breakdown = ctx.db.row(
+        QStringLiteral("SELECT d.fac_inicial, d.fac_anticipo, p.tdo_recibo_devolucion FROM facturas_desglose d"
+                       " LEFT JOIN parametros_fac p ON p.cia_codigo = d.cia_codigo"
+                       " WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ?"),
+        {s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia});
+    qint64 refund = header.integer(QStringLiteral("cxc_codigo"));
+    QString refundType = header.text(QStringLiteral("tdo_codigo_recibo"));
+    if (!breakdown)
+        return refund > 0 ? refund : 0;
+    const Money advance = breakdown->money(QStringLiteral("fac_anticipo"));
+    const Money amount = breakdown->money(QStringLiteral("fac_inicial")) + advance;
+    if (advance > Money() && refund <= 0) {
+        // Without a refund-receipt type there is no counter: the save is refused
+        // rather than left without the refund it owes.
+        refundType = breakdown->text(QStringLiteral("tdo_recibo_devolucion"));
+        refund = TakeReturnNumber(ctx, refundType);
+        ctx.db.update(BaseTable("devoluciones_ventas"), returnKey(ctx, type, number),
+                      Row{{"cxc_codigo", refund}, {"tdo_codigo_recibo", refundType}});
+    }
+    if (refund <= 0 || refundType.isEmpty())
+        return 0;
+    if (amount <= Money())
+        return refund;
+    UpsertRow(ctx.db, QStringLiteral("transacciones_cxc"),
+              Row{{"cia_codigo", s.CurrentCompany},
+                  {"loc_codigo", s.CurrentLocation},
+                  {"tdo_codigo", refundType},
+                  {"cxc_codigo", refund},
+                  {"cxc_item", 1}},
+              Row{{"cxc_concepto", QStringLiteral("Devolucion de Venta: ") + type + QLatin1Char('-')
+                                       + QString::number(number)},
+                  {"mon_codigo", s.CompanyCurrency},
+                  {"mon_tasa", 1},
+                  {"cxc_fecha", doc.dev_fecha},
+                  {"cxc_fecha_vence", doc.dev_fecha},
+                  {"clt_codigo", doc.clt_codigo.trimmed()},
+                  {"caj_codigo", doc.caj_codigo.trimmed()},
+                  {"cxc_monto_original", amount.toVariant()},
+                  {"cxc_monto_pagado", Money().toVariant()},
+                  {"cxc_balance", amount.toVariant()},
+                  {"cxc_estado", QStringLiteral("A")}});
+    return refund;
+}
+
+}  // namespace
+
+ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
+                            const ReturnState& state, const QTime& workstationTime, Notices& notices,
+                            const ReturnSaveHook& hook)
+{
+    if (ctx.db.inTransaction())
+        throw UserError(QStringLiteral("No se puede grabar el documento mientras otra transacción está en curso."));
+    const auto at = [&hook](ReturnSaveStage stage) {
+        if (hook)
+            hook(stage);
+    };
+    const Session& s = ctx.session;
+
+    // What is stored is what is computed here, not the amounts last shown: a quantity
+    // changed and saved at once would otherwise keep the net of the line before.
+    ReturnDocument saved = doc;
+    RecomputeReturn(saved.lines,
+                    ReturnTaxSettings{state.CustomerPaysTax.trimmed().toUpper() == u"S", state.LocationIssuesNcf,
+                                      state.lbTdoNcf},
+                    saved.totals);
+    CheckReturnForSave(ctx, kind, saved, state);
+
+    const QString type = saved.tdo_codigo.trimmed();
+    const ReturnTypeSettings typeSettings = readType(ctx, type);
+    const bool countsInDrawer = state.TypeCountsInDrawer == u"S";
+
+    // The e-NCF's warnings are kept apart until the commit: a save rolled back shows none.
+    Notices ncfNotices;
+    ReturnSaveResult result;
+    Transaction tx(ctx.db);
+
+    at(ReturnSaveStage::Number);
+    result.number = saved.dev_codigo;
+    if (result.number <= 0) {
+        // A counter behind the saved returns must not hand out the number of one of
+        // them: the new return would be written over it.
+        do {
+            result.number = TakeReturnNumber(ctx, type);
+        } while (storedReturn(ctx, type, result.number).has_value());
+    }
+
+    at(ReturnSaveStage::Header);
+    std::optional<Row> stored = storedReturn(ctx, type, result.number);
+    if (stored) {
+        const QString storedState = stored->text(QStringLiteral("dev_estado"));
+        if (storedState != kPending)
+            throw Refusal(kind.savedStateText
+                          + (storedState == u"A" ? QStringLiteral("'Actualizada'") : QStringLiteral("'Nula'"))
+                          + QLatin1Char(']'));
+        CheckStoredReturnUnissued(ctx, kind, type, result.number);
+    }
+    const Row key = returnKey(ctx, type, result.number);
+    Row header{{"dev_fecha", saved.dev_fecha},
+               {"clt_codigo", saved.clt_codigo.trimmed()},
+               {"ven_codigo", saved.ven_codigo.trimmed()},
+               {"cpa_codigo", saved.cpa_codigo.trimmed()},
+               {"alm_codigo", saved.alm_codigo.trimmed()},
+               {"dev_concepto", saved.dev_concepto},
+               {"dev_bruto", saved.totals.gross.toVariant()},
+               {"dev_descuento", saved.totals.discount.toVariant()},
+               {"dev_subtotal", saved.totals.subtotal.toVariant()},
+               {"dev_impuesto", saved.totals.tax.toVariant()},
+               {"dev_neto", saved.totals.net.toVariant()},
+               {"dev_costo", Money::fromDouble(saved.totals.cost, Rounding::RoundTo2Decimals()).toVariant()},
+               {"dev_estado", kPending},
+               {"dev_impresa", QStringLiteral("N")},
+               {"fpa_codigo", saved.fpa_codigo.trimmed()},
+               {"caj_codigo", countsInDrawer ? saved.caj_codigo.trimmed() : QString()},
+               {"usr_codigo", s.CurrentUser}};
+    if (!blank(saved.tdo_codigo_referencia)) {
+        header.insert("tdo_codigo_referencia", saved.tdo_codigo_referencia.trimmed());
+        header.insert("fac_codigo_referencia", saved.fac_codigo_referencia);
+        header.insert("fac_ncf", saved.fac_ncf.trimmed());
+    }
+    QString auditWord = QStringLiteral("modificando");
+    if (stored) {
+        ctx.db.update(BaseTable("devoluciones_ventas"), key, header);
+    } else {
+        auditWord = QStringLiteral("insertando");
+        result.inserted = true;
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            header.insert(it.key(), it.value());
+        header.insert("dev_entrada_generada", QStringLiteral("N"));
+        header.insert("mon_codigo", s.CompanyCurrency);
+        header.insert("usr_codigo_add", s.CurrentUser);
+        ctx.db.insert(BaseTable("devoluciones_ventas"), header);
+    }
+    stored = storedReturn(ctx, type, result.number);
+
+    at(ReturnSaveStage::Lines);
+    writeLines(ctx, saved, type, result.number);
+
+    at(ReturnSaveStage::DrawerOrReceivable);
+    if (kind.writesDrawerAndRefund && countsInDrawer) {
+        if (!state.bAfectaCXC)
+            writeDrawerMovement(ctx, saved, state, type, result.number, workstationTime);
+        else
+            result.refundNumber = writeRefundReceivable(ctx, saved, type, result.number, *stored);
+    }
+
+    at(ReturnSaveStage::Ncf);
+    result.ncf = saved.ncf_codigo.trimmed();
+    if (result.ncf.size() == 3) {
+        result.ncf = TakeNewReturnNcf(ctx, ncfNotices,
+                                      ReturnNcfRequest{s.CurrentLocation, type, result.ncf, saved.fac_ncf});
+        ctx.db.update(BaseTable("devoluciones_ventas"), key,
+                      Row{{"ncf_codigo", result.ncf.left(3)}, {"dev_ncf", result.ncf}});
+    }
+
+    at(ReturnSaveStage::Journal);
+    if (typeSettings.ownJournal)
+        result.journal = WriteReturnJournal(
+            ctx, ReturnJournalKey{s.CurrentCompany, s.CurrentLocation, type, result.number, saved.dev_fecha});
+
+    at(ReturnSaveStage::Audit);
+    LogProcess(ctx, auditWord, type, QString::number(result.number), QString(), false);
+    tx.commit();
+    for (const QString& text : ncfNotices.texts())
+        notices.add(text);
+    return result;
 }
 
 }  // namespace quorbit

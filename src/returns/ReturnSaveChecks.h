@@ -22,4 +22,16 @@ namespace quorbit {
 void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
                         const ReturnState& state);
 
+// A saved document of the type and number that is still pending but was printed
+// (dev_impresa 'S') or has an Ecf_Estados row is refused with the kind's printedText:
+// its e-CF is out, and rewriting it would leave the tax authority with another
+// document than the one stored. Nothing is refused for a number not saved.
+void CheckStoredReturnUnissued(SessionContext ctx, const ReturnDocumentKind& kind, const QString& type, qint64 number);
+
+// Every line within what the reference invoice still has to return of its article:
+// sold less returned by posted returns less held by the invoice's other pending
+// returns, all lines of one article together, each in its own unit converted to the
+// unit of the invoice's line (unidades_medidas_conversion, through the article's unit).
+void CheckReturnQuantities(SessionContext ctx, const ReturnDocument& doc);
+
 }  // namespace quorbit
