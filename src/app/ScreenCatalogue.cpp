@@ -5,6 +5,7 @@
 #include "invoicing/ui/InvoicingWindows.h"
 #include "pos/ui/PosWindows.h"
 #include "receivables/ui/ReceivablesWindows.h"
+#include "returns/ui/ReturnsWindows.h"
 #include "session/ui/ChildWindows.h"
 
 namespace quorbit {
@@ -17,6 +18,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterInvoicingWindows(registry, dm);
     RegisterPointOfSaleWindows(registry, dm);
     RegisterReceivablesWindows(registry, dm);
+    RegisterReturnsWindows(registry, dm);
 }
 
 }  // namespace quorbit

@@ -12,9 +12,6 @@ const ReturnDocumentKind& SalesReturnKind()
         k.conceptRequiredText = QStringLiteral("STOP!!! Antes de continuar, debe digitar el concepto para esta devolución.");
         k.notFoundText = QStringLiteral("Devolución no encontrada.");
         k.savedStateText = QStringLiteral("STOP!!! Esta devolución no puede ser guadada debido a su estado: [");
-        k.postedStateText = QStringLiteral("Esta Devolución está actualizada.");
-        k.rejectedStateText = QStringLiteral("Esta Devolución está Rechazada.");
-        k.needsDeliveryNote = true;
         k.printedText = QStringLiteral(
             "STOP!!! Esta devolución ya fue impresa o enviada a la DGII y no puede ser modificada.");
         k.initialAboveNetText = QStringLiteral("STOP. El monto del inicial es mayor que el total de la devolución!!!");
@@ -23,6 +20,9 @@ const ReturnDocumentKind& SalesReturnKind()
         k.drawerAlwaysRequired = false;
         k.checksInitialPayment = true;
         k.writesDrawerAndRefund = true;
+        k.postedStateText = QStringLiteral("Esta Devolución está actualizada.");
+        k.rejectedStateText = QStringLiteral("Esta Devolución está Rechazada.");
+        k.needsDeliveryNote = true;
         return k;
     }();
     return kind;

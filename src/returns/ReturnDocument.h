@@ -18,15 +18,15 @@ struct ReturnDocumentKind {
     QString conceptRequiredText; // the concept is required
     QString notFoundText;        // a number typed that is not saved
     QString savedStateText;      // prefix of the refusal of a document no longer pending
-    QString postedStateText;     // a shown document already posted ('A')
-    QString rejectedStateText;   // a shown document rejected ('R')
-    bool needsDeliveryNote = true;  // the invoice must have its delivery note where they are used
     QString printedText;         // the refusal of a document already printed or sent to the DGII
     QString initialAboveNetText; // the net below the invoice's initial payment and advance
     Money balanceTolerance;      // how far the net may go above the invoice's open balance
     bool drawerAlwaysRequired = false;  // a drawer is required whatever the type counts in the drawer
     bool checksInitialPayment = false;  // the net may not fall below the initial payment and advance
     bool writesDrawerAndRefund = false; // the save writes the drawer movement or the refund receivable
+    QString postedStateText;     // a shown document already posted ('A')
+    QString rejectedStateText;   // a shown document rejected ('R')
+    bool needsDeliveryNote = false; // the invoice must have its delivery note where they are used
 };
 
 // The sales return ("Devoluciones de Ventas", class DV).

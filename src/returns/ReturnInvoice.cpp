@@ -61,7 +61,7 @@ std::optional<ReferenceInvoice> FindReferenceInvoice(SessionContext ctx, const Q
     invoice.customer = header->text(QStringLiteral("clt_codigo")).trimmed();
     invoice.seller = header->text(QStringLiteral("ven_codigo")).trimmed();
     invoice.paymentTerm = header->text(QStringLiteral("cpa_codigo")).trimmed();
-    invoice.concept = header->text(QStringLiteral("fac_concepto"));
+    invoice.conceptText = header->text(QStringLiteral("fac_concepto"));
     invoice.totals = TotalsOf(*header, QStringLiteral("fac"), QStringLiteral("fac_costo"));
     invoice.typeAffectsReceivables = header->text(QStringLiteral("tdo_afecta_cxc")).trimmed() == QLatin1String("S");
     const QList<Row> lines = ctx.db.rows(

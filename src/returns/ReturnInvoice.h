@@ -25,7 +25,7 @@ struct ReferenceInvoice {
     QString seller;               // ven_codigo
     QString paymentTerm;          // cpa_codigo
     QString warehouse;            // the first line's warehouse
-    QString concept;              // fac_concepto
+    QString conceptText;          // fac_concepto
     ReturnTotals totals;          // fac_bruto .. fac_neto, fac_costo (item count 0)
     bool typeAffectsReceivables = false;  // the invoice type's tdo_afecta_cxc 'S'
     QList<InvoiceLineForReturn> lines;    // in item order

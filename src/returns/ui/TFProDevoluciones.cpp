@@ -1,0 +1,399 @@
+#include "returns/ui/TFProDevoluciones.h"
+
+#include "output/FiscalPrinterLine.h"
+#include "output/TextTicket.h"
+#include "platform/ActionHandler.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/ui/GridHelpers.h"
+#include "platform/ui/UpperCaseEdit.h"
+#include "returns/ui/ReturnDetailGrid.h"
+#include "returns/ui/ReturnInvoicePicker.h"
+#include "returns/ui/ReturnTotalsStrip.h"
+#include "session/AuditLog.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+#include "session/ExternalCodes.h"
+#include "session/ModuleParameters.h"
+#include "session/SettingsFiles.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+// Fields the user types into, in the order the cursor goes through them.
+const char* const kInputFields[] = {"editTdo_codigo", "editdev_codigo", "editdev_fecha", "edittdo_codigo_referencia",
+                                    "editfac_codigo_referencia", "editdev_concepto", "Editfpa_codigo",
+                                    "editcaj_codigo", "editcopias"};
+// Fields the window fills: read-only and skipped by Tab.
+const char* const kShownFields[] = {"editdocumento",   "editdocumentoreferencia", "editfac_fecha",  "editfac_ncf",
+                                    "editncf_codigo",  "editclt_codigo",          "editcliente",    "editdireccion",
+                                    "edittelefono",    "editrnc",                 "editven_codigo", "editvendedor",
+                                    "editcpa_codigo",  "editcondicionpago",       "editalm_codigo", "editAlmacen",
+                                    "Editformapago",   "editCaja"};
+
+QPushButton* Button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::unique_ptr<FiscalPrinterMaker> printerMaker)
+    : QWidget(parent)
+    , m_dm(dm)
+    , m_kind(SalesReturnKind())
+    , btnGrabar(Button(QStringLiteral("btnGrabar"), QStringLiteral("Grabar"), this))
+    , btnImprimir(Button(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), this))
+    , btnLimpiar(Button(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar"), this))
+    , btnReenviarencf(Button(QStringLiteral("btnReenviarencf"), QStringLiteral(" R eNCF"), this))
+    , btncambiarencf(Button(QStringLiteral("btncambiarencf"), QStringLiteral("C eNCF"), this))
+    , paneldgii(new QWidget(this))
+    , memodgii(new QPlainTextEdit(paneldgii))
+    , BitBtn7(Button(QStringLiteral("BitBtn7"), QStringLiteral("Ok"), paneldgii))
+    , Panel_Mensaes(new QLabel(this))
+    , m_totals(new ReturnTotalsStrip(this))
+    , sgDetalle(new ReturnDetailGrid(dm, *m_totals, this))
+    , pnldetalle(new ReturnInvoicePicker(this))
+    , m_printerMaker(std::move(printerMaker))
+{
+    setObjectName(QStringLiteral("FProDevoluciones"));
+    setWindowTitle(QStringLiteral("Devoluciones de Ventas"));
+
+    for (const char* name : kInputFields)
+        addEdit(QString::fromLatin1(name), true);
+    for (const char* name : kShownFields)
+        addEdit(QString::fromLatin1(name), false);
+    for (const char* name : {"editTdo_codigo", "edittdo_codigo_referencia"})
+        MakeUpperCase(edit(QString::fromLatin1(name)));
+    edit(QStringLiteral("editdev_fecha"))->setReadOnly(true);
+    edit(QStringLiteral("editcopias"))->setText(QStringLiteral("0"));
+    edit(QStringLiteral("editcopias"))->setProperty("tag", 0);
+    edit(QStringLiteral("editdev_concepto"))->setProperty("tag", 0);
+    edit(QStringLiteral("editdev_fecha"))->setProperty("tag", 0);
+
+    // The e-CF monitor's buttons, shown only in its modes; what they do comes with the
+    // e-CF steps of the return.
+    btncambiarencf->setToolTip(QStringLiteral("Cancelar Comprobante"));
+    btnReenviarencf->hide();
+    btncambiarencf->hide();
+
+    paneldgii->setObjectName(QStringLiteral("paneldgii"));
+    paneldgii->setAutoFillBackground(true);
+    paneldgii->setStyleSheet(QStringLiteral("#paneldgii { background-color: #c00000; } #paneldgii QLabel { color: white; }"));
+    memodgii->setObjectName(QStringLiteral("memodgii"));
+    memodgii->setReadOnly(true);
+    auto* dgiiLayout = new QVBoxLayout(paneldgii);
+    dgiiLayout->addWidget(new QLabel(QStringLiteral("Comprobante rechazado por la DGII por la siguiente  causa:")));
+    dgiiLayout->addWidget(memodgii);
+    dgiiLayout->addWidget(BitBtn7, 0, Qt::AlignRight);
+    paneldgii->hide();
+    Panel_Mensaes->setObjectName(QStringLiteral("Panel_Mensaes"));
+    Panel_Mensaes->hide();
+
+    pnldetalle->hide();
+    connect(pnldetalle, &ReturnInvoicePicker::accepted, this,
+            [this](const QList<ReturnLine>& lines) { sgDetalle->setPickedLines(lines); });
+    sgDetalle->context = [this] {
+        ReturnGridContext context;
+        context.administrator = m_dm.session().UserIsAdministrator;
+        context.tax = taxSettings();
+        context.invoiceBalance = m_state.InvoiceBalance;
+        context.affectsReceivables = m_state.bAfectaCXC;
+        context.defaultWarehouse = m_dm.session().DefaultWarehouse;
+        return context;
+    };
+
+    connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
+
+    buildLayout();
+
+    m_exits.add(edit(QStringLiteral("editTdo_codigo")), [this] { editTdo_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editdev_codigo")), [this] { editdev_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editdev_fecha")), [this] { editdev_fechaExit(); });
+    m_exits.add(edit(QStringLiteral("edittdo_codigo_referencia")), [this] { edittdo_codigo_referenciaExit(); });
+    m_exits.add(edit(QStringLiteral("editfac_codigo_referencia")), [this] { editfac_codigo_referenciaExit(); });
+    m_exits.add(edit(QStringLiteral("Editfpa_codigo")), [this] { Editfpa_codigoExit(); });
+    m_exits.add(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
+
+    FormCreate();
+}
+
+TFProDevoluciones::~TFProDevoluciones() = default;
+
+QLineEdit* TFProDevoluciones::addEdit(const QString& name, bool input)
+{
+    auto* field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->setProperty("tag", input ? 99 : 0);  // F5 looks the typed codes up
+    if (!input) {
+        field->setReadOnly(true);
+        field->setFocusPolicy(Qt::ClickFocus);
+    }
+    m_edits.insert(name, field);
+    return field;
+}
+
+QString TFProDevoluciones::text(const QString& name) const
+{
+    const QLineEdit* field = edit(name);
+    return field ? field->text().trimmed() : QString();
+}
+
+void TFProDevoluciones::setText(const QString& name, const QString& value)
+{
+    if (QLineEdit* field = edit(name))
+        field->setText(value);
+}
+
+void TFProDevoluciones::focusField(const QString& name)
+{
+    if (QLineEdit* field = edit(name))
+        field->setFocus();
+    else if (name.isEmpty())
+        return;
+    else if (QWidget* control = findChild<QWidget*>(name))
+        control->setFocus();
+}
+
+void TFProDevoluciones::buildLayout()
+{
+    auto* header = new QGridLayout;
+    auto label = [](const char* caption) { return new QLabel(QString::fromUtf8(caption)); };
+    auto place = [&](QGridLayout* grid, int r, int c, const char* caption, const char* code,
+                     const char* description = nullptr, int span = 1) {
+        grid->addWidget(label(caption), r, c);
+        grid->addWidget(edit(QString::fromLatin1(code)), r, c + 1);
+        if (description)
+            grid->addWidget(edit(QString::fromLatin1(description)), r, c + 2, 1, span);
+    };
+    place(header, 0, 0, "Tipo Documento", "editTdo_codigo", "editdocumento");
+    place(header, 0, 3, "Número", "editdev_codigo");
+    place(header, 0, 5, "Fecha", "editdev_fecha");
+    place(header, 1, 0, "Cliente", "editclt_codigo", "editcliente");
+    place(header, 1, 3, "NCF", "editncf_codigo");
+    place(header, 1, 5, "RNC", "editrnc");
+    place(header, 2, 0, "Direccion", "editdireccion");
+    header->addWidget(label("Telefono"), 2, 3);
+    header->addWidget(edit(QStringLiteral("edittelefono")), 2, 4);
+    place(header, 3, 0, "Vendedor", "editven_codigo", "editvendedor");
+    place(header, 3, 3, "Condicion Pago", "editcpa_codigo", "editcondicionpago", 2);
+    place(header, 4, 0, "Almacén", "editalm_codigo", "editAlmacen");
+    place(header, 4, 3, "Forma Pago", "Editfpa_codigo", "Editformapago", 2);
+    header->addWidget(label("Concepto"), 5, 0);
+    header->addWidget(edit(QStringLiteral("editdev_concepto")), 5, 1, 1, 2);
+    place(header, 5, 3, "Caja", "editcaj_codigo", "editCaja", 2);
+    header->setColumnStretch(2, 1);
+    header->setColumnStretch(5, 1);
+
+    auto* invoice = new QGroupBox(QStringLiteral("Factura"), this);
+    invoice->setObjectName(QStringLiteral("gbFactura"));
+    auto* invoiceGrid = new QGridLayout(invoice);
+    place(invoiceGrid, 0, 0, "Tipo Documento", "edittdo_codigo_referencia", "editdocumentoreferencia");
+    place(invoiceGrid, 1, 0, "Número", "editfac_codigo_referencia");
+    place(invoiceGrid, 2, 0, "Fecha", "editfac_fecha");
+    place(invoiceGrid, 3, 0, "NCF", "editfac_ncf");
+    invoiceGrid->setColumnStretch(2, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(header, 3);
+    top->addWidget(invoice, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Panel_Mensaes, 1);
+    buttons->addWidget(new QLabel(QStringLiteral("Copias")));
+    buttons->addWidget(edit(QStringLiteral("editcopias")));
+    edit(QStringLiteral("editcopias"))->setMaximumWidth(40);
+    buttons->addStretch(1);
+    for (QPushButton* button : {btnReenviarencf, btncambiarencf, btnGrabar, btnImprimir, btnLimpiar})
+        buttons->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_totals);
+    layout->addWidget(sgDetalle, 1);
+    layout->addWidget(pnldetalle, 1);
+    layout->addWidget(paneldgii);
+    layout->addLayout(buttons);
+    resize(980, 640);
+
+    QWidget* previous = nullptr;
+    for (const char* name : kInputFields) {
+        QWidget* next = edit(QString::fromLatin1(name));
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+// Set-up when the window is made: the location's e-CF flag, the external codes, the
+// date, the billing parameters and the fiscal printer.
+void TFProDevoluciones::FormCreate()
+{
+    Session& s = m_dm.session();
+    m_ecfProvinceText = QStringLiteral("010000");
+    m_ecfMunicipalityText = QStringLiteral("010101");
+    RunAction(m_dm.prompt(), [&] {
+        const SessionContext ctx = m_dm.context();
+        const LookupResult location = FindLocation(m_dm, s.CurrentLocation, false);
+        m_state.LocationIssuesEcf =
+            location.row ? location.row->text(QStringLiteral("par_loc_ecf")).trimmed().toUpper() : QString();
+        LoadExternalCodes(ctx, s.CurrentLocation);
+        // F5 on the document type lists the types of this kind's class.
+        s.SearchDocumentClass = m_kind.documentClass;
+        m_state.InvoiceBalance = Money();
+        m_state.InvoiceNetTotal = Money();
+        m_state.bAfectaCXC = false;
+        m_state.LocationIssuesNcf = s.LocationIssuesNcf;
+        setText(QStringLiteral("editdev_fecha"), ServerDate(ctx));
+        if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
+            m_state.TransparentTaxPricing =
+                billing->text(QStringLiteral("par_transparentar_itbis")).trimmed() == QLatin1String("S");
+            m_state.UsesDeliveryNotes = billing->text(QStringLiteral("par_utiliza_conduces")).trimmed();
+            m_state.DrawerPaymentMethod = billing->text(QStringLiteral("par_fpa_codigo")).trimmed();
+        }
+        m_state.TypeCountsInDrawer = QStringLiteral("N");
+    });
+    m_totals->clear();
+    sgDetalle->clear();
+    readPrinterSettings();
+}
+
+// Lines 5 to 7 of puertopvta.txt name the fiscal printer; each line the file lacks
+// keeps its default (printer id empty, "EPSON", "COM1"). The printer is opened now,
+// and whether it answered decides how the return is printed.
+void TFProDevoluciones::readPrinterSettings()
+{
+    Session& s = m_dm.session();
+    s.FiscalPrinterModel = QStringLiteral("EPSON");
+    m_fiscalPrinterId.clear();
+    s.FiscalPrinterPort = QStringLiteral("COM1");
+    PointOfSalePorts ports;
+    try {
+        ports = ReadPointOfSalePorts(s.SettingsFolder);
+    } catch (const UserError& e) {
+        m_dm.prompt().warning(e.text());
+    }
+    if (ports.fileFound) {
+        if (!ports.fiscalPrinterId.isEmpty())
+            m_fiscalPrinterId = ports.fiscalPrinterId;
+        if (!ports.fiscalPrinterModel.isEmpty())
+            s.FiscalPrinterModel = ports.fiscalPrinterModel;
+        if (!ports.fiscalPrinterPort.isEmpty())
+            s.FiscalPrinterPort = ports.fiscalPrinterPort;
+    }
+
+    gbImpresionFiscal = false;
+    if (!m_printerMaker) {
+        // The printer's calls travel as text lines to the configured port.
+        const QString port = TicketDevicePath(s.FiscalPrinterPort);
+        m_printerMaker = std::make_unique<LineFiscalPrinterMaker>(port, FiscalPrinterReplyPath(port));
+    }
+    RunAction(m_dm.prompt(), [&] { m_printer = OpenFiscalPrinter(s, m_dm.prompt(), m_fiscalPrinterId, *m_printerMaker); });
+    gbImpresionFiscal = m_printer.FiscalPrinterReady;
+}
+
+bool TFProDevoluciones::event(QEvent* event)
+{
+    // Inside the main window's MDI frame the window is activated when the frame becomes
+    // the active child; a window on its own is activated with itself.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(frame, &QMdiSubWindow::aboutToActivate, this, &TFProDevoluciones::activate, Qt::UniqueConnection);
+    }
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        activate();
+    return QWidget::event(event);
+}
+
+void TFProDevoluciones::activate()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    FormActivate();
+    m_activating = false;
+}
+
+// Every activation: the e-CF monitor's buttons of its mode and the window's name for
+// the lookups. A return handed over (by the e-CF monitor) is taken once: the hand-over
+// values are cleared, so that coming back to the window later does not load it again
+// over what the user has done since.
+void TFProDevoluciones::FormActivate()
+{
+    Session& s = m_dm.session();
+    btnReenviarencf->setVisible(s.EcfResendMode);
+    btncambiarencf->setVisible(s.EcfReplaceMode);
+    s.CurrentFormName = QStringLiteral("FProDevoluciones");
+    const QString presetType = s.PresetDocumentType.trimmed();
+    const int presetNumber = s.PresetDocumentNumber;
+    s.PresetDocumentType.clear();
+    s.PresetDocumentNumber = 0;
+    if (presetType.isEmpty() || presetNumber <= 0)
+        return;
+    setText(QStringLiteral("editTdo_codigo"), presetType);
+    bool typeAccepted = false;
+    m_exits.run([&] { typeAccepted = editTdo_codigoExit(); });
+    if (!typeAccepted)
+        return;
+    setText(QStringLiteral("editdev_codigo"), QString::number(presetNumber));
+    m_exits.run([this] { editdev_codigoExit(); });
+}
+
+void TFProDevoluciones::closeEvent(QCloseEvent* event)
+{
+    Session& s = m_dm.session();
+    s.EcfResendMode = false;
+    s.EcfReplaceMode = false;
+    s.CurrentFormName.clear();
+    s.SearchText.clear();
+    if (gbImpresionFiscal && m_printer.kind == FiscalPrinterKind::Dascom)
+        CloseFiscalPrinter(m_printer, s, m_dm.prompt());
+    QWidget::closeEvent(event);
+}
+
+void TFProDevoluciones::BitBtn7Click()
+{
+    paneldgii->hide();
+}
+
+// "Limpiar": a new return on a clean window.
+void TFProDevoluciones::btnLimpiarClick()
+{
+    setReferenceLocked(false);
+    m_state.InvoiceNetTotal = Money();
+    m_state.InvoiceBalance = Money();
+    m_state.bAfectaCXC = false;
+    // The shift belongs to the drawer shown, which is emptied with the other fields.
+    m_state.DrawerShift.clear();
+    ClearFormInputs(*this);
+    RunAction(m_dm.prompt(), [this] { setText(QStringLiteral("editdev_fecha"), ServerDate(m_dm.context())); });
+    sgDetalle->clear();
+    pnldetalle->hide();
+    btnGrabar->setEnabled(true);
+    m_totals->clear();
+    focusField(QStringLiteral("editTdo_codigo"));
+}
+
+void TFProDevoluciones::btnImprimirClick()
+{
+    m_dm.prompt().info(QStringLiteral("La impresión de devoluciones aún no está disponible."));
+}
+
+}  // namespace quorbit

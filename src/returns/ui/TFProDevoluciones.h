@@ -1,0 +1,134 @@
+#pragma once
+
+#include "output/FiscalPrinterSetup.h"
+#include "platform/ui/FieldExits.h"
+#include "returns/ReturnDocument.h"
+#include "returns/ReturnInvoice.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quorbit {
+
+class FiscalPrinterMaker;
+class ReturnDetailGrid;
+class ReturnInvoicePicker;
+class ReturnTotalsStrip;
+class Tfdatamodulo;
+
+// "Devoluciones de Ventas": a sales return against one posted invoice of the current
+// company and location. The window keeps the return in its fields, the detail grid
+// and the totals strip; its rules are the returns engine's (ReturnHeaderRules,
+// ReturnInvoice, ReturnLines) and its save is SaveReturn, each called with the
+// document-kind policy, so that the credit-note window can share them. Besides its
+// fields it keeps the return's state (ReturnState) and the fiscal printer opened
+// with it.
+class TFProDevoluciones : public QWidget {
+    Q_OBJECT
+public:
+    // The fiscal printer is made by `printerMaker` (the configured port's line
+    // printers when none is given).
+    explicit TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent = nullptr,
+                               std::unique_ptr<FiscalPrinterMaker> printerMaker = {});
+    // Stops watching the application's focus before the controls go.
+    ~TFProDevoluciones() override;
+
+    void FormActivate();
+
+    bool editTdo_codigoExit();
+    void edittdo_codigo_referenciaExit();
+    void editfac_codigo_referenciaExit();
+    void editdev_codigoExit();
+    void editdev_fechaExit();
+    void editclt_codigoExit();
+    void editven_codigoExit();
+    void editcpa_codigoExit();
+    void editalm_codigoExit();
+    void Editfpa_codigoExit();
+    void editcaj_codigoExit();
+
+    void BitBtn7Click();
+    void btnLimpiarClick();
+    void btnGrabarClick();
+    void btnImprimirClick();
+
+    // The return as the window holds it: its fields, the grid's lines and the totals.
+    ReturnDocument document() const;
+    const ReturnState& state() const { return m_state; }
+    // Whether the fiscal printer answered when the window was made.
+    bool fiscalPrinterReady() const { return gbImpresionFiscal; }
+    const QString& fiscalPrinterId() const { return m_fiscalPrinterId; }
+
+    // Where "Grabar" takes the workstation's time from; a test puts a fixed clock here.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- Building and life (TFProDevoluciones.cpp)
+    QLineEdit* addEdit(const QString& name, bool input);
+    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
+    QString text(const QString& name) const;
+    void setText(const QString& name, const QString& value);
+    void focusField(const QString& name);
+    void buildLayout();
+    void FormCreate();
+    void readPrinterSettings();
+    void activate();
+
+    // ---- Header exits (TFProDevolucionesHeader.cpp)
+    QDate returnDate() const;
+    bool savedReturnShown() const;
+    void setReferenceLocked(bool locked);
+    ReturnTaxSettings taxSettings() const;
+
+    // ---- Reference invoice (TFProDevolucionesInvoice.cpp)
+    bool callUpInvoice();
+    void fillFromInvoice(const ReferenceInvoice& invoice);
+    void recomputeInvoiceBalance();
+
+    // ---- Saved return and save (TFProDevolucionesSave.cpp)
+    void loadReturn(const SavedReturn& saved);
+
+    Tfdatamodulo& m_dm;
+    const ReturnDocumentKind& m_kind;
+    QHash<QString, QLineEdit*> m_edits;
+    FieldExits m_exits;
+    QPushButton* btnGrabar;
+    QPushButton* btnImprimir;
+    QPushButton* btnLimpiar;
+    QPushButton* btnReenviarencf;
+    QPushButton* btncambiarencf;
+    QWidget* paneldgii;
+    QPlainTextEdit* memodgii;
+    QPushButton* BitBtn7;
+    QLabel* Panel_Mensaes;
+    ReturnTotalsStrip* m_totals;
+    ReturnDetailGrid* sgDetalle;
+    ReturnInvoicePicker* pnldetalle;
+
+    // ---- The window's state beside its fields
+    ReturnState m_state;
+    bool gbImpresionFiscal = false;
+    QString m_fiscalPrinterId;         // line 5 of puertopvta.txt
+    // The two working texts the type-34 e-CF filler takes as province and municipality.
+    QString m_ecfProvinceText;
+    QString m_ecfMunicipalityText;
+    std::unique_ptr<FiscalPrinterMaker> m_printerMaker;
+    FiscalPrinterSetup m_printer;
+    bool m_activated = false;
+    bool m_activating = false;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,368 @@
+#include "output/RecordingFiscalPrinter.h"
+#include "platform/ui/WindowRegistry.h"
+#include "returns/ReturnWindowFixture.h"
+#include "returns/ui/ReturnInvoicePicker.h"
+#include "returns/ui/ReturnsWindows.h"
+#include "returns/ui/TFProDevoluciones.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorbit;
+using quorbit::test::RecordingPrinterMaker;
+
+namespace {
+
+// The returns window on the returns fixture, its printer made by a recording maker
+// and its settings folder a folder of its own.
+class ReturnsWindow : public quorbit::test::ReturnWindowTest {
+protected:
+    void SetUp() override
+    {
+        ReturnWindowTest::SetUp();
+        session.SettingsFolder = settings.path();
+        insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion"}, {"01", "01", "ALMACEN PRINCIPAL"});
+        insert("formas_pago", {"cia_codigo", "fpa_codigo", "fpa_descripcion"}, {"01", "EF", "EFECTIVO"});
+        prompt.watch(db());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ReturnWindowTest::TearDown();
+    }
+
+    TFProDevoluciones* open()
+    {
+        auto owned = std::make_unique<RecordingPrinterMaker>();
+        maker = owned.get();
+        prepareMaker(*maker);
+        window = std::make_unique<TFProDevoluciones>(*dm, nullptr, std::move(owned));
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window.get();
+    }
+
+    void writeSettingsFile(const QStringList& lines)
+    {
+        QFile file(settings.filePath("puertopvta.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join("\r\n").toLatin1());
+    }
+
+    QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    ReturnInvoicePicker* picker() { return window->findChild<ReturnInvoicePicker*>(); }
+    QString text(const char* name) { return edit(name)->text(); }
+
+    // Types into the field and leaves it, as the user does.
+    void type(const char* name, const QString& value)
+    {
+        QLineEdit* field = edit(name);
+        field->setFocus();
+        field->setText(value);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    // The header of a new return against invoice FT-100, dated ten days after it.
+    void callUpInvoice(int number = 100)
+    {
+        type("editTdo_codigo", "DV");
+        edit("editdev_fecha")->setText("11/03/2025");
+        type("edittdo_codigo_referencia", "FT");
+        type("editfac_codigo_referencia", QString::number(number));
+    }
+
+    static bool locked(QLineEdit* field) { return field->isReadOnly() && field->focusPolicy() == Qt::NoFocus; }
+
+    QTemporaryDir settings;
+    RecordingPrinterMaker* maker = nullptr;
+    std::function<void(RecordingPrinterMaker&)> prepareMaker = [](RecordingPrinterMaker&) {};
+    std::unique_ptr<TFProDevoluciones> window;
+};
+
+TEST_P(ReturnsWindow, OpensFromTheRegistryWithItsCaptionControlsAndSettings)
+{
+    session.LocationPrintType = "NOFISCAL";  // no printer port is touched
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE loc_codigo = ?", {"s", "001"});
+    insert("parametros_fac", {"cia_codigo", "par_transparentar_itbis", "par_utiliza_conduces", "par_fpa_codigo"},
+           {"01", "S", "S", "EF"});
+    WindowRegistry registry;
+    RegisterReturnsWindows(registry, *dm);
+    window.reset(qobject_cast<TFProDevoluciones*>(registry.create("TFProDevoluciones")));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    EXPECT_EQ(window->windowTitle(), "Devoluciones de Ventas");
+    EXPECT_EQ(session.CurrentFormName, "FProDevoluciones");
+    EXPECT_EQ(session.SearchDocumentClass, "DV");
+    for (const char* name : {"editTdo_codigo", "editdocumento", "editdev_codigo", "editdev_fecha",
+                             "edittdo_codigo_referencia", "editdocumentoreferencia", "editfac_codigo_referencia",
+                             "editfac_fecha", "editfac_ncf", "editncf_codigo", "editclt_codigo", "editcliente",
+                             "editdireccion", "edittelefono", "editrnc", "editven_codigo", "editvendedor",
+                             "editcpa_codigo", "editcondicionpago", "editalm_codigo", "editAlmacen", "editdev_concepto",
+                             "Editfpa_codigo", "Editformapago", "editcaj_codigo", "editCaja", "editcopias"})
+        EXPECT_NE(edit(name), nullptr) << name;
+    EXPECT_EQ(text("editcopias"), "0");
+    EXPECT_EQ(text("editdev_fecha"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(edit("editcliente")->isReadOnly());
+    EXPECT_EQ(button("btnReenviarencf")->text(), " R eNCF");
+    EXPECT_EQ(button("btncambiarencf")->text(), "C eNCF");
+    EXPECT_FALSE(button("btnReenviarencf")->isVisible());
+    EXPECT_FALSE(button("btncambiarencf")->isVisible());
+    EXPECT_NE(window->findChild<QWidget*>("paneldgii"), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>("memodgii"), nullptr);
+    EXPECT_NE(button("BitBtn7"), nullptr);
+    EXPECT_FALSE(picker()->isVisible());
+    const ReturnState& state = window->state();
+    EXPECT_EQ(state.LocationIssuesEcf, "S");
+    EXPECT_TRUE(state.TransparentTaxPricing);
+    EXPECT_EQ(state.UsesDeliveryNotes, "S");
+    EXPECT_EQ(state.DrawerPaymentMethod, "EF");
+    EXPECT_EQ(state.TypeCountsInDrawer, "N");
+    EXPECT_FALSE(window->fiscalPrinterReady());
+
+    button("btnImprimir")->click();
+    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("La impresión de devoluciones aún no está disponible.")});
+
+    session.EcfResendMode = true;
+    session.SearchText = "ALGO";
+    window->close();
+    EXPECT_FALSE(session.EcfResendMode);
+    EXPECT_TRUE(session.CurrentFormName.isEmpty());
+    EXPECT_TRUE(session.SearchText.isEmpty());
+}
+
+// Lines 5 to 7 name the printer; a file without them keeps the defaults.
+TEST_P(ReturnsWindow, PuertopvtaKeepsTheDefaultsOfTheLinesItLacks)
+{
+    const QStringList first{"LPT1", "", "", "1"};
+    const struct {
+        QStringList lines;
+        const char* id;
+        const char* model;
+        const char* port;
+        const char* made;
+    } cases[] = {
+        {{}, "", "EPSON", "COM1", "Epson"},
+        {first, "", "EPSON", "COM1", "Epson"},
+        {first + QStringList{"IMP-7"}, "IMP-7", "EPSON", "COM1", "Epson"},
+        {first + QStringList{"IMP-7", "STAR"}, "IMP-7", "STAR", "COM1", "Vmax"},
+        {first + QStringList{"IMP-7", "DASCOM", "COM4"}, "IMP-7", "DASCOM", "COM4", "Dascom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.size());
+        QFile::remove(settings.filePath("puertopvta.txt"));
+        if (!c.lines.isEmpty())
+            writeSettingsFile(c.lines);
+        open();
+        EXPECT_EQ(window->fiscalPrinterId(), c.id);
+        EXPECT_EQ(session.FiscalPrinterModel, c.model);
+        EXPECT_EQ(session.FiscalPrinterPort, c.port);
+        EXPECT_EQ(maker->made.join(","), c.made);
+        window->close();
+    }
+}
+
+// The window's ready flag is what the printer of the configured kind answered when it
+// was opened; a DASCOM port opened with the window is closed with it.
+TEST_P(ReturnsWindow, TheReadyFlagIsThePrintersOpeningAnswer)
+{
+    const QStringList first{"LPT1", "", "", "1", "IMP-1"};
+    const struct {
+        const char* model;
+        std::function<void(RecordingPrinterMaker&)> answer;
+        bool ready;
+    } cases[] = {
+        {"EPSON", [](RecordingPrinterMaker&) {}, true},
+        {"EPSON", [](RecordingPrinterMaker& m) { m.epson->openAnswer = false; }, false},
+        {"STAR", [](RecordingPrinterMaker&) {}, true},
+        {"STAR", [](RecordingPrinterMaker& m) { m.vmax->failures.insert("AbrirPuerto", 3); }, false},
+        {"DASCOM", [](RecordingPrinterMaker&) {}, true},
+        {"DASCOM", [](RecordingPrinterMaker& m) { m.dascom->openAnswer = false; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + (c.ready ? " ready" : " not ready"));
+        writeSettingsFile(first + QStringList{c.model});
+        prepareMaker = c.answer;
+        prompt.clear();
+        open();
+        EXPECT_EQ(window->fiscalPrinterReady(), c.ready);
+        window->close();
+        const bool dascomClosed = maker->dascom->calls.contains("CloseFpctrl");
+        EXPECT_EQ(dascomClosed, c.ready && QString(c.model) == "DASCOM");
+    }
+}
+
+// The e-CF monitor's hand-over: the return is loaded once, the presets are cleared and
+// the button of the monitor's mode is shown.
+TEST_P(ReturnsWindow, TheHandedOverReturnIsLoadedOnceWithTheButtonOfItsMode)
+{
+    savedReturn("DV", 15, "P", "E340000000015", "T1");
+    session.PresetDocumentType = "DV";
+    session.PresetDocumentNumber = 15;
+    session.EcfReplaceMode = true;
+    open();
+    EXPECT_EQ(text("editdev_codigo"), "15");
+    EXPECT_EQ(text("editncf_codigo"), "E340000000015");
+    EXPECT_EQ(text("editcliente"), "CLIENTE UNO");
+    EXPECT_TRUE(session.PresetDocumentType.isEmpty());
+    EXPECT_EQ(session.PresetDocumentNumber, 0);
+    EXPECT_TRUE(button("btncambiarencf")->isVisible());
+    EXPECT_FALSE(button("btnReenviarencf")->isVisible());
+
+    // Coming back to the window does not load the return again over the user's work.
+    edit("editdev_concepto")->setText("OTRO CONCEPTO");
+    window->FormActivate();
+    EXPECT_EQ(text("editdev_concepto"), "OTRO CONCEPTO");
+
+    window->close();
+    EXPECT_FALSE(session.EcfReplaceMode);
+    session.EcfResendMode = true;
+    session.PresetDocumentType = "DV";
+    session.PresetDocumentNumber = 15;
+    open();
+    EXPECT_TRUE(button("btnReenviarencf")->isVisible());
+    EXPECT_FALSE(button("btncambiarencf")->isVisible());
+}
+
+TEST_P(ReturnsWindow, CallingUpAnInvoiceFillsTheHeaderAndShowsThePicker)
+{
+    receivable("FT", 100, 1, "01", "C1", "472.00");
+    breakdown("FT", 100, "0", "0");
+    open();
+    callUpInvoice();
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(text("editdocumento"), "DEVOLUCION CREDITO");
+    EXPECT_EQ(text("editncf_codigo"), "E34");
+    EXPECT_EQ(text("editdocumentoreferencia"), "FACTURA CREDITO");
+    EXPECT_EQ(text("editfac_fecha"), "01/03/2025");
+    EXPECT_EQ(text("editfac_ncf"), "E310000000001");
+    EXPECT_EQ(text("editclt_codigo"), "C1");
+    EXPECT_EQ(text("editcliente"), "CLIENTE UNO");
+    EXPECT_EQ(text("editrnc"), "131000001");
+    EXPECT_EQ(text("editvendedor"), "VENDEDOR UNO");
+    EXPECT_EQ(text("editcondicionpago"), "CREDITO 30 DIAS");
+    EXPECT_EQ(text("editalm_codigo"), "01");
+    EXPECT_EQ(text("editAlmacen"), "ALMACEN PRINCIPAL");
+    EXPECT_EQ(text("editdev_concepto"), "VENTA A CREDITO");
+    EXPECT_TRUE(picker()->isVisible());
+    const ReturnState& state = window->state();
+    EXPECT_TRUE(state.bAfectaCXC);
+    EXPECT_EQ(state.TypeCountsInDrawer, "S");
+    EXPECT_EQ(state.CustomerPaysTax, "S");
+    EXPECT_EQ(state.InvoiceNetTotal, M("472"));
+    EXPECT_EQ(state.InvoiceBalance, M("472"));
+
+    // Another invoice on a filled window only says what to clear first.
+    type("editfac_codigo_referencia", "101");
+    EXPECT_EQ(prompt.shown, QStringList{"Antes de llamar una factura debe limpiar la pantalla: Cliente"});
+    EXPECT_EQ(text("editfac_fecha"), "01/03/2025");
+}
+
+// Past 30 days the user is asked first; "No" lets the invoice go and writes nothing.
+TEST_P(ReturnsWindow, AnOldInvoiceIsCalledUpOnlyWhenTheUserSaysSo)
+{
+    open();
+    type("editTdo_codigo", "DV");
+    edit("editdev_fecha")->setText("01/04/2025");
+    type("edittdo_codigo_referencia", "FT");
+    prompt.queueAnswer(false);
+    type("editfac_codigo_referencia", "100");
+    EXPECT_EQ(prompt.questions,
+              QStringList{QString::fromUtf8("Esta factura tiene más de 30 días. Desea continuar de todos modos?")});
+    EXPECT_EQ(text("editfac_codigo_referencia"), "");
+    EXPECT_EQ(text("editclt_codigo"), "");
+    EXPECT_FALSE(picker()->isVisible());
+
+    prompt.clear();
+    prompt.queueAnswer(true);
+    type("editfac_codigo_referencia", "100");
+    EXPECT_EQ(text("editclt_codigo"), "C1");
+    EXPECT_TRUE(picker()->isVisible());
+
+    // The date exit then refuses the invoice of this new return.
+    prompt.clear();
+    edit("editdev_fecha")->setReadOnly(false);
+    type("editdev_fecha", "02/04/2025");
+    EXPECT_EQ(prompt.shown,
+              QStringList{QString::fromUtf8("Esta factura no puede ser devuelta porque tiene mas de 30 días.")});
+    EXPECT_EQ(text("editfac_codigo_referencia"), "");
+}
+
+TEST_P(ReturnsWindow, ARefusedInvoiceLoadsNothing)
+{
+    invoice("FT", 101, "N", QDate(2025, 3, 1));
+    open();
+    callUpInvoice(101);
+    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Esta factura está Nula.")});
+    EXPECT_EQ(text("editclt_codigo"), "");
+    EXPECT_FALSE(picker()->isVisible());
+}
+
+// A saved return is shown with its invoice locked, the shift of its drawer movement
+// kept for a re-save, and the invoice's net and balance for the save's checks; a
+// posted one cannot be saved; "Limpiar" gives a new return.
+TEST_P(ReturnsWindow, LoadingLocksTheInvoiceAndLimpiarUnlocksIt)
+{
+    receivable("FT", 100, 1, "01", "C1", "300.00");
+    savedReturn("DV", 15, "P", "E340000000015", "T1");
+    savedReturn("DV", 16, "A", "E340000000016");
+    open();
+    type("editTdo_codigo", "DV");
+    type("editdev_codigo", "15");
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_TRUE(locked(edit("edittdo_codigo_referencia")));
+    EXPECT_TRUE(locked(edit("editfac_codigo_referencia")));
+    EXPECT_EQ(text("edittdo_codigo_referencia"), "FT");
+    EXPECT_EQ(text("editfac_codigo_referencia"), "100");
+    EXPECT_EQ(text("editfac_fecha"), "01/03/2025");
+    EXPECT_EQ(text("editfac_ncf"), "E310000000001");
+    EXPECT_EQ(text("editdev_fecha"), "10/03/2025");
+    EXPECT_EQ(text("editdev_concepto"), "DEVUELVE DOS");
+    EXPECT_EQ(text("Editformapago"), "EFECTIVO");
+    EXPECT_EQ(text("editcaj_codigo"), "01");
+    EXPECT_EQ(text("editCaja"), "CAJA 01");
+    EXPECT_TRUE(button("btnGrabar")->isEnabled());
+    EXPECT_EQ(window->state().DrawerShift, "T1");
+    EXPECT_EQ(window->state().InvoiceNetTotal, M("472"));
+    EXPECT_EQ(window->state().InvoiceBalance, M("300"));
+    const ReturnDocument doc = window->document();
+    EXPECT_EQ(doc.dev_codigo, 15);
+    EXPECT_EQ(doc.totals.net, M("212.40"));
+
+    // The type's exit, run again by "Grabar", leaves the return's e-NCF.
+    type("editTdo_codigo", "DV");
+    EXPECT_EQ(text("editncf_codigo"), "E340000000015");
+
+    button("btnLimpiar")->click();
+    EXPECT_FALSE(edit("edittdo_codigo_referencia")->isReadOnly());
+    EXPECT_EQ(edit("editfac_codigo_referencia")->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(text("editdev_codigo"), "");
+    EXPECT_EQ(text("editcliente"), "");
+    EXPECT_EQ(window->state().InvoiceBalance, Money());
+    EXPECT_EQ(window->state().InvoiceNetTotal, Money());
+    EXPECT_FALSE(window->state().bAfectaCXC);
+
+    type("editTdo_codigo", "DV");
+    type("editdev_codigo", "16");
+    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Esta Devolución está actualizada.")});
+    EXPECT_FALSE(button("btnGrabar")->isEnabled());
+    button("btnLimpiar")->click();
+    EXPECT_TRUE(button("btnGrabar")->isEnabled());
+
+    prompt.clear();
+    type("editTdo_codigo", "DV");
+    type("editdev_codigo", "17");
+    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Devolución no encontrada.")});
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(ReturnsWindow);
