@@ -189,9 +189,10 @@ void TFProDevoluciones::buildLayout()
     place(header, 1, 0, "Cliente", "editclt_codigo", "editcliente");
     place(header, 1, 3, "NCF", "editncf_codigo");
     place(header, 1, 5, "RNC", "editrnc");
-    place(header, 2, 0, "Direccion", "editdireccion");
+    header->addWidget(label("Direccion"), 2, 0);
+    header->addWidget(edit(QStringLiteral("editdireccion")), 2, 1, 1, 2);
     header->addWidget(label("Telefono"), 2, 3);
-    header->addWidget(edit(QStringLiteral("edittelefono")), 2, 4);
+    header->addWidget(edit(QStringLiteral("edittelefono")), 2, 4, 1, 2);
     place(header, 3, 0, "Vendedor", "editven_codigo", "editvendedor");
     place(header, 3, 3, "Condicion Pago", "editcpa_codigo", "editcondicionpago", 2);
     place(header, 4, 0, "Almacén", "editalm_codigo", "editAlmacen");
@@ -206,20 +207,32 @@ void TFProDevoluciones::buildLayout()
     invoice->setObjectName(QStringLiteral("gbFactura"));
     auto* invoiceGrid = new QGridLayout(invoice);
     place(invoiceGrid, 0, 0, "Tipo Documento", "edittdo_codigo_referencia", "editdocumentoreferencia");
-    place(invoiceGrid, 1, 0, "Número", "editfac_codigo_referencia");
-    place(invoiceGrid, 2, 0, "Fecha", "editfac_fecha");
-    place(invoiceGrid, 3, 0, "NCF", "editfac_ncf");
+    int row = 1;
+    for (const auto& [caption, name] : {std::pair{"Número", "editfac_codigo_referencia"},
+                                        std::pair{"Fecha", "editfac_fecha"}, std::pair{"NCF", "editfac_ncf"}}) {
+        invoiceGrid->addWidget(label(caption), row, 0);
+        invoiceGrid->addWidget(edit(QString::fromLatin1(name)), row++, 1, 1, 2);
+    }
     invoiceGrid->setColumnStretch(2, 1);
+
+    // Codes and numbers are short; descriptions take the room left.
+    for (const char* name : {"editTdo_codigo", "editclt_codigo", "editven_codigo", "editalm_codigo", "editcpa_codigo",
+                             "Editfpa_codigo", "editcaj_codigo", "edittdo_codigo_referencia", "editcopias"})
+        edit(QString::fromLatin1(name))->setMaximumWidth(80);
+    for (const char* name : {"editdev_codigo", "editdev_fecha", "editncf_codigo", "editrnc",
+                             "editfac_codigo_referencia", "editfac_fecha", "editfac_ncf"})
+        edit(QString::fromLatin1(name))->setMaximumWidth(130);
+    for (const char* name : {"editdocumento", "editcliente", "editvendedor", "editAlmacen", "editdocumentoreferencia"})
+        edit(QString::fromLatin1(name))->setMinimumWidth(180);
 
     auto* top = new QHBoxLayout;
     top->addLayout(header, 3);
-    top->addWidget(invoice, 1);
+    top->addWidget(invoice, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Panel_Mensaes, 1);
     buttons->addWidget(new QLabel(QStringLiteral("Copias")));
     buttons->addWidget(edit(QStringLiteral("editcopias")));
-    edit(QStringLiteral("editcopias"))->setMaximumWidth(40);
     buttons->addStretch(1);
     for (QPushButton* button : {btnReenviarencf, btncambiarencf, btnGrabar, btnImprimir, btnLimpiar})
         buttons->addWidget(button);

@@ -1,6 +1,9 @@
 #include "output/RecordingFiscalPrinter.h"
+#include "platform/ui/RuleGrid.h"
 #include "platform/ui/WindowRegistry.h"
+#include "returns/ReturnSaveFixture.h"
 #include "returns/ReturnWindowFixture.h"
+#include "returns/ui/ReturnDetailGrid.h"
 #include "returns/ui/ReturnInvoicePicker.h"
 #include "returns/ui/ReturnsWindows.h"
 #include "returns/ui/TFProDevoluciones.h"
@@ -363,6 +366,145 @@ TEST_P(ReturnsWindow, LoadingLocksTheInvoiceAndLimpiarUnlocksIt)
     EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Devolución no encontrada.")});
 }
 
+// "Grabar" on the save's fixture, its invoice type made a cash one: invoice FT-100 of
+// three units of A1 at 500.00 + 18 %,
+// return types DV01 (cash, drawer) and DV03 (outside the drawer), e-NCF E34 from 10.
+class ReturnsWindowSave : public quorbit::test::ReturnSaveTest {
+protected:
+    void SetUp() override
+    {
+        ReturnSaveTest::SetUp();
+        session.SettingsFolder = settings.path();
+        session.LocationIssuesNcf = true;
+        session.LocationPrintType = "FISCAL";
+        insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion"}, {"01", "01", "ALMACEN PRINCIPAL"});
+        insert("formas_pago", {"cia_codigo", "fpa_codigo", "fpa_descripcion"}, {"01", "EFE", "EFECTIVO"});
+        insert("usuarios_localidades", {"cia_codigo", "loc_codigo", "usr_codigo"}, {"01", "001", "ANA"});
+        // A cash invoice, as the cash return types ask.
+        db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = ? WHERE tdo_codigo = ?", {"N", "FT"});
+        // Its line as an invoice stores it, its prices shown without tax.
+        db().execute("UPDATE facturas_detalle SET tpi_codigo = ?, dfa_precio_itbis = ?, dfa_impuesto = ?, "
+                     "dfa_neto = ?, dfa_costo_unitario = ?",
+                     {"01", 590.0, Money::parse("270").toVariant(), Money::parse("1770").toVariant(), 291.0});
+        db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ?", {"S"});
+        db().execute("UPDATE clientes SET clt_paga_itbis = ?", {"S"});
+        prompt.watch(db());
+        window = std::make_unique<TFProDevoluciones>(*dm, nullptr, std::make_unique<RecordingPrinterMaker>());
+        window->clock = [] { return QDateTime(QDate(2026, 12, 10), QTime(9, 5)); };
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ReturnSaveTest::TearDown();
+    }
+
+    QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
+    QString text(const char* name) { return edit(name)->text(); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+
+    void type(const char* name, const QString& value)
+    {
+        QLineEdit* field = edit(name);
+        field->setFocus();
+        field->setText(value);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    // A new return of `quantity` of the invoice's three units, as the user enters it:
+    // type, date, invoice, every picker line accepted, the quantity lowered, concept,
+    // payment method and drawer.
+    void enterReturn(const QString& returnType, const QString& quantity)
+    {
+        type("editTdo_codigo", returnType);
+        edit("editdev_fecha")->setText("10/12/2026");
+        type("edittdo_codigo_referencia", "FT");
+        type("editfac_codigo_referencia", "100");
+        auto* picker = window->findChild<ReturnInvoicePicker*>();
+        ASSERT_TRUE(picker->isVisible());
+        picker->btnseleccionClick();
+        picker->BitBtn2Click();
+        auto* grid = qobject_cast<RuleGrid*>(window->findChild<ReturnDetailGrid*>()->table());
+        ASSERT_NE(grid, nullptr);
+        grid->withoutRules([&] { grid->setCell(0, ReturnDetailGrid::ColQuantity, quantity); });
+        type("editdev_concepto", "MERCANCIA DEFECTUOSA");
+        type("Editfpa_codigo", "EFE");
+        type("editcaj_codigo", "01");
+    }
+
+    QTemporaryDir settings;
+    std::unique_ptr<TFProDevoluciones> window;
+};
+
+// Two of three units returned and saved: the lowered quantity is what is stored (the
+// line is recomputed by the save), the number and e-NCF come on screen and the invoice
+// is locked; saving the loaded return again keeps its e-NCF.
+TEST_P(ReturnsWindowSave, GrabarSavesTheReturnAndShowsItsNumberAndENcf)
+{
+    enterReturn("DV01", "2");
+    prompt.clear();
+    button("btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(text("editdev_codigo"), "15");
+    EXPECT_EQ(text("editncf_codigo"), "E340000000010");
+    EXPECT_TRUE(edit("editfac_codigo_referencia")->isReadOnly());
+    const std::optional<Row> saved = header("DV01", 15);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->money("dev_neto"), Money::parse("1180"));
+    EXPECT_EQ(saved->text("dev_ncf"), "E340000000010");
+    const QList<Row> rows = lines("DV01", 15);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0].number("dde_cantidad"), 2.0);
+    EXPECT_EQ(rows[0].money("dde_neto"), Money::parse("1180"));
+    EXPECT_EQ(value("SELECT ccd_turno FROM cuadre_caja_detalle WHERE tdo_codigo = 'DV01' AND trs_numero = 15")
+                  .toString()
+                  .trimmed(),
+              "3");
+
+    // Loaded again and saved again: the same e-NCF, no number of the sequence used.
+    button("btnLimpiar")->click();
+    type("editTdo_codigo", "DV01");
+    type("editdev_codigo", "15");
+    EXPECT_EQ(text("editncf_codigo"), "E340000000010");
+    prompt.clear();
+    button("btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(text("editncf_codigo"), "E340000000010");
+    EXPECT_EQ(header("DV01", 15)->text("dev_ncf"), "E340000000010");
+    EXPECT_EQ(ncfSequence(), "0000000010");
+    EXPECT_EQ(count("devoluciones_ventas"), 1);
+}
+
+// A check's refusal shows its text and sends the cursor back; a failure of the save
+// itself is a cancelled process, and the new return keeps no number.
+TEST_P(ReturnsWindowSave, ARefusedSaveWritesNothingAndKeepsNoNumber)
+{
+    enterReturn("DV01", "2");
+    type("editdev_concepto", "");
+    prompt.clear();
+    button("btnGrabar")->click();
+    EXPECT_EQ(prompt.shown,
+              QStringList{QString::fromUtf8("STOP!!! Antes de continuar, debe digitar el concepto para esta devolución.")});
+    EXPECT_EQ(count("devoluciones_ventas"), 0);
+
+    type("editdev_concepto", "MERCANCIA DEFECTUOSA");
+    db().execute("DELETE FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"DV01"});
+    prompt.clear();
+    button("btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, (QStringList{"Proceso Cancelado debido al siguiente error:",
+                                         "Secuencia de documento no encontrada."}));
+    EXPECT_EQ(text("editdev_codigo"), "");
+    EXPECT_EQ(text("editncf_codigo"), "E34");
+    EXPECT_EQ(count("devoluciones_ventas"), 0);
+    EXPECT_EQ(count("cuadre_caja_detalle"), 0);
+    EXPECT_EQ(ncfSequence(), "0000000009");
+    EXPECT_TRUE(prompt.shownInTransaction.isEmpty());
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(ReturnsWindow);
+QUORBIT_ON_ALL_ENGINES(ReturnsWindowSave);
