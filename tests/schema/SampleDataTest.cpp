@@ -1,5 +1,6 @@
 #include "platform/Notices.h"
 #include "schema/SampleData.h"
+#include "session/EmbeddedDatabase.h"
 #include "session/FiscalNumbering.h"
 #include "schema/SampleTemplates.h"
 #include "support/TestDatabase.h"
@@ -294,6 +295,27 @@ QUORBIT_ON_ALL_ENGINES(SampleDatabase);
 
 namespace quorbit::test {
 namespace {
+
+// The database the program makes on its first start holds the invoice to return; the
+// sample the tests make leaves it out, so that their first FT invoice is still FT 1.
+TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturn)
+{
+    QTemporaryDir home;
+    Database db;
+    OpenEmbeddedDatabase(db, home.filePath("quorbit"));
+    const std::optional<Row> invoice =
+        db.row("SELECT fac_estado, fac_ncf, clt_codigo FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FT", 1});
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->text("fac_estado"), "A");
+    EXPECT_EQ(invoice->text("fac_ncf"), "E310000000001");
+    EXPECT_EQ(invoice->text("clt_codigo"), "4");
+    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 1);
+
+    TestDatabase sample(Engine::SQLite, Contents::Sample);
+    EXPECT_EQ(sample.db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);
+    EXPECT_EQ(sample.db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(),
+              0);
+}
 
 // The sample's note templates are written once and never over the business's own.
 TEST(SampleTemplates, WrittenWhenMissingAndNeverReplaced)
