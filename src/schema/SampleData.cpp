@@ -586,9 +586,10 @@ void InsertReceiptSetup(Database& db)
 
 // What a sales return (type DV) needs on the sample: its type writes its accounting
 // lines at save on an account of sales returns and counts in the drawer, so that a
-// cash return takes its refund out of the open drawer 01; a credit return of an
-// invoice paid partly by advance owes the customer the advance on a refund receipt of
-// the type RD, numbered at the location.
+// return names the drawer it is taken at (the open drawer 01). DV touches receivables:
+// what a return gives back is credited to the customer, and when the invoice was paid
+// partly by advance the advance is owed back on a refund receipt of the type RD,
+// numbered at the location.
 void InsertReturnSetup(Database& db)
 {
     InsertRow(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
