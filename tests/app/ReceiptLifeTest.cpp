@@ -1,22 +1,8 @@
-#include "app/ScreenCatalogue.h"
-#include "platform/ui/RuleGrid.h"
-#include "platform/ui/WindowRegistry.h"
+#include "app/SampleMainWindowTest.h"
 #include "receivables/ui/TFProTransacciones.h"
-#include "schema/BaseSchema.h"
-#include "session/DataModule.h"
-#include "session/ui/MainWindow.h"
-#include "session/ui/MenuPermissions.h"
-#include "support/TestDatabase.h"
 
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QPalette>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
-#include <memory>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -30,18 +16,11 @@ Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 // the 15th of last month, this month and next month; the division charges 5 % of an
 // instalment's balance once it is more than 5 days late. Which instalments are late
 // depends on today's date, so the expected fees are worked out from it.
-class ReceiptLife : public DatabaseTest {
+class ReceiptLife : public SampleMainWindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
-                                               {"usr_nombre", "ADMINISTRADOR"},
-                                               {"cia_codigo", "01"},
-                                               {"usr_estado", "A"},
-                                               {"usr_ind_administrador", "S"}});
-        dm.AttachMainDatabase(db());
-        RegisterScreens(registry, dm);
+        SampleMainWindowTest::SetUp();
         today = db().serverDate();
         const QDate month = today.addMonths(-2);
         const QDate invoiceDate(month.year(), month.month(), 15);
@@ -49,60 +28,13 @@ protected:
             due << invoiceDate.addMonths(k);
     }
 
-    void TearDown() override
-    {
-        mainWindow.reset();
-        DatabaseTest::TearDown();
-    }
-
     // The late fee the sample's rule gives an untouched instalment today.
     Money fee(int instalment) const { return today > due[instalment].addDays(5) ? M("50") : Money(); }
 
-    // The main window after the login, with the sample's company and location.
-    TFMenuPrincipal& openMainWindow()
-    {
-        MainWindowHooks hooks;
-        hooks.login = [](Tfdatamodulo& module, QWidget*) {
-            Session& session = module.session();
-            session.CurrentUser = "ADMIN";
-            session.CurrentCompany = "01";
-            session.CurrentLocation = "01";
-            session.CurrentInventoryType = "01";
-            session.CompanyCurrency = "DOP";
-            return true;
-        };
-        mainWindow = std::make_unique<TFMenuPrincipal>(dm, registry, hooks);
-        EXPECT_FALSE(mainWindow->startupRefused());
-        mainWindow->show();
-        mainWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
-        return *mainWindow;
-    }
-
     // "Procesos" / "Recibos de Ingresos" clicked in the menu; the window it opened.
-    TFProTransacciones* openReceipts()
-    {
-        for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
-            if (option.action->text() == "Recibos de Ingresos")
-                option.action->trigger();
-        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
-        window = frame ? qobject_cast<TFProTransacciones*>(frame->widget()) : nullptr;
-        return window;
-    }
+    TFProTransacciones* openReceipts() { return window = openFromMenu<TFProTransacciones>("Recibos de Ingresos"); }
 
-    QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
-    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
-    RuleGrid* grid() { return window->findChild<RuleGrid*>("sgDetalle"); }
     QTableWidget* pendingList() { return window->findChild<QTableWidget*>("sgBalance"); }
-
-    // Types into the field and leaves it, as the user does.
-    void type(const char* name, const QString& text)
-    {
-        QLineEdit* field = edit(name);
-        field->setFocus();
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Tab);
-    }
 
     QStringList pendingRow(int r, const QList<int>& columns)
     {
@@ -120,10 +52,6 @@ protected:
         return out;
     }
 
-    Session s;
-    Tfdatamodulo dm{s, prompt};
-    WindowRegistry registry;
-    std::unique_ptr<TFMenuPrincipal> mainWindow;
     TFProTransacciones* window = nullptr;
     QDate today;
     QList<QDate> due;

@@ -1,22 +1,8 @@
-#include "app/ScreenCatalogue.h"
-#include "platform/ui/RuleGrid.h"
-#include "platform/ui/WindowRegistry.h"
+#include "app/SampleMainWindowTest.h"
 #include "returns/ui/TFProDevoluciones.h"
-#include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
-#include "session/DataModule.h"
-#include "session/ui/MainWindow.h"
-#include "session/ui/MenuPermissions.h"
-#include "support/TestDatabase.h"
 
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
-#include <memory>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -28,73 +14,18 @@ Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 // A sales return taken on the sample database through the main window, as a new store
 // takes it: the embedded sample's credit invoice FT 1 (E310000000001) sold customer 4
 // three of article 0004 at 395.00 plus 18 % ITBIS today; two of them come back.
-class ReturnLife : public DatabaseTest {
+class ReturnLife : public SampleMainWindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SampleMainWindowTest::SetUp();
         CreateSampleInvoiceToReturn(db());
-        db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
-                                               {"usr_nombre", "ADMINISTRADOR"},
-                                               {"cia_codigo", "01"},
-                                               {"usr_estado", "A"},
-                                               {"usr_ind_administrador", "S"}});
-        dm.AttachMainDatabase(db());
-        RegisterScreens(registry, dm);
-    }
-
-    void TearDown() override
-    {
-        mainWindow.reset();
-        DatabaseTest::TearDown();
-    }
-
-    // The main window after the login, with the sample's company and location.
-    TFMenuPrincipal& openMainWindow()
-    {
-        MainWindowHooks hooks;
-        hooks.login = [](Tfdatamodulo& module, QWidget*) {
-            Session& session = module.session();
-            session.CurrentUser = "ADMIN";
-            session.CurrentCompany = "01";
-            session.CurrentLocation = "01";
-            session.CurrentInventoryType = "01";
-            session.CompanyCurrency = "DOP";
-            return true;
-        };
-        mainWindow = std::make_unique<TFMenuPrincipal>(dm, registry, hooks);
-        EXPECT_FALSE(mainWindow->startupRefused());
-        mainWindow->show();
-        mainWindow->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
-        return *mainWindow;
     }
 
     // "Procesos" / "Devoluciones" clicked in the menu; the window it opened.
-    TFProDevoluciones* openReturns()
-    {
-        for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
-            if (option.action->text() == "Devoluciones")
-                option.action->trigger();
-        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
-        window = frame ? qobject_cast<TFProDevoluciones*>(frame->widget()) : nullptr;
-        return window;
-    }
+    TFProDevoluciones* openReturns() { return window = openFromMenu<TFProDevoluciones>("Devoluciones"); }
 
-    QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
-    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
-    RuleGrid* grid() { return window->findChild<RuleGrid*>("sgDetalle"); }
     QTableWidget* picker() { return window->findChild<QTableWidget*>("sgFactura"); }
-
-    // Types into the field and leaves it, as the user does.
-    void type(const char* name, const QString& text)
-    {
-        QLineEdit* field = edit(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->setFocus();
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Tab);
-    }
 
     QStringList cells(QTableWidget* table, int r, const QList<int>& columns)
     {
@@ -104,10 +35,6 @@ protected:
         return out;
     }
 
-    Session s;
-    Tfdatamodulo dm{s, prompt};
-    WindowRegistry registry;
-    std::unique_ptr<TFMenuPrincipal> mainWindow;
     TFProDevoluciones* window = nullptr;
 };
 
