@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace quorbit {
 
+class EcfSleeper;
 class FiscalPrinterMaker;
 class ReturnDetailGrid;
 class ReturnInvoicePicker;
@@ -60,6 +61,10 @@ public:
     void btnLimpiarClick();
     void btnGrabarClick();
     void btnImprimirClick();
+    // The e-CF monitor's two buttons (TFProDevolucionesEcf.cpp): " R eNCF" sends the
+    // return's e-CF again, "C eNCF" gives it a new e-NCF and sends that.
+    void btnReenviarencfClick();
+    void btncambiarencfClick();
 
     // The return as the window holds it: its fields, the grid's lines and the totals.
     ReturnDocument document() const;
@@ -70,6 +75,9 @@ public:
 
     // Where "Grabar" takes the workstation's time from; a test puts a fixed clock here.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Where the e-CF issue waits its fixed pauses (the blocking one when none is set);
+    // a test puts a recorder here.
+    EcfSleeper* ecfSleeper = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +108,9 @@ private:
 
     // ---- Saved return and save (TFProDevolucionesSave.cpp)
     void loadReturn(const SavedReturn& saved);
+
+    // ---- The return's e-CF (TFProDevolucionesEcf.cpp)
+    void issueEcf();
 
     Tfdatamodulo& m_dm;
     const ReturnDocumentKind& m_kind;
