@@ -143,6 +143,16 @@ const QList<FillCase>& FillCases()
         {"BuyerWithoutIdentification", K::SalesReturn,
          [](CreditNoteEcfTest& t) { t.db().execute(QStringLiteral("UPDATE clientes SET clt_rnc = NULL")); },
          {{kBuyer, {}}}},
+        {"AmountsWithoutItbisWhenTheyAreNotShownWithIt", K::SalesReturn,
+         [](CreditNoteEcfTest& t) {
+             t.db().execute(QStringLiteral("UPDATE parametros_fac SET par_transparentar_itbis = 'N'"));
+             ThreeUnitsNet100(t);
+         },
+         {{kIdDoc + "IndicadorMontoGravado", {"0"}},
+          {kItem + "PrecioUnitarioItem", {"28.25"}},
+          {kItem + "MontoItem", {"84.75"}},
+          {kTotals + "MontoGravadoI1", {"84.75"}},
+          {kTotals + "MontoTotal", {"100.00"}}}},
         {"LineAt18WithoutTaxIsExempt", K::SalesReturn,
          [](CreditNoteEcfTest& t) {
              t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "18.00", "318.00",
@@ -237,6 +247,21 @@ TEST_P(CreditNoteEcfFillerTest, LinesAndReferencesThatCannotBeWrittenStopTheFill
          },
          QStringLiteral("La línea 1 de la devolución 7 (artículo A1) tiene cantidad 0: no se puede calcular su precio "
                         "unitario.")},
+        {"taxed at a rate the e-CF has no indicator for",
+         [](CreditNoteEcfTest& t) {
+             t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "11.00", "111.00",
+                             {{1, "A1", 1, 100, "0", "100.00", "11.00", "111.00", 11}});
+         },
+         QStringLiteral("La línea 1 de la devolución 7 (artículo A1) lleva ITBIS a la tasa de 11 %, que el comprobante "
+                        "electrónico no admite (18 %, 16 % o 0 %).")},
+        {"refused by the schema",
+         [](CreditNoteEcfTest& t) { t.db().execute(QStringLiteral("UPDATE localidades SET loc_rnc = '12345'")); },
+         QStringLiteral("El comprobante electrónico E340000000007 no cumple el formato de la DGII y no fue firmado: ")},
+        {"folder missing",
+         [](CreditNoteEcfTest& t) {
+             t.db().execute(QStringLiteral("UPDATE localidades SET rutafacturacionecf = '/nonexistent/ecf/'"));
+         },
+         QStringLiteral("La carpeta de la facturación electrónica \"/nonexistent/ecf/\" no existe.")},
         {"invoice number not whole",
          [](CreditNoteEcfTest& t) { t.shown.invoiceNumber = QStringLiteral("100' OR '1'='1"); },
          QStringLiteral("El número de la factura de referencia \"100' OR '1'='1\" no es un número entero válido.")},
@@ -254,7 +279,10 @@ TEST_P(CreditNoteEcfFillerTest, LinesAndReferencesThatCannotBeWrittenStopTheFill
         } catch (const UserError& e) {
             message = e.text();
         }
-        EXPECT_EQ(message, c.message);
+        // A schema's message goes on to name the element and its problem.
+        EXPECT_EQ(message.left(c.message.size()), c.message);
+        EXPECT_EQ(message.size() > c.message.size(), QString::fromLatin1(c.name) == QLatin1String("refused by the schema"))
+            << message.toStdString();
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "nothing is written";
     }
 }
