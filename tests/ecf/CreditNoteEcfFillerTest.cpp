@@ -279,10 +279,12 @@ TEST_P(CreditNoteEcfFillerTest, LinesAndReferencesThatCannotBeWrittenStopTheFill
         } catch (const UserError& e) {
             message = e.text();
         }
-        // A schema's message goes on to name the element and its problem.
-        EXPECT_EQ(message.left(c.message.size()), c.message);
-        EXPECT_EQ(message.size() > c.message.size(), QString::fromLatin1(c.name) == QLatin1String("refused by the schema"))
-            << message.toStdString();
+        // The schema's message goes on to name the element and its problem.
+        const bool bySchema = QString::fromLatin1(c.name) == QLatin1String("refused by the schema");
+        EXPECT_EQ(bySchema ? message.left(c.message.size()) : message, c.message);
+        if (bySchema) {
+            EXPECT_TRUE(message.contains(QStringLiteral("RNCEmisor"))) << message.toStdString();
+        }
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "nothing is written";
     }
 }
