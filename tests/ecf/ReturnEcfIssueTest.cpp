@@ -325,6 +325,9 @@ TEST_P(ReturnEcfIssue, AnAcceptedDocumentIsSentAgainOnlyInTheMonitorsModes)
               "Esta Devolucion ya fue enviada a DGII");
     EXPECT_EQ(CreditDocumentEcfTextsOf(CreditDocumentKind::CreditNote).alreadySent,
               QString::fromUtf8("Esta Nota de Crédito ya fue enviada a DGII"));
+    EXPECT_EQ(CreditDocumentEcfTextsOf(CreditDocumentKind::CreditNote).resendQuestion,
+              QString::fromUtf8("Desea REENVIAR el eNCF a esta Nota de crédito?"));
+    EXPECT_EQ(ReplaceEcfNumberQuestion(), "Desea cambiar el eNCF a esta factura?");
 }
 
 // The refusals before anything is sent: a blank or broken number, a missing invoice,
@@ -389,6 +392,19 @@ TEST_P(ReturnEcfIssue, TheEntrysRefusalsSendNothing)
         EXPECT_THROW(issue(request()), UserError);
     }
     EXPECT_EQ(double_->requests().size(), 0);
+    EXPECT_FALSE(record());
+
+    // A certificate that does not open stops the attempt before the document is sent;
+    // the error never shows the password.
+    db().execute("UPDATE localidades SET clavecertificado = ? WHERE cia_codigo = ? AND loc_codigo = ?",
+                 {"clave-equivocada", "01", "01"});
+    try {
+        issue(request());
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_FALSE(e.text().contains("clave-equivocada")) << e.text().toStdString();
+    }
+    EXPECT_EQ(double_->count(DgiiService::Reception), 0);
     EXPECT_FALSE(record());
 }
 

@@ -95,6 +95,10 @@ void TFProDevoluciones::btncambiarencfClick()
         const Session& s = ctx.session;
         const QString type = text(QStringLiteral("editTdo_codigo"));
         const QString numberText = text(QStringLiteral("editdev_codigo"));
+        // No number is taken for a return that is not there to receive it.
+        if (numberText.isEmpty())
+            throw Refusal(QStringLiteral("Debe especificar un numero de Factura. Por favor Verifíque.!"))
+                .withFocus(QStringLiteral("editdev_concepto"));
         bool whole = false;
         const qint64 number = numberText.toLongLong(&whole);
         if (!whole)

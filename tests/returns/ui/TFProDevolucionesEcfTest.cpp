@@ -277,6 +277,16 @@ TEST_P(ReturnsWindowEcf, ReplaceWithoutANumberLeavesTheReturnUnchanged)
     EXPECT_EQ(h->text("dev_concepto"), "DEVUELVE UNA UNIDAD");
     EXPECT_EQ(h->text("dev_impresa"), "N");
     EXPECT_EQ(double_->requests().size(), 0);
+
+    // Nor is a number taken for a window without a return's number.
+    window->findChild<QLineEdit*>("editdev_codigo")->setText("");
+    prompt.clear();
+    prompt.queueAnswer(true);
+    button("btncambiarencf")->click();
+    EXPECT_EQ(prompt.shown.value(1),
+              QString::fromUtf8("Proceso cancelado debito al siguiente mensaje: Debe especificar un numero de Factura. "
+                                "Por favor Verifíque.!"));
+    EXPECT_EQ(text("editncf_codigo"), "E340000000007");
 }
 
 // "Grabar" on the save's fixture, then the return sent from the window: a return
