@@ -221,31 +221,36 @@ TEST_P(ReturnEcfIssue, AnIssuedDocumentIsValidSignedRecordedAndLeavesItsUrlFile)
 // the pauses taken.
 TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
 {
+    const QString tokenRefused = "ERROR, NO SE PUDO COMPLETAR LA OPERACION DE GENERACION DE COMPROBANTE "
+                                 "ELECTRONICO, VRIFIQUE....";
+    const QString receptionFailed = "Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso";
     const struct Case {
         const char* name;
         std::function<void(TaxAuthorityDouble&)> answer;
-        QStringList shown;
+        int messages;
+        QString firstMessageStart;  // how the one message shown begins
         bool issued;
         const char* state;  // the record's fac_estado; empty: no record
         QList<int> pauses;
     } cases[] = {
         {"seed failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Seed, DgiiAnswer::text("caido", 500)); },
-         {}, false, "", {}},
+         1, "", false, "", {}},
+        // A seed request that gets no answer ends the attempt without a word.
         {"seed not answered", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Seed, DgiiAnswer::dropped()); },
-         {}, false, "", {}},
+         0, "", false, "", {}},
         {"token refused",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::text("no", 401)); }, {},
-         false, "", {}},
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::text("no", 401)); }, 1,
+         tokenRefused, false, "", {}},
         {"reception not 200",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500)); },
-         {"Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso"}, false, "", {}},
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500)); }, 1,
+         receptionFailed, false, "", {}},
         {"status failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::text("x", 500)); },
-         {}, true, "P", {1000}},
+         0, "", true, "P", {1000}},
         {"status not answered",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, {}, true, "P",
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, 0, "", true, "P",
          {1000}},
         {"state read: rejected",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected()); }, {},
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected()); }, 0, "",
          true, "2", {1000, 1000}},
     };
     for (const Case& c : cases) {
@@ -255,17 +260,16 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
         freshDouble();
         c.answer(*double_);
         EXPECT_EQ(issue(request()), c.issued);
-        // The token's refusal is one message that names it.
-        if (QString(c.name) == "token refused") {
-            ASSERT_EQ(prompt.shown.size(), 1);
-            EXPECT_TRUE(prompt.shown[0].startsWith("ERROR, NO SE PUDO COMPLETAR LA OPERACION DE GENERACION DE "
-                                                   "COMPROBANTE ELECTRONICO, VRIFIQUE...."));
-        } else if (QString(c.name) == "seed failed") {
-            EXPECT_EQ(prompt.shown.size(), 1);
-        } else {
-            EXPECT_EQ(prompt.shown, c.shown);
+        ASSERT_EQ(prompt.shown.size(), c.messages) << prompt.shown.join(" | ").toStdString();
+        if (c.messages > 0) {
+            EXPECT_TRUE(prompt.shown[0].startsWith(c.firstMessageStart)) << prompt.shown[0].toStdString();
         }
-        EXPECT_EQ(sleeper.pauses, c.pauses);
+        // An empty list is compared by isEmpty: comparing two empty lists trips UBSan.
+        if (c.pauses.isEmpty()) {
+            EXPECT_TRUE(sleeper.pauses.isEmpty());
+        } else {
+            EXPECT_EQ(sleeper.pauses, c.pauses);
+        }
         const std::optional<Row> r = record();
         if (QString(c.state).isEmpty()) {
             EXPECT_FALSE(r);
