@@ -405,9 +405,4 @@ void TFProDevoluciones::btnLimpiarClick()
     focusField(QStringLiteral("editTdo_codigo"));
 }
 
-void TFProDevoluciones::btnImprimirClick()
-{
-    m_dm.prompt().info(QStringLiteral("La impresión de devoluciones aún no está disponible."));
-}
-
 }  // namespace quorbit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/FiscalPrinterSetup.h"
+#include "output/ReportDocument.h"
 #include "platform/ui/FieldExits.h"
 #include "returns/ReturnDocument.h"
 #include "returns/ReturnInvoice.h"
@@ -21,6 +22,7 @@ namespace quorbit {
 
 class EcfSleeper;
 class FiscalPrinterMaker;
+class ReturnFiscalOutput;
 class ReturnDetailGrid;
 class ReturnInvoicePicker;
 class ReturnTotalsStrip;
@@ -78,6 +80,12 @@ public:
     // Where the e-CF issue waits its fixed pauses (the blocking one when none is set);
     // a test puts a recorder here.
     EcfSleeper* ecfSleeper = nullptr;
+    // Where "Imprimir" shows the return's report: a preview that is not modal, from
+    // which it prints. A test records it here.
+    std::function<void(const ReportDocument&)> outputReport;
+    // The fiscal output of each printer kind; unset or null: the report prints, as for
+    // a printer that did not answer.
+    std::function<ReturnFiscalOutput*(FiscalPrinterKind)> fiscalOutput;
 
 protected:
     bool event(QEvent* event) override;
@@ -110,7 +118,13 @@ private:
     void loadReturn(const SavedReturn& saved);
 
     // ---- The return's e-CF (TFProDevolucionesEcf.cpp)
-    void issueEcf();
+    bool issueEcf();
+
+    // ---- The print (TFProDevolucionesPrint.cpp)
+    // The print of the shown return; `issueEcf` false after the re-issue buttons,
+    // which have just sent it.
+    void printReturn(bool issueEcf);
+    void showReportPreview(const ReportDocument& doc);
 
     Tfdatamodulo& m_dm;
     const ReturnDocumentKind& m_kind;

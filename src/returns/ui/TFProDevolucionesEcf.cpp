@@ -48,8 +48,8 @@ void RunReissue(Prompt& prompt, const std::function<void()>& work)
 }  // namespace
 
 // The shown return's e-CF through the issue entry, its steps told on Panel_Mensaes.
-// Runs with no transaction open.
-void TFProDevoluciones::issueEcf()
+// Runs with no transaction open; true when it ended issued and recorded.
+bool TFProDevoluciones::issueEcf()
 {
     ReturnEcfRequest request;
     request.locationIssuesEcf = m_state.LocationIssuesEcf;
@@ -70,27 +70,34 @@ void TFProDevoluciones::issueEcf()
     };
     panel.hide = [this] { Panel_Mensaes->hide(); };
     ReturnEcfAttempt attempt;
-    generareNCFDV(m_dm.context(), request, attempt, panel, ecfSleeper ? *ecfSleeper : ThreadSleeper());
+    return generareNCFDV(m_dm.context(), request, attempt, panel, ecfSleeper ? *ecfSleeper : ThreadSleeper());
 }
 
-// " R eNCF": after the question, the same e-NCF is sent again, once.
+// " R eNCF": after the question, the same e-NCF is sent again, once; once sent, the
+// return prints without issuing again.
 void TFProDevoluciones::btnReenviarencfClick()
 {
     if (!m_dm.prompt().confirm(CreditDocumentEcfTextsOf(EcfKindOf(m_kind)).resendQuestion))
         return;
     btnReenviarencf->setEnabled(false);
-    RunReissue(m_dm.prompt(), [this] { issueEcf(); });
+    bool issued = false;
+    RunReissue(m_dm.prompt(), [&] { issued = issueEcf(); });
+    // The send just made is the one the print would make: it prints without another.
+    if (issued)
+        printReturn(false);
 }
 
 // "C eNCF": after the question, one short transaction takes the next free e-NCF and
 // writes it into the return (the concept naming the one it replaces, the return
-// counted as printed); its messages wait for its end. Then the new e-NCF is issued.
-// Without a number from the sequence the return stays as it was.
+// counted as printed); its messages wait for its end. Then the new e-NCF is issued
+// and, once sent, the return prints without issuing again. Without a number from the
+// sequence the return stays as it was.
 void TFProDevoluciones::btncambiarencfClick()
 {
     if (!m_dm.prompt().confirm(ReplaceEcfNumberQuestion()))
         return;
-    RunReissue(m_dm.prompt(), [this] {
+    bool issued = false;
+    RunReissue(m_dm.prompt(), [&] {
         const SessionContext ctx = m_dm.context();
         const Session& s = ctx.session;
         const QString type = text(QStringLiteral("editTdo_codigo"));
@@ -141,8 +148,10 @@ void TFProDevoluciones::btncambiarencfClick()
         setText(QStringLiteral("editncf_codigo"), ncf);
         if (!replacedConcept.isEmpty())
             setText(QStringLiteral("editdev_concepto"), replacedConcept);
-        issueEcf();
+        issued = issueEcf();
     });
+    if (issued)
+        printReturn(false);
 }
 
 }  // namespace quorbit
