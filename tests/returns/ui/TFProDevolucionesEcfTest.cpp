@@ -301,6 +301,10 @@ protected:
         session.LocationPrintType = "FISCAL";
         insert("almacenes", {"cia_codigo", "alm_codigo", "alm_descripcion"}, {"01", "01", "ALMACEN PRINCIPAL"});
         insert("formas_pago", {"cia_codigo", "fpa_codigo", "fpa_descripcion"}, {"01", "EFE", "EFECTIVO"});
+        // The seller and term the return names: its print reads them.
+        insert("vendedores", {"cia_codigo", "ven_codigo", "ven_nombre"}, {"01", "V1", "VENDEDOR UNO"});
+        insert("condiciones_pago", {"cia_codigo", "cpa_codigo", "cpa_descripcion"}, {"01", "CO", "CONTADO"});
+        db().execute("UPDATE facturas SET ven_codigo = ?, cpa_codigo = ?", {"V1", "CO"});
         insert("usuarios_localidades", {"cia_codigo", "loc_codigo", "usr_codigo"}, {"01", "001", "ANA"});
         db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = ? WHERE tdo_codigo = ?", {"N", "FT"});
         db().execute("UPDATE facturas_detalle SET tpi_codigo = ?, dfa_precio_itbis = ?, dfa_impuesto = ?, "
