@@ -529,6 +529,29 @@ TEST_P(ReturnPrint, ACreditNotePrintsOnItsOwnLayoutThroughTheSameFlow)
     EXPECT_EQ(doc.find("pp2DBarCode1")->text, QString::fromLatin1(kPlaceholderStampAddress));
 }
 
+// At an e-CF location the credit note's first print issues its type-34 e-CF under the
+// credit-note policy and prints its stamp on its own layout.
+TEST_P(ReturnPrint, ACreditNotesFirstPrintIssuesItsECf)
+{
+    issueThroughDouble();
+    ReturnDocumentKind creditNote = SalesReturnKind();
+    creditNote.documentClass = "NC";
+    saveDocument("NC", 1, "E340000000008");
+    setType("NC", "N", "S");
+    const ReturnPrintResult result = print(request("NC"), creditNote);
+    ASSERT_EQ(result.end, ReturnPrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(result.issued);
+    EXPECT_TRUE(result.posted);
+    const std::optional<Row> record = OpenEcfEstado(dm, "NC", 1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text("fac_estado"), "1");
+    EXPECT_EQ(record->text("comprobante"), "E340000000008");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), record->text("url_imagen_qr").trimmed());
+    EXPECT_EQ(textOf(reports[0], "lblncfafectado"), "E310000000001");
+    EXPECT_EQ(header("NC")->text("dev_impresa"), "S");
+}
+
 // The return's report: the invoice's NCF behind its caption and the return's creator.
 TEST_P(ReturnPrint, TheReturnsReportNamesItsCreatorAndTheAffectedNcf)
 {
