@@ -2,6 +2,7 @@
 
 #include "ecf/EcfFiles.h"
 #include "ecf/EcfSchemaCheck.h"
+#include "ecf/EcfSignedFiles.h"
 #include "ecf/EcfStateRecord.h"
 #include "ecf/HttpRequests.h"
 #include "ecf/InvoiceEcfFiller.h"
@@ -16,8 +17,6 @@
 #include "session/TextHelpers.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 
 namespace quorbit {
 
@@ -231,12 +230,6 @@ void ReadSecurityCode(EcfIssueValues& v, const FilledEcfDocument& signedDocument
     v.signatureDateText = stamp.signatureDate;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The message of a document that its schema refuses: the e-NCF, then each problem.
 QString InvalidDocumentText(const EcfIssueValues& v, bool summary, const QStringList& problems)
 {
@@ -334,47 +327,6 @@ bool FillAndSign(SessionContext ctx, EcfIssueValues& v, const EcfStatusPanel& pa
     return true;
 }
 
-const QString kSignatureNamespace = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
-
-// Whether the bytes are a document signed for the e-NCF: a signature directly under
-// its root, and the e-NCF in its identification.
-bool SignedFor(const QByteArray& xml, const QString& encf)
-{
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    bool signature = false;
-    QString named;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            ++depth;
-            if (depth == 2 && reader.name() == QLatin1String("Signature") &&
-                reader.namespaceUri() == kSignatureNamespace) {
-                signature = true;
-            } else if (reader.name() == QLatin1String("eNCF") && named.isNull()) {
-                named = reader.readElementText();
-                --depth;
-            }
-        } else if (reader.isEndElement()) {
-            --depth;
-        }
-    }
-    return !reader.hasError() && signature && !named.isNull() && named.trimmed() == encf.trimmed();
-}
-
-// A document's bytes without what signing adds or changes: the signature and the
-// signing time.
-QByteArray WithoutSignature(const QByteArray& xml)
-{
-    static const QRegularExpression signature(QStringLiteral("<Signature[ >].*</Signature>"),
-                                              QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression signingTime(QStringLiteral("<FechaHoraFirma>[^<]*</FechaHoraFirma>"));
-    QString text = QString::fromUtf8(xml);
-    text.remove(signature);
-    text.remove(signingTime);
-    return text.toUtf8();
-}
-
 // A document signed by an earlier attempt keeps its signature: its files, security
 // code and stamp URL are used again (the customer's printout already carries them),
 // so long as the state record holds the code and URL, the signed files are there,
@@ -394,8 +346,8 @@ bool ReuseSignedDocument(SessionContext ctx, EcfIssueValues& v, EcfIssuingScreen
     const QString fileName = EcfFileName(v.issuerRnc.trimmed().left(11), v.encf);
     const QString mainPath = EcfFilePath(v.settings.folder, fileName);
     const QString fullPath = v.fullEcfMode ? mainPath : EcfFilePath(v.settings.folder250, fileName);
-    const QByteArray signedFull = ReadAll(fullPath);
-    const QByteArray signedSummary = v.fullEcfMode ? QByteArray() : ReadAll(mainPath);
+    const QByteArray signedFull = ReadEcfFileBytes(fullPath);
+    const QByteArray signedSummary = v.fullEcfMode ? QByteArray() : ReadEcfFileBytes(mainPath);
     if (!SignedFor(signedFull, v.encf) || (!v.fullEcfMode && !SignedFor(signedSummary, v.encf)))
         return false;
     const SignedDocumentStamp stamp = extraerCodigoSeguridad(fullPath);

@@ -74,7 +74,8 @@ bool Insertecfestado(SessionContext ctx, const QString& locationIssuesEcf, const
     return true;
 }
 
-void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& voidedList)
+void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& voidedList,
+                const std::optional<CreditNoteStateColumns>& creditNote)
 {
     const Session& s = ctx.session;
     const Row key = keyRow(s, v.documentType, v.number);
@@ -111,6 +112,23 @@ void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& void
     if (code == QLatin1String("2"))
         r.insert("ncf_anulados", voidedList);
     r.insert("usr_codigo", s.CurrentUser.trimmed());
+    if (creditNote) {
+        // What a return or credit note modifies, and its own amounts and texts.
+        const CreditNoteStateColumns& c = *creditNote;
+        const QString modified = c.modifiedNcf.trimmed();
+        r.insert("tdo_codigo_referencia", c.referenceType.trimmed());
+        r.insert("fac_codigo_referencia", c.referenceNumber);
+        r.insert("fac_ncf_codigo", modified);
+        r.insert("fac_ncf_secuencia", sequenceOf(modified.mid(3, 10)));
+        r.insert("fac_fecha", c.invoiceDate);
+        r.insert("fecha_enviada", c.sentDate);
+        r.insert("usu_envia", c.modificationCode);
+        r.insert("monto_total", c.documentNet.toVariant());
+        r.insert("comprobante", c.receiptText.trimmed());
+        r.insert("estatus_proceso", v.stateText);
+        r.remove("equipo_enviada");
+        r.remove("ncf_anulados");
+    }
     const TableDef& table = BaseTable("ecf_estados");
     if (ctx.db.update(table, key, r) == 0) {
         if (!v.received) {

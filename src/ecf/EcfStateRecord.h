@@ -38,7 +38,26 @@ bool Insertecfestado(SessionContext ctx, const QString& locationIssuesEcf, const
 // are stored empty, but the state text stays "Pendiente" until the authority gives one); it counts as sent (ENVIAR_SN 'S', VECES_ENVIADA 1) once the
 // reception service took the document. `voidedList` goes to NCF_ANULADOS for a rejected ('2') attempt;
 // any other attempt leaves NCF_ANULADOS as it was.
-void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& voidedList);
+//
+// `creditNote`: the row of a return or credit note (e-CF type 34), whose columns say
+// what the document modifies instead: the referenced invoice (tdo_codigo_referencia,
+// fac_codigo_referencia, its e-NCF in fac_ncf_codigo and fac_ncf_secuencia, its date
+// in fac_fecha), the server's date in FECHA_ENVIADA, the modification code in
+// USU_ENVIA, the document's net in MONTO_TOTAL and its e-NCF as shown in comprobante;
+// the state words are stored as the authority gave them (empty when it gave none),
+// and EQUIPO_ENVIADA and NCF_ANULADOS are left as they are.
+struct CreditNoteStateColumns {
+    QString referenceType;       // the referenced invoice's document type
+    qint64 referenceNumber = 0;  // its number
+    QString modifiedNcf;         // its e-NCF (fac_ncf)
+    QDate invoiceDate;           // its fac_fecha
+    QDate sentDate;              // the database server's date
+    QString modificationCode;    // "1" or "3"
+    Money documentNet;           // dev_neto of the document
+    QString receiptText;         // the document's e-NCF as the window shows it
+};
+void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& voidedList,
+                const std::optional<CreditNoteStateColumns>& creditNote = std::nullopt);
 
 // Keeps on the document's row, in MENSAJE, why its last attempt ended before the tax
 // authority answered; the rest of the row stays as it was. No row, nothing written.

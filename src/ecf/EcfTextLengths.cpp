@@ -11,6 +11,7 @@ const QList<EcfTextLength>& EcfTextLengths()
         {"RazonSocialEmisor", 150},      {"NombreComercial", 150},     {"DireccionEmisor", 100},
         {"CodigoVendedor", 60},          {"RazonSocialComprador", 150}, {"ContactoComprador", 80},
         {"DireccionComprador", 100},     {"CodigoInternoComprador", 20}, {"NombreItem", 80},
+        {"IdentificadorExtranjero", 20}, {"RazonModificacion", 90},
     };
     return lengths;
 }

@@ -1,6 +1,7 @@
 #include "ecf/InvoiceEcfFiller.h"
 
 #include "ecf/EcfFiles.h"
+#include "ecf/EcfFillerText.h"
 #include "ecf/EcfTextLengths.h"
 #include "ecf_model/EcfModel.h"
 #include "ecf_model/XmlDocument.h"
@@ -24,42 +25,6 @@ namespace {
 using ecf_model::kXmlSchemaInstanceNamespace;
 using ecf_model::kXmlSchemaNamespace;
 
-// Every amount of the documents: two decimals, '.' as decimal point, no thousands
-// separator, whatever the workstation's locale ("1234.50").
-QString AmountText(Money amount) { return amount.roundTo2Decimals().toPlainText(2); }
-
-// A unit price: rounded to four decimals, the most the schemas take, and written with
-// at least two ("250.00", "33.3333"), so that price times quantity gives the line's
-// amount to the cent.
-QString PriceText(double price)
-{
-    QString text = Money::fromDouble(price, Rounding::RoundToDecimals(4)).toPlainText(4);
-    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
-        text.chop(1);
-    return text;
-}
-
-// The greater-than-zero tests of the totals look at the amount as written.
-bool WrittenAboveZero(Money amount) { return amount.roundTo2Decimals() > Money(); }
-
-// A text from the database or the invoice as an element value: without the
-// characters XML cannot carry, then trimmed.
-QString ElementText(const QString& text) { return WithoutXmlForbiddenCharacters(text).trimmed(); }
-
-// The same, cut to the length the schemas allow for `element` (the database keeps
-// longer texts), and trimmed again where the cut left a blank at the end.
-QString ElementText(const char* element, const QString& text)
-{
-    return CutToEcfLength(element, ElementText(text)).trimmed();
-}
-
-// RNC and cédula are written with at most 11 characters.
-QString CutTaxId(const QString& taxId)
-{
-    const QString trimmed = taxId.trimmed();
-    return trimmed.length() > 11 ? trimmed.left(11) : trimmed;
-}
-
 // The form-of-payment code of the e-CF for a payment method's kind.
 int PaymentFormCode(const QString& kind)
 {
@@ -72,17 +37,6 @@ int PaymentFormCode(const QString& kind)
     if (kind == QLatin1String("CREDITO"))
         return 4;
     return 8;
-}
-
-// The billing indicator of an item: 1 for the 18 % rate, 2 for 16 %, 4 (exempt) for
-// the 0 % rate and for an untaxed line at any other rate.
-int BillingIndicator(int rate)
-{
-    if (rate == 18)
-        return 1;
-    if (rate == 16)
-        return 2;
-    return 4;
 }
 
 // The form of payment of a sale on credit.
@@ -395,32 +349,7 @@ WrittenItem ItemFigures(const InvoiceLine& line, const ItemAmounts& a, bool with
             Money::fromProduct(quantity, unitPrice.roundTo2Decimals().toDouble(), Rounding::RoundTo2Decimals())};
 }
 
-// A folder the documents are written to: it must be configured and exist.
-void RequireFolder(const QString& folder, const QString& what)
-{
-    if (folder.trimmed().isEmpty())
-        throw UserError(QStringLiteral("La carpeta %1 no está configurada en la localidad.").arg(what));
-    if (!QFileInfo(folder).isDir())
-        throw UserError(QStringLiteral("La carpeta %1 \"%2\" no existe.").arg(what, folder));
-}
-
-const QString kEcfFolder = QStringLiteral("de la facturación electrónica");
 const QString kSummaryFolder = QStringLiteral("de la facturación electrónica menor a 250 mil");
-
-// The model's and the file's failures as the user's message.
-[[noreturn]] void ThrowDocumentError(const ecf_model::XmlError& error)
-{
-    if (dynamic_cast<const ecf_model::FileCreateError*>(&error))
-        throw UserError(QStringLiteral("No se pudo escribir el archivo del comprobante electrónico: %1").arg(error.text()));
-    throw UserError(QStringLiteral("No se pudo generar el XML del comprobante electrónico: %1").arg(error.text()));
-}
-
-template <class Root>
-void DeclareSchemaNamespaces(const Root& root)
-{
-    root->DeclareNamespace(QStringLiteral("xsi"), QString::fromLatin1(kXmlSchemaInstanceNamespace));
-    root->DeclareNamespace(QStringLiteral("xsd"), QString::fromLatin1(kXmlSchemaNamespace));
-}
 
 // The invoice's e-CF. `amounts` are the amounts it declares (in the company's
 // currency); `own` the same in the invoice's currency, written in OtraMoneda when the

@@ -85,8 +85,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
     edit(QStringLiteral("editdev_concepto"))->setProperty("tag", 0);
     edit(QStringLiteral("editdev_fecha"))->setProperty("tag", 0);
 
-    // The e-CF monitor's buttons, shown only in its modes; what they do comes with the
-    // e-CF steps of the return.
+    // The e-CF monitor's buttons, shown only in its modes.
     btncambiarencf->setToolTip(QStringLiteral("Cancelar Comprobante"));
     btnReenviarencf->hide();
     btncambiarencf->hide();
@@ -121,6 +120,8 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
     connect(BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
+    connect(btnReenviarencf, &QPushButton::clicked, this, [this] { btnReenviarencfClick(); });
+    connect(btncambiarencf, &QPushButton::clicked, this, [this] { btncambiarencfClick(); });
 
     buildLayout();
 
@@ -402,11 +403,6 @@ void TFProDevoluciones::btnLimpiarClick()
     btnGrabar->setEnabled(true);
     m_totals->clear();
     focusField(QStringLiteral("editTdo_codigo"));
-}
-
-void TFProDevoluciones::btnImprimirClick()
-{
-    m_dm.prompt().info(QStringLiteral("La impresión de devoluciones aún no está disponible."));
 }
 
 }  // namespace quorbit

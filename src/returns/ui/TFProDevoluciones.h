@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/FiscalPrinterSetup.h"
+#include "output/ReportDocument.h"
 #include "platform/ui/FieldExits.h"
 #include "returns/ReturnDocument.h"
 #include "returns/ReturnInvoice.h"
@@ -19,7 +20,9 @@ class QPushButton;
 
 namespace quorbit {
 
+class EcfSleeper;
 class FiscalPrinterMaker;
+class ReturnFiscalOutput;
 class ReturnDetailGrid;
 class ReturnInvoicePicker;
 class ReturnTotalsStrip;
@@ -60,6 +63,10 @@ public:
     void btnLimpiarClick();
     void btnGrabarClick();
     void btnImprimirClick();
+    // The e-CF monitor's two buttons (TFProDevolucionesEcf.cpp): " R eNCF" sends the
+    // return's e-CF again, "C eNCF" gives it a new e-NCF and sends that.
+    void btnReenviarencfClick();
+    void btncambiarencfClick();
 
     // The return as the window holds it: its fields, the grid's lines and the totals.
     ReturnDocument document() const;
@@ -70,6 +77,15 @@ public:
 
     // Where "Grabar" takes the workstation's time from; a test puts a fixed clock here.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Where the e-CF issue waits its fixed pauses (the blocking one when none is set);
+    // a test puts a recorder here.
+    EcfSleeper* ecfSleeper = nullptr;
+    // Where "Imprimir" shows the return's report: a preview that is not modal, from
+    // which it prints. A test records it here.
+    std::function<void(const ReportDocument&)> outputReport;
+    // The fiscal output of each printer kind; unset or null: the report prints, as for
+    // a printer that did not answer.
+    std::function<ReturnFiscalOutput*(FiscalPrinterKind)> fiscalOutput;
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +116,15 @@ private:
 
     // ---- Saved return and save (TFProDevolucionesSave.cpp)
     void loadReturn(const SavedReturn& saved);
+
+    // ---- The return's e-CF (TFProDevolucionesEcf.cpp)
+    bool issueEcf();
+
+    // ---- The print (TFProDevolucionesPrint.cpp)
+    // The print of the shown return; `issueEcf` false after the re-issue buttons,
+    // which have just sent it.
+    void printReturn(bool issueEcf);
+    void showReportPreview(const ReportDocument& doc);
 
     Tfdatamodulo& m_dm;
     const ReturnDocumentKind& m_kind;

@@ -131,8 +131,9 @@ TEST_P(ReturnsWindow, OpensFromTheRegistryWithItsCaptionControlsAndSettings)
     EXPECT_EQ(state.TypeCountsInDrawer, "N");
     EXPECT_FALSE(window->fiscalPrinterReady());
 
+    // With no return shown there is nothing to print.
     button("btnImprimir")->click();
-    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("La impresión de devoluciones aún no está disponible.")});
+    EXPECT_EQ(prompt.shown, QStringList{"No se encontraron registros. Verifique!"});
 
     session.EcfResendMode = true;
     session.SearchText = "ALGO";

@@ -1,0 +1,170 @@
+#include "returns/ReturnPrint.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "posting/SalesReturnPosting.h"
+#include "session/AuditLog.h"
+#include "session/CodeLookups.h"
+
+namespace quorbit {
+
+namespace {
+
+const QString kNotFound = QStringLiteral("No se encontraron registros. Verifique!");
+const QString kOpenTransaction = QStringLiteral(
+    "STOP!!! No se puede imprimir mientras hay una transacción abierta. Termine o cancele primero la operación en "
+    "curso.");
+
+bool Rejected(const std::optional<Row>& record)
+{
+    return record && record->text(QStringLiteral("estatus_proceso")).trimmed().toLower() == QLatin1String("rechazado");
+}
+
+bool Accepted(const std::optional<Row>& record)
+{
+    return record && record->text(QStringLiteral("fac_estado")).trimmed() == QLatin1String("1");
+}
+
+// Posts the pending document and writes its audit row, both or neither.
+void PostForPrint(SessionContext ctx, const QString& type, qint64 number)
+{
+    Transaction tx(ctx.db);
+    PostSalesReturn(ctx, type, number);
+    LogProcess(ctx, QStringLiteral("actualizacion"), type, QString::number(number), QString(), false);
+    tx.commit();
+}
+
+// The stamp the report prints: the state record's at a location that issues e-CF,
+// the placeholder with the invoice's token and date elsewhere.
+PrintedEcfStamp StampOf(SessionContext ctx, const ReturnPrintRequest& request, const ReturnPrintData& data,
+                        const std::optional<Row>& record)
+{
+    const Session& s = ctx.session;
+    const Row& h = data.header();
+    const std::optional<Row> invoice =
+        ctx.db.row(QStringLiteral("SELECT fac_fecha, token FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                  "tdo_codigo = ? AND fac_codigo = ?"),
+                   {s.CurrentCompany, s.CurrentLocation, h.text(QStringLiteral("tdo_codigo_referencia")),
+                    h.integer(QStringLiteral("fac_codigo_referencia"))});
+    return StampToPrint(request.ecf.locationIssuesEcf == QLatin1String("S"), StampValuesOf(record),
+                        invoice ? invoice->date(QStringLiteral("fac_fecha")) : QDate(),
+                        invoice ? invoice->text(QStringLiteral("token")).trimmed() : QString());
+}
+
+}  // namespace
+
+const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind)
+{
+    static const ReturnPrintKind salesReturn{
+        QString::fromUtf8("STOP!!! Antes de Imprimir esta devolución, debe ser actualizada."),
+        QStringLiteral("NCF Afectado: "), ReturnReportKind::SalesReturn, CreditDocumentKind::SalesReturn};
+    static const ReturnPrintKind creditNote{
+        QString::fromUtf8("STOP!!! Antes de Imprimir esta Nota de crédito, debe ser actualizada."), QString(),
+        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote};
+    return kind.documentClass == QLatin1String("NC") ? creditNote : salesReturn;
+}
+
+bool PrintsOnFiscalPrinter(const ReturnPrintRequest& request, FiscalPrinterKind& kind)
+{
+    if (!request.fiscalPrinterReady || request.printType.trimmed().toUpper() != QLatin1String("FISCAL"))
+        return false;
+    kind = FiscalPrinterKindOf(request.fiscalPrinterModel);
+    return true;
+}
+
+ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& documentKind,
+                              const ReturnPrintRequest& request, const ReturnPrintHooks& hooks)
+{
+    const ReturnPrintKind& kind = ReturnPrintKindOf(documentKind);
+    ReturnPrintResult result;
+    if (ctx.db.inTransaction())
+        throw Refusal(kOpenTransaction);
+    const QString type = request.documentType.trimmed();
+    bool whole = false;
+    const qint64 number = request.numberText.trimmed().toLongLong(&whole);
+    if (type.isEmpty() || !whole)
+        throw Refusal(kNotFound);
+
+    std::optional<Row> record = OpenEcfEstado(ctx, type, number);
+    if (Rejected(record)) {
+        if (hooks.showRejection)
+            hooks.showRejection(record->text(QStringLiteral("mensaje")));
+        result.end = ReturnPrintEnd::Rejected;
+        return result;
+    }
+
+    std::optional<ReturnPrintData> data = qryDatos(ctx, type, number);
+    if (!data)
+        throw Refusal(kNotFound);
+    if (data->pending() && data->header().flag(QStringLiteral("tdo_autorizar_imprimir")))
+        throw Refusal(kind.pendingRefusal);
+    if (data->pending() && data->header().flag(QStringLiteral("tdo_autorizar"))) {
+        PostForPrint(ctx, type, number);
+        result.posted = true;
+        data = qryDatos(ctx, type, number);
+        if (!data)
+            throw Refusal(kNotFound);
+    }
+
+    ReturnReportValues values;
+    values.customerName = request.customerName;
+    const QString ncf = data->header().text(QStringLiteral("dev_ncf")).trimmed();
+    values.ncfLabel = ncf.isEmpty() ? QString() : QStringLiteral("NCF: ") + ncf;
+    values.affectedNcf = kind.affectedNcfPrefix + request.invoiceNcf;
+    values.createdBy = FindUser(ctx, data->header().text(QStringLiteral("usr_codigo_add")).trimmed()).text;
+    values.printedAt = request.printedAt.isValid() ? request.printedAt : QDateTime::currentDateTime();
+
+    // The first print issues the e-CF. One that ended without reaching the authority
+    // leaves no state record to print from: the print stops before anything is output
+    // or marked, so that the next print issues it again.
+    if (!data->printed() && request.issueEcf) {
+        ReturnEcfRequest ecf = request.ecf;
+        ecf.documentType = type;
+        ecf.numberText = QString::number(number);
+        ecf.kind = kind.ecfKind;
+        if (hooks.issueEcf) {
+            result.issued = hooks.issueEcf(ctx, ecf);
+        } else {
+            ReturnEcfAttempt attempt;
+            result.issued = generareNCFDV(ctx, ecf, attempt);
+        }
+        if (!result.issued && ecf.locationIssuesEcf == QLatin1String("S") &&
+            !Accepted(OpenEcfEstado(ctx, type, number))) {
+            result.end = ReturnPrintEnd::NotIssued;
+            return result;
+        }
+    }
+    record = OpenEcfEstado(ctx, type, number);
+
+    FiscalPrinterKind printerKind = FiscalPrinterKind::Epson;
+    ReturnFiscalOutput* fiscal = nullptr;
+    if (PrintsOnFiscalPrinter(request, printerKind) && hooks.fiscalOutput)
+        fiscal = hooks.fiscalOutput(printerKind);
+    if (fiscal) {
+        // The fiscal receipt leaves the document unmarked: the next print runs the
+        // issue step again, which answers an accepted document and goes on.
+        fiscal->print(ctx, *data, request);
+        result.end = ReturnPrintEnd::Fiscal;
+        result.fiscalKind = printerKind;
+    } else {
+        values.stamp = StampOf(ctx, request, *data, record);
+        ReturnPrintLayouts layouts;
+        result.report = layouts.render(kind.report, *data, values);
+        if (hooks.outputReport)
+            hooks.outputReport(result.report);
+        if (!data->printed()) {
+            const Session& s = ctx.session;
+            Transaction tx(ctx.db);
+            ctx.db.execute(QStringLiteral("UPDATE devoluciones_ventas SET dev_impresa = ? WHERE cia_codigo = ? AND "
+                                          "loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?"),
+                           {QStringLiteral("S"), s.CurrentCompany, s.CurrentLocation, type, number});
+            tx.commit();
+            result.markedPrinted = true;
+        }
+        result.end = ReturnPrintEnd::Printed;
+    }
+    LogProcess(ctx, QStringLiteral("impresion"), type, QString::number(number), QString(), false);
+    return result;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,65 @@
+// The returns window's "Imprimir": the shown return handed to the print with what the
+// window knows of its printer, and what only the window does for it (the rejection
+// panel, the e-CF issue told on its panel, the report's preview).
+
+#include "returns/ui/TFProDevoluciones.h"
+
+#include "output/ui/ReportPrinting.h"
+#include "platform/ActionHandler.h"
+#include "returns/ReturnPrint.h"
+#include "session/DataModule.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+
+namespace quorbit {
+
+// The preview is not modal: the window stays usable while it is open, and it goes
+// away with its own close.
+void TFProDevoluciones::showReportPreview(const ReportDocument& doc)
+{
+    QPrintPreviewDialog* preview = CreateReportPreview(doc, this, true).release();
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
+}
+
+void TFProDevoluciones::printReturn(bool issue)
+{
+    const Session& s = m_dm.session();
+    ReturnPrintRequest request;
+    request.documentType = text(QStringLiteral("editTdo_codigo"));
+    request.numberText = text(QStringLiteral("editdev_codigo"));
+    request.customerName = text(QStringLiteral("editcliente"));
+    request.invoiceNcf = text(QStringLiteral("editfac_ncf"));
+    request.ecf.locationIssuesEcf = m_state.LocationIssuesEcf;
+    request.issueEcf = issue;
+    request.fiscalPrinterReady = gbImpresionFiscal;
+    request.printType = s.LocationPrintType;
+    request.fiscalPrinterModel = s.FiscalPrinterModel;
+    request.printedAt = clock();
+
+    ReturnPrintHooks hooks;
+    hooks.showRejection = [this](const QString& message) {
+        memodgii->setPlainText(message);
+        paneldgii->show();
+        paneldgii->raise();
+    };
+    hooks.issueEcf = [this](SessionContext, const ReturnEcfRequest&) { return issueEcf(); };
+    hooks.fiscalOutput = [this](FiscalPrinterKind kind) { return fiscalOutput ? fiscalOutput(kind) : nullptr; };
+    hooks.outputReport = [this](const ReportDocument& doc) {
+        if (outputReport)
+            outputReport(doc);
+        else
+            showReportPreview(doc);
+    };
+    RunAction(m_dm.prompt(), [&] { PrintReturn(m_dm.context(), m_kind, request, hooks); });
+}
+
+void TFProDevoluciones::btnImprimirClick()
+{
+    printReturn(true);
+}
+
+}  // namespace quorbit

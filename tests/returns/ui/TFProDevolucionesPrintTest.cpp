@@ -1,0 +1,257 @@
+#include "ecf/EcfMonitor.h"
+#include "ecf/EcfStateRecord.h"
+#include "ecf/ReturnEcfIssue.h"
+#include "output/RecordingFiscalPrinter.h"
+#include "output/ReportPainter.h"
+#include "returns/ReturnPrint.h"
+#include "returns/ui/TFProDevoluciones.h"
+#include "schema/BaseSchema.h"
+#include "schema/SampleData.h"
+#include "session/DataModule.h"
+#include "support/TaxAuthorityDouble.h"
+#include "support/TaxAuthorityScope.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class RecordingSleeper : public EcfSleeper {
+public:
+    void pause(int milliseconds) override { pauses << milliseconds; }
+    QList<int> pauses;
+};
+
+// The sample company at its e-CF location (test environment, a throwaway certificate)
+// with the tax authority's double, its invoice FT 1 and the return DV 1 of one unit
+// saved against it (e-NCF E340000000007, pending, not printed), whose type posts at
+// print. The returns window is opened on the return; its report is recorded.
+class ReturnsWindowPrint : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CurrentUser = "ADMIN";
+        s.LocationIssuesNcf = true;
+        s.LocationPrintType = "NOFISCAL";
+        s.SettingsFolder = settings.path();
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        UseTestEcfSettings(db(), dir.path());
+        CreateSampleInvoiceToReturn(db());
+        db().execute("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_autorizar_imprimir = ? WHERE cia_codigo = ? "
+                     "AND tdo_codigo = ?",
+                     {"S", "N", "01", "DV"});
+        const QDate today = db().serverDate();
+        db().insert(BaseTable("devoluciones_ventas"),
+                    Row{{"cia_codigo", "01"},           {"loc_codigo", "01"},
+                        {"tdo_codigo", "DV"},           {"dev_codigo", 1},
+                        {"tdo_codigo_referencia", "FT"}, {"fac_codigo_referencia", 1},
+                        {"dev_fecha", today},           {"clt_codigo", "4"},
+                        {"ven_codigo", "01"},           {"cpa_codigo", "30"},
+                        {"alm_codigo", "01"},           {"dev_concepto", "DEVUELVE UNA UNIDAD"},
+                        {"dev_bruto", 395},             {"dev_descuento", 0},
+                        {"dev_subtotal", 395},          {"dev_impuesto", 71.10},
+                        {"dev_neto", 466.10},           {"dev_costo", 290},
+                        {"dev_estado", "P"},            {"dev_impresa", "N"},
+                        {"dev_entrada_generada", "N"},  {"fpa_codigo", "EF"},
+                        {"caj_codigo", "01"},           {"usr_codigo", "ADMIN"},
+                        {"usr_codigo_add", "ADMIN"},    {"ncf_codigo", "E34"},
+                        {"dev_ncf", "E340000000007"},   {"fac_ncf", "E310000000001"},
+                        {"mon_codigo", "DOP"}});
+        db().insert(BaseTable("devoluciones_ventas_detalle"),
+                    Row{{"cia_codigo", "01"},         {"loc_codigo", "01"},        {"tdo_codigo", "DV"},
+                        {"dev_codigo", 1},            {"dde_item", 1},             {"dde_fecha", today},
+                        {"alm_codigo", "01"},         {"tpi_codigo", "01"},        {"art_codigo", "0004"},
+                        {"unm_codigo", "UND"},        {"dde_cantidad", 1},         {"dde_precio", 395},
+                        {"dde_bruto", 395},           {"dde_descuento", 0},        {"dde_subtotal", 395},
+                        {"dde_impuesto", 71.10},      {"dde_neto", 466.10},        {"dde_costo_unitario", 290},
+                        {"dde_costo_total", 290},     {"dde_porciento_itbis", 18}, {"dde_estado", "P"}});
+        double_ = std::make_unique<TaxAuthorityDouble>();
+        ASSERT_TRUE(double_->listening());
+        authority = std::make_unique<TaxAuthorityScope>(*double_);
+        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        authority.reset();
+        double_.reset();
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    // The window opened on the return, as the e-CF monitor hands it over (in the
+    // action's mode when one is given).
+    void open(std::optional<EcfHandOverAction> action = std::nullopt)
+    {
+        s.EcfResendMode = action == EcfHandOverAction::Resend;
+        s.EcfReplaceMode = action == EcfHandOverAction::Renumber;
+        s.PresetDocumentType = "DV";
+        s.PresetDocumentNumber = 1;
+        window = std::make_unique<TFProDevoluciones>(dm, nullptr, std::make_unique<RecordingPrinterMaker>());
+        window->ecfSleeper = &sleeper;
+        window->outputReport = [this](const ReportDocument& doc) { reports << doc; };
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(window->findChild<QLineEdit*>("editdev_codigo")->text(), "1");
+    }
+
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    std::optional<Row> header()
+    {
+        return db().row("SELECT * FROM devoluciones_ventas WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                        "AND dev_codigo = ?",
+                        {"01", "01", "DV", 1});
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTemporaryDir dir;
+    QTemporaryDir settings;
+    std::unique_ptr<TaxAuthorityDouble> double_;
+    std::unique_ptr<TaxAuthorityScope> authority;
+    RecordingSleeper sleeper;
+    std::unique_ptr<TFProDevoluciones> window;
+    QList<ReportDocument> reports;
+};
+
+// "Imprimir" on the saved return: posted (stock back, the returned quantity on the
+// invoice, the receivable credited), its e-CF issued against the double, the report
+// shown with the stamp, whose QR code, read back from the PDF's first page, is the
+// stamp URL. A second "Imprimir" sends nothing.
+// Set QUORBIT_PRINT_SAMPLE to a file path to keep the first page's picture (docs/).
+TEST_P(ReturnsWindowPrint, ImprimirPostsIssuesAndPrintsTheStampedReport)
+{
+    open();
+    button("btnImprimir")->click();
+    ASSERT_EQ(reports.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT dfa_cantidad_devuelta FROM facturas_detalle WHERE tdo_codigo = ? AND "
+                                 "fac_codigo = ?",
+                                 {"FT", 1})
+                         .toDouble(),
+                     1);
+    EXPECT_EQ(Money::fromVariant(db().scalar(
+                  "SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?", {"FT", 1})),
+              Money::parse("1398.30") - Money::parse("466.10"));
+    EXPECT_EQ(double_->count(DgiiService::Reception), 1);
+    const std::optional<Row> record = OpenEcfEstado(dm, "DV", 1);
+    ASSERT_TRUE(record);
+    const QString url = record->text("url_imagen_qr").trimmed();
+    ASSERT_FALSE(url.isEmpty());
+    EXPECT_EQ(reports[0].find("pp2DBarCode1")->text, url);
+
+    button("btnImprimir")->click();
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(double_->count(DgiiService::Reception), 1);
+
+    const QString pdf = dir.filePath("devolucion.pdf");
+    WriteReportPdf(reports[0], pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm") || !haveProgram("zbarimg"))
+        GTEST_SKIP() << "poppler-utils and zbar-tools read the PDF back";
+    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    for (const QString& expected : {QString("Devolucion No.:"), QString("EMPRESA CLIENTE DE EJEMPLO"),
+                                    QString("NCF Afectado: E310000000001"), QString("466.10"),
+                                    record->text("codigo_seguridad").trimmed()})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    run("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(run("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), url);
+    if (const QByteArray keep = qgetenv("QUORBIT_PRINT_SAMPLE"); !keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(dir.filePath(pages[0]), QString::fromLocal8Bit(keep));
+    }
+}
+
+// A return the authority rejected shows the red panel with its message and prints
+// nothing; "Ok" hides the panel.
+TEST_P(ReturnsWindowPrint, ARejectedReturnShowsThePanelInsteadOfPrinting)
+{
+    db().insert(BaseTable("ecf_estados"), Row{{"cia_codigo", "01"},
+                                              {"loc_codigo", "01"},
+                                              {"tdo_codigo", "DV"},
+                                              {"fac_codigo", 1},
+                                              {"estatus_proceso", " Rechazado "},
+                                              {"mensaje", "Comprobante con errores de formato"},
+                                              {"fac_estado", "2"}});
+    open();
+    button("btnImprimir")->click();
+    QWidget* panel = window->findChild<QWidget*>("paneldgii");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>("memodgii")->toPlainText(), "Comprobante con errores de formato");
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(header()->text("dev_estado"), "P");
+    EXPECT_EQ(double_->requests().size(), 0);
+    button("BitBtn7")->click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// " R eNCF" sends the return once and ends by printing it without a second send.
+TEST_P(ReturnsWindowPrint, ResendPrintsWithoutSendingAgain)
+{
+    open(EcfHandOverAction::Resend);
+    prompt.queueAnswer(true);
+    button("btnReenviarencf")->click();
+    EXPECT_EQ(double_->count(DgiiService::Reception), 1);
+    ASSERT_EQ(reports.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(reports[0].find("pp2DBarCode1")->text, OpenEcfEstado(dm, "DV", 1)->text("url_imagen_qr").trimmed());
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+}
+
+// An issue that ended without sending stops "Imprimir": nothing shown or marked; the
+// next "Imprimir" sends and prints.
+TEST_P(ReturnsWindowPrint, AnIssueThatDidNotSendLeavesTheReturnForTheNextPrint)
+{
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    open();
+    button("btnImprimir")->click();
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(header()->text("dev_impresa"), "N");
+    authority.reset();
+    double_ = std::make_unique<TaxAuthorityDouble>();
+    authority = std::make_unique<TaxAuthorityScope>(*double_);
+    double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+    button("btnImprimir")->click();
+    EXPECT_EQ(reports.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+}
+
+QUORBIT_ON_ALL_ENGINES(ReturnsWindowPrint);
+
+}  // namespace
