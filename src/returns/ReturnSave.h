@@ -2,6 +2,7 @@
 
 #include "returns/ReturnDocument.h"
 #include "returns/ReturnJournal.h"
+#include "returns/ReturnLines.h"
 #include "returns/ReturnSaveChecks.h"
 #include "session/SessionContext.h"
 
@@ -26,6 +27,16 @@ struct ReturnSaveResult {
     qint64 refundNumber = 0;           // the number of its refund receivable, 0 without one
     QList<ReturnJournalLine> journal;  // the accounting lines written
 };
+
+// How the save recomputes the lines: the customer's, location's and type's tax
+// settings, and for a kind whose save leaves no tax on an invoice of NCF type 44
+// (characters 2 and 3 of its NCF), that rule.
+ReturnTaxSettings ReturnSaveTaxSettings(const ReturnDocumentKind& kind, const ReturnState& state,
+                                        const QString& invoiceNcf);
+
+// The lines and totals as the save stores them: recomputed with ReturnSaveTaxSettings,
+// and without unit costs for a kind whose lines carry none.
+void RecomputeForSave(const ReturnDocumentKind& kind, const ReturnState& state, ReturnDocument& doc);
 
 // "Grabar" of the returns window. The lines and totals are recomputed and checked
 // again (CheckReturnForSave), so that what is stored is what was checked; then one
