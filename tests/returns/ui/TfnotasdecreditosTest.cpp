@@ -137,26 +137,31 @@ TEST_P(CreditNoteWindow, TheInvoiceGivesItsSingleLine)
     EXPECT_EQ(window->state().InvoiceBalance, Money::parse("590"));
 }
 
-// A user who is not an administrator types the price only.
+// A user who is not an administrator types the price only; an administrator types
+// anywhere.
 TEST_P(CreditNoteWindow, AnOrdinaryUserTypesOnlyThePrice)
 {
     open();
     callUpInvoice();
     struct Case {
+        bool administrator;
         int column;
         const char* typed;
         const char* after;
     } cases[] = {
-        {ReturnDetailGrid::ColQuantity, "2", "1"},
-        {ReturnDetailGrid::ColPrice, "4", "4"},
+        {false, ReturnDetailGrid::ColQuantity, "2", "1"},
+        {false, ReturnDetailGrid::ColDiscount, "5", "0.00"},
+        {false, ReturnDetailGrid::ColPrice, "4", "4"},
+        {true, ReturnDetailGrid::ColQuantity, "2", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
+        session.UserIsAdministrator = c.administrator;
         grid()->setFocus();
         grid()->moveCursor(0, c.column);
         QTest::keyClicks(grid()->focusWidget() ? grid()->focusWidget() : grid(), c.typed);
         grid()->commitEditor();
-        EXPECT_EQ(grid()->cell(0, c.column), c.after);
+        EXPECT_EQ(grid()->cell(0, c.column), c.after) << c.administrator;
         QTest::keyClick(grid(), Qt::Key_Escape);
     }
 }
