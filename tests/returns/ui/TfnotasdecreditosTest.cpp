@@ -1,3 +1,4 @@
+#include "ecf/ReturnEcfIssue.h"
 #include "output/RecordingFiscalPrinter.h"
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/WindowRegistry.h"
@@ -255,6 +256,17 @@ TEST_P(CreditNoteWindow, TheMonitorHandsANoteOverInBothModes)
         button(resend ? "btncambiarencf" : "btnReenviarencf")->show();
         window->layout()->activate();
         EXPECT_EQ(button("btnReenviarencf")->geometry(), button("btncambiarencf")->geometry());
+        if (resend) {
+            // " R eNCF" is the returns window's, under the credit note's texts; "No"
+            // sends nothing.
+            prompt.clear();
+            prompt.queueAnswer(false);
+            button("btnReenviarencf")->click();
+            EXPECT_EQ(prompt.shown,
+                      QStringList{CreditDocumentEcfTextsOf(CreditDocumentKind::CreditNote).resendQuestion});
+            EXPECT_NE(CreditDocumentEcfTextsOf(CreditDocumentKind::CreditNote).resendQuestion,
+                      CreditDocumentEcfTextsOf(CreditDocumentKind::SalesReturn).resendQuestion);
+        }
         window->close();
         window.reset();
     }
