@@ -228,12 +228,10 @@ void TFProDevoluciones::buildLayout(const WindowSetup& setup)
     auto* invoiceGrid = new QGridLayout(invoice);
     place(invoiceGrid, 0, 0, "Tipo Documento", "edittdo_codigo_referencia", "editdocumentoreferencia");
     int row = 1;
-    for (const auto& [caption, name] : {std::pair{"Número", "editfac_codigo_referencia"},
+    const QByteArray numberCaption = setup.invoiceNumberCaption.toUtf8();
+    for (const auto& [caption, name] : {std::pair{numberCaption.constData(), "editfac_codigo_referencia"},
                                         std::pair{"Fecha", "editfac_fecha"}, std::pair{"NCF", "editfac_ncf"}}) {
-        QLabel* caption_label = label(caption);
-        if (row == 1)
-            caption_label->setText(setup.invoiceNumberCaption);
-        invoiceGrid->addWidget(caption_label, row, 0);
+        invoiceGrid->addWidget(label(caption), row, 0);
         invoiceGrid->addWidget(edit(QString::fromLatin1(name)), row++, 1, 1, 2);
     }
     invoiceGrid->setColumnStretch(2, 1);
