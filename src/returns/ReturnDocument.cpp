@@ -23,6 +23,9 @@ const ReturnDocumentKind& SalesReturnKind()
         k.postedStateText = QStringLiteral("Esta Devolución está actualizada.");
         k.rejectedStateText = QStringLiteral("Esta Devolución está Rechazada.");
         k.needsDeliveryNote = true;
+        k.checksReturnedQuantities = true;
+        k.linesCarryCost = true;
+        k.linesFromInvoice = true;
         return k;
     }();
     return kind;

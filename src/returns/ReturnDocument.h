@@ -27,6 +27,13 @@ struct ReturnDocumentKind {
     QString postedStateText;     // a shown document already posted ('A')
     QString rejectedStateText;   // a shown document rejected ('R')
     bool needsDeliveryNote = false; // the invoice must have its delivery note where they are used
+    bool typeMustAffectReceivables = false; // the document type must have tdo_afecta_cxc 'S'
+    bool paymentMustAffectReceivables = false; // the payment method must have fpa_afecta_cxc 'S'
+    bool checksReturnedQuantities = false; // each line within what the invoice still has to return
+    bool recomputeUntaxesType44 = false; // the save's recomputation leaves no tax on an invoice of NCF type 44
+    bool linesCarryCost = false;         // the lines keep the unit cost of the goods given back
+    bool linesFromInvoice = false;       // the lines are picked from the invoice's; else the one line
+                                         // of the billing parameters' credit-note article
 };
 
 // The sales return ("Devoluciones de Ventas", class DV).

@@ -66,6 +66,8 @@ ReturnTypeRules ReadReturnType(SessionContext ctx, const ReturnDocumentKind& kin
                                                                                  : QStringLiteral("N");
     rules.ncfField = ReturnNcfField(currentNcfField, row->text(QStringLiteral("ncf_codigo")),
                                     ctx.session.LocationIssuesNcf, CounterNcfType(ctx, type));
+    if (kind.typeMustAffectReceivables && !rules.bAfectaCXC)
+        throw Refusal(QStringLiteral("STOP!!! Este documento no afecta cxc.")).withFocus(focus);
     return rules;
 }
 

@@ -27,7 +27,8 @@ struct ReturnTypeRules {
 
 // The document-type exit: a type whose journal goes to the bank book ("E") without an
 // account, a type that issues no NCF, and a type of another class than the kind's are
-// refused (focus editTdo_codigo). The NCF field gets its receipt type as
+// refused (focus editTdo_codigo), and so is a type that does not touch receivables
+// when the kind asks for one that does (a credit note). The NCF field gets its receipt type as
 // ReturnNcfField says. `currentNcfField` is what editncf_codigo holds now.
 ReturnTypeRules ReadReturnType(SessionContext ctx, const ReturnDocumentKind& kind, const QString& type,
                                const QString& currentNcfField);

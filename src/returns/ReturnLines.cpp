@@ -86,7 +86,8 @@ void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings)
 {
     const Money base = ReturnLineGross(line) - ReturnLineDiscount(line);
     Money tax;
-    if (settings.customerPaysTax && line.taxed && settings.locationIssuesNcf && settings.typeIssuesNcf)
+    if (settings.customerPaysTax && line.taxed && settings.locationIssuesNcf && settings.typeIssuesNcf &&
+        !settings.invoiceOfType44)
         tax = base.times(line.taxPercent / 100, Rounding::RoundTo2Decimals());
     line.tax = tax;
     line.net = (base + tax).roundTo2Decimals();

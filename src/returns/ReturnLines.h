@@ -65,12 +65,14 @@ struct ReturnTaxSettings {
     bool customerPaysTax = true;    // clt_paga_itbis 'S'
     bool locationIssuesNcf = true;  // the location issues fiscal receipts
     bool typeIssuesNcf = true;      // the return type has its NCF type (lbTdoNcf)
+    bool invoiceOfType44 = false;   // no tax at all: the invoice's NCF is of type 44 (a credit note's save)
 };
 
 // Recomputes a line's tax and net from its quantity, price, discount percent and
 // taxed flag: gross = quantity x price; the discount only for a percent above 0;
 // tax on gross less discount at the line's percent, 0 when the customer pays no tax,
-// the line is not taxed or the location or type issues no NCF; each to two decimals.
+// the line is not taxed, the location or type issues no NCF, or the settings say the
+// invoice is of NCF type 44; each to two decimals.
 void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings);
 
 // The line's gross (quantity x price) and discount, to two decimals.

@@ -189,6 +189,25 @@ qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, cons
 
 }  // namespace
 
+ReturnTaxSettings ReturnSaveTaxSettings(const ReturnDocumentKind& kind, const ReturnState& state,
+                                        const QString& invoiceNcf)
+{
+    ReturnTaxSettings settings;
+    settings.customerPaysTax = state.CustomerPaysTax.trimmed().toUpper() == u"S";
+    settings.locationIssuesNcf = state.LocationIssuesNcf;
+    settings.typeIssuesNcf = state.lbTdoNcf;
+    settings.invoiceOfType44 = kind.recomputeUntaxesType44 && invoiceOfType44(invoiceNcf);
+    return settings;
+}
+
+void RecomputeForSave(const ReturnDocumentKind& kind, const ReturnState& state, ReturnDocument& doc)
+{
+    if (!kind.linesCarryCost)
+        for (ReturnLine& line : doc.lines)
+            line.unitCost = 0;
+    RecomputeReturn(doc.lines, ReturnSaveTaxSettings(kind, state, doc.fac_ncf), doc.totals);
+}
+
 ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
                             const ReturnState& state, const QTime& workstationTime, Notices& notices,
                             const ReturnSaveHook& hook)
@@ -204,10 +223,7 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     // What is stored is what is computed here, not the amounts last shown: a quantity
     // changed and saved at once would otherwise keep the net of the line before.
     ReturnDocument saved = doc;
-    RecomputeReturn(saved.lines,
-                    ReturnTaxSettings{state.CustomerPaysTax.trimmed().toUpper() == u"S", state.LocationIssuesNcf,
-                                      state.lbTdoNcf},
-                    saved.totals);
+    RecomputeForSave(kind, state, saved);
     CheckReturnForSave(ctx, kind, saved, state);
 
     const QString type = saved.tdo_codigo.trimmed();

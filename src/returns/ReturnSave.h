@@ -2,6 +2,7 @@
 
 #include "returns/ReturnDocument.h"
 #include "returns/ReturnJournal.h"
+#include "returns/ReturnLines.h"
 #include "returns/ReturnSaveChecks.h"
 #include "session/SessionContext.h"
 
@@ -27,16 +28,28 @@ struct ReturnSaveResult {
     QList<ReturnJournalLine> journal;  // the accounting lines written
 };
 
-// "Grabar" of the returns window. The lines and totals are recomputed and checked
-// again (CheckReturnForSave), so that what is stored is what was checked; then one
+// How the save recomputes the lines: the customer's, location's and type's tax
+// settings, and for a kind whose save leaves no tax on an invoice of NCF type 44
+// (characters 2 and 3 of its NCF), that rule.
+ReturnTaxSettings ReturnSaveTaxSettings(const ReturnDocumentKind& kind, const ReturnState& state,
+                                        const QString& invoiceNcf);
+
+// The lines and totals as the save stores them: recomputed with ReturnSaveTaxSettings,
+// and without unit costs for a kind whose lines carry none.
+void RecomputeForSave(const ReturnDocumentKind& kind, const ReturnState& state, ReturnDocument& doc);
+
+// "Grabar" of the returns window (and of the credit-note window, under its kind). The
+// lines and totals are recomputed (RecomputeForSave) and checked again
+// (CheckReturnForSave), so that what is stored is what was checked; then one
 // transaction of its own (refused while another is open) takes a new return's number
 // (never one a saved return holds), refuses a stored return no longer pending with
 // the kind's state text, writes the header (the invoice's NCF always, the currency and
 // the creating user on insert), the lines (removing those left over), the
 // drawer movement of a cash return (a re-save keeps the shift of the stored movement)
 // or the refund receivable of a credit return whose invoice had an advance (numbered
-// once), a new e-NCF when the NCF field holds only its type, the
-// accounting lines of a type that asks for them and the audit row, then commits.
+// once) for a kind that writes them (a credit note writes neither), a new e-NCF
+// when the NCF field holds only its type, the accounting lines of a type that asks
+// for them and the audit row, then commits.
 // Any refusal rolls everything back and is thrown for the caller to show; the
 // e-NCF's warnings go into `notices`, to be shown after the commit.
 ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,

@@ -126,7 +126,9 @@ void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, cons
         check(blank(line.article) || line.quantity > 0, kind.zeroQuantityText);
     check(doc.ncf_codigo.trimmed().startsWith(QLatin1Char('E')),
           QStringLiteral("STOP!!! Este tipo de comprobante no es válido."));
-    CheckReturnQuantities(ctx, doc);
+    // A credit note's line is an article of its own, not one of the invoice's.
+    if (kind.checksReturnedQuantities)
+        CheckReturnQuantities(ctx, doc);
 }
 
 }  // namespace quorbit

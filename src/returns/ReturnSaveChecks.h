@@ -18,7 +18,7 @@ namespace quorbit {
 // above the invoice's open balance (types affecting receivables), the invoice not
 // returned in full already, the amount returned with this one not above the
 // invoice's net; each line within what the invoice still has to return, in the
-// line's unit.
+// line's unit (for a kind that checks it).
 void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
                         const ReturnState& state);
 

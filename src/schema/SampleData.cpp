@@ -608,6 +608,22 @@ void InsertReturnSetup(Database& db)
                {"RD", kCompany});
 }
 
+// What a credit note (type NC) needs on the sample: the billing parameters' credit-note
+// article, taxed and outside the stock, whose price is the amount credited, and a
+// payment method on credit (fpa_afecta_cxc 'S') for the note to name.
+void InsertCreditNoteSetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("articulos"),
+              {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "unm_codigo", "art_ind_impuesto",
+               "art_porciento_itbis", "art_controla_existencia", "art_estado"},
+              {kCompany, kInventoryType, "NC", "NOTA DE CREDITO (EJEMPLO)", "UND", "S", 18, "N", "A"});
+    db.execute(QStringLiteral("UPDATE parametros_fac SET art_codigo_nc = ? WHERE cia_codigo = ?"), {"NC", kCompany});
+    InsertRow(db, QStringLiteral("formas_pago"),
+              {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
+               "fpa_deposito_transferencia", "fpa_afecta_cxc"},
+              {kCompany, "CR", "CREDITO", "CREDITO", "A", "N", "N", "S"});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -622,6 +638,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertCreditInvoiceReceivables(db);
     InsertReceiptSetup(db);
     InsertReturnSetup(db);
+    InsertCreditNoteSetup(db);
     if (options.invoiceToReturn)
         CreateSampleInvoiceToReturn(db);
     tx.commit();

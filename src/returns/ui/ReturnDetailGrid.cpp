@@ -70,9 +70,10 @@ ReturnDetailGrid::ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, 
     m_grid->setTabKeyNavigation(true);
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                             QAbstractItemView::DoubleClicked);
-    // An administrator types in every shown column, any other user in the quantity only.
+    // An administrator types in every shown column, any other user in the quantity only
+    // (the price only, on a credit note).
     m_grid->setColumnRules(
-        [this](int column) { return column <= ColNet && (currentContext().administrator || column == ColQuantity); },
+        [this](int column) { return column <= ColNet && (currentContext().administrator || column == ordinaryColumn()); },
         [](int column) { return column >= ColQuantity && column <= ColNet; }, Qt::AlignVCenter);
     m_grid->leaveCell = [this](int row, int column) { return leaveCell(row, column); };
     m_grid->enterCell = [this](int row, int column) { enterCell(row, column); };
@@ -185,6 +186,16 @@ void ReturnDetailGrid::setPickedLines(const QList<ReturnLine>& lines)
     emit linesChanged();
 }
 
+void ReturnDetailGrid::showInvoiceAmountLine(const ReturnLine& line)
+{
+    replaceLines({line}, true);
+    m_grid->withoutRules([&] {
+        setNumberCell(0, ColQuantity, line.quantity, PlainNumber(line.quantity));
+        for (int column : {int(ColControlsStock), int(ColStock), int(ColUnitCost)})
+            m_grid->setCell(0, column, QString());
+    });
+}
+
 void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>& lines)
 {
     replaceLines(lines, true);
@@ -287,7 +298,17 @@ void ReturnDetailGrid::articleLeave(int row)
     const bool stockRead = FillReturnLineArticle(ctx, line, *article);
     m_grid->setCell(row, ColArticle, line.article);
     m_grid->setCell(row, ColDescription, line.description);
+    const ReturnGridContext context = currentContext();
+    if (context.articleSetsTax)
+        setNumberCell(row, ColTaxPercent, article->number(QStringLiteral("art_porciento_itbis")),
+                      PlainNumber(article->number(QStringLiteral("art_porciento_itbis"))));
     m_grid->setCell(row, ColUnit, line.unit);
+    if (context.articleSetsTax) {
+        // A taxed article without a percent of its own is taxed at the company's rate.
+        m_grid->setCell(row, ColTaxed, article->text(QStringLiteral("art_ind_impuesto")).trimmed());
+        if (m_grid->cell(row, ColTaxed) == QLatin1String("S") && numberAt(row, ColTaxPercent) <= 0)
+            setNumberCell(row, ColTaxPercent, context.companyTaxRate, PlainNumber(context.companyTaxRate));
+    }
     m_grid->setCell(row, ColControlsStock, line.controlsStock);
     if (stockRead)
         setNumberCell(row, ColStock, line.stock, PlainNumber(line.stock));
@@ -370,10 +391,15 @@ bool ReturnDetailGrid::enterOnDiscount(int row)
     return m_grid->gotoCell(row + 1, ColArticle);
 }
 
+int ReturnDetailGrid::ordinaryColumn() const
+{
+    return currentContext().ordinaryUserTypesPrice ? ColPrice : ColQuantity;
+}
+
 bool ReturnDetailGrid::keyPress(const QString& text)
 {
     Q_UNUSED(text);
-    return currentContext().administrator || m_grid->currentColumn() == ColQuantity;
+    return currentContext().administrator || m_grid->currentColumn() == ordinaryColumn();
 }
 
 void ReturnDetailGrid::deleteCurrentRow()

@@ -24,6 +24,9 @@ struct ReturnGridContext {
     Money invoiceBalance;            // InvoiceBalance
     bool affectsReceivables = false; // bAfectaCXC
     QString defaultWarehouse;        // DefaultWarehouse
+    bool ordinaryUserTypesPrice = false; // a user who is not an administrator types the price, not the quantity
+    bool articleSetsTax = false;     // leaving the article fills its taxed flag and percent (a credit note)
+    double companyTaxRate = 0;       // CompanyTaxRate, for a taxed article without its own percent
 };
 
 // The detail grid sgDetalle of a sales return: 14 columns (9 to 13 hidden), always
@@ -61,6 +64,9 @@ public:
 
     // "Aceptar" of the picker: the lines replace the grid's, and the totals follow.
     void setPickedLines(const QList<ReturnLine>& lines);
+    // The single line of a credit note called up on an invoice: its amounts in "#,0.00",
+    // quantity "1", no stock flag, stock or unit cost; the totals are left to the caller.
+    void showInvoiceAmountLine(const ReturnLine& line);
     // A saved return's lines, in their formats; the totals are left to the caller.
     void showStoredLines(const QList<ReturnLine>& lines);
     // Rows 0 to count - 2 that hold an article.
@@ -91,6 +97,7 @@ private:
     void enterCell(int row, int column);
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     bool keyPress(const QString& text);
+    int ordinaryColumn() const;
     bool enterOnDiscount(int row);
     void deleteCurrentRow();
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "returns/ui/TFProDevoluciones.h"
+#include "returns/ui/Tfnotasdecreditos.h"
 
 namespace quorbit {
 
@@ -10,6 +11,8 @@ void RegisterReturnsWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFProDevoluciones"),
                  [module](QWidget* parent) -> QWidget* { return new TFProDevoluciones(*module, parent); });
+    registry.add(QStringLiteral("Tfnotasdecreditos"),
+                 [module](QWidget* parent) -> QWidget* { return new Tfnotasdecreditos(*module, parent); });
 }
 
 }  // namespace quorbit

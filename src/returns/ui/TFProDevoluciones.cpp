@@ -53,9 +53,18 @@ QPushButton* Button(const QString& name, const QString& caption, QWidget* parent
 }  // namespace
 
 TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::unique_ptr<FiscalPrinterMaker> printerMaker)
+    : TFProDevoluciones(dm, SalesReturnKind(),
+                        WindowSetup{QStringLiteral("FProDevoluciones"), QStringLiteral("Devoluciones de Ventas"),
+                                    QStringLiteral("FProDevoluciones"), QStringLiteral("Número"), false, false},
+                        parent, std::move(printerMaker))
+{
+}
+
+TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind& kind, const WindowSetup& setup,
+                                     QWidget* parent, std::unique_ptr<FiscalPrinterMaker> printerMaker)
     : QWidget(parent)
     , m_dm(dm)
-    , m_kind(SalesReturnKind())
+    , m_kind(kind)
     , btnGrabar(Button(QStringLiteral("btnGrabar"), QStringLiteral("Grabar"), this))
     , btnImprimir(Button(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), this))
     , btnLimpiar(Button(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar"), this))
@@ -67,11 +76,12 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
     , Panel_Mensaes(new QLabel(this))
     , m_totals(new ReturnTotalsStrip(this))
     , sgDetalle(new ReturnDetailGrid(dm, *m_totals, this))
-    , pnldetalle(new ReturnInvoicePicker(this))
+    , pnldetalle(kind.linesFromInvoice ? new ReturnInvoicePicker(this) : nullptr)
+    , m_formName(setup.formName)
     , m_printerMaker(std::move(printerMaker))
 {
-    setObjectName(QStringLiteral("FProDevoluciones"));
-    setWindowTitle(QStringLiteral("Devoluciones de Ventas"));
+    setObjectName(setup.objectName);
+    setWindowTitle(setup.caption);
 
     for (const char* name : kInputFields)
         addEdit(QString::fromLatin1(name), true);
@@ -79,6 +89,9 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
         addEdit(QString::fromLatin1(name), false);
     for (const char* name : {"editTdo_codigo", "edittdo_codigo_referencia"})
         MakeUpperCase(edit(QString::fromLatin1(name)));
+    if (setup.upperCaseDrawerAndPayment)
+        for (const char* name : {"editcaj_codigo", "Editfpa_codigo"})
+            MakeUpperCase(edit(QString::fromLatin1(name)));
     edit(QStringLiteral("editdev_fecha"))->setReadOnly(true);
     edit(QStringLiteral("editcopias"))->setText(QStringLiteral("0"));
     edit(QStringLiteral("editcopias"))->setProperty("tag", 0);
@@ -103,9 +116,11 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
     Panel_Mensaes->setObjectName(QStringLiteral("Panel_Mensaes"));
     Panel_Mensaes->hide();
 
-    pnldetalle->hide();
-    connect(pnldetalle, &ReturnInvoicePicker::accepted, this,
-            [this](const QList<ReturnLine>& lines) { sgDetalle->setPickedLines(lines); });
+    if (pnldetalle) {
+        pnldetalle->hide();
+        connect(pnldetalle, &ReturnInvoicePicker::accepted, this,
+                [this](const QList<ReturnLine>& lines) { sgDetalle->setPickedLines(lines); });
+    }
     sgDetalle->context = [this] {
         ReturnGridContext context;
         context.administrator = m_dm.session().UserIsAdministrator;
@@ -113,6 +128,10 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
         context.invoiceBalance = m_state.InvoiceBalance;
         context.affectsReceivables = m_state.bAfectaCXC;
         context.defaultWarehouse = m_dm.session().DefaultWarehouse;
+        // The credit note's single line: its price is the amount credited.
+        context.ordinaryUserTypesPrice = !m_kind.linesFromInvoice;
+        context.articleSetsTax = !m_kind.linesFromInvoice;
+        context.companyTaxRate = m_dm.session().CompanyTaxRate;
         return context;
     };
 
@@ -123,7 +142,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, QWidget* parent, std::uni
     connect(btnReenviarencf, &QPushButton::clicked, this, [this] { btnReenviarencfClick(); });
     connect(btncambiarencf, &QPushButton::clicked, this, [this] { btncambiarencfClick(); });
 
-    buildLayout();
+    buildLayout(setup);
 
     m_exits.add(edit(QStringLiteral("editTdo_codigo")), [this] { editTdo_codigoExit(); });
     m_exits.add(edit(QStringLiteral("editdev_codigo")), [this] { editdev_codigoExit(); });
@@ -173,7 +192,7 @@ void TFProDevoluciones::focusField(const QString& name)
         control->setFocus();
 }
 
-void TFProDevoluciones::buildLayout()
+void TFProDevoluciones::buildLayout(const WindowSetup& setup)
 {
     auto* header = new QGridLayout;
     auto label = [](const char* caption) { return new QLabel(QString::fromUtf8(caption)); };
@@ -209,7 +228,8 @@ void TFProDevoluciones::buildLayout()
     auto* invoiceGrid = new QGridLayout(invoice);
     place(invoiceGrid, 0, 0, "Tipo Documento", "edittdo_codigo_referencia", "editdocumentoreferencia");
     int row = 1;
-    for (const auto& [caption, name] : {std::pair{"Número", "editfac_codigo_referencia"},
+    const QByteArray numberCaption = setup.invoiceNumberCaption.toUtf8();
+    for (const auto& [caption, name] : {std::pair{numberCaption.constData(), "editfac_codigo_referencia"},
                                         std::pair{"Fecha", "editfac_fecha"}, std::pair{"NCF", "editfac_ncf"}}) {
         invoiceGrid->addWidget(label(caption), row, 0);
         invoiceGrid->addWidget(edit(QString::fromLatin1(name)), row++, 1, 1, 2);
@@ -235,14 +255,26 @@ void TFProDevoluciones::buildLayout()
     buttons->addWidget(new QLabel(QStringLiteral("Copias")));
     buttons->addWidget(edit(QStringLiteral("editcopias")));
     buttons->addStretch(1);
-    for (QPushButton* button : {btnReenviarencf, btncambiarencf, btnGrabar, btnImprimir, btnLimpiar})
+    if (setup.ecfButtonsShareOnePlace) {
+        // Each is shown only in its own mode of the e-CF monitor: one place holds both.
+        auto* ecfPlace = new QGridLayout;
+        ecfPlace->setContentsMargins(0, 0, 0, 0);
+        ecfPlace->addWidget(btnReenviarencf, 0, 0);
+        ecfPlace->addWidget(btncambiarencf, 0, 0);
+        buttons->addLayout(ecfPlace);
+    } else {
+        buttons->addWidget(btnReenviarencf);
+        buttons->addWidget(btncambiarencf);
+    }
+    for (QPushButton* button : {btnGrabar, btnImprimir, btnLimpiar})
         buttons->addWidget(button);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_totals);
     layout->addWidget(sgDetalle, 1);
-    layout->addWidget(pnldetalle, 1);
+    if (pnldetalle)
+        layout->addWidget(pnldetalle, 1);
     layout->addWidget(paneldgii);
     layout->addLayout(buttons);
     resize(980, 640);
@@ -354,7 +386,7 @@ void TFProDevoluciones::FormActivate()
     Session& s = m_dm.session();
     btnReenviarencf->setVisible(s.EcfResendMode);
     btncambiarencf->setVisible(s.EcfReplaceMode);
-    s.CurrentFormName = QStringLiteral("FProDevoluciones");
+    s.CurrentFormName = m_formName;
     const QString presetType = s.PresetDocumentType.trimmed();
     const int presetNumber = s.PresetDocumentNumber;
     s.PresetDocumentType.clear();
@@ -399,7 +431,8 @@ void TFProDevoluciones::btnLimpiarClick()
     ClearFormInputs(*this);
     RunAction(m_dm.prompt(), [this] { setText(QStringLiteral("editdev_fecha"), ServerDate(m_dm.context())); });
     sgDetalle->clear();
-    pnldetalle->hide();
+    if (pnldetalle)
+        pnldetalle->hide();
     btnGrabar->setEnabled(true);
     m_totals->clear();
     focusField(QStringLiteral("editTdo_codigo"));

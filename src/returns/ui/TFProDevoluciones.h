@@ -88,6 +88,19 @@ public:
     std::function<ReturnFiscalOutput*(FiscalPrinterKind)> fiscalOutput;
 
 protected:
+    // What a window built on this one under another document kind shows differently.
+    struct WindowSetup {
+        QString objectName;              // the window's object name
+        QString caption;                 // its title
+        QString formName;                // CurrentFormName while it is active
+        QString invoiceNumberCaption;    // the label of editfac_codigo_referencia
+        bool upperCaseDrawerAndPayment = false;  // editcaj_codigo and Editfpa_codigo force upper case
+        bool ecfButtonsShareOnePlace = false;    // " R eNCF" and "C eNCF" stand in one place
+    };
+    // The window under `kind` (the credit-note window passes its own).
+    TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind& kind, const WindowSetup& setup, QWidget* parent,
+                      std::unique_ptr<FiscalPrinterMaker> printerMaker);
+
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -98,7 +111,7 @@ private:
     QString text(const QString& name) const;
     void setText(const QString& name, const QString& value);
     void focusField(const QString& name);
-    void buildLayout();
+    void buildLayout(const WindowSetup& setup);
     void FormCreate();
     void readPrinterSettings();
     void activate();
@@ -108,10 +121,13 @@ private:
     bool savedReturnShown() const;
     void setReferenceLocked(bool locked);
     ReturnTaxSettings taxSettings() const;
+    // The payment method's description; a kind that asks for a credit method refuses
+    // another when `checkCredit` (typed or saved), not when a saved document is shown.
+    void paymentMethodExit(bool checkCredit);
 
     // ---- Reference invoice (TFProDevolucionesInvoice.cpp)
     bool callUpInvoice();
-    void fillFromInvoice(const ReferenceInvoice& invoice);
+    void fillFromInvoice(const ReferenceInvoice& invoice, const QString& warehouse);
     void recomputeInvoiceBalance();
 
     // ---- Saved return and save (TFProDevolucionesSave.cpp)
@@ -141,7 +157,8 @@ private:
     QLabel* Panel_Mensaes;
     ReturnTotalsStrip* m_totals;
     ReturnDetailGrid* sgDetalle;
-    ReturnInvoicePicker* pnldetalle;
+    ReturnInvoicePicker* pnldetalle;  // none when the lines are not picked from the invoice
+    QString m_formName;
 
     // ---- The window's state beside its fields
     ReturnState m_state;

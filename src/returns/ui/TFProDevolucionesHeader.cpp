@@ -4,6 +4,7 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
+#include "returns/CreditNote.h"
 #include "returns/ReturnHeaderRules.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -157,12 +158,18 @@ void TFProDevoluciones::editalm_codigoExit()
 
 void TFProDevoluciones::Editfpa_codigoExit()
 {
+    paymentMethodExit(m_kind.paymentMustAffectReceivables);
+}
+
+void TFProDevoluciones::paymentMethodExit(bool checkCredit)
+{
     const QString code = text(QStringLiteral("Editfpa_codigo"));
     setText(QStringLiteral("Editformapago"), QString());
     if (code.isEmpty())
         return;
     const ActionResult found = RunAction(m_dm.prompt(), [&] {
-        setText(QStringLiteral("Editformapago"), FindPaymentMethod(m_dm.context(), code, true).text);
+        setText(QStringLiteral("Editformapago"), checkCredit ? CheckCreditNotePaymentMethod(m_dm.context(), code)
+                                                             : FindPaymentMethod(m_dm.context(), code, true).text);
     });
     if (!found)
         focusField(QStringLiteral("Editfpa_codigo"));

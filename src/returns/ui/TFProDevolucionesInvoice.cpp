@@ -5,6 +5,7 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
+#include "returns/CreditNote.h"
 #include "returns/ReturnHeaderRules.h"
 #include "returns/ui/ReturnDetailGrid.h"
 #include "returns/ui/ReturnInvoicePicker.h"
@@ -48,10 +49,16 @@ bool TFProDevoluciones::callUpInvoice()
     const QString type = text(QStringLiteral("edittdo_codigo_referencia"));
     const qint64 number = text(QStringLiteral("editfac_codigo_referencia")).toLongLong();
     ReferenceInvoice invoice;
+    CreditNoteInvoice credit;
     const ActionResult loaded = RunAction(m_dm.prompt(), [&] {
         if (m_kind.needsDeliveryNote)
             CheckDeliveryNote(m_dm.context(), m_state.UsesDeliveryNotes, type, number);
-        invoice = LoadReferenceInvoice(m_dm.context(), type, number);
+        if (m_kind.linesFromInvoice) {
+            invoice = LoadReferenceInvoice(m_dm.context(), type, number);
+        } else {
+            credit = LoadCreditNoteInvoice(m_dm.context(), type, number);
+            invoice = credit.invoice;
+        }
     });
     if (!loaded) {
         focusField(loaded.focus);
@@ -63,11 +70,24 @@ bool TFProDevoluciones::callUpInvoice()
         focusField(QStringLiteral("editfac_codigo_referencia"));
         return false;
     }
-    fillFromInvoice(invoice);
+    if (m_kind.linesFromInvoice) {
+        fillFromInvoice(invoice, invoice.warehouse);
+        PickerPriceSettings prices;
+        prices.invoiceNcf = invoice.ncf;
+        prices.transparentTaxPricing = m_state.TransparentTaxPricing;
+        prices.companyTaxRate = m_dm.session().CompanyTaxRate;
+        pnldetalle->fill(invoice.lines, prices);
+        pnldetalle->show();
+    } else {
+        // The credit note's one line; the strip keeps the invoice's totals.
+        fillFromInvoice(invoice, credit.warehouse);
+        sgDetalle->showInvoiceAmountLine(credit.line);
+    }
     return true;
 }
 
-void TFProDevoluciones::fillFromInvoice(const ReferenceInvoice& invoice)
+// The header and the totals strip from the invoice, and what the save checks against.
+void TFProDevoluciones::fillFromInvoice(const ReferenceInvoice& invoice, const QString& warehouse)
 {
     m_exits.run([&] {
         setText(QStringLiteral("editfac_ncf"), invoice.ncf);
@@ -78,21 +98,14 @@ void TFProDevoluciones::fillFromInvoice(const ReferenceInvoice& invoice)
         editven_codigoExit();
         setText(QStringLiteral("editcpa_codigo"), invoice.paymentTerm);
         editcpa_codigoExit();
-        setText(QStringLiteral("editalm_codigo"), invoice.warehouse);
+        setText(QStringLiteral("editalm_codigo"), warehouse);
         editalm_codigoExit();
         setText(QStringLiteral("editdev_concepto"), invoice.conceptText);
     });
     m_totals->show(invoice.totals);
     m_state.InvoiceBalance = invoice.totals.net;
     m_state.InvoiceNetTotal = invoice.totals.net;
-
     sgDetalle->clear();
-    PickerPriceSettings prices;
-    prices.invoiceNcf = invoice.ncf;
-    prices.transparentTaxPricing = m_state.TransparentTaxPricing;
-    prices.companyTaxRate = m_dm.session().CompanyTaxRate;
-    pnldetalle->fill(invoice.lines, prices);
-    pnldetalle->show();
 }
 
 // The invoice's open balance, read again whenever its number is left (a shown return

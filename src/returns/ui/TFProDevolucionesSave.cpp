@@ -96,7 +96,9 @@ void TFProDevoluciones::loadReturn(const SavedReturn& saved)
         setText(QStringLiteral("editdev_concepto"), doc.dev_concepto);
         setText(QStringLiteral("editncf_codigo"), doc.ncf_codigo);
         setText(QStringLiteral("Editfpa_codigo"), doc.fpa_codigo);
-        Editfpa_codigoExit();
+        // A method changed since the document was saved is refused at the next save,
+        // not here: the document can still be shown, printed and posted.
+        paymentMethodExit(false);
         setText(QStringLiteral("editcaj_codigo"), QString());
         setText(QStringLiteral("editCaja"), QString());
         if (m_state.TypeCountsInDrawer == QLatin1String("S")) {
@@ -113,7 +115,8 @@ void TFProDevoluciones::loadReturn(const SavedReturn& saved)
     QList<ReturnLine> lines;
     for (const StoredReturnLine& stored : saved.storedLines)
         lines << ReturnLineFromStored(stored);
-    pnldetalle->hide();
+    if (pnldetalle)
+        pnldetalle->hide();
     sgDetalle->showStoredLines(lines);
 
     setText(QStringLiteral("editfac_fecha"), QString());
@@ -145,7 +148,8 @@ void TFProDevoluciones::btnGrabarClick()
         return;
     ReturnDocument doc = document();
     const bool isNew = doc.dev_codigo <= 0;
-    RecomputeReturn(doc.lines, taxSettings(), doc.totals);
+    // Checked on what the save will store: recomputed first, as the save does again.
+    RecomputeForSave(m_kind, m_state, doc);
     const SessionContext ctx = m_dm.context();
     const ActionResult checked = RunAction(m_dm.prompt(), [&] { CheckReturnForSave(ctx, m_kind, doc, m_state); });
     if (!checked) {
