@@ -1,5 +1,6 @@
 #include "returns/ui/TFProDevoluciones.h"
 
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "output/FiscalPrinterLine.h"
 #include "output/TextTicket.h"
 #include "platform/ActionHandler.h"
@@ -70,9 +71,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
     , btnLimpiar(Button(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar"), this))
     , btnReenviarencf(Button(QStringLiteral("btnReenviarencf"), QStringLiteral(" R eNCF"), this))
     , btncambiarencf(Button(QStringLiteral("btncambiarencf"), QStringLiteral("C eNCF"), this))
-    , paneldgii(new QWidget(this))
-    , memodgii(new QPlainTextEdit(paneldgii))
-    , BitBtn7(Button(QStringLiteral("BitBtn7"), QStringLiteral("Ok"), paneldgii))
+    , paneldgii(new EcfRejectionPanel(this, false))
     , Panel_Mensaes(new QLabel(this))
     , m_totals(new ReturnTotalsStrip(this))
     , sgDetalle(new ReturnDetailGrid(dm, *m_totals, this))
@@ -103,16 +102,6 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
     btnReenviarencf->hide();
     btncambiarencf->hide();
 
-    paneldgii->setObjectName(QStringLiteral("paneldgii"));
-    paneldgii->setAutoFillBackground(true);
-    paneldgii->setStyleSheet(QStringLiteral("#paneldgii { background-color: #c00000; } #paneldgii QLabel { color: white; }"));
-    memodgii->setObjectName(QStringLiteral("memodgii"));
-    memodgii->setReadOnly(true);
-    auto* dgiiLayout = new QVBoxLayout(paneldgii);
-    dgiiLayout->addWidget(new QLabel(QStringLiteral("Comprobante rechazado por la DGII por la siguiente  causa:")));
-    dgiiLayout->addWidget(memodgii);
-    dgiiLayout->addWidget(BitBtn7, 0, Qt::AlignRight);
-    paneldgii->hide();
     Panel_Mensaes->setObjectName(QStringLiteral("Panel_Mensaes"));
     Panel_Mensaes->hide();
 
@@ -138,7 +127,6 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
     connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
-    connect(BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
     connect(btnReenviarencf, &QPushButton::clicked, this, [this] { btnReenviarencfClick(); });
     connect(btncambiarencf, &QPushButton::clicked, this, [this] { btncambiarencfClick(); });
 
@@ -178,8 +166,11 @@ QString TFProDevoluciones::text(const QString& name) const
 
 void TFProDevoluciones::setText(const QString& name, const QString& value)
 {
-    if (QLineEdit* field = edit(name))
+    if (QLineEdit* field = edit(name)) {
         field->setText(value);
+        // A text longer than its box shows from its start, not its end.
+        field->setCursorPosition(0);
+    }
 }
 
 void TFProDevoluciones::focusField(const QString& name)
@@ -365,6 +356,10 @@ bool TFProDevoluciones::event(QEvent* event)
     }
     if (event->type() == QEvent::WindowActivate && isWindow())
         activate();
+    if (event->type() == QEvent::Show && !m_shownOnce) {
+        m_shownOnce = true;
+        focusField(QStringLiteral("editTdo_codigo"));
+    }
     return QWidget::event(event);
 }
 

@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace quorbit {
 
+class EcfRejectionPanel;
+
 class EcfSleeper;
 class FiscalPrinterMaker;
 class ReturnFiscalOutput;
@@ -151,9 +153,7 @@ private:
     QPushButton* btnLimpiar;
     QPushButton* btnReenviarencf;
     QPushButton* btncambiarencf;
-    QWidget* paneldgii;
-    QPlainTextEdit* memodgii;
-    QPushButton* BitBtn7;
+    EcfRejectionPanel* paneldgii;  // the rejection panel, without its re-number strip
     QLabel* Panel_Mensaes;
     ReturnTotalsStrip* m_totals;
     ReturnDetailGrid* sgDetalle;
@@ -171,6 +171,7 @@ private:
     FiscalPrinterSetup m_printer;
     bool m_activated = false;
     bool m_activating = false;
+    bool m_shownOnce = false;  // the first showing puts the cursor in the document type
 };
 
 }  // namespace quorbit

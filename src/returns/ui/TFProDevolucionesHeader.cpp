@@ -121,7 +121,7 @@ void TFProDevoluciones::editclt_codigoExit()
         const ReturnCustomer customer =
             ReadReturnCustomer(m_dm.context(), code, text(QStringLiteral("edittdo_codigo_referencia")),
                                text(QStringLiteral("editfac_codigo_referencia")).toLongLong());
-        setText(QStringLiteral("editcliente"), customer.name);
+        setText(QStringLiteral("editcliente"), customer.name.trimmed());
         setText(QStringLiteral("editdireccion"), customer.address);
         setText(QStringLiteral("edittelefono"), customer.phone);
         setText(QStringLiteral("editrnc"), customer.rnc);

@@ -4,6 +4,7 @@
 
 #include "returns/ui/TFProDevoluciones.h"
 
+#include "ecf/ui/EcfRejectionPanel.h"
 #include "output/ui/ReportPrinting.h"
 #include "platform/ActionHandler.h"
 #include "returns/ReturnPrint.h"
@@ -42,7 +43,7 @@ void TFProDevoluciones::printReturn(bool issue)
 
     ReturnPrintHooks hooks;
     hooks.showRejection = [this](const QString& message) {
-        memodgii->setPlainText(message);
+        paneldgii->setRejection(message, false);
         paneldgii->show();
         paneldgii->raise();
     };
