@@ -621,7 +621,7 @@ void InsertCreditNoteSetup(Database& db)
     InsertRow(db, QStringLiteral("formas_pago"),
               {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
                "fpa_deposito_transferencia", "fpa_afecta_cxc"},
-              {kCompany, "CR", "CREDITO", "CREDITO", "A", "N", "N", "S"});
+              {kCompany, "CA", "CREDITO A CUENTA", "CREDITO", "A", "N", "N", "S"});
 }
 
 }  // namespace
