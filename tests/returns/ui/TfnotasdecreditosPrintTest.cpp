@@ -188,7 +188,7 @@ TEST_P(CreditNoteWindowPrint, EnteredSavedPrintedAndPosted)
     const QString url = record->text("url_imagen_qr").trimmed();
     ASSERT_FALSE(url.isEmpty());
 
-    const ReportDocument& doc = reports[0];
+    const ReportDocument doc = reports[0];  // a copy: the second print grows the list
     EXPECT_EQ(header()->text("usr_codigo_add"), "ADMIN");
     const QString creator = "ANA PEREZ";
     const struct {
@@ -216,8 +216,12 @@ TEST_P(CreditNoteWindowPrint, EnteredSavedPrintedAndPosted)
     const QString pdf = dir.filePath("nota-de-credito.pdf");
     WriteReportPdf(doc, pdf);
     ASSERT_TRUE(QFile::exists(pdf));
-    if (!haveProgram("pdftoppm"))
-        GTEST_SKIP() << "poppler-utils render the PDF";
+    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils read and render the PDF";
+    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    for (const QString& expected : {QString("NCF Afectado"), QString("E310000000001"), QString("500.00"),
+                                    QString("90.00"), QString("590.00"), QString("ANA PEREZ"), QString("Realizada Por")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     run("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
