@@ -127,7 +127,7 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), "00");
         grid()->commitEditor();
         type("editdev_concepto", "DESCUENTO POR PRONTO PAGO");
-        type("Editfpa_codigo", "CR");
+        type("Editfpa_codigo", "CA");
         type("editcaj_codigo", "01");
         prompt.clear();
         button("btnGrabar")->click();
