@@ -150,7 +150,7 @@ protected:
 // invoice, the receivable credited), its e-CF issued against the double, the report
 // shown with the stamp, whose QR code, read back from the PDF's first page, is the
 // stamp URL. A second "Imprimir" sends nothing.
-// Set QUORBIT_PRINT_SAMPLE to a file path to keep the first page's picture (docs/).
+// Set QUORBIT_RETURN_PRINT_SAMPLE to a file path to keep the first page's picture (docs/).
 TEST_P(ReturnsWindowPrint, ImprimirPostsIssuesAndPrintsTheStampedReport)
 {
     open();
@@ -192,7 +192,7 @@ TEST_P(ReturnsWindowPrint, ImprimirPostsIssuesAndPrintsTheStampedReport)
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(run("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), url);
-    if (const QByteArray keep = qgetenv("QUORBIT_PRINT_SAMPLE"); !keep.isEmpty()) {
+    if (const QByteArray keep = qgetenv("QUORBIT_RETURN_PRINT_SAMPLE"); !keep.isEmpty()) {
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(dir.filePath(pages[0]), QString::fromLocal8Bit(keep));
     }

@@ -1,0 +1,236 @@
+#include "ecf/EcfStateRecord.h"
+#include "ecf/ReturnEcfIssue.h"
+#include "output/RecordingFiscalPrinter.h"
+#include "output/ReportPainter.h"
+#include "returns/ui/ReturnDetailGrid.h"
+#include "returns/ui/Tfnotasdecreditos.h"
+#include "platform/ui/RuleGrid.h"
+#include "schema/BaseSchema.h"
+#include "schema/SampleData.h"
+#include "session/DataModule.h"
+#include "support/TaxAuthorityDouble.h"
+#include "support/TaxAuthorityScope.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class NoPause : public EcfSleeper {
+public:
+    void pause(int) override {}
+};
+
+// The sample company at its e-CF location (test environment, a throwaway certificate)
+// with the tax authority's double and its invoice FT 1 (E310000000001, net 1,398.30 on
+// credit); the credit-note type NC posts at print. The credit-note window records its
+// reports.
+class CreditNoteWindowPrint : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CompanyTaxRate = 18;
+        s.CurrentUser = "ADMIN";
+        s.UserIsAdministrator = false;
+        s.LocationIssuesNcf = true;
+        s.LocationPrintType = "NOFISCAL";
+        s.SettingsFolder = settings.path();
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        UseTestEcfSettings(db(), dir.path());
+        CreateSampleInvoiceToReturn(db());
+        // The note's creator and the invoice's, told apart under "Realizada Por".
+        for (const auto& [code, name] : {std::pair{"ADMIN", "ANA PEREZ"}, std::pair{"LUIS", "LUIS GOMEZ"}})
+            db().insert(BaseTable("usuarios"), Row{{"usr_codigo", code}, {"usr_nombre", name}, {"cia_codigo", "01"}});
+        db().execute("UPDATE facturas SET usr_codigo_add = ? WHERE tdo_codigo = ? AND fac_codigo = ?", {"LUIS", "FT", 1});
+        db().execute("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_autorizar_imprimir = ? WHERE cia_codigo = ? "
+                     "AND tdo_codigo = ?",
+                     {"S", "N", "01", "NC"});
+        double_ = std::make_unique<TaxAuthorityDouble>();
+        ASSERT_TRUE(double_->listening());
+        authority = std::make_unique<TaxAuthorityScope>(*double_);
+        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        authority.reset();
+        double_.reset();
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    void open()
+    {
+        window = std::make_unique<Tfnotasdecreditos>(dm, nullptr, std::make_unique<RecordingPrinterMaker>());
+        window->ecfSleeper = &sleeper;
+        window->outputReport = [this](const ReportDocument& doc) { reports << doc; };
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(name); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    RuleGrid* grid() { return qobject_cast<RuleGrid*>(window->findChild<ReturnDetailGrid*>()->table()); }
+
+    void type(const char* name, const QString& value)
+    {
+        QLineEdit* field = edit(name);
+        field->setFocus();
+        field->setText(value);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    // Enters the credit note of 500.00 + 90.00 against FT 1 and saves it.
+    void enterAndSave()
+    {
+        type("editTdo_codigo", "NC");
+        edit("editdev_fecha")->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+        type("edittdo_codigo_referencia", "FT");
+        type("editfac_codigo_referencia", "1");
+        ASSERT_EQ(prompt.shown, QStringList());
+        grid()->setFocus();
+        grid()->moveCursor(0, ReturnDetailGrid::ColPrice);
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClick(grid(), Qt::Key_5);
+        QTest::keyClicks(QApplication::focusWidget(), "00");
+        grid()->commitEditor();
+        type("editdev_concepto", "DESCUENTO POR PRONTO PAGO");
+        type("Editfpa_codigo", "CA");
+        type("editcaj_codigo", "01");
+        prompt.clear();
+        button("btnGrabar")->click();
+        ASSERT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+        prompt.clear();
+    }
+
+    std::optional<Row> header()
+    {
+        return db().row("SELECT * FROM devoluciones_ventas WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                        "AND dev_codigo = ?",
+                        {"01", "01", "NC", 1});
+    }
+    Money invoiceBalance()
+    {
+        return Money::fromVariant(db().scalar(
+            "SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?", {"FT", 1}));
+    }
+    static QString textOf(const ReportDocument& doc, const QString& name)
+    {
+        const ReportItem* item = doc.find(name);
+        return item ? item->text : QStringLiteral("<none>");
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTemporaryDir dir;
+    QTemporaryDir settings;
+    std::unique_ptr<TaxAuthorityDouble> double_;
+    std::unique_ptr<TaxAuthorityScope> authority;
+    NoPause sleeper;
+    std::unique_ptr<Tfnotasdecreditos> window;
+    QList<ReportDocument> reports;
+};
+
+// The credit note of 500.00 + 90.00 entered and saved through the window, then
+// "Imprimir": its e-CF issued against the double, posted (the invoice's receivable
+// credited), marked printed and shown on the credit-note layout; a second "Imprimir"
+// sends nothing. The first print's PDF is written; set QUORBIT_CREDIT_NOTE_PRINT_SAMPLE
+// to a file path to keep the picture of its first page (docs/).
+TEST_P(CreditNoteWindowPrint, EnteredSavedPrintedAndPosted)
+{
+    open();
+    enterAndSave();
+    ASSERT_EQ(header()->text("dev_estado"), "P");
+    EXPECT_EQ(header()->money("dev_neto"), Money::parse("590"));
+    const Money before = invoiceBalance();
+
+    button("btnImprimir")->click();
+    ASSERT_EQ(reports.size(), 1) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+    EXPECT_EQ(invoiceBalance(), before - Money::parse("590"));
+    EXPECT_EQ(double_->count(DgiiService::Reception), 1);
+    const std::optional<Row> record = OpenEcfEstado(dm, "NC", 1);
+    ASSERT_TRUE(record);
+    const QString url = record->text("url_imagen_qr").trimmed();
+    ASSERT_FALSE(url.isEmpty());
+
+    const ReportDocument doc = reports[0];  // a copy: the second print grows the list
+    EXPECT_EQ(header()->text("usr_codigo_add"), "ADMIN");
+    const QString creator = "ANA PEREZ";
+    const struct {
+        const char* item;
+        QString text;
+    } cases[] = {
+        {"dbFac_Codigo_Referencia", "1"},
+        {"lblncfafectado", "E310000000001"},
+        {"dbDde_Subtotal", "500.00"},
+        {"dbDde_Impuesto", "90.00"},
+        {"dbDde_Neto", "590.00"},
+        {"lblusuario", creator},
+        {"pp2DBarCode1", url},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textOf(doc, c.item).trimmed(), c.text) << c.item;
+    EXPECT_EQ(doc.texts().count("NCF Afectado"), 1);
+    EXPECT_EQ(doc.texts().count("Realizada Por"), 1);
+
+    button("btnImprimir")->click();
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(double_->count(DgiiService::Reception), 1);
+    EXPECT_EQ(invoiceBalance(), before - Money::parse("590"));
+
+    const QString pdf = dir.filePath("nota-de-credito.pdf");
+    WriteReportPdf(doc, pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils read and render the PDF";
+    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    for (const QString& expected : {QString("NCF Afectado"), QString("E310000000001"), QString("500.00"),
+                                    QString("90.00"), QString("590.00"), QString("ANA PEREZ"), QString("Realizada Por")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    run("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
+    ASSERT_EQ(pages.size(), 1);
+    if (const QByteArray keep = qgetenv("QUORBIT_CREDIT_NOTE_PRINT_SAMPLE"); !keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(dir.filePath(pages[0]), QString::fromLocal8Bit(keep));
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(CreditNoteWindowPrint);
+
+}  // namespace
