@@ -1,6 +1,7 @@
 #include "returns/ReturnFiscalEpson.h"
 
 #include "../output/RecordingFiscalPrinter.h"
+#include "output/FiscalPrinterNumbers.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
@@ -155,6 +156,38 @@ TEST_P(ReturnFiscalEpson, NoEquivalenceSendsNothing)
     db().execute("DELETE FROM equivalencia_impresion_fiscal WHERE cia_codigo = ?", {"01"});
     EXPECT_THROW(print("0"), SilentAbort);
     EXPECT_TRUE(epson->commands.isEmpty());
+}
+
+// A return with the printer's number stored gets no second note; a receipt type the
+// company does not have is refused with nothing sent.
+TEST_P(ReturnFiscalEpson, ANumberedReturnOrAnUnknownTypeSendsNothing)
+{
+    InsNIF(db(), "01", "01", "DV", "E340000000007", "77", "IMP-1", 1);
+    EXPECT_EQ(print(), ReturnFiscalEnd::ReportInstead);
+    db().execute("DELETE FROM nif_factura WHERE tdo_codigo = ?", {"DV"});
+    db().execute("UPDATE devoluciones_ventas SET ncf_codigo = ? WHERE tdo_codigo = ?", {"E99", "DV"});
+    EXPECT_THROW(print(), SilentAbort);
+    EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Comprobante Fiscal no encontrado.");
+    EXPECT_TRUE(epson->commands.isEmpty());
+}
+
+// The copies and the invoice's NCF choose the row; a row under the stored types comes
+// before the one of the NCF types they count as; copies blank or above 7 read as 0.
+TEST_P(ReturnFiscalEpson, TheCopyEquivalenceFollowsTheCopiesAndTheInvoicesType)
+{
+    db().insert(BaseTable("equivalencia_impresion_fiscal"),
+                Row{{"cia_codigo", "01"}, {"ncf_codigo", "E34"}, {"cantidad_copia", 2},
+                    {"ncf_codigo_referencia", "E31"}, {"chr1", 67}, {"chr2", 68}});
+    const struct Case {
+        const char* copies;
+        const char* invoiceNcf;
+        int chr1;  // -1: no row
+    } cases[] = {{"", "E310000000001", 65}, {"9", "B0100000001", 65}, {"2", "E310000000001", 67},
+                 {"0", "E320000000001", -1}, {"2", "B0100000001", -1}};
+    for (const Case& c : cases) {
+        const auto chars = ReturnCopyChars(dm, "E34", c.copies, c.invoiceNcf);
+        EXPECT_EQ(chars ? chars->chr1 : -1, c.chr1) << c.copies << " " << c.invoiceNcf;
+    }
 }
 
 TEST(ReturnFiscalEpsonTypes, AnENcfTypeCountsAsTheNcfTypeItReplaces)
