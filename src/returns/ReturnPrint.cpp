@@ -140,10 +140,9 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
     ReturnFiscalOutput* fiscal = nullptr;
     if (PrintsOnFiscalPrinter(request, printerKind) && hooks.fiscalOutput)
         fiscal = hooks.fiscalOutput(printerKind);
-    if (fiscal) {
-        // The fiscal receipt leaves the document unmarked: the next print runs the
-        // issue step again, which answers an accepted document and goes on.
-        fiscal->print(ctx, *data, request);
+    if (fiscal && fiscal->print(ctx, *data, request) == ReturnFiscalEnd::Printed) {
+        // The output marks what it printed itself (a fiscal credit note that went out
+        // is marked printed; a copy changes nothing).
         result.end = ReturnPrintEnd::Fiscal;
         result.fiscalKind = printerKind;
     } else {

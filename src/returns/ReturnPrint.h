@@ -54,11 +54,17 @@ struct ReturnPrintRequest {
     QDateTime printedAt;              // the print's date and time; invalid: now
 };
 
+// What a fiscal output did with the document: its fiscal credit note (or, on a
+// printer that prints one, its non-fiscal copy) went out; or the document had its
+// fiscal credit note already and the report is to print instead.
+enum class ReturnFiscalEnd { Printed, ReportInstead };
+
 // The fiscal-printer receipt of a return or credit note on one printer kind.
 class ReturnFiscalOutput {
 public:
     virtual ~ReturnFiscalOutput() = default;
-    virtual void print(SessionContext ctx, const ReturnPrintData& data, const ReturnPrintRequest& request) = 0;
+    virtual ReturnFiscalEnd print(SessionContext ctx, const ReturnPrintData& data,
+                                  const ReturnPrintRequest& request) = 0;
 };
 
 // What only the window does.

@@ -28,9 +28,10 @@ public:
 // A fiscal output that records what it was asked to print.
 class RecordingReturnOutput : public ReturnFiscalOutput {
 public:
-    void print(SessionContext, const ReturnPrintData& data, const ReturnPrintRequest&) override
+    ReturnFiscalEnd print(SessionContext, const ReturnPrintData& data, const ReturnPrintRequest&) override
     {
         printed << data.type() + "-" + QString::number(data.number());
+        return ReturnFiscalEnd::Printed;
     }
     QStringList printed;
 };
