@@ -311,8 +311,9 @@ TEST_P(ReturnFiscalVmax, AWalkInCustomerNamesTheNote)
 
 TEST_P(ReturnFiscalVmax, TheCopyLinesCarryTheColumnsTotalsAndTheFooterInThreeSlices)
 {
+    // The column holds 100 characters: three slices of 33 follow each other.
     QString footer;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 100; ++i)
         footer += QChar('A' + i % 26);
     db().execute("UPDATE tipos_documentos SET tdo_msg_pie_pagina = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                  {footer, "01", "DV"});
