@@ -285,11 +285,19 @@ TEST_P(ReturnFiscalVmax, NothingIsSentInsideAnOpenTransactionOrWithoutAPrinterId
     EXPECT_EQ(printedMark(), "N");
 }
 
-TEST_P(ReturnFiscalVmax, CopiesThatAreNotANumberAreRefusedBeforeThePortOpens)
+TEST_P(ReturnFiscalVmax, CopiesOrAPriceTheControlCannotTakeAreRefusedBeforeThePortOpens)
 {
     copies = "dos";
     EXPECT_THROW(print(), Refusal);
     EXPECT_TRUE(vmax->calls.isEmpty());
+    copies = "1";
+    db().execute("UPDATE devoluciones_ventas_detalle SET dde_neto = ? WHERE dev_codigo = ? AND dde_item = ?",
+                 {30000000.0, 15, 2});
+    EXPECT_THROW(print(), Refusal);
+    EXPECT_TRUE(vmax->calls.isEmpty());
+    EXPECT_EQ(printedMark(), "N");
+    db().execute("UPDATE devoluciones_ventas_detalle SET dde_neto = ? WHERE dev_codigo = ? AND dde_item = ?",
+                 {260.0, 15, 2});
     copies = "";
     vmax->nif = "1";
     print();
