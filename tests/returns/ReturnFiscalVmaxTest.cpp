@@ -343,6 +343,21 @@ TEST_P(ReturnFiscalVmax, TheCopyLinesCarryTheColumnsTotalsAndTheFooterInThreeSli
     EXPECT_EQ(lines.mid(lines.size() - 3), QStringList({footer.mid(0, 33), footer.mid(33, 33), footer.mid(66, 33)}));
 }
 
+// An address of 67 characters prints in three centred lines, the last holding its
+// 67th character alone.
+TEST_P(ReturnFiscalVmax, TheCopysHeaderPrintsTheWholeAddress)
+{
+    const QString address = QString(33, 'A') + QString(33, 'B') + "C";
+    db().execute("UPDATE localidades SET loc_direccion = ? WHERE cia_codigo = ? AND loc_codigo = ?", {address, "01", "01"});
+    db().execute("UPDATE tipos_documentos SET tdo_ind_encabezados = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "01", "DV"});
+    const QStringList lines = ReturnVmaxCopyLines(dm, data(), request());
+    const int first = int(lines.indexOf(QString(33, 'A')));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(lines[first + 1], QString(33, 'B'));
+    EXPECT_EQ(lines[first + 2], QString(16, ' ') + "C");
+}
+
 QUORBIT_ON_ALL_ENGINES(ReturnFiscalVmax);
 
 }  // namespace
