@@ -70,7 +70,9 @@ public:
             return ReturnFiscalEnd::ReportInstead;
         // The receipt class is the stored three-character type: the NCF itself may be
         // an e-NCF of 13 characters, which names no class by its first 11.
-        FindFiscalReceiptType(ctx, h.text("ncf_codigo").trimmed(), false);
+        // A type not there is refused by the lookup; a blank one names no class either.
+        if (!FindFiscalReceiptType(ctx, h.text("ncf_codigo").trimmed(), false).found())
+            throw Refusal(QStringLiteral("Comprobante Fiscal no encontrado."));
 
         const QStringList commands = ReturnDascomCommands(ctx, data, request.customerName, m_shownRnc ? m_shownRnc() : QString());
         for (const QString& command : commands) {

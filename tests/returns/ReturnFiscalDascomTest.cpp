@@ -71,15 +71,17 @@ protected:
                         {"usr_codigo_add", "ADMIN"},    {"ncf_codigo", "E34"},
                         {"dev_ncf", ncf},               {"fac_ncf", invoiceNcf},
                         {"mon_codigo", "DOP"}});
-        addLine(type, number, 1, 395, 1);
+        if (type == "DV")
+            addLine(type, number, 1, 395, 1);
     }
 
-    void addLine(const QString& type, qint64 number, int item, double price, double quantity)
+    void addLine(const QString& type, qint64 number, int item, double price, double quantity,
+                 const QString& article = "0004")
     {
         db().insert(BaseTable("devoluciones_ventas_detalle"),
                     Row{{"cia_codigo", "01"},         {"loc_codigo", "01"},          {"tdo_codigo", type},
                         {"dev_codigo", number},       {"dde_item", item},            {"dde_fecha", db().serverDate()},
-                        {"alm_codigo", "01"},         {"tpi_codigo", "01"},          {"art_codigo", "0004"},
+                        {"alm_codigo", "01"},         {"tpi_codigo", "01"},          {"art_codigo", article},
                         {"unm_codigo", "UND"},        {"dde_cantidad", quantity},    {"dde_precio", price},
                         {"dde_bruto", price},         {"dde_descuento", 0},          {"dde_subtotal", price},
                         {"dde_impuesto", 0},          {"dde_neto", price},           {"dde_costo_unitario", 290},
@@ -139,20 +141,66 @@ protected:
     std::unique_ptr<ReturnFiscalOutput> output;
 };
 
+QByteArray fixtureBytes(const char* name)
+{
+    QFile fixture(QStringLiteral(QUORBIT_TESTS_DIR "/returns/fixtures/") + name);
+    EXPECT_TRUE(fixture.open(QIODevice::ReadOnly)) << name;
+    return fixture.readAll();
+}
+
 // The credit note of the two-line return goes out command for command as the
 // fixture file holds it, byte for byte, and marks the return printed.
 TEST_P(ReturnFiscalDascom, TheCreditNoteSendsTheFixturesCommandsAndMarksTheReturnPrinted)
 {
     rnc = "101-01010-1";
     EXPECT_EQ(output->print(dm, data(), request()), ReturnFiscalEnd::Printed);
-    QFile fixture(QStringLiteral(QUORBIT_TESTS_DIR "/returns/fixtures/dascom-return-DV-15.txt"));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     QByteArray bytes;
     for (const QByteArray& command : dascom->sent)
         bytes += command + '\n';
-    EXPECT_EQ(bytes, fixture.readAll());
+    EXPECT_EQ(bytes, fixtureBytes("dascom-return-DV-15.txt"));
     EXPECT_EQ(printed(), "S");
     EXPECT_FALSE(db().inTransaction());
+}
+
+// A credit note (its single line of the credit-note article) against the invoice's
+// e-NCF goes out as its fixture file holds it.
+TEST_P(ReturnFiscalDascom, ACreditNoteSendsItsFixturesCommands)
+{
+    saveDocument("NC", 7, "E340000000007", "E310000000001");
+    addLine("NC", 7, 1, 466.10, 1, "NC");
+    EXPECT_EQ(output->print(dm, data("NC", 7), request()), ReturnFiscalEnd::Printed);
+    QByteArray bytes;
+    for (const QByteArray& command : dascom->sent)
+        bytes += command + '\n';
+    EXPECT_EQ(bytes, fixtureBytes("dascom-credit-note-NC-7.txt"));
+    EXPECT_EQ(printed("NC", 7), "S");
+    EXPECT_EQ(printed(), "N");
+}
+
+// Through the print of the returns window: the first "Imprimir" sends the note and
+// no report; the second prints the report and sends nothing.
+TEST_P(ReturnFiscalDascom, PrintingTwiceSendsOneNoteThenTheReport)
+{
+    ReturnPrintRequest r = request();
+    r.issueEcf = false;
+    r.invoiceNcf = "B0100000001";
+    QList<ReportDocument> reports;
+    ReturnPrintHooks hooks;
+    hooks.fiscalOutput = [this](FiscalPrinterKind kind) -> ReturnFiscalOutput* {
+        return kind == FiscalPrinterKind::Dascom ? output.get() : nullptr;
+    };
+    hooks.outputReport = [&reports](const ReportDocument& doc) { reports << doc; };
+
+    ReturnPrintResult first = PrintReturn(dm, SalesReturnKind(), r, hooks);
+    EXPECT_EQ(first.end, ReturnPrintEnd::Fiscal);
+    EXPECT_EQ(dascom->sent.size(), 12);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(printed(), "S");
+
+    ReturnPrintResult second = PrintReturn(dm, SalesReturnKind(), r, hooks);
+    EXPECT_EQ(second.end, ReturnPrintEnd::Printed);
+    EXPECT_EQ(dascom->sent.size(), 12);
+    EXPECT_EQ(reports.size(), 1);
 }
 
 // Price and quantity go as their hundredths padded with zeros to 10 and 8 digits;
@@ -231,7 +279,7 @@ TEST_P(ReturnFiscalDascom, ASecondPrintSendsNoSecondNote)
 }
 
 // A return carries a 13-character e-NCF: its class is its stored ncf_codigo, so it
-// prints. An unknown stored type is refused with nothing sent.
+// prints. An unknown or blank stored type is refused with nothing sent.
 TEST_P(ReturnFiscalDascom, TheClassIsTheStoredReceiptType)
 {
     EXPECT_EQ(output->print(dm, data(), request()), ReturnFiscalEnd::Printed);
@@ -243,6 +291,10 @@ TEST_P(ReturnFiscalDascom, TheClassIsTheStoredReceiptType)
     EXPECT_TRUE(prompt.shown.contains("Comprobante Fiscal no encontrado."));
     EXPECT_TRUE(dascom->sent.isEmpty());
     EXPECT_EQ(printed(), "N");
+
+    db().execute("UPDATE devoluciones_ventas SET ncf_codigo = ? WHERE dev_codigo = ?", {"", 15});
+    EXPECT_EQ(refusal(data()), "Comprobante Fiscal no encontrado.");
+    EXPECT_TRUE(dascom->sent.isEmpty());
 }
 
 // Nothing goes out inside an open transaction or without the library's SendCmd.
