@@ -1,6 +1,7 @@
 #include "returns/ReturnFiscalDascom.h"
 
 #include "output/AnsiText.h"
+#include "output/DascomCommands.h"
 #include "output/FiscalPrinterNumbers.h"
 #include "output/PrintedInvoice.h"
 #include "platform/Database.h"
@@ -15,37 +16,17 @@ namespace quorbit {
 
 namespace {
 
-// The printer takes a price in 10 digits and a quantity in 8, both in hundredths.
-constexpr int kPriceDigits = 10;
-constexpr int kQuantityDigits = 8;
 constexpr int kNameWidth = 34;
 
 const QString kOpenTransaction = QStringLiteral(
     "STOP!!! No se puede imprimir mientras hay una transacción abierta. Termine o cancele primero la operación en "
     "curso.");
 
-// The item command: '"', price and quantity in hundredths padded with zeros, then the
-// article, its unit and its description. An amount that does not fit its digits is
-// refused: cutting it would print another amount.
+// The item command of a return line at its price and quantity.
 QString itemCommand(const Row& line)
 {
-    const Money price = line.money("dde_precio");
-    const QString priceDigits = price.toPlainText(2).remove(QLatin1Char('.'));
-    if (priceDigits.size() > kPriceDigits)
-        throw Refusal(QStringLiteral("El precio %1 del artículo %2 no cabe en los %3 dígitos de la impresora fiscal "
-                                     "DASCOM. No se envió nada a la impresora.")
-                          .arg(price.toText(2), line.text("art_codigo"))
-                          .arg(kPriceDigits));
-    const double quantity = line.number("dde_cantidad");
-    const QString quantityDigits = QString::number(quantity, 'f', 2).remove(QLatin1Char('.'));
-    if (quantityDigits.size() > kQuantityDigits)
-        throw Refusal(QStringLiteral("La cantidad %1 del artículo %2 no cabe en los %3 dígitos de la impresora "
-                                     "fiscal DASCOM. No se envió nada a la impresora.")
-                          .arg(QString::number(quantity, 'f', 2), line.text("art_codigo"))
-                          .arg(kQuantityDigits));
-    return QStringLiteral("\"") + PadText(QLatin1Char('0'), priceDigits, 1, kPriceDigits) +
-           PadText(QLatin1Char('0'), quantityDigits, 1, kQuantityDigits) + QLatin1Char('|') + line.text("art_codigo") +
-           QLatin1Char('|') + line.text("unm_codigo") + QLatin1Char('|') + line.text("art_descripcion");
+    return DascomItemCommand(line.money("dde_precio"), line.number("dde_cantidad"), line.text("art_codigo"),
+                             line.text("unm_codigo"), line.text("art_descripcion"));
 }
 
 class ReturnDascomOutput : public ReturnFiscalOutput {

@@ -25,8 +25,8 @@ std::unique_ptr<ReturnFiscalOutput> MakeReturnDascomOutput(FiscalPrinterSetup& p
                                                            std::function<QString()> shownRnc = {});
 
 // The DASCOM commands of the document, in order, from "iS0" to "199"; customerName is
-// the name the window shows, shownRnc its RNC. Throws Refusal for an amount that does
-// not fit.
+// the name the window shows, shownRnc its RNC. Throws UserError for an amount that
+// does not fit.
 QStringList ReturnDascomCommands(SessionContext ctx, const ReturnPrintData& data, const QString& customerName,
                                  const QString& shownRnc);
 

@@ -127,7 +127,7 @@ protected:
     {
         try {
             output->print(dm, d, request());
-        } catch (const Refusal& e) {
+        } catch (const UserError& e) {
             return e.text();
         }
         return {};
