@@ -1,6 +1,7 @@
 #include "output/FiscalReceipts.h"
 
 #include "output/AnsiText.h"
+#include "output/DascomCommands.h"
 #include "output/FiscalReceiptsCommon.h"
 #include "platform/Errors.h"
 #include "session/TextHelpers.h"
@@ -11,32 +12,11 @@ using namespace fiscal_receipts;
 
 namespace {
 
-// The printer takes a price in 10 digits and a quantity in 8, both in hundredths.
-constexpr int kPriceDigits = 10;
-constexpr int kQuantityDigits = 8;
-
-// The item command: '"', price and quantity in hundredths padded with zeros, then the
-// article, its unit and its description. An amount that does not fit its digits is
-// refused (cutting it would print another amount).
+// The item command at the screen's price column.
 QString itemCommand(const Row& line, const char* priceColumn)
 {
-    const Money price = line.money(priceColumn);
-    const QString priceDigits = price.toPlainText(2).remove(QLatin1Char('.'));
-    if (priceDigits.size() > kPriceDigits)
-        throw UserError(QStringLiteral("El precio %1 del artículo %2 no cabe en los %3 dígitos de la impresora fiscal "
-                                       "DASCOM. No se envió nada a la impresora.")
-                            .arg(price.toText(2), line.text("art_codigo"))
-                            .arg(kPriceDigits));
-    const double quantity = line.number("dfa_cantidad");
-    const QString quantityDigits = QString::number(quantity, 'f', 2).remove(QLatin1Char('.'));
-    if (quantityDigits.size() > kQuantityDigits)
-        throw UserError(QStringLiteral("La cantidad %1 del artículo %2 no cabe en los %3 dígitos de la impresora "
-                                       "fiscal DASCOM. No se envió nada a la impresora.")
-                            .arg(QString::number(quantity, 'f', 2), line.text("art_codigo"))
-                            .arg(kQuantityDigits));
-    return QStringLiteral("\"") + PadText(QLatin1Char('0'), priceDigits, 1, kPriceDigits) +
-           PadText(QLatin1Char('0'), quantityDigits, 1, kQuantityDigits) + QLatin1Char('|') + line.text("art_codigo") +
-           QLatin1Char('|') + line.text("unm_codigo") + QLatin1Char('|') + line.text("art_descripcion");
+    return DascomItemCommand(line.money(priceColumn), line.number("dfa_cantidad"), line.text("art_codigo"),
+                             line.text("unm_codigo"), line.text("art_descripcion"));
 }
 
 }  // namespace
