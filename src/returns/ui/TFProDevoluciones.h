@@ -1,5 +1,6 @@
 #pragma once
 
+#include "returns/ReturnPrint.h"
 #include "output/FiscalPrinterSetup.h"
 #include "output/ReportDocument.h"
 #include "platform/ui/FieldExits.h"
@@ -24,7 +25,6 @@ class EcfRejectionPanel;
 
 class EcfSleeper;
 class FiscalPrinterMaker;
-class ReturnFiscalOutput;
 class ReturnDetailGrid;
 class ReturnInvoicePicker;
 class ReturnTotalsStrip;
@@ -85,8 +85,9 @@ public:
     // Where "Imprimir" shows the return's report: a preview that is not modal, from
     // which it prints. A test records it here.
     std::function<void(const ReportDocument&)> outputReport;
-    // The fiscal output of each printer kind; unset or null: the report prints, as for
-    // a printer that did not answer.
+    // The fiscal output of each printer kind (a test records it here); unset: the
+    // output of the printer the window opened; null: the report prints, as for a
+    // printer that did not answer.
     std::function<ReturnFiscalOutput*(FiscalPrinterKind)> fiscalOutput;
 
 protected:
@@ -143,6 +144,8 @@ private:
     // which have just sent it.
     void printReturn(bool issueEcf);
     void showReportPreview(const ReportDocument& doc);
+    // The fiscal output of the printer the window opened, fed with what it shows.
+    ReturnFiscalOutput* ownFiscalOutput(FiscalPrinterKind kind);
 
     Tfdatamodulo& m_dm;
     const ReturnDocumentKind& m_kind;
@@ -169,6 +172,7 @@ private:
     QString m_ecfMunicipalityText;
     std::unique_ptr<FiscalPrinterMaker> m_printerMaker;
     FiscalPrinterSetup m_printer;
+    std::unique_ptr<ReturnFiscalOutput> m_fiscalOutput;  // the output of the last fiscal print
     bool m_activated = false;
     bool m_activating = false;
     bool m_shownOnce = false;  // the first showing puts the cursor in the document type

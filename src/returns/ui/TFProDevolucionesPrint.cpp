@@ -7,6 +7,9 @@
 #include "ecf/ui/EcfRejectionPanel.h"
 #include "output/ui/ReportPrinting.h"
 #include "platform/ActionHandler.h"
+#include "returns/ReturnFiscalDascom.h"
+#include "returns/ReturnFiscalEpson.h"
+#include "returns/ReturnFiscalVmax.h"
 #include "returns/ReturnPrint.h"
 #include "session/DataModule.h"
 
@@ -48,7 +51,9 @@ void TFProDevoluciones::printReturn(bool issue)
         paneldgii->raise();
     };
     hooks.issueEcf = [this](SessionContext, const ReturnEcfRequest&) { return issueEcf(); };
-    hooks.fiscalOutput = [this](FiscalPrinterKind kind) { return fiscalOutput ? fiscalOutput(kind) : nullptr; };
+    hooks.fiscalOutput = [this](FiscalPrinterKind kind) {
+        return fiscalOutput ? fiscalOutput(kind) : ownFiscalOutput(kind);
+    };
     hooks.outputReport = [this](const ReportDocument& doc) {
         if (outputReport)
             outputReport(doc);
@@ -56,6 +61,23 @@ void TFProDevoluciones::printReturn(bool issue)
             showReportPreview(doc);
     };
     RunAction(m_dm.prompt(), [&] { PrintReturn(m_dm.context(), m_kind, request, hooks); });
+}
+
+ReturnFiscalOutput* TFProDevoluciones::ownFiscalOutput(FiscalPrinterKind kind)
+{
+    const auto shown = [this](const char* name) { return [this, name] { return text(QString::fromLatin1(name)); }; };
+    switch (kind) {
+    case FiscalPrinterKind::Epson:
+        m_fiscalOutput = MakeReturnEpsonOutput(m_printer, ReturnEpsonShown{shown("editrnc"), shown("editcopias")});
+        break;
+    case FiscalPrinterKind::Vmax:
+        m_fiscalOutput = MakeReturnVmaxOutput(m_printer, ReturnVmaxWindowValues{shown("editcopias"), shown("editfac_fecha")});
+        break;
+    case FiscalPrinterKind::Dascom:
+        m_fiscalOutput = MakeReturnDascomOutput(m_printer, shown("editrnc"));
+        break;
+    }
+    return m_fiscalOutput.get();
 }
 
 void TFProDevoluciones::btnImprimirClick()
