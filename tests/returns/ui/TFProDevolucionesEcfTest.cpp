@@ -322,6 +322,9 @@ protected:
         window = std::make_unique<TFProDevoluciones>(*dm, nullptr, std::make_unique<RecordingPrinterMaker>());
         window->clock = [] { return QDateTime(QDate(2026, 12, 10), QTime(9, 5)); };
         window->ecfSleeper = &sleeper;
+        // The print after the send goes to the report: this test is about the e-CF,
+        // not the fiscal receipt of the recording printer.
+        window->fiscalOutput = [](FiscalPrinterKind) -> ReturnFiscalOutput* { return nullptr; };
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
