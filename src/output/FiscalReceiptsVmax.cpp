@@ -2,13 +2,12 @@
 
 #include "output/FiscalPrinterNumbers.h"
 #include "output/FiscalReceiptsCommon.h"
+#include "output/VmaxControl.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "session/AuditLog.h"
 #include "session/TextHelpers.h"
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace quorbit {
@@ -16,25 +15,6 @@ namespace quorbit {
 using namespace fiscal_receipts;
 
 namespace {
-
-// The control's integers: quantities, prices and amounts are 32-bit, the tax rate
-// and the payment form 16-bit.
-constexpr qint64 kLargestAmount = std::numeric_limits<qint32>::max();
-constexpr qint64 kLargestSmall = std::numeric_limits<qint16>::max();
-
-// A value times 100 as the whole number the control takes. A value that is not whole
-// in hundredths, or too large for the control, refuses the receipt: `what` names it
-// ("La cantidad 0.005 del artículo A1").
-qint64 hundredths(double value, qint64 largest, const QString& what)
-{
-    const double scaled = value * 100.0;
-    const double whole = std::round(scaled);
-    if (std::fabs(scaled - whole) > 1e-6 || std::fabs(whole) > double(largest))
-        throw UserError(what + QStringLiteral(" no se puede enviar a la impresora fiscal: debe ser un valor entero en "
-                                              "centésimas, no mayor de %1.")
-                                   .arg(QString::number(double(largest) / 100.0, 'f', 2)));
-    return qint64(whole);
-}
 
 QString plain(double value)
 {
@@ -100,29 +80,20 @@ VmaxReceipt composeVmaxReceipt(const FiscalReceiptRequest& request)
     for (const Row& line : invoice.lines) {
         const QString article = QStringLiteral(" del artículo ") + line.text("art_codigo");
         VmaxItem item;
-        // Pieces of 20 characters; the last piece is the printed description, the
-        // earlier ones go to the lines above it.
-        const QString description = line.text("art_descripcion").left(80);
-        QStringList pieces;
-        for (int i = 0; i < description.size(); i += 20)
-            pieces << description.mid(i, 20);
-        if (pieces.isEmpty())
-            pieces << QString();
-        item.texts = QStringList(9, QString());
-        for (int i = 0; i + 1 < pieces.size(); ++i)
-            item.texts[pieces.size() - 2 - i] = pieces[i];
-        item.description = pieces.last();
+        const VmaxDescription description = SplitVmaxDescription(line.text("art_descripcion"));
+        item.texts = description.texts;
+        item.description = description.description;
         const double quantity = line.number("dfa_cantidad");
-        item.quantity = hundredths(quantity, kLargestAmount, QStringLiteral("La cantidad ") + plain(quantity) + article);
+        item.quantity = VmaxHundredths(quantity, kVmaxLargestAmount, QStringLiteral("La cantidad ") + plain(quantity) + article);
         const Money price = line.money("dfa_precio_itbis");
-        item.price = hundredths(price.toDouble(), kLargestAmount, QStringLiteral("El precio ") + price.toDecimalText() + article);
+        item.price = VmaxCents(price, kVmaxLargestAmount, QStringLiteral("El precio ") + price.toDecimalText() + article);
         const double rate = line.number("dfa_porciento_itbis");
         item.rate = specialRegime ? 0
-                                  : int(hundredths(rate, kLargestSmall,
+                                  : int(VmaxHundredths(rate, kVmaxLargestSmall,
                                                    QStringLiteral("La tasa de ITBIS ") + plain(rate) + article));
         if (item.rate <= 0 && line.money("dfa_impuesto") > Money()) {
             const double articleRate = line.number("art_itbis");
-            item.rate = int(hundredths(articleRate, kLargestSmall,
+            item.rate = int(VmaxHundredths(articleRate, kVmaxLargestSmall,
                                        QStringLiteral("La tasa de ITBIS ") + plain(articleRate) + article));
         }
         receipt.items << item;
@@ -130,11 +101,11 @@ VmaxReceipt composeVmaxReceipt(const FiscalReceiptRequest& request)
     if (!invoice.payments.isEmpty()) {
         const Row& first = invoice.payments.first();
         const int form = wholeNumber(first.text("fpa_tipo_impresion_fiscal"));
-        if (form < 0 || form > kLargestSmall)
+        if (form < 0 || form > kVmaxLargestSmall)
             throw UserError(QStringLiteral("'%1' no es un valor entero válido.").arg(first.text("fpa_tipo_impresion_fiscal")));
         const Money amount = first.money("fpa_monto");
         receipt.payment = std::make_pair(
-            form, hundredths(amount.toDouble(), kLargestAmount, QStringLiteral("El monto pagado ") + amount.toDecimalText()));
+            form, VmaxCents(amount, kVmaxLargestAmount, QStringLiteral("El monto pagado ") + amount.toDecimalText()));
     }
     return receipt;
 }

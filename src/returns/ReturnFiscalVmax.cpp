@@ -2,6 +2,7 @@
 
 #include "output/FiscalPrinterNumbers.h"
 #include "output/FiscalReceipts.h"
+#include "output/VmaxControl.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Money.h"
@@ -10,28 +11,12 @@
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
-#include <QLocale>
-#include <cmath>
-#include <limits>
 
 namespace quorbit {
 
 namespace {
 
 constexpr int kColumns = 33;
-// The control's integers: quantities and prices are 32-bit, the tax rate 16-bit.
-constexpr qint64 kLargestAmount = std::numeric_limits<qint32>::max();
-constexpr qint64 kLargestSmall = std::numeric_limits<qint16>::max();
-
-// A value times 100 rounded to a whole number, refused when the control cannot take it.
-qint64 hundredths(double value, qint64 largest, const QString& what)
-{
-    const double whole = std::round(value * 100.0);
-    if (!std::isfinite(whole) || std::fabs(whole) > double(largest))
-        throw Refusal(what + QStringLiteral(" no se puede enviar a la impresora fiscal: es mayor de %1.")
-                                 .arg(QString::number(double(largest) / 100.0, 'f', 2)));
-    return qint64(whole);
-}
 
 QString centred(const QString& text)
 {
@@ -40,9 +25,10 @@ QString centred(const QString& text)
     return QString(left, QLatin1Char(' ')) + cut;
 }
 
-QString amount(double value, int width)
+// An amount "###,##0.00" right-aligned to the width.
+QString amount(const Money& value, int width)
 {
-    return QLocale(QLocale::English).toString(value, 'f', 2).rightJustified(width, QLatin1Char(' '));
+    return value.toText(2).rightJustified(width, QLatin1Char(' '));
 }
 
 QString dashes()
@@ -125,21 +111,34 @@ Note composeNote(SessionContext ctx, const ReturnPrintData& data, const ReturnPr
     }
     note.taxId = StripDashes(note.taxId);
 
-    for (const Row& line : data.rows) {
-        const QString article = QStringLiteral(" del artículo ") + line.text(QStringLiteral("art_codigo"));
-        Item item;
-        item.description = SplitVmaxDescription(line.text(QStringLiteral("art_descripcion")));
-        const double quantity = line.number(QStringLiteral("dde_cantidad"));
-        if (quantity == 0.0)
-            throw Refusal(QStringLiteral("La cantidad") + article + QStringLiteral(" es cero."));
-        item.quantity = hundredths(quantity, kLargestAmount, QStringLiteral("La cantidad") + article);
-        const double unitPrice = line.money(QStringLiteral("dde_neto")).toDouble() / quantity;
-        item.price = hundredths(unitPrice, kLargestAmount, QStringLiteral("El precio") + article);
-        double rate = line.number(QStringLiteral("dde_porciento_itbis"));
-        if (rate < 1.0 && line.money(QStringLiteral("dde_impuesto")) > Money())
-            rate = line.number(QStringLiteral("art_itbis"));
-        item.rate = int(hundredths(rate, kLargestSmall, QStringLiteral("La tasa de ITBIS") + article));
-        note.items << item;
+    // A value the control cannot take refuses the print before the port opens.
+    try {
+        for (const Row& line : data.rows) {
+            const QString article = QStringLiteral(" del artículo ") + line.text(QStringLiteral("art_codigo"));
+            Item item;
+            item.description = SplitVmaxDescription(line.text(QStringLiteral("art_descripcion")));
+            const double quantity = line.number(QStringLiteral("dde_cantidad"));
+            if (quantity == 0.0)
+                throw Refusal(QStringLiteral("La cantidad") + article + QStringLiteral(" es cero."));
+            item.quantity = VmaxHundredths(quantity, kVmaxLargestAmount,
+                                           QStringLiteral("La cantidad ") + QString::number(quantity, 'g', 15) + article,
+                                           VmaxFraction::Round);
+            // The tax-included unit price: the line's net over its quantity, in cents.
+            const Money unitPrice = line.money(QStringLiteral("dde_neto")).times(1.0 / quantity, Rounding::RoundTo2Decimals());
+            item.price = VmaxCents(unitPrice, kVmaxLargestAmount,
+                                   QStringLiteral("El precio ") + unitPrice.toDecimalText() + article, VmaxFraction::Round);
+            double rate = line.number(QStringLiteral("dde_porciento_itbis"));
+            if (rate < 1.0 && line.money(QStringLiteral("dde_impuesto")) > Money())
+                rate = line.number(QStringLiteral("art_itbis"));
+            item.rate = int(VmaxHundredths(rate, kVmaxLargestSmall,
+                                           QStringLiteral("La tasa de ITBIS ") + QString::number(rate, 'g', 15) + article,
+                                           VmaxFraction::Round));
+            note.items << item;
+        }
+    } catch (const Refusal&) {
+        throw;
+    } catch (const UserError& e) {
+        throw Refusal(e.text());
     }
     return note;
 }
@@ -285,24 +284,6 @@ int ReturnVmaxReceiptType(const QString& referenceNcf)
     return mark == QLatin1String("01") ? 2 : 3;
 }
 
-VmaxDescription SplitVmaxDescription(const QString& text)
-{
-    const QString description = text.left(80);
-    QStringList pieces;
-    for (int i = 0; i < description.size(); i += 20)
-        pieces << description.mid(i, 20);
-    if (pieces.isEmpty())
-        pieces << QString();
-    VmaxDescription split;
-    split.texts = QStringList(9, QString());
-    // The last piece is the printed description; the earlier ones go above it,
-    // nearest first (sDescripcion1, sDescripcion2, sDescripcion3).
-    for (int i = 0; i + 1 < pieces.size(); ++i)
-        split.texts[pieces.size() - 2 - i] = pieces[i];
-    split.description = pieces.last();
-    return split;
-}
-
 QStringList ReturnVmaxCopyLines(SessionContext ctx, const ReturnPrintData& data, const ReturnPrintRequest& request)
 {
     const Session& s = ctx.session;
@@ -368,29 +349,29 @@ QStringList ReturnVmaxCopyLines(SessionContext ctx, const ReturnPrintData& data,
         out << (line.text(QStringLiteral("art_descripcion")) + taxText).left(kColumns);
         const double quantity = line.number(QStringLiteral("dde_cantidad"));
         out << QString::number(quantity, 'f', 2).rightJustified(5, QLatin1Char(' ')) + QLatin1Char(' ') +
-                   amount(line.number(QStringLiteral("dde_precio")), 12) + QLatin1Char(' ') +
-                   amount(line.money(QStringLiteral("dde_bruto")).toDouble(), 11);
-        const double discount = line.money(QStringLiteral("dde_descuento")).toDouble();
-        if (discount > 0.0) {
-            out << QStringLiteral("Descuento ") + amount(quantity == 0.0 ? 0.0 : -discount / quantity, 11) +
-                       amount(-discount, 12);
+                   amount(Money::fromDouble(line.number(QStringLiteral("dde_precio")), Rounding::RoundTo2Decimals()), 12) +
+                   QLatin1Char(' ') + amount(line.money(QStringLiteral("dde_bruto")), 11);
+        const Money discount = line.money(QStringLiteral("dde_descuento"));
+        if (discount > Money()) {
+            const Money perUnit = quantity == 0.0 ? Money() : discount.times(1.0 / quantity, Rounding::RoundTo2Decimals());
+            out << QStringLiteral("Descuento ") + amount(-perUnit, 11) + amount(-discount, 12);
             out << QString();
         }
     }
     out << dashes() << QStringLiteral("Articulo(s): ***") + QString::number(data.rows.size()) + QStringLiteral("***")
         << QString();
     const QString currency = h.text(QStringLiteral("mon_codigo")) + QLatin1Char('$');
-    out << QStringLiteral("      Sub Total: ") + currency + amount(h.money(QStringLiteral("dev_bruto")).toDouble(), 12);
-    out << QStringLiteral("      Descuento: ") + currency + amount(h.money(QStringLiteral("dev_descuento")).toDouble(), 12);
-    out << QStringLiteral("      Impuestos: ") + currency + amount(h.money(QStringLiteral("dev_impuesto")).toDouble(), 12);
-    out << QStringLiteral("      Total....: ") + currency + amount(h.money(QStringLiteral("dev_neto")).toDouble(), 12);
+    out << QStringLiteral("      Sub Total: ") + currency + amount(h.money(QStringLiteral("dev_bruto")), 12);
+    out << QStringLiteral("      Descuento: ") + currency + amount(h.money(QStringLiteral("dev_descuento")), 12);
+    out << QStringLiteral("      Impuestos: ") + currency + amount(h.money(QStringLiteral("dev_impuesto")), 12);
+    out << QStringLiteral("      Total....: ") + currency + amount(h.money(QStringLiteral("dev_neto")), 12);
     out << QString() << QStringLiteral("      Forma de Pago");
     const QString method = ctx.db.scalar(QStringLiteral("SELECT fpa_descripcion FROM formas_pago WHERE cia_codigo = ? AND "
                                                         "fpa_codigo = ?"),
                                          {h.text(QStringLiteral("cia_codigo")), h.text(QStringLiteral("fpa_codigo"))})
                                .toString();
     out << method.leftJustified(19, QLatin1Char(' ')) + QStringLiteral(": ") +
-               amount(h.money(QStringLiteral("dev_neto")).toDouble(), 12);
+               amount(h.money(QStringLiteral("dev_neto")), 12);
     out << QString();
     // The footer in three consecutive slices of 33.
     const QString footer = h.text(QStringLiteral("tdo_msg_pie_pagina"));

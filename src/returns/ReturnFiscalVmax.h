@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/FiscalPrinterSetup.h"
+#include "output/VmaxControl.h"
 #include "returns/ReturnPrint.h"
 
 #include <QString>
@@ -42,14 +43,6 @@ std::unique_ptr<ReturnFiscalOutput> MakeReturnVmaxOutput(FiscalPrinterSetup& pri
 // 13-character NCF (an e-NCF type counting as the one it replaces, E31 as 01) and
 // from characters 10-11 of the old 19-character form.
 int ReturnVmaxReceiptType(const QString& referenceNcf);
-
-// A description cut into the control's pieces of 20 characters (80 at most): the
-// nine sDescripcion1..9 texts and the last, printed, sDescripcion.
-struct VmaxDescription {
-    QStringList texts;
-    QString description;
-};
-VmaxDescription SplitVmaxDescription(const QString& text);
 
 // The 33-column lines of the non-fiscal copy of a return or credit note.
 QStringList ReturnVmaxCopyLines(SessionContext ctx, const ReturnPrintData& data, const ReturnPrintRequest& request);

@@ -25,34 +25,6 @@ TEST(ReturnVmaxReceiptType, ReadsTheTypeWhereEachFormOfNcfKeepsIt)
         EXPECT_EQ(ReturnVmaxReceiptType(ncf), type) << ncf.toStdString();
 }
 
-TEST(SplitVmaxDescription, CutsPiecesOfTwentyWithTheLastPrinted)
-{
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
-    const QString digits = QStringLiteral("01234567890123456789");
-    const QString lower = QStringLiteral("abcdefghijklmnopqrst");
-    struct Case {
-        QString text;
-        QString d3, d2, d1, last;
-    };
-    const std::vector<Case> cases{
-        {"CAFE", "", "", "", "CAFE"},
-        {letters + "XY", "", "", letters, "XY"},
-        {letters + digits + "VWXYZ", "", letters, digits, "VWXYZ"},  // 45
-        {letters + digits + lower + "0123456789", letters, digits, lower, "0123456789"},  // 70
-        {letters + digits + lower + letters + "TAIL", letters, digits, lower, letters},    // cut to 80
-    };
-    for (const Case& c : cases) {
-        const VmaxDescription d = SplitVmaxDescription(c.text);
-        ASSERT_EQ(d.texts.size(), 9);
-        EXPECT_EQ(d.texts[2], c.d3) << c.text.toStdString();
-        EXPECT_EQ(d.texts[1], c.d2) << c.text.toStdString();
-        EXPECT_EQ(d.texts[0], c.d1) << c.text.toStdString();
-        EXPECT_EQ(d.description, c.last) << c.text.toStdString();
-        for (int i = 3; i < 9; ++i)
-            EXPECT_TRUE(d.texts[i].isEmpty());
-    }
-}
-
 // The sample's invoice FT 1 (NCF B0100000001 here) returned as DV 15 of two lines:
 // 1.5 units of article 0004 for 177.00 with 18 % tax, and one unit of article 0001 at
 // 0 % with a tax amount, whose article is at 16 %. The printer id is IMP1.
