@@ -18,11 +18,10 @@ namespace {
 
 constexpr int kColumns = 33;
 
+// Centred on the copy's columns and cut to them.
 QString centred(const QString& text)
 {
-    const QString cut = text.left(kColumns);
-    const int left = (kColumns - int(cut.size())) / 2;
-    return QString(left, QLatin1Char(' ')) + cut;
+    return PadText(QLatin1Char(' '), text, 0, kColumns);
 }
 
 // An amount "###,##0.00" right-aligned to the width.

@@ -327,7 +327,7 @@ TEST_P(ReturnFiscalVmax, TheCopysHeaderPrintsTheWholeAddress)
     const int first = int(lines.indexOf(QString(33, 'A')));
     ASSERT_GE(first, 0);
     EXPECT_EQ(lines[first + 1], QString(33, 'B'));
-    EXPECT_EQ(lines[first + 2], QString(16, ' ') + "C");
+    EXPECT_EQ(lines[first + 2], QString(16, ' ') + "C" + QString(16, ' '));
 }
 
 QUORBIT_ON_ALL_ENGINES(ReturnFiscalVmax);
