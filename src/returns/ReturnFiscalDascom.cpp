@@ -18,10 +18,6 @@ namespace {
 
 constexpr int kNameWidth = 34;
 
-const QString kOpenTransaction = QStringLiteral(
-    "STOP!!! No se puede imprimir mientras hay una transacción abierta. Termine o cancele primero la operación en "
-    "curso.");
-
 // The item command of a return line at its price and quantity.
 QString itemCommand(const Row& line)
 {
@@ -39,7 +35,7 @@ public:
     ReturnFiscalEnd print(SessionContext ctx, const ReturnPrintData& data, const ReturnPrintRequest& request) override
     {
         if (ctx.db.inTransaction())
-            throw Refusal(kOpenTransaction);
+            throw Refusal(PrintInOpenTransactionMessage());
         DascomFiscalPrinter* dascom = m_printer.dascom.get();
         if (!dascom || !dascom->loaded() || !dascom->hasEntryPoint("SendCmd"))
             throw Refusal(QStringLiteral("STOP!!! Libreria tfhkaif.dll para DASCOM NO CARGADA."));

@@ -71,6 +71,8 @@ public:
         const QString typeText = request.documentType.isEmpty() ? type : request.documentType;
         const QString numberText = request.numberText.isEmpty() ? QString::number(number) : request.numberText;
 
+        if (ctx.db.inTransaction())
+            throw Refusal(PrintInOpenTransactionMessage());
         // One fiscal credit note per document: a later print prints the report.
         if (data.printed() || FTNIF(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number))
             return ReturnFiscalEnd::ReportInstead;

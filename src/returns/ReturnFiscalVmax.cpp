@@ -152,8 +152,7 @@ public:
     ReturnFiscalEnd print(SessionContext ctx, const ReturnPrintData& data, const ReturnPrintRequest& request) override
     {
         if (ctx.db.inTransaction())
-            throw Refusal(QStringLiteral("STOP!!! No se puede imprimir mientras hay una transacción abierta. Termine o "
-                                         "cancele primero la operación en curso."));
+            throw Refusal(PrintInOpenTransactionMessage());
         if (m_printer.FiscalPrinterId.trimmed().isEmpty())
             throw Refusal(MissingPrinterIdMessage());
         if (!m_printer.vmax)

@@ -11,9 +11,6 @@ namespace quorbit {
 namespace {
 
 const QString kNotFound = QStringLiteral("No se encontraron registros. Verifique!");
-const QString kOpenTransaction = QStringLiteral(
-    "STOP!!! No se puede imprimir mientras hay una transacción abierta. Termine o cancele primero la operación en "
-    "curso.");
 
 bool Rejected(const std::optional<Row>& record)
 {
@@ -78,7 +75,7 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
     const ReturnPrintKind& kind = ReturnPrintKindOf(documentKind);
     ReturnPrintResult result;
     if (ctx.db.inTransaction())
-        throw Refusal(kOpenTransaction);
+        throw Refusal(PrintInOpenTransactionMessage());
     const QString type = request.documentType.trimmed();
     bool whole = false;
     const qint64 number = request.numberText.trimmed().toLongLong(&whole);
@@ -164,6 +161,12 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
     }
     LogProcess(ctx, QStringLiteral("impresion"), type, QString::number(number), QString(), false);
     return result;
+}
+
+QString PrintInOpenTransactionMessage()
+{
+    return QStringLiteral("STOP!!! No se puede imprimir mientras hay una transacción abierta. Termine o cancele "
+                          "primero la operación en curso.");
 }
 
 }  // namespace quorbit

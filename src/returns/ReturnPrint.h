@@ -108,4 +108,8 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& kind
 // answered and the location's print type, trimmed and upper-cased, is "FISCAL".
 bool PrintsOnFiscalPrinter(const ReturnPrintRequest& request, FiscalPrinterKind& kind);
 
+// The refusal of a print, or of a fiscal output, asked for while a transaction is
+// open: nothing may go to a printer before the work in course ends.
+QString PrintInOpenTransactionMessage();
+
 }  // namespace quorbit

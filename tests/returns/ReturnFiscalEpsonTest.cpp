@@ -156,6 +156,22 @@ TEST_P(ReturnFiscalEpson, NoEquivalenceSendsNothing)
     db().execute("DELETE FROM equivalencia_impresion_fiscal WHERE cia_codigo = ?", {"01"});
     EXPECT_THROW(print("0"), SilentAbort);
     EXPECT_TRUE(epson->commands.isEmpty());
+    EXPECT_TRUE(prompt.shown.contains("El NCF no es valido en relacion a la cantidad de copias!!!"));
+}
+
+// Nothing goes to the printer while a transaction is open: the refusal travels to
+// the caller, who rolls back before it is shown.
+TEST_P(ReturnFiscalEpson, NothingIsSentInsideAnOpenTransaction)
+{
+    Transaction tx(db());
+    try {
+        print();
+        ADD_FAILURE() << "refused";
+    } catch (const Refusal& e) {
+        EXPECT_TRUE(e.text().startsWith("STOP!!! No se puede imprimir mientras hay una transacción abierta."));
+    }
+    EXPECT_TRUE(epson->commands.isEmpty());
+    EXPECT_TRUE(epson->calls.isEmpty());
 }
 
 // A return with the printer's number stored gets no second note; a receipt type the
