@@ -90,9 +90,9 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    void open()
+    void open(std::unique_ptr<RecordingPrinterMaker> maker = std::make_unique<RecordingPrinterMaker>())
     {
-        window = std::make_unique<Tfnotasdecreditos>(dm, nullptr, std::make_unique<RecordingPrinterMaker>());
+        window = std::make_unique<Tfnotasdecreditos>(dm, nullptr, std::move(maker));
         window->ecfSleeper = &sleeper;
         window->outputReport = [this](const ReportDocument& doc) { reports << doc; };
         window->show();
@@ -229,6 +229,37 @@ TEST_P(CreditNoteWindowPrint, EnteredSavedPrintedAndPosted)
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(dir.filePath(pages[0]), QString::fromLocal8Bit(keep));
     }
+}
+
+// At a location that prints "FISCAL", with the DASCOM printer that puertopvta.txt
+// names ready, the credit note goes out as the printer's credit note, not the report,
+// and is marked printed; the next "Imprimir" prints the report and sends no second note.
+TEST_P(CreditNoteWindowPrint, AtAFiscalLocationTheNoteGoesToThePrinterOnce)
+{
+    s.LocationPrintType = "FISCAL";
+    QFile ports(settings.filePath("puertopvta.txt"));
+    ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+    ports.write(QStringLiteral("%1\r\nx\r\ny\r\n2\r\nIMP-1\r\nDASCOM\r\nCOM3\r\n").arg(dir.filePath("ticket")).toUtf8());
+    ports.close();
+    auto maker = std::make_unique<RecordingPrinterMaker>();
+    const std::shared_ptr<RecordingDascom> dascom = maker->dascom;
+    open(std::move(maker));
+    enterAndSave();
+
+    button("btnImprimir")->click();
+    EXPECT_TRUE(reports.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    QStringList sent;
+    for (const QByteArray& command : dascom->sent)
+        sent << QString::fromLatin1(command);
+    ASSERT_EQ(sent.size(), 11) << sent.join("\n").toStdString();
+    EXPECT_EQ(sent.first(), "iS0EMPRESA CLIENTE DE EJEMPLO, S.R.L.");
+    EXPECT_EQ(sent.mid(9), QStringList({"@No. NC: NC-1   Aplicado a: FT-1", "199"}));
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+
+    button("btnImprimir")->click();
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(dascom->sent.size(), 11);
 }
 
 QUORBIT_ON_ALL_ENGINES(CreditNoteWindowPrint);
