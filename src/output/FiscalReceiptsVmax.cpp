@@ -84,17 +84,19 @@ VmaxReceipt composeVmaxReceipt(const FiscalReceiptRequest& request)
         item.texts = description.texts;
         item.description = description.description;
         const double quantity = line.number("dfa_cantidad");
-        item.quantity = VmaxHundredths(quantity, kVmaxLargestAmount, QStringLiteral("La cantidad ") + plain(quantity) + article);
+        item.quantity =
+            VmaxHundredths(quantity, kVmaxLargestAmount, QStringLiteral("La cantidad ") + plain(quantity) + article);
         const Money price = line.money("dfa_precio_itbis");
-        item.price = VmaxCents(price, kVmaxLargestAmount, QStringLiteral("El precio ") + price.toDecimalText() + article);
+        item.price =
+            VmaxCents(price, kVmaxLargestAmount, QStringLiteral("El precio ") + price.toDecimalText() + article);
         const double rate = line.number("dfa_porciento_itbis");
         item.rate = specialRegime ? 0
                                   : int(VmaxHundredths(rate, kVmaxLargestSmall,
-                                                   QStringLiteral("La tasa de ITBIS ") + plain(rate) + article));
+                                                       QStringLiteral("La tasa de ITBIS ") + plain(rate) + article));
         if (item.rate <= 0 && line.money("dfa_impuesto") > Money()) {
             const double articleRate = line.number("art_itbis");
             item.rate = int(VmaxHundredths(articleRate, kVmaxLargestSmall,
-                                       QStringLiteral("La tasa de ITBIS ") + plain(articleRate) + article));
+                                           QStringLiteral("La tasa de ITBIS ") + plain(articleRate) + article));
         }
         receipt.items << item;
     }

@@ -27,7 +27,8 @@ enum class VmaxFraction { Refuse, Round };
 // cantidad 0.005 del artículo A1").
 qint64 VmaxHundredths(double value, qint64 largest, const QString& what, VmaxFraction fraction = VmaxFraction::Refuse);
 // An amount in cents, worked out from the exact amount; the same refusals.
-qint64 VmaxCents(const Money& amount, qint64 largest, const QString& what, VmaxFraction fraction = VmaxFraction::Refuse);
+qint64 VmaxCents(const Money& amount, qint64 largest, const QString& what,
+                 VmaxFraction fraction = VmaxFraction::Refuse);
 
 // A description cut into the control's pieces of 20 characters (80 at most): the nine
 // sDescripcion1..9 texts and the last, printed, sDescripcion. The last piece is the

@@ -11,7 +11,6 @@
 #include "session/FiscalNumbering.h"
 #include "session/TextHelpers.h"
 
-
 namespace quorbit {
 
 namespace {
@@ -123,9 +122,11 @@ Note composeNote(SessionContext ctx, const ReturnPrintData& data, const ReturnPr
                                            QStringLiteral("La cantidad ") + QString::number(quantity, 'g', 15) + article,
                                            VmaxFraction::Round);
             // The tax-included unit price: the line's net over its quantity, in cents.
-            const Money unitPrice = line.money(QStringLiteral("dde_neto")).times(1.0 / quantity, Rounding::RoundTo2Decimals());
+            const Money unitPrice =
+                line.money(QStringLiteral("dde_neto")).times(1.0 / quantity, Rounding::RoundTo2Decimals());
             item.price = VmaxCents(unitPrice, kVmaxLargestAmount,
-                                   QStringLiteral("El precio ") + unitPrice.toDecimalText() + article, VmaxFraction::Round);
+                                   QStringLiteral("El precio ") + unitPrice.toDecimalText() + article,
+                                   VmaxFraction::Round);
             double rate = line.number(QStringLiteral("dde_porciento_itbis"));
             if (rate < 1.0 && line.money(QStringLiteral("dde_impuesto")) > Money())
                 rate = line.number(QStringLiteral("art_itbis"));
@@ -346,12 +347,13 @@ QStringList ReturnVmaxCopyLines(SessionContext ctx, const ReturnPrintData& data,
                                                : QStringLiteral(" (ITBIS=") + tax.toDecimalText() + QLatin1Char(')');
         out << (line.text(QStringLiteral("art_descripcion")) + taxText).left(kColumns);
         const double quantity = line.number(QStringLiteral("dde_cantidad"));
+        const Money price = Money::fromDouble(line.number(QStringLiteral("dde_precio")), Rounding::RoundTo2Decimals());
         out << QString::number(quantity, 'f', 2).rightJustified(5, QLatin1Char(' ')) + QLatin1Char(' ') +
-                   amount(Money::fromDouble(line.number(QStringLiteral("dde_precio")), Rounding::RoundTo2Decimals()), 12) +
-                   QLatin1Char(' ') + amount(line.money(QStringLiteral("dde_bruto")), 11);
+                   amount(price, 12) + QLatin1Char(' ') + amount(line.money(QStringLiteral("dde_bruto")), 11);
         const Money discount = line.money(QStringLiteral("dde_descuento"));
         if (discount > Money()) {
-            const Money perUnit = quantity == 0.0 ? Money() : discount.times(1.0 / quantity, Rounding::RoundTo2Decimals());
+            const Money perUnit =
+                quantity == 0.0 ? Money() : discount.times(1.0 / quantity, Rounding::RoundTo2Decimals());
             out << QStringLiteral("Descuento ") + amount(-perUnit, 11) + amount(-discount, 12);
             out << QString();
         }

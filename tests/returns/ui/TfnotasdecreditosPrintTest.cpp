@@ -239,7 +239,8 @@ TEST_P(CreditNoteWindowPrint, AtAFiscalLocationTheNoteGoesToThePrinterOnce)
     s.LocationPrintType = "FISCAL";
     QFile ports(settings.filePath("puertopvta.txt"));
     ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
-    ports.write(QStringLiteral("%1\r\nx\r\ny\r\n2\r\nIMP-1\r\nDASCOM\r\nCOM3\r\n").arg(dir.filePath("ticket")).toUtf8());
+    ports.write(
+        QStringLiteral("%1\r\nx\r\ny\r\n2\r\nIMP-1\r\nDASCOM\r\nCOM3\r\n").arg(dir.filePath("ticket")).toUtf8());
     ports.close();
     auto maker = std::make_unique<RecordingPrinterMaker>();
     const std::shared_ptr<RecordingDascom> dascom = maker->dascom;
