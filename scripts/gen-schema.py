@@ -154,6 +154,10 @@ INDEXES = {
     'cuadre_caja': [['usr_codigo']],
     'prefacturas': [['cia_codigo', 'clt_codigo']],
     'cotizaciones': [['cia_codigo', 'clt_codigo']],
+    # The delivery notes of an invoice are looked up by the invoice, and come out in
+    # the order of the notes' keys without a sort.
+    'conduces': [['cia_codigo', 'loc_codigo', 'tdo_codigo_factura', 'fac_numero', 'tdo_codigo', 'con_numero',
+                  'con_item']],
     'devoluciones_ventas': [['cia_codigo', 'clt_codigo']],
     # A sale's vouchers, a voucher by its approval, reference and host, and a
     # terminal's vouchers not yet closed.

@@ -244,6 +244,12 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("caj_codigo"), QStringLiteral("cia_codigo"), QStringLiteral("div_codigo"),
           QStringLiteral("fecha"), QStringLiteral("loc_codigo"), QStringLiteral("mon_codigo"), QStringLiteral("turno"),
           QStringLiteral("usr_codigo")}},
+        // The delivery notes of an invoice are looked up by the invoice, and come out
+        // in the order of the notes' keys without a sort.
+        {QStringLiteral("conduces"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_factura"),
+          QStringLiteral("fac_numero"), QStringLiteral("tdo_codigo"), QStringLiteral("con_numero"),
+          QStringLiteral("con_item")}},
     };
     return indexes;
 }

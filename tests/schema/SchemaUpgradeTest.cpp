@@ -352,6 +352,11 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
           {"caj_codigo", "cia_codigo", "div_codigo", "fecha", "loc_codigo", "mon_codigo", "turno", "usr_codigo"}},
          "missing",
          "unique"},
+        {"ix_conduces_1",
+         {"conduces",
+          {"cia_codigo", "loc_codigo", "tdo_codigo_factura", "fac_numero", "tdo_codigo", "con_numero", "con_item"}},
+         "missing",
+         "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
