@@ -53,20 +53,20 @@ struct Column {
     double x;
     double w;
 };
-constexpr Column kConFecha{0, 17};
-constexpr Column kConNumero{18, 15};
-constexpr Column kFacFecha{36, 17};
-constexpr Column kFacNumero{54, 15};
-constexpr Column kCliente{72, 48};
-constexpr Column kArticulo{121, 22};
-constexpr Column kDescripcion{144, 41};
-constexpr Column kCantidad{185, 18.2};
+constexpr Column kConFecha{0, 16};
+constexpr Column kConNumero{17, 13};
+constexpr Column kFacFecha{33, 16};
+constexpr Column kFacNumero{50, 13};
+constexpr Column kCliente{66, 58};
+constexpr Column kArticulo{126, 18};
+constexpr Column kDescripcion{145, 40};
+constexpr Column kCantidad{186, 17.2};
 
 // Columns of the lines report.
 constexpr Column kTipo{0, 14};
 constexpr Column kNumero{15, 18};
-constexpr Column kFecha{34, 18};
-constexpr Column kNombre{53, 84};
+constexpr Column kFecha{34, 19};
+constexpr Column kNombre{55, 82};
 constexpr Column kFacturada{139, 20};
 constexpr Column kDespachada{161, 20};
 constexpr Column kPendiente{183, 20.2};
@@ -107,8 +107,8 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
 
     ReportBand& type = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 6);
     type.breakField = QStringLiteral("tdo_codigo");
-    type.add(field("dbTdo_Descripcion", "tdo_descripcion", 0, 1, 90, {}, kLeft, true));
-    type.add(field("dbTdo_Codigo", "tdo_codigo", 92, 1, 25, {}, kLeft, true));
+    type.add(field("dbTdo_Descripcion", "tdo_descripcion", 0, 1, 80, {}, kLeft, true));
+    type.add(field("dbTdo_Codigo", "tdo_codigo", 82, 1, 25, {}, kLeft, true));
 
     // The note's own group prints nothing.
     ReportBand& note = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand2"), 0);
@@ -116,7 +116,9 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
     ReportBand& noteFooter = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand2"), 0);
     noteFooter.breakField = QStringLiteral("con_numero");
 
+    // A name or description longer than its column goes on below in the same column.
     ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 4);
+    detail.growHeight = true;
     detail.beforePrint = [this](ReportBand& band, const BandContext&) {
         band.component(QStringLiteral("dbArt_Codigo")).field =
             m_report->includeSerial ? QStringLiteral("sar_codigo") : QStringLiteral("art_codigo");
@@ -125,9 +127,9 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
     detail.add(field("dbCon_Numero", "con_numero", kConNumero.x, 0, kConNumero.w, {}, kRight));
     detail.add(field("dbFac_Fecha", "fac_fecha", kFacFecha.x, 0, kFacFecha.w, kDate));
     detail.add(field("dbFac_Numero", "fac_numero", kFacNumero.x, 0, kFacNumero.w, {}, kRight));
-    detail.add(field("dbNombre_Cliente", "nombre_cliente", kCliente.x, 0, kCliente.w));
+    detail.add(layout::memo(field("dbNombre_Cliente", "nombre_cliente", kCliente.x, 0, kCliente.w)));
     detail.add(field("dbArt_Codigo", "art_codigo", kArticulo.x, 0, kArticulo.w));
-    detail.add(field("dbArt_Descripcion", "art_descripcion", kDescripcion.x, 0, kDescripcion.w));
+    detail.add(layout::memo(field("dbArt_Descripcion", "art_descripcion", kDescripcion.x, 0, kDescripcion.w)));
     detail.add(field("dbCon_Cantidad", "con_cantidad", kCantidad.x, 0, kCantidad.w, QStringLiteral("#,0.00"), kRight));
 }
 
@@ -170,17 +172,19 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
     location.add(field("dbLoc_Descripcion", "loc_descripcion", 0, 1, 120, {}, kLeft, true));
 
     ReportBand& invoice = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand2"), 5);
+    invoice.growHeight = true;
     invoice.breakField = kPendingDeliveryInvoiceKey;
     invoice.add(field("dbTdo_Codigo", "tdo_codigo", kTipo.x, 0.5, kTipo.w, {}, kLeft, true));
     invoice.add(field("dbFac_Codigo", "fac_codigo", kNumero.x, 0.5, kNumero.w, {}, kLeft, true));
     invoice.add(field("dbFac_Fecha", "fac_fecha", kFecha.x, 0.5, kFecha.w, kDate, kLeft, true));
-    invoice.add(field("dbNombre_Completo", "nombre_completo", kNombre.x, 0.5, kNombre.w, {}, kLeft, true));
+    invoice.add(layout::memo(field("dbNombre_Completo", "nombre_completo", kNombre.x, 0.5, kNombre.w, {}, kLeft, true)));
 
     ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 4);
+    detail.growHeight = true;
     const QString whole = QStringLiteral("#,0");
     detail.add(field("dbAlm_Codigo_Detalle", "alm_codigo_detalle", kNumero.x, 0, kNumero.w));
     detail.add(field("dbArt_Codigo", "art_codigo", kFecha.x, 0, kFecha.w));
-    detail.add(field("dbArt_Descripcion", "art_descripcion", kNombre.x, 0, kNombre.w));
+    detail.add(layout::memo(field("dbArt_Descripcion", "art_descripcion", kNombre.x, 0, kNombre.w)));
     detail.add(field("dbDfa_Cantidad", "dfa_cantidad", kFacturada.x, 0, kFacturada.w, whole, kRight));
     detail.add(field("dbDfa_Entregadas", "dfa_entregadas", kDespachada.x, 0, kDespachada.w, whole, kRight));
     detail.add(field("dbDfa_Pendientes", "dfa_pendientes", kPendiente.x, 0, kPendiente.w, whole, kRight));

@@ -99,6 +99,22 @@ TEST(DeliveryNoteListLayout, TheSerialPrintsInPlaceOfTheArticleAndTheTitleUnderl
     EXPECT_FALSE(doc.find("lblTitulo")->font.underline);
 }
 
+// A name longer than its column goes on in a second line of the column; the next
+// line of the report starts below it.
+TEST(DeliveryNoteListLayout, ALongCustomerNameWrapsWithinItsColumn)
+{
+    DeliveryNoteReport report = NoteList();
+    report.rows[0]["nombre_cliente"] = "DISTRIBUIDORA NACIONAL DE MATERIALES DE CONSTRUCCION DEL CIBAO, S.R.L.";
+    DeliveryNoteListLayout layout;
+    const ReportDocument doc = layout.render(report);
+    const QList<const ReportItem*> names = doc.findAll("dbNombre_Cliente");
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_TRUE(names[0]->text.contains('\n')) << names[0]->text.toStdString();
+    const QList<const ReportItem*> articles = doc.findAll("dbArt_Codigo");
+    EXPECT_LE(names[0]->rectMm.right(), articles[0]->rectMm.left());
+    EXPECT_GE(names[1]->rectMm.top(), names[0]->rectMm.bottom() - 0.001);
+}
+
 TEST(DeliveryNoteListLayout, ALongListGoesOnOverPagesWithTheHeaderOnEach)
 {
     DeliveryNoteReport report = NoteList();
