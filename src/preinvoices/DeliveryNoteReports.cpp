@@ -119,9 +119,14 @@ DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteLi
         where.add(QStringLiteral("con.art_codigo = ?"), {article});
 
     // The note's number and line keep the rows of one note together and in order
-    // within a date.
+    // within a date. Each row carries only what the report prints and groups by.
     const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT con.* FROM viewconduces con") + where.sql
+        QStringLiteral("SELECT con.cia_codigo, con.loc_codigo, con.tdo_codigo, con.con_numero, con.con_item, "
+                       "con.con_fecha, con.clt_codigo, con.clt_nombres, con.nombre_cliente, con.art_codigo, "
+                       "con.sar_codigo, con.art_descripcion, con.con_cantidad, con.fac_fecha, con.fac_numero, "
+                       "con.tdo_descripcion, con.cia_descripcion, con.loc_descripcion "
+                       "FROM viewconduces con")
+            + where.sql
             + QStringLiteral(" ORDER BY con.cia_codigo, con.tdo_codigo, con.loc_codigo, con.con_fecha, "
                              "con.con_numero, con.con_item"),
         where.params);
@@ -165,7 +170,10 @@ DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDelive
     where.add(QStringLiteral("COALESCE(fac_estado, '') <> ?"), {QStringLiteral("R")});
 
     const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT * FROM vwfacturas_detalle") + where.sql
+        QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, fac_codigo, dfa_item, fac_fecha, fac_estado, "
+                       "alm_codigo_detalle, art_codigo, art_descripcion, dfa_cantidad, dfa_entregadas, dfa_pendientes, "
+                       "nombre_completo, cia_descripcion, loc_descripcion FROM vwfacturas_detalle")
+            + where.sql
             + QStringLiteral(" ORDER BY cia_codigo, loc_codigo, fac_fecha, tdo_codigo, fac_codigo, dfa_item"),
         where.params);
     report.rows.reserve(rows.size());
