@@ -112,8 +112,43 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
     views.push_back({QStringLiteral("vwfacturas_detalle"),
                      QStringLiteral("SELECT d.cia_codigo, d.loc_codigo, d.tdo_codigo, d.fac_codigo, d.dfa_item, "
                                     "d.dfa_cantidad, a.art_descripcion "
+                                    // The lines report of deliveries: the invoice's date and state, the
+                                    // line's warehouse and quantities, the customer's name, the names of
+                                    // the company and the location.
+                                    ", f.fac_fecha, f.fac_estado, d.alm_codigo AS alm_codigo_detalle, "
+                                    "d.dfa_entregadas, d.dfa_pendientes, d.art_codigo, ")
+                         + clientName
+                         + QStringLiteral(" AS nombre_completo, cia.cia_descripcion, loc.loc_descripcion "
                                     "FROM facturas_detalle d LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo "
-                                    "AND a.tpi_codigo = d.tpi_codigo AND a.art_codigo = d.art_codigo")});
+                                    "AND a.tpi_codigo = d.tpi_codigo AND a.art_codigo = d.art_codigo"
+                                    " LEFT JOIN facturas f ON f.cia_codigo = d.cia_codigo AND f.loc_codigo = d.loc_codigo "
+                                    "AND f.tdo_codigo = d.tdo_codigo AND f.fac_codigo = d.fac_codigo "
+                                    "LEFT JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
+                                    "LEFT JOIN companias cia ON cia.cia_codigo = d.cia_codigo "
+                                    "LEFT JOIN localidades loc ON loc.cia_codigo = d.cia_codigo AND loc.loc_codigo = d.loc_codigo")});
+
+    // Delivery-note lines with what the notes' windows and reports read beside them:
+    // the line's serial number, the article's description and stock control, the note
+    // type's description and stock effect, the customer's first names and the name the
+    // reports print (the walk-in buyer's of a cash invoice, else the customer's full
+    // name), the names of the company and the location.
+    views.push_back({QStringLiteral("viewconduces"),
+                     QStringLiteral("SELECT con.*, con.art_serie AS sar_codigo, a.art_descripcion, "
+                                    "a.art_controla_existencia, tdo.tdo_descripcion, tdo.tdo_afecta_existencia, "
+                                    "c.clt_nombres, COALESCE(NULLIF(TRIM(w.clt_nombres), ''), TRIM(")
+                         + clientName
+                         + QStringLiteral(")) AS nombre_cliente, cia.cia_descripcion, loc.loc_descripcion "
+                                    "FROM conduces con "
+                                    "LEFT JOIN articulos a ON a.cia_codigo = con.cia_codigo AND a.tpi_codigo = con.tpi_codigo "
+                                    "AND a.art_codigo = con.art_codigo "
+                                    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = con.cia_codigo "
+                                    "AND tdo.tdo_codigo = con.tdo_codigo "
+                                    "LEFT JOIN clientes c ON c.cia_codigo = con.cia_codigo AND c.clt_codigo = con.clt_codigo "
+                                    "LEFT JOIN facturas_clientes_contado w ON w.cia_codigo = con.cia_codigo "
+                                    "AND w.loc_codigo = con.loc_codigo AND w.tdo_codigo = con.tdo_codigo_factura "
+                                    "AND w.fac_codigo = con.fac_numero "
+                                    "LEFT JOIN companias cia ON cia.cia_codigo = con.cia_codigo "
+                                    "LEFT JOIN localidades loc ON loc.cia_codigo = con.cia_codigo AND loc.loc_codigo = con.loc_codigo")});
 
     views.push_back({QStringLiteral("viewnota_cliente"),
                      QStringLiteral("SELECT n.*, ac.descripcion_accion, sn.descripcion AS descripcion_status_nota, "

@@ -1,0 +1,191 @@
+#include "preinvoices/DeliveryNoteReports.h"
+
+#include "cash/DrawerBalancing.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Row.h"
+#include "session/CodeLookups.h"
+#include "session/Session.h"
+
+#include <QDate>
+
+namespace quorbit {
+
+namespace {
+
+const QString kNoAccess = QStringLiteral("Usted no tiene acceso a esta localidad.");
+
+// A typed whole number; empty when the field is blank.
+std::optional<qint64> WholeNumber(const QString& typed, const QString& field)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok)
+        throw Refusal(QStringLiteral("'%1' no es un número entero válido.").arg(text)).withFocus(field);
+    return n;
+}
+
+// A typed date "dd/mm/yyyy" (day and month may have one digit); empty when blank.
+std::optional<QDate> TypedDate(const QString& typed, const QString& field)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("'%1' no es una fecha válida.").arg(text)).withFocus(field);
+    return date;
+}
+
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+// The locations a report covers: those typed, each one the user may use, else every
+// location the user may use. Empty optional: no location condition at all.
+std::optional<QStringList> CoveredLocations(const Session& session, const QStringList& typed, const QString& field)
+{
+    const std::optional<QStringList> allowed = ReportLocationsOfUser(session);
+    if (typed.isEmpty())
+        return allowed;
+    if (allowed)
+        for (const QString& code : typed)
+            if (!allowed->contains(code))
+                throw Refusal(kNoAccess).withFocus(field);
+    return typed;
+}
+
+bool LocationIndicatorFlag(SessionContext ctx)
+{
+    const std::optional<Row> location = FindCompanyLocation(ctx, ctx.session.CurrentLocation);
+    return location && location->flag(QStringLiteral("loc_indicador"));
+}
+
+}  // namespace
+
+std::optional<QStringList> ReportLocationsOfUser(const Session& session)
+{
+    if (session.CurrentUser.trimmed().isEmpty())
+        return std::nullopt;
+    QStringList codes;
+    for (const QString& code : session.UserLocationCodes)
+        codes << code.trimmed();
+    return codes;
+}
+
+DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteListFilter& filter)
+{
+    const std::optional<qint64> numberFrom = WholeNumber(filter.numberFrom, QStringLiteral("editfac_codigod"));
+    const std::optional<qint64> numberTo = WholeNumber(filter.numberTo, QStringLiteral("editfac_codigoh"));
+    const std::optional<QDate> dateFrom = TypedDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
+    const std::optional<QDate> dateTo = TypedDate(filter.dateTo, QStringLiteral("editfac_fechah"));
+    const QString location = filter.location.trimmed();
+    const std::optional<QStringList> locations =
+        CoveredLocations(ctx.session, location.isEmpty() ? QStringList() : QStringList{location},
+                         QStringLiteral("editloc_codigo"));
+
+    DeliveryNoteReport report;
+    report.includeSerial = filter.includeSerial;
+    report.underlinedTitle = LocationIndicatorFlag(ctx);
+    if (locations && locations->isEmpty())
+        return report;  // a user without locations sees none
+
+    BoundConditions where;
+    where.add(QStringLiteral("con.cia_codigo = ?"), {ctx.session.CurrentCompany});
+    if (locations)
+        where.addIn(QStringLiteral("con.loc_codigo"), *locations);
+    if (const QString type = filter.documentType.trimmed(); !type.isEmpty())
+        where.add(QStringLiteral("con.tdo_codigo = ?"), {type});
+    if (numberFrom)
+        where.add(QStringLiteral("con.con_numero >= ?"), {*numberFrom});
+    if (numberTo)
+        where.add(QStringLiteral("con.con_numero <= ?"), {*numberTo});
+    if (dateFrom) {
+        where.add(QStringLiteral("con.con_fecha >= ?"), {*dateFrom});
+        report.dateCaption = QStringLiteral("Desde el ") + DateText(*dateFrom);
+    }
+    if (dateTo) {
+        where.add(QStringLiteral("con.con_fecha <= ?"), {*dateTo});
+        report.dateCaption += QStringLiteral("  Hasta el ") + DateText(*dateTo);
+    }
+    if (const QString code = filter.customerCode.trimmed(); !code.isEmpty())
+        where.add(QStringLiteral("con.clt_codigo = ?"), {code});
+    else if (const QString name = filter.customerName.trimmed(); !name.isEmpty())
+        where.add(QStringLiteral("con.clt_nombres = ?"), {name});
+    if (const QString article = filter.article.trimmed(); !article.isEmpty())
+        where.add(QStringLiteral("con.art_codigo = ?"), {article});
+
+    // The note's number and line keep the rows of one note together and in order
+    // within a date. Each row carries only what the report prints and groups by.
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT con.cia_codigo, con.loc_codigo, con.tdo_codigo, con.con_numero, con.con_item, "
+                       "con.con_fecha, con.clt_codigo, con.clt_nombres, con.nombre_cliente, con.art_codigo, "
+                       "con.sar_codigo, con.art_descripcion, con.con_cantidad, con.fac_fecha, con.fac_numero, "
+                       "con.tdo_descripcion, con.cia_descripcion, con.loc_descripcion "
+                       "FROM viewconduces con")
+            + where.sql
+            + QStringLiteral(" ORDER BY con.cia_codigo, con.tdo_codigo, con.loc_codigo, con.con_fecha, "
+                             "con.con_numero, con.con_item"),
+        where.params);
+    report.rows.reserve(rows.size());
+    for (const Row& row : rows)
+        report.rows.append(row);
+    report.printedAt = QDateTime::currentDateTime();
+    return report;
+}
+
+DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter)
+{
+    const std::optional<QDate> dateFrom = TypedDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
+    const std::optional<QDate> dateTo = TypedDate(filter.dateTo, QStringLiteral("editfac_fechah"));
+    const std::optional<QStringList> locations =
+        CoveredLocations(ctx.session, CodeLines(filter.locations), QStringLiteral("mmoLocalidad"));
+
+    DeliveryNoteReport report;
+    report.underlinedTitle = LocationIndicatorFlag(ctx);
+    report.stateCaption = QStringLiteral("Todas las facturas");
+    if (locations && locations->isEmpty())
+        return report;
+
+    BoundConditions where;
+    where.add(QStringLiteral("cia_codigo = ?"), {ctx.session.CurrentCompany});
+    if (locations)
+        where.addIn(QStringLiteral("loc_codigo"), *locations);
+    if (const QString type = filter.documentType.trimmed(); !type.isEmpty())
+        where.add(QStringLiteral("tdo_codigo = ?"), {type});
+    if (dateFrom) {
+        where.add(QStringLiteral("fac_fecha >= ?"), {*dateFrom});
+        report.dateCaption = QStringLiteral("Desde el: ") + DateText(*dateFrom);
+    }
+    if (dateTo) {
+        where.add(QStringLiteral("fac_fecha <= ?"), {*dateTo});
+        report.dateCaption += QStringLiteral("  Hasta el: ") + DateText(*dateTo);
+    }
+    if (const QString warehouse = filter.warehouse.trimmed(); !warehouse.isEmpty())
+        where.add(QStringLiteral("alm_codigo_detalle = ?"), {warehouse});
+    where.add(QStringLiteral("dfa_pendientes > 0"));
+    where.add(QStringLiteral("COALESCE(fac_estado, '') <> ?"), {QStringLiteral("R")});
+
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, fac_codigo, dfa_item, fac_fecha, fac_estado, "
+                       "alm_codigo_detalle, art_codigo, art_descripcion, dfa_cantidad, dfa_entregadas, dfa_pendientes, "
+                       "nombre_completo, cia_descripcion, loc_descripcion FROM vwfacturas_detalle")
+            + where.sql
+            + QStringLiteral(" ORDER BY cia_codigo, loc_codigo, fac_fecha, tdo_codigo, fac_codigo, dfa_item"),
+        where.params);
+    report.rows.reserve(rows.size());
+    for (const Row& row : rows) {
+        QVariantMap line = row;
+        line.insert(kPendingDeliveryInvoiceKey,
+                    row.text(QStringLiteral("tdo_codigo")) + QLatin1Char('-')
+                        + QString::number(row.integer(QStringLiteral("fac_codigo"))));
+        report.rows.append(line);
+    }
+    report.printedAt = QDateTime::currentDateTime();
+    return report;
+}
+
+}  // namespace quorbit

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "output/ReportLayout.h"
+#include "preinvoices/DeliveryNoteReports.h"
+
+namespace quorbit {
+
+// The letter-size layouts of the two delivery-note reports.
+
+// "Relacion de Conduces": per delivery-note type its description and code, then one
+// line per delivery-note line: the note's date and number, the invoice's date and
+// number, the customer, the article (its serial number instead when the report asks
+// for it), its description and the quantity delivered.
+class DeliveryNoteListLayout {
+public:
+    DeliveryNoteListLayout();
+
+    ReportLayout& layout() { return m_layout; }
+    ReportDocument render(const DeliveryNoteReport& report);
+
+private:
+    ReportLayout m_layout;
+    const DeliveryNoteReport* m_report = nullptr;
+};
+
+// "Facturas sin conduces": per location its description, per invoice its type,
+// number, date and customer, then one line per invoice line with its warehouse,
+// article, and the quantities invoiced, delivered and pending; a rule closes it.
+class PendingDeliveriesLayout {
+public:
+    PendingDeliveriesLayout();
+
+    ReportLayout& layout() { return m_layout; }
+    ReportDocument render(const DeliveryNoteReport& report);
+
+private:
+    ReportLayout m_layout;
+    const DeliveryNoteReport* m_report = nullptr;
+};
+
+}  // namespace quorbit

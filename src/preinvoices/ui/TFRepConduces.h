@@ -1,0 +1,49 @@
+#pragma once
+
+#include "output/ReportDocument.h"
+#include "platform/ui/FieldExits.h"
+#include "preinvoices/DeliveryNoteReportsLayout.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+
+// "Relación de Conduces": previews the delivery notes that its filters select (note
+// type, number and date ranges, customer code or first names, location, article).
+// Each activation sets both dates to today and the location to the current one.
+class TFRepConduces : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRepConduces(Tfdatamodulo& dm, QWidget* parent = nullptr);
+
+    void FormActivate();
+    void edittdo_codigoExit();
+    void editloc_codigoExit();
+    void btnImprimirClick();
+
+    // Where a printed report goes: the maximised preview; a test puts its own in its place.
+    std::function<void(const ReportDocument&)> reportOutput;
+
+private:
+    QLineEdit* addEdit(const QString& name, bool readOnly = false);
+    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
+
+    Tfdatamodulo& m_dm;
+    DeliveryNoteListLayout m_layout;
+    FieldExits m_exits;
+    QHash<QString, QLineEdit*> m_edits;
+    QCheckBox* chkSerie;
+    QPushButton* btnImprimir;
+    QPushButton* btnLimpiar;
+};
+
+}  // namespace quorbit

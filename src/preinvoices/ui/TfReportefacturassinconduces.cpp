@@ -1,0 +1,154 @@
+#include "preinvoices/ui/TfReportefacturassinconduces.h"
+
+#include "output/ui/ReportPrinting.h"
+#include "platform/ActionHandler.h"
+#include "platform/Prompt.h"
+#include "platform/ui/UpperCaseEdit.h"
+#include "preinvoices/DeliveryNoteReports.h"
+#include "session/DataModule.h"
+#include "session/ui/ChildWindows.h"
+#include "session/ui/CodeLookupEdits.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWidget* parent)
+    : QWidget(parent)
+    , m_dm(dm)
+    , mmoLocalidad(new QPlainTextEdit(this))
+    , btnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
+    , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))
+{
+    setObjectName(QStringLiteral("fReportefacturassinconduces"));
+    setWindowTitle(QStringLiteral("Relación de facturas sin conduces"));
+    reportOutput = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
+
+    for (const char* name : {"edittdo_codigo", "editfac_fechad", "editfac_fechah", "editalm_codigo"})
+        addEdit(QString::fromLatin1(name));
+    for (const char* name : {"edittdo_descripcion", "editalm_descripcion"})
+        addEdit(QString::fromLatin1(name), true);
+    for (const char* name : {"edittdo_codigo", "editalm_codigo"}) {
+        MakeUpperCase(edit(QString::fromLatin1(name)));
+        edit(QString::fromLatin1(name))->setProperty("tag", 99);  // F5 looks the code up
+    }
+    mmoLocalidad->setObjectName(QStringLiteral("mmoLocalidad"));
+    mmoLocalidad->setMaximumHeight(70);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnLimpiar->setObjectName(QStringLiteral("btnLimpiar"));
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+
+    auto* form = new QGridLayout;
+    int row = 0;
+    auto line = [&](const QString& caption, QWidget* first, QWidget* second = nullptr) {
+        form->addWidget(new QLabel(caption, this), row, 0);
+        form->addWidget(first, row, 1);
+        if (second)
+            form->addWidget(second, row, 2);
+        ++row;
+    };
+    line(QStringLiteral("Tipo Documento"), edit("edittdo_codigo"), edit("edittdo_descripcion"));
+    line(QStringLiteral("Desde Fecha"), edit("editfac_fechad"));
+    line(QStringLiteral("Hasta Fech"), edit("editfac_fechah"));
+    line(QStringLiteral("Localidad"), mmoLocalidad);
+    line(QStringLiteral("Almacén"), edit("editalm_codigo"), edit("editalm_descripcion"));
+    form->setColumnStretch(2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnImprimir);
+    buttons->addWidget(btnLimpiar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(480, 300);
+
+    m_exits.add(edit("edittdo_codigo"), [this] { edittdo_codigoExit(); });
+    m_exits.add(edit("editalm_codigo"), [this] { editalm_codigoExit(); });
+    mmoLocalidad->setPlainText(m_dm.session().CurrentLocation);
+    CallOnActivation(this, [this] { FormActivate(); });
+}
+
+QLineEdit* TfReportefacturassinconduces::addEdit(const QString& name, bool readOnly)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    if (readOnly) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+    }
+    m_edits.insert(name, e);
+    return e;
+}
+
+void TfReportefacturassinconduces::FormActivate()
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    edit("editfac_fechad")->setText(today);
+    edit("editfac_fechah")->setText(today);
+}
+
+void TfReportefacturassinconduces::edittdo_codigoExit()
+{
+    QLineEdit* description = edit("edittdo_descripcion");
+    description->clear();
+    QLineEdit* type = edit("edittdo_codigo");
+    if (type->text().trimmed().isEmpty())
+        return;
+    RunAction(m_dm.prompt(), [&] { description->setText(FindDocumentTypeOfEdit(m_dm, *type).text); });
+}
+
+void TfReportefacturassinconduces::editalm_codigoExit()
+{
+    QLineEdit* description = edit("editalm_descripcion");
+    description->clear();
+    QLineEdit* warehouse = edit("editalm_codigo");
+    if (warehouse->text().trimmed().isEmpty())
+        return;
+    RunAction(m_dm.prompt(), [&] { description->setText(FindWarehouseOfEdit(m_dm, *warehouse, true).text); });
+}
+
+void TfReportefacturassinconduces::btnImprimirClick()
+{
+    PendingDeliveryFilter filter;
+    filter.documentType = edit("edittdo_codigo")->text();
+    filter.dateFrom = edit("editfac_fechad")->text();
+    filter.dateTo = edit("editfac_fechah")->text();
+    filter.locations = mmoLocalidad->toPlainText();
+    filter.warehouse = edit("editalm_codigo")->text();
+    ReportDocument doc;
+    bool empty = false;
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        const DeliveryNoteReport report = LoadPendingDeliveries(m_dm.context(), filter);
+        empty = report.rows.isEmpty();
+        if (!empty)
+            doc = m_layout.render(report);
+    });
+    if (!done) {
+        if (done.focus == QLatin1String("mmoLocalidad"))
+            mmoLocalidad->setFocus();
+        else if (QLineEdit* e = edit(done.focus))
+            e->setFocus();
+        return;
+    }
+    if (empty) {
+        m_dm.prompt().info(QStringLiteral("No se encontraron registros."));
+        return;
+    }
+    reportOutput(doc);
+}
+
+void TfReportefacturassinconduces::btnLimpiarClick()
+{
+    mmoLocalidad->setPlainText(m_dm.session().CurrentLocation);
+}
+
+}  // namespace quorbit
