@@ -389,6 +389,10 @@ qint64 WriteDeliveryNote(SessionContext ctx, const DeliveryNoteRequest& request,
 std::optional<qint64> GenerateDeliveryNote(SessionContext ctx, const DeliveryNoteRequest& request,
                                            const DeliveryNoteOptions& options)
 {
+    // Inside a transaction of the caller's, the caller commits or rolls back and shows
+    // the failure after its rollback.
+    if (ctx.db.inTransaction())
+        return WriteDeliveryNote(ctx, request, options);
     QString reason;
     bool rowsFailed = false;
     try {

@@ -162,12 +162,13 @@ public:
     using UserError::UserError;
 };
 
-// The generation in a transaction of its own (joined when one is open, which it then
-// neither commits nor rolls back): WriteDeliveryNote, committed. On a failure the
-// transaction is rolled back and then the failure is shown: a failure of the rows
-// first as "Proceso cancelado debido al siguiente mensaje: " + the text, then, for
-// every failure, "Proceso Cancelado debido al siguiente mensaje: " + the text. The
-// note's number, or nothing when it failed.
+// The generation in a transaction of its own: WriteDeliveryNote, committed. On a
+// failure the transaction is rolled back and then the failure is shown: a failure of
+// the rows first as "Proceso cancelado debido al siguiente mensaje: " + the text, then,
+// for every failure, "Proceso Cancelado debido al siguiente mensaje: " + the text. The
+// note's number, or nothing when it failed. Called inside a transaction of the
+// caller's, it writes there, neither commits nor rolls back, shows nothing and lets
+// its failure go to the caller.
 std::optional<qint64> GenerateDeliveryNote(SessionContext ctx, const DeliveryNoteRequest& request,
                                            const DeliveryNoteOptions& options);
 

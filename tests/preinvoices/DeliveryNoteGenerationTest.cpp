@@ -439,6 +439,27 @@ TEST_P(DeliveryNoteGeneration, AStaleGridCannotDeliverMoreThanIsPending)
     EXPECT_EQ(counter("CO"), 1);
 }
 
+// Inside a transaction of the caller's the note is written there: the caller's
+// rollback takes it back, and a failure reaches the caller without a message.
+TEST_P(DeliveryNoteGeneration, InsideTheCallersTransactionTheCallerDecides)
+{
+    {
+        Transaction outer(db());
+        ASSERT_TRUE(generate(marking({{0, 4}})));
+        EXPECT_TRUE(db().inTransaction()) << "the caller's transaction is not committed";
+        outer.rollback();
+    }
+    EXPECT_EQ(count("conduces"), 0);
+    EXPECT_EQ(counter("CO"), 0);
+    EXPECT_DOUBLE_EQ(invoiceLine(1).number("dfa_pendientes"), 10);
+
+    db().execute("DELETE FROM secuencia_documentos_loc WHERE tdo_codigo = 'CO'");
+    Transaction outer(db());
+    EXPECT_THROW(generate(marking({{0, 4}})), UserError);
+    EXPECT_TRUE(db().inTransaction()) << "the caller's transaction is not rolled back";
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
 // ---- "Imprimir"
 
 TEST_P(DeliveryNoteGeneration, PrintNeedsBothNumbers)
