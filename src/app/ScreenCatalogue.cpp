@@ -4,6 +4,7 @@
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
 #include "pos/ui/PosWindows.h"
+#include "preinvoices/ui/PreInvoiceWindows.h"
 #include "receivables/ui/ReceivablesWindows.h"
 #include "returns/ui/ReturnsWindows.h"
 #include "session/ui/ChildWindows.h"
@@ -19,6 +20,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterPointOfSaleWindows(registry, dm);
     RegisterReceivablesWindows(registry, dm);
     RegisterReturnsWindows(registry, dm);
+    RegisterPreInvoiceWindows(registry, dm);
 }
 
 }  // namespace quorbit

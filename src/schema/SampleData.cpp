@@ -624,6 +624,18 @@ void InsertCreditNoteSetup(Database& db)
               {kCompany, "CA", "CREDITO A CUENTA", "CREDITO", "A", "N", "N", "S"});
 }
 
+// A transport vehicle (a truck of 5 tons owned by the company customer 4) and a driver,
+// for the delivery notes of the sample's invoices.
+void InsertDeliverySetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("medios_transporte"),
+              {"cia_codigo", "mtr_codigo", "mtr_descripcion", "clt_codigo", "mtr_capacidad", "mtr_modelo", "mtr_placa",
+               "mtr_color"},
+              {kCompany, "01", "CAMION DE REPARTO (EJEMPLO)", "4", 5, "DAIHATSU DELTA", "L000001", "BLANCO"});
+    InsertRow(db, QStringLiteral("choferes"), {"cia_codigo", "cho_codigo", "cho_nombres"},
+              {kCompany, "01", "CHOFER DE EJEMPLO"});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -639,6 +651,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertReceiptSetup(db);
     InsertReturnSetup(db);
     InsertCreditNoteSetup(db);
+    InsertDeliverySetup(db);
     if (options.invoiceToReturn)
         CreateSampleInvoiceToReturn(db);
     tx.commit();

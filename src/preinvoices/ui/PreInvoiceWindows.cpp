@@ -1,0 +1,17 @@
+#include "preinvoices/ui/PreInvoiceWindows.h"
+
+#include "platform/ui/WindowRegistry.h"
+#include "preinvoices/ui/TFproGeneracionConduces.h"
+
+namespace quorbit {
+
+void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm)
+{
+    Tfdatamodulo* module = &dm;
+    const WindowRegistry* windows = &registry;
+    registry.add(QStringLiteral("TFproGeneracionConduces"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFproGeneracionConduces(*module, *windows, parent);
+    });
+}
+
+}  // namespace quorbit
