@@ -1,6 +1,7 @@
 #include "preinvoices/ui/PreInvoiceWindows.h"
 
 #include "platform/ui/WindowRegistry.h"
+#include "preinvoices/ui/DeliveryNoteReportWindows.h"
 #include "preinvoices/ui/TFproGeneracionConduces.h"
 
 namespace quorbit {
@@ -12,6 +13,7 @@ void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("TFproGeneracionConduces"), [module, windows](QWidget* parent) -> QWidget* {
         return new TFproGeneracionConduces(*module, *windows, parent);
     });
+    RegisterDeliveryNoteReportWindows(registry, dm);
 }
 
 }  // namespace quorbit

@@ -7,7 +7,7 @@ class WindowRegistry;
 
 // Registers the pre-invoice and delivery-note windows by class name: the
 // delivery-note window "TFproGeneracionConduces" (the quick-access button
-// "Conduces").
+// "Conduces") and the two delivery-note reports its buttons open.
 void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit
