@@ -132,6 +132,8 @@ struct Session {
     // Hand-over values between windows.
     QString PresetDocumentType;
     int PresetDocumentNumber = 0;
+    // The delivery note handed to the delivery-note printing window with the invoice.
+    int PresetDeliveryNoteNumber = 0;
     bool DocumentViewOnly = false;
     QString PresetCustomerCode;
     QString SelectedCustomerCode;
