@@ -178,8 +178,10 @@ void TFproImprimirConduces::FormActivate()
     s.PresetDocumentNumber = 0;
     s.PresetDeliveryNoteNumber = 0;
     edittdo_codigoExit();
+    // The search runs once the window has finished opening: a print that closes the
+    // window must not pull it away from under whoever is still opening it.
     if (!edit("edittdo_codigo")->text().trimmed().isEmpty() && !edit("editfad_codigod")->text().trimmed().isEmpty())
-        btnBuscarClick();
+        QMetaObject::invokeMethod(this, [this] { btnBuscarClick(); }, Qt::QueuedConnection);
 }
 
 void TFproImprimirConduces::edittdo_codigoExit()

@@ -36,8 +36,8 @@ public:
     ~TFproImprimirConduces() override;
 
     // Takes the handed-over invoice type, invoice number and note number, clears
-    // them and searches once when a type and an invoice number came over. Later
-    // activations do nothing.
+    // them and, when a type and an invoice number came over, searches once as soon
+    // as the window has opened (a queued "Buscar"). Later activations do nothing.
     void FormActivate();
     void edittdo_codigoExit();
     void editalm_codigoExit();

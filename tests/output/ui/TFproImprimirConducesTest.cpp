@@ -350,6 +350,7 @@ TEST_P(DeliveryNoteWindow, HandedOverInvoicePrintsOnceAtTheFirstActivation)
     s.PresetDocumentType = "FC";
     s.PresetDocumentNumber = 31;
     open();
+    QTest::qWait(20);
     EXPECT_EQ(printers, QStringList{"IMPRESORA CONDUCES"});
     EXPECT_EQ(printedFlags(), "1:S 2:S 3:N");
     EXPECT_EQ(edit("edittdo_codigo")->text(), "FC");
