@@ -150,9 +150,13 @@ DeliveryNoteQuery BuildDeliveryNoteQuery(const Session& session, const DeliveryN
     if (filled(c.fac_numero))
         add(" AND con.fac_numero = ?",
             wholeNumber(c.fac_numero, QStringLiteral("número de factura"), QStringLiteral("editfad_codigod")));
-    if (filled(c.con_numero))
-        add(" AND con.con_numero = ?",
-            wholeNumber(c.con_numero, QStringLiteral("número de conduce"), QStringLiteral("editcon_numero")));
+    if (filled(c.con_numero)) {
+        // A hardware store calls its delivery notes withdrawals, as the window's caption does.
+        const QString what = session.CompanyBusinessType.trimmed().toUpper() == QStringLiteral("FERRETERIA")
+                                 ? QStringLiteral("número de retiro")
+                                 : QStringLiteral("número de conduce");
+        add(" AND con.con_numero = ?", wholeNumber(c.con_numero, what, QStringLiteral("editcon_numero")));
+    }
     if (filled(c.fac_fechad))
         add(" AND con.fac_fecha >= ?", dateOf(c.fac_fechad, QStringLiteral("editFAD_Fechad")));
     if (filled(c.fac_fechah))

@@ -63,14 +63,21 @@ TEST_P(DeliveryNoteTest, SearchRefusesANumberThatIsNotWholeAndADateThatIsNoDate)
         const char* name;
         DeliveryNoteCriteria criteria;
         QString focus;
+        QString text;
     };
     const Case cases[] = {
-        {"an invoice number with decimals", {"FT", "1001.5", "", "", "", "", ""}, "editfad_codigod"},
-        {"an invoice number with SQL", {"FT", "1001 OR 1=1", "", "", "", "", ""}, "editfad_codigod"},
-        {"a note number with letters", {"", "", "2a", "", "", "", ""}, "editcon_numero"},
-        {"a note number past 64 bits", {"", "", "99999999999999999999", "", "", "", ""}, "editcon_numero"},
-        {"a date from that is no date", {"FT", "1001", "", "31/02/2026", "", "", ""}, "editFAD_Fechad"},
-        {"a date to that is no date", {"FT", "1001", "", "", "mañana", "", ""}, "editFAD_fechah"},
+        {"an invoice number with decimals", {"FT", "1001.5", "", "", "", "", ""}, "editfad_codigod",
+         "El número de factura debe ser un número entero: 1001.5"},
+        {"an invoice number with SQL", {"FT", "1001 OR 1=1", "", "", "", "", ""}, "editfad_codigod",
+         "El número de factura debe ser un número entero: 1001 OR 1=1"},
+        {"a note number with letters", {"", "", "2a", "", "", "", ""}, "editcon_numero",
+         "El número de conduce debe ser un número entero: 2a"},
+        {"a note number past 64 bits", {"", "", "99999999999999999999", "", "", "", ""}, "editcon_numero",
+         "El número de conduce debe ser un número entero: 99999999999999999999"},
+        {"a date from that is no date", {"FT", "1001", "", "31/02/2026", "", "", ""}, "editFAD_Fechad",
+         "Fecha no válida: 31/02/2026"},
+        {"a date to that is no date", {"FT", "1001", "", "", "mañana", "", ""}, "editFAD_fechah",
+         "Fecha no válida: mañana"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,8 +86,15 @@ TEST_P(DeliveryNoteTest, SearchRefusesANumberThatIsNotWholeAndADateThatIsNoDate)
             ADD_FAILURE() << "not refused";
         } catch (const Refusal& r) {
             EXPECT_EQ(r.focus(), c.focus);
-            EXPECT_FALSE(r.text().contains("No se encontraron")) << r.text().toStdString();
+            EXPECT_EQ(r.text(), c.text);
         }
+    }
+    session.CompanyBusinessType = "FERRETERIA";
+    try {
+        search({"", "", "2a", "", "", "", ""});
+        ADD_FAILURE() << "not refused";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "El número de retiro debe ser un número entero: 2a");
     }
 }
 
