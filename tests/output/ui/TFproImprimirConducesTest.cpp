@@ -292,6 +292,28 @@ TEST_P(DeliveryNoteWindow, TheReportGoesToThePrinterAndThePreviewTheTypeNames)
     }
 }
 
+// A type that prints on a roll sends one ticket per note to the ticket device named
+// on line 1 of puertopvta.txt, marks both notes and shows no report.
+TEST_P(DeliveryNoteWindow, ARollTypePrintsTheTicketsOnTheDevice)
+{
+    const QString device = settings.filePath("ticket.txt");
+    QFile ports(settings.filePath("puertopvta.txt"));
+    ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+    ports.write(device.toLocal8Bit() + "\r\n");
+    ports.close();
+    db().execute("UPDATE tipos_documentos SET tdo_formato_impresion = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"P", "01", "CO"});
+    open();
+    searchInvoice("FC", "31");
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_EQ(printedFlags(), "1:S 2:S 3:N");
+    QFile ticket(device);
+    ASSERT_TRUE(ticket.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ticket.readAll();
+    EXPECT_EQ(bytes.count("Conduce#: "), 2) << "one ticket per note";
+    EXPECT_TRUE(bytes.contains("Factura#: FC-31"));
+}
+
 // A printed note goes out again only through the reprint control: the cashier gets
 // the request frame filled for it and nothing prints; "Enviar" records the request
 // and closes the window.
