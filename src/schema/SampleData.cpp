@@ -636,6 +636,27 @@ void InsertDeliverySetup(Database& db)
               {kCompany, "01", "CHOFER DE EJEMPLO"});
 }
 
+// The delivery notes' document type CO, numbered at the location and named in the
+// billing parameters; making notes at an invoice's first print (PAR_SF_CONDUCE) stays
+// off. A note takes its goods out of the warehouse (the invoice left them pending).
+// The notes print on the half-letter report (not on a roll) with the location's
+// headings, and show their preview: the sample names no printer for them.
+void InsertDeliveryNoteSetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("tipos_documentos"),
+              {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_afecta_cxc",
+               "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto", "tdo_formato_impresion",
+               "tdo_ind_encabezados", "tdo_vista_previa", "tdo_msg_pie_pagina"},
+              {kCompany, "CO", "CONDUCE (EJEMPLO)", "CO", "A", "N", "S", "N", "S", "R", "S", "S",
+               "Revise su mercancia al recibirla."});
+    InsertRow(db, QStringLiteral("secuencia_documentos_loc"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
+              {kCompany, kLocation, "CO", 0, "A"});
+    db.execute(QStringLiteral("UPDATE parametros_fac SET par_tdo_codigo_conduces = ?, par_sf_conduce = ? WHERE "
+                              "cia_codigo = ?"),
+               {"CO", "N", kCompany});
+}
+
 }  // namespace
 
 void CreateSampleData(Database& db, const SampleOptions& options)
@@ -652,6 +673,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertReturnSetup(db);
     InsertCreditNoteSetup(db);
     InsertDeliverySetup(db);
+    InsertDeliveryNoteSetup(db);
     if (options.invoiceToReturn)
         CreateSampleInvoiceToReturn(db);
     tx.commit();

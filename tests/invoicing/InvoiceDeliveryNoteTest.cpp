@@ -31,9 +31,9 @@ public:
         s.DeliveryNoteDocumentType = "CO";
         dm.AttachMainDatabase(db());
         prompt.watch(db());
-        db().execute("INSERT INTO secuencia_documentos_loc (cia_codigo, loc_codigo, tdo_codigo, tdo_secuencia) "
-                     "VALUES (?, ?, ?, ?)",
-                     {"01", "01", "CO", 7});
+        db().execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND loc_codigo = ? "
+                     "AND tdo_codigo = ?",
+                     {7, "01", "01", "CO"});
         InvoiceDocument saved = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         saved.lines = {SampleLine("0001", 2, 250)};
         const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};

@@ -91,6 +91,15 @@ void TFProFacturas::btnImprimirClick()
         showOverFrame(m_paneldgii);
     };
     hooks.generateDeliveryNotes = [this] { return generateDeliveryNotes(); };
+    // The delivery-note printing window takes the invoice from the hand-over values
+    // the flow has just set; the main window opens it (or brings it to the front).
+    hooks.openDeliveryNotes = [this](const QString&, qint64) {
+        QWidget* top = window();
+        bool opened = false;
+        if (top != this && top->metaObject()->indexOfMethod("openWindow(QString)") >= 0)
+            QMetaObject::invokeMethod(top, "openWindow", Q_RETURN_ARG(bool, opened),
+                                      Q_ARG(QString, QStringLiteral("TFproImprimirConduces")));
+    };
     hooks.sendNotification = [this, &req] { return sendNotification(req); };
     hooks.issueEcf = [this, &req](EcfIssueValues&) {
         // The issue shows its steps on the screen's status panel.

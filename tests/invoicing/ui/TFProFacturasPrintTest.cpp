@@ -202,9 +202,9 @@ TEST_P(InvoiceScreenPrint, F4MakesTheDeliveryNoteAtTheFirstPrint)
 {
     s.DeliveryNoteWithInvoice = true;
     s.DeliveryNoteDocumentType = "CO";
-    db().execute("INSERT INTO secuencia_documentos_loc (cia_codigo, loc_codigo, tdo_codigo, tdo_secuencia) "
-                 "VALUES (?, ?, ?, ?)",
-                 {"01", "01", "CO", 0});
+    db().execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND loc_codigo = ? "
+                 "AND tdo_codigo = ?",
+                 {0, "01", "01", "CO"});
     auto w = openSaved();
     w->setPrinterCheck([] { return true; });
     w->setLayoutRunner([](const QString&, const InvoicePrintSettings& settings) { return LayoutRun{!settings.toScreen}; });
