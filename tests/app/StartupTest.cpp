@@ -38,7 +38,7 @@ TEST(Startup, RunsInItsOrder)
     EXPECT_TRUE(registry.contains("TFPerfilesUsuarios"));
     EXPECT_TRUE(registry.contains("TFProFacturas"));
     EXPECT_TRUE(registry.contains("TFProAbrircaja"));
-    for (const char* deliveryNoteWindow : {"TFproGeneracionConduces", "TFRepConduces", "TfReportefacturassinconduces"})
+    for (const char* deliveryNoteWindow : {"TFproImprimirConduces", "TFproGeneracionConduces", "TFRepConduces", "TfReportefacturassinconduces"})
         EXPECT_TRUE(registry.contains(deliveryNoteWindow)) << deliveryNoteWindow;
 }
 
