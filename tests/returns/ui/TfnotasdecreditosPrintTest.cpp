@@ -5,6 +5,7 @@
 #include "returns/ui/ReturnDetailGrid.h"
 #include "returns/ui/Tfnotasdecreditos.h"
 #include "platform/ui/RuleGrid.h"
+#include "returns/ReturnsFixture.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -53,12 +54,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
+        UseSampleReturnSession(s);
         s.CompanyTaxRate = 18;
-        s.CurrentUser = "ADMIN";
         s.UserIsAdministrator = false;
         s.LocationIssuesNcf = true;
         s.LocationPrintType = "NOFISCAL";
