@@ -9,6 +9,7 @@
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
+#include "support/ExternalPrograms.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
 #include "support/TestDatabase.h"
@@ -17,9 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,16 +28,6 @@ using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
-
-bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class RecordingSleeper : public EcfSleeper {
 public:
@@ -156,17 +145,17 @@ TEST_P(ReturnsWindowPrint, ImprimirPostsIssuesAndPrintsTheStampedReport)
     const QString pdf = dir.filePath("devolucion.pdf");
     WriteReportPdf(reports[0], pdf);
     ASSERT_TRUE(QFile::exists(pdf));
-    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm") || !haveProgram("zbarimg"))
+    if (!HaveProgram("pdftotext") || !HaveProgram("pdftoppm") || !HaveProgram("zbarimg"))
         GTEST_SKIP() << "poppler-utils and zbar-tools read the PDF back";
-    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    const QString text = RunProgram("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     for (const QString& expected : {QString("Devolucion No.:"), QString("EMPRESA CLIENTE DE EJEMPLO"),
                                     QString("NCF Afectado: E310000000001"), QString("466.10"),
                                     record->text("codigo_seguridad").trimmed()})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    run("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    RunProgram("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(run("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), url);
+    EXPECT_EQ(RunProgram("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), url);
     if (const QByteArray keep = qgetenv("QUORBIT_RETURN_PRINT_SAMPLE"); !keep.isEmpty()) {
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(dir.filePath(pages[0]), QString::fromLocal8Bit(keep));
