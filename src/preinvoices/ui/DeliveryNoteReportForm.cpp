@@ -6,7 +6,11 @@
 #include "session/ui/CodeLookupEdits.h"
 
 #include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quorbit {
 
@@ -20,6 +24,18 @@ QLineEdit* AddReportEdit(QWidget* owner, QHash<QString, QLineEdit*>& edits, cons
     }
     edits.insert(name, e);
     return e;
+}
+
+void LayOutReportWindow(QWidget* window, QGridLayout* form, QPushButton* print, QPushButton* clear)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(print);
+    buttons->addWidget(clear);
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
 }
 
 void SetReportDatesToToday(QLineEdit& from, QLineEdit& to)

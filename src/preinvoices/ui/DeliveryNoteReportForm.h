@@ -7,7 +7,9 @@
 #include <QString>
 #include <functional>
 
+class QGridLayout;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace quorbit {
@@ -20,6 +22,10 @@ class Tfdatamodulo;
 // description) takes the focus only by a click.
 QLineEdit* AddReportEdit(QWidget* owner, QHash<QString, QLineEdit*>& edits, const QString& name,
                          bool readOnly = false);
+
+// Lays the window out: its filters' form on top and, at the bottom right, its
+// "Imprimir" and "Limpiar" buttons.
+void LayOutReportWindow(QWidget* window, QGridLayout* form, QPushButton* print, QPushButton* clear);
 
 // Sets both dates of a range to today.
 void SetReportDatesToToday(QLineEdit& from, QLineEdit& to);

@@ -13,11 +13,9 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorbit {
 
@@ -67,14 +65,7 @@ TFRepConduces::TFRepConduces(Tfdatamodulo& dm, QWidget* parent)
     line(QStringLiteral("Localidad"), edit("editloc_codigo"), edit("editloc_descripcion"));
     line(QStringLiteral("Artículo"), edit("editart_codigo"), chkSerie);
     form->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnImprimir);
-    buttons->addWidget(btnLimpiar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    LayOutReportWindow(this, form, btnImprimir, btnLimpiar);
     resize(520, 290);
 
     m_exits.add(edit("edittdo_codigo"), [this] { edittdo_codigoExit(); });

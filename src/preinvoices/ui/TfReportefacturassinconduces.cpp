@@ -11,12 +11,10 @@
 #include "session/ui/CodeLookupEdits.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorbit {
 
@@ -61,14 +59,7 @@ TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWi
     line(QStringLiteral("Localidad"), mmoLocalidad);
     line(QStringLiteral("Almacén"), edit("editalm_codigo"), edit("editalm_descripcion"));
     form->setColumnStretch(2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnImprimir);
-    buttons->addWidget(btnLimpiar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    LayOutReportWindow(this, form, btnImprimir, btnLimpiar);
     resize(480, 300);
 
     m_exits.add(edit("edittdo_codigo"), [this] { edittdo_codigoExit(); });
