@@ -71,6 +71,25 @@ constexpr Column kFacturada{139, 20};
 constexpr Column kDespachada{161, 20};
 constexpr Column kPendiente{183, 20.2};
 
+// A bold column heading over `column`.
+ReportComponent Heading(const QString& name, const QString& caption, Column column, double y, ReportAlign align)
+{
+    return label(name, caption, column.x, y, column.w, align, true);
+}
+
+// Renders the report's rows with `current` pointing at the report while the bands'
+// beforePrint read it, and at nothing again afterwards (also when rendering throws).
+ReportDocument RenderReport(ReportLayout& layout, const DeliveryNoteReport*& current,
+                            const DeliveryNoteReport& report)
+{
+    current = &report;
+    struct Reset {
+        const DeliveryNoteReport*& report;
+        ~Reset() { report = nullptr; }
+    } reset{current};
+    return layout.render(report.rows);
+}
+
 }  // namespace
 
 DeliveryNoteListLayout::DeliveryNoteListLayout()
@@ -96,13 +115,13 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
     bracket(QStringLiteral("Conduce"), QStringLiteral("Conduce"), kConFecha.x, kConNumero.x + kConNumero.w);
     bracket(QStringLiteral("Factura"), QStringLiteral("Factura"), kFacFecha.x,
             kFacNumero.x + kFacNumero.w - kFacFecha.x);
-    header.add(label("lblConFecha", QStringLiteral("Fecha"), kConFecha.x, 28, kConFecha.w, kLeft, true));
-    header.add(label("lblConNumero", QStringLiteral("Numero"), kConNumero.x, 28, kConNumero.w, kRight, true));
-    header.add(label("lblFacFecha", QStringLiteral("Fecha"), kFacFecha.x, 28, kFacFecha.w, kLeft, true));
-    header.add(label("lblFacNumero", QStringLiteral("Numero"), kFacNumero.x, 28, kFacNumero.w, kRight, true));
-    header.add(label("lblCliente", QStringLiteral("Cliente"), kCliente.x, 28, kCliente.w, kLeft, true));
-    header.add(label("lblArticulo", QStringLiteral("Articulo"), kArticulo.x, 28, kArticulo.w, kLeft, true));
-    header.add(label("lblCantidad", QStringLiteral("Cantidad"), kCantidad.x, 28, kCantidad.w, kRight, true));
+    header.add(Heading(QStringLiteral("lblConFecha"), QStringLiteral("Fecha"), kConFecha, 28, kLeft));
+    header.add(Heading(QStringLiteral("lblConNumero"), QStringLiteral("Numero"), kConNumero, 28, kRight));
+    header.add(Heading(QStringLiteral("lblFacFecha"), QStringLiteral("Fecha"), kFacFecha, 28, kLeft));
+    header.add(Heading(QStringLiteral("lblFacNumero"), QStringLiteral("Numero"), kFacNumero, 28, kRight));
+    header.add(Heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kCliente, 28, kLeft));
+    header.add(Heading(QStringLiteral("lblArticulo"), QStringLiteral("Articulo"), kArticulo, 28, kLeft));
+    header.add(Heading(QStringLiteral("lblCantidad"), QStringLiteral("Cantidad"), kCantidad, 28, kRight));
     header.add(Rule(QStringLiteral("lnTitulos"), 32.5));
 
     ReportBand& type = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 6);
@@ -135,12 +154,7 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
 
 ReportDocument DeliveryNoteListLayout::render(const DeliveryNoteReport& report)
 {
-    m_report = &report;
-    struct Reset {
-        const DeliveryNoteReport*& report;
-        ~Reset() { report = nullptr; }
-    } reset{m_report};
-    return m_layout.render(report.rows);
+    return RenderReport(m_layout, m_report, report);
 }
 
 PendingDeliveriesLayout::PendingDeliveriesLayout()
@@ -158,13 +172,13 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
     header.add(label("lblEstado", {}, 45, 12, kWidth - 90, kCenter));
     header.add(label("lblRangoFecha", {}, 45, 16, kWidth - 90, kCenter));
     AddPrintStamp(header);
-    header.add(label("lblTipo", QStringLiteral("Tipo"), kTipo.x, 22, kTipo.w, kLeft, true));
-    header.add(label("lblNumero", QStringLiteral("Numero"), kNumero.x, 22, kNumero.w, kLeft, true));
-    header.add(label("lblFecha2", QStringLiteral("Fecha"), kFecha.x, 22, kFecha.w, kLeft, true));
-    header.add(label("lblCliente", QStringLiteral("Cliente"), kNombre.x, 22, kNombre.w, kLeft, true));
-    header.add(label("lblFacturada", QStringLiteral("Facturada"), kFacturada.x, 22, kFacturada.w, kRight, true));
-    header.add(label("lblDespachada", QStringLiteral("Despachada"), kDespachada.x, 22, kDespachada.w, kRight, true));
-    header.add(label("lblPendiente", QStringLiteral("Pendiente"), kPendiente.x, 22, kPendiente.w, kRight, true));
+    header.add(Heading(QStringLiteral("lblTipo"), QStringLiteral("Tipo"), kTipo, 22, kLeft));
+    header.add(Heading(QStringLiteral("lblNumero"), QStringLiteral("Numero"), kNumero, 22, kLeft));
+    header.add(Heading(QStringLiteral("lblFecha2"), QStringLiteral("Fecha"), kFecha, 22, kLeft));
+    header.add(Heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kNombre, 22, kLeft));
+    header.add(Heading(QStringLiteral("lblFacturada"), QStringLiteral("Facturada"), kFacturada, 22, kRight));
+    header.add(Heading(QStringLiteral("lblDespachada"), QStringLiteral("Despachada"), kDespachada, 22, kRight));
+    header.add(Heading(QStringLiteral("lblPendiente"), QStringLiteral("Pendiente"), kPendiente, 22, kRight));
     header.add(Rule(QStringLiteral("lnTitulos"), 26.5));
 
     ReportBand& location = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 6);
@@ -195,12 +209,7 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
 
 ReportDocument PendingDeliveriesLayout::render(const DeliveryNoteReport& report)
 {
-    m_report = &report;
-    struct Reset {
-        const DeliveryNoteReport*& report;
-        ~Reset() { report = nullptr; }
-    } reset{m_report};
-    return m_layout.render(report.rows);
+    return RenderReport(m_layout, m_report, report);
 }
 
 }  // namespace quorbit

@@ -1,6 +1,7 @@
 #include "app/SampleMainWindowTest.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
+#include "invoicing/ui/InvoiceGridTyping.h"
 #include "invoicing/ui/TFProFacturas.h"
 #include "output/ui/TFproImprimirConduces.h"
 #include "platform/Notices.h"
@@ -140,18 +141,7 @@ TEST_P(DeliveryNoteLife, AnInvoicesFirstPrintOpensTheNoteWindowWhichPrintsItsNot
         return LayoutRun{!settings.toScreen};
     });
     auto* sg = invoice->findChild<QTableWidget*>("sgDetalle");
-    sg->setFocus();
-    QCoreApplication::processEvents();
-    sg->setCurrentCell(0, 0);
-    for (const char* text : {"01", "0001", "2"}) {
-        QTableWidgetItem* item = sg->currentItem();
-        if (!item)
-            sg->setItem(sg->currentRow(), sg->currentColumn(), item = new QTableWidgetItem);
-        item->setText(QString::fromLatin1(text));
-        QTest::keyClick(sg, Qt::Key_Return);
-    }
-    QTest::keyClick(sg, Qt::Key_Return);
-    QTest::keyClick(sg, Qt::Key_Return);
+    TypeInvoiceLine(sg, {"01", "0001", "2"});
     button("btnGrabar")->click();
     const QString number = edit("editfac_codigo")->text();
     ASSERT_FALSE(number.isEmpty()) << prompt.shown.join(" | ").toStdString();

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
+#include "returns/ReturnsFixture.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -38,11 +39,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "ADMIN";
+        UseSampleReturnSession(s);
         s.LocationIssuesNcf = true;
         dm.AttachMainDatabase(db());
         prompt.watch(db());
@@ -75,29 +72,12 @@ protected:
     void saveDocument(const QString& type, const QString& ncf)
     {
         const QDate today = db().serverDate();
-        db().insert(BaseTable("devoluciones_ventas"),
-                    Row{{"cia_codigo", "01"},           {"loc_codigo", "01"},
-                        {"tdo_codigo", type},           {"dev_codigo", 1},
-                        {"tdo_codigo_referencia", "FT"}, {"fac_codigo_referencia", 1},
-                        {"dev_fecha", today},           {"clt_codigo", "4"},
-                        {"ven_codigo", "01"},           {"cpa_codigo", "30"},
-                        {"alm_codigo", "01"},           {"dev_concepto", "DEVUELVE UNA UNIDAD"},
-                        {"dev_bruto", 395},             {"dev_descuento", 0},
-                        {"dev_subtotal", 395},          {"dev_impuesto", 71.10},
-                        {"dev_neto", 466.10},           {"dev_costo", 290},
-                        {"dev_estado", "P"},            {"dev_impresa", "N"},
-                        {"dev_entrada_generada", "N"},  {"fpa_codigo", "EF"},
-                        {"caj_codigo", "01"},           {"usr_codigo", "ADMIN"},
-                        {"ncf_codigo", "E34"},          {"dev_ncf", ncf},
-                        {"fac_ncf", "E310000000001"},   {"mon_codigo", "DOP"}});
-        db().insert(BaseTable("devoluciones_ventas_detalle"),
-                    Row{{"cia_codigo", "01"},         {"loc_codigo", "01"},        {"tdo_codigo", type},
-                        {"dev_codigo", 1},            {"dde_item", 1},             {"dde_fecha", today},
-                        {"alm_codigo", "01"},         {"tpi_codigo", "01"},        {"art_codigo", "0004"},
-                        {"unm_codigo", "UND"},        {"dde_cantidad", 1},         {"dde_precio", 395},
-                        {"dde_bruto", 395},           {"dde_descuento", 0},        {"dde_subtotal", 395},
-                        {"dde_impuesto", 71.10},      {"dde_neto", 466.10},        {"dde_costo_unitario", 290},
-                        {"dde_costo_total", 290},     {"dde_porciento_itbis", 18}, {"dde_estado", "P"}});
+        {
+            Row header = SampleReturnRow(type, 1, today, ncf);
+            header.remove("usr_codigo_add");
+            db().insert(BaseTable("devoluciones_ventas"), header);
+        }
+        db().insert(BaseTable("devoluciones_ventas_detalle"), SampleReturnLineRow(type, 1, today));
     }
 
     ReturnEcfRequest request(const QString& type = "DV", const QString& ncf = "E340000000001") const

@@ -3,6 +3,7 @@
 #include "output/FiscalPrinterNumbers.h"
 #include "output/RecordingFiscalPrinter.h"
 #include "platform/Errors.h"
+#include "returns/ReturnsFixture.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -24,11 +25,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "ADMIN";
+        UseSampleReturnSession(s);
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         CreateSampleInvoiceToReturn(db());
@@ -55,22 +52,14 @@ protected:
     void saveDocument(const QString& type, qint64 number, const QString& ncf, const QString& invoiceNcf)
     {
         const QDate today = db().serverDate();
-        db().insert(BaseTable("devoluciones_ventas"),
-                    Row{{"cia_codigo", "01"},           {"loc_codigo", "01"},
-                        {"tdo_codigo", type},           {"dev_codigo", number},
-                        {"tdo_codigo_referencia", "FT"}, {"fac_codigo_referencia", 120},
-                        {"dev_fecha", today},           {"clt_codigo", "4"},
-                        {"ven_codigo", "01"},           {"cpa_codigo", "30"},
-                        {"alm_codigo", "01"},           {"dev_concepto", "DEVUELVE"},
-                        {"dev_bruto", 395},             {"dev_descuento", 0},
-                        {"dev_subtotal", 395},          {"dev_impuesto", 71.10},
-                        {"dev_neto", 466.10},           {"dev_costo", 290},
-                        {"dev_estado", "A"},            {"dev_impresa", "N"},
-                        {"dev_entrada_generada", "N"},  {"fpa_codigo", "EF"},
-                        {"caj_codigo", "01"},           {"usr_codigo", "ADMIN"},
-                        {"usr_codigo_add", "ADMIN"},    {"ncf_codigo", "E34"},
-                        {"dev_ncf", ncf},               {"fac_ncf", invoiceNcf},
-                        {"mon_codigo", "DOP"}});
+        {
+            Row header = SampleReturnRow(type, number, today, ncf);
+            header.insert("fac_codigo_referencia", 120);
+            header.insert("dev_concepto", "DEVUELVE");
+            header.insert("dev_estado", "A");
+            header.insert("fac_ncf", invoiceNcf);
+            db().insert(BaseTable("devoluciones_ventas"), header);
+        }
         if (type == "DV")
             addLine(type, number, 1, 395, 1);
     }

@@ -3,6 +3,7 @@
 #include "../output/RecordingFiscalPrinter.h"
 #include "output/FiscalPrinterNumbers.h"
 #include "platform/Errors.h"
+#include "returns/ReturnsFixture.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -21,26 +22,20 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "ADMIN";
+        UseSampleReturnSession(s);
         s.LocationIssuesNcf = true;
         dm.AttachMainDatabase(db());
         CreateSampleInvoiceToReturn(db());
         const QDate today = db().serverDate();
-        db().insert(BaseTable("devoluciones_ventas"),
-                    Row{{"cia_codigo", "01"},           {"loc_codigo", "01"},     {"tdo_codigo", "DV"},
-                        {"dev_codigo", 1},              {"tdo_codigo_referencia", "FT"},
-                        {"fac_codigo_referencia", 1},   {"dev_fecha", today},     {"clt_codigo", "4"},
-                        {"ven_codigo", "01"},           {"cpa_codigo", "30"},     {"alm_codigo", "01"},
-                        {"dev_bruto", 395},             {"dev_descuento", 0},     {"dev_subtotal", 395},
-                        {"dev_impuesto", 71.10},        {"dev_neto", 466.10},     {"dev_costo", 290},
-                        {"dev_estado", "A"},            {"dev_impresa", "N"},     {"fpa_codigo", "EF"},
-                        {"caj_codigo", "01"},           {"usr_codigo", "ANA"},    {"usr_codigo_add", "ANA"},
-                        {"ncf_codigo", "E34"},          {"dev_ncf", "E340000000007"},
-                        {"fac_ncf", "E310000000001"},   {"mon_codigo", "DOP"}});
+        {
+            Row header = SampleReturnRow("DV", 1, today, "E340000000007");
+            header.insert("dev_estado", "A");
+            header.insert("usr_codigo", "ANA");
+            header.insert("usr_codigo_add", "ANA");
+            header.remove("dev_concepto");
+            header.remove("dev_entrada_generada");
+            db().insert(BaseTable("devoluciones_ventas"), header);
+        }
         db().insert(BaseTable("devoluciones_ventas_detalle"),
                     Row{{"cia_codigo", "01"},     {"loc_codigo", "01"},       {"tdo_codigo", "DV"},
                         {"dev_codigo", 1},        {"dde_item", 1},            {"dde_fecha", today},

@@ -4,6 +4,7 @@
 
 #include "../output/RecordingFiscalPrinter.h"
 #include "output/FiscalPrinterLine.h"
+#include "returns/ReturnsFixture.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -44,11 +45,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "ADMIN";
+        UseSampleReturnSession(s);
         s.LocationIssuesNcf = true;
         s.LocationDescription = "PRINCIPAL";
         dm.AttachMainDatabase(db());

@@ -5,19 +5,17 @@
 #include "platform/Prompt.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "preinvoices/DeliveryNoteReports.h"
+#include "preinvoices/ui/DeliveryNoteReportForm.h"
 #include "session/DataModule.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/CodeLookupEdits.h"
 #include "session/ui/Login.h"
 
 #include <QCheckBox>
-#include <QDate>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorbit {
 
@@ -34,9 +32,9 @@ TFRepConduces::TFRepConduces(Tfdatamodulo& dm, QWidget* parent)
 
     for (const char* name : {"edittdo_codigo", "editfac_codigod", "editfac_codigoh", "editfac_fechad",
                              "editfac_fechah", "editclt_codigo", "editcliente", "editloc_codigo", "editart_codigo"})
-        addEdit(QString::fromLatin1(name));
+        AddReportEdit(this, m_edits, QString::fromLatin1(name));
     for (const char* name : {"edittdo_descripcion", "editloc_descripcion"})
-        addEdit(QString::fromLatin1(name), true);
+        AddReportEdit(this, m_edits, QString::fromLatin1(name), true);
     for (const char* name : {"edittdo_codigo", "editclt_codigo", "editcliente", "editloc_codigo", "editart_codigo"})
         MakeUpperCase(edit(QString::fromLatin1(name)));
     for (const char* name : {"edittdo_codigo", "editclt_codigo", "editloc_codigo", "editart_codigo"})
@@ -67,14 +65,7 @@ TFRepConduces::TFRepConduces(Tfdatamodulo& dm, QWidget* parent)
     line(QStringLiteral("Localidad"), edit("editloc_codigo"), edit("editloc_descripcion"));
     line(QStringLiteral("Artículo"), edit("editart_codigo"), chkSerie);
     form->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnImprimir);
-    buttons->addWidget(btnLimpiar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    LayOutReportWindow(this, form, btnImprimir, btnLimpiar);
     resize(520, 290);
 
     m_exits.add(edit("edittdo_codigo"), [this] { edittdo_codigoExit(); });
@@ -82,35 +73,16 @@ TFRepConduces::TFRepConduces(Tfdatamodulo& dm, QWidget* parent)
     CallOnActivation(this, [this] { FormActivate(); });
 }
 
-QLineEdit* TFRepConduces::addEdit(const QString& name, bool readOnly)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (readOnly) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-    }
-    m_edits.insert(name, e);
-    return e;
-}
-
 void TFRepConduces::FormActivate()
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    edit("editfac_fechad")->setText(today);
-    edit("editfac_fechah")->setText(today);
+    SetReportDatesToToday(*edit("editfac_fechad"), *edit("editfac_fechah"));
     edit("editloc_codigo")->setText(m_dm.session().CurrentLocation);
     m_exits.run([this] { editloc_codigoExit(); });
 }
 
 void TFRepConduces::edittdo_codigoExit()
 {
-    QLineEdit* description = edit("edittdo_descripcion");
-    description->clear();
-    QLineEdit* type = edit("edittdo_codigo");
-    if (type->text().trimmed().isEmpty())
-        return;
-    RunAction(m_dm.prompt(), [&] { description->setText(FindDocumentTypeOfEdit(m_dm, *type).text); });
+    ShowDocumentTypeDescription(m_dm, *edit("edittdo_codigo"), *edit("edittdo_descripcion"));
 }
 
 void TFRepConduces::editloc_codigoExit()
@@ -140,24 +112,10 @@ void TFRepConduces::btnImprimirClick()
     filter.location = edit("editloc_codigo")->text();
     filter.article = edit("editart_codigo")->text();
     filter.includeSerial = chkSerie->isChecked();
-    ReportDocument doc;
-    bool empty = false;
-    const ActionResult done = RunAction(m_dm.prompt(), [&] {
-        const DeliveryNoteReport report = LoadDeliveryNoteList(m_dm.context(), filter);
-        empty = report.rows.isEmpty();
-        if (!empty)
-            doc = m_layout.render(report);
-    });
-    if (!done) {
-        if (QLineEdit* e = edit(done.focus))
-            e->setFocus();
-        return;
-    }
-    if (empty) {
-        m_dm.prompt().info(QStringLiteral("No se encontraron registros."));
-        return;
-    }
-    reportOutput(doc);
+    PrintDeliveryNoteReport(
+        m_dm, [&] { return LoadDeliveryNoteList(m_dm.context(), filter); },
+        [this](const DeliveryNoteReport& report) { return m_layout.render(report); },
+        [this](const QString& name) -> QWidget* { return edit(name); }, reportOutput);
 }
 
 }  // namespace quorbit

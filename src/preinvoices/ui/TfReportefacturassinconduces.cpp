@@ -5,18 +5,16 @@
 #include "platform/Prompt.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "preinvoices/DeliveryNoteReports.h"
+#include "preinvoices/ui/DeliveryNoteReportForm.h"
 #include "session/DataModule.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/CodeLookupEdits.h"
 
-#include <QDate>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quorbit {
 
@@ -32,9 +30,9 @@ TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWi
     reportOutput = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
 
     for (const char* name : {"edittdo_codigo", "editfac_fechad", "editfac_fechah", "editalm_codigo"})
-        addEdit(QString::fromLatin1(name));
+        AddReportEdit(this, m_edits, QString::fromLatin1(name));
     for (const char* name : {"edittdo_descripcion", "editalm_descripcion"})
-        addEdit(QString::fromLatin1(name), true);
+        AddReportEdit(this, m_edits, QString::fromLatin1(name), true);
     for (const char* name : {"edittdo_codigo", "editalm_codigo"}) {
         MakeUpperCase(edit(QString::fromLatin1(name)));
         edit(QString::fromLatin1(name))->setProperty("tag", 99);  // F5 looks the code up
@@ -61,14 +59,7 @@ TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWi
     line(QStringLiteral("Localidad"), mmoLocalidad);
     line(QStringLiteral("Almacén"), edit("editalm_codigo"), edit("editalm_descripcion"));
     form->setColumnStretch(2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnImprimir);
-    buttons->addWidget(btnLimpiar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    LayOutReportWindow(this, form, btnImprimir, btnLimpiar);
     resize(480, 300);
 
     m_exits.add(edit("edittdo_codigo"), [this] { edittdo_codigoExit(); });
@@ -77,33 +68,14 @@ TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWi
     CallOnActivation(this, [this] { FormActivate(); });
 }
 
-QLineEdit* TfReportefacturassinconduces::addEdit(const QString& name, bool readOnly)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (readOnly) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-    }
-    m_edits.insert(name, e);
-    return e;
-}
-
 void TfReportefacturassinconduces::FormActivate()
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    edit("editfac_fechad")->setText(today);
-    edit("editfac_fechah")->setText(today);
+    SetReportDatesToToday(*edit("editfac_fechad"), *edit("editfac_fechah"));
 }
 
 void TfReportefacturassinconduces::edittdo_codigoExit()
 {
-    QLineEdit* description = edit("edittdo_descripcion");
-    description->clear();
-    QLineEdit* type = edit("edittdo_codigo");
-    if (type->text().trimmed().isEmpty())
-        return;
-    RunAction(m_dm.prompt(), [&] { description->setText(FindDocumentTypeOfEdit(m_dm, *type).text); });
+    ShowDocumentTypeDescription(m_dm, *edit("edittdo_codigo"), *edit("edittdo_descripcion"));
 }
 
 void TfReportefacturassinconduces::editalm_codigoExit()
@@ -124,26 +96,15 @@ void TfReportefacturassinconduces::btnImprimirClick()
     filter.dateTo = edit("editfac_fechah")->text();
     filter.locations = mmoLocalidad->toPlainText();
     filter.warehouse = edit("editalm_codigo")->text();
-    ReportDocument doc;
-    bool empty = false;
-    const ActionResult done = RunAction(m_dm.prompt(), [&] {
-        const DeliveryNoteReport report = LoadPendingDeliveries(m_dm.context(), filter);
-        empty = report.rows.isEmpty();
-        if (!empty)
-            doc = m_layout.render(report);
-    });
-    if (!done) {
-        if (done.focus == QLatin1String("mmoLocalidad"))
-            mmoLocalidad->setFocus();
-        else if (QLineEdit* e = edit(done.focus))
-            e->setFocus();
-        return;
-    }
-    if (empty) {
-        m_dm.prompt().info(QStringLiteral("No se encontraron registros."));
-        return;
-    }
-    reportOutput(doc);
+    PrintDeliveryNoteReport(
+        m_dm, [&] { return LoadPendingDeliveries(m_dm.context(), filter); },
+        [this](const DeliveryNoteReport& report) { return m_layout.render(report); },
+        [this](const QString& name) -> QWidget* {
+            if (name == QLatin1String("mmoLocalidad"))
+                return mmoLocalidad;
+            return edit(name);
+        },
+        reportOutput);
 }
 
 void TfReportefacturassinconduces::btnLimpiarClick()

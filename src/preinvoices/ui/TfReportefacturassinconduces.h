@@ -36,7 +36,6 @@ public:
     std::function<void(const ReportDocument&)> reportOutput;
 
 private:
-    QLineEdit* addEdit(const QString& name, bool readOnly = false);
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
 
     Tfdatamodulo& m_dm;

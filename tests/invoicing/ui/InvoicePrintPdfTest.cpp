@@ -7,30 +7,19 @@
 #include "output/ReportPainter.h"
 #include "platform/Notices.h"
 #include "session/DataModule.h"
+#include "support/ExternalPrograms.h"
 #include "support/TaxAuthorityScope.h"
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
-
-bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The sample company at its e-CF location with a throwaway certificate: a credit
 // invoice on instalments of the registered company customer is saved, then printed
@@ -114,17 +103,17 @@ TEST_P(InvoicePrintPdf, ASavedCreditInvoicePrintsOnTheLetterLayoutWithItsECfStam
         QFile::copy(pdf, QString::fromLocal8Bit(keep));
     }
 
-    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm") || !haveProgram("zbarimg"))
+    if (!HaveProgram("pdftotext") || !HaveProgram("pdftoppm") || !HaveProgram("zbarimg"))
         GTEST_SKIP() << "poppler-utils and zbar-tools read the PDF back";
     // Compatibility form: a security code holding "fi" may come back as its ligature.
-    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    const QString text = RunProgram("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     for (const QString& expected : {QString("EMPRESA CLIENTE DE EJEMPLO"), QString("ARROZ 5 LB"), securityCode,
                                     QString("1,180.00"), QString("300.00")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    run("pdftoppm", {"-r", "200", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    RunProgram("pdftoppm", {"-r", "200", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(run("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), stampUrl);
+    EXPECT_EQ(RunProgram("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), stampUrl);
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoicePrintPdf);

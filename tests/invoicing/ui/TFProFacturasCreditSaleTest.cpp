@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 
+#include "invoicing/ui/InvoiceGridTyping.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
@@ -93,18 +94,7 @@ TEST_P(SampleCreditSale, AnInvoiceOnInstalmentsIsSavedAndPosted)
     EXPECT_TRUE(button(screen, "btnRecibo")->isEnabled());
 
     QTableWidget* grid = screen->findChild<QTableWidget*>("sgDetalle");
-    grid->setFocus();
-    QCoreApplication::processEvents();
-    grid->setCurrentCell(0, 0);
-    for (const char* text : {"01", "0001", "4"}) {
-        QTableWidgetItem* item = grid->currentItem();
-        if (!item)
-            grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
-        item->setText(QString::fromLatin1(text));
-        QTest::keyClick(grid, Qt::Key_Return);
-    }
-    QTest::keyClick(grid, Qt::Key_Return);
-    QTest::keyClick(grid, Qt::Key_Return);
+    TypeInvoiceLine(grid, {"01", "0001", "4"});
     ASSERT_EQ(prompt.shown, QStringList());
 
     button(screen, "btnDesglose")->click();

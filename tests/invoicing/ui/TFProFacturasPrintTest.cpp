@@ -1,5 +1,6 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "invoicing/ui/InvoiceGridTyping.h"
 #include "platform/Errors.h"
 #include "session/DataModule.h"
 #include "support/SmtpDouble.h"
@@ -60,18 +61,7 @@ protected:
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         grid = w->findChild<QTableWidget*>("sgDetalle");
-        grid->setFocus();
-        QCoreApplication::processEvents();
-        grid->setCurrentCell(0, 0);
-        for (const char* text : {"01", "0001", "2"}) {
-            QTableWidgetItem* item = grid->currentItem();
-            if (!item)
-                grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
-            item->setText(QString::fromLatin1(text));
-            QTest::keyClick(grid, Qt::Key_Return);
-        }
-        QTest::keyClick(grid, Qt::Key_Return);
-        QTest::keyClick(grid, Qt::Key_Return);
+        TypeInvoiceLine(grid, {"01", "0001", "2"});
         w->findChild<QPushButton*>("btnGrabar")->click();
         EXPECT_FALSE(w->findChild<QLineEdit*>("editfac_codigo")->text().isEmpty())
             << prompt.shown.join(" | ").toStdString();

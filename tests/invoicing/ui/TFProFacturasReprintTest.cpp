@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "cash/ui/ReprintSupervisor.h"
+#include "invoicing/ui/InvoiceGridTyping.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
@@ -58,18 +59,7 @@ protected:
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         grid = w->findChild<QTableWidget*>("sgDetalle");
-        grid->setFocus();
-        QCoreApplication::processEvents();
-        grid->setCurrentCell(0, 0);
-        for (const char* text : {"01", "0001", "2"}) {
-            QTableWidgetItem* item = grid->currentItem();
-            if (!item)
-                grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
-            item->setText(QString::fromLatin1(text));
-            QTest::keyClick(grid, Qt::Key_Return);
-        }
-        QTest::keyClick(grid, Qt::Key_Return);
-        QTest::keyClick(grid, Qt::Key_Return);
+        TypeInvoiceLine(grid, {"01", "0001", "2"});
         w->findChild<QPushButton*>("btnGrabar")->click();
         number = w->findChild<QLineEdit*>("editfac_codigo")->text().toLongLong();
         EXPECT_GT(number, 0) << prompt.shown.join(" | ").toStdString();

@@ -6,6 +6,7 @@
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/ui/MainWindow.h"
+#include "support/ExternalPrograms.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -17,9 +18,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -28,16 +27,6 @@ using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
-
-bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 const QString kNothingPrinted =
     QString::fromUtf8("No se imprimió ningún conduce: el tipo de documento del conduce no tiene impresora ni vista previa.");
@@ -475,14 +464,14 @@ TEST_P(DeliveryNoteWindow, TheReportOfTwoNotesReadsBackFromItsPdf)
     const QString pdf = dir.filePath("conduces.pdf");
     WriteReportPdf(documents.first(), pdf);
     ASSERT_TRUE(QFile::exists(pdf));
-    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm"))
+    if (!HaveProgram("pdftotext") || !HaveProgram("pdftoppm"))
         GTEST_SKIP() << "poppler-utils read the PDF back";
-    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    const QString text = RunProgram("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     for (const QString& expected :
          {QString("CONDUCE (EJEMPLO)"), QString("JUAN PEREZ APODO: EL FLACO"), QString("FC-31"), QString("4.00"),
           QString("Firma Cliente"), QString("Entregar en horario de la tarde")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    run("pdftoppm", {"-r", "90", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    RunProgram("pdftoppm", {"-r", "90", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
     if (const QByteArray keep = qgetenv("QUORBIT_DELIVERY_NOTE_PRINT_SAMPLE"); !keep.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "platform/ui/RuleGrid.h"
 #include "returns/ReturnNcf.h"
 #include "returns/ReturnSaveFixture.h"
+#include "returns/ReturnsFixture.h"
 #include "returns/ui/ReturnDetailGrid.h"
 #include "returns/ui/ReturnInvoicePicker.h"
 #include "returns/ui/TFProDevoluciones.h"
@@ -47,11 +48,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "ADMIN";
+        UseSampleReturnSession(s);
         s.LocationIssuesNcf = true;
         s.LocationPrintType = "NOFISCAL";
         s.SettingsFolder = settings.path();
@@ -60,29 +57,12 @@ protected:
         UseTestEcfSettings(db(), dir.path());
         CreateSampleInvoiceToReturn(db());
         const QDate today = db().serverDate();
-        db().insert(BaseTable("devoluciones_ventas"),
-                    Row{{"cia_codigo", "01"},           {"loc_codigo", "01"},
-                        {"tdo_codigo", "DV"},           {"dev_codigo", 1},
-                        {"tdo_codigo_referencia", "FT"}, {"fac_codigo_referencia", 1},
-                        {"dev_fecha", today},           {"clt_codigo", "4"},
-                        {"ven_codigo", "01"},           {"cpa_codigo", "30"},
-                        {"alm_codigo", "01"},           {"dev_concepto", "DEVUELVE UNA UNIDAD"},
-                        {"dev_bruto", 395},             {"dev_descuento", 0},
-                        {"dev_subtotal", 395},          {"dev_impuesto", 71.10},
-                        {"dev_neto", 466.10},           {"dev_costo", 290},
-                        {"dev_estado", "P"},            {"dev_impresa", "N"},
-                        {"dev_entrada_generada", "N"},  {"fpa_codigo", "EF"},
-                        {"caj_codigo", "01"},           {"usr_codigo", "ADMIN"},
-                        {"ncf_codigo", "E34"},          {"dev_ncf", "E340000000007"},
-                        {"fac_ncf", "E310000000001"},   {"mon_codigo", "DOP"}});
-        db().insert(BaseTable("devoluciones_ventas_detalle"),
-                    Row{{"cia_codigo", "01"},         {"loc_codigo", "01"},        {"tdo_codigo", "DV"},
-                        {"dev_codigo", 1},            {"dde_item", 1},             {"dde_fecha", today},
-                        {"alm_codigo", "01"},         {"tpi_codigo", "01"},        {"art_codigo", "0004"},
-                        {"unm_codigo", "UND"},        {"dde_cantidad", 1},         {"dde_precio", 395},
-                        {"dde_bruto", 395},           {"dde_descuento", 0},        {"dde_subtotal", 395},
-                        {"dde_impuesto", 71.10},      {"dde_neto", 466.10},        {"dde_costo_unitario", 290},
-                        {"dde_costo_total", 290},     {"dde_porciento_itbis", 18}, {"dde_estado", "P"}});
+        {
+            Row header = SampleReturnRow("DV", 1, today, "E340000000007");
+            header.remove("usr_codigo_add");
+            db().insert(BaseTable("devoluciones_ventas"), header);
+        }
+        db().insert(BaseTable("devoluciones_ventas_detalle"), SampleReturnLineRow("DV", 1, today));
         db().execute("UPDATE clases_documentos SET ncf_secuencia = ? WHERE cia_codigo = ? AND cld_codigo = ? AND "
                      "ncf_codigo = ?",
                      {"0000000007", "01", "NC", "E34"});

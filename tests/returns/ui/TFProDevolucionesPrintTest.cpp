@@ -4,10 +4,12 @@
 #include "output/RecordingFiscalPrinter.h"
 #include "output/ReportPainter.h"
 #include "returns/ReturnPrint.h"
+#include "returns/ReturnsFixture.h"
 #include "returns/ui/TFProDevoluciones.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
+#include "support/ExternalPrograms.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
 #include "support/TestDatabase.h"
@@ -16,9 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,16 +28,6 @@ using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
-
-bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class RecordingSleeper : public EcfSleeper {
 public:
@@ -54,11 +44,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CurrentUser = "ADMIN";
+        UseSampleReturnSession(s);
         s.LocationIssuesNcf = true;
         s.LocationPrintType = "NOFISCAL";
         s.SettingsFolder = settings.path();
@@ -70,30 +56,8 @@ protected:
                      "AND tdo_codigo = ?",
                      {"S", "N", "01", "DV"});
         const QDate today = db().serverDate();
-        db().insert(BaseTable("devoluciones_ventas"),
-                    Row{{"cia_codigo", "01"},           {"loc_codigo", "01"},
-                        {"tdo_codigo", "DV"},           {"dev_codigo", 1},
-                        {"tdo_codigo_referencia", "FT"}, {"fac_codigo_referencia", 1},
-                        {"dev_fecha", today},           {"clt_codigo", "4"},
-                        {"ven_codigo", "01"},           {"cpa_codigo", "30"},
-                        {"alm_codigo", "01"},           {"dev_concepto", "DEVUELVE UNA UNIDAD"},
-                        {"dev_bruto", 395},             {"dev_descuento", 0},
-                        {"dev_subtotal", 395},          {"dev_impuesto", 71.10},
-                        {"dev_neto", 466.10},           {"dev_costo", 290},
-                        {"dev_estado", "P"},            {"dev_impresa", "N"},
-                        {"dev_entrada_generada", "N"},  {"fpa_codigo", "EF"},
-                        {"caj_codigo", "01"},           {"usr_codigo", "ADMIN"},
-                        {"usr_codigo_add", "ADMIN"},    {"ncf_codigo", "E34"},
-                        {"dev_ncf", "E340000000007"},   {"fac_ncf", "E310000000001"},
-                        {"mon_codigo", "DOP"}});
-        db().insert(BaseTable("devoluciones_ventas_detalle"),
-                    Row{{"cia_codigo", "01"},         {"loc_codigo", "01"},        {"tdo_codigo", "DV"},
-                        {"dev_codigo", 1},            {"dde_item", 1},             {"dde_fecha", today},
-                        {"alm_codigo", "01"},         {"tpi_codigo", "01"},        {"art_codigo", "0004"},
-                        {"unm_codigo", "UND"},        {"dde_cantidad", 1},         {"dde_precio", 395},
-                        {"dde_bruto", 395},           {"dde_descuento", 0},        {"dde_subtotal", 395},
-                        {"dde_impuesto", 71.10},      {"dde_neto", 466.10},        {"dde_costo_unitario", 290},
-                        {"dde_costo_total", 290},     {"dde_porciento_itbis", 18}, {"dde_estado", "P"}});
+        db().insert(BaseTable("devoluciones_ventas"), SampleReturnRow("DV", 1, today, "E340000000007"));
+        db().insert(BaseTable("devoluciones_ventas_detalle"), SampleReturnLineRow("DV", 1, today));
         double_ = std::make_unique<TaxAuthorityDouble>();
         ASSERT_TRUE(double_->listening());
         authority = std::make_unique<TaxAuthorityScope>(*double_);
@@ -181,17 +145,17 @@ TEST_P(ReturnsWindowPrint, ImprimirPostsIssuesAndPrintsTheStampedReport)
     const QString pdf = dir.filePath("devolucion.pdf");
     WriteReportPdf(reports[0], pdf);
     ASSERT_TRUE(QFile::exists(pdf));
-    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm") || !haveProgram("zbarimg"))
+    if (!HaveProgram("pdftotext") || !HaveProgram("pdftoppm") || !HaveProgram("zbarimg"))
         GTEST_SKIP() << "poppler-utils and zbar-tools read the PDF back";
-    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    const QString text = RunProgram("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     for (const QString& expected : {QString("Devolucion No.:"), QString("EMPRESA CLIENTE DE EJEMPLO"),
                                     QString("NCF Afectado: E310000000001"), QString("466.10"),
                                     record->text("codigo_seguridad").trimmed()})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    run("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    RunProgram("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(run("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), url);
+    EXPECT_EQ(RunProgram("zbarimg", {"--quiet", "--raw", dir.filePath(pages[0])}).trimmed(), url);
     if (const QByteArray keep = qgetenv("QUORBIT_RETURN_PRINT_SAMPLE"); !keep.isEmpty()) {
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(dir.filePath(pages[0]), QString::fromLocal8Bit(keep));

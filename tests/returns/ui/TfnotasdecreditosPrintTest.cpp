@@ -5,9 +5,11 @@
 #include "returns/ui/ReturnDetailGrid.h"
 #include "returns/ui/Tfnotasdecreditos.h"
 #include "platform/ui/RuleGrid.h"
+#include "returns/ReturnsFixture.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
+#include "support/ExternalPrograms.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
 #include "support/TestDatabase.h"
@@ -16,9 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,16 +28,6 @@ using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
-
-bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class NoPause : public EcfSleeper {
 public:
@@ -53,12 +43,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
+        UseSampleReturnSession(s);
         s.CompanyTaxRate = 18;
-        s.CurrentUser = "ADMIN";
         s.UserIsAdministrator = false;
         s.LocationIssuesNcf = true;
         s.LocationPrintType = "NOFISCAL";
@@ -216,13 +202,13 @@ TEST_P(CreditNoteWindowPrint, EnteredSavedPrintedAndPosted)
     const QString pdf = dir.filePath("nota-de-credito.pdf");
     WriteReportPdf(doc, pdf);
     ASSERT_TRUE(QFile::exists(pdf));
-    if (!haveProgram("pdftotext") || !haveProgram("pdftoppm"))
+    if (!HaveProgram("pdftotext") || !HaveProgram("pdftoppm"))
         GTEST_SKIP() << "poppler-utils read and render the PDF";
-    const QString text = run("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    const QString text = RunProgram("pdftotext", {"-layout", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     for (const QString& expected : {QString("NCF Afectado"), QString("E310000000001"), QString("500.00"),
                                     QString("90.00"), QString("590.00"), QString("ANA PEREZ"), QString("Realizada Por")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    run("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
+    RunProgram("pdftoppm", {"-r", "150", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("pagina")});
     const QStringList pages = QDir(dir.path()).entryList({"pagina*.png"});
     ASSERT_EQ(pages.size(), 1);
     if (const QByteArray keep = qgetenv("QUORBIT_CREDIT_NOTE_PRINT_SAMPLE"); !keep.isEmpty()) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "output/ReportDocument.h"
+#include "preinvoices/DeliveryNoteReports.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace quorbit {
+
+class Tfdatamodulo;
+
+// The filter handling the two delivery-note report windows share.
+
+// Adds a line edit named `name` to `owner` and to `edits`; a read-only one (a
+// description) takes the focus only by a click.
+QLineEdit* AddReportEdit(QWidget* owner, QHash<QString, QLineEdit*>& edits, const QString& name,
+                         bool readOnly = false);
+
+// Lays the window out: its filters' form on top and, at the bottom right, its
+// "Imprimir" and "Limpiar" buttons.
+void LayOutReportWindow(QWidget* window, QGridLayout* form, QPushButton* print, QPushButton* clear);
+
+// Sets both dates of a range to today.
+void SetReportDatesToToday(QLineEdit& from, QLineEdit& to);
+
+// The exit of a document-type code: clears the description, then shows the one of
+// the typed code (an empty code leaves it empty).
+void ShowDocumentTypeDescription(Tfdatamodulo& dm, QLineEdit& type, QLineEdit& description);
+
+// Loads the report and renders it. A refusal puts the focus on the field it names
+// (the one `field` finds, if any); a report without rows says "No se encontraron
+// registros."; otherwise the document goes to `output`.
+void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReport()>& load,
+                             const std::function<ReportDocument(const DeliveryNoteReport&)>& render,
+                             const std::function<QWidget*(const QString&)>& field,
+                             const std::function<void(const ReportDocument&)>& output);
+
+}  // namespace quorbit
