@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BoundConditions.h"
+
 #include "platform/Money.h"
 #include "session/SessionContext.h"
 
@@ -47,16 +49,6 @@ QString OverShortCaption(OverShortVerdict verdict, bool narrow = false);
 // "SELECT <the columns the reports print and group by> FROM viewcuadre_caja_detalle":
 // each row of a long listing carries only what is drawn.
 QString BalancingListingSelect();
-
-// A WHERE clause built up condition by condition, every value a bound parameter.
-struct BoundConditions {
-    QString sql;  // " WHERE ... AND ..."; empty while there is no condition
-    QVariantList params;
-
-    void add(const QString& condition, const QVariantList& values = {});
-    // "column IN (?, ?, ...)", one placeholder per value; nothing for an empty list.
-    void addIn(const QString& column, const QStringList& values);
-};
 
 // Where the shift rows of a drawer's footer are looked for.
 struct BalancingShiftRows {

@@ -1,5 +1,6 @@
 #include "output/DeliveryNoteSearch.h"
 
+#include "platform/BoundConditions.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
@@ -38,12 +39,7 @@ const QString kSelect = QStringLiteral(
     "LEFT JOIN choferes cho ON cho.cia_codigo = con.cia_codigo AND cho.cho_codigo = con.cho_codigo "
     "LEFT JOIN vendedores ven ON ven.cia_codigo = con.cia_codigo AND ven.ven_codigo = con.ven_codigo "
     "LEFT JOIN facturas_desglose fde ON fde.cia_codigo = con.cia_codigo AND fde.loc_codigo = con.loc_codigo "
-    "AND fde.tdo_codigo = con.tdo_codigo_factura AND fde.fac_codigo = con.fac_numero "
-    "WHERE cia.cia_codigo = ? "
-    "AND loc.cia_codigo = cia.cia_codigo "
-    "AND loc.loc_codigo = ? "
-    "AND con.cia_codigo = loc.cia_codigo "
-    "AND con.loc_codigo = loc.loc_codigo");
+    "AND fde.tdo_codigo = con.tdo_codigo_factura AND fde.fac_codigo = con.fac_numero");
 
 // The line order is kept by the item too, so that a note's lines print as entered.
 const QString kOrder = QStringLiteral(" ORDER BY con.cia_codigo, con.loc_codigo, con.tdo_codigo, con.con_numero, con.con_item");
@@ -138,35 +134,34 @@ DeliveryNoteLine lineOf(const Row& r)
 
 DeliveryNoteQuery BuildDeliveryNoteQuery(const Session& session, const DeliveryNoteCriteria& c)
 {
-    DeliveryNoteQuery q;
-    q.sql = kSelect;
-    q.params << session.CurrentCompany << session.CurrentLocation;
-    const auto add = [&q](const char* condition, const QVariant& value) {
-        q.sql += QLatin1String(condition);
-        q.params << value;
-    };
+    BoundConditions where;
+    where.add(QStringLiteral("cia.cia_codigo = ?"), {session.CurrentCompany});
+    where.add(QStringLiteral("loc.cia_codigo = cia.cia_codigo"));
+    where.add(QStringLiteral("loc.loc_codigo = ?"), {session.CurrentLocation});
+    where.add(QStringLiteral("con.cia_codigo = loc.cia_codigo"));
+    where.add(QStringLiteral("con.loc_codigo = loc.loc_codigo"));
     if (filled(c.tdo_codigo))
-        add(" AND con.tdo_codigo_factura = ?", c.tdo_codigo.trimmed());
+        where.add(QStringLiteral("con.tdo_codigo_factura = ?"), {c.tdo_codigo.trimmed()});
     if (filled(c.fac_numero))
-        add(" AND con.fac_numero = ?",
-            wholeNumber(c.fac_numero, QStringLiteral("número de factura"), QStringLiteral("editfad_codigod")));
+        where.add(QStringLiteral("con.fac_numero = ?"),
+                  {wholeNumber(c.fac_numero, QStringLiteral("número de factura"), QStringLiteral("editfad_codigod"))});
     if (filled(c.con_numero)) {
         // A hardware store calls its delivery notes withdrawals, as the window's caption does.
         const QString what = session.CompanyBusinessType.trimmed().toUpper() == QStringLiteral("FERRETERIA")
                                  ? QStringLiteral("número de retiro")
                                  : QStringLiteral("número de conduce");
-        add(" AND con.con_numero = ?", wholeNumber(c.con_numero, what, QStringLiteral("editcon_numero")));
+        where.add(QStringLiteral("con.con_numero = ?"),
+                  {wholeNumber(c.con_numero, what, QStringLiteral("editcon_numero"))});
     }
     if (filled(c.fac_fechad))
-        add(" AND con.fac_fecha >= ?", dateOf(c.fac_fechad, QStringLiteral("editFAD_Fechad")));
+        where.add(QStringLiteral("con.fac_fecha >= ?"), {dateOf(c.fac_fechad, QStringLiteral("editFAD_Fechad"))});
     if (filled(c.fac_fechah))
-        add(" AND con.fac_fecha <= ?", dateOf(c.fac_fechah, QStringLiteral("editFAD_fechah")));
+        where.add(QStringLiteral("con.fac_fecha <= ?"), {dateOf(c.fac_fechah, QStringLiteral("editFAD_fechah"))});
     if (filled(c.alm_codigo))
-        add(" AND con.alm_codigo = ?", c.alm_codigo.trimmed());
+        where.add(QStringLiteral("con.alm_codigo = ?"), {c.alm_codigo.trimmed()});
     if (filled(c.clt_codigo))
-        add(" AND con.clt_codigo = ?", c.clt_codigo.trimmed());
-    q.sql += kOrder;
-    return q;
+        where.add(QStringLiteral("con.clt_codigo = ?"), {c.clt_codigo.trimmed()});
+    return {kSelect + where.sql + kOrder, where.params};
 }
 
 QList<DeliveryNoteLine> SearchDeliveryNotes(SessionContext ctx, const DeliveryNoteCriteria& c)

@@ -1,5 +1,6 @@
 #include "preinvoices/DeliveryNoteGeneration.h"
 
+#include "platform/BoundConditions.h"
 #include "platform/Database.h"
 #include "platform/Prompt.h"
 #include "posting/WarehouseStock.h"
@@ -187,7 +188,7 @@ PendingDeliverySearch SearchPendingDeliveryLines(SessionContext ctx, const QStri
                                                  const QString& warehouse)
 {
     const Session& s = ctx.session;
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT fac.tdo_codigo, fac.fac_codigo, fac.clt_codigo, fac.ven_codigo, fac.fac_fecha, tdo.tdo_afecta_cxc, "
         "fad.alm_codigo, fad.art_codigo, fad.dfa_entregadas, fad.dfa_entregar, fad.dfa_pendientes, fad.dfa_item, "
         "art.art_descripcion, art.art_referencia, art.art_control_serie_despacho "
@@ -196,28 +197,22 @@ PendingDeliverySearch SearchPendingDeliveryLines(SessionContext ctx, const QStri
         "JOIN facturas_detalle fad ON fad.cia_codigo = fac.cia_codigo AND fad.loc_codigo = fac.loc_codigo "
         "AND fad.tdo_codigo = fac.tdo_codigo AND fad.fac_codigo = fac.fac_codigo "
         "JOIN articulos art ON art.cia_codigo = fad.cia_codigo AND art.tpi_codigo = fad.tpi_codigo "
-        "AND art.art_codigo = fad.art_codigo "
-        "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.fac_estado <> ? "
-        "AND fad.dfa_pendientes > 0");
-    QVariantList params{s.CurrentCompany, s.CurrentLocation, QStringLiteral("R")};
-    if (!invoiceType.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND fac.tdo_codigo = ?");
-        params << invoiceType.trimmed();
-    }
-    if (from) {
-        sql += QStringLiteral(" AND fac.fac_codigo >= ?");
-        params << *from;
-    }
-    if (to) {
-        sql += QStringLiteral(" AND fac.fac_codigo <= ?");
-        params << *to;
-    }
-    if (!warehouse.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND fad.alm_codigo = ?");
-        params << warehouse.trimmed();
-    }
-    sql += QStringLiteral(" ORDER BY fac.tdo_codigo, fac.fac_codigo, fad.dfa_item");
-    const QList<Row> rows = ctx.db.rows(sql, params);
+        "AND art.art_codigo = fad.art_codigo");
+    BoundConditions where;
+    where.add(QStringLiteral("fac.cia_codigo = ?"), {s.CurrentCompany});
+    where.add(QStringLiteral("fac.loc_codigo = ?"), {s.CurrentLocation});
+    where.add(QStringLiteral("fac.fac_estado <> ?"), {QStringLiteral("R")});
+    where.add(QStringLiteral("fad.dfa_pendientes > 0"));
+    if (!invoiceType.trimmed().isEmpty())
+        where.add(QStringLiteral("fac.tdo_codigo = ?"), {invoiceType.trimmed()});
+    if (from)
+        where.add(QStringLiteral("fac.fac_codigo >= ?"), {*from});
+    if (to)
+        where.add(QStringLiteral("fac.fac_codigo <= ?"), {*to});
+    if (!warehouse.trimmed().isEmpty())
+        where.add(QStringLiteral("fad.alm_codigo = ?"), {warehouse.trimmed()});
+    const QList<Row> rows = ctx.db.rows(
+        sql + where.sql + QStringLiteral(" ORDER BY fac.tdo_codigo, fac.fac_codigo, fad.dfa_item"), where.params);
     if (rows.isEmpty())
         throw Refusal(QStringLiteral("No se encontraron registros.!"));
 
