@@ -14,9 +14,10 @@
 // --database keeps the catalogue in that file and takes it from there on later runs
 // (brought up to the current schema's indexes first). Each measure is the median of
 // --runs runs; the ratio is the program's time over SQLite's own. For a typed term
-// SQLite runs what the program runs: the count of the trigram index's candidates
-// (when the term has pieces of three characters) and then the search with or without
-// them, as the count decided. Beside it, "plain LIKE" is SQLite running the search
+// SQLite runs what the program runs: the count of the index's candidates (through
+// the trigram table for a term of three characters or more, through the index of
+// short terms for one of one or two) and then the search with or without them, as
+// the count decided. Beside it, "plain LIKE" is SQLite running the search
 // without the index, reading every description. The process's peak memory
 // (ru_maxrss) is printed at the end.
 
@@ -185,13 +186,13 @@ void print(const Line& line)
 }
 
 // The count the program runs before a search of a typed description term, when it
-// runs one (the term has a trigram query and the database the index).
+// runs one (the database has an index that can answer for the term).
 std::optional<BoundStatement> candidatesCount(Database& db, const QString& term)
 {
-    const QString query = TrigramQuery(term.toUpper());
-    if (query.isEmpty() || !HasArticleTrigramIndex(db))
+    const DescriptionCandidates candidates = PossibleDescriptionCandidates(db, term.toUpper());
+    if (candidates.isEmpty())
         return std::nullopt;
-    return DescriptionCandidatesCount(query);
+    return DescriptionCandidatesCount(candidates);
 }
 
 long peakMemoryMb()
@@ -235,10 +236,11 @@ int main(int argc, char** argv)
         } else {
             prepare(db, articles);
         }
-        std::printf("lookup: %d articles on SQLite (%s in %.1f s, %s trigram index), median of %d runs; memory "
-                    "before the searches %ld MB\n",
+        std::printf("lookup: %d articles on SQLite (%s in %.1f s, %s trigram index, %s index of short terms), "
+                    "median of %d runs; memory before the searches %ld MB\n",
                     articles, existing ? "upgraded" : "written", clock.elapsed() / 1000.0,
-                    HasArticleTrigramIndex(db) ? "with" : "without", runs, peakMemoryMb());
+                    HasArticleTrigramIndex(db) ? "with" : "without", HasArticleShortTermIndex(db) ? "with" : "without",
+                    runs, peakMemoryMb());
         RawSqlite raw(settings.database);
 
         Session session;
@@ -267,6 +269,7 @@ int main(int argc, char** argv)
             {"typed \"cemento\", first page", ArticleSearchBy::Description, "CEMENTO"},
             {"typed \"tubo pvc gris\", first page", ArticleSearchBy::Description, "TUBO PVC GRIS"},
             {"typed \"mod 100700\", first page", ArticleSearchBy::Description, "MOD 100700"},
+            {"typed \"zz\", first page", ArticleSearchBy::Description, "ZZ"},
             {"bar code 746000012345", ArticleSearchBy::BarCode, "746000012345"},
         };
         for (const auto& open : opens) {

@@ -36,6 +36,20 @@ QStringList sqliteStatements()
     };
 }
 
+// The vocab table reads the trigram table's index as it stands (it keeps nothing of
+// its own); the two indexes follow the articles as any index does.
+QStringList sqliteShortTermStatements()
+{
+    return {
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5vocab(%2, instance)")
+            .arg(ArticleTrigramVocabTable(), ArticleTrigramTable()),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON articulos (%2)")
+            .arg(ArticleDescriptionLastCharacterIndexName(), ArticleDescriptionLastCharacter()),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON articulos (%2)")
+            .arg(ArticleDescriptionLastTwoCharactersIndexName(), ArticleDescriptionLastTwoCharacters()),
+    };
+}
+
 QStringList postgresStatements()
 {
     return {
@@ -45,11 +59,45 @@ QStringList postgresStatements()
     };
 }
 
+// Runs the statements as one: all of them or, on the first failure, none (logged
+// with what they make). True when all ran.
+bool runAllOrNone(Database& db, const QStringList& statements, const char* what)
+{
+    Transaction tx(db);
+    {
+        // PostgreSQL spoils the whole transaction on a failed statement: the savepoint
+        // keeps a caller's transaction usable.
+        Savepoint savepoint(db);
+        try {
+            for (const QString& sql : statements)
+                db.exec(sql);
+            savepoint.release();
+        } catch (const DatabaseError& e) {
+            savepoint.rollback();
+            qWarning("%s not created, descriptions are searched without it: %s", what, qPrintable(e.text()));
+            tx.commit();
+            return false;
+        }
+    }
+    tx.commit();
+    return true;
+}
+
 }  // namespace
 
 QString ArticleTrigramTable() { return QStringLiteral("articulos_trigram"); }
 
 QString ArticleTrigramIndexName() { return QStringLiteral("ix_articulos_descripcion_trigram"); }
+
+QString ArticleTrigramVocabTable() { return QStringLiteral("articulos_trigram_vocab"); }
+
+QString ArticleDescriptionLastCharacterIndexName() { return QStringLiteral("ix_articulos_descripcion_last1"); }
+
+QString ArticleDescriptionLastTwoCharactersIndexName() { return QStringLiteral("ix_articulos_descripcion_last2"); }
+
+QString ArticleDescriptionLastCharacter() { return QStringLiteral("UPPER(substr(art_descripcion, -1))"); }
+
+QString ArticleDescriptionLastTwoCharacters() { return QStringLiteral("UPPER(substr(art_descripcion, -2))"); }
 
 bool HasArticleTrigramIndex(Database& db)
 {
@@ -64,32 +112,29 @@ bool HasArticleTrigramIndex(Database& db)
     return false;
 }
 
+bool HasArticleShortTermIndex(Database& db)
+{
+    if (db.dialect().engine() != Engine::SQLite)
+        return false;
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name IN (?, ?)) "
+                                    "OR (type = 'index' AND name IN (?, ?))"),
+                     {ArticleTrigramTable(), ArticleTrigramVocabTable(), ArticleDescriptionLastCharacterIndexName(),
+                      ArticleDescriptionLastTwoCharactersIndexName()})
+               .toInt()
+           == 4;
+}
+
 bool EnsureArticleTrigramIndex(Database& db)
 {
     const Engine engine = db.dialect().engine();
     if (engine == Engine::SqlServer)
         return false;
-    if (HasArticleTrigramIndex(db))
-        return true;
-    const QStringList statements = engine == Engine::SQLite ? sqliteStatements() : postgresStatements();
-    Transaction tx(db);
-    {
-        // PostgreSQL spoils the whole transaction on a failed statement: the savepoint
-        // keeps a caller's transaction usable.
-        Savepoint savepoint(db);
-        try {
-            for (const QString& sql : statements)
-                db.exec(sql);
-            savepoint.release();
-        } catch (const DatabaseError& e) {
-            savepoint.rollback();
-            qWarning("articles' trigram index not created, descriptions are searched without it: %s",
-                     qPrintable(e.text()));
-            tx.commit();
-            return false;
-        }
-    }
-    tx.commit();
+    if (!HasArticleTrigramIndex(db)
+        && !runAllOrNone(db, engine == Engine::SQLite ? sqliteStatements() : postgresStatements(),
+                         "articles' trigram index"))
+        return false;
+    if (engine == Engine::SQLite && !HasArticleShortTermIndex(db))
+        runAllOrNone(db, sqliteShortTermStatements(), "articles' index of short terms");
     return true;
 }
 

@@ -7,18 +7,63 @@
 
 namespace quorbit {
 
+namespace {
+
+// The first text after every text that starts with the given one (ASCII).
+QString afterEveryStartingWith(const QString& text)
+{
+    QString after = text;
+    after.back() = QChar(after.back().unicode() + 1);
+    return after;
+}
+
+// The rowids of the articles that may hold a short term (upper case) somewhere in
+// their description. Where a description of three characters or more holds the term,
+// the piece of three characters starting there starts with the term, unless the term
+// lies in the description's last two characters: the pieces starting with the term
+// are a range of the vocab table, in lower case as the trigram table folds them; the
+// last characters (and a description shorter than three characters) are found by
+// the indexes of the description's last one and two characters.
+BoundStatement shortTermRowids(const QString& term)
+{
+    const QString folded = term.toLower();
+    BoundStatement st{QStringLiteral("SELECT doc FROM %1 WHERE term >= ? AND term < ?").arg(ArticleTrigramVocabTable()),
+                      {folded, afterEveryStartingWith(folded)}};
+    const QString lastTwo = ArticleDescriptionLastTwoCharacters();
+    if (term.size() == 2) {
+        st.sql += QStringLiteral(" UNION ALL SELECT rowid FROM articulos WHERE %1 = ?").arg(lastTwo);
+        st.params << term;
+    } else {
+        // The last character, or the one before it.
+        st.sql += QStringLiteral(" UNION ALL SELECT rowid FROM articulos WHERE %1 = ?"
+                                 " UNION ALL SELECT rowid FROM articulos WHERE %2 >= ? AND %2 < ?")
+                      .arg(ArticleDescriptionLastCharacter(), lastTwo);
+        st.params << term << term << afterEveryStartingWith(term);
+    }
+    return st;
+}
+
+}  // namespace
+
+BoundStatement DescriptionCandidates::rowids() const
+{
+    if (!trigramQuery.isEmpty())
+        return {QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(ArticleTrigramTable()), {trigramQuery}};
+    if (!shortTerm.isEmpty())
+        return shortTermRowids(shortTerm);
+    return {};
+}
+
 QString DescriptionCandidates::condition(const QString& rowid) const
 {
     if (isEmpty())
         return {};
-    return QStringLiteral(" AND %1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)").arg(rowid, ArticleTrigramTable());
+    return QStringLiteral(" AND %1 IN (%2)").arg(rowid, rowids().sql);
 }
 
 QVariantList DescriptionCandidates::params() const
 {
-    if (isEmpty())
-        return {};
-    return {trigramQuery};
+    return rowids().params;
 }
 
 QString TrigramQuery(const QString& term)
@@ -47,24 +92,47 @@ QString TrigramQuery(const QString& term)
     return pieces.join(QLatin1Char(' '));
 }
 
-BoundStatement DescriptionCandidatesCount(const QString& trigramQuery)
+QString ShortTerm(const QString& term)
 {
-    return {QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH ? LIMIT ?) found")
-                .arg(ArticleTrigramTable()),
-            {trigramQuery, kMostDescriptionCandidates + 1}};
+    if (term.isEmpty() || term.size() > 2)
+        return {};
+    for (QChar c : term) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            return {};
+    }
+    return term.toUpper();
 }
 
-DescriptionCandidates ChooseDescriptionCandidates(Database& db, const QString& term)
+DescriptionCandidates PossibleDescriptionCandidates(Database& db, const QString& term)
 {
     if (db.dialect().engine() != Engine::SQLite)
         return {};
     const QString query = TrigramQuery(term);
-    if (query.isEmpty() || !HasArticleTrigramIndex(db))
+    if (!query.isEmpty())
+        return HasArticleTrigramIndex(db) ? DescriptionCandidates{query, {}} : DescriptionCandidates{};
+    const QString shortTerm = ShortTerm(term);
+    if (!shortTerm.isEmpty() && HasArticleShortTermIndex(db))
+        return {{}, shortTerm};
+    return {};
+}
+
+BoundStatement DescriptionCandidatesCount(const DescriptionCandidates& candidates)
+{
+    BoundStatement st = candidates.rowids();
+    st.sql = QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT ?) found").arg(st.sql);
+    st.params << kMostDescriptionCandidates + 1;
+    return st;
+}
+
+DescriptionCandidates ChooseDescriptionCandidates(Database& db, const QString& term)
+{
+    const DescriptionCandidates candidates = PossibleDescriptionCandidates(db, term);
+    if (candidates.isEmpty())
         return {};
-    const BoundStatement count = DescriptionCandidatesCount(query);
+    const BoundStatement count = DescriptionCandidatesCount(candidates);
     if (db.scalar(count.sql, count.params).toInt() > kMostDescriptionCandidates)
         return {};
-    return {query};
+    return candidates;
 }
 
 }  // namespace quorbit

@@ -14,15 +14,21 @@ class Database;
 // searches keep their LIKE on the description, so the rows they find are the same
 // with it or without it: only how many descriptions are read changes.
 struct DescriptionCandidates {
-    // The FTS5 query of the term's pieces; empty: no narrowing, every description of
-    // the company is read.
+    // The FTS5 query of the term's pieces, for a term of three characters or more.
     QString trigramQuery;
+    // A term of one or two characters (ShortTerm), found through the index of short
+    // terms.
+    QString shortTerm;
 
-    bool isEmpty() const { return trigramQuery.isEmpty(); }
-    // " AND <rowid> IN (SELECT rowid FROM articulos_trigram WHERE ... MATCH ?)", to
-    // be added to the conditions of a search of articulos; empty without narrowing.
+    // Empty: no narrowing, every description of the company is read.
+    bool isEmpty() const { return trigramQuery.isEmpty() && shortTerm.isEmpty(); }
+    // The SELECT of the rowids of the candidate articles (each may come more than
+    // once) and its values; empty without narrowing.
+    BoundStatement rowids() const;
+    // " AND <rowid> IN (<rowids>)", to be added to the conditions of a search of
+    // articulos; empty without narrowing.
     QString condition(const QString& rowid) const;
-    // The value bound in place of that condition's '?' (none without narrowing).
+    // The values bound in place of that condition's '?' (none without narrowing).
     QVariantList params() const;
 };
 
@@ -33,19 +39,31 @@ struct DescriptionCandidates {
 // characters, or holding a LIKE wildcard ('%', '_').
 QString TrigramQuery(const QString& term);
 
+// The term in upper case when the index of short terms can answer for it: one or two
+// printable ASCII characters, neither a LIKE wildcard ('%', '_'); else empty. SQLite's
+// LIKE ignores the case of ASCII letters only, and the trigram table folds every
+// letter: for ASCII characters the two agree, so the articles found hold every row
+// of the LIKE.
+QString ShortTerm(const QString& term);
+
 // Most articles the index may hand over; a term found in more of them is searched
 // by reading the descriptions in the order shown, which soon finds the first rows
 // of so common a term, where sorting that many articles would cost more.
 inline constexpr int kMostDescriptionCandidates = 5000;
 
-// The statement counting the index's articles for a trigram query, at most
-// kMostDescriptionCandidates + 1.
-BoundStatement DescriptionCandidatesCount(const QString& trigramQuery);
+// The narrowing the database's indexes allow for the term (as the search compares
+// it, in upper case), before its articles are counted: the trigram query with the
+// trigram index, the short term with the index of short terms; else none.
+DescriptionCandidates PossibleDescriptionCandidates(Database& db, const QString& term);
+
+// The statement counting those candidates' rowids, at most kMostDescriptionCandidates
+// + 1 (a rowid found more than once counts each time).
+BoundStatement DescriptionCandidatesCount(const DescriptionCandidates& candidates);
 
 // The narrowing of a search for that term (as the search compares it, in upper
-// case): on SQLite with the index, when the term has a trigram query and the index
-// finds at most kMostDescriptionCandidates articles for it; else none (PostgreSQL's
-// planner takes its trigram index by itself).
+// case): on SQLite, PossibleDescriptionCandidates when its count is at most
+// kMostDescriptionCandidates; else none (PostgreSQL's planner takes its trigram
+// index by itself).
 DescriptionCandidates ChooseDescriptionCandidates(Database& db, const QString& term);
 
 }  // namespace quorbit

@@ -138,14 +138,16 @@ protected:
         const auto before = catalogue();
         const quint64 statements = db().statementsRun();
         UpgradeDatabaseSchema(db());
-        // One more read: whether the articles' trigram index is there. Then the
+        // One more read: whether the articles' trigram index is there (and on SQLite
+        // one more: whether its index of short terms is). Then the
         // list of tables, the columns of each base table and the views' definitions;
         // PostgreSQL spells each base view's through a temporary view (made, read, dropped).
         const quint64 declarations = 2 + BaseTables().size() +
                                      (GetParam() == Engine::PostgreSQL ? 3 * BaseViews().size() : 0);
+        const quint64 trigramReads = GetParam() == Engine::SQLite ? 2 : 1;
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size() + 1) + declarations);
+                          UpgradeIndexes().size()) + trigramReads + declarations);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -471,6 +473,7 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheArticlesTrigramIndexFilled)
     ASSERT_FALSE(HasArticleTrigramIndex(db()));
     UpgradeDatabaseSchema(db());
     ASSERT_TRUE(HasArticleTrigramIndex(db()));
+    EXPECT_EQ(HasArticleShortTermIndex(db()), db().dialect().engine() == Engine::SQLite);
     article("A2", "PERNO REDONDO");  // kept in step from now on
 
     if (db().dialect().engine() == Engine::SQLite) {
@@ -488,6 +491,41 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheArticlesTrigramIndexFilled)
     } else {
         EXPECT_TRUE(db().row("SELECT extname FROM pg_extension WHERE extname = ?", {"pg_trgm"}).has_value());
     }
+    EXPECT_TRUE(EnsureArticleTrigramIndex(db()));
+}
+
+// A database whose trigram table came before the index of short terms gets that
+// index beside it, reading the articles already there.
+TEST_P(SchemaUpgradeTest, TrigramIndexGetsTheShortTermIndexBesideIt)
+{
+    if (db().dialect().engine() != Engine::SQLite)
+        GTEST_SKIP() << "the index of short terms is SQLite's";
+    createOlderSchema();
+    ASSERT_TRUE(EnsureArticleTrigramIndex(db()));
+    db().exec("DROP TABLE " + ArticleTrigramVocabTable());
+    db().exec("DROP INDEX " + ArticleDescriptionLastCharacterIndexName());
+    db().exec("DROP INDEX " + ArticleDescriptionLastTwoCharactersIndexName());
+    insertRow(QStringLiteral("articulos"),
+              {{"cia_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", "A1"}, {"art_descripcion", "PERNO KW"}});
+    ASSERT_FALSE(HasArticleShortTermIndex(db()));
+
+    UpgradeDatabaseSchema(db());
+    ASSERT_TRUE(HasArticleShortTermIndex(db()));
+    const QVariant rowid = db().scalar("SELECT rowid FROM articulos WHERE art_codigo = ?", {"A1"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM " + ArticleTrigramVocabTable() + " WHERE term = ? AND doc = ?",
+                          {"per", rowid})
+                  .toInt(),
+              1);
+    for (const QString& indexed : {ArticleDescriptionLastCharacter(), ArticleDescriptionLastTwoCharacters()}) {
+        const QString sql = "SELECT rowid FROM articulos WHERE " + indexed + " = ?";
+        QStringList plan;
+        for (const Row& r : db().rows("EXPLAIN QUERY PLAN " + sql, {"KW"}))
+            plan << r.text("detail");
+        EXPECT_TRUE(plan.join('\n').contains("USING INDEX")) << plan.join('\n').toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT rowid FROM articulos WHERE " + ArticleDescriptionLastTwoCharacters() + " = ?",
+                          {"KW"}),
+              rowid);
     EXPECT_TRUE(EnsureArticleTrigramIndex(db()));
 }
 

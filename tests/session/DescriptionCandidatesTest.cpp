@@ -105,8 +105,8 @@ TEST_P(DescriptionCandidatesTest, EveryTermFindsTheRowsOfPlainLike)
         {"cemento", true, {"A2", "A1", "B1"}},  // frequent, lower case; other company left out
         {"MOD 100700", true, {"A2"}},            // rare
         {"CeMeNtO GrIs", true, {"A1"}},          // mixed case
-        {"c", false, {"A2", "A4", "A1", "A6", "A3", "A5", "B1"}},  // one character
-        {"ce", false, {"A2", "A1", "B1"}},                          // two characters
+        {"c", true, {"A2", "A4", "A1", "A6", "A3", "A5", "B1"}},  // one character
+        {"ce", true, {"A2", "A1", "B1"}},                          // two characters
         // The term is compared in upper case, and SQLite's LIKE ignores the case of
         // ASCII letters only: "TUBERÍA" is not the stored "Tubería", though the
         // index, which folds every letter, hands that article over.
@@ -121,7 +121,7 @@ TEST_P(DescriptionCandidatesTest, EveryTermFindsTheRowsOfPlainLike)
         {"O'NEIL", true, {"A9"}}, // a quote
         {"6\" MOD", true, {"A2"}},
         {"1/2\"", true, {"A3"}},
-        {"\"", false, {"A2", "A3"}},
+        {"\"", true, {"A2", "A3"}},
         {"NEIL OR CEMENTO", true, {}},  // words of the index's own query language are text
         {"EMENTO*", true, {}},
         {"zzz", true, {}},
@@ -139,6 +139,80 @@ TEST_P(DescriptionCandidatesTest, EveryTermFindsTheRowsOfPlainLike)
         EXPECT_EQ(!ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, term).isEmpty(),
                   sqlite() && c.narrowed);
     }
+}
+
+// Terms of one or two characters, which no piece of three characters holds by
+// itself: found where a piece starts with them, in the last two characters of a
+// description, or in a description shorter than three characters.
+TEST_P(DescriptionCandidatesTest, ShortTermsFindTheRowsOfPlainLike)
+{
+    EXPECT_EQ(HasArticleShortTermIndex(db()), sqlite());  // made with the new database
+    const char* articles[][3] = {
+        {"01", "S1", "Z"},
+        {"01", "S2", "qx"},
+        {"01", "S3", "PERNO 3/8 KW"},
+        {"01", "S4", "ABRAZADERA Ñ"},
+        {"01", "S5", "x"},
+        {"01", "S6", "CODO_"},
+        {"01", "S7", "D'"},
+        {"01", "S8", "VALVULA 10%"},
+        {"02", "S9", "KW"},
+    };
+    for (const auto& a : articles)
+        insert("articulos", {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_precio"},
+               {a[0], "T1", a[1], QString::fromUtf8(a[2]), 100});
+    const struct {
+        const char* term;
+        bool narrowed;  // on SQLite
+        QStringList expected;  // SQLite's rows in the window's order
+    } cases[] = {
+        {"o", true, {"A2", "A4", "A1", "S6", "A6", "A9", "S3", "A8", "A7", "A5", "B1"}},  // frequent
+        {"Z", true, {"S4", "S1"}},        // a piece starts with it; the whole description
+        {"x", true, {"A8", "S2", "S5"}},  // inside; last character; lower-case description
+        {"qX", true, {"S2"}},             // mixed case, a description of two characters
+        {"kw", true, {"S3"}},             // the last two characters; other company left out
+        {"W", true, {"S3"}},              // the last character
+        {"K", true, {"A1", "S3"}},        // the character before the last
+        {"G", true, {"A1"}},
+        {"zz", true, {}},                 // rare
+        {"\"", true, {"A2", "A3"}},       // quotes, inside and last
+        {"2\"", true, {"A3"}},
+        {"'", true, {"S7", "A9"}},
+        {"D'", true, {"S7"}},
+        // Not ASCII, or a LIKE wildcard: every description is read.
+        {"ñ", false, {"S4"}},
+        {"é", false, {"A4"}},  // "É": not "café molido"
+        {"%", false, {"A6", "S8"}},
+        {"0%", false, {"A6", "S8"}},
+        {"_", false, {"S6", "A7"}},
+        {"o_", false, {"S6"}},
+    };
+    for (const auto& c : cases) {
+        const QString term = QString::fromUtf8(c.term);
+        SCOPED_TRACE(c.term);
+        const QStringList plain = plainWindowCodes(term);
+        if (sqlite()) {
+            EXPECT_EQ(plain, c.expected);
+        }
+        EXPECT_EQ(windowCodes(term), plain);
+        EXPECT_EQ(windowCodes(term, {1, 2}), plainWindowCodes(term, {1, 2}));
+        EXPECT_EQ(lookupCodes(term), plainLookupCodes(term));
+        EXPECT_EQ(!ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, term).isEmpty(),
+                  sqlite() && c.narrowed);
+    }
+}
+
+TEST(ShortTerm, OneOrTwoPrintableAsciiCharactersWithoutWildcardsInUpperCase)
+{
+    const struct {
+        const char* term;
+        const char* expected;
+    } cases[] = {
+        {"a", "A"}, {"aB", "AB"}, {"\"'", "\"'"}, {" ~", " ~"}, {"ABC", ""}, {"", ""},
+        {"Ñ", ""},  {"é1", ""},   {"%", ""},        {"A_", ""},   {"\t", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortTerm(QString::fromUtf8(c.term)), QString::fromUtf8(c.expected)) << c.term;
 }
 
 TEST_P(DescriptionCandidatesTest, OnlyDescriptionSearchesOfArticlesAreNarrowed)
@@ -217,11 +291,15 @@ TEST_P(DescriptionCandidatesTest, ACommonTermIsSearchedWithoutTheIndex)
                         {"art_codigo", QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'))},
                         {"art_descripcion", QStringLiteral("PERNO %1").arg(i)}});
     db().insertBatch(BaseTable("articulos"), rows);
-    // As many articles as the index may hand over: narrowed; one more: not.
+    // As many articles as the index may hand over: narrowed; one more: not. The
+    // same for a short term.
     EXPECT_FALSE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "PERNO").isEmpty());
+    EXPECT_FALSE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "PE").isEmpty());
     insert("articulos", {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion"}, {"02", "T1", "P", "PERNO"});
     EXPECT_TRUE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "PERNO").isEmpty());
+    EXPECT_TRUE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "PE").isEmpty());
     EXPECT_EQ(windowCodes("PERNO 4999"), QStringList{"P04999"});
+    EXPECT_EQ(lookupCodes("PE").size(), kFieldLookupRowLimit);
 }
 
 TEST_P(DescriptionCandidatesTest, TheIndexFollowsInsertChangeAndDeleteOfArticles)
@@ -231,12 +309,16 @@ TEST_P(DescriptionCandidatesTest, TheIndexFollowsInsertChangeAndDeleteOfArticles
            {"01", "T1", "N1", "PERNO HEXAGONAL"});
     EXPECT_EQ(windowCodes("HEXAGONAL"), QStringList{"N1"});
     EXPECT_EQ(lookupCodes("hexagonal"), QStringList{"N1"});
+    EXPECT_EQ(windowCodes("XA"), QStringList{"N1"});
     checkIndexInStep();
 
     db().execute("UPDATE articulos SET art_descripcion = ? WHERE " + key, {"PERNO REDONDO", "01", "T1", "N1"});
     EXPECT_EQ(windowCodes("HEXAGONAL"), QStringList{});
+    EXPECT_EQ(windowCodes("XA"), QStringList{});
     EXPECT_EQ(windowCodes("REDONDO"), QStringList{"N1"});
     EXPECT_EQ(lookupCodes("REDONDO"), QStringList{"N1"});
+    EXPECT_EQ(windowCodes("DO"), QStringList({"N1", "A5"}));  // the last two characters, as "café molido"
+    EXPECT_EQ(windowCodes("ED"), QStringList{"N1"});
     checkIndexInStep();
 
     // A change of other columns leaves the description's pieces as they were.
@@ -246,6 +328,8 @@ TEST_P(DescriptionCandidatesTest, TheIndexFollowsInsertChangeAndDeleteOfArticles
 
     db().execute("DELETE FROM articulos WHERE " + key, {"01", "T1", "N1"});
     EXPECT_EQ(windowCodes("REDONDO"), QStringList{});
+    EXPECT_EQ(windowCodes("DO"), QStringList{"A5"});
+    EXPECT_EQ(windowCodes("ED"), QStringList{});
     checkIndexInStep();
     if (sqlite()) {
         // Nothing is left of it in the index either.
@@ -263,9 +347,34 @@ TEST_P(DescriptionCandidatesTest, WithoutTheIndexTheSearchesReadEveryDescription
     else
         db().exec("DROP INDEX " + ArticleTrigramIndexName());
     EXPECT_FALSE(HasArticleTrigramIndex(db()));
+    EXPECT_FALSE(HasArticleShortTermIndex(db()));  // its vocab table reads the table dropped
     EXPECT_TRUE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "CEMENTO").isEmpty());
+    EXPECT_TRUE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "CE").isEmpty());
     EXPECT_EQ(windowCodes("cemento"), QStringList({"A2", "A1", "B1"}));
+    EXPECT_EQ(windowCodes("ce"), QStringList({"A2", "A1", "B1"}));
     EXPECT_EQ(lookupCodes("MOD 100700"), QStringList{"A2"});
+}
+
+// Each part of the index of short terms missing (as an upgrade that could not make
+// it leaves it): short terms read every description, longer ones keep the trigram
+// table.
+TEST_P(DescriptionCandidatesTest, WithoutTheShortTermIndexShortTermsReadEveryDescription)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "the index of short terms is SQLite's";
+    for (const QString& drop : {"DROP TABLE " + ArticleTrigramVocabTable(),
+                                "DROP INDEX " + ArticleDescriptionLastCharacterIndexName(),
+                                "DROP INDEX " + ArticleDescriptionLastTwoCharactersIndexName()}) {
+        SCOPED_TRACE(drop.toStdString());
+        Transaction tx(db());
+        db().exec(drop);
+        EXPECT_FALSE(HasArticleShortTermIndex(db()));
+        EXPECT_TRUE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "CE").isEmpty());
+        EXPECT_FALSE(ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, "CEM").isEmpty());
+        EXPECT_EQ(windowCodes("ce"), QStringList({"A2", "A1", "B1"}));
+        EXPECT_EQ(lookupCodes("CE"), QStringList({"A2", "A1", "B1"}));
+        // rolled back: the next part is dropped alone
+    }
 }
 
 }  // namespace
