@@ -85,6 +85,9 @@ public:
     std::optional<Row> row(const QString& sql, const QVariantList& params = {});
     QList<Row> rows(const QString& sql, const QVariantList& params = {});
     static Row currentRow(const QSqlQuery& query);
+    // The current row of a query keyed by the given lower-case column names (read
+    // once per run, not once per row).
+    static Row rowOf(const QSqlQuery& query, const QStringList& columns);
 
     // Rows written from the table's definition, bound by column name. A column that
     // the table does not have is refused with a DatabaseError naming both.
@@ -124,8 +127,9 @@ private:
     // needs and finishes the query before the next statement.
     QSqlQuery& run(const QString& sql, const QVariantList& params);
     QSqlQuery& transactionStatement(std::optional<QSqlQuery>& slot, const char* sql);
-    // The current row of the query that run() gave, keyed by the kept column names.
-    Row keptRow(const QSqlQuery& query);
+    // The lower-case column names of the query that run() gave: the kept statement's,
+    // read again only when their number changed.
+    QStringList keptColumns(const QSqlQuery& query);
     void forgetStatements();  // the kept statements
     void clearStatements();   // every query of the connection
 
