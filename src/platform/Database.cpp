@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include <atomic>
+
 #include "platform/Errors.h"
 
 #include <QAtomicInt>
@@ -234,6 +236,8 @@ void Database::open(const ConnectionSettings& settings)
     if (settings.engine == Engine::SqlServer)
         checkSqlServerValues(settings);
     m_settings = settings;
+    static std::atomic<quint64> opened{0};
+    m_openSerial = ++opened;
     m_dialect = SqlDialect::create(settings.engine);
     QSqlDatabase db = QSqlDatabase::addDatabase(driverName(settings.engine), m_name);
     if (!db.isValid())

@@ -121,6 +121,9 @@ public:
     // Statements sent on this connection so far, BEGIN and COMMIT included (for
     // profiling: on a server each is one round trip).
     quint64 statementsRun() const { return m_statementsRun; }
+    // A number no other connection opened by this process has had: what is kept for a
+    // connection is kept under it.
+    quint64 openSerial() const { return m_openSerial; }
 
 private:
     // Runs the statement through the kept prepared one; the caller reads what it
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_inTransaction = false;
     quint64 m_statementsRun = 0;
+    quint64 m_openSerial = 0;
     // Kept statements, the most recently used first.
     struct KeptStatement {
         QString sql;
