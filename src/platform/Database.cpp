@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include <atomic>
+
 #include "platform/Errors.h"
 
 #include <QAtomicInt>
@@ -234,6 +236,8 @@ void Database::open(const ConnectionSettings& settings)
     if (settings.engine == Engine::SqlServer)
         checkSqlServerValues(settings);
     m_settings = settings;
+    static std::atomic<quint64> opened{0};
+    m_openSerial = ++opened;
     m_dialect = SqlDialect::create(settings.engine);
     QSqlDatabase db = QSqlDatabase::addDatabase(driverName(settings.engine), m_name);
     if (!db.isValid())
@@ -415,19 +419,27 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
     return query;
 }
 
-Row Database::keptRow(const QSqlQuery& query)
+QStringList Database::keptColumns(const QSqlQuery& query)
 {
-    if (!m_lastColumns)
-        return currentRow(query);
+    // A kept statement's names are read once; they are read again only when the
+    // number of columns changed (a SELECT * over a table that gained a column).
     const QSqlRecord record = query.record();
-    if (m_lastColumns->size() != record.count()) {
-        m_lastColumns->clear();
-        for (int i = 0; i < record.count(); ++i)
-            *m_lastColumns << record.fieldName(i).toLower();
-    }
+    if (m_lastColumns && m_lastColumns->size() == record.count())
+        return *m_lastColumns;
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i).toLower();
+    if (m_lastColumns)
+        *m_lastColumns = names;
+    return names;
+}
+
+Row Database::rowOf(const QSqlQuery& query, const QStringList& columns)
+{
     Row row;
-    for (int i = 0; i < m_lastColumns->size(); ++i)
-        row.insert(m_lastColumns->at(i), query.value(i));
+    for (int i = 0; i < columns.size(); ++i)
+        row.insert(columns.at(i), query.value(i));
     return row;
 }
 
@@ -463,7 +475,7 @@ std::optional<Row> Database::row(const QString& sql, const QVariantList& params)
     QSqlQuery& query = run(sql, params);
     std::optional<Row> result;
     if (query.next())
-        result = keptRow(query);
+        result = rowOf(query, keptColumns(query));
     query.finish();
     return result;
 }
@@ -472,8 +484,14 @@ QList<Row> Database::rows(const QString& sql, const QVariantList& params)
 {
     QSqlQuery& query = run(sql, params);
     QList<Row> result;
-    while (query.next())
-        result << keptRow(query);
+    if (query.next()) {
+        // The record is read once per run: on PostgreSQL building it looks up every
+        // column's table, which would cost more than the row itself.
+        const QStringList columns = keptColumns(query);
+        do
+            result << rowOf(query, columns);
+        while (query.next());
+    }
     query.finish();
     return result;
 }

@@ -85,6 +85,9 @@ public:
     std::optional<Row> row(const QString& sql, const QVariantList& params = {});
     QList<Row> rows(const QString& sql, const QVariantList& params = {});
     static Row currentRow(const QSqlQuery& query);
+    // The current row of a query keyed by the given lower-case column names (read
+    // once per run, not once per row).
+    static Row rowOf(const QSqlQuery& query, const QStringList& columns);
 
     // Rows written from the table's definition, bound by column name. A column that
     // the table does not have is refused with a DatabaseError naming both.
@@ -118,14 +121,18 @@ public:
     // Statements sent on this connection so far, BEGIN and COMMIT included (for
     // profiling: on a server each is one round trip).
     quint64 statementsRun() const { return m_statementsRun; }
+    // A number no other connection opened by this process has had: what is kept for a
+    // connection is kept under it.
+    quint64 openSerial() const { return m_openSerial; }
 
 private:
     // Runs the statement through the kept prepared one; the caller reads what it
     // needs and finishes the query before the next statement.
     QSqlQuery& run(const QString& sql, const QVariantList& params);
     QSqlQuery& transactionStatement(std::optional<QSqlQuery>& slot, const char* sql);
-    // The current row of the query that run() gave, keyed by the kept column names.
-    Row keptRow(const QSqlQuery& query);
+    // The lower-case column names of the query that run() gave: the kept statement's,
+    // read again only when their number changed.
+    QStringList keptColumns(const QSqlQuery& query);
     void forgetStatements();  // the kept statements
     void clearStatements();   // every query of the connection
 
@@ -135,6 +142,7 @@ private:
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_inTransaction = false;
     quint64 m_statementsRun = 0;
+    quint64 m_openSerial = 0;
     // Kept statements, the most recently used first.
     struct KeptStatement {
         QString sql;

@@ -77,29 +77,6 @@ QVariantList keyOf(const SequencePlace& place, const QString& company, const QSt
     }
 }
 
-// The statement that takes the next number of a place: one statement locks the row,
-// stores the next number (zero-padded to `width` digits) and the state (the one bound
-// value before the key) and reads the row back; a sequence that is no number is
-// left alone. Built once per engine, place and width.
-const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, int width = 10)
-{
-    static thread_local std::map<std::tuple<int, int, int>, QString> built;
-    QString& sql = built[{int(d.engine()), place.index, width}];
-    if (!sql.isEmpty())
-        return sql;
-    const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
-    QStringList returned{QStringLiteral("ncf_secuencia")};
-    if (place.hasEnd)
-        returned << QStringLiteral("ncf_secuencia_final");
-    if (place.hasExpiry)
-        returned << QStringLiteral("ncf_fecha_vence")
-                 << "CASE WHEN ncf_fecha_vence IS NULL THEN NULL ELSE " + d.serverDateTimeExpression() +
-                        " END AS server_now";
-    sql = d.updateReturning(place.table, "ncf_secuencia = " + d.zeroPadded(next, width) + ", " + place.stateColumn + " = ?",
-                            place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia")), returned);
-    return sql;
-}
-
 // What the choice of the sequence depends on, in one statement over the company, its
 // receipt and reference types, the location and the document type; no row at all
 // when the company is missing. Only what the choice reads comes back, in as few
@@ -111,18 +88,66 @@ const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, in
 //  - ncf_off: 1 when the location or the document type issues no fiscal numbers.
 // Whether a row was found comes as a number: a text column costs the driver several
 // times as much.
-const QString kAssignmentFacts = QStringLiteral(
-    "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END + CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 2 END "
-    "AS types_found, CASE WHEN ? = '' THEN rt.ncf_ind_credito_fiscal ELSE rf.ncf_ind_credito_fiscal END AS credito, "
-    "rt.ncf_estado AS rt_estado, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, loc.loc_tipo_impresion, "
-    "CASE WHEN loc.loc_codigo IS NULL THEN NULL ELSE tdo.tdo_tipo END AS tdo_tipo, "
-    "CASE WHEN loc.loc_ind_ncf = 'N' OR tdo.tdo_ind_ncf = 'N' THEN 1 ELSE 0 END AS ncf_off "
+const QString kAssignmentFrom = QStringLiteral(
     "FROM companias cia "
     "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
     "LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? "
     "LEFT JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
     "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ? "
     "WHERE cia.cia_codigo = ?");
+
+const QString kAssignmentFacts = QStringLiteral(
+    "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END + CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 2 END "
+    "AS types_found, CASE WHEN ? = '' THEN rt.ncf_ind_credito_fiscal ELSE rf.ncf_ind_credito_fiscal END AS credito, "
+    "rt.ncf_estado AS rt_estado, cia.cia_ncf_tiposecuencia, cia.cia_ncf_cialoc, loc.loc_tipo_impresion, "
+    "CASE WHEN loc.loc_codigo IS NULL THEN NULL ELSE tdo.tdo_tipo END AS tdo_tipo, "
+    "CASE WHEN loc.loc_ind_ncf = 'N' OR tdo.tdo_ind_ncf = 'N' THEN 1 ELSE 0 END AS ncf_off, %1 AS facts ") +
+    kAssignmentFrom;
+
+// Every stored value the choice of the sequence depends on, as one text: the same
+// text means the same choice for the same codes. A number taken with kept settings
+// is taken only while this text is still the one they were read with.
+QString factsText(const SqlDialect& d)
+{
+    QStringList parts;
+    for (const char* column :
+         {"rt.ncf_codigo", "rt.ncf_ind_credito_fiscal", "rt.ncf_estado", "rf.ncf_codigo", "rf.ncf_ind_credito_fiscal",
+          "cia.cia_ncf_tiposecuencia", "cia.cia_ncf_cialoc", "loc.loc_codigo", "loc.loc_tipo_impresion",
+          "loc.loc_ind_ncf", "tdo.tdo_tipo", "tdo.tdo_ind_ncf"}) {
+        if (!parts.isEmpty())
+            parts << QStringLiteral("'|'");
+        parts << QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column));
+    }
+    return d.concat(parts);
+}
+
+// The statement that takes the next number of a place: one statement locks the row,
+// stores the next number (zero-padded to `width` digits) and the state (the one bound
+// value before the key) and reads the row back; a sequence that is no number is
+// left alone. `checked`: the row is taken only while the settings still give the
+// text they were kept with (factsText; its five codes and the text are bound after
+// the key). Built once per engine, place, width and check.
+const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, int width = 10, bool checked = false)
+{
+    static thread_local std::map<std::tuple<int, int, int, bool>, QString> built;
+    QString& sql = built[{int(d.engine()), place.index, width, checked}];
+    if (!sql.isEmpty())
+        return sql;
+    const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
+    QStringList returned{QStringLiteral("ncf_secuencia")};
+    if (place.hasEnd)
+        returned << QStringLiteral("ncf_secuencia_final");
+    if (place.hasExpiry)
+        returned << QStringLiteral("ncf_fecha_vence")
+                 << "CASE WHEN ncf_fecha_vence IS NULL THEN NULL ELSE " + d.serverDateTimeExpression() +
+                        " END AS server_now";
+    QString condition = place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia"));
+    if (checked)
+        condition += " AND (SELECT " + factsText(d) + " " + kAssignmentFrom + ") = ?";
+    sql = d.updateReturning(place.table, "ncf_secuencia = " + d.zeroPadded(next, width) + ", " + place.stateColumn + " = ?",
+                            condition, returned);
+    return sql;
+}
 
 qint64 wholeNumber(const QVariant& value)
 {
@@ -153,9 +178,20 @@ bool checkEnd(const SequencePlace& place, const Row& taken)
 }
 
 
+// Tells why a place's row could not be taken: a row that is missing is refused with
+// the place's text; a sequence that is no whole number is reported as such.
+[[noreturn]] void refuseTake(Database& db, const SequencePlace& place, const QVariantList& key)
+{
+    const std::optional<Row> current =
+        db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
+    if (!current)
+        throw Refusal(place.notFound);
+    wholeNumber(current->value("ncf_secuencia"));  // throws for a text that is no number
+    throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(current->value("ncf_secuencia").toString()));
+}
+
 // Raises the sequence of `place` and reads the number it now holds, in the caller's
-// transaction. A row that is missing is refused with the place's text; a sequence that
-// is no whole number is reported as such.
+// transaction.
 Row takeSequenceRow(Database& db, const SequencePlace& place, const QVariantList& key, int width = 10)
 {
     // A second workstation waits at this statement until this transaction ends, and
@@ -163,12 +199,87 @@ Row takeSequenceRow(Database& db, const SequencePlace& place, const QVariantList
     if (std::optional<Row> row =
             db.row(takeStatement(db.dialect(), place, width), QVariantList{QStringLiteral("I")} + key))
         return *row;
-    const std::optional<Row> current =
-        db.row("SELECT ncf_secuencia FROM " + place.table + " WHERE " + place.condition(), key);
-    if (!current)
-        throw Refusal(place.notFound);
-    wholeNumber(current->value("ncf_secuencia"));  // throws for a text that is no number
-    throw UserError(QStringLiteral("'%1' no es un número entero válido.").arg(current->value("ncf_secuencia").toString()));
+    refuseTake(db, place, key);
+}
+
+// Raises the source's sequence, checking kept settings in the same statement; no row
+// when the sequence row cannot be taken or kept settings no longer hold.
+std::optional<Row> takeSourceRow(Database& db, const NcfSequenceSource& source)
+{
+    QVariantList params = QVariantList{QStringLiteral("I")} + source.key;
+    if (source.kept)
+        params << source.receiptType << source.referenceType << source.location << source.documentType
+               << source.company << source.facts;
+    return db.row(takeStatement(db.dialect(), placeAt(source.place), 10, source.kept), params);
+}
+
+// Settings that chose a sequence, kept per connection (a connection belongs to one
+// thread) by the codes they were read for. What is kept is checked against the
+// database whenever it is used.
+using SourceCodes = std::tuple<quint64, QString, QString, QString, QString, QString>;
+thread_local std::map<SourceCodes, NcfSequenceSource> t_keptSources;
+
+SourceCodes codesOf(const Database& db, const NcfSequenceSource& source)
+{
+    return {db.openSerial(), source.company,      source.location,
+            source.documentType, source.receiptType, source.referenceType};
+}
+
+// Reads the settings (one statement) and keeps them when the receipt type is in use
+// already: a source that still has to mark it is read again each time until it is.
+NcfSequenceSource readSource(Database& db, const QString& company, const QString& location,
+                             const QString& documentType, const QString& receiptType, const QString& referenceType)
+{
+    // Settings that another workstation may change at any moment (a location's or a
+    // document type's flags), in one statement; outside a transaction on SQLite one
+    // implicit read, no BEGIN of its own.
+    const bool byReference = !referenceType.trimmed().isEmpty();
+    const Row facts = db.row(kAssignmentFacts.arg(factsText(db.dialect())),
+                             {byReference ? QStringLiteral("R") : QStringLiteral(""), receiptType, referenceType,
+                              location, documentType, company})
+                          .value_or(Row());
+    const auto fact = [&](const char* column) { return facts.value(column).toString(); };
+    const int typesFound = facts.value("types_found").toInt();
+    const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
+    // A blank code is not looked up, and so not refused.
+    if (byReference && (typesFound & 2) == 0)
+        throw Refusal(notFoundType);
+    if (!receiptType.trimmed().isEmpty() && (typesFound & 1) == 0)
+        throw Refusal(notFoundType);
+    // Whether the buyer gets a tax credit: the referenced receipt's type decides for
+    // returns and credit notes.
+    const bool creditFiscal = fact("credito") == QLatin1String("S");
+
+    // No class (NULL) when the location or the document type is missing.
+    QString documentClass = fact("tdo_tipo").trimmed();
+    if (documentClass == QLatin1String("DV"))
+        documentClass = QStringLiteral("NC");  // returns number from the credit-note sequences
+    if (documentClass.isEmpty())
+        throw Refusal(QStringLiteral("Error buscando Compañía/Localidad."));
+    NcfSequenceSource source;
+    source.receiptType = receiptType;
+    source.company = company;
+    source.location = location;
+    source.documentType = documentType;
+    source.referenceType = referenceType;
+    source.facts = fact("facts");
+    if (facts.value("ncf_off").toInt() == 1)
+        return source;
+
+    const QString printType = fact("loc_tipo_impresion").trimmed().toUpper();
+    const bool perLocation =
+        fact("cia_ncf_cialoc") == QLatin1String("L") || (printType == QLatin1String("ADM") && !creditFiscal);
+    const bool perType = fact("cia_ncf_tiposecuencia") == QLatin1String("D");
+    const SequencePlace& place = placeOf(perLocation, perType);
+    source.issues = true;
+    source.place = place.index;
+    source.key = keyOf(place, company, location, documentType, documentClass, receiptType);
+    // The receipt type is marked in use once; marking it again would lock its row,
+    // which every workstation issuing that type shares, for nothing.
+    source.markTypeInUse = fact("rt_estado") != QLatin1String("I");
+    if (!source.markTypeInUse)
+        t_keptSources[codesOf(db, source)] = source;
+    return source;
 }
 }  // namespace
 
@@ -200,59 +311,40 @@ NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& locat
 {
     // "FAC" and an empty module code select the same rules.
     const QString company = ctx.session.CurrentCompany;
-    // Settings that another workstation may change at any moment (a location's or a
-    // document type's flags): read again for every number, in one statement outside
-    // any transaction (on SQLite one implicit read, no BEGIN of its own).
-    const bool byReference = !referenceType.trimmed().isEmpty();
-    const Row facts = ctx.db
-                          .row(kAssignmentFacts, {byReference ? QStringLiteral("R") : QStringLiteral(""), receiptType,
-                                                  referenceType, location, documentType, company})
-                          .value_or(Row());
-    const auto fact = [&](const char* column) { return facts.value(column).toString(); };
-    const int typesFound = facts.value("types_found").toInt();
-    const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
-    // A blank code is not looked up, and so not refused.
-    if (byReference && (typesFound & 2) == 0)
-        throw Refusal(notFoundType);
-    if (!receiptType.trimmed().isEmpty() && (typesFound & 1) == 0)
-        throw Refusal(notFoundType);
-    // Whether the buyer gets a tax credit: the referenced receipt's type decides for
-    // returns and credit notes.
-    const bool creditFiscal = fact("credito") == QLatin1String("S");
-
-    // No class (NULL) when the location or the document type is missing.
-    QString documentClass = fact("tdo_tipo").trimmed();
-    if (documentClass == QLatin1String("DV"))
-        documentClass = QStringLiteral("NC");  // returns number from the credit-note sequences
-    if (documentClass.isEmpty())
-        throw Refusal(QStringLiteral("Error buscando Compañía/Localidad."));
-    NcfSequenceSource source;
-    source.receiptType = receiptType;
-    if (facts.value("ncf_off").toInt() == 1)
+    const auto kept =
+        t_keptSources.find({ctx.db.openSerial(), company, location, documentType, receiptType, referenceType});
+    if (kept != t_keptSources.end()) {
+        NcfSequenceSource source = kept->second;
+        source.kept = true;
         return source;
-
-    const QString printType = fact("loc_tipo_impresion").trimmed().toUpper();
-    const bool perLocation =
-        fact("cia_ncf_cialoc") == QLatin1String("L") || (printType == QLatin1String("ADM") && !creditFiscal);
-    const bool perType = fact("cia_ncf_tiposecuencia") == QLatin1String("D");
-    const SequencePlace& place = placeOf(perLocation, perType);
-    source.issues = true;
-    source.place = place.index;
-    source.key = keyOf(place, company, location, documentType, documentClass, receiptType);
-    // The receipt type is marked in use once; marking it again would lock its row,
-    // which every workstation issuing that type shares, for nothing.
-    source.markTypeInUse = fact("rt_estado") != QLatin1String("I");
-    return source;
+    }
+    return readSource(ctx.db, company, location, documentType, receiptType, referenceType);
 }
 
-QString TakeNcf(SessionContext ctx, const NcfSequenceSource& source, Notices& notices)
+QString TakeNcf(SessionContext ctx, const NcfSequenceSource& given, Notices& notices)
 {
-    if (!source.issues)
+    if (!given.issues)
         return QString();
     Database& db = ctx.db;
     Transaction tx(db);
+    NcfSequenceSource source = given;
+    std::optional<Row> taken = takeSourceRow(db, source);
+    if (!taken && source.kept) {
+        // The settings changed since they were kept, or the row cannot be taken:
+        // they are read again and decide.
+        t_keptSources.erase(codesOf(db, source));
+        source = readSource(db, source.company, source.location, source.documentType, source.receiptType,
+                            source.referenceType);
+        if (!source.issues) {
+            tx.commit();
+            return QString();
+        }
+        taken = takeSourceRow(db, source);
+    }
     const SequencePlace& place = placeAt(source.place);
-    const Row row = takeSequenceRow(db, place, source.key);
+    if (!taken)
+        refuseTake(db, place, source.key);
+    const Row& row = *taken;
 
     // The number just stored; a refusal from here on is undone by the rollback.
     const QString padded = row.value("ncf_secuencia").toString();
@@ -266,7 +358,7 @@ QString TakeNcf(SessionContext ctx, const NcfSequenceSource& source, Notices& no
     if (source.markTypeInUse)
         db.execute(QStringLiteral("UPDATE comprobantes_fiscales SET ncf_estado = ? WHERE cia_codigo = ? AND "
                                   "ncf_codigo = ?"),
-                   {QStringLiteral("I"), ctx.session.CurrentCompany, source.receiptType});
+                   {QStringLiteral("I"), source.company, source.receiptType});
     if (nearEnd)
         notices.add(kNearEnd);
     tx.commit();

@@ -23,6 +23,13 @@ struct NcfSequenceSource {
     int place = 0;            // which of the four places keeps the sequence
     QVariantList key;         // the key of its row there
     bool markTypeInUse = false;  // the receipt type is not marked 'I' yet
+    // The codes the settings were read for, and every stored value the choice
+    // depended on, as one text.
+    QString company, location, documentType, referenceType;
+    QString facts;
+    // The settings were kept from an earlier read: the number is taken only while
+    // they still give `facts`, else they are read again.
+    bool kept = false;
 };
 
 // Reads the settings that choose the sequence (per company or per location, per
@@ -32,6 +39,12 @@ struct NcfSequenceSource {
 // as briefly as possible. Refusals (thrown as Refusal): "Comprobante Fiscal no
 // encontrado." for an unknown receipt or reference type, "Error buscando
 // Compañía/Localidad." when the location or the document type is missing.
+//
+// Settings that chose a sequence of a receipt type already in use are kept for the
+// thread, by the codes they were read for, and given again without a statement
+// (`kept`): TakeNcf takes the number only while the stored settings still give what
+// was kept, in the statement that takes it, and otherwise reads them again there, so
+// a change made at another workstation counts from the next number on.
 NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& location, const QString& documentType,
                                         const QString& receiptType, const QString& moduleCode,
                                         const QString& referenceType);
@@ -40,7 +53,9 @@ NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& locat
 // receipt number; empty when the source issues none. The sequence row and the
 // receipt type become 'I'. One statement locks the sequence row, increments it and
 // reads it back, inside the caller's transaction (or one of its own), so no number is
-// issued twice; a rolled-back save gives its number back. No setting is read here.
+// issued twice; a rolled-back save gives its number back. No setting is read here,
+// unless kept settings no longer hold: they are read again (with the refusals of
+// ReadNcfSequenceSource) and the number comes from the sequence they choose.
 //
 // Nothing is shown while the row is locked. Refusals are thrown as Refusal (the
 // caller rolls back, then shows the text): the sequence place's own text when its row

@@ -18,7 +18,7 @@ SearchResult readAll(Database& db, const BoundStatement& statement)
     for (int i = 0; i < record.count(); ++i)
         result.columns << record.fieldName(i).toLower();
     while (query.next())
-        result.rows << Database::currentRow(query);
+        result.rows << Database::rowOf(query, result.columns);
     return result;
 }
 

@@ -117,7 +117,9 @@ TEST_P(FiscalNumbering, SettingsChooseTheSequence)
 
 // A save reads the settings before its transaction begins; inside it, taking the
 // number touches only the sequence row (and, the first time, marks the receipt type
-// in use), so other workstations wait on the row as briefly as possible.
+// in use), so other workstations wait on the row as briefly as possible. Settings
+// kept from an earlier number that no longer hold cost two statements more: the
+// take that finds them changed and the read of the new ones.
 TEST_P(FiscalNumbering, InsideTheSaveOnlyTheSequenceIsTouched)
 {
     struct Case {
@@ -128,13 +130,15 @@ TEST_P(FiscalNumbering, InsideTheSaveOnlyTheSequenceIsTouched)
         const char* receiptType;
         const char* first;
         const char* second;
+        unsigned firstStatements;  // taking the first number
     };
     const Case cases[] = {
-        {"company, class", "C", "C", "NC", "E34", "E340000000010", "E340000000011"},
-        {"location, class", "L", "C", "FT", "E32", "E320000000051", "E320000000052"},
-        {"company, document type", "C", "D", "FT", "E32", "E320000000006", "E320000000007"},
-        {"location, document type", "L", "D", "FT", "E32", "E320000000071", "E320000000072"},
-        {"a document type that issues none", "C", "C", "NN", "E32", "", ""},
+        {"company, class", "C", "C", "NC", "E34", "E340000000010", "E340000000011", 2},
+        {"location, class", "L", "C", "FT", "E32", "E320000000051", "E320000000052", 2},
+        // FT and E32 were kept with the settings of the case before
+        {"company, document type", "C", "D", "FT", "E32", "E320000000006", "E320000000007", 4},
+        {"location, document type", "L", "D", "FT", "E32", "E320000000071", "E320000000072", 4},
+        {"a document type that issues none", "C", "C", "NN", "E32", "", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,11 +156,78 @@ TEST_P(FiscalNumbering, InsideTheSaveOnlyTheSequenceIsTouched)
             Notices notices;
             const quint64 before = db().statementsRun();
             EXPECT_EQ(TakeNcf(ctx(), source, notices), QString(expected[take]));
-            EXPECT_EQ(db().statementsRun() - before, !issues ? 0u : take == 0 ? 2u : 1u);
+            EXPECT_EQ(db().statementsRun() - before, take == 0 ? c.firstStatements : issues ? 1u : 0u);
             save.commit();
         }
         EXPECT_EQ(text("SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = ?", {c.receiptType}),
                   issues ? "I" : "A");
+    }
+}
+
+// Once its receipt type is in use, the settings that chose a sequence are kept and
+// given again without a statement; the number is taken only while the stored
+// settings still give what was kept. A change made meanwhile (here as from another
+// workstation) counts from the next number on.
+TEST_P(FiscalNumbering, KeptSettingsCountOnlyWhileTheyHold)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* expected;  // empty: no number; "!" followed by a refusal
+        const char* storedSql;  // the sequence that gave the number, when one was given
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"nothing changed", "", "E340000000011", "SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'",
+         "0000000011"},
+        {"the company numbers per location", "UPDATE companias SET cia_ncf_cialoc = 'L'", "E340000000004",
+         "SELECT ncf_secuencia FROM clases_documentos_localidad WHERE cld_codigo = 'NC'", "0000000004"},
+        {"an administrative location without tax credit numbers per location",
+         "UPDATE localidades SET loc_tipo_impresion = 'ADM'", "E340000000004",
+         "SELECT ncf_secuencia FROM clases_documentos_localidad WHERE cld_codigo = 'NC'", "0000000004"},
+        {"the document type issues none", "UPDATE tipos_documentos SET tdo_ind_ncf = 'N' WHERE tdo_codigo = 'NC'", "",
+         "SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'", "0000000010"},
+        {"the receipt type is no longer marked in use", "UPDATE comprobantes_fiscales SET ncf_estado = 'A'",
+         "E340000000011", "SELECT ncf_estado FROM comprobantes_fiscales WHERE ncf_codigo = 'E34'", "I"},
+        {"the sequence row is gone", "DELETE FROM clases_documentos WHERE cld_codigo = 'NC'",
+         "!Comprobante no encontrado en la clase del documento seleccionado.", "", ""},
+        {"the receipt type is gone", "DELETE FROM comprobantes_fiscales WHERE ncf_codigo = 'E34'",
+         "!Comprobante Fiscal no encontrado.", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction scenario(db());
+        settings("C", "C", "FISCAL");
+        db().execute("UPDATE comprobantes_fiscales SET ncf_estado = 'I'");
+        // A first number keeps the settings (or finds those kept by the case before
+        // changed, and keeps them anew).
+        Notices notices;
+        ASSERT_EQ(TakeNcf(ctx(), ReadNcfSequenceSource(ctx(), "001", "NC", "E34", "FAC", ""), notices),
+                  "E340000000010");
+        quint64 before = db().statementsRun();
+        const NcfSequenceSource source = ReadNcfSequenceSource(ctx(), "001", "NC", "E34", "FAC", "");
+        EXPECT_EQ(db().statementsRun(), before);
+        EXPECT_TRUE(source.kept);
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = '0000000010' WHERE cld_codigo = 'NC'");
+        if (*c.change)
+            db().execute(c.change);
+        const QString expected = QString::fromUtf8(c.expected);
+        if (expected.startsWith('!')) {
+            try {
+                TakeNcf(ctx(), source, notices);
+                ADD_FAILURE() << "no refusal";
+            } catch (const Refusal& r) {
+                EXPECT_EQ(r.text(), expected.mid(1));
+            }
+        } else {
+            before = db().statementsRun();
+            EXPECT_EQ(TakeNcf(ctx(), source, notices), expected);
+            if (!*c.change) {
+                EXPECT_EQ(db().statementsRun() - before, 1u) << "kept settings that hold read nothing";
+            }
+            EXPECT_EQ(text(c.storedSql), QString(c.stored));
+        }
+        scenario.rollback();
     }
 }
 
