@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "schema/ArticleTrigramIndex.h"
+#include "schema/EcfStateSearchIndexes.h"
 #include "schema/BaseSchema.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/TestDatabase.h"
@@ -138,14 +139,15 @@ protected:
         const auto before = catalogue();
         const quint64 statements = db().statementsRun();
         UpgradeDatabaseSchema(db());
-        // One more read: whether the articles' trigram index is there. Then the
+        // Two more reads: whether the articles' trigram index and the e-CF monitor's
+        // are there. Then the
         // list of tables, the columns of each base table and the views' definitions;
         // PostgreSQL spells each base view's through a temporary view (made, read, dropped).
         const quint64 declarations = 2 + BaseTables().size() +
                                      (GetParam() == Engine::PostgreSQL ? 3 * BaseViews().size() : 0);
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size() + 1) + declarations);
+                          UpgradeIndexes().size() + 2) + declarations);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -357,6 +359,7 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
           {"cia_codigo", "loc_codigo", "tdo_codigo_factura", "fac_numero", "tdo_codigo", "con_numero", "con_item"}},
          "missing",
          "plain"},
+        {"ix_ecf_estados_5", {"ecf_estados", {"cia_codigo", "comprobante", "id"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
@@ -489,6 +492,28 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheArticlesTrigramIndexFilled)
         EXPECT_TRUE(db().row("SELECT extname FROM pg_extension WHERE extname = ?", {"pg_trgm"}).has_value());
     }
     EXPECT_TRUE(EnsureArticleTrigramIndex(db()));
+}
+
+// The e-CF monitor's index of the typed e-NCF, made once by the upgrade on the e-NCF
+// as the monitor compares it, finds a record stored in lower case with blanks around
+// it; on PostgreSQL the statistics of its filters are made and filled.
+TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheEcfMonitorsIndexAndStatistics)
+{
+    createOlderSchema();
+    insertRow(QStringLiteral("ecf_estados"), {{"cia_codigo", "01"}, {"comprobante", " e310000000007 "}});
+    ASSERT_FALSE(HasEcfStateSearchIndexes(db()));
+    UpgradeDatabaseSchema(db());
+    ASSERT_TRUE(HasEcfStateSearchIndexes(db()));
+    EXPECT_TRUE(EnsureEcfStateSearchIndexes(db()));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ecf_estados WHERE cia_codigo = ? AND " +
+                              EcfComprobanteKey(db().dialect()) + " = ?",
+                          {"01", "E310000000007"})
+                  .toInt(),
+              1);
+    if (db().dialect().engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM pg_stats_ext_exprs WHERE tablename = ?", {"ecf_estados"}).toInt(),
+                  EcfStateFilterExpressions(db().dialect()).size());
+    }
 }
 
 // An index that cannot be made (no FTS5 trigram tokenizer, no pg_trgm, no right to
