@@ -131,7 +131,9 @@ SqlStatement listQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonito
         st.sql += QStringLiteral(" AND ") + condition;
         st.params << value;
     };
-    // Codes and flags are compared in upper case: rows hold 's' as well as 'S'.
+    // Codes and flags are compared in upper case: rows hold 's' as well as 'S'. These
+    // expressions, and those of the texts searched for a part, are the ones PostgreSQL
+    // keeps statistics of (EcfStateFilterExpressions) to weigh each condition.
     auto addUpperEquals = [&](const char* column, const QString& text) {
         add(QStringLiteral("UPPER(%1) = ?").arg(d.trim(QString::fromLatin1(column))), text.trimmed().toUpper());
     };

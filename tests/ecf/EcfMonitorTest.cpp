@@ -190,6 +190,29 @@ TEST_P(EcfMonitorList, EachFilterSelectsItsRows)
     }
 }
 
+// The conditions are written on the very expressions the engine keeps an index or
+// statistics of: any other spelling would go without them.
+TEST_P(EcfMonitorList, ConditionsUseTheIndexedExpressions)
+{
+    EcfMonitorFilter f;
+    f.company = "01";
+    f.locationRnc = "999000004";
+    f.documentType = "FT";
+    f.receiptType = "E31";
+    f.encf = "E310000000001";
+    f.customerName = "JUAN";
+    // Each state item brings its own condition: the flag's, the state's words and the
+    // authority's code in the message.
+    QString all;
+    for (const EcfStateFilter state : {EcfStateFilter::Sent, EcfStateFilter::Accepted, EcfStateFilter::SequenceUsed}) {
+        f.state = state;
+        all += EcfMonitorQuery(db().dialect(), f).sql + QStringLiteral("\n");
+    }
+    EXPECT_TRUE(all.contains(EcfComprobanteKey(db().dialect()) + " = ?")) << all.toStdString();
+    for (const QString& expression : EcfStateFilterExpressions(db().dialect()))
+        EXPECT_TRUE(all.contains(expression)) << expression.toStdString() << "\n" << all.toStdString();
+}
+
 TEST_P(EcfMonitorList, ANumberThatIsNotWholeIsRefused)
 {
     for (const char* typed : {"1.5", "4A", "'1' OR 1=1"}) {
