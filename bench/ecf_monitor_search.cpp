@@ -2,7 +2,8 @@
 // two e-CF locations under one RNC and a third location that is not one, spread
 // over a year in no particular order of the table: each kind of search the monitor
 // offers, end to end in the monitor's window (the filter typed into its controls,
-// "Buscar" clicked, the first page of the grid painted), beside the same paged
+// "Buscar" clicked, the events that follow processed: the first page of the grid
+// laid out and painted, once), beside the same paged
 // statement (its LIMIT included) run through the engine's own C interface (sqlite3,
 // libpq) with each plan the engine can be made to take: on SQLite the planner's, the
 // whole table (NOT INDEXED) and each index of ecf_estados (INDEXED BY); on
@@ -306,6 +307,7 @@ public:
         m_window->show();
         QApplication::processEvents();
         m_grid = m_window->findChild<QTableView*>("DBGrid1");
+        m_grid->viewport()->installEventFilter(&m_paints);
     }
 
     // "Buscar" with the filter's values in the controls; the number of rows of the
@@ -327,17 +329,34 @@ public:
         if (!f.location.isEmpty())
             locations->setCurrentIndex(locations->findData(f.location));
         m_window->findChild<QComboBox*>("cbOpciones")->setCurrentIndex(int(f.state));
+        const int paintedBefore = m_paints.count;
         m_window->findChild<QPushButton*>("SpeedButton1")->click();
+        // The event loop lays out and paints what the search changed, the grid among
+        // it; the grid is painted by hand only when that did not happen, so that the
+        // page is painted once, as on screen.
         QApplication::processEvents();
-        m_grid->viewport()->repaint();
+        if (m_paints.count == paintedBefore)
+            m_grid->viewport()->repaint();
         return m_grid->model()->rowCount();
     }
 
 private:
+    // Counts the paints of the grid's rows.
+    struct PaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    };
+
     Session m_session;
     ScriptedPrompt m_prompt;
     Tfdatamodulo m_dm{m_session, m_prompt};
     WindowRegistry m_registry;
+    PaintCounter m_paints;  // outlives the window it watches
     std::unique_ptr<TFConsultaEstadosECF_Estados> m_window;
     QTableView* m_grid = nullptr;
 };

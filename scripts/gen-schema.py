@@ -148,7 +148,10 @@ INDEXES = {
     'nota_cliente': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'ncl_codigo']],
     # The monitor lists a company's records by date and looks them up by e-NCF.
     'ecf_estados': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'fac_codigo'], ['trackid'], ['cia_codigo', 'fac_fecha'],
-                    ['comprobante']],
+                    ['comprobante'],
+                    # A page of the monitor's list walks a company's records in the
+                    # list's order (e-NCF, then id) and stops at the page's last one.
+                    ['cia_codigo', 'comprobante', 'id']],
     'clientes_conyuge': [['cia_codigo', 'clt_codigo']],
     'proceso_ejecutado': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'numero']],
     'cuadre_caja': [['usr_codigo']],
@@ -399,7 +402,8 @@ def main():
                 indexes.append((['cia_codigo'] if 'cia_codigo' in notes else []) + codes[:1])
         for ix in indexes:
             for c in ix:
-                if c not in notes:
+                # The auto-numbered key may close an index: it makes the index's order total.
+                if c not in notes and c != identity:
                     raise SystemExit(f'{table}: index column {c} missing')
         for c in key or []:
             if c not in notes:

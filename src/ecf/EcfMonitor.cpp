@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/SqlDialect.h"
+#include "schema/EcfStateSearchIndexes.h"
 #include "session/AuditLog.h"
 #include "session/DataModule.h"
 #include "session/LikePattern.h"
@@ -111,12 +112,11 @@ SqlStatement listQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonito
     SqlStatement st;
     st.sql = QStringLiteral("SELECT ") + QLatin1String(kListedColumns) + QStringLiteral(" FROM ecf_estados");
     // Away from the date index on SQLite. A typed e-NCF, one record, is left to the
-    // other indexes (along the e-NCF's, each entry is compared before its record is
-    // read). Any other search reads the whole list straight through the table; a page
-    // of it walks the e-NCF index instead, in the list's order, and stops at the
-    // page's last record: over a wide range most records match, so a page costs a few
-    // hundred records rather than the table (a rare match walks further, up to the
-    // whole index).
+    // other indexes (that of the e-NCF as compared finds it by its entry). Any other
+    // search reads the whole list straight through the table; a page of it walks the
+    // e-NCF index instead, in the list's order, and stops at the page's last record:
+    // over a wide range most records match, so a page costs a few hundred records
+    // rather than the table (a rare match walks further, up to the whole index).
     const bool byEncf = !f.encf.trimmed().isEmpty() && !f.bySubstitute;
     const bool awayFromDates = access == EcfMonitorAccess::WholeTable && d.engine() == Engine::SQLite;
     const bool alongEncf = awayFromDates && !byEncf && paged;
@@ -131,7 +131,9 @@ SqlStatement listQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonito
         st.sql += QStringLiteral(" AND ") + condition;
         st.params << value;
     };
-    // Codes and flags are compared in upper case: rows hold 's' as well as 'S'.
+    // Codes and flags are compared in upper case: rows hold 's' as well as 'S'. These
+    // expressions, and those of the texts searched for a part, are the ones PostgreSQL
+    // keeps statistics of (EcfStateFilterExpressions) to weigh each condition.
     auto addUpperEquals = [&](const char* column, const QString& text) {
         add(QStringLiteral("UPPER(%1) = ?").arg(d.trim(QString::fromLatin1(column))), text.trimmed().toUpper());
     };
@@ -164,7 +166,9 @@ SqlStatement listQuery(const SqlDialect& d, const EcfMonitorFilter& f, EcfMonito
                       d.upperForLike(QStringLiteral("fac.fac_concepto")) + LikeParameter() + QStringLiteral(")");
             st.params << LikeContains(f.encf.trimmed().toUpper());
         } else {
-            addUpperEquals("comprobante", f.encf);
+            // Blanks around and case aside, as typed: the expression of the e-NCF's
+            // index, so the record is found by its entry.
+            add(EcfComprobanteKey(d) + QStringLiteral(" = ?"), f.encf.trimmed().toUpper());
         }
     }
     const StateCondition state = stateCondition(f.state);

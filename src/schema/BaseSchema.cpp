@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "schema/ArticleTrigramIndex.h"
+#include "schema/EcfStateSearchIndexes.h"
 
 namespace quorbit {
 
@@ -268,6 +269,7 @@ void CreateBaseSchema(Database& db)
 {
     CreateMissingTables(db, BaseTables(), BaseViews(db.dialect()));
     EnsureArticleTrigramIndex(db);
+    EnsureEcfStateSearchIndexes(db);
 }
 
 int ColumnWidth(const QString& table, const QString& column)

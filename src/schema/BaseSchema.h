@@ -24,7 +24,8 @@ std::vector<ViewDef> BaseViews(const SqlDialect& dialect);
 int ColumnWidth(const QString& table, const QString& column);
 
 // Creates what is missing of the base schema, the articles' trigram index among it
-// (EnsureArticleTrigramIndex); safe to run on a database that has it.
+// (EnsureArticleTrigramIndex) and the e-CF monitor's (EnsureEcfStateSearchIndexes);
+// safe to run on a database that has it.
 void CreateBaseSchema(Database& db);
 
 }  // namespace quorbit

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
+#include "schema/EcfStateSearchIndexes.h"
 
 #include <QHash>
 #include <QSet>
@@ -250,6 +251,9 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_factura"),
           QStringLiteral("fac_numero"), QStringLiteral("tdo_codigo"), QStringLiteral("con_numero"),
           QStringLiteral("con_item")}},
+        // A page of the e-CF monitor's list walks a company's records in the list's
+        // order (e-NCF, then id) and stops at the page's last one.
+        {QStringLiteral("ecf_estados"), {QStringLiteral("cia_codigo"), QStringLiteral("comprobante"), QStringLiteral("id")}},
     };
     return indexes;
 }
@@ -498,6 +502,7 @@ void UpgradeDatabaseSchema(Database& db)
     for (const UpgradeIndex& index : UpgradeIndexes())
         EnsureIndex(db, index);
     EnsureArticleTrigramIndex(db);
+    EnsureEcfStateSearchIndexes(db);
     EnsureBaseDeclarations(db);
 }
 

@@ -93,7 +93,9 @@ bool EnsureBaseDeclarations(Database& db);
 // then EnsureIndex for each of UpgradeIndexes() (those of
 // the searches that list a large table a page at a time in the order of one of its
 // columns), then EnsureArticleTrigramIndex (made and filled once), then
-// EnsureBaseDeclarations (the rest of the base tables, their columns and the views).
+// EnsureEcfStateSearchIndexes (the e-CF monitor's: the typed e-NCF's index and the
+// statistics of its filters), then EnsureBaseDeclarations (the rest of the base
+// tables, their columns and the views).
 // Safe to run any number of times; on a database that has everything it only reads
 // the catalogue (EnsureBaseDeclarations tells what else it does). The first failure stops it with a
 // DatabaseError; what was done before stays, and the next run goes on from there.

@@ -4,14 +4,21 @@
 #include "ecf/TaxAuthorityClient.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "schema/BaseSchema.h"
+#include "schema/EcfStateSearchIndexes.h"
 #include "session/DataModule.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
 #include "support/TestDatabase.h"
 
+#include <libpq-fe.h>
+
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <climits>
+#include <memory>
+#include <vector>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -181,6 +188,29 @@ TEST_P(EcfMonitorList, EachFilterSelectsItsRows)
         c.set(f);
         EXPECT_EQ(list(f), c.expected);
     }
+}
+
+// The conditions are written on the very expressions the engine keeps an index or
+// statistics of: any other spelling would go without them.
+TEST_P(EcfMonitorList, ConditionsUseTheIndexedExpressions)
+{
+    EcfMonitorFilter f;
+    f.company = "01";
+    f.locationRnc = "999000004";
+    f.documentType = "FT";
+    f.receiptType = "E31";
+    f.encf = "E310000000001";
+    f.customerName = "JUAN";
+    // Each state item brings its own condition: the flag's, the state's words and the
+    // authority's code in the message.
+    QString all;
+    for (const EcfStateFilter state : {EcfStateFilter::Sent, EcfStateFilter::Accepted, EcfStateFilter::SequenceUsed}) {
+        f.state = state;
+        all += EcfMonitorQuery(db().dialect(), f).sql + QStringLiteral("\n");
+    }
+    EXPECT_TRUE(all.contains(EcfComprobanteKey(db().dialect()) + " = ?")) << all.toStdString();
+    for (const QString& expression : EcfStateFilterExpressions(db().dialect()))
+        EXPECT_TRUE(all.contains(expression)) << expression.toStdString() << "\n" << all.toStdString();
 }
 
 TEST_P(EcfMonitorList, ANumberThatIsNotWholeIsRefused)
@@ -630,7 +660,179 @@ TEST_P(EcfMonitorYear, SqliteWalksTheEncfIndexForAPageOfAWideRange)
     EXPECT_FALSE(page.contains(QStringLiteral("fac_fecha>"))) << page.toStdString();
 }
 
+// A typed e-NCF is compared without the blanks around it and without regard to case,
+// on either side: the record stored " e310000000050 " is found by "E310000000050",
+// whole or a page at a time, with either access.
+TEST_P(EcfMonitorYear, ATypedEncfIsFoundWhateverItsCaseAndBlanks)
+{
+    const struct {
+        qint64 number;
+        const char* stored;
+    } stored[] = {{50, " e310000000050 "}, {51, "E310000000051   "}, {52, "e310000000052"}, {53, "  E310000000053"}};
+    for (const auto& s : stored) {
+        Record r;
+        r.number = s.number;
+        r.encf = QString::fromLatin1(s.stored);
+        r.date = kDay.addDays(-200);
+        addRecord(r);
+    }
+    const struct {
+        const char* typed;
+        QList<qint64> expected;
+    } cases[] = {
+        {"E310000000050", {50}}, {"e310000000051", {51}}, {" E310000000052 ", {52}},
+        {"e310000000053  ", {53}}, {"E31000000005", {}}, {"E310000000005", {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const EcfMonitorFilter f = filter([&c](EcfMonitorFilter& f) {
+            f.from = kDay.addDays(-365);
+            f.encf = QString::fromLatin1(c.typed);
+        });
+        QList<qint64> listed;
+        for (const Row& r : ListEcfStates(db(), f))
+            listed << r.integer("fac_codigo");
+        EXPECT_EQ(listed, c.expected);
+        for (EcfMonitorAccess access : {EcfMonitorAccess::Planner, EcfMonitorAccess::WholeTable}) {
+            const SqlStatement st = EcfMonitorPageQuery(db().dialect(), f, access, 0, 10);
+            QList<qint64> paged;
+            for (const Row& r : db().rows(st.sql, st.params))
+                paged << r.integer("fac_codigo");
+            EXPECT_EQ(paged, c.expected);
+        }
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(EcfMonitorYear);
+
+// Twenty thousand records over a year, in e-NCF order in the table as they are
+// issued, every tenth JUAN PEREZ's, with the engine's statistics: enough for the
+// planners to weigh the indexes as they do on a company's table.
+class EcfMonitorMany : public EcfMonitorData {
+protected:
+    static constexpr int kRecords = 20'000;
+
+    void SetUp() override
+    {
+        EcfMonitorData::SetUp();
+        Transaction t(db());
+        QList<Row> rows;
+        for (int i = 1; i <= kRecords; ++i) {
+            Row r;
+            r.insert("cia_codigo", "01");
+            r.insert("loc_codigo", i % 2 ? "01" : "02");
+            r.insert("tdo_codigo", "FT");
+            r.insert("fac_codigo", i);
+            r.insert("comprobante", QStringLiteral("E31%1").arg(i, 10, 10, QLatin1Char('0')));
+            r.insert("enviar_sn", "S");
+            r.insert("estatus_proceso", "Aceptado");
+            r.insert("clt_nombres", i % 10 ? QStringLiteral("MARIA %1").arg(i % 97) : QStringLiteral("JUAN PEREZ"));
+            r.insert("fac_fecha", kDay.addDays(-((i * 7919) % 365)));
+            rows << r;
+            if (rows.size() == 500) {
+                db().insertBatch(BaseTable("ecf_estados"), rows);
+                rows.clear();
+            }
+        }
+        t.commit();
+        db().exec("ANALYZE ecf_estados");
+    }
+
+    EcfMonitorFilter filter(const std::function<void(EcfMonitorFilter&)>& set)
+    {
+        EcfMonitorFilter f;
+        f.company = "01";
+        f.locationRnc = "999000004";
+        f.from = f.to = kDay;
+        set(f);
+        return f;
+    }
+
+    // The plan of the first page, as the monitor's list reads it: its steps on SQLite,
+    // its nodes on PostgreSQL, one text.
+    QString pagePlan(const EcfMonitorFilter& f)
+    {
+        const SqlStatement st = EcfMonitorPageQuery(db().dialect(), f, EcfMonitorAccessFor(db(), f, 100), 0, 100);
+        QStringList lines;
+        if (db().dialect().engine() == Engine::SQLite) {
+            for (const Row& r : db().rows("EXPLAIN QUERY PLAN " + st.sql, st.params))
+                lines << r.text("detail");
+        } else {
+            lines = postgresPlan(st);
+        }
+        return lines.join(QStringLiteral(" | "));
+    }
+
+    // PostgreSQL's plan of the statement for its values. Qt's driver prepares with
+    // PREPARE, which takes no EXPLAIN: libpq's own parameters do.
+    QStringList postgresPlan(const SqlStatement& st)
+    {
+        const ConnectionSettings c = testDatabase().settings();
+        const QByteArray host = c.host.toUtf8(), port = QByteArray::number(c.port), user = c.user.toUtf8(),
+                         name = c.database.toUtf8();
+        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+        const char* values[] = {host.constData(), port.constData(), user.constData(), name.constData(), nullptr};
+        std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdbParams(keys, values, 0), &PQfinish);
+        if (PQstatus(conn.get()) != CONNECTION_OK) {
+            ADD_FAILURE() << PQerrorMessage(conn.get());
+            return {};
+        }
+        QString sql = QStringLiteral("EXPLAIN ");
+        int n = 0;
+        for (const QChar ch : st.sql)
+            sql += ch == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(ch);
+        std::vector<QByteArray> texts;
+        for (const QVariant& v : st.params)
+            texts.push_back(v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                                  : v.toString().toUtf8());
+        std::vector<const char*> bound;
+        for (const QByteArray& t : texts)
+            bound.push_back(t.constData());
+        std::unique_ptr<PGresult, decltype(&PQclear)> result(
+            PQexecParams(conn.get(), sql.toUtf8().constData(), int(bound.size()), nullptr, bound.data(), nullptr,
+                         nullptr, 0),
+            &PQclear);
+        QStringList lines;
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            ADD_FAILURE() << PQresultErrorMessage(result.get());
+        else
+            for (int r = 0; r < PQntuples(result.get()); ++r)
+                lines << QString::fromUtf8(PQgetvalue(result.get(), r, 0));
+        return lines;
+    }
+};
+
+// A page of a year walks the company's records along an index in the list's order
+// (the e-NCF's, or the company's and e-NCF's) and stops at the page's end, with no
+// sort of every match (PostgreSQL may sort the records of one e-NCF by id as they
+// come); a day's page takes the date index; a typed e-NCF is found by the index of
+// the e-NCF as compared.
+TEST_P(EcfMonitorMany, PlansOfThePages)
+{
+    static const QRegularExpression alongEncf(QStringLiteral("INDEX ix_ecf_estados_4|using ix_ecf_estados_[45] "));
+    static const QRegularExpression wholeSort(QStringLiteral("TEMP B-TREE|(?<!Incremental) Sort  \\("));
+    for (const char* name : {"perez", ""}) {
+        const QString year = pagePlan(filter([name](EcfMonitorFilter& f) {
+            f.from = kDay.addDays(-365);
+            f.customerName = QString::fromLatin1(name);
+        }));
+        EXPECT_TRUE(alongEncf.match(year).hasMatch()) << name << ": " << year.toStdString();
+        EXPECT_FALSE(wholeSort.match(year).hasMatch()) << name << ": " << year.toStdString();
+    }
+
+    const QString day = pagePlan(filter([](EcfMonitorFilter&) {}));
+    EXPECT_TRUE(day.contains("ix_ecf_estados_3")) << day.toStdString();
+
+    for (const int days : {0, 365}) {
+        const QString encf = pagePlan(filter([days](EcfMonitorFilter& f) {
+            f.from = kDay.addDays(-days);
+            f.encf = " e310000012345";
+        }));
+        EXPECT_TRUE(encf.contains(EcfComprobanteIndexName())) << days << ": " << encf.toStdString();
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(EcfMonitorMany);
 
 // The state check against the tax authority's double, with the sample location's
 // settings and a throwaway certificate.

@@ -1,4 +1,5 @@
 #include "schema/BaseSchema.h"
+#include "schema/EcfStateSearchIndexes.h"
 #include "support/TestDatabase.h"
 
 #include <QSet>
@@ -23,6 +24,7 @@ TEST_P(EmptyDatabase, BaseSchemaCreatedTwiceHasEveryTableAndColumn)
     }
     for (const ViewDef& view : BaseViews(db().dialect()))
         EXPECT_NO_THROW(db().rows("SELECT * FROM " + view.name)) << view.name.toStdString();
+    EXPECT_TRUE(HasEcfStateSearchIndexes(db()));
 }
 QUORBIT_ON_ALL_ENGINES(EmptyDatabase);
 

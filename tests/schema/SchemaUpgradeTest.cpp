@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "schema/ArticleTrigramIndex.h"
+#include "schema/EcfStateSearchIndexes.h"
 #include "schema/BaseSchema.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/TestDatabase.h"
@@ -138,8 +139,8 @@ protected:
         const auto before = catalogue();
         const quint64 statements = db().statementsRun();
         UpgradeDatabaseSchema(db());
-        // One more read: whether the articles' trigram index is there (and on SQLite
-        // one more: whether its index of short terms is). Then the
+        // Two more reads: whether the articles' trigram index (and on SQLite one more:
+        // whether its index of short terms is) and the e-CF monitor's are there. Then the
         // list of tables, the columns of each base table and the views' definitions;
         // PostgreSQL spells each base view's through a temporary view (made, read, dropped).
         const quint64 declarations = 2 + BaseTables().size() +
@@ -147,7 +148,7 @@ protected:
         const quint64 trigramReads = GetParam() == Engine::SQLite ? 2 : 1;
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size()) + trigramReads + declarations);
+                          UpgradeIndexes().size() + 1) + trigramReads + declarations);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -359,6 +360,7 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
           {"cia_codigo", "loc_codigo", "tdo_codigo_factura", "fac_numero", "tdo_codigo", "con_numero", "con_item"}},
          "missing",
          "plain"},
+        {"ix_ecf_estados_5", {"ecf_estados", {"cia_codigo", "comprobante", "id"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
@@ -527,6 +529,28 @@ TEST_P(SchemaUpgradeTest, TrigramIndexGetsTheShortTermIndexBesideIt)
                           {"KW"}),
               rowid);
     EXPECT_TRUE(EnsureArticleTrigramIndex(db()));
+}
+
+// The e-CF monitor's index of the typed e-NCF, made once by the upgrade on the e-NCF
+// as the monitor compares it, finds a record stored in lower case with blanks around
+// it; on PostgreSQL the statistics of its filters are made and filled.
+TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheEcfMonitorsIndexAndStatistics)
+{
+    createOlderSchema();
+    insertRow(QStringLiteral("ecf_estados"), {{"cia_codigo", "01"}, {"comprobante", " e310000000007 "}});
+    ASSERT_FALSE(HasEcfStateSearchIndexes(db()));
+    UpgradeDatabaseSchema(db());
+    ASSERT_TRUE(HasEcfStateSearchIndexes(db()));
+    EXPECT_TRUE(EnsureEcfStateSearchIndexes(db()));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ecf_estados WHERE cia_codigo = ? AND " +
+                              EcfComprobanteKey(db().dialect()) + " = ?",
+                          {"01", "E310000000007"})
+                  .toInt(),
+              1);
+    if (db().dialect().engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM pg_stats_ext_exprs WHERE tablename = ?", {"ecf_estados"}).toInt(),
+                  EcfStateFilterExpressions(db().dialect()).size());
+    }
 }
 
 // An index that cannot be made (no FTS5 trigram tokenizer, no pg_trgm, no right to
