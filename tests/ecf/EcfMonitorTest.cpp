@@ -37,6 +37,17 @@ const QDate kDay(2026, 12, 14);
 // company.
 class EcfMonitorData : public DatabaseTest {
 protected:
+    // The company's filter over kDay at the RNC of location 02, changed by `set`.
+    static EcfMonitorFilter filter(const std::function<void(EcfMonitorFilter&)>& set)
+    {
+        EcfMonitorFilter f;
+        f.company = "01";
+        f.locationRnc = "999000004";
+        f.from = f.to = kDay;
+        set(f);
+        return f;
+    }
+
     void SetUp() override
     {
         DatabaseTest::SetUp();
@@ -445,16 +456,6 @@ protected:
         }
     }
 
-    EcfMonitorFilter filter(const std::function<void(EcfMonitorFilter&)>& set)
-    {
-        EcfMonitorFilter f;
-        f.company = "01";
-        f.locationRnc = "999000004";
-        f.from = f.to = kDay;
-        set(f);
-        return f;
-    }
-
     QString plan(const EcfMonitorFilter& f)
     {
         const SqlStatement st = EcfMonitorQuery(db().dialect(), f, EcfMonitorAccessFor(db(), f));
@@ -736,16 +737,6 @@ protected:
         }
         t.commit();
         db().exec("ANALYZE ecf_estados");
-    }
-
-    EcfMonitorFilter filter(const std::function<void(EcfMonitorFilter&)>& set)
-    {
-        EcfMonitorFilter f;
-        f.company = "01";
-        f.locationRnc = "999000004";
-        f.from = f.to = kDay;
-        set(f);
-        return f;
     }
 
     // The plan of the first page, as the monitor's list reads it: its steps on SQLite,

@@ -72,6 +72,24 @@ protected:
 
     bool sqlite() { return db().dialect().engine() == Engine::SQLite; }
 
+    // The window (whole and paged) and the field lookup give the plain LIKE's rows for
+    // the term; on SQLite those are `expected`, and candidates narrow the query when
+    // `narrowed`.
+    void expectPlainLikeRows(const char* typed, bool narrowed, const QStringList& expected)
+    {
+        const QString term = QString::fromUtf8(typed);
+        SCOPED_TRACE(typed);
+        const QStringList plain = plainWindowCodes(term);
+        if (sqlite()) {
+            EXPECT_EQ(plain, expected);
+        }
+        EXPECT_EQ(windowCodes(term), plain);
+        EXPECT_EQ(windowCodes(term, {1, 2}), plainWindowCodes(term, {1, 2}));
+        EXPECT_EQ(lookupCodes(term), plainLookupCodes(term));
+        EXPECT_EQ(!ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, term).isEmpty(),
+                  sqlite() && narrowed);
+    }
+
     QStringList queryPlan(const BoundStatement& st)
     {
         QStringList lines;
@@ -126,19 +144,8 @@ TEST_P(DescriptionCandidatesTest, EveryTermFindsTheRowsOfPlainLike)
         {"EMENTO*", true, {}},
         {"zzz", true, {}},
     };
-    for (const auto& c : cases) {
-        const QString term = QString::fromUtf8(c.term);
-        SCOPED_TRACE(c.term);
-        const QStringList plain = plainWindowCodes(term);
-        if (sqlite()) {
-            EXPECT_EQ(plain, c.expected);
-        }
-        EXPECT_EQ(windowCodes(term), plain);
-        EXPECT_EQ(windowCodes(term, {1, 2}), plainWindowCodes(term, {1, 2}));
-        EXPECT_EQ(lookupCodes(term), plainLookupCodes(term));
-        EXPECT_EQ(!ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, term).isEmpty(),
-                  sqlite() && c.narrowed);
-    }
+    for (const auto& c : cases)
+        expectPlainLikeRows(c.term, c.narrowed, c.expected);
 }
 
 // Terms of one or two characters, which no piece of three characters holds by
@@ -187,19 +194,8 @@ TEST_P(DescriptionCandidatesTest, ShortTermsFindTheRowsOfPlainLike)
         {"_", false, {"S6", "A7"}},
         {"o_", false, {"S6"}},
     };
-    for (const auto& c : cases) {
-        const QString term = QString::fromUtf8(c.term);
-        SCOPED_TRACE(c.term);
-        const QStringList plain = plainWindowCodes(term);
-        if (sqlite()) {
-            EXPECT_EQ(plain, c.expected);
-        }
-        EXPECT_EQ(windowCodes(term), plain);
-        EXPECT_EQ(windowCodes(term, {1, 2}), plainWindowCodes(term, {1, 2}));
-        EXPECT_EQ(lookupCodes(term), plainLookupCodes(term));
-        EXPECT_EQ(!ArticleDescriptionCandidates(db(), ArticleSearchBy::Description, term).isEmpty(),
-                  sqlite() && c.narrowed);
-    }
+    for (const auto& c : cases)
+        expectPlainLikeRows(c.term, c.narrowed, c.expected);
 }
 
 TEST(ShortTerm, OneOrTwoPrintableAsciiCharactersWithoutWildcardsInUpperCase)
