@@ -53,11 +53,7 @@ protected:
     // A double with its default answers, the status service accepting.
     void freshDouble()
     {
-        authority.reset();
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
     void TearDown() override

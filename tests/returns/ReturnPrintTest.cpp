@@ -92,10 +92,7 @@ protected:
     void issueThroughDouble()
     {
         UseTestEcfSettings(db(), dir.path());
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
     ReturnPrintRequest request(const QString& type = "DV", qint64 number = 1) const
@@ -425,10 +422,7 @@ TEST_P(ReturnPrint, AnIssueThatEndedWithoutSendingStopsThePrint)
         EXPECT_TRUE(reports.isEmpty());
         EXPECT_EQ(header()->text("dev_impresa"), "N");
         EXPECT_EQ(audits("impresion"), 0);
-        authority.reset();
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
     const ReturnPrintResult result = print(request());
     EXPECT_EQ(result.end, ReturnPrintEnd::Printed) << prompt.shown.join(" | ").toStdString();

@@ -7,6 +7,7 @@
 #include "support/TestCertificates.h"
 
 #include <QDir>
+#include <memory>
 
 namespace quorbit::test {
 
@@ -37,6 +38,21 @@ private:
     TaxAuthorityHosts m_hosts;
     HttpSettings m_http;
 };
+
+// Puts a new double in `dgii`, answering the status check as accepted, and points the
+// tax authority's hosts at it through `scope` (the scope of an earlier double ends
+// first). False when the double is not listening.
+inline bool StartAcceptingTaxAuthority(std::unique_ptr<TaxAuthorityDouble>& dgii,
+                                       std::unique_ptr<TaxAuthorityScope>& scope)
+{
+    scope.reset();
+    dgii = std::make_unique<TaxAuthorityDouble>();
+    if (!dgii->listening())
+        return false;
+    scope = std::make_unique<TaxAuthorityScope>(*dgii);
+    dgii->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+    return true;
+}
 
 // Makes a location issue e-CF in the test environment: a throwaway certificate made in
 // `folder`, and the e-CF folders "ecf/" and "ecf250/" below it.

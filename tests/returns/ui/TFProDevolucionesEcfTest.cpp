@@ -80,10 +80,7 @@ protected:
                                                   {"estatus_proceso", "Pendiente"},
                                                   {"fac_estado", "P"},
                                                   {"veces_enviada", 0}});
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
     void TearDown() override
@@ -295,10 +292,7 @@ protected:
         db().execute("UPDATE localidades SET loc_direccion = ?", {"CALLE PRIMERA 1"});
         UseTestEcfSettings(db(), dir.path(), "01", "001");
         prompt.watch(db());
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
         window = std::make_unique<TFProDevoluciones>(*dm, nullptr, std::make_unique<RecordingPrinterMaker>());
         window->clock = [] { return QDateTime(QDate(2026, 12, 10), QTime(9, 5)); };
         window->ecfSleeper = &sleeper;

@@ -50,10 +50,7 @@ protected:
         db().insert(BaseTable("equivalencia_impresion_fiscal"),
                     Row{{"cia_codigo", "01"}, {"ncf_codigo", "B04"}, {"cantidad_copia", 0},
                         {"ncf_codigo_referencia", "B01"}, {"chr1", 65}, {"chr2", 66}});
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
     void TearDown() override

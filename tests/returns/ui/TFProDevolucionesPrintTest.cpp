@@ -58,10 +58,7 @@ protected:
         const QDate today = db().serverDate();
         db().insert(BaseTable("devoluciones_ventas"), SampleReturnRow("DV", 1, today, "E340000000007"));
         db().insert(BaseTable("devoluciones_ventas_detalle"), SampleReturnLineRow("DV", 1, today));
-        double_ = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(double_->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*double_);
-        double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
     void TearDown() override
@@ -207,10 +204,7 @@ TEST_P(ReturnsWindowPrint, AnIssueThatDidNotSendLeavesTheReturnForTheNextPrint)
     button("btnImprimir")->click();
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_EQ(header()->text("dev_impresa"), "N");
-    authority.reset();
-    double_ = std::make_unique<TaxAuthorityDouble>();
-    authority = std::make_unique<TaxAuthorityScope>(*double_);
-    double_->setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+    ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     button("btnImprimir")->click();
     EXPECT_EQ(reports.size(), 1) << prompt.shown.join(" | ").toStdString();
     EXPECT_EQ(header()->text("dev_impresa"), "S");
