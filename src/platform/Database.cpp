@@ -461,15 +461,6 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
     return value;
 }
 
-Row Database::currentRow(const QSqlQuery& query)
-{
-    Row row;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        row.insert(record.fieldName(i).toLower(), query.value(i));
-    return row;
-}
-
 std::optional<Row> Database::row(const QString& sql, const QVariantList& params)
 {
     QSqlQuery& query = run(sql, params);

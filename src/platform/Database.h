@@ -84,7 +84,6 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     std::optional<Row> row(const QString& sql, const QVariantList& params = {});
     QList<Row> rows(const QString& sql, const QVariantList& params = {});
-    static Row currentRow(const QSqlQuery& query);
     // The current row of a query keyed by the given lower-case column names (read
     // once per run, not once per row).
     static Row rowOf(const QSqlQuery& query, const QStringList& columns);
