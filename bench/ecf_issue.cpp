@@ -74,14 +74,14 @@ namespace {
 // `count` lines over the sample's twelve articles as the invoice grid enters them: at
 // the company's 18 %, every fourth exempt, quantities of 1, 1.5, 2 and 3, and with
 // `discounted` discounts of 10 % and 12.5 % on every other line.
-void addLines(InvoiceDocument& doc, int count, bool discounted)
+void addLines(SaleDocument& doc, int count, bool discounted)
 {
     static const double quantities[] = {1, 1.5, 2, 3};
     static const double discounts[] = {0, 10, 0, 12.5};
     // The lines bear ITBIS at a location that issues fiscal receipts.
     doc.settings.locationIssuesNcf = true;
     for (int i = 0; i < count; ++i) {
-        InvoiceLine line = SampleLine(QStringLiteral("%1").arg(i % 12 + 1, 4, 10, QLatin1Char('0')), quantities[i % 4],
+        SaleLine line = SampleLine(QStringLiteral("%1").arg(i % 12 + 1, 4, 10, QLatin1Char('0')), quantities[i % 4],
                                       100 + i % 50 + (i % 3) * 0.25);
         line.discountPercent = discounted ? discounts[i % 4] : 0;
         line.taxable = i % 4 != 3;
@@ -92,7 +92,7 @@ void addLines(InvoiceDocument& doc, int count, bool discounted)
 
 // Saves the invoice as the invoice screen does (its grid's totals) and posts it as
 // printing does, in a transaction of its own; returns its number.
-qint64 saveAndPost(Tfdatamodulo& dm, InvoiceDocument doc)
+qint64 saveAndPost(Tfdatamodulo& dm, SaleDocument doc)
 {
     doc.settings.locationIssuesNcf = true;
     Notices notices;
@@ -106,7 +106,7 @@ qint64 saveAndPost(Tfdatamodulo& dm, InvoiceDocument doc)
 // A type-31 credit invoice of the sample's company customer 4 with `lineCount` lines.
 qint64 fiscalInvoice(Tfdatamodulo& dm, int lineCount, bool discounted)
 {
-    InvoiceDocument doc = SampleFiscalCreditInvoice();
+    SaleDocument doc = SampleFiscalCreditInvoice();
     doc.lines.clear();
     addLines(doc, lineCount, discounted);
     return saveAndPost(dm, doc);
@@ -365,7 +365,7 @@ int main(int argc, char** argv)
 
         // A consumer invoice under 250,000: its full e-CF signed in the summary folder,
         // the signed summary in the main one.
-        InvoiceDocument consumer = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+        SaleDocument consumer = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
         addLines(consumer, 20, true);
         const EcfIssueValues summary = issue(dm, "FC", saveAndPost(dm, consumer));
         std::printf("Consumer invoice: signed summary %s (security code %s), signed full e-CF %s\n",

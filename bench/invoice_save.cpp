@@ -81,9 +81,9 @@ void fill(Database& db, qint64 from, qint64 to)
         db.exec(QStringLiteral("ANALYZE"));
 }
 
-InvoiceDocument creditInvoice()
+SaleDocument creditInvoice()
 {
-    InvoiceDocument doc;
+    SaleDocument doc;
     doc.tdo_codigo = "FT";
     doc.creditDocument = true;
     doc.documentIssuesNcf = true;
@@ -99,7 +99,7 @@ InvoiceDocument creditInvoice()
     doc.mon_codigo = "DOP";
     doc.ncf_codigo = "E32";
     for (int i = 0; i < 20; ++i) {
-        InvoiceLine l;
+        SaleLine l;
         l.alm_codigo = "01";
         l.art_codigo = QStringLiteral("%1").arg(i % 12 + 1, 4, 10, QLatin1Char('0'));
         l.unm_codigo = "UND";
@@ -151,7 +151,7 @@ public:
     {
         static const InvoiceTotals totals{Money::fromWhole(2000), Money(), Money::fromWhole(2000),
                                           Money::fromWhole(360), Money::fromWhole(2360), Money::fromWhole(1400)};
-        InvoiceDocument doc = creditInvoice();
+        SaleDocument doc = creditInvoice();
         Notices notices;
         QElapsedTimer timer;
         timer.start();

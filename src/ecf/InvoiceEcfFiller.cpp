@@ -83,7 +83,7 @@ PaymentForm ReadDownPayment(Database& db, const EcfIssueValues& v)
             QString(), 1};
 }
 
-struct InvoiceLine {
+struct SaleLine {
     qint64 item = 0;
     QString article;
     QString description;
@@ -100,7 +100,7 @@ struct InvoiceLine {
 // The invoice's lines in item order with their articles' descriptions. A line whose
 // article is not in the article table cannot be described to the tax authority, and
 // leaving it out would understate the document: the fill stops naming it.
-QList<InvoiceLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
+QList<SaleLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
 {
     // Read by position, without a row map per line: an invoice may have hundreds.
     QSqlQuery query = db.exec(
@@ -113,9 +113,9 @@ QList<InvoiceLine> ReadInvoiceLines(Database& db, const EcfIssueValues& v)
                        " WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? AND dfa.fac_codigo = ?"
                        " ORDER BY dfa.dfa_item"),
         {v.company, v.location, v.documentType.trimmed(), v.number});
-    QList<InvoiceLine> lines;
+    QList<SaleLine> lines;
     while (query.next()) {
-        InvoiceLine line;
+        SaleLine line;
         line.item = query.value(0).toLongLong();
         line.article = query.value(1).toString().trimmed();
         if (query.value(10).isNull())
@@ -208,13 +208,13 @@ struct DocumentAmounts {
 // and the exempt amount add up the items, each tax is its rate on its base, and the
 // total is the bases, the exempt amount and the tax, so that no rounding of the
 // conversion breaks a sum the authority checks.
-DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<InvoiceLine>& lines, bool mark44,
+DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& lines, bool mark44,
                             bool inCompanyCurrency)
 {
     const bool convert = inCompanyCurrency && WrittenInCompanyCurrency(v);
     DocumentAmounts d;
     Money allItems;  // every item with its tax: the total of an export
-    for (const InvoiceLine& line : lines) {
+    for (const SaleLine& line : lines) {
         const int rate = mark44 ? 0 : line.rate;
         ItemAmounts item;
         if (convert) {
@@ -329,7 +329,7 @@ struct WrittenItem {
     Money amount;
 };
 
-WrittenItem ItemFigures(const InvoiceLine& line, const ItemAmounts& a, bool withoutItbis, EcfIssuingScreen screen)
+WrittenItem ItemFigures(const SaleLine& line, const ItemAmounts& a, bool withoutItbis, EcfIssuingScreen screen)
 {
     if (withoutItbis)
         return {PriceText(a.price), a.discount, a.amount};
@@ -356,7 +356,7 @@ const QString kSummaryFolder = QStringLiteral("de la facturación electrónica m
 // invoice is in a foreign currency.
 void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssueValues& v,
                          const QList<PaymentForm>& payments, const BuyerDetails& buyer,
-                         const QList<InvoiceLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own,
+                         const QList<SaleLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own,
                          EcfIssuingScreen screen)
 {
     const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
@@ -447,7 +447,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
 
     // Line totals (LineAmounts): a special-regime invoice (mark "44") counts every
     // line at rate 0.
-    for (const InvoiceLine& line : lines) {
+    for (const SaleLine& line : lines) {
         const int rate = mark44 ? 0 : line.rate;
         // Every item needs its billing indicator, and the schemas know the rates 18,
         // 16 and 0 only. A line without tax at another rate is exempt (its amount counts
@@ -538,7 +538,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     auto items = root->Get_DetallesItems();
     int number = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const InvoiceLine& line = lines.at(i);
+        const SaleLine& line = lines.at(i);
         const int rate = mark44 ? 0 : line.rate;
         if (!mark44 && line.quantity.isZero())
             throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) tiene cantidad 0: no se "
@@ -701,7 +701,7 @@ FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingC
     v.buyerTaxId = CutTaxId(v.buyerTaxId);
 
     const BuyerDetails buyer = ReadBuyerDetails(ctx, v, missingCustomer);
-    const QList<InvoiceLine> lines = ReadInvoiceLines(ctx.db, v);
+    const QList<SaleLine> lines = ReadInvoiceLines(ctx.db, v);
     const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
     const DocumentAmounts amounts = LineAmounts(v, lines, mark44, true);
     const DocumentAmounts own = LineAmounts(v, lines, mark44, false);

@@ -96,11 +96,11 @@ QList<Row> ReadCreditApplicationGoods(SessionContext ctx, qint64 number)
     return ctx.db.rows(kGoodsSql, {number, ctx.session.CurrentCompany, QString::number(number)});
 }
 
-InvoiceLine CreditApplicationLine(const Session& session, const InvoiceDocument& doc, const Row& goods)
+SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, const Row& goods)
 {
     const InvoiceSettings& settings = doc.settings;
     const double rate = settings.companyTaxRate / 100.0;
-    InvoiceLine line;
+    SaleLine line;
     line.taxable = goods.flag(QStringLiteral("art_ind_impuesto"));
     line.deliveredLater = goods.flag(QStringLiteral("art_despacho_conduce"));
     line.alm_codigo = goods.text(QStringLiteral("alm_codigo")).trimmed();
@@ -136,7 +136,7 @@ InvoiceLine CreditApplicationLine(const Session& session, const InvoiceDocument&
     return line;
 }
 
-CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, InvoiceDocument& doc)
+CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument& doc)
 {
     CreditApplicationOutcome outcome;
     if (NoCreditApplication(doc.creditApplicationNumber) || doc.fac_codigo > 0)
@@ -168,7 +168,7 @@ CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, InvoiceDocume
     doc.lines.clear();
     for (const Row& g : goods)
         doc.lines << CreditApplicationLine(ctx.session, doc, g);
-    doc.lines << InvoiceLine();
+    doc.lines << SaleLine();
     outcome.result = CreditApplicationResult::Imported;
     return outcome;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
 
@@ -43,7 +43,7 @@ QList<Row> ReadCreditApplicationGoods(SessionContext ctx, qint64 number);
 // type is fiscal; with ITBIS shown apart a taxed line's net price is the price less
 // the ITBIS. The stock is controlled when the document type affects stock and the
 // article controls it; more quantity than stock marks the line sold without stock.
-InvoiceLine CreditApplicationLine(const Session& session, const InvoiceDocument& doc, const Row& goods);
+SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, const Row& goods);
 
 // What leaving "No. Solicitud" came to.
 enum class CreditApplicationResult {
@@ -63,6 +63,6 @@ struct CreditApplicationOutcome {
 // application is never saved with the invoice. Otherwise the grid is replaced by the
 // application's goods (and one empty row) and its credit limit and instalments are
 // kept in the document. Shows its messages itself; refuses without aborting.
-CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, InvoiceDocument& doc);
+CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument& doc);
 
 }  // namespace quorbit

@@ -35,7 +35,7 @@ bool AmountAboveZero(const QString& text)
 }
 
 // The walk-in data of a saved cash invoice replace the registered customer's.
-void LoadSavedWalkIn(SessionContext ctx, InvoiceDocument& doc)
+void LoadSavedWalkIn(SessionContext ctx, SaleDocument& doc)
 {
     const auto row = ctx.db.row(
         QStringLiteral("SELECT clt_nombres, clt_telefono, clt_cedula, clt_direccion, clt_descripcion, clt_apodo "
@@ -55,7 +55,7 @@ void LoadSavedWalkIn(SessionContext ctx, InvoiceDocument& doc)
 
 // The checks and values of a non-empty customer code. False when the customer does
 // not exist: the exit then ends with the cursor in the code box.
-bool ApplyCustomer(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view, const QString& code,
+bool ApplyCustomer(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view, const QString& code,
                    CustomerExitOutcome& outcome)
 {
     // The re-issue mode shows a saved invoice again: it only fills what the
@@ -187,7 +187,7 @@ bool AdvanceOfAnotherCustomer(const QString& typedCode, const QString& lastCode,
     return std::any_of(appliedAmounts.begin(), appliedAmounts.end(), [](const Money& m) { return m > Money(); });
 }
 
-CustomerExitOutcome CustomerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+CustomerExitOutcome CustomerExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                  const CustomerScreenState& screen)
 {
     CustomerExitOutcome outcome;

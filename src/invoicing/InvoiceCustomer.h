@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "invoicing/InvoiceHeader.h"
 #include "platform/Money.h"
 #include "session/SessionContext.h"
@@ -52,7 +52,7 @@ struct CustomerExitOutcome {
 // Refuses with the focus in "editclt_codigo", or in "editTdo_codigo" when no
 // document type was typed; the term exit it runs may
 // refuse in its own box.
-CustomerExitOutcome CustomerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+CustomerExitOutcome CustomerExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                  const CustomerScreenState& screen);
 
 }  // namespace quorbit

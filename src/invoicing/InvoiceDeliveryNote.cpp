@@ -15,7 +15,7 @@ namespace {
 const QString kCannotMake = QStringLiteral("STOP!!! No se puede generar el conduce debido al siguiente mensaje: ");
 
 // Writes the note unless the invoice has one; inside the caller's transaction.
-void WriteDeliveryNote(SessionContext ctx, const InvoiceDocument& doc)
+void WriteDeliveryNote(SessionContext ctx, const SaleDocument& doc)
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
@@ -39,7 +39,7 @@ void WriteDeliveryNote(SessionContext ctx, const InvoiceDocument& doc)
 
     QList<Row> rows;
     for (int i = 0; i < doc.lines.size(); ++i) {
-        const InvoiceLine& line = doc.lines.at(i);
+        const SaleLine& line = doc.lines.at(i);
         if (!line.hasArticle())
             continue;
         // Quantities stay as the grid read them ("1,234.00" is 1234).
@@ -83,7 +83,7 @@ void WriteDeliveryNote(SessionContext ctx, const InvoiceDocument& doc)
 
 }  // namespace
 
-bool Generaconduce(SessionContext ctx, const InvoiceDocument& doc)
+bool Generaconduce(SessionContext ctx, const SaleDocument& doc)
 {
     if (ctx.db.inTransaction())
         throw UserError(QStringLiteral("No se puede generar el conduce mientras hay una transacción abierta."));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 namespace quorbit {
@@ -19,6 +19,6 @@ namespace quorbit {
 // (the note's number goes back to its counter), then the reason is shown ("STOP!!! No
 // se puede generar el conduce debido al siguiente mensaje: " and why; a missing
 // counter row is shown first on its own).
-bool Generaconduce(SessionContext ctx, const InvoiceDocument& doc);
+bool Generaconduce(SessionContext ctx, const SaleDocument& doc);
 
 }  // namespace quorbit

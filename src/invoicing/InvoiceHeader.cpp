@@ -32,7 +32,7 @@ bool EcfReissue(const Session& s) { return s.EcfResendMode || s.EcfReplaceMode; 
 
 // A term's days are checked against the document: a cash document takes terms of 0
 // days or less, a credit document terms of more.
-bool TermFitsDocument(const InvoiceDocument& doc, int days)
+bool TermFitsDocument(const SaleDocument& doc, int days)
 {
     return doc.creditDocument ? days > 0 : days <= 0;
 }
@@ -98,7 +98,7 @@ HeaderDefaults LoadHeaderDefaults(SessionContext ctx)
     return defaults;
 }
 
-bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+bool ApplyHeaderDefaults(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                          const HeaderDefaults& defaults, CustomerExitOutcome* customerOutcome)
 {
     doc.saleAgreementRequired = defaults.saleAgreementRequired;
@@ -138,7 +138,7 @@ bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeader
     return ownCashBox;
 }
 
-void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
+void DocumentTypeExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view)
 {
     Session& s = ctx.session;
     // The re-issue screen only shows a saved invoice: its type is taken as it is.
@@ -202,7 +202,7 @@ void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVie
     view.printVisible = true;
 }
 
-void InvoiceDateExit(InvoiceDocument& doc, const QString& text)
+void InvoiceDateExit(SaleDocument& doc, const QString& text)
 {
     const QString typed = text.trimmed();
     // The date box's mask leaves its separators in an empty box.
@@ -216,7 +216,7 @@ void InvoiceDateExit(InvoiceDocument& doc, const QString& text)
     doc.fac_fecha = date;
 }
 
-bool SellerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
+bool SellerExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view)
 {
     const QString code = doc.ven_codigo.trimmed();
     view.sellerName.clear();
@@ -229,7 +229,7 @@ bool SellerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vie
     return seller.found() || reissue;
 }
 
-bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
+bool PaymentTermExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view)
 {
     const QString code = doc.cpa_codigo.trimmed();
     if (code.isEmpty()) {
@@ -257,13 +257,13 @@ bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView
     return true;
 }
 
-void ReferenceTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
+void ReferenceTypeExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view)
 {
     const QString code = doc.tdo_codigo_referencia.trimmed();
     view.referenceDescription = code.isEmpty() ? QString() : FindDocumentType(ctx, code).text;
 }
 
-void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view)
+void CashBoxExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view)
 {
     doc.drawerShift.clear();
     const QString code = doc.caj_codigo.trimmed();
@@ -298,7 +298,7 @@ void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& vi
     }
 }
 
-bool CurrencyExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view, const Money& netTotal)
+bool CurrencyExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view, const Money& netTotal)
 {
     QString code = doc.mon_codigo.trimmed();
     if (code.isEmpty())
@@ -324,7 +324,7 @@ bool CurrencyExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& v
     return true;
 }
 
-void RateExit(const Session& session, const InvoiceDocument& doc, InvoiceHeaderView& view, const Money& netTotal)
+void RateExit(const Session& session, const SaleDocument& doc, InvoiceHeaderView& view, const Money& netTotal)
 {
     if (doc.mon_codigo.trimmed() != session.CompanyCurrency.trimmed() && doc.exchangeRate > 0) {
         view.conversionText =
@@ -334,7 +334,7 @@ void RateExit(const Session& session, const InvoiceDocument& doc, InvoiceHeaderV
     }
 }
 
-void NcfTypeExit(SessionContext ctx, InvoiceDocument& doc)
+void NcfTypeExit(SessionContext ctx, SaleDocument& doc)
 {
     doc.receiptType.clear();
     const QString type = doc.ncf_codigo.trimmed();

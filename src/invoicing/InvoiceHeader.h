@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "platform/Errors.h"
 #include "session/SessionContext.h"
 
@@ -60,44 +60,44 @@ struct CustomerExitOutcome;
 // refusal is shown, a raised error as a failure. True when the cash box is the user's own (the
 // screen then shows it read-only). What the customer exit asks of the screen goes
 // into `customerOutcome` when given.
-bool ApplyHeaderDefaults(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+bool ApplyHeaderDefaults(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                          const HeaderDefaults& defaults, CustomerExitOutcome* customerOutcome = nullptr);
 
 // Document type: description, cash or credit, the user's right to either, the
 // document-type rules (invoice class, debit side), the term's days against the
 // document, the date's editability, the NCF type, the next free number. A type may
 // not change while an invoice number is on screen (the previous type comes back).
-void DocumentTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);
+void DocumentTypeExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view);
 
 // Invoice date: a non-empty text that is no valid date 'dd/mm/yyyy' is refused.
-void InvoiceDateExit(InvoiceDocument& doc, const QString& text);
+void InvoiceDateExit(SaleDocument& doc, const QString& text);
 
 // Seller: its name; an unknown seller shows its message and returns false (no abort).
-bool SellerExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);
+bool SellerExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view);
 
 // Payment term: description and days; a term naming a document type switches a new
 // invoice to it; a credit term on a cash document or a cash term on a credit
 // document shows "Condicion de pago no valida." and returns false (no abort).
-bool PaymentTermExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);
+bool PaymentTermExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view);
 
 // Reference document type: its description.
-void ReferenceTypeExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);
+void ReferenceTypeExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view);
 
 // Cash box: must exist at the location, be open (unless a saved invoice is shown) and
 // not be a petty cash box; its drawer shift is kept; a box naming a document type
 // switches a new invoice to it (not in the e-CF re-issue modes).
-void CashBoxExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view);
+void CashBoxExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view);
 
 // Currency: the rate to the company currency on the invoice date, then the rate exit.
 // An unknown currency shows "Esta moneda no existe." and returns false (no abort).
-bool CurrencyExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view, const Money& netTotal);
+bool CurrencyExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view, const Money& netTotal);
 
 // Rate: the conversion label shows the net total in the invoice currency when that
 // currency is not the company's and the rate is above 0.
-void RateExit(const Session& session, const InvoiceDocument& doc, InvoiceHeaderView& view, const Money& netTotal);
+void RateExit(const Session& session, const SaleDocument& doc, InvoiceHeaderView& view, const Money& netTotal);
 
 // NCF type: its credit-fiscal flag and the type's two digits ("31" for "E31").
-void NcfTypeExit(SessionContext ctx, InvoiceDocument& doc);
+void NcfTypeExit(SessionContext ctx, SaleDocument& doc);
 
 // The interest panel's amount boxes: the lenient numeric value as "#,0.00".
 QString FormatInterestAmount(const QString& text);

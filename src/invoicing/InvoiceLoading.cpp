@@ -36,9 +36,9 @@ const QString kLinesSql = QStringLiteral(
     "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ? "
     "ORDER BY d.dfa_item");
 
-InvoiceLine LineOf(SessionContext ctx, const Row& r, bool typeAffectsStock)
+SaleLine LineOf(SessionContext ctx, const Row& r, bool typeAffectsStock)
 {
-    InvoiceLine line;
+    SaleLine line;
     line.alm_codigo = r.text(QStringLiteral("alm_detalle")).trimmed();
     line.art_codigo = r.text(QStringLiteral("art_codigo")).trimmed();
     line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
@@ -133,7 +133,7 @@ std::optional<StoredInvoice> ReadSavedInvoice(SessionContext ctx, const QString&
     return saved;
 }
 
-CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                       const StoredInvoice& saved, const CustomerScreenState& screen)
 {
     // The document holds the saved invoice's key before the exits run: they accept a
@@ -177,10 +177,10 @@ CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, 
     doc.lines = saved.lines;
     // The re-issue screen shows the stored price without ITBIS with two decimals.
     if (doc.mode == InvoiceMode::Reissue) {
-        for (InvoiceLine& line : doc.lines)
+        for (SaleLine& line : doc.lines)
             line.netPrice = std::round(line.netPrice * 100) / 100;
     }
-    doc.lines << InvoiceLine();
+    doc.lines << SaleLine();
     if (saved.financing)
         doc.financing = *saved.financing;
     if (!saved.advances.isEmpty())
@@ -191,7 +191,7 @@ CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, 
     return customer;
 }
 
-void PrepareNewInvoice(SessionContext ctx, InvoiceDocument& doc)
+void PrepareNewInvoice(SessionContext ctx, SaleDocument& doc)
 {
     doc.fac_codigo = 0;
     doc.loadedKey = InvoiceKey();
@@ -205,7 +205,7 @@ void PrepareNewInvoice(SessionContext ctx, InvoiceDocument& doc)
     doc.financing = FinancingBreakdown();
 }
 
-InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                        const InvoiceNumberScreenState& screen)
 {
     Session& s = ctx.session;

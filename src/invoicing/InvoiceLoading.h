@@ -2,7 +2,7 @@
 
 #include "sales/InvoiceAmounts.h"
 #include "invoicing/InvoiceCustomer.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "invoicing/InvoiceHeader.h"
 #include "session/SessionContext.h"
 
@@ -40,7 +40,7 @@ struct StoredInvoice {
     SaleAgreementTerms agreement;
     PriceType priceType = PriceType::Retail;  // fac_tipo_precio "1": wholesale
     InvoiceTotals totals;             // fac_bruto ... fac_neto and fac_costo, as stored
-    QList<InvoiceLine> lines;
+    QList<SaleLine> lines;
     std::optional<FinancingBreakdown> financing;  // facturas_desglose, when the invoice has it
     QList<AppliedAdvance> advances;               // anticipo_aplicado rows of the invoice
 
@@ -65,13 +65,13 @@ QString NcfSequenceOf(const QString& ncf);
 // its own). An exit's refusal (its focus the exit's box) stops the load where it
 // happened; the document then keeps no loaded key. What the customer exit asks of the screen is
 // returned.
-CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                       const StoredInvoice& saved, const CustomerScreenState& screen);
 
 // An empty number box: a new invoice. The NCF sequence and the reference boxes are
 // emptied, the date becomes the server's, the advances, the down payment and the
 // whole financing breakdown are reset, and the document holds no loaded invoice.
-void PrepareNewInvoice(SessionContext ctx, InvoiceDocument& doc);
+void PrepareNewInvoice(SessionContext ctx, SaleDocument& doc);
 
 // What leaving the number box came to.
 enum class InvoiceNumberResult {
@@ -104,7 +104,7 @@ struct InvoiceNumberScreenState {
 // as stored while the total shown is its stored total, so that the activation after
 // its save shows it as stored without a refusal, and changes that moved the total are
 // not lost. A posted or rejected invoice is announced before it loads.
-InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                        const InvoiceNumberScreenState& screen);
 
 }  // namespace quorbit

@@ -38,7 +38,7 @@ struct SaveFacts {
     bool informativeDeliveryNotes = false;
 };
 
-SaveFacts readFacts(SessionContext ctx, const InvoiceDocument& doc)
+SaveFacts readFacts(SessionContext ctx, const SaleDocument& doc)
 {
     SaveFacts f;
     const QString company = ctx.session.CurrentCompany;
@@ -76,7 +76,7 @@ SaveFacts readFacts(SessionContext ctx, const InvoiceDocument& doc)
 // the invoice, and the steps that only an invoice takes.
 class InvoiceWriter {
 public:
-    InvoiceWriter(SessionContext ctx, const InvoiceDocument& doc, const InvoiceTotals& totals, const SaveFacts& facts,
+    InvoiceWriter(SessionContext ctx, const SaleDocument& doc, const InvoiceTotals& totals, const SaveFacts& facts,
                   Notices& notices, const std::function<void(SaveStage)>& hook)
         : m_ctx(ctx), m_db(ctx.db), m_s(ctx.session), m_doc(doc), m_totals(totals), m_facts(facts),
           m_notices(notices), m_hook(hook)
@@ -325,7 +325,7 @@ private:
     SessionContext m_ctx;
     Database& m_db;
     Session& m_s;
-    const InvoiceDocument& m_doc;
+    const SaleDocument& m_doc;
     const InvoiceTotals& m_totals;
     const SaveFacts& m_facts;
     Notices& m_notices;
@@ -346,7 +346,7 @@ bool PresentsPaymentBreakdown(SessionContext ctx, const QString& documentType)
                      .toString());
 }
 
-SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals,
+SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTotals& totals,
                          const std::optional<PaymentBreakdown>& payments, Notices& notices,
                          const std::function<void(SaveStage)>& hook)
 {
@@ -354,7 +354,7 @@ SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const Invoice
     const SaveFacts facts = readFacts(ctx, doc);
     // The invoice as it is written: its advances pay at most its total, also when
     // the total fell after they were applied.
-    InvoiceDocument written = doc;
+    SaleDocument written = doc;
     written.advances = AdvancesCappedAtTotal(doc.advances, totals.net);
     Notices collected;
     SavedInvoice saved;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 #include <QString>
@@ -40,7 +40,7 @@ struct SavedInvoice {
 // loaded into the screen (doc.loadedKey) and not posted; a blank number takes the
 // next number of the document type. On success doc.fac_codigo, doc.ncf_secuencia
 // and doc.loadedKey hold the saved invoice.
-SavedInvoice SaveInvoice(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals,
+SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTotals& totals,
                          const std::optional<PaymentBreakdown>& payments, Notices& notices,
                          const std::function<void(SaveStage)>& hook = {});
 

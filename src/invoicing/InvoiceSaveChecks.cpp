@@ -30,7 +30,7 @@ bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 // Whether the e-CF of the invoice will name its buyer by RNC or cédula: a credit
 // invoice takes them from the customer's record, a cash one from its walk-in buyer,
 // whose cédula is the typed RNC when none was given. Dashes alone are no number.
-bool BuyerIdentified(SessionContext ctx, const InvoiceDocument& doc, bool credit)
+bool BuyerIdentified(SessionContext ctx, const SaleDocument& doc, bool credit)
 {
     const auto number = [](QString text) { return !blank(text.remove(QLatin1Char('-'))); };
     if (!credit)
@@ -44,15 +44,15 @@ bool BuyerIdentified(SessionContext ctx, const InvoiceDocument& doc, bool credit
 
 }  // namespace
 
-void CheckInvoiceHasLines(const InvoiceDocument& doc)
+void CheckInvoiceHasLines(const SaleDocument& doc)
 {
-    for (const InvoiceLine& line : doc.lines)
+    for (const SaleLine& line : doc.lines)
         if (line.hasArticle())
             return;
     Refuse(QStringLiteral("sgDetalle"), QStringLiteral("Debe especificar al menos un artículo."));
 }
 
-void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals)
+void CheckInvoiceBeforeSave(SessionContext ctx, SaleDocument& doc, const InvoiceTotals& totals)
 {
     const Session& s = ctx.session;
     Database& db = ctx.db;
@@ -187,7 +187,7 @@ void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const Invo
         Ask(ctx, QStringLiteral("HAY UNA DIFERENCIA DE RD$") + (net - advance).toText(2) +
                      QStringLiteral(" ENTRE EL ANTICIPO Y ESTA FACTURA. DESEA CONTINUAR DE TODOS MODOS?"));
     QString belowMinimum;
-    for (const InvoiceLine& l : doc.lines)
+    for (const SaleLine& l : doc.lines)
         if (l.hasArticle() && l.outsideLimits)
             belowMinimum += QStringLiteral(" | ") + l.art_codigo;
     if (!belowMinimum.isEmpty() && doc.settings.billingMargin <= 0)

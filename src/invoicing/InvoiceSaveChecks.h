@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 namespace quorbit {
@@ -17,13 +17,13 @@ namespace quorbit {
 // the screen opens the agreement frame.
 inline constexpr char kOpenAgreementFrame[] = "BitBtn6";
 
-void CheckInvoiceBeforeSave(SessionContext ctx, InvoiceDocument& doc, const InvoiceTotals& totals);
+void CheckInvoiceBeforeSave(SessionContext ctx, SaleDocument& doc, const InvoiceTotals& totals);
 
 // An invoice is saved with at least one line of an article: its document number,
 // e-NCF and e-CF are accounted for, and a document without lines would take them for
 // nothing. Refusal "Debe especificar al menos un artículo." with the cursor on the
 // item grid otherwise. CheckInvoiceBeforeSave runs it first; the save runs it again
 // before its transaction begins.
-void CheckInvoiceHasLines(const InvoiceDocument& doc);
+void CheckInvoiceHasLines(const SaleDocument& doc);
 
 }  // namespace quorbit

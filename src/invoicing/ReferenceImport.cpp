@@ -13,9 +13,9 @@ namespace {
 
 // The warehouse, article, unit, tax flag, line and sub-line of a quotation or
 // pre-invoice line, which both read under the same column names.
-InvoiceLine ArticleLineOf(const Row& r)
+SaleLine ArticleLineOf(const Row& r)
 {
-    InvoiceLine line;
+    SaleLine line;
     line.alm_codigo = r.text(QStringLiteral("alm_codigo")).trimmed();
     line.art_codigo = r.text(QStringLiteral("art_codigo")).trimmed();
     line.art_descripcion = r.text(QStringLiteral("art_descripcion"));
@@ -28,9 +28,9 @@ InvoiceLine ArticleLineOf(const Row& r)
 }
 
 // A pre-invoice line as the grid takes it: what a single import and a merge share.
-InvoiceLine PreInvoiceLineOf(const Row& r)
+SaleLine PreInvoiceLineOf(const Row& r)
 {
-    InvoiceLine line = ArticleLineOf(r);
+    SaleLine line = ArticleLineOf(r);
     line.discountPercent = r.number(QStringLiteral("dpf_pdescuento"));
     line.quantity = r.number(QStringLiteral("dpf_cantidad"));
     line.netPrice = r.number(QStringLiteral("dpf_precio"));
@@ -102,13 +102,13 @@ void SetHeader(ReferenceDocument& doc, const Row& r)
     doc.cpa_codigo = r.text(QStringLiteral("cpa_codigo")).trimmed();
 }
 
-[[noreturn]] void Refuse(InvoiceDocument& doc, const QString& text, const QString& focus)
+[[noreturn]] void Refuse(SaleDocument& doc, const QString& text, const QString& focus)
 {
     doc.fac_codigo_referencia = 0;
     throw Refusal(text).withFocus(focus);
 }
 
-void FillFromQuotation(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+void FillFromQuotation(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                        const ReferenceDocument& ref, const CustomerScreenState& screen, CustomerExitOutcome& customer)
 {
     doc.clt_codigo = ref.clt_codigo;
@@ -124,7 +124,7 @@ void FillFromQuotation(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderVi
     doc.fac_concepto = ref.concepto;
 }
 
-void FillFromPreInvoice(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+void FillFromPreInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                         const ReferenceDocument& ref, const CustomerScreenState& screen, CustomerExitOutcome& customer)
 {
     doc.clt_codigo = ref.clt_codigo;
@@ -207,7 +207,7 @@ std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString
     ref.phone = h.text(QStringLiteral("clt_telefono"));
     ref.concepto = h.text(QStringLiteral("cot_concepto"));
     for (const Row& r : rows) {
-        InvoiceLine line = ArticleLineOf(r);
+        SaleLine line = ArticleLineOf(r);
         if (line.alm_codigo.isEmpty())
             line.alm_codigo = s.DefaultWarehouse;
         line.quantity = r.number(QStringLiteral("dco_cantidad"));
@@ -243,7 +243,7 @@ std::optional<ReferenceDocument> ReadPreInvoice(SessionContext ctx, const QStrin
     ref.concepto = h.text(QStringLiteral("prf_concepto"));
     ref.delivery = h.text(QStringLiteral("prf_delivery")).trimmed();
     for (const Row& r : rows) {
-        InvoiceLine line = PreInvoiceLineOf(r);
+        SaleLine line = PreInvoiceLineOf(r);
         line.itbis = r.money(QStringLiteral("dpf_impuesto"));
         line.total = r.money(QStringLiteral("dpf_neto"));
         line.deliveredLater = r.flag(QStringLiteral("art_despacho_conduce"));
@@ -254,7 +254,7 @@ std::optional<ReferenceDocument> ReadPreInvoice(SessionContext ctx, const QStrin
     return ref;
 }
 
-ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                            const QString& typedNumber, const CustomerScreenState& screen)
 {
     ReferenceImportOutcome outcome;
@@ -305,7 +305,7 @@ ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, InvoiceDocument& 
     else
         FillFromPreInvoice(ctx, doc, view, *ref, screen, outcome.customer);
     doc.lines = ref->lines;
-    doc.lines << InvoiceLine();
+    doc.lines << SaleLine();
     outcome.result = ReferenceImportResult::Imported;
     return outcome;
 }
@@ -443,7 +443,7 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
     return merged;
 }
 
-CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                            const MergedPreInvoices& merged, const CustomerScreenState& screen)
 {
     Session& s = ctx.session;
@@ -462,9 +462,9 @@ CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, InvoiceDocument& 
     doc.fac_concepto = merged.concepto;
 
     doc.lines = merged.lines;
-    for (InvoiceLine& line : doc.lines)
+    for (SaleLine& line : doc.lines)
         RecalculateLineAmounts(doc, line);
-    doc.lines << InvoiceLine();
+    doc.lines << SaleLine();
     s.PreInvoiceSelection.keys = merged.keys;
     s.ReferenceDocumentLocation = s.CurrentLocation;
     return customer;

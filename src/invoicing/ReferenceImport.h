@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoicing/InvoiceCustomer.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "invoicing/InvoiceHeader.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"
@@ -48,7 +48,7 @@ struct ReferenceDocument {
     QString ncf_codigo;       // pre-invoice only
     QString concepto;
     QString delivery;         // prf_delivery
-    QList<InvoiceLine> lines;
+    QList<SaleLine> lines;
 };
 
 // The quotation with its lines in item order; a line without warehouse takes the
@@ -78,7 +78,7 @@ struct ReferenceImportOutcome {
 // header running the customer, seller, term, cash box and NCF-type exits as it goes
 // (a refusing exit stops the import where it happens) and replaces the lines,
 // ending with an empty row.
-ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                            const QString& typedNumber, const CustomerScreenState& screen);
 
 // The picker's search of pre-invoices (vwprefacturas) of the current company and
@@ -136,7 +136,7 @@ struct MergedPreInvoices {
     QString cpa_codigo;
     QString concepto;
     QList<PreInvoiceKey> keys;  // the pre-invoices merged, to be marked invoiced by the save
-    QList<InvoiceLine> lines;   // amounts not computed yet (they depend on the customer)
+    QList<SaleLine> lines;   // amounts not computed yet (they depend on the customer)
 };
 
 // Nothing when no pre-invoice qualifies. Pre-invoices of several customers are
@@ -147,7 +147,7 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
 // RNC, seller and term with their exits, concept, then the lines with their amounts
 // and an empty row. The merged keys become the session's PreInvoiceSelection and
 // ReferenceDocumentLocation the current location.
-CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, InvoiceDocument& doc, InvoiceHeaderView& view,
+CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                            const MergedPreInvoices& merged, const CustomerScreenState& screen);
 
 }  // namespace quorbit

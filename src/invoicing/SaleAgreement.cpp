@@ -28,7 +28,7 @@ QString AgreementDetailLine(const QString& currency, Money amount, const QDate& 
            (due.isValid() ? due.toString(kDateFormat) : QString());
 }
 
-void OpenAgreement(SessionContext ctx, InvoiceDocument& doc, Money netTotal)
+void OpenAgreement(SessionContext ctx, SaleDocument& doc, Money netTotal)
 {
     if (!doc.fac_fecha.isValid())
         doc.fac_fecha = ctx.db.serverDate();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 #include <QDate>
@@ -29,7 +29,7 @@ QString AgreementDetailLine(const QString& currency, Money amount, const QDate& 
 // customer code, or none). The first opening takes the net total as the
 // amount and its ceiling; a later one keeps them. The date and the reference are
 // taken from the document.
-void OpenAgreement(SessionContext ctx, InvoiceDocument& doc, Money netTotal);
+void OpenAgreement(SessionContext ctx, SaleDocument& doc, Money netTotal);
 
 // The amount was left: above the ceiling it refuses with "STOP!!! Este monto debe ser
 // menor o igual al monto de la factura." in "editmonto"; below it, with no detail

@@ -22,9 +22,9 @@ const struct {
 
 // The invoice's advance rules work on an invoice document: the sale lends them its
 // customer and its rows, and takes the rows back when a rule has passed.
-InvoiceDocument AsInvoice(const PosSale& sale)
+SaleDocument AsInvoice(const PosSale& sale)
 {
-    InvoiceDocument doc;
+    SaleDocument doc;
     doc.clt_codigo = sale.header.customerCode;
     doc.advances = sale.advances;
     return doc;
@@ -86,7 +86,7 @@ bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale)
 void LeavePosAdvanceCell(SessionContext ctx, PosSale& sale, int row, PosAdvanceColumn column,
                          const QString& typed)
 {
-    InvoiceDocument doc = AsInvoice(sale);
+    SaleDocument doc = AsInvoice(sale);
     switch (column) {
     case PosAdvType:
         while (doc.advances.size() <= row)

@@ -2,7 +2,7 @@
 
 #include "platform/Money.h"
 #include "pos/CardVoucher.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/WalkInCustomer.h"
 
 #include <QDate>

@@ -62,12 +62,12 @@ void refuseClosedSale(Database& db, const SaleKey& key)
 
 }  // namespace
 
-QList<InvoiceLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse)
+QList<SaleLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse)
 {
     const bool specialRegime = sale.header.receiptTypeDigits == QLatin1String("44");
-    QList<InvoiceLine> lines;
+    QList<SaleLine> lines;
     for (const PosLine& p : sale.lines) {
-        InvoiceLine l;
+        SaleLine l;
         l.alm_codigo = warehouse;
         l.art_codigo = p.articleCode.trimmed();
         l.art_descripcion = p.description;

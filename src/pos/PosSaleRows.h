@@ -41,7 +41,7 @@ struct PosSaleRowsTerms {
 
 // The lines of the item grid as the sales row writers take them: the sale's
 // warehouse on every line; with receipt-type digits "44" no line bears ITBIS.
-QList<InvoiceLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse);
+QList<SaleLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse);
 
 // The header's seller commission: the mean of the lines' commissions above 0, to
 // two decimals (0 without any).

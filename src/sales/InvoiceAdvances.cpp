@@ -10,7 +10,7 @@ namespace {
 
 // The row being worked on; rows the grid shows but the document does not hold yet
 // are added empty.
-AppliedAdvance& RowOf(InvoiceDocument& doc, int row)
+AppliedAdvance& RowOf(SaleDocument& doc, int row)
 {
     while (doc.advances.size() <= row)
         doc.advances << AppliedAdvance();
@@ -18,7 +18,7 @@ AppliedAdvance& RowOf(InvoiceDocument& doc, int row)
 }
 
 // What the other rows of the grid already apply.
-Money AppliedByOtherRows(const InvoiceDocument& doc, int row)
+Money AppliedByOtherRows(const SaleDocument& doc, int row)
 {
     Money sum;
     for (int r = 0; r < doc.advances.size(); ++r)
@@ -80,7 +80,7 @@ void CheckAdvancesMayOpen(Money invoiceTotal)
         throw Refusal(QStringLiteral("STOP!!! No puede continuar si el total facturado es cero(0)"));
 }
 
-void ProposeFirstAdvance(SessionContext ctx, InvoiceDocument& doc)
+void ProposeFirstAdvance(SessionContext ctx, SaleDocument& doc)
 {
     const auto parameters = OpenModuleParameters(ctx, QStringLiteral("CXC"));
     AppliedAdvance& first = RowOf(doc, 0);
@@ -99,7 +99,7 @@ bool IsAdvanceDocumentType(SessionContext ctx, const QString& documentType)
            type.row->text(QStringLiteral("tdo_debito_credito")).trimmed() == QLatin1String("C");
 }
 
-void CheckAdvanceLocationLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
+void CheckAdvanceLocationLeave(Tfdatamodulo& dm, SaleDocument& doc, int row)
 {
     const QString location = RowOf(doc, row).loc_codigo.trimmed();
     if (location.isEmpty())
@@ -108,7 +108,7 @@ void CheckAdvanceLocationLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
         throw RefusalIn(QStringLiteral("Localidad no encontrada."), AdvLocation);
 }
 
-void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row)
+void CheckAdvanceTypeLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
     AppliedAdvance& advance = RowOf(doc, row);
     const QString type = advance.tdo_codigo.trimmed().toUpper();
@@ -120,7 +120,7 @@ void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row)
         throw RefusalIn(QStringLiteral("Este tipo de documento no es de tipo anticipo."), AdvType);
 }
 
-void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& typedNumber,
+void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& typedNumber,
                              Money invoiceTotal)
 {
     const QString typed = typedNumber.trimmed();
@@ -169,7 +169,7 @@ void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, 
     advance.amount = std::min(balance, room);
 }
 
-void CheckAdvanceAmountLeave(InvoiceDocument& doc, int row, const QString& typedAmount, Money invoiceTotal)
+void CheckAdvanceAmountLeave(SaleDocument& doc, int row, const QString& typedAmount, Money invoiceTotal)
 {
     if (typedAmount.trimmed().isEmpty())
         return;
@@ -202,7 +202,7 @@ QList<AppliedAdvance> AdvancesCappedAtTotal(const QList<AppliedAdvance>& advance
     return capped;
 }
 
-Money AppliedAdvanceTotal(const InvoiceDocument& doc)
+Money AppliedAdvanceTotal(const SaleDocument& doc)
 {
     Money total;
     for (const AppliedAdvance& advance : doc.advances)
@@ -210,7 +210,7 @@ Money AppliedAdvanceTotal(const InvoiceDocument& doc)
     return total;
 }
 
-void CheckAdvanceRowComplete(const InvoiceDocument& doc, int row)
+void CheckAdvanceRowComplete(const SaleDocument& doc, int row)
 {
     const AppliedAdvance advance = doc.advances.value(row);
     if (advance.tdo_codigo.trimmed().isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "platform/Errors.h"
 #include "platform/Money.h"
 #include "session/SessionContext.h"
@@ -37,7 +37,7 @@ void CheckAdvancesMayOpen(Money invoiceTotal);
 // The grid as "Anticipo" shows it: a first row without a location receives the
 // current location and the receivables parameters' advance type (TDO_RECIBOS_CR);
 // a first row already begun is kept as it is.
-void ProposeFirstAdvance(SessionContext ctx, InvoiceDocument& doc);
+void ProposeFirstAdvance(SessionContext ctx, SaleDocument& doc);
 
 // A document type is one of advances when it is an invoice-class document on the
 // credit side (tdo_tipo "FT" and tdo_debito_credito "C"), as the customer box counts
@@ -46,12 +46,12 @@ bool IsAdvanceDocumentType(SessionContext ctx, const QString& documentType);
 
 // Leaving the location cell with a code: the location must exist (FindLocation shows
 // its own message), else "Localidad no encontrada.".
-void CheckAdvanceLocationLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row);
+void CheckAdvanceLocationLeave(Tfdatamodulo& dm, SaleDocument& doc, int row);
 
 // Leaving the type cell with a code: an empty location becomes the current one; the
 // type is put in upper case and must be a type of advances ("Este tipo de documento
 // no es de tipo anticipo." otherwise).
-void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row);
+void CheckAdvanceTypeLeave(SessionContext ctx, SaleDocument& doc, int row);
 
 // Leaving the number cell with the text typed in it: an empty location becomes the
 // current one; without a type the cursor goes to the type ("Debe especificar un
@@ -61,7 +61,7 @@ void CheckAdvanceTypeLeave(SessionContext ctx, InvoiceDocument& doc, int row);
 // at what the other rows leave of the invoice total; the row's maximum is the balance
 // capped at the invoice total. Nothing left of the invoice total refuses the number
 // ("Los anticipos aplicados ya cubren el total facturado.").
-void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& typedNumber,
+void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& typedNumber,
                              Money invoiceTotal);
 
 // Leaving the amount cell with the text typed in it: 0 or less (or no number) is
@@ -69,11 +69,11 @@ void CheckAdvanceNumberLeave(SessionContext ctx, InvoiceDocument& doc, int row, 
 // balance pendiente del documento."; an amount that would take the applied total
 // above the invoice total is lowered to what the other rows leave of it. The amount
 // is kept to cents.
-void CheckAdvanceAmountLeave(InvoiceDocument& doc, int row, const QString& typedAmount, Money invoiceTotal);
+void CheckAdvanceAmountLeave(SaleDocument& doc, int row, const QString& typedAmount, Money invoiceTotal);
 
 // The sum of the amounts applied on every row: what the save, the financing and the
 // posting take as the advance applied.
-Money AppliedAdvanceTotal(const InvoiceDocument& doc);
+Money AppliedAdvanceTotal(const SaleDocument& doc);
 
 // The advances as a save writes them: no row applies more than what the rows above
 // it leave of the invoice total, so that a total lowered after the advances were
@@ -84,6 +84,6 @@ QList<AppliedAdvance> AdvancesCappedAtTotal(const QList<AppliedAdvance>& advance
 // Enter on the amount cell: the row needs a type ("Debe tipo de documento."), a
 // number ("Debe tipo de numero de documento.") and an amount above 0 ("Debe
 // especificar un monto."), each refusing in its column.
-void CheckAdvanceRowComplete(const InvoiceDocument& doc, int row);
+void CheckAdvanceRowComplete(const SaleDocument& doc, int row);
 
 }  // namespace quorbit

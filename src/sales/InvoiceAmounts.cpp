@@ -16,13 +16,13 @@ double SixDecimals(double value)
 
 }  // namespace
 
-bool LineIsTaxable(const InvoiceDocument& doc, const InvoiceLine& line)
+bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line)
 {
     return doc.customerPaysItbis && line.taxable && doc.settings.locationIssuesNcf && doc.documentIssuesNcf &&
            !doc.specialRegime();
 }
 
-double NetPrice(const InvoiceDocument& doc, const InvoiceLine& line)
+double NetPrice(const SaleDocument& doc, const SaleLine& line)
 {
     const bool priceIncludesItbis = doc.settings.itbisShownApart && doc.settings.locationIssuesNcf &&
                                     doc.customerPaysItbis && line.taxable && doc.documentIssuesNcf;
@@ -32,7 +32,7 @@ double NetPrice(const InvoiceDocument& doc, const InvoiceLine& line)
     return doc.checksApply() ? SixDecimals(net) : net;
 }
 
-void ComputeLineAmounts(const InvoiceDocument& doc, InvoiceLine& line)
+void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line)
 {
     const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
     const Money discount =
@@ -44,10 +44,10 @@ void ComputeLineAmounts(const InvoiceDocument& doc, InvoiceLine& line)
     line.total = (line.itbis + base).roundTo2Decimals();
 }
 
-InvoiceTotals EntryTotals(const InvoiceDocument& doc)
+InvoiceTotals EntryTotals(const SaleDocument& doc)
 {
     InvoiceTotals totals;
-    for (const InvoiceLine& line : doc.lines) {
+    for (const SaleLine& line : doc.lines) {
         const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
         totals.gross = (totals.gross + gross).roundTo2Decimals();
         if (line.discountPercent > 0)
@@ -61,7 +61,7 @@ InvoiceTotals EntryTotals(const InvoiceDocument& doc)
     return totals;
 }
 
-void RecalculateLineAmounts(const InvoiceDocument& doc, InvoiceLine& line)
+void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line)
 {
     const double gross = line.quantity * line.netPrice;
     const double base = gross - line.discountPercent / 100 * gross;
@@ -73,12 +73,12 @@ void RecalculateLineAmounts(const InvoiceDocument& doc, InvoiceLine& line)
     line.total = line.itbis + Money::fromDouble(base, Rounding::RoundTo2Decimals());
 }
 
-InvoiceTotals RecalculatedTotals(const InvoiceDocument& doc, bool allButLast)
+InvoiceTotals RecalculatedTotals(const SaleDocument& doc, bool allButLast)
 {
     InvoiceTotals totals;
     const qsizetype count = allButLast ? doc.lines.size() - 1 : doc.lines.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const InvoiceLine& line = doc.lines.at(i);
+        const SaleLine& line = doc.lines.at(i);
         const double gross = line.quantity * line.netPrice;
         totals.gross += Money::fromDouble(gross, Rounding::RoundTo2Decimals());
         if (line.discountPercent > 0)
@@ -91,7 +91,7 @@ InvoiceTotals RecalculatedTotals(const InvoiceDocument& doc, bool allButLast)
     return totals;
 }
 
-std::optional<QString> LocationMaximumWarning(const InvoiceDocument& doc, const InvoiceTotals& totals)
+std::optional<QString> LocationMaximumWarning(const SaleDocument& doc, const InvoiceTotals& totals)
 {
     if (!doc.checksApply() || doc.creditDocument || doc.settings.locationMaximumSale <= Money() ||
         totals.net <= doc.settings.locationMaximumSale)
@@ -101,7 +101,7 @@ std::optional<QString> LocationMaximumWarning(const InvoiceDocument& doc, const 
         "asegúrese de que está en la localidad indicada.");
 }
 
-double CostInInvoiceCurrency(double companyCurrencyCost, const InvoiceDocument& doc)
+double CostInInvoiceCurrency(double companyCurrencyCost, const SaleDocument& doc)
 {
     if (doc.exchangeRate <= 0)
         return companyCurrencyCost;
@@ -123,12 +123,12 @@ std::optional<double> WarehouseArticleCost(SessionContext ctx, const QString& wa
     return row->number("ara_costo_estandar");
 }
 
-RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool checkStock,
+RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool checkStock,
                                 const AssembledCost& assembledCost, bool listOutOfStock)
 {
     RecalculationResult result;
     const InvoiceSettings& s = doc.settings;
-    for (InvoiceLine& line : doc.lines) {
+    for (SaleLine& line : doc.lines) {
         if ((line.unitCost <= 0 || checkStock) && line.hasArticle()) {
             const auto article = ArticleRow(ctx, line.art_codigo);
             if (article) {
@@ -192,7 +192,7 @@ RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool c
 
     result.totals = RecalculatedTotals(doc);
     if (result.totals.net < result.expectedTotal && !doc.customerIsRelatedParty) {
-        for (InvoiceLine& line : doc.lines)
+        for (SaleLine& line : doc.lines)
             line.outsideLimits = true;
         result.interestBelowExpected = true;
         result.messages << QStringLiteral(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 #include <QString>
@@ -23,44 +23,44 @@ struct InvoiceTotals {
 // A line bears ITBIS when the customer pays it, the article bears it, the location
 // issues NCF, the document type is fiscal and the receipt is not of the special
 // regime ("44").
-bool LineIsTaxable(const InvoiceDocument& doc, const InvoiceLine& line);
+bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line);
 
 // The unit price without ITBIS. A typed price includes the ITBIS when ITBIS is shown
 // apart on a taxable line; on the special regime the ITBIS is taken out of the price
 // as well and not charged. Such a division is kept to six decimals (to full
 // precision in the re-issue mode); any other price is the net price as it stands.
-double NetPrice(const InvoiceDocument& doc, const InvoiceLine& line);
+double NetPrice(const SaleDocument& doc, const SaleLine& line);
 
 // The line's ITBIS and total as the grid computes them when a discount is left: in
 // whole 1/10000 units, each product rounded to the nearest unit with ties to even;
 // the ITBIS and the total are then rounded to cents. 3 x 33.333333 less 10 % gives
 // 90.00: the gross 999999.99 units becomes 1000000 before the discount is taken.
-void ComputeLineAmounts(const InvoiceDocument& doc, InvoiceLine& line);
+void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line);
 
 // The totals of the discount cell: every line's quantity x net price rounded to a
 // whole 1/10000 (ties to even), the running gross, discount and ITBIS rounded to
 // cents after each line.
-InvoiceTotals EntryTotals(const InvoiceDocument& doc);
+InvoiceTotals EntryTotals(const SaleDocument& doc);
 
 // The same line amounts in the recalculation's floating-point form: the products are
 // not taken to 1/10000 first, only the ITBIS and the total are rounded to cents.
-void RecalculateLineAmounts(const InvoiceDocument& doc, InvoiceLine& line);
+void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line);
 
 // The recalculation's totals: each line's quantity x net price taken to cents as it
 // is added. With allButLast the last row is left out (the totals after picking
 // pre-invoices, whose last row is the empty one the picker leaves).
-InvoiceTotals RecalculatedTotals(const InvoiceDocument& doc, bool allButLast = false);
+InvoiceTotals RecalculatedTotals(const SaleDocument& doc, bool allButLast = false);
 
 // The warning when a cash invoice's total exceeds the location's maximum sale; none
 // on a credit document, without a maximum or in the re-issue mode.
-std::optional<QString> LocationMaximumWarning(const InvoiceDocument& doc, const InvoiceTotals& totals);
+std::optional<QString> LocationMaximumWarning(const SaleDocument& doc, const InvoiceTotals& totals);
 
 // A warehouse cost (company currency) in the invoice's currency, by the document's
 // rate: a direct pair ("*", company units per invoice unit) divides by it, an inverse
 // pair ("/", invoice units per company unit) multiplies; left as it is when the rate
 // is 0 or less (the grid warns about such a rate when it is entered). Every cost
 // enters a line through this conversion, once.
-double CostInInvoiceCurrency(double companyCurrencyCost, const InvoiceDocument& doc);
+double CostInInvoiceCurrency(double companyCurrencyCost, const SaleDocument& doc);
 
 // The cost of one unit of an article in a warehouse, company currency, by the cost
 // method ("P" average, "U" last, anything else standard), from articulos_almacen;
@@ -88,7 +88,7 @@ struct RecalculationResult {
 // customer is a related party. Shows nothing: the messages (missing unit conversion,
 // out-of-stock list when listOutOfStock is set, interest below the expected) are in
 // the result.
-RecalculationResult Recalculate(SessionContext ctx, InvoiceDocument& doc, bool checkStock,
+RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool checkStock,
                                 const AssembledCost& assembledCost, bool listOutOfStock = true);
 
 }  // namespace quorbit

@@ -94,7 +94,7 @@ QList<ScheduledInstalment> InstalmentSchedule(Money remainder, int instalments, 
     return schedule;
 }
 
-Money AppliedAdvancesTotal(const InvoiceDocument& doc)
+Money AppliedAdvancesTotal(const SaleDocument& doc)
 {
     Money total;
     for (const AppliedAdvance& advance : doc.advances)
@@ -111,7 +111,7 @@ FinancingBreakdown FinancingAfterClear(const FinancingBreakdown& held)
     return cleared;
 }
 
-std::optional<FinancingStop> FinancingOpenRefusal(const InvoiceDocument& doc, Money invoiceTotal)
+std::optional<FinancingStop> FinancingOpenRefusal(const SaleDocument& doc, Money invoiceTotal)
 {
     if (!doc.fac_fecha.isValid())
         return FinancingStop{QStringLiteral("Debe especificar una fecha.!"), QStringLiteral("editfac_fecha")};
@@ -132,13 +132,13 @@ std::optional<QString> InterestTotalRefusal(Money typedTotal, Money invoiceTotal
     return std::nullopt;
 }
 
-void CalculateFinancing(InvoiceDocument& doc, Money typedTotal, Money invoiceTotal)
+void CalculateFinancing(SaleDocument& doc, Money typedTotal, Money invoiceTotal)
 {
     if (invoiceTotal <= Money())
         return;
     const double difference = (typedTotal - invoiceTotal).toDouble();
     const double total = invoiceTotal.toDouble();
-    for (InvoiceLine& line : doc.lines) {
+    for (SaleLine& line : doc.lines) {
         if (line.total <= Money() || line.quantity == 0)
             continue;
         const double share = difference * line.total.toDouble() / total;

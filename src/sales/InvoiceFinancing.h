@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 
 #include <QDate>
 #include <QList>
@@ -61,7 +61,7 @@ constexpr int kInvoiceFirstDueWindowDays = 40;
 constexpr int kSaleFirstDueWindowDays = 50;
 
 // The total of the advances applied to the invoice: the advance of its financing.
-Money AppliedAdvancesTotal(const InvoiceDocument& doc);
+Money AppliedAdvancesTotal(const SaleDocument& doc);
 
 // What clearing the screen leaves of the breakdown: the financing percent, the
 // payment method of the initial and the instalment amount; every other value empty
@@ -77,7 +77,7 @@ struct FinancingStop {
 
 // The invoice needs a date, a payment term and a total above 0 before its payments
 // can be broken down.
-std::optional<FinancingStop> FinancingOpenRefusal(const InvoiceDocument& doc, Money invoiceTotal);
+std::optional<FinancingStop> FinancingOpenRefusal(const SaleDocument& doc, Money invoiceTotal);
 
 // With the interest button in use, the total typed into the interest panel must be
 // there and must not be below the invoice total; the message when it is not.
@@ -88,6 +88,6 @@ std::optional<QString> InterestTotalRefusal(Money typedTotal, Money invoiceTotal
 // their unit prices (to cents); the net prices follow provisionally. The caller
 // recalculates the invoice (with the stock check) afterwards. Lines whose total is 0
 // or less, or without quantity, keep their prices.
-void CalculateFinancing(InvoiceDocument& doc, Money typedTotal, Money invoiceTotal);
+void CalculateFinancing(SaleDocument& doc, Money typedTotal, Money invoiceTotal);
 
 }  // namespace quorbit

@@ -45,7 +45,7 @@ QStringList InvoiceGridCaptions()
 
 QList<int> InvoiceGridWidths() { return {28, 71, 149, 69, 69, 39, 54, 59, 39, 54, 59, 58}; }
 
-QStringList CellsFromLine(const InvoiceLine& line)
+QStringList CellsFromLine(const SaleLine& line)
 {
     QStringList cells(InvoiceGridColumnCount);
     cells[ColWarehouse] = line.alm_codigo;
@@ -78,10 +78,10 @@ QStringList CellsFromLine(const InvoiceLine& line)
     return cells;
 }
 
-InvoiceLine LineFromCells(const QStringList& cells)
+SaleLine LineFromCells(const QStringList& cells)
 {
     auto cell = [&cells](int column) { return cells.value(column); };
-    InvoiceLine line;
+    SaleLine line;
     line.alm_codigo = cell(ColWarehouse).trimmed();
     line.art_codigo = cell(ColArticle).trimmed();
     line.art_descripcion = cell(ColDescription);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 
 #include <QList>
 #include <QStringList>
@@ -25,7 +25,7 @@ QList<int> InvoiceGridWidths();
 
 // The row's cells for a line, and the line a row's cells hold. Amounts are read
 // leniently: an empty or unreadable cell counts as 0.
-QStringList CellsFromLine(const InvoiceLine& line);
-InvoiceLine LineFromCells(const QStringList& cells);
+QStringList CellsFromLine(const SaleLine& line);
+SaleLine LineFromCells(const QStringList& cells);
 
 }  // namespace quorbit

@@ -11,14 +11,14 @@ namespace quorbit {
 
 namespace {
 
-InvoiceLine& LineAt(InvoiceDocument& doc, int row)
+SaleLine& LineAt(SaleDocument& doc, int row)
 {
     if (row < 0 || row >= doc.lines.size())
         throw std::out_of_range("invoice line out of range");
     return doc.lines[row];
 }
 
-const InvoiceLine& LineAt(const InvoiceDocument& doc, int row)
+const SaleLine& LineAt(const SaleDocument& doc, int row)
 {
     if (row < 0 || row >= doc.lines.size())
         throw std::out_of_range("invoice line out of range");
@@ -36,7 +36,7 @@ void Show(SessionContext ctx, const QString& text)
 bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
 
 // True when another line holds the same article code.
-bool ArticleOnAnotherLine(const InvoiceDocument& doc, int row)
+bool ArticleOnAnotherLine(const SaleDocument& doc, int row)
 {
     const QString code = doc.lines.at(row).art_codigo.trimmed();
     for (int r = 0; r < doc.lines.size(); ++r)
@@ -46,7 +46,7 @@ bool ArticleOnAnotherLine(const InvoiceDocument& doc, int row)
 }
 
 // The credit application must list the article; a missing one is only reported.
-void CheckCreditApplicationArticle(SessionContext ctx, const InvoiceDocument& doc, const QString& article)
+void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, const QString& article)
 {
     const QString number = doc.creditApplicationNumber.trimmed();
     if (number.isEmpty())
@@ -72,9 +72,9 @@ bool DocumentTypeRequiresCreditApplication(SessionContext ctx, const QString& do
 
 }  // namespace
 
-void CheckWarehouseLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row)
+void CheckWarehouseLeave(Tfdatamodulo& dm, SaleDocument& doc, int row)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     const QString code = line.alm_codigo.trimmed();
     if (code.isEmpty())
         return;
@@ -115,7 +115,7 @@ std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed)
     return std::nullopt;
 }
 
-std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& handoffArticle,
+std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& handoffArticle,
                                      const ArticleEntryHooks& hooks)
 {
     if (LineAt(doc, row).art_codigo.trimmed().isEmpty())
@@ -153,7 +153,7 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, i
     }
 
     {
-        InvoiceLine& line = LineAt(doc, row);
+        SaleLine& line = LineAt(doc, row);
         line.art_descripcion = article->text("art_descripcion");
         line.art_referencia = article->text("art_referencia");
         line.deliveredLater = IsYes(article->text("art_despacho_conduce"));
@@ -170,7 +170,7 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, i
     if (propose && hooks.recalculate)
         hooks.recalculate();
 
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     line.taxable = !doc.specialRegime() && article->flag("art_ind_impuesto");
     line.stockControlled = doc.documentAffectsStock && article->flag("art_controla_existencia");
     line.commissionPercent = article->number("art_comision");
@@ -187,9 +187,9 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, i
     return article;
 }
 
-void CheckUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& unitWhenEntered)
+void CheckUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& unitWhenEntered)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     const auto article = ArticleRow(ctx, line.art_codigo);
     if (!article)
         return;
@@ -213,10 +213,10 @@ void CheckUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QSt
     PriceOnUnitLeave(ctx, doc, row, *article, unitWhenEntered);
 }
 
-std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, InvoiceDocument& doc, int row,
+std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, SaleDocument& doc, int row,
                                                  const AssemblyStockCheck& checkAssemblyStock)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     if (line.quantity <= 0 || !line.hasArticle())
         return std::nullopt;
     const auto article = ArticleRow(ctx, line.art_codigo);
@@ -228,9 +228,9 @@ std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, InvoiceDocu
     return std::nullopt;
 }
 
-void CheckRowComplete(const InvoiceDocument& doc, int row)
+void CheckRowComplete(const SaleDocument& doc, int row)
 {
-    const InvoiceLine& line = LineAt(doc, row);
+    const SaleLine& line = LineAt(doc, row);
     if (line.alm_codigo.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Debe especificar un almacen.!"))
             .withFocus(GridColumnFocus(GridColumn::Warehouse));
@@ -243,7 +243,7 @@ void CheckRowComplete(const InvoiceDocument& doc, int row)
         throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(GridColumnFocus(GridColumn::Price));
 }
 
-std::optional<NextCell> NextCellStep(const InvoiceDocument& doc, int row, int column)
+std::optional<NextCell> NextCellStep(const SaleDocument& doc, int row, int column)
 {
     const int article = int(GridColumn::Article);
     const int discount = int(GridColumn::Discount);
@@ -259,11 +259,11 @@ std::optional<NextCell> NextCellStep(const InvoiceDocument& doc, int row, int co
     return NextCell{row + 1, article, false};
 }
 
-std::optional<QString> GridExitRefusal(const InvoiceDocument& doc, int row, const QString& handoffArticle)
+std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle)
 {
     if (!doc.checksApply() || row < 0 || row >= doc.lines.size())
         return std::nullopt;
-    const InvoiceLine& line = doc.lines.at(row);
+    const SaleLine& line = doc.lines.at(row);
     const QString pressEnter = QStringLiteral("STOP!!! Presione ENTER para continuar.");
     if (line.hasArticle()) {
         if (line.price <= 0)
@@ -275,7 +275,7 @@ std::optional<QString> GridExitRefusal(const InvoiceDocument& doc, int row, cons
         return pressEnter;
     // Enter on the last line's discount appends an empty row: a grid without one has
     // a last line that was never confirmed.
-    for (const InvoiceLine& each : doc.lines)
+    for (const SaleLine& each : doc.lines)
         if (!each.hasArticle() || each.price < 0)
             return std::nullopt;
     return pressEnter;
@@ -287,7 +287,7 @@ void ArmPriceEdit(PriceEditState& state)
         state.armed = state.started = true;
 }
 
-bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, PriceEditState& state,
+bool PriceKeyAllowed(SessionContext ctx, const SaleDocument& doc, int row, PriceEditState& state,
                      const SupervisorAuthorisation& authorise)
 {
     if (state.armed) {
@@ -306,7 +306,7 @@ bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, Pr
     return true;
 }
 
-double BaseUnitCostOf(const InvoiceLine& line)
+double BaseUnitCostOf(const SaleLine& line)
 {
     if (line.quantity > 0 && line.baseQuantity > 0)
         return line.unitCost * line.quantity / line.baseQuantity;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/InvoiceLines.h"
 #include "sales/InvoicePricing.h"
 #include "platform/Errors.h"
@@ -29,7 +29,7 @@ class Tfdatamodulo;
 // access check; "Almacén no encontrado: " otherwise), be one that invoices and
 // belong to the current location. A warehouse refused for either of the last two is
 // emptied.
-void CheckWarehouseLeave(Tfdatamodulo& dm, InvoiceDocument& doc, int row);
+void CheckWarehouseLeave(Tfdatamodulo& dm, SaleDocument& doc, int row);
 
 // The article a typed code names, in the current company and inventory type: by its
 // code, else by its bar code, else by a serial number of articulo_serie. Nothing
@@ -60,25 +60,25 @@ struct ArticleEntryHooks {
 // row above's), the check against the credit application (a message only), and the
 // stock and cost of the line's warehouse. Returns the article row (the screen shows
 // its other price, cost and stock), nothing when the cell is empty.
-std::optional<Row> CheckArticleLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& handoffArticle,
+std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& handoffArticle,
                                      const ArticleEntryHooks& hooks);
 
 // Leaving the unit cell: an article priced by unit needs a unit; the unit must exist;
 // a unit other than the base unit needs a conversion (without one the unit is emptied
 // and the cursor goes to the quantity); then an article priced by unit takes its
 // price in that unit (PriceOnUnitLeave).
-void CheckUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const QString& unitWhenEntered);
+void CheckUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& unitWhenEntered);
 
 // Leaving the quantity cell with a quantity: the price and offer for the new
 // quantity (PriceOnQuantityLeave), then the warehouse, unit factor, cost and stock
 // (CheckQuantityLeave). Returns the unit column when the unit's conversion is missing
 // (the unit was emptied and the message shown): the cursor goes there.
-std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, InvoiceDocument& doc, int row,
+std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, SaleDocument& doc, int row,
                                                  const AssemblyStockCheck& checkAssemblyStock);
 
 // Enter on the discount cell: the line needs a warehouse, an article, a quantity and
 // a price; refuses with the cell to fill.
-void CheckRowComplete(const InvoiceDocument& doc, int row);
+void CheckRowComplete(const SaleDocument& doc, int row);
 
 // Where Enter (and the Up and Down arrows) take the cursor from a cell: the article
 // and unit cells go to the quantity, other cells before the discount one cell to the
@@ -89,14 +89,14 @@ struct NextCell {
     int column = 0;
     bool appendRow = false;  // a new empty row is added first
 };
-std::optional<NextCell> NextCellStep(const InvoiceDocument& doc, int row, int column);
+std::optional<NextCell> NextCellStep(const SaleDocument& doc, int row, int column);
 
 // Why the cursor may not leave the grid from a row, or nothing: a line with an
 // article but no price or no quantity, a filled line that has not been confirmed
 // (its article is not the one the cursor entered the article cell with), or a grid
 // whose every row holds a priced article, i.e. no new row was appended by Enter.
 // The re-issue mode lets the cursor go.
-std::optional<QString> GridExitRefusal(const InvoiceDocument& doc, int row, const QString& handoffArticle);
+std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle);
 
 // The price-edit authorisation of typing in the price cell. The key that starts an
 // edit arms the check; the next character asks for the right to change prices (a
@@ -112,13 +112,13 @@ struct PriceEditState {
 // check unless an edit was started already. It never asks by itself.
 void ArmPriceEdit(PriceEditState& state);
 // True when the character may go into the cell.
-bool PriceKeyAllowed(SessionContext ctx, const InvoiceDocument& doc, int row, PriceEditState& state,
+bool PriceKeyAllowed(SessionContext ctx, const SaleDocument& doc, int row, PriceEditState& state,
                      const SupervisorAuthorisation& authorise);
 
 // The cost of one base unit of a line whose cell holds the cost of one unit of the
 // line: the unit cost divided by the unit's factor (base quantity / quantity), the
 // unit cost itself before a quantity was entered.
-double BaseUnitCostOf(const InvoiceLine& line);
+double BaseUnitCostOf(const SaleLine& line);
 
 // The fiscal receipt type of an NCF type as typed: its characters 2 and 3 ("B01"
 // gives "01", "E32" gives "32").

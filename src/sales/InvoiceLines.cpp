@@ -50,7 +50,7 @@ std::optional<Row> WarehouseArticleRow(SessionContext ctx, const QString& wareho
                        article.trimmed()});
 }
 
-std::optional<double> UnitFactor(SessionContext ctx, const InvoiceLine& line, const Row& article)
+std::optional<double> UnitFactor(SessionContext ctx, const SaleLine& line, const Row& article)
 {
     const QString unit = line.unm_codigo.trimmed();
     const QString base = article.text("unm_codigo").trimmed();

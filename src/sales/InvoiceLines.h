@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
@@ -37,7 +37,7 @@ std::optional<Row> WarehouseArticleRow(SessionContext ctx, const QString& wareho
 // Base units in one unit of the line: 1 for a blank unit or the article's base unit,
 // else unm_cantidad of the conversion from the line's unit to the base unit; nothing
 // when that conversion is not defined.
-std::optional<double> UnitFactor(SessionContext ctx, const InvoiceLine& line, const Row& article);
+std::optional<double> UnitFactor(SessionContext ctx, const SaleLine& line, const Row& article);
 
 // A price or percentage as the grid writes it: with two decimals ("#,0.00").
 double TwoDecimals(double value);

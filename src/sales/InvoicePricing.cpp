@@ -25,7 +25,7 @@ void Show(SessionContext ctx, const QString& text)
     ctx.prompt.warning(text);
 }
 
-InvoiceLine& LineAt(InvoiceDocument& doc, int row)
+SaleLine& LineAt(SaleDocument& doc, int row)
 {
     if (row < 0 || row >= doc.lines.size())
         throw std::out_of_range("invoice line out of range");
@@ -75,7 +75,7 @@ InvoiceSettings LoadInvoiceSettings(SessionContext ctx)
     return settings;
 }
 
-std::optional<Row> LineOffer(SessionContext ctx, const InvoiceDocument& doc, const QString& article,
+std::optional<Row> LineOffer(SessionContext ctx, const SaleDocument& doc, const QString& article,
                              double quantity)
 {
     // A customer without offers looks for a company that has none.
@@ -115,9 +115,9 @@ double CustomerArticlePrice(SessionContext ctx, const QString& customer, const Q
     return row ? row->number("art_precio_pormayor") : 0;
 }
 
-void PriceOnArticleEntry(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article, bool proposePrice)
+void PriceOnArticleEntry(SessionContext ctx, SaleDocument& doc, int row, const Row& article, bool proposePrice)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     const auto offer = LineOffer(ctx, doc, line.art_codigo, line.quantity);
     doc.offerMinimumMargin = offer ? offer->number("margen_minimo_venta") : 0;
 
@@ -144,10 +144,10 @@ void PriceOnArticleEntry(SessionContext ctx, InvoiceDocument& doc, int row, cons
         line.discountPercent = TwoDecimals(doc.customerDiscount);
 }
 
-void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+void ReadLineStockAndCost(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                           const AssembledCost& assembledCost)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     if (const auto stock = WarehouseArticleRow(ctx, line.alm_codigo, line.art_codigo);
         stock && (line.stockControlled || doc.documentAffectsCost)) {
         line.stock = stock->number("ara_existencia");
@@ -168,10 +168,10 @@ void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, con
     line.unitCost = line.baseUnitCost;
 }
 
-bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                         const AssemblyStockCheck& checkAssemblyStock)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     if (line.quantity <= 0)
         return false;
     if (line.alm_codigo.trimmed().isEmpty())
@@ -210,10 +210,10 @@ bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const
     return conversionMissing;
 }
 
-void PriceOnUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                       const QString& unitWhenEntered)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     if (!article.flag("art_ind_precio_unm"))
         return;
     if (line.price > 0 && line.unm_codigo.trimmed() == unitWhenEntered.trimmed())
@@ -225,9 +225,9 @@ void PriceOnUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const R
     line.price = price ? TwoDecimals(price->number("art_precio")) : 0;
 }
 
-void PriceOnQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article)
+void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     if (line.quantity <= 0)
         return;
     if (article.text("art_modificar_precio").trimmed().toUpper() == QLatin1String("N"))
@@ -242,7 +242,7 @@ void PriceOnQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, con
         line.discountPercent = TwoDecimals(offer->number("porciento_descuento"));
 }
 
-Money MinimumPrice(const InvoiceDocument& doc, double unitCost, const Row& article)
+Money MinimumPrice(const SaleDocument& doc, double unitCost, const Row& article)
 {
     const Money base =
         Money::fromDouble(unitCost + unitCost * article.number("art_markup_costo") / 100, Rounding::TiesToEven());
@@ -253,9 +253,9 @@ Money MinimumPrice(const InvoiceDocument& doc, double unitCost, const Row& artic
     return base + base.times(margin / 100, Rounding::TiesToEven());
 }
 
-void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
+void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     const bool checks = doc.checksApply();
     if (checks && line.price <= 0)
         throw Refusal(QStringLiteral("El precio debe ser mayor que cero(0)."));
@@ -313,9 +313,9 @@ void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row)
     }
 }
 
-void CheckDiscountLeave(SessionContext ctx, InvoiceDocument& doc, int row)
+void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
-    InvoiceLine& line = LineAt(doc, row);
+    SaleLine& line = LineAt(doc, row);
     if (doc.checksApply()) {
         if (line.discountPercent > 0) {
             const auto location = ctx.db.row(

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/InvoiceLines.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
@@ -24,7 +24,7 @@ InvoiceSettings LoadInvoiceSettings(SessionContext ctx);
 // The offer of an article for a quantity on a date: the active offer of the highest
 // quantity threshold not above the quantity. A customer who does not get offers gets
 // none.
-std::optional<Row> LineOffer(SessionContext ctx, const InvoiceDocument& doc, const QString& article,
+std::optional<Row> LineOffer(SessionContext ctx, const SaleDocument& doc, const QString& article,
                              double quantity);
 
 // What an article's offer gives: a discount, a price, a minimum margin of sale.
@@ -59,13 +59,13 @@ double CustomerArticlePrice(SessionContext ctx, const QString& customer, const Q
 // retail list price with the offer's discount) and keeps it as the first proposed
 // price; then the customer's own price and, when the line has no discount, the
 // customer's discount. The caller recalculates the grid afterwards.
-void PriceOnArticleEntry(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article, bool proposePrice);
+void PriceOnArticleEntry(SessionContext ctx, SaleDocument& doc, int row, const Row& article, bool proposePrice);
 
 // Leaving the article cell: the stock of the line's warehouse and its cost by the
 // session's cost method, converted to the invoice's currency, when the article's
 // stock is controlled or the document affects cost; an assembled article costs what
 // its components cost.
-void ReadLineStockAndCost(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+void ReadLineStockAndCost(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                           const AssembledCost& assembledCost);
 
 // Checks the stock of an assembled article's components for a quantity in base
@@ -82,18 +82,18 @@ using AssemblyStockCheck =
 // goes to the unit cell). The re-issue mode neither checks the stock nor the unit
 // conversion (a missing one counts as 1); an assembled article's components are
 // checked in both modes.
-bool CheckQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                         const AssemblyStockCheck& checkAssemblyStock);
 
 // Leaving the unit cell of an article priced by unit: its price in that unit, unless
 // the line has a price and the unit is the one it had when the cell was entered.
-void PriceOnUnitLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article,
+void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                       const QString& unitWhenEntered);
 
 // Leaving the quantity cell with a quantity: an article whose price may not be
 // changed takes its list price; the offer for the new quantity gives the price or the
 // discount (also a discount of 0, which removes a customer discount).
-void PriceOnQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, const Row& article);
+void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article);
 
 // Leaving the price cell: the price must be above 0 and within the user's maximum
 // discount of the first proposed price (question), the net price is computed, the
@@ -101,18 +101,18 @@ void PriceOnQuantityLeave(SessionContext ctx, InvoiceDocument& doc, int row, con
 // (question), the commission follows the price and a standard cost follows the net
 // price. A Yes marks the line as outside its limits; a No sets the price to 0.00 and
 // refuses. The re-issue mode computes without checks or questions.
-void CheckPriceLeave(SessionContext ctx, InvoiceDocument& doc, int row);
+void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row);
 
 // Leaving the discount cell: the discount must not exceed the location's and, unless
 // a question is answered Yes, the user's maximum; then the line's amounts. The
 // caller computes the totals (EntryTotals) and the location-maximum warning.
-void CheckDiscountLeave(SessionContext ctx, InvoiceDocument& doc, int row);
+void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row);
 
 // The minimum price of a line by margin, in 1/10000 units, each step rounded to the
 // nearest unit with ties to even: base = cost + cost x markup; minimum = base + base
 // x margin, the margin being the running offer's minimum margin, else the article's
 // credit markup on a credit document, else its minimum sale margin.
-Money MinimumPrice(const InvoiceDocument& doc, double unitCost, const Row& article);
+Money MinimumPrice(const SaleDocument& doc, double unitCost, const Row& article);
 
 // ---------------------------------------------------------------------------
 // Supervisor authorisation

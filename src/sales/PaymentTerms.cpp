@@ -2,7 +2,7 @@
 
 namespace quorbit {
 
-PaymentTerms PaymentTermsOf(const InvoiceDocument& doc)
+PaymentTerms PaymentTermsOf(const SaleDocument& doc)
 {
     PaymentTerms terms;
     terms.currency = doc.mon_codigo;

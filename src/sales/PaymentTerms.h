@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 
 #include <QDate>
 #include <QString>
@@ -20,6 +20,6 @@ struct PaymentTerms {
 // The payment terms of the invoice on screen. Its payments are those of the
 // invoice loaded into the screen, else of the type and number on the screen (a new
 // invoice has number 0).
-PaymentTerms PaymentTermsOf(const InvoiceDocument& doc);
+PaymentTerms PaymentTermsOf(const SaleDocument& doc);
 
 }  // namespace quorbit

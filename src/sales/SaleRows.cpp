@@ -141,11 +141,11 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
     return true;
 }
 
-double AverageLineCommission(const QList<InvoiceLine>& lines)
+double AverageLineCommission(const QList<SaleLine>& lines)
 {
     double sum = 0;
     int count = 0;
-    for (const InvoiceLine& l : lines)
+    for (const SaleLine& l : lines)
         if (l.hasArticle() && l.commissionPercent > 0) {
             sum += l.commissionPercent;
             ++count;
@@ -171,12 +171,12 @@ void WriteSaleWalkIn(Database& db, const SaleKey& key, const SaleCustomer& custo
 }
 
 void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleLineTerms& terms,
-                    const QList<InvoiceLine>& lines)
+                    const QList<SaleLine>& lines)
 {
     db.execute(QStringLiteral("DELETE FROM facturas_detalle WHERE ") + kSaleKey, keyParams(key));
     QList<Row> rows;
     for (int i = 0; i < lines.size(); ++i) {
-        const InvoiceLine& l = lines.at(i);
+        const SaleLine& l = lines.at(i);
         if (!l.hasArticle())
             continue;
         const bool withdrawn = l.deliveredLater || terms.allWithdrawn;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 
 #include <QDate>
 #include <QList>
@@ -78,7 +78,7 @@ struct SaleHeader {
 bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleHeader& header);
 
 // The mean of the lines' seller commissions above 0, to two decimals.
-double AverageLineCommission(const QList<InvoiceLine>& lines);
+double AverageLineCommission(const QList<SaleLine>& lines);
 
 // The buyer of a cash sale (facturas_clientes_contado); a credit sale has none.
 void WriteSaleWalkIn(Database& db, const SaleKey& key, const SaleCustomer& customer, bool credit);
@@ -97,7 +97,7 @@ struct SaleLineTerms {
 // The lines (facturas_detalle), in one batch: a line without an article is left out
 // and keeps its item number free.
 void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleLineTerms& terms,
-                    const QList<InvoiceLine>& lines);
+                    const QList<SaleLine>& lines);
 
 // The financing breakdown of a sale on instalments.
 struct SaleFinancing {

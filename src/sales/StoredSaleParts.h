@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/SaleRows.h"
 
 #include <QList>

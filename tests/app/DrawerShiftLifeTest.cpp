@@ -133,7 +133,7 @@ protected:
     // 2 x 0001 at 250 and 1 x 0002 at 320 with ITBIS: 967.60.
     void sellWithAnInvoice()
     {
-        InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         doc.caj_codigo = "02";
         doc.drawerShift = "3";
         doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};

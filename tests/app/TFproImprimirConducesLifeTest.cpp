@@ -53,7 +53,7 @@ TEST_P(DeliveryNoteHandOver, ThePrintedInvoiceIsHandedOverOnceOutsideTheReissueM
 {
     for (const bool reissueMode : {false, true}) {
         SCOPED_TRACE(reissueMode ? "re-send or re-number" : "ordinary print");
-        InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         doc.lines = {SampleLine("0001", 2, 250)};
         const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
         Notices notices;

@@ -45,7 +45,7 @@ protected:
         doc.settings.costMethod = "U";
         doc.clt_codigo = "3";
         doc.customerPaysItbis = true;
-        doc.lines = {SampleLine("0005", 1, 10), InvoiceLine()};
+        doc.lines = {SampleLine("0005", 1, 10), SaleLine()};
 
         db().execute("UPDATE articulos_almacen SET ara_ultimo_costo = ? WHERE art_codigo = ?", {100, "0001"});
         db().insert(BaseTable("articulos_almacen"), Row{{"cia_codigo", "01"}, {"tpi_codigo", "02"}, {"alm_codigo", "01"},
@@ -86,14 +86,14 @@ protected:
     QStringList articles() const
     {
         QStringList list;
-        for (const InvoiceLine& l : doc.lines)
+        for (const SaleLine& l : doc.lines)
             list << l.art_codigo;
         return list;
     }
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     InvoiceHeaderView view;
 };
 
@@ -112,7 +112,7 @@ TEST_P(CreditApplicationImport, AnApprovedApplicationFillsTheGrid)
     // One line per goods row: the other inventory type's stock row adds none.
     ASSERT_EQ(articles(), QStringList({"0001", "0002", ""}));
 
-    const InvoiceLine& stocked = doc.lines.at(0);
+    const SaleLine& stocked = doc.lines.at(0);
     EXPECT_EQ(stocked.alm_codigo, "01");
     EXPECT_EQ(stocked.quantity, 2);
     EXPECT_EQ(stocked.unitCost, 100);
@@ -124,7 +124,7 @@ TEST_P(CreditApplicationImport, AnApprovedApplicationFillsTheGrid)
     EXPECT_TRUE(stocked.stockControlled);
     EXPECT_FALSE(stocked.soldWithoutStock);
 
-    const InvoiceLine& missing = doc.lines.at(1);
+    const SaleLine& missing = doc.lines.at(1);
     EXPECT_EQ(missing.alm_codigo, "09");
     EXPECT_EQ(missing.unitCost, 0);
     EXPECT_EQ(missing.stock, 0);
@@ -195,7 +195,7 @@ TEST_P(CreditApplicationImport, RefusedApplicationsEmptyTheBox)
         SCOPED_TRACE(c.name);
         application(c.changes);
         prompt.clear();
-        doc.lines = {SampleLine("0005", 1, 10), InvoiceLine()};
+        doc.lines = {SampleLine("0005", 1, 10), SaleLine()};
         doc.clt_codigo = c.customer;
         doc.settings.creditApplicationNeedsApproval = c.approvalRequired;
         const CreditApplicationOutcome outcome = leave(c.number);

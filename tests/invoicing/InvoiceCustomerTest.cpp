@@ -115,9 +115,9 @@ protected:
     }
 
     // A new invoice of the type, as the screen has it once the type box was left.
-    InvoiceDocument newInvoice(const QString& type)
+    SaleDocument newInvoice(const QString& type)
     {
-        InvoiceDocument doc;
+        SaleDocument doc;
         doc.settings = settings;
         doc.defaultCashCustomer = "CONTADO";
         doc.tdo_codigo = type;
@@ -127,7 +127,7 @@ protected:
     }
 
     // Runs the exit; the box a refusal put the cursor in, or nothing.
-    std::optional<QString> run(InvoiceDocument& doc, const CustomerScreenState& screen = {})
+    std::optional<QString> run(SaleDocument& doc, const CustomerScreenState& screen = {})
     {
         try {
             outcome = CustomerExit(ctx(), doc, view, screen);
@@ -179,7 +179,7 @@ TEST_P(InvoiceCustomer, ChecksAgainstTheDocument)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = newInvoice(c.type);
+        SaleDocument doc = newInvoice(c.type);
         doc.fac_codigo = c.number;
         doc.clt_codigo = c.code;
         session.CompanyBusinessType = c.businessType;
@@ -194,7 +194,7 @@ TEST_P(InvoiceCustomer, ChecksAgainstTheDocument)
 
 TEST_P(InvoiceCustomer, FillsTheDocumentFromTheCustomer)
 {
-    InvoiceDocument doc = newInvoice("CR");
+    SaleDocument doc = newInvoice("CR");
     doc.clt_codigo = " C1 ";
     EXPECT_EQ(run(doc), std::nullopt);
     EXPECT_EQ(prompt.shown, QStringList());
@@ -249,7 +249,7 @@ TEST_P(InvoiceCustomer, SellerTermAndNcfType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = newInvoice("FC");
+        SaleDocument doc = newInvoice("FC");
         doc.ven_codigo = c.seller;
         doc.cpa_codigo = c.term;
         doc.ncf_codigo = c.ncf;
@@ -264,7 +264,7 @@ TEST_P(InvoiceCustomer, SellerTermAndNcfType)
 
     // The customer's term that does not fit the document says so and the exit goes
     // on, leaving the cursor in the term.
-    InvoiceDocument doc = newInvoice("FC");
+    SaleDocument doc = newInvoice("FC");
     doc.clt_codigo = "SINRNC";
     prompt.clear();
     EXPECT_EQ(run(doc), std::nullopt);
@@ -292,7 +292,7 @@ TEST_P(InvoiceCustomer, AdvanceOfAnotherCustomer)
     }
 
     // The exit refuses before its reset.
-    InvoiceDocument doc = newInvoice("FC");
+    SaleDocument doc = newInvoice("FC");
     doc.clt_codigo = "C1";
     EXPECT_EQ(run(doc), std::nullopt);
     doc.clt_codigo = "CASH";
@@ -329,7 +329,7 @@ TEST_P(InvoiceCustomer, AdvancesAvailable)
                 "cxc_balance"},
                {"01", c.location, c.type, 7, 1, "O'NEIL", c.state, c.balance});
         EXPECT_EQ(HasAdvancesToApply(ctx(), "O'NEIL"), c.expected);
-        InvoiceDocument doc = newInvoice("CR");
+        SaleDocument doc = newInvoice("CR");
         doc.clt_codigo = "O'NEIL";
         doc.customerHasAdvances = !c.expected;
         EXPECT_EQ(run(doc), std::nullopt);
@@ -390,7 +390,7 @@ TEST_P(InvoiceCustomer, CustomerQueriesBindTheCode)
 
 TEST_P(InvoiceCustomer, AQueryErrorIsRaised)
 {
-    InvoiceDocument doc = newInvoice("FC");
+    SaleDocument doc = newInvoice("FC");
     doc.clt_codigo = "PEND";
     db().execute("ALTER TABLE fiadores_clientes RENAME TO fiadores_clientes_gone");
     insert("referencias_clientes", {"cia_codigo", "clt_codigo", "rcl_codigo"}, {"01", "C1", 1});
@@ -420,7 +420,7 @@ TEST_P(InvoiceCustomer, WalkInDataOfASavedCashInvoice)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = newInvoice(c.type);
+        SaleDocument doc = newInvoice(c.type);
         doc.fac_codigo = c.number;
         doc.clt_codigo = c.code;
         EXPECT_EQ(run(doc), std::nullopt);
@@ -431,7 +431,7 @@ TEST_P(InvoiceCustomer, WalkInDataOfASavedCashInvoice)
     // A credit invoice has no walk-in data.
     insert("facturas_clientes_contado", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "clt_nombres"},
            {"01", "001", "CR", 9, "OTRO"});
-    InvoiceDocument doc = newInvoice("CR");
+    SaleDocument doc = newInvoice("CR");
     doc.fac_codigo = 9;
     doc.clt_codigo = "C1";
     EXPECT_EQ(run(doc), std::nullopt);
@@ -455,7 +455,7 @@ TEST_P(InvoiceCustomer, InterestPanel)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = newInvoice(c.type);
+        SaleDocument doc = newInvoice(c.type);
         doc.clt_codigo = "C1";
         doc.interestTotal = c.total;
         doc.cpa_codigo = c.type == "CR" ? "C30" : "CON";
@@ -467,7 +467,7 @@ TEST_P(InvoiceCustomer, InterestPanel)
 
 TEST_P(InvoiceCustomer, ReissueModeOnlyFills)
 {
-    InvoiceDocument doc = newInvoice("CR");
+    SaleDocument doc = newInvoice("CR");
     doc.mode = InvoiceMode::Reissue;
     const struct {
         QString code;
@@ -491,7 +491,7 @@ TEST_P(InvoiceCustomer, HeaderDefaultsRunTheCustomerExit)
     insert("parametros_fac",
            {"cia_codigo", "par_tdo_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo"},
            {"01", "FC", "CONTADO", "V2", "CON"});
-    InvoiceDocument doc;
+    SaleDocument doc;
     doc.settings = settings;
     EXPECT_EQ(ApplyHeaderDefaults(ctx(), doc, view, LoadHeaderDefaults(ctx())), false);
     EXPECT_EQ(prompt.shown, QStringList());
@@ -503,7 +503,7 @@ TEST_P(InvoiceCustomer, HeaderDefaultsRunTheCustomerExit)
     // The default cash customer on a credit default type is refused: the rest of
     // the block stays unapplied.
     db().execute("UPDATE parametros_fac SET par_tdo_codigo = ?, par_cpa_codigo = ?", {"CR", "C30"});
-    doc = InvoiceDocument();
+    doc = SaleDocument();
     doc.settings = settings;
     view = InvoiceHeaderView();
     prompt.clear();
@@ -514,7 +514,7 @@ TEST_P(InvoiceCustomer, HeaderDefaultsRunTheCustomerExit)
 
     // Without a default customer a credit invoice opens the interest panel.
     db().execute("UPDATE parametros_fac SET par_clt_codigo = ?, par_interes_autocalculado = ?", {"", "S"});
-    doc = InvoiceDocument();
+    doc = SaleDocument();
     doc.settings = settings;
     CustomerExitOutcome customerOutcome;
     prompt.clear();

@@ -34,7 +34,7 @@ public:
         db().execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND loc_codigo = ? "
                      "AND tdo_codigo = ?",
                      {7, "01", "01", "CO"});
-        InvoiceDocument saved = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        SaleDocument saved = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         saved.lines = {SampleLine("0001", 2, 250)};
         const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
         Notices notices;
@@ -44,10 +44,10 @@ public:
         doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         doc.fac_codigo = number;
         doc.fac_concepto = "Entregar en la tarde";
-        InvoiceLine thirdUnit = SampleLine("0003", 1, 100);
+        SaleLine thirdUnit = SampleLine("0003", 1, 100);
         thirdUnit.unm_codigo = "CAJ";
         thirdUnit.alm_codigo = "02";
-        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 3.5, 80), InvoiceLine{}, thirdUnit};
+        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 3.5, 80), SaleLine{}, thirdUnit};
         doc.lines[2].art_codigo = "   ";
     }
 
@@ -75,7 +75,7 @@ public:
     Session s;
     Tfdatamodulo dm{s, prompt};
     qint64 number = 0;
-    InvoiceDocument doc;
+    SaleDocument doc;
 };
 
 // One note of the next number of the type; each row with an article is one item

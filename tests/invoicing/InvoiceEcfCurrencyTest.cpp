@@ -137,14 +137,14 @@ protected:
         db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?", {"N", "01"});
     }
 
-    static InvoiceDocument inCurrency(InvoiceDocument doc, const QString& currency, double rate)
+    static SaleDocument inCurrency(SaleDocument doc, const QString& currency, double rate)
     {
         doc.mon_codigo = currency;
         doc.exchangeRate = rate;
         return doc;
     }
 
-    qint64 saveWithPayments(InvoiceDocument& doc, const InvoiceTotals& totals, const QList<PaymentItem>& items)
+    qint64 saveWithPayments(SaleDocument& doc, const InvoiceTotals& totals, const QList<PaymentItem>& items)
     {
         db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                      {"S", "01", doc.tdo_codigo});
@@ -161,7 +161,7 @@ protected:
     }
 
     // The refusal of the invoice screen's checks before the save; empty when none.
-    QString saveCheck(InvoiceDocument doc, const InvoiceTotals& totals)
+    QString saveCheck(SaleDocument doc, const InvoiceTotals& totals)
     {
         prompt.clear();
         try {
@@ -179,7 +179,7 @@ protected:
 // Dollar lines at 60.50: 2 x 19.99 and 1.5 x 33.333333 taxed, 3 x 8.00 taxed less
 // 12.5 %, 1 x 12.40 exempt; in dollars 110.98 taxed, 19.98 ITBIS, 12.40 exempt,
 // 143.36 in all.
-const QList<SaleLine> kDollarLines = {{"0001", 2, 19.99, 0, true},
+const QList<TestSaleLine> kDollarLines = {{"0001", 2, 19.99, 0, true},
                                       {"0002", 3, 8.00, 12.5, true},
                                       {"0005", 1, 12.40, 0, false},
                                       {"0003", 1.5, 33.333333, 0, true}};
@@ -209,7 +209,7 @@ TEST_P(InvoiceEcfCurrency, ADollarInvoiceIsDeclaredInPesosWithItsDollarFigures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = c.consumer ? SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32")
+        SaleDocument doc = c.consumer ? SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32")
                                          : SampleFiscalCreditInvoice();
         doc = inCurrency(doc, "USD", 60.5);
         doc.lines.clear();
@@ -318,7 +318,7 @@ TEST_P(InvoiceEcfCurrency, AnInvoiceInPesosHasNoOtherCurrency)
 {
     for (const char* currency : {"DOP", ""}) {
         SCOPED_TRACE(currency);
-        InvoiceDocument doc = inCurrency(SampleFiscalCreditInvoice(), "DOP", 1);
+        SaleDocument doc = inCurrency(SampleFiscalCreditInvoice(), "DOP", 1);
         const qint64 number = save(doc, SampleFiscalCreditInvoiceTotals());
         db().execute("UPDATE facturas SET mon_codigo = ?, mon_tasa = ? WHERE cia_codigo = ? AND tdo_codigo = ? AND "
                      "fac_codigo = ?",
@@ -336,7 +336,7 @@ TEST_P(InvoiceEcfCurrency, AnInvoiceInPesosHasNoOtherCurrency)
 // written or signed: the record the save left stays unstamped.
 TEST_P(InvoiceEcfCurrency, ACurrencyWithoutAnEcfCodeIsRefused)
 {
-    InvoiceDocument doc = inCurrency(SampleFiscalCreditInvoice(), "EURO", 65);
+    SaleDocument doc = inCurrency(SampleFiscalCreditInvoice(), "EURO", 65);
     const qint64 number = save(doc, SampleFiscalCreditInvoiceTotals());
     QString message;
     try {
@@ -360,7 +360,7 @@ TEST_P(InvoiceEcfCurrency, ACurrencyWithoutAnEcfCodeIsRefused)
 // invoice in pesos does not), and its e-CF is sent in full, not summarised.
 TEST_P(InvoiceEcfCurrency, AConsumerInvoiceOf250000PesosInDollarsIsSentInFull)
 {
-    InvoiceDocument doc = inCurrency(SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32"), "USD", 60.5);
+    SaleDocument doc = inCurrency(SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32"), "USD", 60.5);
     doc.settings.locationIssuesNcf = true;
     AddSaleLines(doc, {{"0001", 100, 42.37, 0, true}});
     const InvoiceTotals totals = EntryTotals(doc);
@@ -379,7 +379,7 @@ TEST_P(InvoiceEcfCurrency, AConsumerInvoiceOf250000PesosInDollarsIsSentInFull)
     };
     for (const Case& c : checks) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument checked = inCurrency(doc, c.currency, QString(c.currency) == "USD" ? 60.5 : 1);
+        SaleDocument checked = inCurrency(doc, c.currency, QString(c.currency) == "USD" ? 60.5 : 1);
         checked.walkIn.idNumber = c.buyerId;
         EXPECT_EQ(saveCheck(checked, totals), c.refusal);
     }
@@ -422,7 +422,7 @@ TEST_P(InvoiceEcfCurrency, ACreditInvoiceDeclaresItsDownPaymentAndTheRestOnCredi
         SCOPED_TRACE(c.name);
         qint64 number = 0;
         if (*c.downPaymentMethod) {
-            InvoiceDocument doc =
+            SaleDocument doc =
                 SampleCreditInvoiceOnInstalments("4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "999000012", "E31");
             doc.financing.paymentMethod = c.downPaymentMethod;
             number = save(doc, SampleCreditInvoiceTotals());
@@ -446,7 +446,7 @@ TEST_P(InvoiceEcfCurrency, ACreditConsumerSummaryDeclaresTheSameForms)
 {
     db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                  {"S", "01", "FT"});
-    InvoiceDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
+    SaleDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
     const qint64 number = save(doc, SampleCreditInvoiceTotals());
     ASSERT_TRUE(issue("FT", number));
     ASSERT_FALSE(v.fullEcfMode);

@@ -63,13 +63,13 @@ protected:
 
 // Lines over the sample's twelve articles: every fifth exempt, quantities of 1, 1.5,
 // 3 and 2, discounts of 0, 10, 12.5 and 100 %, prices with cents and six decimals.
-QList<SaleLine> ManyLines(int count)
+QList<TestSaleLine> ManyLines(int count)
 {
     static const char* const articles[] = {"0001", "0002", "0003", "0004", "0005", "0006",
                                            "0007", "0008", "0009", "0010", "0011", "0012"};
     static const double quantities[] = {1, 1.5, 3, 2};
     static const double discounts[] = {0, 10, 12.5, 0, 100, 0, 10};
-    QList<SaleLine> lines;
+    QList<TestSaleLine> lines;
     for (int i = 0; i < count; ++i) {
         const double price = i % 9 == 4 ? 33.333333 : 10 + (i * 137 % 9000) / 100.0;
         lines.append({articles[i % 12], quantities[i % 4], price, discounts[i % 7], i % 5 != 0});
@@ -114,8 +114,8 @@ struct IdentityRow {
     const char* receiptType;       // "E31": credit, company customer 4; "E32": cash, walk-in customer 1
     const char* transparentItbis;  // the company's price mode: "N" prices without ITBIS, "S" with it
     double taxRate;
-    QList<SaleLine> lines;
-    std::function<void(Database&, InvoiceDocument&)> prepare = {};
+    QList<TestSaleLine> lines;
+    std::function<void(Database&, SaleDocument&)> prepare = {};
     std::function<void(const QByteArray& fullEcf)> check = {};
     const char* refusal = "";  // the save's refusal, "" when it saves
     QStringList knownBroken = {};  // see expectSound
@@ -123,11 +123,11 @@ struct IdentityRow {
 
 TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
 {
-    const QList<SaleLine> mixed = {{"0001", 2, 250, 0, true},          {"0002", 1.5, 100, 10, true},
+    const QList<TestSaleLine> mixed = {{"0001", 2, 250, 0, true},          {"0002", 1.5, 100, 10, true},
                                    {"0003", 3, 33.333333, 12.5, true}, {"0004", 2, 395, 100, true},
                                    {"0005", 1, 0.01, 0, true},          {"0006", 4, 95, 0, false}};
-    const auto identified = [](Database&, InvoiceDocument& doc) { doc.walkIn.idNumber = "00100000001"; };
-    const auto longNames = [](Database& db, InvoiceDocument& doc) {
+    const auto identified = [](Database&, SaleDocument& doc) { doc.walkIn.idNumber = "00100000001"; };
+    const auto longNames = [](Database& db, SaleDocument& doc) {
         db.execute("UPDATE clientes SET clt_nombres = ?, clt_direccion = ?, clt_contacto = ? WHERE cia_codigo = ? AND "
                    "clt_codigo = ?",
                    {kLongName, kLongAddress, kLongContact, "01", "4"});
@@ -140,7 +140,7 @@ TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
         EXPECT_EQ(WrittenText(xml, "ContactoComprador"), Escaped(kLongContact.left(80).trimmed()));
     };
     // Dollars at 60.50 pesos from 1 December 2026.
-    const auto inDollars = [](Database& db, InvoiceDocument& doc) {
+    const auto inDollars = [](Database& db, SaleDocument& doc) {
         if (!db.scalar("SELECT COUNT(*) FROM monedas WHERE mon_codigo = ?", {"USD"}).toInt()) {
             db.execute("INSERT INTO monedas (mon_codigo, mon_descripcion) VALUES (?, ?)", {"USD", "DOLAR"});
             db.execute("INSERT INTO monedas_conversion (fecha, mon_codigo, mon_codigo_base, mon_tasa) VALUES (?, ?, ?, ?)",
@@ -156,10 +156,10 @@ TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
     };
     // A down payment of 280.00 in cash and three instalments of 300.00 on a type that
     // sells on promissory notes.
-    const auto onInstalments = [](Database& db, InvoiceDocument& doc) {
+    const auto onInstalments = [](Database& db, SaleDocument& doc) {
         db.execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                    {"S", "01", "FT"});
-        const InvoiceDocument sample = SampleCreditInvoiceOnInstalments("4", doc.customerName, "999000012", "E31");
+        const SaleDocument sample = SampleCreditInvoiceOnInstalments("4", doc.customerName, "999000012", "E31");
         doc.documentIsPromissory = true;
         doc.financing = sample.financing;
     };
@@ -203,7 +203,7 @@ TEST_P(InvoiceEcfIdentities, EveryWrittenFileAddsUpValidatesAndVerifies)
                      {row.transparentItbis, "01"});
         const bool consumer = QString::fromLatin1(row.receiptType) == "E32";
         const QString type = consumer ? "FC" : "FT";
-        InvoiceDocument doc = consumer ? SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32")
+        SaleDocument doc = consumer ? SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32")
                                        : SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         if (!consumer) {
             doc.creditDocument = true;

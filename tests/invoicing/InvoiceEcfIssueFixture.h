@@ -111,7 +111,7 @@ protected:
     // A cash consumer invoice (E32) of a walk-in buyer: 2 x 0001 at 250, 1 x 0002 at 320.
     qint64 saveConsumerInvoice()
     {
-        InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+        SaleDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
         doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
         const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
         return save(doc, totals);
@@ -122,7 +122,7 @@ protected:
     {
         db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
                      {"ENCARGADO DE COMPRAS", "01", "4"});
-        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+        SaleDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.creditDocument = true;
         doc.clt_rnc = "999000012";
         doc.cpa_codigo = "30";
@@ -131,7 +131,7 @@ protected:
         return save(doc, totals);
     }
 
-    qint64 save(InvoiceDocument& doc, const InvoiceTotals& totals)
+    qint64 save(SaleDocument& doc, const InvoiceTotals& totals)
     {
         Notices notices;
         return SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
@@ -158,7 +158,7 @@ protected:
 };
 
 // A line of a saved test invoice, as the grid enters it.
-struct SaleLine {
+struct TestSaleLine {
     const char* article;
     double quantity;
     double price;
@@ -167,10 +167,10 @@ struct SaleLine {
 };
 
 // Adds the lines to the invoice with the grid's own amounts.
-inline void AddSaleLines(InvoiceDocument& doc, const QList<SaleLine>& lines)
+inline void AddSaleLines(SaleDocument& doc, const QList<TestSaleLine>& lines)
 {
-    for (const SaleLine& l : lines) {
-        InvoiceLine line = SampleLine(l.article, l.quantity, l.price);
+    for (const TestSaleLine& l : lines) {
+        SaleLine line = SampleLine(l.article, l.quantity, l.price);
         line.discountPercent = l.discountPercent;
         line.taxable = l.taxable;
         ComputeLineAmounts(doc, line);

@@ -220,7 +220,7 @@ TEST_P(InvoiceEcfIssue, AConsumerInvoiceUnder250000SendsItsSignedSummary)
 TEST_P(InvoiceEcfIssue, AConsumerInvoiceOf250000WithoutTheBuyersIdIsNotIssued)
 {
     sendOnline = "N";
-    InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+    SaleDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
     doc.lines = {SampleLine("0001", 1000, 250)};
     const InvoiceTotals totals{M("250000"), M("0"), M("250000"), M("45000"), M("295000"), M("180000")};
     const qint64 number = save(doc, totals);
@@ -313,7 +313,7 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
     struct Case {
         const char* name;
         double rate;
-        QList<SaleLine> lines;
+        QList<TestSaleLine> lines;
         QStringList indicators;
         QStringList prices;
         QStringList discounts;  // "" where the item has none
@@ -346,7 +346,7 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
         SCOPED_TRACE(c.name);
         db().execute("UPDATE clientes SET clt_contacto = ? WHERE cia_codigo = ? AND clt_codigo = ?",
                      {"ENCARGADO DE COMPRAS", "01", "4"});
-        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+        SaleDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.settings.companyTaxRate = c.rate;
         doc.settings.locationIssuesNcf = true;
         doc.clt_rnc = "999000012";
@@ -393,7 +393,7 @@ TEST_P(InvoiceEcfIssue, ItemsWithoutItbisAddUpToTheTotalOfTheirIndicator)
 struct SummaryCase {
     const char* name;
     double taxRate;
-    QList<SaleLine> lines;
+    QList<TestSaleLine> lines;
     QStringList totals;  // the summary's totals, "tag=amount"
 };
 
@@ -426,7 +426,7 @@ TEST_P(InvoiceEcfIssue, AConsumerSummaryAddsUpAfterDiscounts)
     sendOnline = "N";
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+        SaleDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
         doc.settings.companyTaxRate = c.taxRate;
         doc.settings.locationIssuesNcf = true;
         AddSaleLines(doc, c.lines);

@@ -96,7 +96,7 @@ protected:
     // A fiscal invoice (E31) of customer 4, or a consumer invoice (E32) of a walk-in
     // buyer under 250,000, saved with the grid's own amounts; `doc` keeps what the save
     // left in it, for a re-save.
-    qint64 saveInvoice(bool consumer, const QList<SaleLine>& lines)
+    qint64 saveInvoice(bool consumer, const QList<TestSaleLine>& lines)
     {
         if (consumer) {
             doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
@@ -144,7 +144,7 @@ protected:
     QByteArray mainFile() const { return readFile(QDir(folder).filePath(fileName())); }
     QByteArray summaryFolderFile() const { return readFile(QDir(folder250).filePath(fileName())); }
 
-    InvoiceDocument doc;
+    SaleDocument doc;
 };
 
 // A document its schema refuses is neither signed nor stamped, queued nor sent: its

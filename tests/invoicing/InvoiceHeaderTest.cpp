@@ -94,7 +94,7 @@ protected:
         }
     }
 
-    InvoiceDocument doc;
+    SaleDocument doc;
     InvoiceHeaderView view;
 };
 
@@ -136,7 +136,7 @@ TEST_P(InvoiceHeader, DocumentTypeExit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc = InvoiceDocument();
+        doc = SaleDocument();
         rights(c.creditRight, c.cashRight);
         prompt.clear();
         doc.tdo_codigo = c.type;
@@ -214,7 +214,7 @@ TEST_P(InvoiceHeader, PaymentTermExit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc = InvoiceDocument();
+        doc = SaleDocument();
         LoadHeaderSettings(ctx(), doc.settings);
         doc.tdo_codigo = c.type;
         if (!c.type.isEmpty())
@@ -266,7 +266,7 @@ TEST_P(InvoiceHeader, CashBoxExit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc = InvoiceDocument();
+        doc = SaleDocument();
         LoadHeaderSettings(ctx(), doc.settings);
         doc.tdo_codigo = "FC";
         DocumentTypeExit(ctx(), doc, view);
@@ -389,7 +389,7 @@ TEST_P(InvoiceHeader, Defaults)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc = InvoiceDocument();
+        doc = SaleDocument();
         view = InvoiceHeaderView();
         LoadHeaderSettings(ctx(), doc.settings);
         doc.settings.userCashBox = c.userBox;
@@ -407,7 +407,7 @@ TEST_P(InvoiceHeader, Defaults)
 
     // A refusing document type leaves the rest of its block unapplied, the currency not.
     rights(true, false);
-    doc = InvoiceDocument();
+    doc = SaleDocument();
     LoadHeaderSettings(ctx(), doc.settings);
     session.EcfResendMode = false;
     prompt.clear();

@@ -42,7 +42,7 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    qint64 saveAndPost(InvoiceDocument& doc, const InvoiceTotals& totals)
+    qint64 saveAndPost(SaleDocument& doc, const InvoiceTotals& totals)
     {
         Notices notices;
         const qint64 number = SaveInvoice(dm, doc, totals, std::nullopt, notices).number;
@@ -60,9 +60,9 @@ protected:
 
 // A credit invoice of 1,180.00 on instalments: what the initial leaves is shared out
 // as the breakdown dialog shares it.
-InvoiceDocument CreditOnInstalments(const char* initial, const char* remainder, int instalments)
+SaleDocument CreditOnInstalments(const char* initial, const char* remainder, int instalments)
 {
-    InvoiceDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
+    SaleDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
     doc.financing.initialPayment = M(initial);
     doc.financing.remainder = M(remainder);
     doc.financing.instalments = instalments;
@@ -76,7 +76,7 @@ TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
 {
     struct Case {
         const char* name;
-        std::function<InvoiceDocument()> document;
+        std::function<SaleDocument()> document;
         InvoiceTotals totals;
         const char* cost;  // of the inventory transaction and the journal, in pesos
         QStringList instalments;
@@ -85,14 +85,14 @@ TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
     const QList<Case> cases = {
         {"cash",
          [] {
-             InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+             SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
              doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
              return doc;
          },
          cashTotals, "540.00", {}},
         {"cash with an advance",
          [] {
-             InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+             SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
              doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
              doc.advances = {AppliedAdvance{"01", "AN", 7, M("200"), M("200")}};
              return doc;
@@ -104,11 +104,11 @@ TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
          SampleCreditInvoiceTotals(), "720.00", {"186.63", "186.63", "186.63", "186.61"}},
         {"in dollars at 60",
          [] {
-             InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+             SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
              doc.mon_codigo = "USD";
              doc.exchangeRate = 60;
              doc.rateOperator = "*";
-             InvoiceLine line = SampleLine("0001", 1, 10);
+             SaleLine line = SampleLine("0001", 1, 10);
              line.unitCost = CostInInvoiceCurrency(180, doc);
              doc.lines = {line};
              return doc;
@@ -117,7 +117,7 @@ TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = c.document();
+        SaleDocument doc = c.document();
         const qint64 number = saveAndPost(doc, c.totals);
         const QVariantList k = key(doc.tdo_codigo, number);
 

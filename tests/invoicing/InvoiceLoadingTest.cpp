@@ -104,7 +104,7 @@ protected:
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     InvoiceHeaderView view;
 };
 
@@ -115,7 +115,7 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     db().update(BaseTable("articulos"), {{"cia_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", "0002"}},
                 {{"art_porciento_estandar", 12.5}, {"art_controla_existencia", "N"}});
     saveInvoice(7, "P", {{"0001", 2}, {"0002", 1.5}});
-    const InvoiceDocument fresh = doc;
+    const SaleDocument fresh = doc;
 
     const InvoiceNumberOutcome out = leave(7);
     ASSERT_EQ(out.result, InvoiceNumberResult::Loaded);
@@ -157,7 +157,7 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     // Item order, and one empty row after the last line.
     ASSERT_EQ(doc.lines.size(), 3);
     EXPECT_FALSE(doc.lines.at(2).hasArticle());
-    const InvoiceLine& a = doc.lines.at(0);
+    const SaleLine& a = doc.lines.at(0);
     EXPECT_EQ(a.art_codigo, "0001");
     EXPECT_EQ(a.comment, "LINEA 1");
     EXPECT_EQ(a.alm_codigo, "01");
@@ -180,7 +180,7 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     EXPECT_EQ(a.sbl_codigo, "S1");
     EXPECT_FALSE(a.outsideLimits);
     EXPECT_FALSE(a.soldWithoutStock);
-    const InvoiceLine& b = doc.lines.at(1);
+    const SaleLine& b = doc.lines.at(1);
     EXPECT_EQ(b.art_codigo, "0002");
     EXPECT_EQ(b.quantity, 1.5);
     EXPECT_FALSE(b.stockControlled);

@@ -214,7 +214,7 @@ TEST_P(InvoiceNotification, ARefusedConnectionLeavesTheInvoicePrinted)
     s.CurrentLocation = "01";
     Tfdatamodulo dm{s, prompt};
     dm.AttachMainDatabase(db());
-    InvoiceDocument doc = SampleInvoiceHeader("FC", "2", "ANA PEREZ", "E32");
+    SaleDocument doc = SampleInvoiceHeader("FC", "2", "ANA PEREZ", "E32");
     doc.lines = {SampleLine("0001", 2, 250)};
     const InvoiceTotals totals{Money::parse("500"), Money(), Money::parse("500"), Money::parse("90"),
                                Money::parse("590"), Money::parse("360")};

@@ -70,7 +70,7 @@ public:
 
     qint64 saveInvoice()
     {
-        InvoiceDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         doc.lines = {SampleLine("0001", 2, 250)};
         const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
         Notices notices;

@@ -37,7 +37,7 @@ protected:
         doc.mon_codigo = "DOP";
         doc.ncf_codigo = "E32";
         doc.defaultCashCustomer = "1";
-        InvoiceLine line;
+        SaleLine line;
         line.alm_codigo = "01";
         line.art_codigo = "0001";
         line.quantity = 4;
@@ -63,7 +63,7 @@ protected:
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     InvoiceTotals totals;
 };
 
@@ -71,64 +71,64 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
 {
     struct Case {
         const char* name;
-        std::function<void(InvoiceDocument&, InvoiceTotals&)> spoil;
+        std::function<void(SaleDocument&, InvoiceTotals&)> spoil;
         const char* message;
         const char* box;
     };
     const QList<Case> cases = {
-        {"passes", [](InvoiceDocument&, InvoiceTotals&) {}, "", ""},
+        {"passes", [](SaleDocument&, InvoiceTotals&) {}, "", ""},
         // Nothing is asked first (the minimum sale's question would be): a document
         // without lines takes no number.
-        {"no lines", [](InvoiceDocument& d, InvoiceTotals& t) {
+        {"no lines", [](SaleDocument& d, InvoiceTotals& t) {
              d.lines.clear();
              d.settings.locationMinimumSale = M("100");
              t.net = Money();
          },
          "Debe especificar al menos un artículo.", "sgDetalle"},
-        {"only the empty row of the grid", [](InvoiceDocument& d, InvoiceTotals& t) {
-             d.lines = {InvoiceLine{}};
+        {"only the empty row of the grid", [](SaleDocument& d, InvoiceTotals& t) {
+             d.lines = {SaleLine{}};
              t.net = Money();
          },
          "Debe especificar al menos un artículo.", "sgDetalle"},
-        {"blank type", [](InvoiceDocument& d, InvoiceTotals&) { d.tdo_codigo.clear(); },
+        {"blank type", [](SaleDocument& d, InvoiceTotals&) { d.tdo_codigo.clear(); },
          "Debe especificar un tipo de documento.!", "editTdo_codigo"},
-        {"no seller", [](InvoiceDocument& d, InvoiceTotals&) { d.ven_codigo.clear(); }, "Debe especificar un Vendedor.!",
+        {"no seller", [](SaleDocument& d, InvoiceTotals&) { d.ven_codigo.clear(); }, "Debe especificar un Vendedor.!",
          "editven_codigo"},
-        {"unknown customer", [](InvoiceDocument& d, InvoiceTotals&) { d.clt_codigo = "99"; },
+        {"unknown customer", [](SaleDocument& d, InvoiceTotals&) { d.clt_codigo = "99"; },
          "Codigo de cliente no encontrado.!", "editclt_codigo"},
-        {"no rate", [](InvoiceDocument& d, InvoiceTotals&) { d.exchangeRate = 0; }, "Debe especificar una tasa.",
+        {"no rate", [](SaleDocument& d, InvoiceTotals&) { d.exchangeRate = 0; }, "Debe especificar una tasa.",
          "editmon_tasa"},
-        {"250,000 without RNC", [](InvoiceDocument&, InvoiceTotals& t) { t.net = M("250000"); },
+        {"250,000 without RNC", [](SaleDocument&, InvoiceTotals& t) { t.net = M("250000"); },
          "STOP!!! Debe digitar el RNC o CEDULA para este cliente.", "editclt_rnc"},
-        {"249,999.99 without RNC", [](InvoiceDocument&, InvoiceTotals& t) { t.net = M("249999.99"); }, "", ""},
+        {"249,999.99 without RNC", [](SaleDocument&, InvoiceTotals& t) { t.net = M("249999.99"); }, "", ""},
         {"financing off by 0.50",
-         [](InvoiceDocument& d, InvoiceTotals&) {
+         [](SaleDocument& d, InvoiceTotals&) {
              d.documentIsPromissory = true;
              d.financing.instalments = 3;
              d.financing.remainder = M("999.50");
          },
          "", ""},
         {"financing off by 0.51",
-         [](InvoiceDocument& d, InvoiceTotals&) {
+         [](SaleDocument& d, InvoiceTotals&) {
              d.documentIsPromissory = true;
              d.financing.instalments = 3;
              d.financing.remainder = M("999.49");
          },
          "STOP!!! Hay diferencia entre el desglose y el total de la factura.", ""},
-        {"reference type without number", [](InvoiceDocument& d, InvoiceTotals&) { d.tdo_codigo_referencia = "PF"; },
+        {"reference type without number", [](SaleDocument& d, InvoiceTotals&) { d.tdo_codigo_referencia = "PF"; },
          "STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de referencia.",
          "edittdo_codigo_referencia"},
         {"reference type of merged pre-invoices",
-         [this](InvoiceDocument& d, InvoiceTotals&) {
+         [this](SaleDocument& d, InvoiceTotals&) {
              d.tdo_codigo_referencia = "PF";
              s.PreInvoiceSelection.keys = {{"PF", 3}, {"PF", 4}};
          },
          "", ""},
-        {"receipt type not electronic", [](InvoiceDocument& d, InvoiceTotals&) { d.ncf_codigo = "B01"; },
+        {"receipt type not electronic", [](SaleDocument& d, InvoiceTotals&) { d.ncf_codigo = "B01"; },
          "STOP!!! Este tipo de comprobante no es válido.", "editncf_codigo"},
-        {"typed number of an invoice not loaded", [](InvoiceDocument& d, InvoiceTotals&) { d.fac_codigo = 5; },
+        {"typed number of an invoice not loaded", [](SaleDocument& d, InvoiceTotals&) { d.fac_codigo = 5; },
          "STOP!!! Ya existe la factura FC-5. Cárguela en la pantalla antes de modificarla.", "editfac_codigo"},
-        {"another location", [](InvoiceDocument& d, InvoiceTotals&) {
+        {"another location", [](SaleDocument& d, InvoiceTotals&) {
              d.fac_codigo = 6;
              d.documentLocation = "02";
          },
@@ -136,7 +136,7 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
     };
     db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
                                            {"fac_codigo", 5}, {"fac_estado", "P"}});
-    const InvoiceDocument good = doc;
+    const SaleDocument good = doc;
     const InvoiceTotals goodTotals = totals;
     for (const Case& c : cases) {
         doc = good;

@@ -120,7 +120,7 @@ protected:
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     InvoiceTotals totals;
     Notices notices;
 };
@@ -177,7 +177,7 @@ TEST_P(InvoiceSave, AnInvoiceThatWasNotLoadedOrIsPostedIsNotRewritten)
     save();
     db().execute("UPDATE facturas SET fac_neto = ? WHERE fac_codigo = ?", {5, 1});
 
-    InvoiceDocument typed = doc;
+    SaleDocument typed = doc;
     typed.loadedKey = {};
     std::swap(doc, typed);
     EXPECT_EQ(refusal(), "STOP!!! Ya existe la factura FC-1. Cárguela en la pantalla antes de modificarla.");
@@ -195,7 +195,7 @@ TEST_P(InvoiceSave, AnInvoiceThatWasNotLoadedOrIsPostedIsNotRewritten)
 // invoice passes over it instead of being refused, and the counter moves on with it.
 TEST_P(InvoiceSave, ANumberTypedEarlierIsPassedOverByTheCounter)
 {
-    const InvoiceDocument blank = doc;
+    const SaleDocument blank = doc;
     doc.fac_codigo = 2;
     EXPECT_EQ(save().number, 2);
 
@@ -232,7 +232,7 @@ TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
     save(three);
     ASSERT_EQ(count("facturas_detalle", "fac_codigo = ?", {1}), 4);
 
-    doc.lines = {SampleLine("0001", 2, 250), InvoiceLine{}, SampleLine("0005", 1, 95)};
+    doc.lines = {SampleLine("0001", 2, 250), SaleLine{}, SampleLine("0005", 1, 95)};
     doc.advances = {{"01", "AN", 8, M("50"), M("50")}};
     // One payment of the whole total: the entry the save writes must balance.
     PaymentBreakdown one;
@@ -261,7 +261,7 @@ TEST_P(InvoiceSave, AReSaveLeavesNoStaleRows)
 TEST_P(InvoiceSave, AnInvoiceOfTheSameNumberAtAnotherLocationKeepsItsAdvances)
 {
     addSecondLocation();
-    const InvoiceDocument blank = doc;
+    const SaleDocument blank = doc;
     doc.advances = {{"01", "AN", 7, M("100"), M("100")}};
     ASSERT_EQ(save().number, 1);
 
@@ -597,8 +597,8 @@ TEST_P(InvoiceSave, TheBreakdownsDueDatesAreSavedPostedAndLoaded)
 TEST_P(InvoiceSave, AnInvoiceWithoutLinesIsRefusedBeforeAnythingIsTaken)
 {
     const QString before = sequence();
-    const QList<QList<InvoiceLine>> cases{{}, {InvoiceLine{}}};
-    for (const QList<InvoiceLine>& lines : cases) {
+    const QList<QList<SaleLine>> cases{{}, {SaleLine{}}};
+    for (const QList<SaleLine>& lines : cases) {
         SCOPED_TRACE(lines.size());
         doc.lines = lines;
         totals = {};
@@ -690,7 +690,7 @@ TEST_P(InvoiceSave, SavedLinesAreToTheCentAndAddUpToTheSubtotal)
     doc.settings.locationIssuesNcf = true;
     doc.lines.clear();
     for (const Case& c : cases) {
-        InvoiceLine line = SampleLine(c.article, c.quantity, c.price);
+        SaleLine line = SampleLine(c.article, c.quantity, c.price);
         line.discountPercent = c.discountPercent;
         ComputeLineAmounts(doc, line);
         doc.lines << line;

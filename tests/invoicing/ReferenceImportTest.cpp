@@ -57,7 +57,7 @@ protected:
         LoadHeaderSettings(dm, doc.settings);
         doc.tdo_codigo = "FC";
         DocumentTypeExit(dm, doc, view);
-        doc.lines = {SampleLine("0005", 1, 10), InvoiceLine()};
+        doc.lines = {SampleLine("0005", 1, 10), SaleLine()};
     }
 
     void TearDown() override
@@ -127,14 +127,14 @@ protected:
     QStringList articles() const
     {
         QStringList list;
-        for (const InvoiceLine& l : doc.lines)
+        for (const SaleLine& l : doc.lines)
             list << l.art_codigo;
         return list;
     }
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     InvoiceHeaderView view;
     ReferenceImportOutcome outcome;
 };
@@ -180,7 +180,7 @@ TEST_P(ReferenceImport, AQuotationIsImported)
     EXPECT_EQ(doc.fac_concepto, "COTIZACION DE PRUEBA");
     EXPECT_EQ(doc.fac_codigo_referencia, 4);
     ASSERT_EQ(articles(), QStringList({"0001", "0002", ""}));
-    const InvoiceLine& first = doc.lines.at(0);
+    const SaleLine& first = doc.lines.at(0);
     EXPECT_EQ(first.alm_codigo, "01");
     EXPECT_EQ(first.quantity, 2);
     EXPECT_EQ(first.price, 118);
@@ -291,7 +291,7 @@ TEST_P(ReferenceImport, TwoPreInvoicesOfOneCustomerMergeAndAreMarkedBySave)
     const Expected expected[] = {{3, 118, M("354")}, {1, 236, M("236")}, {1, 59, M("59")}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const InvoiceLine& l = doc.lines.at(i);
+        const SaleLine& l = doc.lines.at(i);
         EXPECT_EQ(l.quantity, expected[i].quantity);
         EXPECT_EQ(l.price, expected[i].price);
         EXPECT_EQ(l.total, expected[i].total);

@@ -164,7 +164,7 @@ TEST_P(SaleAgreement, AcceptNeedsADetailOnlyWithDays)
 
 TEST_P(SaleAgreement, OpeningNeedsTheCustomerAndTheLinesAndKeepsAnEarlierAmount)
 {
-    InvoiceDocument doc;
+    SaleDocument doc;
     doc.tdo_codigo = "FT";
     auto refusedIn = [&](Money net) {
         try {

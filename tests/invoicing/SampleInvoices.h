@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "session/Session.h"
 
 namespace quorbit::test {
@@ -21,9 +21,9 @@ inline void SignInAsSampleCashier(Session& s)
 }
 
 // A line of the sample warehouse at 18 % ITBIS, unit cost 180.
-inline InvoiceLine SampleLine(const QString& article, double quantity, double price)
+inline SaleLine SampleLine(const QString& article, double quantity, double price)
 {
-    InvoiceLine l;
+    SaleLine l;
     l.alm_codigo = "01";
     l.art_codigo = article;
     l.unm_codigo = "UND";
@@ -38,10 +38,10 @@ inline InvoiceLine SampleLine(const QString& article, double quantity, double pr
 
 // The header of an invoice dated 14/12/2026 at the sample's cash box, seller and
 // currency, numbered by company.
-inline InvoiceDocument SampleInvoiceHeader(const QString& type, const QString& customer, const QString& name,
+inline SaleDocument SampleInvoiceHeader(const QString& type, const QString& customer, const QString& name,
                                            const QString& receiptType)
 {
-    InvoiceDocument doc;
+    SaleDocument doc;
     doc.settings.ncfByCompany = true;
     doc.settings.companyTaxRate = 18;
     doc.tdo_codigo = type;
@@ -61,10 +61,10 @@ inline InvoiceDocument SampleInvoiceHeader(const QString& type, const QString& c
 // A credit invoice FT on instalments (the type must sell on promissory notes): 4 x 0001
 // at 250 (net 1,180.00), a down payment of 280.00 in cash and three instalments of
 // 300.00 on day 31 from 31/01/2027.
-inline InvoiceDocument SampleCreditInvoiceOnInstalments(const QString& customer, const QString& name,
+inline SaleDocument SampleCreditInvoiceOnInstalments(const QString& customer, const QString& name,
                                                         const QString& rnc, const QString& receiptType)
 {
-    InvoiceDocument doc = SampleInvoiceHeader("FT", customer, name, receiptType);
+    SaleDocument doc = SampleInvoiceHeader("FT", customer, name, receiptType);
     doc.creditDocument = true;
     doc.documentIsPromissory = true;
     doc.clt_rnc = rnc;
@@ -89,9 +89,9 @@ inline InvoiceTotals SampleCreditInvoiceTotals()
 
 // A credit fiscal invoice FT (E31) to the sample's company customer 4: 3 x 0004 at 395
 // (net 1,398.30), and its totals.
-inline InvoiceDocument SampleFiscalCreditInvoice()
+inline SaleDocument SampleFiscalCreditInvoice()
 {
-    InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+    SaleDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
     doc.creditDocument = true;
     doc.clt_rnc = "999000012";
     doc.cpa_codigo = "30";

@@ -131,7 +131,7 @@ TEST(DeliveryNoteListLayout, ALongListGoesOnOverPagesWithTheHeaderOnEach)
     EXPECT_EQ(TextsOf(doc, "dbCon_Numero").size(), report.rows.size());
 }
 
-QVariantMap InvoiceLine(const char* location, const char* locationName, const char* type, int number,
+QVariantMap SaleLine(const char* location, const char* locationName, const char* type, int number,
                         const char* article, double invoiced, double delivered)
 {
     return QVariantMap{{"cia_descripcion", "EMPRESA DE PRUEBA"},
@@ -154,10 +154,10 @@ QVariantMap InvoiceLine(const char* location, const char* locationName, const ch
 TEST(PendingDeliveriesLayout, GroupsTheLinesByLocationAndInvoice)
 {
     DeliveryNoteReport report;
-    report.rows = {InvoiceLine("001", "PRINCIPAL", "FT", 10, "A1", 1500, 400),
-                   InvoiceLine("001", "PRINCIPAL", "FT", 10, "A2", 2, 0),
-                   InvoiceLine("001", "PRINCIPAL", "FTC", 10, "A1", 3, 0),
-                   InvoiceLine("002", "SUCURSAL NORTE", "FT", 12, "A1", 5, 0)};
+    report.rows = {SaleLine("001", "PRINCIPAL", "FT", 10, "A1", 1500, 400),
+                   SaleLine("001", "PRINCIPAL", "FT", 10, "A2", 2, 0),
+                   SaleLine("001", "PRINCIPAL", "FTC", 10, "A1", 3, 0),
+                   SaleLine("002", "SUCURSAL NORTE", "FT", 12, "A1", 5, 0)};
     report.stateCaption = "Todas las facturas";
     report.dateCaption = "Desde el: 01/05/2026  Hasta el: 31/05/2026";
     report.printedAt = QDateTime(QDate(2026, 6, 1), QTime(9, 5, 7));

@@ -12,7 +12,7 @@ namespace {
 
 Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
-InvoiceLineForReturn InvoiceLine(double sold, double returned, double priceWithTax, const char* tax,
+InvoiceLineForReturn SaleLine(double sold, double returned, double priceWithTax, const char* tax,
                                  double taxPercent)
 {
     InvoiceLineForReturn l;
@@ -68,7 +68,7 @@ TEST(ReturnPicker, PriceRuleByFiscalNumberAndTaxPricing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PickerPriceSettings settings{QString::fromLatin1(c.ncf), c.transparent, 18};
-        EXPECT_EQ(PickerPriceText(PickerUnitPrice(InvoiceLine(3, 0, 118, c.tax, c.taxPercent), settings)),
+        EXPECT_EQ(PickerPriceText(PickerUnitPrice(SaleLine(3, 0, 118, c.tax, c.taxPercent), settings)),
                   QString::fromLatin1(c.expected));
     }
 }
@@ -83,7 +83,7 @@ TEST(ReturnPicker, ReturnableQuantityShownWithTwoDecimals)
     const Case cases[] = {{3, 3, "0.00"}, {3, 1, "2.00"}, {1500, 265.5, "1,234.50"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(PickerQuantityText(ReturnableQuantity(InvoiceLine(c.sold, c.returned, 118, "54.00", 18))),
+        EXPECT_EQ(PickerQuantityText(ReturnableQuantity(SaleLine(c.sold, c.returned, 118, "54.00", 18))),
                   QString::fromLatin1(c.expected));
     }
 }
@@ -92,7 +92,7 @@ TEST(ReturnPicker, AcceptedLineTakesTheInvoiceLine)
 {
     const PickerPriceSettings settings{QStringLiteral("E310000000001"), false, 18};
 
-    InvoiceLineForReturn invoiceLine = InvoiceLine(3, 1, 118, "54.00", 0);
+    InvoiceLineForReturn invoiceLine = SaleLine(3, 1, 118, "54.00", 0);
     invoiceLine.discountPercent = 5;
     const ReturnLine taxed = ReturnLineFromInvoiceLine(invoiceLine, settings);
     EXPECT_EQ(taxed.quantity, 2);
@@ -104,7 +104,7 @@ TEST(ReturnPicker, AcceptedLineTakesTheInvoiceLine)
     EXPECT_TRUE(taxed.taxed);
     EXPECT_EQ(taxed.taxPercent, 18);  // the company's rate: the taxed line stored none
 
-    const ReturnLine untaxed = ReturnLineFromInvoiceLine(InvoiceLine(3, 0, 100, "0.00", 0), settings);
+    const ReturnLine untaxed = ReturnLineFromInvoiceLine(SaleLine(3, 0, 100, "0.00", 0), settings);
     EXPECT_FALSE(untaxed.taxed);
     EXPECT_EQ(untaxed.taxPercent, 0);
 }
@@ -160,7 +160,7 @@ TEST(ReturnTotals, SumsTheLinesAndKeepsTheItemCount)
 TEST(ReturnTotals, LoweredQuantityRecomputedBeforeTheSave)
 {
     const PickerPriceSettings settings{QStringLiteral("E310000000001"), true, 18};
-    ReturnLine picked = ReturnLineFromInvoiceLine(InvoiceLine(3, 0, 118, "54.00", 18), settings);
+    ReturnLine picked = ReturnLineFromInvoiceLine(SaleLine(3, 0, 118, "54.00", 18), settings);
     picked.quantity = 1;
     QList<ReturnLine> lines{picked};
     ReturnTotals totals;

@@ -69,7 +69,7 @@ protected:
         return std::nullopt;
     }
 
-    InvoiceDocument doc;
+    SaleDocument doc;
 };
 
 TEST_P(InvoiceAdvances, OnlyInvoiceClassCreditDocumentsAreAdvances)

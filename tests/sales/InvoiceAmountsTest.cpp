@@ -9,9 +9,9 @@ namespace {
 
 // An invoice at an NCF location of a company charging 18 % ITBIS, on a fiscal
 // document type, to a customer who pays ITBIS.
-InvoiceDocument FiscalInvoice()
+SaleDocument FiscalInvoice()
 {
-    InvoiceDocument doc;
+    SaleDocument doc;
     doc.settings.companyTaxRate = 18;
     doc.settings.locationIssuesNcf = true;
     doc.documentIssuesNcf = true;
@@ -20,9 +20,9 @@ InvoiceDocument FiscalInvoice()
     return doc;
 }
 
-InvoiceLine Line(double quantity, double price, double discount, bool taxable)
+SaleLine Line(double quantity, double price, double discount, bool taxable)
 {
-    InvoiceLine line;
+    SaleLine line;
     line.art_codigo = "A1";
     line.quantity = quantity;
     line.price = price;
@@ -71,12 +71,12 @@ TEST(InvoiceLineAmounts, NetPriceItbisAndTotal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = FiscalInvoice();
+        SaleDocument doc = FiscalInvoice();
         doc.mode = c.mode;
         doc.settings.itbisShownApart = c.itbisShownApart;
         doc.receiptType = c.receiptType;
         doc.customerPaysItbis = c.customerPaysItbis;
-        InvoiceLine line = Line(c.quantity, c.price, c.discount, c.taxable);
+        SaleLine line = Line(c.quantity, c.price, c.discount, c.taxable);
         line.netPrice = NetPrice(doc, line);
         EXPECT_DOUBLE_EQ(line.netPrice, c.netPrice);
         ComputeLineAmounts(doc, line);
@@ -114,9 +114,9 @@ TEST(InvoiceTotalsRegimes, GridAndRecalculationRoundDifferently)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc = FiscalInvoice();
+        SaleDocument doc = FiscalInvoice();
         for (const auto& [quantity, net] : c.lines) {
-            InvoiceLine line = Line(quantity, net, c.discount, false);
+            SaleLine line = Line(quantity, net, c.discount, false);
             line.netPrice = net;
             ComputeLineAmounts(doc, line);
             doc.lines << line;
@@ -133,15 +133,15 @@ TEST(InvoiceTotalsRegimes, GridAndRecalculationRoundDifferently)
 
 TEST(InvoiceTotalsRegimes, TotalsOfTaxedLinesAndCost)
 {
-    InvoiceDocument doc = FiscalInvoice();
-    InvoiceLine a = Line(2, 50, 10, true);
+    SaleDocument doc = FiscalInvoice();
+    SaleLine a = Line(2, 50, 10, true);
     a.netPrice = 50;
     a.unitCost = 30.12345;
-    InvoiceLine b = Line(1, 20, 0, false);
+    SaleLine b = Line(1, 20, 0, false);
     b.netPrice = 20;
     b.unitCost = 5;
     doc.lines << a << b;
-    for (InvoiceLine& line : doc.lines)
+    for (SaleLine& line : doc.lines)
         ComputeLineAmounts(doc, line);
     const InvoiceTotals totals = EntryTotals(doc);
     EXPECT_EQ(totals.gross, Amount("120.00"));
@@ -159,7 +159,7 @@ TEST(InvoiceTotalsRegimes, TotalsOfTaxedLinesAndCost)
 
 TEST(InvoiceTotalsRegimes, LocationMaximumWarnsOnCashInvoicesOnly)
 {
-    InvoiceDocument doc = FiscalInvoice();
+    SaleDocument doc = FiscalInvoice();
     doc.settings.locationMaximumSale = Amount("100");
     InvoiceTotals totals;
     totals.net = Amount("100.01");
@@ -198,7 +198,7 @@ TEST(InvoiceMinimumPrice, WholeUnitsTiesToEven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc;
+        SaleDocument doc;
         doc.creditDocument = c.credit;
         doc.offerMinimumMargin = c.offerMargin;
         Row article;

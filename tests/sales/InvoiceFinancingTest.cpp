@@ -150,7 +150,7 @@ TEST(InvoiceFinancing, RemainderAndTheAdvancesTotal)
     EXPECT_EQ(FinancingRemainder(Amount("10000"), Amount("2000"), Amount("500.25"), Amount("1000"), Amount("300")),
               Amount("6199.75"));
 
-    InvoiceDocument doc;
+    SaleDocument doc;
     EXPECT_EQ(AppliedAdvancesTotal(doc), Money());
     doc.advances << AppliedAdvance{"01", "AN", 1, Amount("250.50"), Amount("1000")}
                  << AppliedAdvance{"01", "AN", 2, Amount("100"), Amount("100")};
@@ -209,7 +209,7 @@ TEST(InvoiceFinancing, WhenTheBreakdownMayOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc;
+        SaleDocument doc;
         doc.fac_fecha = c.date;
         doc.cpa_codigo = c.term;
         const auto stop = FinancingOpenRefusal(doc, Amount(c.total));
@@ -272,14 +272,14 @@ TEST(InvoiceFinancing, InterestAutoCalculationRaisesUnitPrices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceDocument doc;
+        SaleDocument doc;
         doc.settings.companyTaxRate = 18;
         doc.settings.locationIssuesNcf = true;
         doc.settings.itbisShownApart = c.itbisShownApart;
         doc.documentIssuesNcf = true;
         doc.receiptType = "32";
         for (const LineCase& l : c.lines) {
-            InvoiceLine line;
+            SaleLine line;
             line.art_codigo = "A";
             line.quantity = l.quantity;
             line.price = l.price;
@@ -297,9 +297,9 @@ TEST(InvoiceFinancing, InterestAutoCalculationRaisesUnitPrices)
     }
 
     // The untaxed lines then total the typed amount.
-    InvoiceDocument doc;
+    SaleDocument doc;
     for (auto [quantity, price] : {std::pair{1.0, 6000.0}, std::pair{1.0, 4000.0}}) {
-        InvoiceLine line;
+        SaleLine line;
         line.art_codigo = "A";
         line.quantity = quantity;
         line.price = line.netPrice = price;
@@ -307,7 +307,7 @@ TEST(InvoiceFinancing, InterestAutoCalculationRaisesUnitPrices)
         doc.lines << line;
     }
     CalculateFinancing(doc, Amount("11800"), Amount("10000"));
-    for (InvoiceLine& line : doc.lines)
+    for (SaleLine& line : doc.lines)
         RecalculateLineAmounts(doc, line);
     EXPECT_EQ(RecalculatedTotals(doc).net, Amount("11800"));
 }

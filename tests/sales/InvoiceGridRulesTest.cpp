@@ -59,7 +59,7 @@ protected:
         doc.fac_fecha = QDate(2026, 6, 15);
         doc.exchangeRate = 1;
         doc.settings = LoadInvoiceSettings(ctx());
-        doc.lines << InvoiceLine();
+        doc.lines << SaleLine();
     }
 
     void article(const QString& code, const QList<std::pair<QString, QVariant>>& more)
@@ -90,19 +90,19 @@ protected:
         return {};
     }
 
-    InvoiceLine& line(int row = 0) { return doc.lines[row]; }
+    SaleLine& line(int row = 0) { return doc.lines[row]; }
 
     // The article cell left with a code typed on a row.
     QString leaveArticle(int row, const QString& typed, const QString& handoff = QString())
     {
         while (doc.lines.size() <= row)
-            doc.lines << InvoiceLine();
+            doc.lines << SaleLine();
         line(row).alm_codigo = "01";
         line(row).art_codigo = typed;
         return refusalOf([&] { CheckArticleLeave(ctx(), doc, row, handoff, hooks); });
     }
 
-    InvoiceDocument doc;
+    SaleDocument doc;
     ArticleEntryHooks hooks;
 };
 
@@ -153,7 +153,7 @@ TEST_P(InvoiceGridRules, ArticleEntryFillsTheLine)
     hooks.recalculate = [&] { ++recalculations; };
     doc.exchangeRate = 2;  // the invoice is in a currency worth 2 of the company's
     EXPECT_EQ(leaveArticle(0, "7501"), "");
-    const InvoiceLine& l = line();
+    const SaleLine& l = line();
     EXPECT_EQ(l.art_codigo, "A1") << "the bar code gives way to the article code";
     EXPECT_EQ(l.art_descripcion, "ARTICULO A1");
     EXPECT_EQ(l.art_referencia, "REF-A1");
@@ -214,7 +214,7 @@ TEST_P(InvoiceGridRules, ArticleEntryRefusals)
         QString left;   // the article cell afterwards
     };
     const Case cases[] = {
-        {"code on another row", [&] { doc.lines << InvoiceLine(); doc.lines[1].art_codigo = "A1"; }, "A1",
+        {"code on another row", [&] { doc.lines << SaleLine(); doc.lines[1].art_codigo = "A1"; }, "A1",
          "Este código ya fue digitado en esta transacción.", "", "A1"},
         {"no document type", [&] { doc.tdo_codigo.clear(); }, "A1", "Antes de especificar un tipo de documento.",
          "editTdo_codigo", "A1"},
@@ -224,7 +224,7 @@ TEST_P(InvoiceGridRules, ArticleEntryRefusals)
         {"inactive article", [] {}, "IN", "STOP!!! Este artículo no puede ser usado debido a su STATUS.", "", ""},
         {"unknown code, lookup cancelled", [] {}, "NOPE", "Artículo no encontrado.!", "", "NOPE"},
     };
-    const InvoiceDocument fresh = doc;
+    const SaleDocument fresh = doc;
     hooks.lookup = [](const QString& typed) { return typed; };  // the lookup cancelled
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +299,7 @@ TEST_P(InvoiceGridRules, ReissueFillsTheLineWithoutChecks)
 {
     doc.mode = InvoiceMode::Reissue;
     doc.tdo_codigo.clear();
-    doc.lines << InvoiceLine();
+    doc.lines << SaleLine();
     doc.lines[1].art_codigo = "IN";
     EXPECT_EQ(leaveArticle(0, "IN"), "");
     EXPECT_EQ(line().art_descripcion, "ARTICULO IN");
@@ -329,7 +329,7 @@ TEST_P(InvoiceGridRules, LeavingTheUnitCell)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        line() = InvoiceLine();
+        line() = SaleLine();
         line().art_codigo = c.article;
         line().unm_codigo = c.unit;
         line().price = 100;
@@ -384,7 +384,7 @@ TEST_P(InvoiceGridRules, LeavingTheQuantityCell)
     EXPECT_DOUBLE_EQ(line().quantity, 0);
 
     // No quantity, no article: nothing happens.
-    line() = InvoiceLine();
+    line() = SaleLine();
     EXPECT_EQ(CheckQuantityCellLeave(ctx(), doc, 0, nullptr), std::nullopt);
     line().quantity = 3;
     EXPECT_EQ(CheckQuantityCellLeave(ctx(), doc, 0, nullptr), std::nullopt);
@@ -393,7 +393,7 @@ TEST_P(InvoiceGridRules, LeavingTheQuantityCell)
 
 TEST_P(InvoiceGridRules, NextCellStep)
 {
-    InvoiceLine complete;
+    SaleLine complete;
     complete.alm_codigo = "01";
     complete.art_codigo = "A1";
     complete.quantity = 1;
@@ -401,12 +401,12 @@ TEST_P(InvoiceGridRules, NextCellStep)
     struct Case {
         const char* name;
         int row, column;
-        std::function<void(InvoiceLine&)> change;
+        std::function<void(SaleLine&)> change;
         std::optional<NextCell> next;
         QString refusal;
         std::optional<GridColumn> cursor;
     };
-    const auto same = [](InvoiceLine&) {};
+    const auto same = [](SaleLine&) {};
     const Case cases[] = {
         {"warehouse to article", 0, 0, same, NextCell{0, 1, false}, "", {}},
         {"article to quantity", 0, 1, same, NextCell{0, 6, false}, "", {}},
@@ -417,13 +417,13 @@ TEST_P(InvoiceGridRules, NextCellStep)
         {"discount of a middle row to the next article", 0, 8, same, NextCell{1, 1, false}, "", {}},
         {"discount of the last row appends a row", 1, 8, same, NextCell{2, 0, true}, "", {}},
         {"nothing after the discount", 1, 9, same, std::nullopt, "", {}},
-        {"no warehouse", 1, 8, [](InvoiceLine& l) { l.alm_codigo.clear(); }, std::nullopt,
+        {"no warehouse", 1, 8, [](SaleLine& l) { l.alm_codigo.clear(); }, std::nullopt,
          "Debe especificar un almacen.!", GridColumn::Warehouse},
-        {"no article", 1, 8, [](InvoiceLine& l) { l.art_codigo.clear(); }, std::nullopt,
+        {"no article", 1, 8, [](SaleLine& l) { l.art_codigo.clear(); }, std::nullopt,
          "Debe especificar un artículo.!", GridColumn::Article},
-        {"no quantity", 1, 8, [](InvoiceLine& l) { l.quantity = 0; }, std::nullopt,
+        {"no quantity", 1, 8, [](SaleLine& l) { l.quantity = 0; }, std::nullopt,
          "Debe especificar una cantidad.!", GridColumn::Quantity},
-        {"no price", 1, 8, [](InvoiceLine& l) { l.price = -1; }, std::nullopt, "Debe especificar un precio.!",
+        {"no price", 1, 8, [](SaleLine& l) { l.price = -1; }, std::nullopt, "Debe especificar un precio.!",
          GridColumn::Price},
     };
     for (const Case& c : cases) {
@@ -453,30 +453,30 @@ TEST_P(InvoiceGridRules, NextCellStep)
 
 TEST_P(InvoiceGridRules, LeavingTheGrid)
 {
-    InvoiceLine filled;
+    SaleLine filled;
     filled.art_codigo = "A1";
     filled.quantity = 1;
     filled.price = 10;
     const QString pressEnter = "STOP!!! Presione ENTER para continuar.";
     struct Case {
         const char* name;
-        QList<InvoiceLine> lines;
+        QList<SaleLine> lines;
         int row;
         QString handoff;
         InvoiceMode mode;
         QString refusal;
     };
-    InvoiceLine noPrice = filled;
+    SaleLine noPrice = filled;
     noPrice.price = 0;
-    InvoiceLine noQuantity = filled;
+    SaleLine noQuantity = filled;
     noQuantity.quantity = 0;
     const Case cases[] = {
-        {"from the empty last row", {filled, InvoiceLine()}, 1, "", InvoiceMode::Standard, ""},
-        {"from a filled row's quantity", {filled, InvoiceLine()}, 0, "", InvoiceMode::Standard, pressEnter},
-        {"from a filled row's article cell, confirmed", {filled, InvoiceLine()}, 0, "A1", InvoiceMode::Standard, ""},
-        {"without price", {noPrice, InvoiceLine()}, 0, "A1", InvoiceMode::Standard,
+        {"from the empty last row", {filled, SaleLine()}, 1, "", InvoiceMode::Standard, ""},
+        {"from a filled row's quantity", {filled, SaleLine()}, 0, "", InvoiceMode::Standard, pressEnter},
+        {"from a filled row's article cell, confirmed", {filled, SaleLine()}, 0, "A1", InvoiceMode::Standard, ""},
+        {"without price", {noPrice, SaleLine()}, 0, "A1", InvoiceMode::Standard,
          "STOP!!! Hay productos productos con precio cero (0) en esta factura."},
-        {"without quantity", {noQuantity, InvoiceLine()}, 0, "A1", InvoiceMode::Standard,
+        {"without quantity", {noQuantity, SaleLine()}, 0, "A1", InvoiceMode::Standard,
          "STOP!!! Hay productos productos con cantidad cero (0) en esta factura."},
         {"last line never confirmed", {filled}, 0, "A1", InvoiceMode::Standard, pressEnter},
         {"re-issue lets the cursor go", {noPrice}, 0, "", InvoiceMode::Reissue, ""},
@@ -531,7 +531,7 @@ TEST_P(InvoiceGridRules, BaseUnitCostOfALineShownInItsCells)
     };
     const Case cases[] = {{600, 0.5, 6, 50}, {50, 0, 0, 50}, {50, 2, 2, 50}, {0, 3, 36, 0}};
     for (const Case& c : cases) {
-        InvoiceLine l;
+        SaleLine l;
         l.unitCost = c.unitCost;
         l.quantity = c.quantity;
         l.baseQuantity = c.baseQuantity;

@@ -46,7 +46,7 @@ protected:
         doc.fac_fecha = QDate(2026, 6, 15);
         doc.customerGetsOffers = true;
         doc.settings = LoadInvoiceSettings(ctx());
-        doc.lines << InvoiceLine();
+        doc.lines << SaleLine();
     }
 
     void article(const QString& code, double price, double otherPrice, const QList<std::pair<QString, QVariant>>& more)
@@ -72,7 +72,7 @@ protected:
 
     Row articleRow(const QString& code) { return *ArticleRow(ctx(), code); }
 
-    InvoiceLine& line() { return doc.lines[0]; }
+    SaleLine& line() { return doc.lines[0]; }
 
     // Enters the article on the line as the grid does: price proposal, stock and
     // cost, net price.
@@ -99,7 +99,7 @@ protected:
         return {};
     }
 
-    InvoiceDocument doc;
+    SaleDocument doc;
 };
 
 TEST_P(InvoicePricing, ArticleEntryProposesListOfferAndCustomerPrices)
@@ -129,7 +129,7 @@ TEST_P(InvoicePricing, ArticleEntryProposesListOfferAndCustomerPrices)
         doc.clt_codigo = c.customer;
         doc.customerGetsOffers = c.getsOffers;
         doc.customerDiscount = c.customerDiscount;
-        line() = InvoiceLine();
+        line() = SaleLine();
         enter(c.article, 1);
         EXPECT_DOUBLE_EQ(line().price, c.price);
         EXPECT_DOUBLE_EQ(line().discountPercent, c.discount);
@@ -154,7 +154,7 @@ TEST_P(InvoicePricing, OffersFollowTheQuantity)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc.customerGetsOffers = c.getsOffers;
-        line() = InvoiceLine();
+        line() = SaleLine();
         line().art_codigo = "OF";
         line().price = 200;
         line().discountPercent = 5;  // a customer discount
@@ -188,7 +188,7 @@ TEST_P(InvoicePricing, FixedPriceAndUnitPrices)
     PriceOnQuantityLeave(ctx(), doc, 0, articleRow("A1"));
     EXPECT_DOUBLE_EQ(line().price, 100) << "a price that may not be changed goes back to the list price";
 
-    line() = InvoiceLine();
+    line() = SaleLine();
     line().art_codigo = "UN";
     line().unm_codigo = "CAJ";
     line().price = 12;
@@ -207,7 +207,7 @@ TEST_P(InvoicePricing, PriceChecks)
     struct Case {
         const char* name;
         double price;
-        std::function<void(InvoiceDocument&)> setUp;
+        std::function<void(SaleDocument&)> setUp;
         std::vector<bool> answers;
         QString refusal;
         QString question;
@@ -216,7 +216,7 @@ TEST_P(InvoicePricing, PriceChecks)
     };
     const QString belowMinimum = "Precio por debajo del mínimo. Desea continuar de todos modos?";
     const QString discountQuestion = "Descuento no válido. Desea continuar de todos modos?";
-    const auto none = [](InvoiceDocument&) {};
+    const auto none = [](SaleDocument&) {};
     const Case cases[] = {
         {"price above the minimum", 60, none, {}, "", "", 60, false},
         {"price of 0", 0, none, {}, "El precio debe ser mayor que cero(0).", "", 0, false},
@@ -227,29 +227,29 @@ TEST_P(InvoicePricing, PriceChecks)
          "STOP!!! Precio de venta no válido. Verifique margen mínimo.", belowMinimum, 0, false},
         {"at the minimum", 55, none, {}, "", "", 55, false},
         {"billing margin: no question, no mark", 54.99,
-         [](InvoiceDocument& d) { d.settings.billingMargin = 1; }, {}, "", "", 54.99, false},
+         [](SaleDocument& d) { d.settings.billingMargin = 1; }, {}, "", "", 54.99, false},
         {"related party passes cost and minimum", 10,
-         [](InvoiceDocument& d) { d.customerIsRelatedParty = true; }, {}, "", "", 10, false},
+         [](SaleDocument& d) { d.customerIsRelatedParty = true; }, {}, "", "", 10, false},
         // Discount over the price: user maximum 0, first proposed price 100.
         {"price below the proposal, accepted", 90,
-         [](InvoiceDocument& d) { d.settings.discountOverPrice = true; }, {true}, "", discountQuestion, 90, true},
+         [](SaleDocument& d) { d.settings.discountOverPrice = true; }, {true}, "", discountQuestion, 90, true},
         {"price below the proposal, refused", 90,
-         [](InvoiceDocument& d) { d.settings.discountOverPrice = true; }, {false}, "STOP!!!", discountQuestion, 0,
+         [](SaleDocument& d) { d.settings.discountOverPrice = true; }, {false}, "STOP!!!", discountQuestion, 0,
          false},
         {"within the user's maximum discount", 90,
-         [](InvoiceDocument& d) {
+         [](SaleDocument& d) {
              d.settings.discountOverPrice = true;
              d.settings.userMaximumDiscount = 10;
          },
          {}, "", "", 90, false},
-        {"re-issue: no checks", 10, [](InvoiceDocument& d) { d.mode = InvoiceMode::Reissue; }, {}, "", "", 10, false},
+        {"re-issue: no checks", 10, [](SaleDocument& d) { d.mode = InvoiceMode::Reissue; }, {}, "", "", 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc = InvoiceDocument();
+        doc = SaleDocument();
         doc.fac_fecha = QDate(2026, 6, 15);
         doc.settings = LoadInvoiceSettings(ctx());
-        doc.lines << InvoiceLine();
+        doc.lines << SaleLine();
         c.setUp(doc);
         enter("A1", 1);
         line().price = c.price;
@@ -316,7 +316,7 @@ TEST_P(InvoicePricing, DiscountChecks)
         SCOPED_TRACE(c.name);
         doc.settings.userMaximumDiscount = c.userMaximum;
         doc.documentIssuesNcf = true;
-        line() = InvoiceLine();
+        line() = SaleLine();
         line().art_codigo = "A1";
         line().taxable = true;
         line().quantity = 1;
@@ -402,7 +402,7 @@ TEST_P(InvoicePricing, RecalculationListsLinesWithoutStock)
     doc.settings = LoadInvoiceSettings(ctx());
     enter("A1", 12);  // 10 in stock
     line().netPrice = line().price;
-    doc.lines << InvoiceLine();
+    doc.lines << SaleLine();
     doc.lines[1].alm_codigo = "01";
     doc.lines[1].art_codigo = "OF";  // no stock row
     doc.lines[1].quantity = 1;
@@ -426,7 +426,7 @@ TEST_P(InvoicePricing, RecalculationListsLinesWithoutStock)
     };
     for (const Variant& v : passing) {
         SCOPED_TRACE(v.name);
-        InvoiceDocument saved = doc;
+        SaleDocument saved = doc;
         v.change();
         EXPECT_TRUE(Recalculate(ctx(), doc, true, nullptr).outOfStock.isEmpty());
         doc = saved;
@@ -493,31 +493,31 @@ TEST_P(InvoicePricing, QuantityAboveTheStock)
         double quantity;
         bool backorders;
         std::vector<bool> answers;
-        std::function<void(InvoiceDocument&)> setUp;
+        std::function<void(SaleDocument&)> setUp;
         QString refusal;
         double quantityAfter;
         bool soldWithoutStock;
     };
-    const auto none = [](InvoiceDocument&) {};
+    const auto none = [](SaleDocument&) {};
     const Case cases[] = {
         {"within the stock", 10, false, {}, none, "", 10, false},
         {"above the stock", 11, false, {}, none, "Esta cantidad es mayor que la existencia.!", 0, false},
         {"back order accepted", 11, true, {true}, none, "", 11, true},
         {"back order refused", 11, true, {false}, none, "STOP!!!", 0, false},
-        {"stock control off", 11, false, {}, [](InvoiceDocument& d) { d.settings.stockControlEnabled = false; }, "",
+        {"stock control off", 11, false, {}, [](SaleDocument& d) { d.settings.stockControlEnabled = false; }, "",
          11, false},
-        {"document without stock", 11, false, {}, [](InvoiceDocument& d) { d.documentAffectsStock = false; }, "", 11,
+        {"document without stock", 11, false, {}, [](SaleDocument& d) { d.documentAffectsStock = false; }, "", 11,
          false},
-        {"re-issue", 11, false, {}, [](InvoiceDocument& d) { d.mode = InvoiceMode::Reissue; }, "", 11, false},
+        {"re-issue", 11, false, {}, [](SaleDocument& d) { d.mode = InvoiceMode::Reissue; }, "", 11, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc = InvoiceDocument();
+        doc = SaleDocument();
         doc.fac_fecha = QDate(2026, 6, 15);
         doc.settings = LoadInvoiceSettings(ctx());
         doc.settings.stockControlEnabled = true;
         doc.settings.backorderAllowed = c.backorders;
-        doc.lines << InvoiceLine();
+        doc.lines << SaleLine();
         c.setUp(doc);
         enter("A1");
         line().quantity = c.quantity;

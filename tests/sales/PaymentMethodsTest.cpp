@@ -66,7 +66,7 @@ protected:
         return i;
     }
 
-    InvoiceDocument doc;
+    SaleDocument doc;
 };
 
 TEST_P(PaymentMethods, OpensWithTheDefaultMethodForTheNetTotal)

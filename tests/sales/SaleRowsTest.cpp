@@ -14,9 +14,9 @@ namespace {
 
 Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
-InvoiceLine Line(const char* article, double quantity, double price)
+SaleLine Line(const char* article, double quantity, double price)
 {
-    InvoiceLine l;
+    SaleLine l;
     l.alm_codigo = "01";
     l.art_codigo = article;
     l.quantity = quantity;
@@ -102,7 +102,7 @@ TEST_P(SaleRows, EachWriterRunTwiceLeavesOneSetOfRows)
     const QList<Case> cases{
         {"walk-in", [&] { WriteSaleWalkIn(db(), key, customer, false); },
          {{[&] { return rowsOfSale("facturas_clientes_contado"); }, 1}}},
-        {"lines", [&] { WriteSaleLines(db(), key, sale, {}, {Line("0001", 2, 250), InvoiceLine{}, Line("0002", 1, 320)}); },
+        {"lines", [&] { WriteSaleLines(db(), key, sale, {}, {Line("0001", 2, 250), SaleLine{}, Line("0002", 1, 320)}); },
          {{[&] { return rowsOfSale("facturas_detalle"); }, 2}}},
         {"financing", [&] { WriteSaleFinancing(db(), key, sale, financing, takeReceipt); },
          {{[&] { return rowsOfSale("facturas_desglose"); }, 1},

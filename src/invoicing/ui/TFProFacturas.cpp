@@ -498,7 +498,7 @@ void TFProFacturas::showCashBoxFixed(bool fixed)
 void TFProFacturas::btnLimpiarClick()
 {
     Session& s = m_dm.session();
-    InvoiceDocument fresh;
+    SaleDocument fresh;
     fresh.mode = m_doc.mode;
     fresh.settings = m_doc.settings;
     fresh.documentLocation = s.CurrentLocation;
@@ -523,13 +523,13 @@ void TFProFacturas::btnLimpiarClick()
     applyButtonsForMode();
 }
 
-const InvoiceDocument& TFProFacturas::document()
+const SaleDocument& TFProFacturas::document()
 {
     readControls();
     return m_doc;
 }
 
-void TFProFacturas::setDocument(const InvoiceDocument& doc)
+void TFProFacturas::setDocument(const SaleDocument& doc)
 {
     m_doc = doc;
     showControls();
@@ -667,7 +667,7 @@ bool TFProFacturas::editdfa_comentarioExit()
     const QString text = m_edits.value(QStringLiteral("editdfa_comentario"))->text();
     return runExit([&] {
         while (m_doc.lines.size() <= row)
-            m_doc.lines << InvoiceLine();
+            m_doc.lines << SaleLine();
         m_doc.lines[row].comment = text;
     });
 }

@@ -3,7 +3,7 @@
 #include "ecf/EcfIssueValues.h"
 #include "sales/InvoiceAmounts.h"
 #include "invoicing/InvoiceCustomer.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceNotification.h"
@@ -39,7 +39,7 @@ class TFrameSolicitudReImpresion;
 class Tfframeprefacturas;
 
 // "Registro de Facturas": the standard invoice screen. The invoice being entered is
-// an InvoiceDocument; the controls show it and are read back into it before each
+// an SaleDocument; the controls show it and are read back into it before each
 // rule runs, so nothing the rules learn lives in the controls. Each header box is
 // checked when the cursor leaves it (the exit routines of InvoiceHeader), each one
 // run through the action handler.
@@ -75,10 +75,10 @@ public:
     bool editncf_codigoExit();
 
     // The document as the controls hold it now.
-    const InvoiceDocument& document();
+    const SaleDocument& document();
     const InvoiceHeaderView& headerView() const { return m_view; }
     // Replaces the document and shows it.
-    void setDocument(const InvoiceDocument& doc);
+    void setDocument(const SaleDocument& doc);
     bool defaultsPending() const { return m_defaultsPending; }
 
     // ---- Customer box and the customer queries (TFProFacturasCustomer.cpp)
@@ -215,7 +215,7 @@ public:
     // for it, the save in one transaction, then the saved invoice shown again.
     void btnGrabarClick();
     // The payment-method dialog: its breakdown, or nothing when it was not accepted.
-    using PaymentDialog = std::function<std::optional<PaymentBreakdown>(const InvoiceDocument&, const InvoiceTotals&)>;
+    using PaymentDialog = std::function<std::optional<PaymentBreakdown>(const SaleDocument&, const InvoiceTotals&)>;
     void setPaymentDialog(PaymentDialog dialog) { m_paymentDialog = std::move(dialog); }
 
     // ---- Reference, pre-invoice and credit-application import (TFProFacturasImport.cpp)
@@ -291,7 +291,7 @@ private:
     bool runExit(const std::function<void()>& rule);
 
     Tfdatamodulo& m_dm;
-    InvoiceDocument m_doc;
+    SaleDocument m_doc;
     InvoiceHeaderView m_view;
     bool m_defaultsPending = true;
     bool m_inExit = false;

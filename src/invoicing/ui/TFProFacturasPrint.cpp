@@ -53,7 +53,7 @@ void TFProFacturas::openFiscalPrinter()
 void TFProFacturas::btnImprimirClick()
 {
     readControls();
-    const InvoiceDocument& doc = m_doc;
+    const SaleDocument& doc = m_doc;
     InvoicePrintRequest req;
     req.documentType = m_edits.value(QStringLiteral("editTdo_codigo"))->text();
     req.numberText = m_edits.value(QStringLiteral("editfac_codigo"))->text();
@@ -70,7 +70,7 @@ void TFProFacturas::btnImprimirClick()
     req.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
     req.copiesText = m_edits.value(QStringLiteral("editcopias"))->text();
     req.preview = m_chkVistaPrevia->isChecked();
-    for (const InvoiceLine& l : doc.lines) {
+    for (const SaleLine& l : doc.lines) {
         req.lineWithoutStock = req.lineWithoutStock || l.soldWithoutStock;
         req.lineBelowMinimum = req.lineBelowMinimum || l.outsideLimits;
     }

@@ -23,7 +23,7 @@ void TFProFacturas::buildSave()
     // A document type that asks for a payment breakdown opens the payment-method
     // dialog before the save's transaction; nothing back means it was cancelled.
     if (!m_paymentDialog)
-        m_paymentDialog = [this](const InvoiceDocument& doc, const InvoiceTotals& totals) {
+        m_paymentDialog = [this](const SaleDocument& doc, const InvoiceTotals& totals) {
             return TFDesgloseFormasPagos::Run(m_dm, PaymentTermsOf(doc), totals.net, this);
         };
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });

@@ -74,7 +74,7 @@ std::optional<int> ColumnOfRefusal(const QString& focus)
 // ---------------------------------------------------------------------------
 // Building
 
-AdvancesPanel::AdvancesPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent)
+AdvancesPanel::AdvancesPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
     , m_doc(doc)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "platform/Money.h"
 
 #include <QWidget>
@@ -21,7 +21,7 @@ class Tfdatamodulo;
 class AdvancesPanel : public QWidget {
     Q_OBJECT
 public:
-    AdvancesPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent = nullptr);
+    AdvancesPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* parent = nullptr);
 
     RuleGrid* grid() const { return m_grid; }
 
@@ -63,7 +63,7 @@ private:
     void deleteCurrentRow();
 
     Tfdatamodulo& m_dm;
-    InvoiceDocument& m_doc;
+    SaleDocument& m_doc;
     RuleGrid* m_grid = nullptr;
     QHeaderView* m_caption = nullptr;  // hcAnticipoC
     QHeaderView* m_header = nullptr;   // hcAnticipo

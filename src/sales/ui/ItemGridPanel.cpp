@@ -98,7 +98,7 @@ RefusalFocus FocusOfRefusal(const QString& focus)
 // ---------------------------------------------------------------------------
 // Building
 
-ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent)
+ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
     , m_doc(doc)
@@ -284,7 +284,7 @@ void ItemGridPanel::showTotals(const InvoiceTotals& totals)
     // "Total Items": the lines of the document that carry an article, whichever way
     // the lines came (typed, loaded, cleared).
     int items = 0;
-    for (const InvoiceLine& line : std::as_const(m_doc.lines))
+    for (const SaleLine& line : std::as_const(m_doc.lines))
         items += line.hasArticle() ? 1 : 0;
     setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(items));
     setTotalsSection(1, totals.gross.toText(2));
@@ -397,7 +397,7 @@ void ItemGridPanel::articleLeave(int row)
     if (!article)
         return;
     const InvoiceSettings& settings = m_doc.settings;
-    const InvoiceLine& line = m_doc.lines.at(row);
+    const SaleLine& line = m_doc.lines.at(row);
     if (settings.showOtherPrice)
         m_otherPriceLabel->setText(FigureText(article->number("art_otro_precio")));
     if (settings.showCost)
@@ -566,7 +566,7 @@ void ItemGridPanel::deleteCurrentRow()
     // The rows below move up; the only row is emptied.
     m_doc.lines.removeAt(row);
     if (m_doc.lines.isEmpty())
-        m_doc.lines << InvoiceLine();
+        m_doc.lines << SaleLine();
     showLines();
     // The leave rules of the discount and article cells run on the row that took the
     // deleted one's place, which recomputes the totals. Its own article counts as the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/InvoiceAmounts.h"
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/InvoiceGridRules.h"
 
 #include <QStringList>
@@ -30,7 +30,7 @@ public:
     static constexpr int kColumns = 27;
     static constexpr int kVisibleColumns = 12;
 
-    ItemGridPanel(Tfdatamodulo& dm, InvoiceDocument& doc, QWidget* parent = nullptr);
+    ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* parent = nullptr);
     ~ItemGridPanel() override;
 
     RuleGrid* grid() const { return m_grid; }
@@ -107,7 +107,7 @@ private:
     void checkGridFocus();
 
     Tfdatamodulo& m_dm;
-    InvoiceDocument& m_doc;
+    SaleDocument& m_doc;
     RuleGrid* m_grid = nullptr;
     QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
     QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3

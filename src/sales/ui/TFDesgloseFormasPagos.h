@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/InvoiceDocument.h"
+#include "sales/SaleDocument.h"
 #include "sales/PaymentTerms.h"
 #include "platform/Money.h"
 

@@ -121,7 +121,7 @@ protected:
 
     qint64 saveFiscalInvoice()
     {
-        InvoiceDocument doc = SampleFiscalCreditInvoice();
+        SaleDocument doc = SampleFiscalCreditInvoice();
         // Dated the server's day, which the monitor lists by default.
         doc.fac_fecha = db().serverDate();
         Notices notices;

@@ -44,7 +44,7 @@ protected:
 
     qint64 saveCreditInvoice()
     {
-        InvoiceDocument doc =
+        SaleDocument doc =
             SampleCreditInvoiceOnInstalments("4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "999000012", "E31");
         const InvoiceTotals totals = SampleCreditInvoiceTotals();
         Notices notices;

@@ -155,7 +155,7 @@ TEST_P(InvoiceScreenAdvances, AdvancesAreAppliedUpToTheInvoiceTotal)
 
     type("3000");
     grid->setCurrentCell(1, 2);
-    const InvoiceDocument& doc = w->document();
+    const SaleDocument& doc = w->document();
     ASSERT_GE(doc.advances.size(), 2);
     EXPECT_EQ(doc.advances[0].cxc_codigo, 10);
     EXPECT_EQ(doc.advances[1].cxc_codigo, 11);
@@ -319,7 +319,7 @@ TEST_P(InvoiceScreenAdvances, TheOrderPanel)
     EXPECT_TRUE(panel->isVisible()) << "the panel stays";
 
     // A document's order numbers are shown in the memo.
-    InvoiceDocument doc = w->document();
+    SaleDocument doc = w->document();
     doc.orderNumbers = "OC-7";
     w->setDocument(doc);
     EXPECT_EQ(memo->toPlainText(), "OC-7");

@@ -101,7 +101,7 @@ protected:
 
     qint64 saveFiscalInvoice()
     {
-        InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+        SaleDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
         doc.creditDocument = true;
         doc.clt_rnc = "999000012";
         doc.cpa_codigo = "30";
@@ -554,7 +554,7 @@ TEST_P(ReissueScreen, TheRejectionPanelsYesRenumbers)
 // its customer is now one the standard screen's customer box would refuse.
 TEST_P(ReissueScreen, AWalkInBuyersInvoiceLoadsWithTheSavedName)
 {
-    InvoiceDocument doc = SampleInvoiceHeader("FC", "1", "COMPRADOR DE PASO", "E32");
+    SaleDocument doc = SampleInvoiceHeader("FC", "1", "COMPRADOR DE PASO", "E32");
     doc.lines = {SampleLine("0001", 2, 250)};
     const InvoiceTotals totals{M("500"), M("0"), M("500"), M("90"), M("590"), M("360")};
     Notices notices;
@@ -693,7 +693,7 @@ TEST_P(ReissueScreen, F4WithThePrintButtonHiddenPrintsTheTextInvoice)
 // "Total Items" counts the lines of the invoice the screen loads.
 TEST_P(ReissueScreen, TotalItemsCountsTheLoadedInvoicesLines)
 {
-    InvoiceDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
+    SaleDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31");
     doc.creditDocument = true;
     doc.clt_rnc = "999000012";
     doc.cpa_codigo = "30";

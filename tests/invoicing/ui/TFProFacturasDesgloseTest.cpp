@@ -182,7 +182,7 @@ TEST_P(InvoiceFinancingScreen, ADownPaymentWithATopUpLaterAndSixInstalments)
 
     // Clearing the screen keeps only the financing percent, the method and the
     // instalment amount of the breakdown.
-    InvoiceDocument doc = w->document();
+    SaleDocument doc = w->document();
     doc.financing.financingPercent = 4;
     w->setDocument(doc);
     w->btnLimpiarClick();
@@ -259,7 +259,7 @@ TEST_P(InvoiceFinancingScreen, DueDatesTypedWithoutLeadingZerosReachTheInvoiceAs
         EXPECT_EQ(f.topUpDue, QDate(2025, 1, 20));
         EXPECT_FALSE(f.unpaidInitialDue.isValid());
 
-        InvoiceDocument doc = w->document();
+        SaleDocument doc = w->document();
         doc.fac_codigo = 5;
         w->setDocument(doc);
         dialog = pressDesglose(w.get());
@@ -386,7 +386,7 @@ TEST_P(InvoiceFinancingScreen, WhatDesgloseNeeds)
 TEST_P(InvoiceFinancingScreen, ASavedInvoiceShowsItsBreakdown)
 {
     auto w = openInvoice();
-    InvoiceDocument doc = w->document();
+    SaleDocument doc = w->document();
     doc.fac_codigo = 5;
     doc.advances << AppliedAdvance{"01", "AN", 3, Money::parse("1000"), Money::parse("1000")};
     doc.financing.paymentMethod = "CK";
@@ -427,10 +427,10 @@ TEST_P(InvoiceFinancingScreen, TheInterestAutoCalculation)
     db().execute("UPDATE parametros_fac SET par_interes_autocalculado = ?", {"S"});
     db().execute("UPDATE articulos SET art_ind_impuesto = ? WHERE art_codigo IN (?, ?)", {"N", "0001", "0002"});
     auto w = openInvoice();
-    InvoiceDocument doc = w->document();
+    SaleDocument doc = w->document();
     doc.lines.clear();
     for (const auto& [article, price] : {std::pair{"0001", 6000.0}, std::pair{"0002", 4000.0}}) {
-        InvoiceLine line;
+        SaleLine line;
         line.alm_codigo = "01";
         line.art_codigo = article;
         line.unm_codigo = "UND";
@@ -461,7 +461,7 @@ TEST_P(InvoiceFinancingScreen, TheInterestAutoCalculation)
     prompt.clear();
     TFProFacturasDesglose* dialog = pressDesglose(w.get());
     ASSERT_NE(dialog, nullptr);
-    const InvoiceDocument& raised = w->document();
+    const SaleDocument& raised = w->document();
     ASSERT_GE(raised.lines.size(), 2);
     EXPECT_DOUBLE_EQ(raised.lines.at(0).price, 7080);
     EXPECT_DOUBLE_EQ(raised.lines.at(1).price, 4720);

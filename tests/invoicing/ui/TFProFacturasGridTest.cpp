@@ -336,7 +336,7 @@ TEST_P(InvoiceGrid, LeavingTheGrid)
     EXPECT_EQ(w->document().receiptType, "32");
 
     // Without a currency or a rate the grid says so, and lets the cursor in.
-    InvoiceDocument doc = w->document();
+    SaleDocument doc = w->document();
     doc.mon_codigo.clear();
     doc.exchangeRate = 0;
     w->setDocument(doc);
@@ -470,7 +470,7 @@ TEST_P(InvoiceGrid, TypingKeys)
 TEST_P(InvoiceGrid, RecalculationShowsTotalsAndLabels)
 {
     auto w = open();
-    InvoiceDocument doc = w->document();
+    SaleDocument doc = w->document();
     doc.settings.showOtherPrice = true;
     doc.settings.showStock = true;
     w->setDocument(doc);

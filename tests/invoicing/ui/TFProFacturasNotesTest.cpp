@@ -73,7 +73,7 @@ protected:
 
     qint64 saveCreditInvoice(bool post)
     {
-        InvoiceDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "", "E32");
+        SaleDocument doc = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "", "E32");
         Notices notices;
         const qint64 number = SaveInvoice(dm, doc, SampleCreditInvoiceTotals(), std::nullopt, notices).number;
         if (post) {

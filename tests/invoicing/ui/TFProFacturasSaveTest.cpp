@@ -153,7 +153,7 @@ TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)
     auto w = openWithLine();
     bool inTransaction = true;
     std::optional<PaymentBreakdown> answer;
-    w->setPaymentDialog([&](const InvoiceDocument&, const InvoiceTotals& totals) {
+    w->setPaymentDialog([&](const SaleDocument&, const InvoiceTotals& totals) {
         inTransaction = db().inTransaction();
         EXPECT_EQ(totals.net, Money::parse("590"));
         return answer;
@@ -180,7 +180,7 @@ TEST_P(InvoiceScreenSave, GrabarWithoutTheTypesSequenceShowsTheRefusalAndItsErro
 {
     db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
     auto w = openWithLine();
-    w->setPaymentDialog([&](const InvoiceDocument&, const InvoiceTotals& totals) {
+    w->setPaymentDialog([&](const SaleDocument&, const InvoiceTotals& totals) {
         db().execute("DELETE FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?",
                      {"01", "01", "FC"});
         PaymentItem cash;

@@ -155,7 +155,7 @@ TEST_P(InvoiceScreen, ActivationPutsTheDefaults)
     EXPECT_EQ(edit(w.get(), "editmon_tasa")->text(), "1.00");
     EXPECT_FALSE(edit(w.get(), "editcliente")->isReadOnly()) << "a cash sale may name anyone";
     EXPECT_EQ(prompt.shown, QStringList()) << "the sample's defaults fit together";
-    const InvoiceDocument& doc = w->document();
+    const SaleDocument& doc = w->document();
     EXPECT_FALSE(doc.creditDocument);
     EXPECT_EQ(doc.defaultCashCustomer, "1");
     EXPECT_EQ(doc.mode, InvoiceMode::Standard);
@@ -251,8 +251,8 @@ TEST_P(InvoiceScreen, ModesAndClearing)
 
     // Clearing twice leaves what clearing once does, with one empty grid row.
     w = open();
-    InvoiceDocument doc = w->document();
-    InvoiceLine line;
+    SaleDocument doc = w->document();
+    SaleLine line;
     line.alm_codigo = "01";
     line.art_codigo = "A1";
     line.quantity = 2;
@@ -326,7 +326,7 @@ TEST_P(InvoiceScreen, ALocationChangeFromTheMainWindowAppliesTheNewLocation)
 
     s.CurrentLocation = "02";
     w->LocationChanged();
-    const InvoiceDocument& doc = w->document();
+    const SaleDocument& doc = w->document();
     EXPECT_EQ(doc.documentLocation, "02");
     EXPECT_FALSE(doc.settings.userMayInvoiceCredit);
     EXPECT_FALSE(doc.settings.locationIssuesEcf);

@@ -10,7 +10,7 @@ using namespace quorbit;
 
 namespace {
 
-InvoiceLineForReturn InvoiceLine(const char* article, double sold, double returned, const char* tax)
+InvoiceLineForReturn SaleLine(const char* article, double sold, double returned, const char* tax)
 {
     InvoiceLineForReturn l;
     l.warehouse = "01";
@@ -62,7 +62,7 @@ TEST_F(ReturnInvoicePickerTest, ShowsTheInvoiceLinesWithThePriceRule)
         settings.invoiceNcf = c.ncf;
         settings.transparentTaxPricing = c.transparent;
         settings.companyTaxRate = 18;
-        picker.fill({InvoiceLine("0001", 3, 1, "54.00"), InvoiceLine("0002", 2, 2, "0")}, settings);
+        picker.fill({SaleLine("0001", 3, 1, "54.00"), SaleLine("0002", 2, 2, "0")}, settings);
         EXPECT_FALSE(picker.isHidden()) << c.ncf;
         ASSERT_EQ(grid->rowCount(), 3) << "two lines and the empty row";
         EXPECT_EQ(cell(0, 6), c.price) << c.ncf << " " << c.transparent;
@@ -92,8 +92,8 @@ TEST_F(ReturnInvoicePickerTest, MarksSelectAllAcceptAndCancel)
 {
     PickerPriceSettings settings;
     settings.invoiceNcf = "E310000000001";
-    picker.fill({InvoiceLine("0001", 3, 0, "54.00"), InvoiceLine("0002", 2, 2, "36.00"),
-                 InvoiceLine("0003", 1, 0, "0")},
+    picker.fill({SaleLine("0001", 3, 0, "54.00"), SaleLine("0002", 2, 2, "36.00"),
+                 SaleLine("0003", 1, 0, "0")},
                 settings);
     QSignalSpy accepted(&picker, &ReturnInvoicePicker::accepted);
 
@@ -134,7 +134,7 @@ TEST_F(ReturnInvoicePickerTest, MarksSelectAllAcceptAndCancel)
     for (int r = 0; r < grid->rowCount(); ++r)
         EXPECT_EQ(cell(r, 0), "") << r;
 
-    picker.fill({InvoiceLine("0001", 3, 0, "54.00")}, settings);
+    picker.fill({SaleLine("0001", 3, 0, "54.00")}, settings);
     button("BitBtn3")->click();
     EXPECT_TRUE(picker.isHidden());
     EXPECT_EQ(accepted.size(), 1) << "Cancelar hands nothing over";

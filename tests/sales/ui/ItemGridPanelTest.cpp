@@ -71,7 +71,7 @@ protected:
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     QWidget window;
     QLineEdit* typeBox = nullptr;
     ItemGridPanel* panel = nullptr;

@@ -83,7 +83,7 @@ protected:
 
     Session s;
     Tfdatamodulo dm{s, prompt};
-    InvoiceDocument doc;
+    SaleDocument doc;
     QTableWidget* grid = nullptr;
 };
 

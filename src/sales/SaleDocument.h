@@ -23,7 +23,7 @@ enum class PriceType { Wholesale, Retail };
 // numbers (a net price carries up to six decimals); the line's ITBIS and total are
 // amounts. Every price and cost of a line is in the invoice's currency: a warehouse
 // cost, kept in the company's currency, is converted once when it enters the line.
-struct InvoiceLine {
+struct SaleLine {
     QString alm_codigo;            // warehouse
     QString art_codigo;            // article
     QString art_descripcion;
@@ -186,7 +186,7 @@ struct PaymentBreakdown {
 // The invoice being edited: what the screen fills from its header and grid and what
 // the save takes. The facts the screen learns from the document type and the
 // customer when their fields are left are kept here as flags.
-struct InvoiceDocument {
+struct SaleDocument {
     InvoiceMode mode = InvoiceMode::Standard;
 
     // Header.
@@ -252,7 +252,7 @@ struct InvoiceDocument {
     double offerMinimumMargin = 0;
 
     InvoiceSettings settings;
-    QList<InvoiceLine> lines;
+    QList<SaleLine> lines;
 
     // Beside the grid: the advances applied, the customer's order numbers (one a
     // line, fac_orden), the financing breakdown and the sale agreement.
