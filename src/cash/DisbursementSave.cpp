@@ -139,22 +139,20 @@ QString GetGastoMenor(SessionContext ctx, const QString& documentType, Notices& 
                            .has_value();
     if (!known)
         throw Refusal(QStringLiteral("Comprobante Fiscal no encontrado.")).withFocus(kTypeFocus);
-    const bool perLocation = !ctx.session.NcfSequencesByCompany;
-    bool nearEnd = false;
-    ClassSequenceNumber next;
+    FiscalNumberRequest request;
+    request.documentClass = QStringLiteral("GM");
+    request.receiptType = ncfType;
+    request.width = 8;
+    request.perLocation = !ctx.session.NcfSequencesByCompany;
+    request.location = ctx.session.CurrentLocation;
+    request.usedTable = QStringLiteral("desembolsos_caja");
+    request.usedColumn = QStringLiteral("dec_ncf");
     try {
-        do {
-            next = TakeNextClassNumber(ctx, perLocation, ctx.session.CurrentLocation, QStringLiteral("GM"), ncfType, 8);
-            nearEnd = nearEnd || next.nearEnd;
-        } while (NcfUsedInRncLocations(ctx, ctx.session.CurrentCompany, next.ncf, QStringLiteral("desembolsos_caja"),
-                                       QStringLiteral("dec_ncf")));
+        return TakeFiscalNumber(ctx, request, &notices).ncf;
     } catch (Refusal& refusal) {
         refusal.withFocus(kTypeFocus);
         throw;
     }
-    if (nearEnd)
-        notices.add(NearEndOfSequenceText());
-    return next.ncf;
 }
 
 DisbursementSaveResult SaveDisbursement(SessionContext ctx, const DisbursementDocument& doc, Notices& notices,

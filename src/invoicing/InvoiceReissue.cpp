@@ -32,20 +32,23 @@ ReplacedEcfNumber ReplaceInvoiceEcfNumber(SessionContext ctx, const QString& doc
 
     const bool fiscalPrint = PrintsFiscalReceipts(s.LocationPrintType);
     const bool byCompany = receiptTypeRow.text("cia_ncf_cialoc").trimmed().toUpper() == QLatin1String("C");
-    const bool perLocation = !(byCompany && fiscalPrint);
     // Only numbers that give a tax credit, or that a fiscal-printing location hands
     // out, can already stand on another invoice of the same RNC.
     const bool checkInUse = receiptTypeRow.flag("ncf_ind_credito_fiscal") || fiscalPrint;
 
+    FiscalNumberRequest request;
+    request.documentClass = QStringLiteral("FT");
+    request.receiptType = receiptType;
+    request.perLocation = !(byCompany && fiscalPrint);
+    request.location = s.CurrentLocation;
+    if (checkInUse) {
+        request.usedTable = QStringLiteral("facturas");
+        request.usedColumn = QStringLiteral("fac_ncf");
+    }
+    const TakenFiscalNumber taken = TakeFiscalNumber(ctx, request);
     ReplacedEcfNumber result;
-    ClassSequenceNumber taken;
-    do {
-        // Each number taken stays used up, also one found in use.
-        taken = TakeNextClassNumber(ctx, perLocation, s.CurrentLocation, QStringLiteral("FT"), receiptType);
-        result.nearEnd = result.nearEnd || taken.nearEnd;
-    } while (checkInUse &&
-             NcfUsedInRncLocations(ctx, s.CurrentCompany, taken.ncf, QStringLiteral("facturas"), QStringLiteral("fac_ncf")));
     result.encf = taken.ncf;
+    result.nearEnd = taken.nearEnd;
 
     const std::optional<Row> invoice =
         db.row(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "

@@ -6,6 +6,7 @@
 #include "pos/PosAccounting.h"
 #include "posting/InvoicePosting.h"
 #include "sales/PaymentMethods.h"
+#include "sales/SaleFiscalNumber.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
@@ -112,42 +113,36 @@ bool isWholeNumber(const QString& text)
 }
 
 // The fiscal receipt number of a new sale, taken from the class-FT sequence of the
-// company or of the location: stored, incremented and read back by one statement, so
-// a rolled-back save gives it back. A number that already stands on a sale of a
-// location sharing the RNC is passed over (and stays consumed).
-struct TakenFiscalNumber {
-    QString number;
-    bool nearEnd = false;
-};
-
+// company or of the location and written on the sale's header: a rolled-back save
+// gives it back. A number that already stands on a sale of a location sharing the RNC
+// is passed over (and stays consumed).
 TakenFiscalNumber takeFiscalNumber(SessionContext ctx, const PosSaveFacts& facts, const PosFormState& form,
                                    const QString& receiptType, const SaleKey& key)
 {
-    TakenFiscalNumber taken;
     const QString type = receiptType.trimmed();
     if (type.isEmpty())
         throw Refusal(QStringLiteral("Error!!! Debe especificar el comprobantes fiscal para este tipo de "
                                      "documento.!"))
             .withFocus(QStringLiteral("editTdo_codigo"));
     if (!ctx.session.LocationIssuesNcf)
-        return taken;
+        return {};
     if (!facts.receiptTypeFound)
         throw Refusal(QStringLiteral("Comprobante Fiscal no encontrado."));
-    // An e-NCF carries 10 digits after its type, the older receipts 8.
-    const int width = type.startsWith(QLatin1Char('E'), Qt::CaseInsensitive) ? 10 : 8;
     const bool fiscalPrinter = facts.printType == QLatin1String("FISCAL") || facts.printType == QLatin1String("NOFISCAL");
-    const bool perLocation = !(form.ncfSequencesByCompany && fiscalPrinter);
-    const bool checkInUse = facts.receiptGivesCredit || fiscalPrinter;
-    ClassSequenceNumber next;
-    do {
-        next = TakeNextClassNumber(ctx, perLocation, key.location, QStringLiteral("FT"), type, width);
-        taken.nearEnd = taken.nearEnd || next.nearEnd;
-    } while (checkInUse && NcfUsedInRncLocations(ctx, key.company, next.ncf, QStringLiteral("facturas"),
-                                                 QStringLiteral("fac_ncf"), facts.locationRnc));
-    taken.number = next.ncf;
-    ctx.db.execute(QStringLiteral("UPDATE facturas SET fac_ncf = ? WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                                  "tdo_codigo = ? AND fac_codigo = ?"),
-                   {taken.number, key.company, key.location, key.documentType, key.number});
+    FiscalNumberRequest request;
+    request.documentClass = QStringLiteral("FT");
+    request.receiptType = type;
+    // An e-NCF carries 10 digits after its type, the older receipts 8.
+    request.width = type.startsWith(QLatin1Char('E'), Qt::CaseInsensitive) ? 10 : 8;
+    request.perLocation = !(form.ncfSequencesByCompany && fiscalPrinter);
+    request.location = key.location;
+    if (facts.receiptGivesCredit || fiscalPrinter) {
+        request.usedTable = QStringLiteral("facturas");
+        request.usedColumn = QStringLiteral("fac_ncf");
+        request.locationRnc = facts.locationRnc;
+    }
+    const TakenFiscalNumber taken = TakeFiscalNumber(ctx, request);
+    WriteSaleFiscalNumber(ctx.db, key, taken.ncf);
     return taken;
 }
 
@@ -297,8 +292,8 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
         result.inserted = WritePosSaleRows(ctx, written, form, terms, hook);
         if (result.inserted && facts.issuesNcf && sequence.isEmpty()) {
             fiscal = takeFiscalNumber(ctx, facts, form, sale.header.receiptType, terms.key);
-            if (!fiscal.number.isEmpty())
-                sequence = fiscal.number.mid(3);
+            if (!fiscal.ncf.isEmpty())
+                sequence = fiscal.ncf.mid(3);
         }
         Insertecfestado(ctx, facts.locationEcf ? QStringLiteral("S") : QString(),
                         {sale.header.documentType, terms.key.number, sale.header.receiptType.trimmed(), sequence,
@@ -334,7 +329,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     // the fiscal sequence empty, so a retry takes fresh ones.
     result.saved = true;
     result.number = terms.key.number;
-    result.fiscalNumber = fiscal.number;
+    result.fiscalNumber = fiscal.ncf;
     result.nearEndWarning = fiscal.nearEnd;
     form.numberTakenAutomatically = typedNumber <= 0;
     sale.header.saleNumber = QString::number(terms.key.number);

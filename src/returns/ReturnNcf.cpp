@@ -16,25 +16,19 @@ QString NoReturnNcfText()
 
 QString TakeNewReturnNcf(SessionContext ctx, Notices& notices, const ReturnNcfRequest& request)
 {
+    FiscalNumberRequest take;
+    take.documentTypeSequence = FiscalNumberRequest::DocumentTypeSequence{
+        request.location, request.documentType, request.receiptType.left(3), QStringLiteral("FAC"),
+        request.invoiceNcf.trimmed().left(3)};
+    take.usedTable = QStringLiteral("devoluciones_ventas");
+    take.usedColumn = QStringLiteral("dev_ncf");
+    // A refusal leaves nothing written, also when the transaction is this one's own.
     Transaction tx(ctx.db);
-    const QString reference = request.invoiceNcf.trimmed().left(3);
-    for (;;) {
-        // A number skipped repeats the sequence's warning: it is passed on once.
-        Notices taken;
-        const QString ncf = AssignNextNcf(ctx, taken, request.location, request.documentType,
-                                          request.receiptType.left(3), QStringLiteral("FAC"), reference);
-        for (const QString& text : taken.texts())
-            if (!notices.texts().contains(text))
-                notices.add(text);
-        // Without a number the search for a free one would never end.
-        if (ncf.isEmpty())
-            throw Refusal(NoReturnNcfText()).withFocus(QStringLiteral("editncf_codigo"));
-        if (!NcfUsedInRncLocations(ctx, ctx.session.CurrentCompany, ncf, QStringLiteral("devoluciones_ventas"),
-                                   QStringLiteral("dev_ncf"))) {
-            tx.commit();
-            return ncf;
-        }
-    }
+    const QString ncf = TakeFiscalNumber(ctx, take, &notices).ncf;
+    if (ncf.isEmpty())
+        throw Refusal(NoReturnNcfText()).withFocus(QStringLiteral("editncf_codigo"));
+    tx.commit();
+    return ncf;
 }
 
 }  // namespace quorbit

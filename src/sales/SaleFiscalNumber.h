@@ -8,6 +8,7 @@
 
 namespace quorbit {
 
+class Database;
 class Notices;
 
 // Where a sale's fiscal receipt number comes from and how it is checked.
@@ -32,5 +33,8 @@ struct SaleFiscalNumbering {
 // AGOTADA." of the kind ExhaustedSequence. Joins the caller's transaction.
 QString AssignSaleFiscalNumber(SessionContext ctx, const SaleKey& sale, const SaleFiscalNumbering& numbering,
                                Notices& notices);
+
+// Writes a fiscal receipt number taken for the sale on its header (facturas.fac_ncf).
+void WriteSaleFiscalNumber(Database& db, const SaleKey& sale, const QString& number);
 
 }  // namespace quorbit

@@ -122,15 +122,16 @@ QString factsText(const SqlDialect& d)
 }
 
 // The statement that takes the next number of a place: one statement locks the row,
-// stores the next number (zero-padded to `width` digits) and the state (the one bound
-// value before the key) and reads the row back; a sequence that is no number is
-// left alone. `checked`: the row is taken only while the settings still give the
-// text they were kept with (factsText; its five codes and the text are bound after
-// the key). Built once per engine, place, width and check.
-const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, int width = 10, bool checked = false)
+// stores the next number (zero-padded to `width` digits) and, `markInUse`, the state
+// (the one bound value before the key) and reads the row back; a sequence that is no
+// number is left alone. `checked`: the row is taken only while the settings still
+// give the text they were kept with (factsText; its five codes and the text are bound
+// after the key). Built once per engine, place, width, check and marking.
+const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, int width = 10, bool checked = false,
+                             bool markInUse = true)
 {
-    static thread_local std::map<std::tuple<int, int, int, bool>, QString> built;
-    QString& sql = built[{int(d.engine()), place.index, width, checked}];
+    static thread_local std::map<std::tuple<int, int, int, bool, bool>, QString> built;
+    QString& sql = built[{int(d.engine()), place.index, width, checked, markInUse}];
     if (!sql.isEmpty())
         return sql;
     const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
@@ -144,8 +145,10 @@ const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, in
     QString condition = place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia"));
     if (checked)
         condition += " AND (SELECT " + factsText(d) + " " + kAssignmentFrom + ") = ?";
-    sql = d.updateReturning(place.table, "ncf_secuencia = " + d.zeroPadded(next, width) + ", " + place.stateColumn + " = ?",
-                            condition, returned);
+    QString assignments = "ncf_secuencia = " + d.zeroPadded(next, width);
+    if (markInUse)
+        assignments += ", " + place.stateColumn + " = ?";
+    sql = d.updateReturning(place.table, assignments, condition, returned);
     return sql;
 }
 
@@ -165,13 +168,14 @@ QString text(const QString& value)
 }
 
 // Refuses a number past the end the place records; true when 10 or fewer remain.
-bool checkEnd(const SequencePlace& place, const Row& taken)
+// `lenientEnd`: an end that is no number counts as 0 (used up) instead of failing.
+bool checkEnd(const SequencePlace& place, const Row& taken, bool lenientEnd = false)
 {
     if (!place.hasEnd)
         return false;
     const qint64 number = wholeNumber(taken.value("ncf_secuencia"));
     const QString finalText = taken.value("ncf_secuencia_final").toString().trimmed();
-    const qint64 last = finalText.isEmpty() ? 0 : wholeNumber(finalText);
+    const qint64 last = finalText.isEmpty() ? 0 : lenientEnd ? finalText.toLongLong() : wholeNumber(finalText);
     if (last - number < 0)
         throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
     return last - number <= kNearEndMargin;
@@ -191,15 +195,14 @@ bool checkEnd(const SequencePlace& place, const Row& taken)
 }
 
 // Raises the sequence of `place` and reads the number it now holds, in the caller's
-// transaction.
-Row takeSequenceRow(Database& db, const SequencePlace& place, const QVariantList& key, int width = 10)
+// transaction; no row when the row is missing or holds no number.
+std::optional<Row> tryTakeSequenceRow(Database& db, const SequencePlace& place, const QVariantList& key, int width,
+                                      bool markInUse)
 {
     // A second workstation waits at this statement until this transaction ends, and
     // then takes the number after this one.
-    if (std::optional<Row> row =
-            db.row(takeStatement(db.dialect(), place, width), QVariantList{QStringLiteral("I")} + key))
-        return *row;
-    refuseTake(db, place, key);
+    return db.row(takeStatement(db.dialect(), place, width, false, markInUse),
+                  markInUse ? QVariantList{QStringLiteral("I")} + key : key);
 }
 
 // Raises the source's sequence, checking kept settings in the same statement; no row
@@ -321,8 +324,12 @@ NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& locat
     return readSource(ctx.db, company, location, documentType, receiptType, referenceType);
 }
 
-QString TakeNcf(SessionContext ctx, const NcfSequenceSource& given, Notices& notices)
+namespace {
+
+// TakeNcf, telling whether the near-end warning applies instead of adding it.
+QString takeNcf(SessionContext ctx, const NcfSequenceSource& given, bool& nearEnd)
 {
+    nearEnd = false;
     if (!given.issues)
         return QString();
     Database& db = ctx.db;
@@ -348,7 +355,7 @@ QString TakeNcf(SessionContext ctx, const NcfSequenceSource& given, Notices& not
 
     // The number just stored; a refusal from here on is undone by the rollback.
     const QString padded = row.value("ncf_secuencia").toString();
-    const bool nearEnd = checkEnd(place, row);
+    nearEnd = checkEnd(place, row);
     if (place.hasExpiry) {
         const QDate expiry = row.date("ncf_fecha_vence");
         const QDate today = QDate::fromString(row.value("server_now").toString().left(10), Qt::ISODate);
@@ -359,10 +366,66 @@ QString TakeNcf(SessionContext ctx, const NcfSequenceSource& given, Notices& not
         db.execute(QStringLiteral("UPDATE comprobantes_fiscales SET ncf_estado = ? WHERE cia_codigo = ? AND "
                                   "ncf_codigo = ?"),
                    {QStringLiteral("I"), source.company, source.receiptType});
-    if (nearEnd)
-        notices.add(kNearEnd);
     tx.commit();
     return source.receiptType + padded;
+}
+
+// One number of the request's class sequence.
+QString takeClassNumber(SessionContext ctx, const FiscalNumberRequest& request, bool& nearEnd)
+{
+    const SequencePlace& place = placeOf(request.perLocation, false);
+    const QVariantList key = keyOf(place, ctx.session.CurrentCompany, request.location, QString(),
+                                   request.documentClass, request.receiptType);
+    std::optional<Row> row = tryTakeSequenceRow(ctx.db, place, key, request.width, request.markSequenceInUse);
+    if (!row) {
+        if (request.missingSequenceIsExhausted)
+            throw Refusal(kExhausted).withKind(RefusalKind::ExhaustedSequence);
+        refuseTake(ctx.db, place, key);
+    }
+    nearEnd = checkEnd(place, *row, request.missingSequenceIsExhausted);
+    return request.receiptType + row->value("ncf_secuencia").toString();
+}
+
+}  // namespace
+
+QString TakeNcf(SessionContext ctx, const NcfSequenceSource& source, Notices& notices)
+{
+    bool nearEnd = false;
+    const QString ncf = takeNcf(ctx, source, nearEnd);
+    if (nearEnd)
+        notices.add(kNearEnd);
+    return ncf;
+}
+
+TakenFiscalNumber TakeFiscalNumber(SessionContext ctx, const FiscalNumberRequest& request, Notices* notices)
+{
+    Transaction tx(ctx.db);
+    TakenFiscalNumber taken;
+    for (;;) {
+        bool nearEnd = false;
+        QString ncf;
+        if (const auto& codes = request.documentTypeSequence)
+            ncf = takeNcf(ctx,
+                          ReadNcfSequenceSource(ctx, codes->location, codes->documentType, codes->receiptType,
+                                                codes->moduleCode, codes->referenceType),
+                          nearEnd);
+        else
+            ncf = takeClassNumber(ctx, request, nearEnd);
+        // Warned once, also when the number that is near the end is passed over.
+        if (nearEnd && !taken.nearEnd) {
+            taken.nearEnd = true;
+            if (notices)
+                notices->add(kNearEnd);
+        }
+        // Each number taken stays used up, also one found in use.
+        if (ncf.isEmpty() || request.usedTable.isEmpty() ||
+            !NcfUsedInRncLocations(ctx, ctx.session.CurrentCompany, ncf, request.usedTable, request.usedColumn,
+                                   request.locationRnc)) {
+            taken.ncf = ncf;
+            tx.commit();
+            return taken;
+        }
+    }
 }
 
 QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& location, const QString& documentType,
@@ -375,14 +438,15 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
 ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
                                         const QString& documentClass, const QString& receiptType, int width)
 {
-    Database& db = ctx.db;
-    Transaction tx(db);
-    const SequencePlace& place = placeOf(perLocation, false);
-    const QVariantList key = keyOf(place, ctx.session.CurrentCompany, location, QString(), documentClass, receiptType);
-    const Row row = takeSequenceRow(db, place, key, width);
+    Transaction tx(ctx.db);
+    FiscalNumberRequest request;
+    request.documentClass = documentClass;
+    request.receiptType = receiptType;
+    request.width = width;
+    request.perLocation = perLocation;
+    request.location = location;
     ClassSequenceNumber taken;
-    taken.nearEnd = checkEnd(place, row);
-    taken.ncf = receiptType + row.value("ncf_secuencia").toString();
+    taken.ncf = takeClassNumber(ctx, request, taken.nearEnd);
     tx.commit();
     return taken;
 }

@@ -76,11 +76,13 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
 QString ExhaustedSequenceText();
 QString NearEndOfSequenceText();
 
-// One number taken from a document class's sequence.
-struct ClassSequenceNumber {
-    QString ncf;           // the receipt type followed by the sequence, `width` digits
-    bool nearEnd = false;  // 10 or fewer numbers remain
+
+// One fiscal receipt number taken: the receipt type followed by the sequence.
+struct TakenFiscalNumber {
+    QString ncf;           // empty only when a document-type sequence issues none
+    bool nearEnd = false;  // 10 or fewer numbers remain (of any number taken)
 };
+using ClassSequenceNumber = TakenFiscalNumber;
 
 // Takes the next number of the document class's own sequence of the receipt type:
 // the company's (clases_documentos) or, `perLocation`, the location's
@@ -92,6 +94,53 @@ struct ClassSequenceNumber {
 // number back) and the place's own text when its row is missing.
 ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
                                         const QString& documentClass, const QString& receiptType, int width = 10);
+
+// Where a fiscal receipt number comes from and which numbers it passes over: the one
+// request every document that takes a number fills.
+struct FiscalNumberRequest {
+    // A document class's own sequence (TakeNextClassNumber): the class (cld_codigo,
+    // "FT", "GM"), the receipt type, the digits behind the type (10 for an e-NCF and
+    // the invoice's types, 8 for the older 11-character types of the point of sale and
+    // of the cash disbursements) and whether the location's sequence is used
+    // (clases_documentos_localidad) rather than the company's (clases_documentos).
+    QString documentClass;
+    QString receiptType;
+    int width = 10;
+    bool perLocation = true;
+    QString location;
+    // The sequence row is marked in use ('I') as the number is taken; the invoice save
+    // leaves the row's state alone.
+    bool markSequenceInUse = true;
+    // A class sequence whose row cannot be taken (missing, or no number) is refused
+    // as used up ("STOP!!! Secuencia de NCF AGOTADA.", kind ExhaustedSequence), as
+    // the invoice save refuses it, rather than with the place's own text.
+    bool missingSequenceIsExhausted = false;
+
+    // Instead of a class's sequence, the document type's (AssignNextNcf with these
+    // codes), as returns and credit notes take theirs. Its settings may issue no
+    // number: the result is then empty.
+    struct DocumentTypeSequence {
+        QString location, documentType, receiptType, moduleCode, referenceType;
+    };
+    std::optional<DocumentTypeSequence> documentTypeSequence;
+
+    // A number already standing in this table and column at a location sharing the
+    // current location's RNC is consumed and the next one taken: one of the pairs
+    // NcfUsedInRncLocations allows; an empty table passes over nothing.
+    QString usedTable;
+    QString usedColumn;
+    // The current location's loc_rnc as stored, read before the transaction; without
+    // it the check reads it while the sequence row is locked.
+    std::optional<QString> locationRnc;
+};
+
+// Takes the next fiscal receipt number the request names, inside the caller's
+// transaction (or one of its own), passing over (and consuming) numbers already used
+// at the RNC's locations. The near-end warning applies once however many numbers were
+// taken; with `notices` it is also added there, once, as soon as it applies. Refusals
+// are those of TakeNextClassNumber or AssignNextNcf (thrown: the caller rolls back,
+// which gives every number taken back).
+TakenFiscalNumber TakeFiscalNumber(SessionContext ctx, const FiscalNumberRequest& request, Notices* notices = nullptr);
 
 // True when the fiscal receipt number already stands on a document of any FISCAL or
 // NOFISCAL location of the company that shares the current location's RNC. The

@@ -416,6 +416,133 @@ TEST_P(FiscalNumbering, NcfUsedAtLocationsSharingTheRnc)
     EXPECT_THROW(NcfUsedInRncLocations(ctx(), "01", "x", "usuarios", "usr_password"), UserError);
 }
 
+// Every document takes its number through one routine: the class or document-type
+// sequence it names, at the width it names, passing over (and consuming) numbers
+// already used at the locations sharing the RNC.
+TEST_P(FiscalNumbering, TakeFiscalNumber)
+{
+    const QString exhausted = "STOP!!! Secuencia de NCF AGOTADA.";
+    const auto classFT = [](const char* type, bool perLocation) {
+        FiscalNumberRequest r;
+        r.documentClass = "FT";
+        r.receiptType = type;
+        r.perLocation = perLocation;
+        r.location = "001";
+        return r;
+    };
+    const auto skipping = [](FiscalNumberRequest r, const char* table, const char* column,
+                             std::optional<QString> rnc = std::nullopt) {
+        r.usedTable = table;
+        r.usedColumn = column;
+        r.locationRnc = rnc;
+        return r;
+    };
+    FiscalNumberRequest minorExpense = classFT("B13", true);
+    minorExpense.documentClass = "GM";
+    minorExpense.width = 8;
+    FiscalNumberRequest invoiceSave = classFT("E32", true);
+    invoiceSave.markSequenceInUse = false;
+    invoiceSave.missingSequenceIsExhausted = true;
+    FiscalNumberRequest returns;
+    returns.documentTypeSequence = FiscalNumberRequest::DocumentTypeSequence{"001", "DV", "E34", "FAC", ""};
+
+    const QString locationRow = "SELECT ncf_secuencia || cdl_estado FROM clases_documentos_localidad WHERE "
+                                "cld_codigo = 'FT' AND ncf_codigo = 'E32'";
+    struct Case {
+        const char* name;
+        FiscalNumberRequest request;
+        const char* sequence;        // the location's FT/E32 sequence, when set
+        QStringList used;            // numbers standing in the request's table at location 001
+        const char* expected;        // empty: refused with `refusal`, or no number
+        bool nearEnd;
+        QString storedSql;           // what the taken row holds afterwards
+        QString stored;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the location's class sequence", classFT("E32", true), nullptr, {}, "E320000000051", false, locationRow,
+         "0000000051I", {}},
+        {"the company's class sequence", classFT("E31", false), nullptr, {}, "E310000000031", false,
+         "SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE ncf_codigo = 'E31'", "0000000031I", {}},
+        {"eight digits behind an older type", minorExpense, nullptr, {}, "B1300000006", false,
+         "SELECT ncf_secuencia || cdl_estado FROM clases_documentos_localidad WHERE cld_codigo = 'GM'", "00000006I", {}},
+        {"a used number is consumed and the next taken", skipping(classFT("E32", true), "facturas", "fac_ncf"),
+         nullptr, {"E320000000051", "E320000000052"}, "E320000000053", false, locationRow, "0000000053I", {}},
+        {"used numbers are not looked for without a table", classFT("E32", true), nullptr, {"E320000000051"},
+         "E320000000051", false, locationRow, "0000000051I", {}},
+        {"a used number under another RNC counts for nothing",
+         skipping(classFT("E32", true), "facturas", "fac_ncf", QString("999999999")), nullptr, {"E320000000051"},
+         "E320000000051", false, locationRow, "0000000051I", {}},
+        {"a used minor-expense number", skipping(minorExpense, "desembolsos_caja", "dec_ncf"), nullptr,
+         {"B1300000006"}, "B1300000007", false,
+         "SELECT ncf_secuencia FROM clases_documentos_localidad WHERE cld_codigo = 'GM'", "00000007", {}},
+        {"near the end: warned once, also for the number passed over",
+         skipping(classFT("E32", true), "facturas", "fac_ncf"), "0000000089", {"E320000000090"}, "E320000000091",
+         true, locationRow, "0000000091I", {}},
+        {"used up", classFT("E32", true), "0000000100", {}, "", false, {}, {}, exhausted},
+        {"passed over into the end", skipping(classFT("E32", true), "facturas", "fac_ncf"), "0000000099",
+         {"E320000000100"}, "", false, {}, {}, exhausted},
+        {"a missing sequence: the place's text", classFT("E99", true), nullptr, {}, "", false, {}, {},
+         "Comprobante no encontrado en la clase del documento seleccionado."},
+        {"the invoice save: a missing sequence is used up", [&] {
+             FiscalNumberRequest r = invoiceSave;
+             r.receiptType = "E99";
+             return r;
+         }(), nullptr, {}, "", false, {}, {}, exhausted},
+        {"the invoice save leaves the row's state", invoiceSave, nullptr, {}, "E320000000051", false, locationRow,
+         "0000000051A", {}},
+        {"the document type's sequence", skipping(returns, "devoluciones_ventas", "dev_ncf"), nullptr,
+         {"E340000000010"}, "E340000000011", false,
+         "SELECT ncf_secuencia || cld_estado FROM clases_documentos WHERE cld_codigo = 'NC'", "0000000011I", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction scenario(db());
+        if (c.sequence)
+            db().execute("UPDATE clases_documentos_localidad SET ncf_secuencia = ? WHERE cld_codigo = 'FT'",
+                         {c.sequence});
+        insert("clases_documentos_localidad",
+               {"cia_codigo", "loc_codigo", "cld_codigo", "ncf_codigo", "ncf_secuencia", "ncf_secuencia_final",
+                "cdl_estado"},
+               {"01", "001", "GM", "B13", "00000005", 100, "A"});
+        for (int i = 0; i < c.used.size(); ++i) {
+            const QString& table = c.request.usedTable;
+            if (table == "facturas")
+                insert(table, {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_ncf"},
+                       {"01", "001", "FT", i + 1, c.used.at(i)});
+            else if (table == "desembolsos_caja")
+                insert(table, {"cia_codigo", "loc_codigo", "tdo_codigo", "caj_codigo", "dec_codigo", "dec_ncf"},
+                       {"01", "001", "GM", "01", i + 1, c.used.at(i)});
+            else if (table == "devoluciones_ventas")
+                insert(table, {"cia_codigo", "loc_codigo", "tdo_codigo", "dev_codigo", "dev_ncf"},
+                       {"01", "001", "DV", i + 1, c.used.at(i)});
+            else  // a number used where this request does not look
+                insert("facturas", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_ncf"},
+                       {"01", "001", "FT", i + 1, c.used.at(i)});
+        }
+        Notices notices;
+        try {
+            const TakenFiscalNumber taken = TakeFiscalNumber(ctx(), c.request, &notices);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "not refused";
+            EXPECT_EQ(taken.ncf, QString(c.expected));
+            EXPECT_EQ(taken.nearEnd, c.nearEnd);
+            EXPECT_EQ(notices.texts(), c.nearEnd ? QStringList{NearEndOfSequenceText()} : QStringList{});
+            EXPECT_EQ(text(c.storedSql), c.stored);
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), c.refusal);
+            EXPECT_EQ(r.kind() == RefusalKind::ExhaustedSequence, c.refusal == exhausted);
+        }
+        EXPECT_TRUE(prompt.shown.isEmpty());
+        scenario.rollback();
+    }
+
+    // A document-type sequence that issues no number gives none, and takes nothing.
+    settings("C", "C", "FISCAL", "N");
+    const TakenFiscalNumber none = TakeFiscalNumber(ctx(), returns);
+    EXPECT_TRUE(none.ncf.isEmpty());
+    EXPECT_EQ(text("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'"), "0000000009");
+}
+
 TEST_P(FiscalNumbering, FindFiscalReceiptTypeAndDocumentClass)
 {
     LookupResult found = FindFiscalReceiptType(ctx(), "E31", true);
