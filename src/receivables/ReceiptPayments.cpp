@@ -313,9 +313,9 @@ void PaymentApprovalLeft(SessionContext ctx, const Receipt& receipt, const Recei
         return;
     if (use->tdo_codigo == receipt.tdo_codigo.trimmed() && QString::number(use->number) == receipt.cxc_codigo.trimmed())
         return;
-    ctx.prompt.error(QStringLiteral("STOP!!! Esta aprobacion ya existe para la siguiente transacción: ")
-                     + use->tdo_codigo + QLatin1Char('-') + QString::number(use->number));
-    throw SilentAbort();
+    throw RefusalIn(QStringLiteral("STOP!!! Esta aprobacion ya existe para la siguiente transacción: ")
+                        + use->tdo_codigo + QLatin1Char('-') + QString::number(use->number),
+                    RpApproval);
 }
 
 QString PaymentBankLeft(SessionContext ctx, ReceiptPaymentLine& line)
@@ -325,8 +325,7 @@ QString PaymentBankLeft(SessionContext ctx, ReceiptPaymentLine& line)
         return LeavePaymentBank(ctx, item);
     } catch (const Refusal& refusal) {
         line.ban_codigo.clear();
-        ctx.prompt.warning(refusal.text());
-        throw SilentAbort();
+        throw RefusalIn(refusal.text(), RpBank);
     }
 }
 
@@ -337,8 +336,7 @@ QString PaymentAccountLeft(SessionContext ctx, ReceiptPaymentLine& line)
         return LeavePaymentAccount(ctx, item);
     } catch (const Refusal& refusal) {
         line.cta_numero.clear();
-        ctx.prompt.warning(refusal.text());
-        throw SilentAbort();
+        throw RefusalIn(refusal.text(), RpBankAccount);
     }
 }
 

@@ -11,18 +11,17 @@
 
 namespace quorbit {
 
-class Session;
+struct Session;
 
 // The rules of a receipt's payment breakdown ("Desglose" of the receipt window), as
 // plain routines over its lines: the panel calls them when the cursor leaves a cell,
 // on Enter, when the grid and "Recibido" are left. None writes to the database.
 //
-// How a routine refuses:
-// - Refusal whose focus is the grid column the cursor goes to ("0", "2", "3", "5"):
-//   the panel shows its text as an error, the line is left as it was and the cursor
-//   goes to that column of the row.
-// - SilentAbort after its own message box: the move is cancelled; what the routine
-//   already wrote into the line (an emptied bank or account) stays.
+// How a routine refuses (it shows nothing itself):
+// - Refusal whose focus is the grid column the cursor goes to ("0", "2", "3", "5",
+//   "6", "7", "8"): the panel shows its text, the move is cancelled and the cursor
+//   goes to that column of the row; what the routine already wrote into the line (an
+//   emptied bank or account) stays.
 // - Refusal whose focus is "editValorPagado": the focus goes back to "Recibido".
 
 // Columns of the breakdown grid sgDesglose; 9 to 15 are hidden.
@@ -84,11 +83,12 @@ void PaymentCurrencyLeft(SessionContext ctx, ReceiptPaymentLine& line, const QDa
 void CardOrChequeLeft(ReceiptPaymentLine& line, const QString& typed);
 // Column 6: an approval (with the card's four digits) already carried by a payment of
 // another invoice or receipt of the company shows "STOP!!! Esta aprobacion ya existe
-// para la siguiente transacción: " with its type and number (SilentAbort); found on
-// the receipt itself it is accepted.
+// para la siguiente transacción: " with its type and number (Refusal, column 6);
+// found on the receipt itself it is accepted.
 void PaymentApprovalLeft(SessionContext ctx, const Receipt& receipt, const ReceiptPaymentLine& line);
 // Columns 7 and 8 (not blank): the description of the bank, or of the account of the
-// row's bank; an unknown one is told, emptied from the line (SilentAbort).
+// row's bank; an unknown one is emptied from the line and refused (Refusal, its
+// column).
 QString PaymentBankLeft(SessionContext ctx, ReceiptPaymentLine& line);
 QString PaymentAccountLeft(SessionContext ctx, ReceiptPaymentLine& line);
 

@@ -136,10 +136,8 @@ CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
         if (line.authorisation.trimmed() == u"S")
             out.authorisation = true;
     }
-    if (missing) {
-        ctx.prompt.error(QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
-        throw SilentAbort();
-    }
+    if (missing)
+        throw Refusal(QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
     out.documentBalances = documentBalances(ctx, receipt);
     if (out.authorisation
         && !ctx.prompt.confirm(

@@ -217,8 +217,8 @@ TEST_P(ReceiptPayments, AnApprovalUsedOnAnotherDocumentIsRefused)
         CardOrChequeLeft(line, c.card);
         line.approval = c.approval;
         if (c.refusedWith) {
-            EXPECT_THROW(PaymentApprovalLeft(ctx(), receipt, line), SilentAbort);
-            EXPECT_EQ(prompt.shown, QStringList{c.refusedWith});
+            EXPECT_EQ(refusedAt([&] { PaymentApprovalLeft(ctx(), receipt, line); }), "6");
+            EXPECT_EQ(lastText, c.refusedWith);
         } else {
             EXPECT_NO_THROW(PaymentApprovalLeft(ctx(), receipt, line));
             EXPECT_TRUE(prompt.shown.isEmpty());
@@ -249,13 +249,14 @@ TEST_P(ReceiptPayments, AnUnknownBankOrAccountIsToldAndEmptied)
     EXPECT_EQ(PaymentAccountLeft(ctx(), line), "CUENTA CORRIENTE");
 
     line.cta_numero = "999";
-    EXPECT_THROW(PaymentAccountLeft(ctx(), line), SilentAbort);
+    EXPECT_EQ(refusedAt([&] { PaymentAccountLeft(ctx(), line); }), "8");
+    EXPECT_EQ(lastText, "Esta cuenta no existe para este banco. Por favor, revise y trate nuevamente.");
     EXPECT_EQ(line.cta_numero, "");
     line.ban_codigo = "B9";
-    EXPECT_THROW(PaymentBankLeft(ctx(), line), SilentAbort);
+    EXPECT_EQ(refusedAt([&] { PaymentBankLeft(ctx(), line); }), "7");
+    EXPECT_EQ(lastText, "Este banco no existe. Por favor, revise y trate nuevamente.");
     EXPECT_EQ(line.ban_codigo, "");
-    EXPECT_EQ(prompt.shown, (QStringList{"Esta cuenta no existe para este banco. Por favor, revise y trate nuevamente.",
-                                         "Este banco no existe. Por favor, revise y trate nuevamente."}));
+    EXPECT_TRUE(prompt.shown.isEmpty()) << "the panel shows the refusals";
 }
 
 struct EnterCase {

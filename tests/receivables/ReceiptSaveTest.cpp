@@ -324,8 +324,8 @@ TEST_P(ReceiptSave, ABreakdownWithoutLinesIsRefused)
 TEST_P(ReceiptSave, ALineCarryingMoneyWithoutItsKeysStopsTheSave)
 {
     receipt.lines[1].pag_codigo = "";
-    EXPECT_THROW(save(), SilentAbort);
-    EXPECT_TRUE(prompt.contains("STOP!!! Hay campos requeridos que están el blanco."));
+    EXPECT_EQ(refusal(), "STOP!!! Hay campos requeridos que están el blanco.");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << "the handler shows the refusal";
     EXPECT_EQ(rowsOfReceipts(), 0);
 }
 

@@ -195,7 +195,7 @@ bool ReceiptPaymentsPanel::sgDesgloseSelectCell(int column, int row)
                 return;
             try {
                 m_bank->setText(PaymentBankLeft(ctx, line));
-            } catch (const SilentAbort&) {
+            } catch (const Refusal&) {
                 m_grid->setCell(row, RpBank, QString());
                 throw;
             }
@@ -205,7 +205,7 @@ bool ReceiptPaymentsPanel::sgDesgloseSelectCell(int column, int row)
                 return;
             try {
                 m_account->setText(PaymentAccountLeft(ctx, line));
-            } catch (const SilentAbort&) {
+            } catch (const Refusal&) {
                 m_grid->setCell(row, RpBankAccount, QString());
                 throw;
             }

@@ -247,8 +247,7 @@ bool TFProTransacciones::sgDetalleSelectCell(int row, int column)
             bool numbered = false;
             const int named = refusal.focus().toInt(&numbered);
             refusedColumn = numbered ? named : column;
-            prompt.error(refusal.text());
-            throw SilentAbort();
+            throw Refusal(refusal.text()).withFocus(QString::number(*refusedColumn));
         }
     });
     if (refusedColumn)
