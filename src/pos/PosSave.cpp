@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "pos/CardVoucherStore.h"
 #include "pos/PosAccounting.h"
+#include "pos/PosAdvances.h"
 #include "posting/InvoicePosting.h"
 #include "sales/PaymentMethods.h"
 #include "session/CodeLookups.h"
@@ -340,7 +341,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     sale.header.saleNumber = QString::number(terms.key.number);
     sale.header.ncfSequence = sequence;
     sale.header.receiptTypeDigits = written.header.receiptTypeDigits;
-    sale.advances = held ? sale.advances : PosAppliedAdvances(sale);
+    sale.advances = held ? sale.advances : PosAdvancesForSave(sale);
     form.saleLocation = s.CurrentLocation;
     s.PresetReferenceType.clear();
     s.PresetReferenceNumber = 0;
