@@ -2,6 +2,7 @@
 
 #include "ecf/EcfFiles.h"
 #include "ecf/EcfFillerText.h"
+#include "ecf/EcfTaxTotals.h"
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfSchemaCheck.h"
 #include "ecf_model/EcfModel.h"
@@ -184,32 +185,21 @@ QList<DocumentLine> ReadLines(SessionContext ctx, const CreditNoteKey& key, Cred
     return lines;
 }
 
-// The taxable bases, taxes and exempt amount of the lines, each sum rounded to the
-// cent after every addition. A line without tax counts as exempt whatever its rate.
-struct LineTotals {
-    Money base18, tax18, base16, tax16, totalBase, exempt;
-
-    explicit LineTotals(const QList<DocumentLine>& lines)
-    {
-        for (const DocumentLine& line : lines) {
-            Money base;
-            if (line.tax > Money())
-                base = line.subtotal.roundTo2Decimals();
-            else
-                exempt = (exempt + line.subtotal).roundTo2Decimals();
-            const Money tax = line.tax.roundTo2Decimals();
-            if (line.rate == 18) {
-                tax18 = (tax18 + tax).roundTo2Decimals();
-                base18 = (base18 + base).roundTo2Decimals();
-                totalBase = (totalBase + base).roundTo2Decimals();
-            } else if (line.rate == 16) {
-                tax16 = (tax16 + tax).roundTo2Decimals();
-                base16 = (base16 + base).roundTo2Decimals();
-                totalBase = (totalBase + base).roundTo2Decimals();
-            }
-        }
+// The taxable bases, taxes and exempt amount of the lines. A line without tax counts
+// as exempt whatever its rate.
+EcfTaxTotals LineTotals(const QList<DocumentLine>& lines)
+{
+    EcfTaxTotals totals;
+    for (const DocumentLine& line : lines) {
+        Money base;
+        if (line.tax > Money())
+            base = line.subtotal.roundTo2Decimals();
+        else
+            totals.addExempt(line.subtotal);
+        totals.add(line.rate, base, line.tax.roundTo2Decimals());
     }
-};
+    return totals;
+}
 
 // The identification of the buyer as the e-CF carries it: an RNC (9 digits) or
 // cédula (11), without its dashes, as RNCComprador; anything else (a passport) as
@@ -310,28 +300,8 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
     if (!customerCode.isEmpty())
         buyer->Set_CodigoInternoComprador(customerCode);
 
-    const LineTotals totals(in.lines);
-    const bool has18 = WrittenAboveZero(totals.tax18);
-    const bool has16 = WrittenAboveZero(totals.tax16);
     auto sums = header->Get_Totales();
-    if (WrittenAboveZero(totals.totalBase))
-        sums->Set_MontoGravadoTotal(AmountText(totals.totalBase));
-    if (has18)
-        sums->Set_MontoGravadoI1(AmountText(totals.base18));
-    if (has16)
-        sums->Set_MontoGravadoI2(AmountText(totals.base16));
-    if (WrittenAboveZero(totals.exempt))
-        sums->Set_MontoExento(AmountText(totals.exempt));
-    if (has18)
-        sums->Set_ITBIS1(18);
-    if (has16)
-        sums->Set_ITBIS2(16);
-    if (WrittenAboveZero(in.header.tax))
-        sums->Set_TotalITBIS(AmountText(in.header.tax));
-    if (has18)
-        sums->Set_TotalITBIS1(AmountText(totals.tax18));
-    if (has16)
-        sums->Set_TotalITBIS2(AmountText(totals.tax16));
+    WriteEcfTaxTotals(sums, LineTotals(in.lines), in.header.tax);
     sums->Set_MontoTotal(r.totalAmountText);
 
     const bool creditNote = in.kind == CreditDocumentKind::CreditNote;

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfFiles.h"
 #include "ecf/EcfFillerText.h"
+#include "ecf/EcfTaxTotals.h"
 #include "ecf/EcfTextLengths.h"
 #include "ecf_model/EcfModel.h"
 #include "ecf_model/XmlDocument.h"
@@ -159,24 +160,6 @@ BuyerDetails ReadBuyerDetails(SessionContext ctx, const EcfIssueValues& v, Missi
     return {};
 }
 
-// The taxable bases, taxes and exempt amount of the lines, by rate (18 % and 16 %).
-struct LineTotals {
-    Money base18, tax18, base16, tax16, totalBase, exempt;
-
-    void add(int rate, Money base, Money tax)
-    {
-        if (rate == 18) {
-            tax18 = (tax18 + tax).roundTo2Decimals();
-            base18 = (base18 + base).roundTo2Decimals();
-            totalBase = (totalBase + base).roundTo2Decimals();
-        } else if (rate == 16) {
-            tax16 = (tax16 + tax).roundTo2Decimals();
-            base16 = (base16 + base).roundTo2Decimals();
-            totalBase = (totalBase + base).roundTo2Decimals();
-        }
-    }
-};
-
 // Whether the e-CF of the invoice is written in another currency than the invoice's:
 // an invoice in a foreign currency is declared in the company's.
 bool WrittenInCompanyCurrency(const EcfIssueValues& v) { return IsForeignCurrency(v.currency, v.companyCurrency); }
@@ -192,7 +175,7 @@ struct ItemAmounts {
 // A document's amounts in one currency: its items, and its totals built from them.
 struct DocumentAmounts {
     QList<ItemAmounts> items;
-    LineTotals totals;
+    EcfTaxTotals totals;
     Money tax;    // TotalITBIS
     Money total;  // MontoTotal
 };
@@ -238,7 +221,7 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
         if (line.tax > Money())
             base = item.amount;
         else if (v.ecfType != 46)
-            d.totals.exempt = (d.totals.exempt + (convert ? item.amount : line.subtotal)).roundTo2Decimals();
+            d.totals.addExempt(convert ? item.amount : line.subtotal);
         d.totals.add(rate, base, convert ? Money() : line.tax.roundTo2Decimals());
     }
     if (!convert) {
@@ -460,7 +443,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
                                 .arg(line.article)
                                 .arg(rate));
     }
-    const LineTotals& totals = amounts.totals;
+    const EcfTaxTotals& totals = amounts.totals;
     const bool has18 = WrittenAboveZero(totals.tax18);
     const bool has16 = WrittenAboveZero(totals.tax16);
     // The special-regime schema (44) has no tax total.
@@ -476,24 +459,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         sums->Set_TotalITBIS3(QStringLiteral("0.00"));
         sums->Set_MontoTotal(netText);
     } else {
-        if (WrittenAboveZero(totals.totalBase))
-            sums->Set_MontoGravadoTotal(AmountText(totals.totalBase));
-        if (has18)
-            sums->Set_MontoGravadoI1(AmountText(totals.base18));
-        if (has16)
-            sums->Set_MontoGravadoI2(AmountText(totals.base16));
-        if (WrittenAboveZero(totals.exempt))
-            sums->Set_MontoExento(AmountText(totals.exempt));
-        if (has18)
-            sums->Set_ITBIS1(18);
-        if (has16)
-            sums->Set_ITBIS2(16);
-        if (writesTaxTotal)
-            sums->Set_TotalITBIS(taxText);
-        if (has18)
-            sums->Set_TotalITBIS1(AmountText(totals.tax18));
-        if (has16)
-            sums->Set_TotalITBIS2(AmountText(totals.tax16));
+        WriteEcfTaxTotals(sums, totals, amounts.tax, writesTaxTotal);
         sums->Set_MontoTotal(netText);
     }
 
@@ -612,24 +578,8 @@ void FillSummaryDocument(const ecf_model::RFCE32v102::IXMLRFCE& root, const EcfI
     // Totals as the full e-CF writes them (LineAmounts): the bases are the line
     // amounts after discounts (a taxed line's subtotal; an untaxed line's subtotal is
     // exempt), so that the bases, the exempt amount and the tax add up to the total.
-    const LineTotals& totals = amounts.totals;
     auto sums = header->Get_Totales();
-    const bool has18 = WrittenAboveZero(totals.tax18);
-    const bool has16 = WrittenAboveZero(totals.tax16);
-    if (WrittenAboveZero(totals.totalBase))
-        sums->Set_MontoGravadoTotal(AmountText(totals.totalBase));
-    if (has18)
-        sums->Set_MontoGravadoI1(AmountText(totals.base18));
-    if (has16)
-        sums->Set_MontoGravadoI2(AmountText(totals.base16));
-    if (WrittenAboveZero(totals.exempt))
-        sums->Set_MontoExento(AmountText(totals.exempt));
-    if (WrittenAboveZero(amounts.tax))
-        sums->Set_TotalITBIS(AmountText(amounts.tax));
-    if (has18)
-        sums->Set_TotalITBIS1(AmountText(totals.tax18));
-    if (has16)
-        sums->Set_TotalITBIS2(AmountText(totals.tax16));
+    WriteEcfTaxTotals(sums, amounts.totals, amounts.tax);
     sums->Set_MontoTotal(AmountText(amounts.total));
 
     header->Set_CodigoSeguridadeCF(v.securityCode.trimmed());

@@ -1,9 +1,9 @@
 #include "pos/CardResultFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace quorbit {
 
@@ -102,10 +102,9 @@ void CardResultFile::remove(const QString& section, const QStringList& keys)
 
 void CardResultFile::write() const
 {
-    QSaveFile f(m_path);
     const QByteArray bytes = m_lines.isEmpty() ? QByteArray() : (m_lines.join(QLatin1String("\r\n")) + "\r\n").toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw UserError(QStringLiteral("No se pudo escribir el archivo del verifón %1: %2").arg(m_path, f.errorString()));
+    if (const std::optional<QString> failure = WriteFileAtomically(m_path, bytes))
+        throw UserError(QStringLiteral("No se pudo escribir el archivo del verifón %1: %2").arg(m_path, *failure));
 }
 
 }  // namespace quorbit

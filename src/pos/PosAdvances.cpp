@@ -20,16 +20,6 @@ const struct {
     {PosAdvPending, AdvMaximum},
 };
 
-// The invoice's advance rules work on an invoice document: the sale lends them its
-// customer and its rows, and takes the rows back when a rule has passed.
-SaleDocument AsInvoice(const PosSale& sale)
-{
-    SaleDocument doc;
-    doc.clt_codigo = sale.header.customerCode;
-    doc.advances = sale.advances;
-    return doc;
-}
-
 bool RowIsEmpty(const AppliedAdvance& advance)
 {
     return advance.tdo_codigo.trimmed().isEmpty() && advance.cxc_codigo == 0 && advance.amount.isZero();
@@ -86,29 +76,30 @@ bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale)
 void LeavePosAdvanceCell(SessionContext ctx, PosSale& sale, int row, PosAdvanceColumn column,
                          const QString& typed)
 {
-    SaleDocument doc = AsInvoice(sale);
+    // The rules work on a copy of the rows: a refused cell leaves the sale as it was.
+    QList<AppliedAdvance> advances = sale.advances;
     switch (column) {
     case PosAdvType:
-        while (doc.advances.size() <= row)
-            doc.advances << AppliedAdvance();
-        doc.advances[row].tdo_codigo = typed;
-        CheckAdvanceTypeLeave(ctx, doc, row);
+        while (advances.size() <= row)
+            advances << AppliedAdvance();
+        advances[row].tdo_codigo = typed;
+        CheckAdvanceTypeLeave(ctx, advances, row);
         break;
     case PosAdvNumber:
-        CheckAdvanceNumberLeave(ctx, doc, row, typed, sale.totals.total);
+        CheckAdvanceNumberLeave(ctx, sale.header.customerCode, advances, row, typed, sale.totals.total);
         break;
     case PosAdvAmount:
-        CheckAdvanceAmountLeave(doc, row, typed, sale.totals.total);
+        CheckAdvanceAmountLeave(advances, row, typed, sale.totals.total);
         break;
     case PosAdvPending:
         return;
     }
-    sale.advances = doc.advances;
+    sale.advances = advances;
 }
 
 int EnterOnPosAdvanceRow(PosSale& sale, int row)
 {
-    CheckAdvanceRowComplete(AsInvoice(sale), row);
+    CheckAdvanceRowComplete(sale.advances, row);
     if (row + 1 >= sale.advances.size()) {
         AppliedAdvance next;
         next.tdo_codigo = sale.advances.at(row).tdo_codigo;
@@ -123,7 +114,7 @@ void DeletePosAdvanceRow(PosSale& sale, int row)
         sale.advances.removeAt(row);
 }
 
-Money PosAdvancesTotal(const PosSale& sale) { return AppliedAdvanceTotal(AsInvoice(sale)); }
+Money PosAdvancesTotal(const PosSale& sale) { return AppliedAdvanceTotal(sale.advances); }
 
 QList<AppliedAdvance> PosAdvancesForSave(const PosSale& sale)
 {

@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "platform/Errors.h"
+#include "pos/PosAdvances.h"
 #include "pos/PosPayment.h"
 #include "sales/InvoiceAdvances.h"
 #include "session/DocumentNumbering.h"
@@ -99,15 +100,10 @@ double PosHeaderCommission(const PosSale& sale)
     return AverageLineCommission(PosInvoiceLines(sale, QString()));
 }
 
-QList<AppliedAdvance> PosAppliedAdvances(const PosSale& sale)
-{
-    return AdvancesCappedAtTotal(sale.advances, sale.totals.total);
-}
-
 Money PosAdvanceTotal(const PosSale& sale)
 {
     Money total;
-    for (const AppliedAdvance& a : PosAppliedAdvances(sale))
+    for (const AppliedAdvance& a : PosAdvancesForSave(sale))
         if (a.amount > Money())
             total += a.amount;
     return total;
@@ -149,7 +145,7 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     if (terms.held)
         return inserted;
 
-    const QList<AppliedAdvance> advances = PosAppliedAdvances(sale);
+    const QList<AppliedAdvance> advances = PosAdvancesForSave(sale);
     const Money advanceTotal = PosAdvanceTotal(sale);
     if (sale.financingEnabled) {
         SaleFinancing financing;

@@ -47,8 +47,8 @@ QList<SaleLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse);
 // two decimals (0 without any).
 double PosHeaderCommission(const PosSale& sale);
 
-// The advances the sale applies: none above its net total.
-QList<AppliedAdvance> PosAppliedAdvances(const PosSale& sale);
+// What the advances the save writes (PosAdvancesForSave) apply: the sum of their
+// amounts above 0.
 Money PosAdvanceTotal(const PosSale& sale);
 
 // Writes the sale's rows in order inside the caller's transaction: header, walk-in

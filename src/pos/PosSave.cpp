@@ -3,7 +3,8 @@
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
 #include "pos/CardVoucherStore.h"
-#include "pos/PosAccounting.h"
+#include "pos/PosAdvances.h"
+#include "posting/CashSaleAccountingLines.h"
 #include "posting/InvoicePosting.h"
 #include "sales/PaymentMethods.h"
 #include "sales/SaleFiscalNumber.h"
@@ -314,12 +315,14 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
                                  invoiceId, sale.cardVouchers);
         }
         if (facts.accountingAtSave && !held) {
-            PosAccountingTerms accounting;
-            accounting.date = terms.sale.date;
+            CashSaleAccountingTerms accounting;
             accounting.credit = facts.credit;
             accounting.downPayment = sale.financingEnabled ? sale.financing.initialPayment : Money();
             accounting.rate = form.saleExchangeRate;
-            WritePosAccountingLines(ctx, terms.key, accounting);
+            WriteCashSaleAccountingLines(ctx,
+                                         {terms.key.company, terms.key.location, terms.key.documentType,
+                                          terms.key.number, terms.sale.date},
+                                         accounting);
         }
         ReachPosSaveStage(hook, PosSaveStage::Accounting);
         tx.commit();
@@ -335,7 +338,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     sale.header.saleNumber = QString::number(terms.key.number);
     sale.header.ncfSequence = sequence;
     sale.header.receiptTypeDigits = written.header.receiptTypeDigits;
-    sale.advances = held ? sale.advances : PosAppliedAdvances(sale);
+    sale.advances = held ? sale.advances : PosAdvancesForSave(sale);
     form.saleLocation = s.CurrentLocation;
     s.PresetReferenceType.clear();
     s.PresetReferenceNumber = 0;

@@ -8,22 +8,22 @@ namespace quorbit {
 
 namespace {
 
-// The row being worked on; rows the grid shows but the document does not hold yet
+// The row being worked on; rows the grid shows but the list does not hold yet
 // are added empty.
-AppliedAdvance& RowOf(SaleDocument& doc, int row)
+AppliedAdvance& RowOf(QList<AppliedAdvance>& advances, int row)
 {
-    while (doc.advances.size() <= row)
-        doc.advances << AppliedAdvance();
-    return doc.advances[row];
+    while (advances.size() <= row)
+        advances << AppliedAdvance();
+    return advances[row];
 }
 
 // What the other rows of the grid already apply.
-Money AppliedByOtherRows(const SaleDocument& doc, int row)
+Money AppliedByOtherRows(const QList<AppliedAdvance>& advances, int row)
 {
     Money sum;
-    for (int r = 0; r < doc.advances.size(); ++r)
+    for (int r = 0; r < advances.size(); ++r)
         if (r != row)
-            sum += doc.advances.at(r).amount;
+            sum += advances.at(r).amount;
     return sum;
 }
 
@@ -80,10 +80,10 @@ void CheckAdvancesMayOpen(Money invoiceTotal)
         throw Refusal(QStringLiteral("STOP!!! No puede continuar si el total facturado es cero(0)"));
 }
 
-void ProposeFirstAdvance(SessionContext ctx, SaleDocument& doc)
+void ProposeFirstAdvance(SessionContext ctx, QList<AppliedAdvance>& advances)
 {
     const auto parameters = OpenModuleParameters(ctx, QStringLiteral("CXC"));
-    AppliedAdvance& first = RowOf(doc, 0);
+    AppliedAdvance& first = RowOf(advances, 0);
     if (!first.loc_codigo.trimmed().isEmpty())
         return;
     first.loc_codigo = ctx.session.CurrentLocation;
@@ -99,18 +99,18 @@ bool IsAdvanceDocumentType(SessionContext ctx, const QString& documentType)
            type.row->text(QStringLiteral("tdo_debito_credito")).trimmed() == QLatin1String("C");
 }
 
-void CheckAdvanceLocationLeave(Tfdatamodulo& dm, SaleDocument& doc, int row)
+void CheckAdvanceLocationLeave(Tfdatamodulo& dm, QList<AppliedAdvance>& advances, int row)
 {
-    const QString location = RowOf(doc, row).loc_codigo.trimmed();
+    const QString location = RowOf(advances, row).loc_codigo.trimmed();
     if (location.isEmpty())
         return;
     if (!FindLocation(dm, location, true).found())
         throw RefusalIn(QStringLiteral("Localidad no encontrada."), AdvLocation);
 }
 
-void CheckAdvanceTypeLeave(SessionContext ctx, SaleDocument& doc, int row)
+void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, int row)
 {
-    AppliedAdvance& advance = RowOf(doc, row);
+    AppliedAdvance& advance = RowOf(advances, row);
     const QString type = advance.tdo_codigo.trimmed().toUpper();
     if (type.isEmpty())
         return;
@@ -120,13 +120,13 @@ void CheckAdvanceTypeLeave(SessionContext ctx, SaleDocument& doc, int row)
         throw RefusalIn(QStringLiteral("Este tipo de documento no es de tipo anticipo."), AdvType);
 }
 
-void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& typedNumber,
-                             Money invoiceTotal)
+void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
+                             int row, const QString& typedNumber, Money invoiceTotal)
 {
     const QString typed = typedNumber.trimmed();
     if (typed.isEmpty())
         return;
-    AppliedAdvance& advance = RowOf(doc, row);
+    AppliedAdvance& advance = RowOf(advances, row);
     FillLocation(ctx, advance);
     if (advance.tdo_codigo.trimmed().isEmpty())
         throw RefusalIn(QStringLiteral("Debe especificar un tipo."), AdvType);
@@ -143,7 +143,7 @@ void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, con
             {ctx.session.CurrentCompany, advance.loc_codigo.trimmed(), advance.tdo_codigo.trimmed(), number});
     if (!document)
         throw RefusalIn(QStringLiteral("Este documento no existe."), AdvNumber);
-    if (document->text(QStringLiteral("clt_codigo")).trimmed() != doc.clt_codigo.trimmed())
+    if (document->text(QStringLiteral("clt_codigo")).trimmed() != customerCode.trimmed())
         throw RefusalIn(QStringLiteral("Este documento no pertenece al cliente seleccionado en la factura."),
                         AdvNumber);
     if (document->text(QStringLiteral("cxc_estado")).trimmed() != QLatin1String("A"))
@@ -152,15 +152,15 @@ void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, con
     if (balance <= Money())
         throw RefusalIn(QStringLiteral("Este documento no tiene balance pendiente por aplicar."), AdvNumber);
     // One document's balance is applied once: a second row would apply it again.
-    for (int r = 0; r < doc.advances.size(); ++r) {
-        const AppliedAdvance& other = doc.advances.at(r);
+    for (int r = 0; r < advances.size(); ++r) {
+        const AppliedAdvance& other = advances.at(r);
         if (r != row && other.cxc_codigo == number && other.loc_codigo.trimmed() == advance.loc_codigo.trimmed() &&
             other.tdo_codigo.trimmed() == advance.tdo_codigo.trimmed())
             throw RefusalIn(QStringLiteral("Este documento ya esta aplicado en la factura."), AdvNumber);
     }
     // The applied total never exceeds the invoice total: each row takes at most what
     // the other rows leave of it.
-    const Money room = invoiceTotal - AppliedByOtherRows(doc, row);
+    const Money room = invoiceTotal - AppliedByOtherRows(advances, row);
     if (room <= Money())
         throw RefusalIn(kTotalCovered, AdvNumber);
 
@@ -169,11 +169,12 @@ void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, con
     advance.amount = std::min(balance, room);
 }
 
-void CheckAdvanceAmountLeave(SaleDocument& doc, int row, const QString& typedAmount, Money invoiceTotal)
+void CheckAdvanceAmountLeave(QList<AppliedAdvance>& advances, int row, const QString& typedAmount,
+                             Money invoiceTotal)
 {
     if (typedAmount.trimmed().isEmpty())
         return;
-    AppliedAdvance& advance = RowOf(doc, row);
+    AppliedAdvance& advance = RowOf(advances, row);
     const std::optional<Money> typed = Money::fromText(typedAmount.trimmed());
     if (!typed || *typed <= Money())
         throw RefusalIn(QStringLiteral("Monto no valido."), AdvAmount);
@@ -181,7 +182,7 @@ void CheckAdvanceAmountLeave(SaleDocument& doc, int row, const QString& typedAmo
     if (amount > advance.maximum)
         throw RefusalIn(QStringLiteral("Este monto no puede ser mayor que el balance pendiente del documento."),
                         AdvAmount);
-    const Money room = invoiceTotal - AppliedByOtherRows(doc, row);
+    const Money room = invoiceTotal - AppliedByOtherRows(advances, row);
     if (room <= Money())
         throw RefusalIn(kTotalCovered, AdvAmount);
     advance.amount = std::min(amount, room);
@@ -202,17 +203,17 @@ QList<AppliedAdvance> AdvancesCappedAtTotal(const QList<AppliedAdvance>& advance
     return capped;
 }
 
-Money AppliedAdvanceTotal(const SaleDocument& doc)
+Money AppliedAdvanceTotal(const QList<AppliedAdvance>& advances)
 {
     Money total;
-    for (const AppliedAdvance& advance : doc.advances)
+    for (const AppliedAdvance& advance : advances)
         total += advance.amount;
     return total;
 }
 
-void CheckAdvanceRowComplete(const SaleDocument& doc, int row)
+void CheckAdvanceRowComplete(const QList<AppliedAdvance>& advances, int row)
 {
-    const AppliedAdvance advance = doc.advances.value(row);
+    const AppliedAdvance advance = advances.value(row);
     if (advance.tdo_codigo.trimmed().isEmpty())
         throw RefusalIn(QStringLiteral("Debe tipo de documento."), AdvType);
     if (advance.cxc_codigo == 0)

@@ -12,12 +12,14 @@ namespace quorbit {
 
 class Tfdatamodulo;
 
-// The advances grid of the invoice screen: credit documents of the customer with a
-// pending balance (transacciones_cxc) applied to the invoice being entered. Each
-// rule works on doc.advances[row], which holds the grid's rows as they stand (a row
-// without a number or amount applies nothing); the screen copies its grid into the
-// document before and back after. A refusal's focus is the field of the column the
-// cursor goes to (or stays in); nothing is changed by a refused rule.
+// The advances grid of a sale document (the invoice's and the point of sale's):
+// credit documents of the customer with a pending balance (transacciones_cxc)
+// applied to the sale being entered. Each rule works on advances[row], the list
+// that holds the grid's rows as they stand (a row without a number or amount
+// applies nothing); the screen copies its grid into the list before and back after.
+// The rules take plain values (the customer, the sale's total, the list), so that
+// every sale screen calls them with what it holds. A refusal's focus is the field of
+// the column the cursor goes to (or stays in); nothing is changed by a refused rule.
 
 // The grid's columns; the last is hidden.
 enum AdvanceColumn { AdvLocation = 0, AdvType = 1, AdvNumber = 2, AdvAmount = 3, AdvMaximum = 4 };
@@ -37,7 +39,7 @@ void CheckAdvancesMayOpen(Money invoiceTotal);
 // The grid as "Anticipo" shows it: a first row without a location receives the
 // current location and the receivables parameters' advance type (TDO_RECIBOS_CR);
 // a first row already begun is kept as it is.
-void ProposeFirstAdvance(SessionContext ctx, SaleDocument& doc);
+void ProposeFirstAdvance(SessionContext ctx, QList<AppliedAdvance>& advances);
 
 // A document type is one of advances when it is an invoice-class document on the
 // credit side (tdo_tipo "FT" and tdo_debito_credito "C"), as the customer box counts
@@ -46,34 +48,35 @@ bool IsAdvanceDocumentType(SessionContext ctx, const QString& documentType);
 
 // Leaving the location cell with a code: the location must exist (FindLocation shows
 // its own message), else "Localidad no encontrada.".
-void CheckAdvanceLocationLeave(Tfdatamodulo& dm, SaleDocument& doc, int row);
+void CheckAdvanceLocationLeave(Tfdatamodulo& dm, QList<AppliedAdvance>& advances, int row);
 
 // Leaving the type cell with a code: an empty location becomes the current one; the
 // type is put in upper case and must be a type of advances ("Este tipo de documento
 // no es de tipo anticipo." otherwise).
-void CheckAdvanceTypeLeave(SessionContext ctx, SaleDocument& doc, int row);
+void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, int row);
 
 // Leaving the number cell with the text typed in it: an empty location becomes the
 // current one; without a type the cursor goes to the type ("Debe especificar un
 // tipo."). The document (current company, the row's location, type and number) must
-// exist, belong to the invoice's customer, be in state 'A', have a pending balance,
+// exist, belong to the sale's customer (customerCode), be in state 'A', have a pending balance,
 // and not stand on another row already. The amount proposed is the balance, capped
 // at what the other rows leave of the invoice total; the row's maximum is the balance
 // capped at the invoice total. Nothing left of the invoice total refuses the number
 // ("Los anticipos aplicados ya cubren el total facturado.").
-void CheckAdvanceNumberLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& typedNumber,
-                             Money invoiceTotal);
+void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
+                             int row, const QString& typedNumber, Money invoiceTotal);
 
 // Leaving the amount cell with the text typed in it: 0 or less (or no number) is
 // "Monto no valido."; above the row's maximum "Este monto no puede ser mayor que el
 // balance pendiente del documento."; an amount that would take the applied total
 // above the invoice total is lowered to what the other rows leave of it. The amount
 // is kept to cents.
-void CheckAdvanceAmountLeave(SaleDocument& doc, int row, const QString& typedAmount, Money invoiceTotal);
+void CheckAdvanceAmountLeave(QList<AppliedAdvance>& advances, int row, const QString& typedAmount,
+                             Money invoiceTotal);
 
 // The sum of the amounts applied on every row: what the save, the financing and the
 // posting take as the advance applied.
-Money AppliedAdvanceTotal(const SaleDocument& doc);
+Money AppliedAdvanceTotal(const QList<AppliedAdvance>& advances);
 
 // The advances as a save writes them: no row applies more than what the rows above
 // it leave of the invoice total, so that a total lowered after the advances were
@@ -84,6 +87,6 @@ QList<AppliedAdvance> AdvancesCappedAtTotal(const QList<AppliedAdvance>& advance
 // Enter on the amount cell: the row needs a type ("Debe tipo de documento."), a
 // number ("Debe tipo de numero de documento.") and an amount above 0 ("Debe
 // especificar un monto."), each refusing in its column.
-void CheckAdvanceRowComplete(const SaleDocument& doc, int row);
+void CheckAdvanceRowComplete(const QList<AppliedAdvance>& advances, int row);
 
 }  // namespace quorbit

@@ -1,4 +1,3 @@
-#include "pos/PosAccounting.h"
 #include "pos/PosSave.h"
 
 #include "platform/Errors.h"

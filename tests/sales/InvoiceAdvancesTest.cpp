@@ -92,7 +92,7 @@ TEST_P(InvoiceAdvances, OnlyInvoiceClassCreditDocumentsAreAdvances)
         SCOPED_TRACE(c.name);
         doc.advances.clear();
         typeRow(0, "", c.typed);
-        const auto refusal = refusalOf([&] { CheckAdvanceTypeLeave(ctx(), doc, 0); });
+        const auto refusal = refusalOf([&] { CheckAdvanceTypeLeave(ctx(), doc.advances, 0); });
         if (c.accepted)
             EXPECT_EQ(refusal, std::nullopt);
         else
@@ -103,7 +103,7 @@ TEST_P(InvoiceAdvances, OnlyInvoiceClassCreditDocumentsAreAdvances)
     // An empty type cell is left without a check.
     doc.advances.clear();
     typeRow(0, "", " ");
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceTypeLeave(ctx(), doc, 0); }), std::nullopt);
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceTypeLeave(ctx(), doc.advances, 0); }), std::nullopt);
     EXPECT_EQ(doc.advances[0].loc_codigo, "");
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
@@ -113,11 +113,11 @@ TEST_P(InvoiceAdvances, TheLocationMustExist)
     for (const char* location : {"001", "002", ""}) {
         SCOPED_TRACE(location);
         typeRow(0, location, "AN");
-        EXPECT_EQ(refusalOf([&] { CheckAdvanceLocationLeave(*dm, doc, 0); }), std::nullopt);
+        EXPECT_EQ(refusalOf([&] { CheckAdvanceLocationLeave(*dm, doc.advances, 0); }), std::nullopt);
     }
     EXPECT_TRUE(prompt.shown.isEmpty());
     typeRow(0, "009", "AN");
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceLocationLeave(*dm, doc, 0); }),
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceLocationLeave(*dm, doc.advances, 0); }),
               std::pair(QString("Localidad no encontrada."), AdvLocation));
     EXPECT_EQ(prompt.shown, QStringList{"Localidad no encontrada. Por favor verifique."}) << "the lookup's own message";
 }
@@ -142,19 +142,19 @@ TEST_P(InvoiceAdvances, TheNumberProposesTheBalanceUpToTheInvoiceTotal)
         doc.advances.clear();
         typeRow(0, c.location, "AN");
         EXPECT_EQ(refusalOf([&] {
-                      CheckAdvanceNumberLeave(ctx(), doc, 0, QString::number(c.number), Amount(c.invoiceTotal));
+                      CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, QString::number(c.number), Amount(c.invoiceTotal));
                   }),
                   std::nullopt);
         EXPECT_EQ(doc.advances[0].cxc_codigo, c.number);
         EXPECT_EQ(doc.advances[0].amount, Amount(c.amount));
         EXPECT_EQ(doc.advances[0].maximum, Amount(c.maximum));
-        EXPECT_EQ(AppliedAdvanceTotal(doc), Amount(c.amount));
+        EXPECT_EQ(AppliedAdvanceTotal(doc.advances), Amount(c.amount));
     }
     // The customer codes are compared trimmed; an empty location becomes the current one.
     doc.clt_codigo = " O'NEIL ";
     doc.advances.clear();
     typeRow(0, "", "AN");
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, " 10 ", Amount("6000")); }), std::nullopt);
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, " 10 ", Amount("6000")); }), std::nullopt);
     EXPECT_EQ(doc.advances[0].loc_codigo, "001");
     EXPECT_EQ(doc.advances[0].amount, Amount("3000"));
 }
@@ -180,7 +180,7 @@ TEST_P(InvoiceAdvances, TheNumberRefusesDocumentsThatCannotBeApplied)
         SCOPED_TRACE(c.name);
         doc.advances.clear();
         typeRow(0, "001", c.type);
-        EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, c.typed, Amount("6000")); }),
+        EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, c.typed, Amount("6000")); }),
                   std::pair(c.message, c.column));
         EXPECT_EQ(doc.advances[0].amount, Money()) << "nothing applied";
         EXPECT_EQ(doc.advances[0].maximum, Money());
@@ -188,7 +188,7 @@ TEST_P(InvoiceAdvances, TheNumberRefusesDocumentsThatCannotBeApplied)
     // An empty number cell is left without a check.
     doc.advances.clear();
     typeRow(0, "001", "");
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, "  ", Amount("6000")); }), std::nullopt);
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, "  ", Amount("6000")); }), std::nullopt);
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
@@ -198,40 +198,40 @@ TEST_P(InvoiceAdvances, TheAppliedTotalNeverExceedsTheInvoiceTotal)
     // the first leaves, 3,000, though its document could give 5,000.
     const Money invoice = Amount("6000");
     typeRow(0, "001", "AN");
-    CheckAdvanceNumberLeave(ctx(), doc, 0, "10", invoice);
+    CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, "10", invoice);
     typeRow(1, "001", "AN");
-    CheckAdvanceNumberLeave(ctx(), doc, 1, "11", invoice);
+    CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 1, "11", invoice);
     EXPECT_EQ(doc.advances[1].amount, Amount("3000"));
     EXPECT_EQ(doc.advances[1].maximum, Amount("5000"));
-    EXPECT_EQ(AppliedAdvanceTotal(doc), invoice);
+    EXPECT_EQ(AppliedAdvanceTotal(doc.advances), invoice);
 
     // Typing the document's whole balance on the second row is lowered to the room left.
-    CheckAdvanceAmountLeave(doc, 1, "5,000.00", invoice);
+    CheckAdvanceAmountLeave(doc.advances, 1, "5,000.00", invoice);
     EXPECT_EQ(doc.advances[1].amount, Amount("3000"));
     // Less on the first row leaves more for the second.
-    CheckAdvanceAmountLeave(doc, 0, "1000", invoice);
-    CheckAdvanceAmountLeave(doc, 1, "5000", invoice);
+    CheckAdvanceAmountLeave(doc.advances, 0, "1000", invoice);
+    CheckAdvanceAmountLeave(doc.advances, 1, "5000", invoice);
     EXPECT_EQ(doc.advances[1].amount, Amount("5000"));
-    EXPECT_EQ(AppliedAdvanceTotal(doc), invoice);
+    EXPECT_EQ(AppliedAdvanceTotal(doc.advances), invoice);
 
     // With the invoice covered, a third document has nothing left to apply to.
     typeRow(2, "002", "AN");
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 2, "15", invoice); }),
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 2, "15", invoice); }),
               std::pair(QString("Los anticipos aplicados ya cubren el total facturado."), AdvNumber));
     EXPECT_EQ(doc.advances[2].amount, Money());
-    EXPECT_EQ(AppliedAdvanceTotal(doc), invoice);
+    EXPECT_EQ(AppliedAdvanceTotal(doc.advances), invoice);
 }
 
 TEST_P(InvoiceAdvances, ADocumentIsAppliedOnce)
 {
     typeRow(0, "001", "AN");
-    CheckAdvanceNumberLeave(ctx(), doc, 0, "10", Amount("9000"));
+    CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, "10", Amount("9000"));
     typeRow(1, "001", "AN");
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 1, "10", Amount("9000")); }),
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 1, "10", Amount("9000")); }),
               std::pair(QString("Este documento ya esta aplicado en la factura."), AdvNumber));
-    EXPECT_EQ(AppliedAdvanceTotal(doc), Amount("3000"));
+    EXPECT_EQ(AppliedAdvanceTotal(doc.advances), Amount("3000"));
     // Leaving the first row's number again re-reads its own document.
-    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc, 0, "10", Amount("9000")); }), std::nullopt);
+    EXPECT_EQ(refusalOf([&] { CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, "10", Amount("9000")); }), std::nullopt);
 }
 
 TEST_P(InvoiceAdvances, TheAmount)
@@ -258,8 +258,8 @@ TEST_P(InvoiceAdvances, TheAmount)
         SCOPED_TRACE(c.name);
         doc.advances.clear();
         typeRow(0, "001", "AN");
-        CheckAdvanceNumberLeave(ctx(), doc, 0, "10", Amount("6000"));
-        const auto refusal = refusalOf([&] { CheckAdvanceAmountLeave(doc, 0, c.typed, Amount(c.invoiceTotal)); });
+        CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, "10", Amount("6000"));
+        const auto refusal = refusalOf([&] { CheckAdvanceAmountLeave(doc.advances, 0, c.typed, Amount(c.invoiceTotal)); });
         if (c.refusal)
             EXPECT_EQ(refusal, std::pair(*c.refusal, AdvAmount));
         else
@@ -285,7 +285,7 @@ TEST_P(InvoiceAdvances, ARowIsCompleteWithTypeNumberAndAmount)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         doc.advances = {full, c.row};
-        EXPECT_EQ(refusalOf([&] { CheckAdvanceRowComplete(doc, 1); }), c.refusal);
+        EXPECT_EQ(refusalOf([&] { CheckAdvanceRowComplete(doc.advances, 1); }), c.refusal);
     }
 }
 
@@ -295,13 +295,13 @@ TEST_P(InvoiceAdvances, OpeningTheGridProposesTheFirstRow)
     EXPECT_THROW(CheckAdvancesMayOpen(Amount("-1")), Refusal);
     EXPECT_NO_THROW(CheckAdvancesMayOpen(Amount("0.01")));
 
-    ProposeFirstAdvance(ctx(), doc);
+    ProposeFirstAdvance(ctx(), doc.advances);
     ASSERT_EQ(doc.advances.size(), 1);
     EXPECT_EQ(doc.advances[0].loc_codigo, "001");
     EXPECT_EQ(doc.advances[0].tdo_codigo, "AN");
     // A first row already begun keeps its location and type.
     typeRow(0, "002", "XX");
-    ProposeFirstAdvance(ctx(), doc);
+    ProposeFirstAdvance(ctx(), doc.advances);
     EXPECT_EQ(doc.advances[0].loc_codigo, "002");
     EXPECT_EQ(doc.advances[0].tdo_codigo, "XX");
 }

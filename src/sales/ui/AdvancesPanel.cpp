@@ -207,7 +207,7 @@ void AdvancesPanel::showAdvances()
     });
     // An emptied grid (a new invoice) shows 0 where a total stood; the caption stays
     // until there is a total.
-    if (m_totalShown || !AppliedAdvanceTotal(m_doc).isZero())
+    if (m_totalShown || !AppliedAdvanceTotal(m_doc.advances).isZero())
         showTotal();
     if (wanted.isEmpty() && m_totalShown)
         m_totals->model()->setHeaderData(1, Qt::Horizontal, QStringLiteral("0"));
@@ -216,7 +216,7 @@ void AdvancesPanel::showAdvances()
 void AdvancesPanel::showTotal()
 {
     m_totalShown = true;
-    m_totals->model()->setHeaderData(1, Qt::Horizontal, AdvanceAmountText(AppliedAdvanceTotal(m_doc)));
+    m_totals->model()->setHeaderData(1, Qt::Horizontal, AdvanceAmountText(AppliedAdvanceTotal(m_doc.advances)));
 }
 
 Money AdvancesPanel::total() const { return invoiceTotal ? invoiceTotal() : Money(); }
@@ -232,7 +232,7 @@ void AdvancesPanel::open()
     setGridVisible(true);
     m_grid->setFocus();
     runReadScreen();
-    RunAction(m_dm.prompt(), [this] { ProposeFirstAdvance(m_dm.context(), m_doc); });
+    RunAction(m_dm.prompt(), [this] { ProposeFirstAdvance(m_dm.context(), m_doc.advances); });
     showAdvances();
 }
 
@@ -251,16 +251,16 @@ bool AdvancesPanel::leaveCell(int column, int row)
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
         switch (column) {
         case AdvLocation:
-            CheckAdvanceLocationLeave(m_dm, m_doc, row);
+            CheckAdvanceLocationLeave(m_dm, m_doc.advances, row);
             break;
         case AdvType:
-            CheckAdvanceTypeLeave(m_dm.context(), m_doc, row);
+            CheckAdvanceTypeLeave(m_dm.context(), m_doc.advances, row);
             break;
         case AdvNumber:
-            CheckAdvanceNumberLeave(m_dm.context(), m_doc, row, typed, invoice);
+            CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, m_doc.advances, row, typed, invoice);
             break;
         case AdvAmount:
-            CheckAdvanceAmountLeave(m_doc, row, typed, invoice);
+            CheckAdvanceAmountLeave(m_doc.advances, row, typed, invoice);
             break;
         default:
             break;
@@ -302,7 +302,7 @@ bool AdvancesPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     runReadScreen();
     try {
-        CheckAdvanceRowComplete(m_doc, row);
+        CheckAdvanceRowComplete(m_doc.advances, row);
     } catch (const Refusal& refusal) {
         // The cursor goes to the cell to fill (the amount's leave rules run), then the reason.
         const std::optional<int> named = ColumnOfRefusal(refusal.focus());

@@ -1,7 +1,8 @@
-#include "pos/PosAccounting.h"
+#include "posting/CashSaleAccountingLines.h"
 
 #include "platform/Errors.h"
-#include "posting/InvoiceAccountingEntries.h"
+#include "session/CurrencyConversion.h"
+#include "session/Session.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace {
 // One row per line code, sub-line and revenue account of the sale's lines; the
 // header's, parameters' and customer type's columns are the same on every row.
 const QString kGroupedQuery = QStringLiteral(
-    "SELECT MAX(fac.fac_neto) AS fac_neto, MAX(pc.cat_itbis_retenido) AS cat_itbis, "
+    "SELECT MAX(fac.fac_neto) AS fac_neto, MAX(fac.mon_codigo) AS mon_codigo, MAX(pc.cat_itbis_retenido) AS cat_itbis, "
     "MAX(pc.cat_descto_ventas) AS cat_descuento, MAX(pc.cat_efectivo) AS cat_efectivo, "
     "MAX(pc.cat_cxc_clientes) AS cat_cxc, MAX(pc.cat_inventario) AS cat_inventario, "
     "MAX(pc.cat_costo_ventas_credito) AS cat_costo_credito, MAX(pc.cat_costo_ventas_contado) AS cat_costo_contado, "
@@ -33,6 +34,16 @@ const QString kGroupedQuery = QStringLiteral(
     "GROUP BY dfa.lin_codigo, dfa.sbl_codigo, sbl.cat_ingreso "
     "ORDER BY dfa.lin_codigo, dfa.sbl_codigo");
 
+// The payment rows of the document, in item order, with their method's account.
+const QString kPaymentsQuery = QStringLiteral(
+    "SELECT ffp.fpa_monto, COALESCE(fpa.cat_codigo, '') AS cat_codigo FROM facturas_formas_pago ffp "
+    "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = ffp.cia_codigo AND fpa.fpa_codigo = ffp.fpa_codigo "
+    "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? AND ffp.fac_codigo = ? "
+    "ORDER BY ffp.fpa_item");
+
+const QString kMainAccountBlank =
+    QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco.");
+
 // The sums of one revenue account.
 struct RevenueGroup {
     QString account;
@@ -46,25 +57,25 @@ class Entry {
 public:
     void debit(const QString& account, const QString& blankText, Money amount) { add(account, blankText, amount, {}); }
     void credit(const QString& account, const QString& blankText, Money amount) { add(account, blankText, {}, amount); }
-    const QList<PosAccountingLine>& lines() const { return m_lines; }
+    const QList<CashSaleAccountingLine>& lines() const { return m_lines; }
 
 private:
     void add(const QString& account, const QString& blankText, Money debit, Money credit)
     {
         if (account.trimmed().isEmpty())
             throw Refusal(blankText);
-        m_lines << PosAccountingLine{account.trimmed(), debit, credit};
+        m_lines << CashSaleAccountingLine{account.trimmed(), debit, credit};
     }
 
-    QList<PosAccountingLine> m_lines;
+    QList<CashSaleAccountingLine> m_lines;
 };
 
 Money atRate(Money amount, double rate) { return amount.times(rate, Rounding::RoundTo2Decimals()); }
 
 }  // namespace
 
-QList<PosAccountingLine> BuildPosAccountingLines(SessionContext ctx, const SaleKey& key,
-                                                 const PosAccountingTerms& terms)
+QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, const InvoiceEntryKey& key,
+                                                          const CashSaleAccountingTerms& terms)
 {
     const QList<Row> rows =
         ctx.db.rows(kGroupedQuery, {key.company, key.location, key.documentType, key.number});
@@ -85,12 +96,24 @@ QList<PosAccountingLine> BuildPosAccountingLines(SessionContext ctx, const SaleK
     const double rate = terms.rate;
     const Money owed = net - terms.downPayment;
 
+    const CashSaleAccountingOptions& options = terms.options;
+
     Entry entry;
-    entry.debit(mainAccount,
-                QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco."), owed);
-    entry.debit(first.text("clt_cuenta_prima"),
-                QStringLiteral("Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco."),
-                atRate(owed, rate) - owed);
+    if (options.debitEachPayment && !terms.credit) {
+        const QList<Row> payments =
+            ctx.db.rows(kPaymentsQuery, {key.company, key.location, key.documentType, key.number});
+        for (const Row& payment : payments) {
+            const QString own = payment.text("cat_codigo").trimmed();
+            entry.debit(own.isEmpty() ? mainAccount : own, kMainAccountBlank, payment.money("fpa_monto"));
+        }
+    } else {
+        entry.debit(mainAccount, kMainAccountBlank, owed);
+    }
+    if (!options.premiumOnlyInOtherCurrency ||
+        IsForeignCurrency(first.text("mon_codigo"), ctx.session.CompanyCurrency))
+        entry.debit(first.text("clt_cuenta_prima"),
+                    QStringLiteral("Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco."),
+                    atRate(owed, rate) - owed);
 
     // Rows of one revenue account are added up, in the order the accounts first come.
     QList<RevenueGroup> groups;
@@ -112,9 +135,7 @@ QList<PosAccountingLine> BuildPosAccountingLines(SessionContext ctx, const SaleK
     // The down payment came in as cash: one line for the whole entry, whatever the
     // number of revenue accounts.
     if (terms.downPayment > Money())
-        entry.debit(first.text("cat_efectivo"),
-                    QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco."),
-                    atRate(terms.downPayment, rate));
+        entry.debit(first.text("cat_efectivo"), kMainAccountBlank, atRate(terms.downPayment, rate));
     for (const RevenueGroup& g : groups) {
         entry.debit(costAccount, QStringLiteral("Cuenta contable de costo de ventas."), atRate(g.cost, rate));
         if (g.discount > Money())
@@ -129,7 +150,7 @@ QList<PosAccountingLine> BuildPosAccountingLines(SessionContext ctx, const SaleK
     }
 
     Money debits, credits;
-    for (const PosAccountingLine& l : entry.lines()) {
+    for (const CashSaleAccountingLine& l : entry.lines()) {
         debits += l.debit;
         credits += l.credit;
     }
@@ -142,13 +163,12 @@ QList<PosAccountingLine> BuildPosAccountingLines(SessionContext ctx, const SaleK
     return entry.lines();
 }
 
-void WritePosAccountingLines(SessionContext ctx, const SaleKey& key, const PosAccountingTerms& terms)
+void WriteCashSaleAccountingLines(SessionContext ctx, const InvoiceEntryKey& key, const CashSaleAccountingTerms& terms)
 {
-    const QList<PosAccountingLine> lines = BuildPosAccountingLines(ctx, key, terms);
-    const InvoiceEntryKey entryKey{key.company, key.location, key.documentType, key.number, terms.date};
+    const QList<CashSaleAccountingLine> lines = BuildCashSaleAccountingLines(ctx, key, terms);
     int item = 0;
-    for (const PosAccountingLine& l : lines)
-        WriteInvoiceAccountingLine(ctx, entryKey, ++item, l.account, QString(), l.debit, l.credit);
+    for (const CashSaleAccountingLine& l : lines)
+        WriteInvoiceAccountingLine(ctx, key, ++item, l.account, QString(), l.debit, l.credit);
     const QVariantList sale{key.company, key.location, key.documentType, key.number};
     ctx.db.execute(QStringLiteral("UPDATE facturas_detalle_contable SET tdc_referencia = ? WHERE cia_codigo = ? AND "
                                   "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "posting/InvoiceAccountingEntries.h"
+#include "session/SessionContext.h"
+
+#include <QList>
+#include <QString>
+
+namespace quorbit {
+
+// One line of a cash document's journal entry (facturas_detalle_contable).
+struct CashSaleAccountingLine {
+    QString account;  // cat_codigo
+    Money debit;
+    Money credit;
+
+    bool operator==(const CashSaleAccountingLine&) const = default;
+};
+
+// Where a document's entry differs from a counter sale's. The defaults are the
+// counter sale's entry.
+struct CashSaleAccountingOptions {
+    // A cash document (not credit) debits each of its payment rows
+    // (facturas_formas_pago, in item order) to its payment method's account, or the
+    // cash account when the method has none, in place of one cash line for the whole.
+    bool debitEachPayment = false;
+    // The premium line (the exchange difference) only for a document in another
+    // currency than the company's; by default it is written always, 0 at rate 1.
+    bool premiumOnlyInOtherCurrency = false;
+};
+
+// What the entry takes beside the stored document.
+struct CashSaleAccountingTerms {
+    bool credit = false;     // tdo_afecta_cxc: the customer owes the document
+    Money downPayment;       // the financing breakdown's down payment
+    double rate = 1;         // the document's exchange rate
+    CashSaleAccountingOptions options;
+};
+
+// The entry of a stored cash-class document (facturas: the counter sale, and others
+// written like it), built from one grouped query over its header, lines, sub-lines,
+// customer type, document type and the accounting parameters: the main account (the
+// customer type's, or receivables, for a credit document; cash otherwise) debited
+// with the net total less the down payment; the customer type's premium account with
+// the exchange difference; the down payment's cash line once; then per revenue
+// account (the sub-line's, else the document type's) the cost debited, the discount
+// debited, the ITBIS credited, the revenue credited with the group's net less ITBIS
+// plus discount, and the inventory credited with the cost.
+//
+// Refusals (thrown as Refusal, nothing written): no line to build from ("No se puede
+// generar el desglose contable."), an account that is blank (one text per account),
+// and an entry whose debits and credits differ.
+QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, const InvoiceEntryKey& key,
+                                                          const CashSaleAccountingTerms& terms);
+
+// Writes the entry of BuildCashSaleAccountingLines as items 1, 2, ... ('P', dated
+// key.date, referring to "type-number"), and removes the items above the last one of
+// an earlier save. Joins the caller's transaction.
+void WriteCashSaleAccountingLines(SessionContext ctx, const InvoiceEntryKey& key, const CashSaleAccountingTerms& terms);
+
+}  // namespace quorbit

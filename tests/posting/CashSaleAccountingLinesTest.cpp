@@ -1,0 +1,135 @@
+#include "posting/CashSaleAccountingLines.h"
+
+#include "posting/InvoicePostingFixture.h"
+
+#include <optional>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The sample's accounts: cash 1101, the payment methods' bank 1102, receivables and
+// the customer type's premium 1201, inventory 1301, cash-sale cost 5101, credit-sale
+// cost 5102, ITBIS 2101, the FC type's revenue 4101. Method VA has no account.
+//
+// Sale FC 1 of customer 3: one line of 1,000.00 with 180.00 ITBIS (net 1,180.00) and
+// a cost of 600.00, paid 500.00 in cash (EF) and the rest by another method.
+class CashSaleAccountingLines : public InvoicePostingTest {
+protected:
+    void SetUp() override
+    {
+        InvoicePostingTest::SetUp();
+        insert("formas_pago", Row{{"cia_codigo", "01"}, {"fpa_codigo", "VA"}, {"fpa_descripcion", "VALE"},
+                                  {"fpa_estado", "A"}});
+    }
+
+    void sale(const QString& currency, double rate, const QList<std::pair<QString, QString>>& payments)
+    {
+        invoice("FC", 1, "3", "00", "1180.00", QDate(2024, 1, 15), Row{{"mon_codigo", currency}, {"mon_tasa", rate}});
+        insert("facturas_detalle",
+               Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 1},
+                   {"dfa_item", 1}, {"art_codigo", "0001"}, {"tpi_codigo", "01"}, {"alm_codigo", "01"},
+                   {"dfa_cantidad", 1}, {"dfa_bruto", "1000.00"}, {"dfa_descuento", "0.00"},
+                   {"dfa_impuesto", "180.00"}, {"dfa_neto", "1180.00"}, {"dfa_costo_total", "600.00"},
+                   {"dfa_estado", "P"}});
+        int item = 0;
+        for (const auto& [method, amount] : payments)
+            insert("facturas_formas_pago", Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                               {"fac_codigo", 1}, {"fpa_item", ++item}, {"fpa_codigo", method},
+                                               {"fpa_monto", amount}});
+    }
+
+    // The entry as "account debit credit" lines.
+    QStringList entry(const CashSaleAccountingTerms& terms)
+    {
+        QStringList lines;
+        for (const CashSaleAccountingLine& l :
+             BuildCashSaleAccountingLines(ctx(), {"01", "01", "FC", 1, QDate(2024, 1, 15)}, terms))
+            lines << l.account + " " + l.debit.toText(2) + " " + l.credit.toText(2);
+        return lines;
+    }
+};
+
+TEST_P(CashSaleAccountingLines, TheOptionsChangeTheMainAndPremiumLinesOnly)
+{
+    const QStringList revenue{"5101 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1,000.00", "1301 0.00 600.00"};
+    const struct {
+        const char* name;
+        bool credit;
+        bool eachPayment;
+        bool premiumOnlyInOtherCurrency;
+        QString currency;
+        QList<std::pair<QString, QString>> payments;
+        QStringList head;  // the lines before the revenue account's
+        QStringList tail;  // the revenue account's lines
+    } cases[] = {
+        {"the counter sale's entry", false, false, false, "DOP", {{"EF", "500.00"}, {"TC", "680.00"}},
+         {"1101 1,180.00 0.00", "1201 0.00 0.00"}, revenue},
+        {"each payment debited to its method's account", false, true, false, "DOP",
+         {{"EF", "500.00"}, {"TC", "680.00"}}, {"1101 500.00 0.00", "1102 680.00 0.00", "1201 0.00 0.00"}, revenue},
+        {"a method without an account debits cash", false, true, false, "DOP", {{"VA", "500.00"}, {"TC", "680.00"}},
+         {"1101 500.00 0.00", "1102 680.00 0.00", "1201 0.00 0.00"}, revenue},
+        {"a credit document keeps one receivable line", true, true, false, "DOP",
+         {{"EF", "500.00"}, {"TC", "680.00"}}, {"1201 1,180.00 0.00", "1201 0.00 0.00"},
+         {"5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1,000.00", "1301 0.00 600.00"}},
+        {"no premium line in the company's currency", false, false, true, "DOP", {}, {"1101 1,180.00 0.00"},
+         revenue},
+        {"both options together", false, true, true, "DOP", {{"EF", "1180.00"}}, {"1101 1,180.00 0.00"}, revenue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM facturas_formas_pago");
+        db().execute("DELETE FROM facturas_detalle");
+        db().execute("DELETE FROM facturas");
+        sale(c.currency, 1, c.payments);
+        CashSaleAccountingTerms terms;
+        terms.credit = c.credit;
+        terms.options.debitEachPayment = c.eachPayment;
+        terms.options.premiumOnlyInOtherCurrency = c.premiumOnlyInOtherCurrency;
+        EXPECT_EQ(entry(terms), c.head + c.tail);
+    }
+}
+
+// In another currency the premium line carries the exchange difference with the
+// option as without it; the main line stays in the sale's currency.
+TEST_P(CashSaleAccountingLines, AForeignSaleKeepsItsPremiumLine)
+{
+    sale("USD", 60, {});
+    CashSaleAccountingTerms terms;
+    terms.rate = 60;
+    const QStringList expected{"1101 1,180.00 0.00",   "1201 69,620.00 0.00",  "5101 36,000.00 0.00",
+                               "2101 0.00 10,800.00", "4101 0.00 60,000.00", "1301 0.00 36,000.00"};
+    EXPECT_EQ(entry(terms), expected);
+    terms.options.premiumOnlyInOtherCurrency = true;
+    EXPECT_EQ(entry(terms), expected);
+}
+
+TEST_P(CashSaleAccountingLines, Refusals)
+{
+    const auto refusalOf = [&](const CashSaleAccountingTerms& terms) -> std::optional<QString> {
+        try {
+            entry(terms);
+        } catch (const Refusal& r) {
+            return r.text();
+        }
+        return std::nullopt;
+    };
+    CashSaleAccountingTerms terms;
+    EXPECT_EQ(refusalOf(terms), "No se puede generar el desglose contable.") << "no sale";
+
+    // Payments that do not cover the sale leave the entry unbalanced.
+    sale("DOP", 1, {{"EF", "500.00"}});
+    terms.options.debitEachPayment = true;
+    EXPECT_EQ(refusalOf(terms), "El asiento contable de la factura FC-1 no cuadra: débitos 1,100.00, créditos "
+                                "1,780.00. No se generó el asiento.");
+
+    // Without a cash account, a payment whose method has none cannot be booked.
+    db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ?, fpa_monto = ?", {"VA", "1180.00"});
+    db().execute("UPDATE parametros_con SET cat_efectivo = ?", {""});
+    EXPECT_EQ(refusalOf(terms), "Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco.");
+}
+
+QUORBIT_ON_ALL_ENGINES(CashSaleAccountingLines);
+
+}  // namespace
