@@ -3,7 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "schema/BaseSchema.h"
+#include "sales/DeliveryNoteRows.h"
 #include "session/DocumentNumbering.h"
 
 #include <QTime>
@@ -37,48 +37,38 @@ void WriteDeliveryNote(SessionContext ctx, const SaleDocument& doc)
     const QTime workstationTime = QTime::currentTime();
     const QTime serverTime = db.serverTime();
 
-    QList<Row> rows;
+    QList<DeliveryNoteRow> rows;
     for (int i = 0; i < doc.lines.size(); ++i) {
         const SaleLine& line = doc.lines.at(i);
         if (!line.hasArticle())
             continue;
-        // Quantities stay as the grid read them ("1,234.00" is 1234).
-        const QVariant quantity = line.quantity;
-        Row r;
-        r.insert("cia_codigo", s.CurrentCompany);
-        r.insert("loc_codigo", s.CurrentLocation);
-        r.insert("tdo_codigo", noteType);
-        r.insert("con_numero", noteNumber);
-        r.insert("con_item", i + 1);
-        r.insert("ven_codigo", doc.ven_codigo);
-        r.insert("tdo_codigo_factura", invoiceType);
-        r.insert("fac_numero", doc.fac_codigo);
-        r.insert("fac_fecha", doc.fac_fecha);
-        r.insert("con_fecha", doc.fac_fecha);
-        r.insert("con_fecha_iniciado", doc.fac_fecha);
-        r.insert("clt_codigo", doc.clt_codigo);
-        r.insert("hora_add", workstationTime);
-        r.insert("alm_codigo", line.alm_codigo);
-        r.insert("tpi_codigo", s.CurrentInventoryType);
-        r.insert("art_codigo", line.art_codigo.trimmed());
-        r.insert("unm_codigo", line.unm_codigo);
-        r.insert("con_cantidad", quantity);
-        r.insert("con_entregadas", quantity);
-        r.insert("con_pendientes", Money().toVariant());
-        r.insert("art_serie", QString(""));
-        r.insert("mtr_codigo", QString(""));
-        r.insert("cho_codigo", QString(""));
-        r.insert("con_comentario", doc.fac_concepto);
-        r.insert("con_estado", QStringLiteral("A"));
-        r.insert("usr_codigo_add", s.CurrentUser);
-        r.insert("usr_iniciado_por", s.CurrentUser);
-        r.insert("con_ind_iniciado", QStringLiteral("S"));
-        r.insert("con_hora_iniciado", serverTime);
-        r.insert("con_ind_enviado", QStringLiteral("N"));
-        r.insert("con_ind_entregado", QStringLiteral("N"));
+        DeliveryNoteRow r;
+        r.tdo_codigo = noteType;
+        r.con_numero = noteNumber;
+        r.con_item = i + 1;
+        r.ven_codigo = doc.ven_codigo;
+        r.tdo_codigo_factura = invoiceType;
+        r.fac_numero = doc.fac_codigo;
+        r.fac_fecha = doc.fac_fecha;
+        r.con_fecha = doc.fac_fecha;
+        r.clt_codigo = doc.clt_codigo;
+        r.hora_add = workstationTime;
+        r.alm_codigo = line.alm_codigo;
+        r.art_codigo = line.art_codigo.trimmed();
+        r.unm_codigo = line.unm_codigo;
+        // Quantities stay as the grid read them ("1,234.00" is 1234); the whole line
+        // is delivered.
+        r.con_cantidad = line.quantity;
+        r.con_entregadas = line.quantity;
+        r.con_pendientes = 0;
+        r.art_serie = QString("");
+        r.mtr_codigo = QString("");
+        r.cho_codigo = QString("");
+        r.con_comentario = doc.fac_concepto;
+        r.started = DeliveryNoteStamp{doc.fac_fecha, serverTime};
         rows << r;
     }
-    db.insertBatch(BaseTable(QStringLiteral("conduces")), rows);
+    InsertDeliveryNoteRows(ctx, rows);
 }
 
 }  // namespace

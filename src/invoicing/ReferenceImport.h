@@ -1,63 +1,19 @@
 #pragma once
 
 #include "invoicing/InvoiceCustomer.h"
-#include "sales/SaleDocument.h"
 #include "invoicing/InvoiceHeader.h"
-#include "session/Session.h"
+#include "sales/ReferenceDocuments.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
-#include <QDate>
-#include <QList>
 #include <QString>
-#include <optional>
 
 namespace quorbit {
 
 // Starting a new invoice from a quotation or from pre-invoices of the current
-// company and location: one document named by the reference boxes, or several
-// pre-invoices of one customer picked in the pre-invoice picker and merged. Every
-// value is bound; a failing query throws DatabaseError.
-
-// A scanned pre-invoice label: the document type (its first four characters, upper
-// case, trimmed) and the number (the rest). Nothing when the text holds no letter,
-// which makes it a plain number.
-struct ReferenceLabel {
-    QString type;
-    QString number;
-};
-std::optional<ReferenceLabel> SplitScannedLabel(const QString& text);
-
-// A document type of class "CV" is a quotation; any other is read as a pre-invoice.
-bool IsQuotationType(SessionContext ctx, const QString& type);
-
-// A quotation or pre-invoice as it is stored: its header values and its lines as the
-// grid shows them.
-struct ReferenceDocument {
-    bool quotation = false;
-    QString tdo_codigo;
-    qint64 number = 0;
-    QString state;            // cot_estado / prf_estado: 'A' invoiced, 'R' rejected
-    QString clt_codigo;
-    QString customerName;
-    QString address;
-    QString phone;
-    QString rnc;              // pre-invoice only
-    QString ven_codigo;
-    QString cpa_codigo;
-    QString caj_codigo;       // pre-invoice only
-    QString ncf_codigo;       // pre-invoice only
-    QString concepto;
-    QString delivery;         // prf_delivery
-    QList<SaleLine> lines;
-};
-
-// The quotation with its lines in item order; a line without warehouse takes the
-// location's default warehouse. Nothing when it is missing, lists no lines, or its
-// seller or payment term is unknown.
-std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString& type, qint64 number);
-// The pre-invoice with its lines in item order; a line priced below its minimum is
-// marked outside limits. Nothing when it is missing or lists no lines.
-std::optional<ReferenceDocument> ReadPreInvoice(SessionContext ctx, const QString& type, qint64 number);
+// company and location (read by sales/ReferenceDocuments): one document named by the
+// reference boxes, or several pre-invoices of one customer picked in the pre-invoice
+// picker and merged.
 
 enum class ReferenceImportResult {
     Skipped,   // no type or number, or a saved invoice on screen
@@ -80,68 +36,6 @@ struct ReferenceImportOutcome {
 // ending with an empty row.
 ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                            const QString& typedNumber, const CustomerScreenState& screen);
-
-// The picker's search of pre-invoices (vwprefacturas) of the current company and
-// location between two dates. Neither invoiced box ticked counts as both.
-enum class PreInvoiceStateFilter {
-    All,         // "Todas": all but rejected and null ones
-    Pending,     // "Pendientes": 'P'
-    Authorised,  // "Autorizadas": 'A'
-    Null,        // "Nulas": 'N'
-};
-
-struct PreInvoiceSearch {
-    QDate from;
-    QDate to;
-    QString customer;  // blank: any
-    QString type;      // blank: any
-    PreInvoiceStateFilter state = PreInvoiceStateFilter::Pending;
-    bool invoiced = false;     // "Facturadas"
-    bool notInvoiced = false;  // "NO Facturadas"
-};
-
-struct PreInvoiceListRow {
-    PreInvoiceKey key;
-    QDate date;
-    QString customerName;
-    Money net;
-    QString order;     // prf_orden
-    QString invoiced;  // prf_indicador_facturada as stored
-    QString state;     // prf_estado
-};
-
-// Ordered by date, type and number.
-QList<PreInvoiceListRow> SearchPreInvoices(SessionContext ctx, const PreInvoiceSearch& search);
-
-// Which pre-invoices a merge takes; each criterion applies when given. The merge
-// always leaves out invoiced, rejected and null pre-invoices.
-struct PreInvoiceMergeFilter {
-    QDate from;  // with `to`: the dates between
-    QDate to;
-    QString type;
-    QList<qint64> numbers;
-    QString customer;
-    QList<PreInvoiceKey> keys;  // the picked ones
-};
-
-// The merged pre-invoices: the header of the first (by date, type and number) and
-// one line per warehouse, article, unit, price and discount with the summed
-// quantity, so that each line's amounts follow from its quantity and price.
-struct MergedPreInvoices {
-    QString clt_codigo;
-    QString customerName;
-    QString address;
-    QString rnc;
-    QString ven_codigo;
-    QString cpa_codigo;
-    QString concepto;
-    QList<PreInvoiceKey> keys;  // the pre-invoices merged, to be marked invoiced by the save
-    QList<SaleLine> lines;   // amounts not computed yet (they depend on the customer)
-};
-
-// Nothing when no pre-invoice qualifies. Pre-invoices of several customers are
-// refused: the message is shown and SilentAbort thrown.
-std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const PreInvoiceMergeFilter& filter);
 
 // Puts merged pre-invoices into the invoice: the customer and its exit, name, address,
 // RNC, seller and term with their exits, concept, then the lines with their amounts

@@ -3,8 +3,9 @@
 #include "platform/BoundConditions.h"
 #include "platform/Database.h"
 #include "platform/Prompt.h"
+#include "posting/PostingHelpers.h"
 #include "posting/WarehouseStock.h"
-#include "schema/BaseSchema.h"
+#include "sales/DeliveryNoteRows.h"
 #include "session/DocumentNumbering.h"
 #include "session/ModuleParameters.h"
 
@@ -22,18 +23,6 @@ const QString kGrid = QStringLiteral("sgTransacciones");
 QString NoteType(SessionContext ctx)
 {
     return ctx.session.DeliveryNoteDocumentType.trimmed();
-}
-
-// Inserts the row, or sets its columns when a row of that key exists already.
-void WriteRow(Database& db, const QString& table, const Row& key, const Row& values)
-{
-    const TableDef& def = BaseTable(table);
-    if (db.update(def, key, values) > 0)
-        return;
-    Row row = values;
-    for (auto it = key.cbegin(); it != key.cend(); ++it)
-        row.insert(it.key(), it.value());
-    db.insert(def, row);
 }
 
 // Moves the delivered quantity from pending to delivered on the invoice line the row
@@ -64,7 +53,6 @@ void WriteNoteRows(SessionContext ctx, const DeliveryNoteRequest& request, const
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
-    const QString user = s.CurrentUser;
     const QDate today = options.workstationNow.date();
     const QTime now = options.workstationNow.time();
     const QDate serverDate = db.serverDate();
@@ -77,48 +65,33 @@ void WriteNoteRows(SessionContext ctx, const DeliveryNoteRequest& request, const
             {s.CurrentCompany, s.CurrentInventoryType, line.art_codigo});
         const Row moved = MoveInvoiceLine(ctx, request, line);
 
-        Row key;
-        key.insert("cia_codigo", s.CurrentCompany);
-        key.insert("loc_codigo", s.CurrentLocation);
-        key.insert("tdo_codigo", NoteType(ctx));
-        key.insert("con_numero", number);
-        key.insert("con_item", i);
-        Row r;
-        r.insert("tdo_codigo_factura", request.invoiceType);
-        r.insert("fac_numero", request.invoiceNumber);
-        r.insert("fac_fecha", request.invoiceDate);
-        r.insert("ven_codigo", request.ven_codigo);
-        r.insert("clt_codigo", request.clt_codigo);
-        r.insert("con_fecha", serverDate);
-        r.insert("hora_add", now);
-        r.insert("usr_codigo_add", user);
-        r.insert("alm_codigo", line.alm_codigo);
-        r.insert("tpi_codigo", s.CurrentInventoryType);
-        r.insert("art_codigo", line.art_codigo);
-        r.insert("unm_codigo", unit.isValid() ? unit.toString().trimmed() : QString());
-        r.insert("con_cantidad", line.quantity);
-        r.insert("con_entregadas", moved.number(QStringLiteral("dfa_entregadas")));
-        r.insert("con_pendientes", moved.number(QStringLiteral("dfa_pendientes")));
-        r.insert("art_serie", line.serial);
-        r.insert("con_comentario", request.comment);
-        r.insert("con_direccion", request.address);
-        r.insert("mtr_codigo", request.mtr_codigo);
-        r.insert("cho_codigo", request.cho_codigo);
-        r.insert("con_estado", QStringLiteral("A"));
-        r.insert("con_ind_entregado", QStringLiteral("N"));
-        r.insert("con_ind_iniciado", request.started ? QStringLiteral("S") : QStringLiteral("N"));
-        if (request.started) {
-            r.insert("con_fecha_iniciado", today);
-            r.insert("con_hora_iniciado", now);
-            r.insert("usr_iniciado_por", user);
-        }
-        r.insert("con_ind_enviado", request.sent ? QStringLiteral("S") : QStringLiteral("N"));
-        if (request.sent) {
-            r.insert("con_fecha_enviado", today);
-            r.insert("con_hora_enviado", now);
-            r.insert("usr_enviado_por", user);
-        }
-        WriteRow(db, QStringLiteral("conduces"), key, r);
+        DeliveryNoteRow r;
+        r.tdo_codigo = NoteType(ctx);
+        r.con_numero = number;
+        r.con_item = i;
+        r.tdo_codigo_factura = request.invoiceType;
+        r.fac_numero = request.invoiceNumber;
+        r.fac_fecha = request.invoiceDate;
+        r.ven_codigo = request.ven_codigo;
+        r.clt_codigo = request.clt_codigo;
+        r.con_fecha = serverDate;
+        r.hora_add = now;
+        r.alm_codigo = line.alm_codigo;
+        r.art_codigo = line.art_codigo;
+        r.unm_codigo = unit.isValid() ? unit.toString().trimmed() : QString();
+        r.con_cantidad = line.quantity;
+        r.con_entregadas = moved.number(QStringLiteral("dfa_entregadas"));
+        r.con_pendientes = moved.number(QStringLiteral("dfa_pendientes"));
+        r.art_serie = line.serial;
+        r.con_comentario = request.comment;
+        r.con_direccion = request.address;
+        r.mtr_codigo = request.mtr_codigo;
+        r.cho_codigo = request.cho_codigo;
+        if (request.started)
+            r.started = DeliveryNoteStamp{today, now};
+        if (request.sent)
+            r.sent = DeliveryNoteStamp{today, now};
+        WriteDeliveryNoteRow(ctx, r);
     }
 }
 
@@ -154,7 +127,7 @@ void WriteNoteInventory(SessionContext ctx, qint64 number)
     header.insert("tri_costo_bruto", 0);
     header.insert("tri_costo_neto", 0);
     header.insert("tri_estado", QStringLiteral("A"));
-    WriteRow(db, QStringLiteral("transacciones_inv"), key, header);
+    UpsertRow(db, QStringLiteral("transacciones_inv"), key, header);
 
     int item = 0;
     for (const Row& line : lines) {
@@ -175,7 +148,7 @@ void WriteNoteInventory(SessionContext ctx, qint64 number)
         r.insert("dti_monto_descuento", QStringLiteral("0"));
         r.insert("dti_monto_itbis", QStringLiteral("0"));
         r.insert("dti_estado", QStringLiteral("A"));
-        WriteRow(db, QStringLiteral("transacciones_inv_detalle"), lineKey, r);
+        UpsertRow(db, QStringLiteral("transacciones_inv_detalle"), lineKey, r);
         UpdateWarehouseStock(ctx, line.text(QStringLiteral("alm_codigo")), line.text(QStringLiteral("art_codigo")),
                              QStringLiteral("S"), quantity, false);
     }

@@ -3,7 +3,7 @@
 #include "invoicing/SampleInvoices.h"
 #include "invoicing/ui/InvoiceGridTyping.h"
 #include "invoicing/ui/TFProFacturas.h"
-#include "output/ui/TFproImprimirConduces.h"
+#include "preinvoices/ui/TFproImprimirConduces.h"
 #include "platform/Notices.h"
 #include "sales/InvoicePrintFlow.h"
 

@@ -1,14 +1,12 @@
 #include "invoicing/ReferenceImport.h"
 
 #include "sales/InvoicePricing.h"
+#include "sales/ReferenceDocumentsFixture.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
-#include "schema/BaseSchema.h"
-#include "session/DataModule.h"
-#include "support/TestDatabase.h"
 
 #include <ostream>
 #include <tuple>
@@ -27,87 +25,17 @@ PreInvoiceMergeFilter Picked(const QList<PreInvoiceKey>& keys)
     return filter;
 }
 
-// A stored line: article, warehouse, quantity, price with ITBIS, price without it.
-struct StoredLine {
-    const char* article;
-    const char* warehouse;
-    double quantity;
-    double priceWithItbis;
-    double price;
-};
-
-// The sample database (company 01, location 01, warehouse 01, customers 2 and 3,
-// seller 01, cash term 00, CT a quotation type, PF and PE pre-invoice types) with
-// a new cash invoice FC on screen; quotations and pre-invoices are written row by row.
-class ReferenceImport : public DatabaseTest {
+// The stored quotations and pre-invoices with a new cash invoice FC on screen.
+class ReferenceImport : public ReferenceDocumentsTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.DefaultWarehouse = "01";
-        s.LocationIssuesNcf = true;
-        s.CompanyTaxRate = 18;
-        dm.AttachMainDatabase(db());
-        prompt.watch(db());
+        ReferenceDocumentsTest::SetUp();
         doc.settings = LoadInvoiceSettings(dm);
         LoadHeaderSettings(dm, doc.settings);
         doc.tdo_codigo = "FC";
         DocumentTypeExit(dm, doc, view);
         doc.lines = {SampleLine("0005", 1, 10), SaleLine()};
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(prompt.shownInTransaction, QStringList());
-        prompt.unwatch(db());
-        DatabaseTest::TearDown();
-    }
-
-    void quotation(qint64 number, const QString& state, const QList<StoredLine>& lines)
-    {
-        db().insert(BaseTable("cotizaciones"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"}, {"cot_codigo", number},
-                        {"clt_codigo", "3"}, {"clt_nombres", "CLIENTE COTIZADO"}, {"clt_direccion", "CALLE 1"},
-                        {"clt_telefono", "809-555-0001"}, {"ven_codigo", "01"}, {"cpa_codigo", "00"},
-                        {"cot_concepto", "COTIZACION DE PRUEBA"}, {"cot_estado", state}});
-        int item = 0;
-        for (const StoredLine& l : lines)
-            db().insert(BaseTable("cotizaciones_detalle"),
-                        Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"}, {"cot_codigo", number},
-                            {"dco_item", ++item}, {"alm_codigo", l.warehouse}, {"art_codigo", l.article},
-                            {"art_descripcion", QString("ARTICULO ") + l.article}, {"unm_codigo", "UND"},
-                            {"dco_cantidad", l.quantity}, {"dco_precio", l.price},
-                            {"dco_precio_itbis", l.priceWithItbis},
-                            {"dco_impuesto", (l.priceWithItbis - l.price) * l.quantity},
-                            {"dco_neto", l.priceWithItbis * l.quantity}, {"tpi_codigo", "01"}});
-    }
-
-    void preInvoice(const QString& type, qint64 number, const QString& customer, const QList<StoredLine>& lines,
-                    const Row& more = {})
-    {
-        Row h{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"prf_codigo", number},
-              {"clt_codigo", customer}, {"nombre_cliente", "CLIENTE " + customer}, {"direccion_cliente", "CALLE 3"},
-              {"telefono_cliente", "809-555-0003"}, {"rnc_cliente", "00000000002"}, {"ven_codigo", "01"},
-              {"cpa_codigo", "00"}, {"prf_concepto", "PREFACTURA " + QString::number(number)}, {"prf_estado", "P"},
-              {"prf_fecha", QDate(2026, 12, 10)}, {"prf_orden", "OC-" + QString::number(number)}};
-        for (auto it = more.cbegin(); it != more.cend(); ++it)
-            h.insert(it.key(), it.value());
-        db().insert(BaseTable("prefacturas"), h);
-        int item = 0;
-        for (const StoredLine& l : lines)
-            db().insert(BaseTable("prefacturas_detalle"),
-                        Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"prf_codigo", number},
-                            {"dpf_item", ++item}, {"alm_codigo", l.warehouse}, {"art_codigo", l.article},
-                            {"unm_codigo", "UND"}, {"tpi_codigo", "01"}, {"dpf_cantidad", l.quantity},
-                            {"dpf_precio", l.price}, {"dpf_precio_itbis", l.priceWithItbis},
-                            {"dpf_precio_minimo", 100}, {"dpf_impuesto", (l.priceWithItbis - l.price) * l.quantity},
-                            {"dpf_neto", l.priceWithItbis * l.quantity}, {"dpf_costo_unitario", 80},
-                            {"ven_comision", 2}, {"dpf_comentario", "NOTA " + QString::number(item)},
-                            {"art_despacho_conduce", "N"}, {"dpf_estado", "P"}});
     }
 
     // Leaves the reference number box with `typed` in it; the field a refusal names,
@@ -132,36 +60,10 @@ protected:
         return list;
     }
 
-    Session s;
-    Tfdatamodulo dm{s, prompt};
     SaleDocument doc;
     InvoiceHeaderView view;
     ReferenceImportOutcome outcome;
 };
-
-TEST(ScannedLabel, SplitsTypeAndNumber)
-{
-    struct Case {
-        const char* text;
-        std::optional<ReferenceLabel> label;
-    };
-    const Case cases[] = {
-        {"PF01123", ReferenceLabel{"PF01", "123"}},
-        {"pf  45", ReferenceLabel{"PF", "45"}},
-        {" pe0007 ", ReferenceLabel{"PE00", "07"}},
-        {"123", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto label = SplitScannedLabel(c.text);
-        ASSERT_EQ(label.has_value(), c.label.has_value());
-        if (label) {
-            EXPECT_EQ(label->type, c.label->type);
-            EXPECT_EQ(label->number, c.label->number);
-        }
-    }
-}
 
 // A quotation is copied with its customer, seller, term and lines; a line without
 // warehouse takes the location's default.
@@ -307,80 +209,6 @@ TEST_P(ReferenceImport, TwoPreInvoicesOfOneCustomerMergeAndAreMarkedBySave)
         const auto header = db().row("SELECT * FROM prefacturas WHERE tdo_codigo = ? AND prf_codigo = ?", {type, code});
         EXPECT_EQ(header->text("prf_indicador_facturada").trimmed(), invoiced ? "S" : "");
         EXPECT_EQ(header->integer("numero_factura"), invoiced ? saved.number : 0);
-    }
-}
-
-// Pre-invoices of several customers are not merged into one invoice.
-TEST_P(ReferenceImport, PreInvoicesOfSeveralCustomersAreRefused)
-{
-    preInvoice("PF", 1, "3", {{"0001", "01", 1, 118, 100}});
-    preInvoice("PF", 2, "2", {{"0001", "01", 1, 118, 100}});
-    EXPECT_THROW(ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}})), SilentAbort);
-    EXPECT_EQ(prompt.shown, QStringList{"Las PRE-FACTURAS seleccionadas son de clientes distintos. Seleccione "
-                                        "PRE-FACTURAS de un solo cliente."});
-}
-
-// Invoiced, rejected and null pre-invoices are left out of a merge even when picked.
-TEST_P(ReferenceImport, InvoicedRejectedAndNullPreInvoicesAreLeftOut)
-{
-    preInvoice("PF", 1, "3", {{"0001", "01", 1, 118, 100}});
-    preInvoice("PF", 2, "3", {{"0002", "01", 1, 59, 50}}, {{"prf_indicador_facturada", "S"}});
-    preInvoice("PF", 3, "2", {{"0003", "01", 1, 59, 50}}, {{"prf_estado", "R"}});
-    preInvoice("PF", 4, "2", {{"0004", "01", 1, 59, 50}}, {{"prf_estado", "N"}});
-    const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}, {"PF", 3}, {"PF", 4}}));
-    ASSERT_TRUE(merged.has_value());
-    EXPECT_EQ(merged->keys, (QList<PreInvoiceKey>{{"PF", 1}}));
-    ASSERT_EQ(merged->lines.size(), 1);
-    EXPECT_EQ(merged->lines.at(0).art_codigo, "0001");
-    EXPECT_FALSE(ReadMergedPreInvoices(dm, Picked({{"PF", 2}})).has_value());
-}
-
-// The picker's search: the state choice, the invoiced boxes (neither ticked counts
-// as both), customer, type and dates.
-TEST_P(ReferenceImport, ThePickersSearchFollowsItsCriteria)
-{
-    preInvoice("PF", 1, "3", {});
-    preInvoice("PF", 2, "3", {}, {{"prf_estado", "A"}, {"prf_indicador_facturada", "S"}});
-    preInvoice("PF", 3, "3", {}, {{"prf_estado", "R"}});
-    preInvoice("PF", 4, "3", {}, {{"prf_estado", "N"}});
-    preInvoice("PF", 5, "2", {}, {{"prf_indicador_facturada", "S"}});
-    preInvoice("PE", 6, "3", {});
-    preInvoice("PF", 7, "3", {}, {{"prf_fecha", QDate(2026, 11, 1)}});
-    struct Case {
-        const char* name;
-        PreInvoiceStateFilter state;
-        bool invoiced;
-        bool notInvoiced;
-        QString customer;
-        QString type;
-        QList<qint64> numbers;
-    };
-    using F = PreInvoiceStateFilter;
-    const Case cases[] = {
-        {"pending, neither box", F::Pending, false, false, "", "", {6, 1, 5}},
-        {"pending, both boxes", F::Pending, true, true, "", "", {6, 1, 5}},
-        {"all but rejected and null", F::All, false, false, "", "", {6, 1, 2, 5}},
-        {"authorised", F::Authorised, false, false, "", "", {2}},
-        {"null", F::Null, false, false, "", "", {4}},
-        {"invoiced only", F::All, true, false, "", "", {2, 5}},
-        {"not invoiced only", F::All, false, true, "", "", {6, 1}},
-        {"one customer", F::All, false, false, "2", "", {5}},
-        {"one type", F::All, false, false, "", "PE", {6}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PreInvoiceSearch search;
-        search.from = QDate(2026, 12, 1);
-        search.to = QDate(2026, 12, 31);
-        search.state = c.state;
-        search.invoiced = c.invoiced;
-        search.notInvoiced = c.notInvoiced;
-        search.customer = c.customer;
-        search.type = c.type;
-        QList<qint64> numbers;
-        for (const PreInvoiceListRow& row : SearchPreInvoices(dm, search))
-            numbers << row.key.prf_codigo;
-        EXPECT_EQ(numbers, c.numbers);
     }
 }
 

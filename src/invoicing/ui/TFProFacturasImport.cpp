@@ -2,7 +2,7 @@
 
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/ReferenceImport.h"
-#include "invoicing/ui/Tfframeprefacturas.h"
+#include "sales/ui/Tfframeprefacturas.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "session/DataModule.h"

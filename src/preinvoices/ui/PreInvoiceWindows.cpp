@@ -3,6 +3,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "preinvoices/ui/DeliveryNoteReportWindows.h"
 #include "preinvoices/ui/TFproGeneracionConduces.h"
+#include "preinvoices/ui/TFproImprimirConduces.h"
 
 namespace quorbit {
 
@@ -13,6 +14,8 @@ void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("TFproGeneracionConduces"), [module, windows](QWidget* parent) -> QWidget* {
         return new TFproGeneracionConduces(*module, *windows, parent);
     });
+    registry.add(QStringLiteral("TFproImprimirConduces"),
+                 [module](QWidget* parent) -> QWidget* { return new TFproImprimirConduces(*module, parent); });
     RegisterDeliveryNoteReportWindows(registry, dm);
 }
 

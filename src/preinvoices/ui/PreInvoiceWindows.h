@@ -7,7 +7,10 @@ class WindowRegistry;
 
 // Registers the pre-invoice and delivery-note windows by class name: the
 // delivery-note window "TFproGeneracionConduces" (the quick-access button
-// "Conduces") and the two delivery-note reports its buttons open.
+// "Conduces"), the delivery-note printing window "TFproImprimirConduces" (the
+// quick-access button "Imprimir conduce", the generation's "Imprimir", and the
+// invoice's print when delivery notes are made with the invoice) and the two
+// delivery-note reports.
 void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

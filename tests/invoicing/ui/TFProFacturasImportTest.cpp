@@ -1,9 +1,6 @@
 #include "invoicing/ui/TFProFacturas.h"
 
-#include "invoicing/ui/Tfframeprefacturas.h"
-#include "schema/BaseSchema.h"
-#include "session/DataModule.h"
-#include "support/TestDatabase.h"
+#include "sales/ui/PreInvoicePickerFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,24 +19,11 @@ using namespace quorbit::test;
 
 namespace {
 
-// The sample database (FC a cash invoice, the default; customers 2 and 3; PF
-// pre-invoices) with pre-invoices dated 10/12/2026 and credit application 77 of
+// The picker's sample (FC a cash invoice, the default) with credit application 77 of
 // customer 3 written row by row. Each test types into the named boxes and moves
 // the cursor on, as the user does.
-class InvoiceScreenImport : public DatabaseTest {
+class InvoiceScreenImport : public PreInvoicePickerTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.LocationIssuesNcf = true;
-        s.CompanyTaxRate = 18;
-        dm.AttachMainDatabase(db());
-    }
-
     std::unique_ptr<TFProFacturas> open()
     {
         auto w = std::make_unique<TFProFacturas>(dm);
@@ -48,24 +32,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         prompt.clear();
         return w;
-    }
-
-    // A pre-invoice of `customer` with one line of `article`: quantity 2 at 100 plus
-    // 18 % ITBIS (the sample shows prices without ITBIS).
-    void preInvoice(qint64 number, const QString& customer, const QString& article, const Row& more = {})
-    {
-        Row h{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"}, {"prf_codigo", number},
-              {"clt_codigo", customer}, {"nombre_cliente", "CLIENTE " + customer}, {"ven_codigo", "01"},
-              {"cpa_codigo", "00"}, {"prf_estado", "P"}, {"prf_fecha", QDate(2026, 12, 10)},
-              {"prf_orden", "OC-" + QString::number(number)}, {"prf_neto", 236}};
-        for (auto it = more.cbegin(); it != more.cend(); ++it)
-            h.insert(it.key(), it.value());
-        db().insert(BaseTable("prefacturas"), h);
-        db().insert(BaseTable("prefacturas_detalle"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"}, {"prf_codigo", number},
-                        {"dpf_item", 1}, {"alm_codigo", "01"}, {"art_codigo", article}, {"unm_codigo", "UND"},
-                        {"tpi_codigo", "01"}, {"dpf_cantidad", 2}, {"dpf_precio", 100}, {"dpf_precio_itbis", 100},
-                        {"dpf_impuesto", 36}, {"dpf_neto", 236}, {"dpf_costo_unitario", 80}});
     }
 
     QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -88,62 +54,7 @@ protected:
         e->setText(text);
         edit(w, "editfac_concepto")->setFocus();
     }
-    // The picker's search with the state choice and both dates on 10/12/2026.
-    void search(Tfframeprefacturas* frame, const QString& state)
-    {
-        for (const char* name : {"edtfechaInicio", "edtfechafin"})
-            frame->findChild<QDateEdit*>(name)->setDate(QDate(2026, 12, 10));
-        auto* states = frame->findChild<QComboBox*>("cbbestado");
-        states->setCurrentIndex(states->findText(state));
-        frame->btnaceptarClick();
-    }
-    QList<qint64> numbers(const Tfframeprefacturas* frame)
-    {
-        QList<qint64> list;
-        for (const PreInvoiceListRow& row : frame->result())
-            list << row.key.prf_codigo;
-        return list;
-    }
-
-    Session s;
-    Tfdatamodulo dm{s, prompt};
 };
-
-// Marks belong to pre-invoices: a new search shows a marked pre-invoice marked at its
-// new row, leaves the row it stood at unmarked, and "Aceptar" takes only marked
-// pre-invoices of the result.
-TEST_P(InvoiceScreenImport, ThePickersMarksFollowThePreInvoices)
-{
-    preInvoice(1, "3", "0001");
-    preInvoice(2, "3", "0002", {{"prf_estado", "A"}});
-    preInvoice(5, "3", "0003");
-    Tfframeprefacturas frame(dm);
-    search(&frame, "Todas");
-    EXPECT_TRUE(frame.findChild<QCheckBox*>("chkFacturadas")->isChecked()) << "neither box: both ticked";
-    EXPECT_TRUE(frame.findChild<QCheckBox*>("chkNoFacturadas")->isChecked());
-    ASSERT_EQ(numbers(&frame), (QList<qint64>{1, 2, 5}));
-    frame.DBGrids1DblClick(1);
-
-    search(&frame, "Autorizadas");
-    ASSERT_EQ(numbers(&frame), QList<qint64>{2});
-    auto* grid = frame.findChild<QTableWidget*>("DBGrids1");
-    EXPECT_EQ(grid->item(0, 0)->background().color(), QColor(0xC0, 0xC0, 0xC0));
-
-    search(&frame, "Pendientes");
-    ASSERT_EQ(numbers(&frame), (QList<qint64>{1, 5}));
-    EXPECT_EQ(grid->item(1, 0)->background().style(), Qt::NoBrush) << "the row PF-2 stood at";
-    frame.btn1Click();
-    EXPECT_TRUE(frame.picked().isEmpty());
-
-    search(&frame, "Todas");
-    frame.DBGrids1DblClick(2);
-    frame.btn1Click();
-    EXPECT_EQ(frame.picked(), (QList<PreInvoiceKey>{{"PF", 2}, {"PF", 5}}));
-    EXPECT_EQ(frame.orderNumbers(), "OC-2\nOC-5");
-    frame.DBGrids1DblClick(1);
-    frame.btn1Click();
-    EXPECT_EQ(frame.picked(), (QList<PreInvoiceKey>{{"PF", 5}}));
-}
 
 // A pre-invoice number left in the reference box brings the pre-invoice onto the
 // screen and the cursor to the seller.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/DeliveryNoteReportTexts.h"
-#include "output/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNoteReportTexts.h"
+#include "preinvoices/DeliveryNoteSearch.h"
 #include "output/ReportDocument.h"
 #include "output/ReportLayout.h"
 #include "session/SessionContext.h"

@@ -1,4 +1,4 @@
-#include "output/DeliveryNoteMarks.h"
+#include "preinvoices/DeliveryNoteMarks.h"
 
 #include "platform/Database.h"
 #include "platform/Errors.h"

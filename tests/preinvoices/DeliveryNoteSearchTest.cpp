@@ -1,5 +1,5 @@
-#include "output/DeliveryNoteFixture.h"
-#include "output/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNotePrintFixture.h"
+#include "preinvoices/DeliveryNoteSearch.h"
 #include "platform/TableDef.h"
 #include "schema/BaseSchema.h"
 
@@ -14,7 +14,7 @@ QStringList lineKeys(const QList<DeliveryNoteLine>& lines)
     return keys;
 }
 
-TEST_P(DeliveryNoteTest, SearchFindsTheNotesItsFilledFieldsSelect)
+TEST_P(DeliveryNotePrintTest, SearchFindsTheNotesItsFilledFieldsSelect)
 {
     struct Case {
         const char* name;
@@ -57,7 +57,7 @@ TEST_P(DeliveryNoteTest, SearchFindsTheNotesItsFilledFieldsSelect)
 }
 
 // A number or a date typed wrong is refused with its field's name, before any search.
-TEST_P(DeliveryNoteTest, SearchRefusesANumberThatIsNotWholeAndADateThatIsNoDate)
+TEST_P(DeliveryNotePrintTest, SearchRefusesANumberThatIsNotWholeAndADateThatIsNoDate)
 {
     struct Case {
         const char* name;
@@ -100,7 +100,7 @@ TEST_P(DeliveryNoteTest, SearchRefusesANumberThatIsNotWholeAndADateThatIsNoDate)
 
 // Each line carries the columns the report and the ticket print, the invoice's
 // breakdown among them (0 and no date for an invoice without one).
-TEST_P(DeliveryNoteTest, SearchLinesCarryTheJoinedColumns)
+TEST_P(DeliveryNotePrintTest, SearchLinesCarryTheJoinedColumns)
 {
     const QList<DeliveryNoteLine> credit = notesOfInvoice();
     ASSERT_EQ(credit.size(), 3);
@@ -141,7 +141,7 @@ TEST_P(DeliveryNoteTest, SearchLinesCarryTheJoinedColumns)
     EXPECT_TRUE(cash.at(0).cho_nombres.isEmpty());
 }
 
-TEST_P(DeliveryNoteTest, TheNotesOfAResultAreTakenOnceInTheirOrder)
+TEST_P(DeliveryNotePrintTest, TheNotesOfAResultAreTakenOnceInTheirOrder)
 {
     const QList<DeliveryNoteLine> lines = notesOfInvoice();
     const QList<DeliveryNoteKey> notes = DeliveryNotesOf(lines);
@@ -152,7 +152,7 @@ TEST_P(DeliveryNoteTest, TheNotesOfAResultAreTakenOnceInTheirOrder)
 }
 
 // Every value travels as a bound parameter: the SQL text holds none of the fields.
-TEST_P(DeliveryNoteTest, TheSearchBindsEveryValue)
+TEST_P(DeliveryNotePrintTest, TheSearchBindsEveryValue)
 {
     const DeliveryNoteCriteria c{"FT", "1001", "7", "01/03/2026", "31/03/2026", "02", "O'NEIL"};
     const DeliveryNoteQuery q = BuildDeliveryNoteQuery(session, c);
@@ -165,11 +165,11 @@ TEST_P(DeliveryNoteTest, TheSearchBindsEveryValue)
     EXPECT_EQ(q.params.at(6), QVariant(QDate(2026, 3, 31)));
 }
 
-QUORBIT_ON_ALL_ENGINES(DeliveryNoteTest);
+QUORBIT_ON_ALL_ENGINES(DeliveryNotePrintTest);
 
 // A search by invoice finds the notes through the index on the invoice, not by a scan
 // of the company's and location's notes.
-class DeliveryNoteIndex : public DeliveryNoteTest {};
+class DeliveryNoteIndex : public DeliveryNotePrintTest {};
 
 TEST_P(DeliveryNoteIndex, ASearchByInvoiceUsesTheInvoiceIndex)
 {

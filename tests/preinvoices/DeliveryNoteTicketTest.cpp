@@ -1,5 +1,5 @@
-#include "output/DeliveryNoteFixture.h"
-#include "output/DeliveryNoteTicket.h"
+#include "preinvoices/DeliveryNotePrintFixture.h"
+#include "preinvoices/DeliveryNoteTicket.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class DeliveryNoteTicket : public DeliveryNoteTest {
+class DeliveryNoteTicket : public DeliveryNotePrintTest {
 protected:
     QTemporaryDir dir;
 };
@@ -24,7 +24,7 @@ TEST_P(DeliveryNoteTicket, TheTicketsOfAnInvoiceWithTwoNotesMatchTheFixture)
 {
     const QByteArray bytes = DeliveryNoteTicketBytes(ctx(), notesOfInvoice());
     const QByteArray expected =
-        readAll(QDir(QStringLiteral(QUORBIT_TESTS_DIR "/output/fixtures")).filePath("delivery-note-tickets.txt"));
+        readAll(QDir(QStringLiteral(QUORBIT_TESTS_DIR "/preinvoices/fixtures")).filePath("delivery-note-tickets.txt"));
     ASSERT_FALSE(expected.isEmpty());
     if (bytes != expected) {
         QFile out(dir.filePath("delivery-note-tickets.actual.txt"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/DeliveryNoteReport.h"
+#include "preinvoices/DeliveryNoteReport.h"
 #include "output/ReportDocument.h"
 #include "platform/ui/FieldExits.h"
 

@@ -1,4 +1,4 @@
-#include "output/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNoteSearch.h"
 
 #include "platform/BoundConditions.h"
 #include "platform/Database.h"

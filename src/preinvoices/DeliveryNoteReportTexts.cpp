@@ -1,4 +1,4 @@
-#include "output/DeliveryNoteReportTexts.h"
+#include "preinvoices/DeliveryNoteReportTexts.h"
 
 #include "platform/Database.h"
 #include "session/CodeLookups.h"

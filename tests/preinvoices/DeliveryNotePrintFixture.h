@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNoteSearch.h"
 #include "session/SessionRoutinesFixture.h"
 
 #include <QDate>
@@ -14,7 +14,7 @@ namespace quorbit::test {
 //   invoice's walk-in customer row;
 // - at location 002, a note of an invoice FT 1001 of that location, never in a search
 //   at 001.
-class DeliveryNoteTest : public SessionRoutinesTest {
+class DeliveryNotePrintTest : public SessionRoutinesTest {
 protected:
     void SetUp() override
     {

@@ -1,10 +1,10 @@
-#include "output/DeliveryNoteFixture.h"
-#include "output/DeliveryNoteMarks.h"
+#include "preinvoices/DeliveryNotePrintFixture.h"
+#include "preinvoices/DeliveryNoteMarks.h"
 
 namespace quorbit::test {
 namespace {
 
-using DeliveryNoteMarks = DeliveryNoteTest;
+using DeliveryNoteMarks = DeliveryNotePrintTest;
 
 // What a print of the invoice's notes does after its output reached the printer.
 void printed(SessionContext ctx, const QList<DeliveryNoteLine>& lines, const DeliveryNoteReprintCheck& check)

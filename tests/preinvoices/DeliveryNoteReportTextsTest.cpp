@@ -1,10 +1,10 @@
-#include "output/DeliveryNoteFixture.h"
-#include "output/DeliveryNoteReportTexts.h"
+#include "preinvoices/DeliveryNotePrintFixture.h"
+#include "preinvoices/DeliveryNoteReportTexts.h"
 
 namespace quorbit::test {
 namespace {
 
-using DeliveryNoteReportTexts = DeliveryNoteTest;
+using DeliveryNoteReportTexts = DeliveryNotePrintTest;
 
 TEST_P(DeliveryNoteReportTexts, TheCustomerBlockComesFromTheWalkInBuyerOrTheCustomer)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNoteSearch.h"
 #include "session/SessionContext.h"
 
 #include <QString>

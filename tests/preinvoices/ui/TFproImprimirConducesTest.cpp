@@ -1,8 +1,8 @@
-#include "output/ui/TFproImprimirConduces.h"
+#include "preinvoices/ui/TFproImprimirConduces.h"
 
 #include "output/ReportPainter.h"
-#include "output/ui/OutputWindows.h"
 #include "platform/ui/WindowRegistry.h"
+#include "preinvoices/ui/PreInvoiceWindows.h"
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/ui/MainWindow.h"
@@ -34,7 +34,7 @@ const QString kNothingPrinted =
 // The sample (with its delivery-note type CO, previewed and without a printer) and
 // two notes of the cash invoice FC-31: CO-1 with two lines, CO-2 with one; CO-3
 // belongs to another invoice. The cashier is no administrator.
-class DeliveryNoteWindow : public DatabaseTest {
+class DeliveryNotePrintWindow : public DatabaseTest {
 protected:
     void SetUp() override
     {
@@ -170,7 +170,7 @@ protected:
 // The captions follow the company's business type; the window reads line 1 of
 // puertopvta.txt as its ticket device ("LPT1" without the file) and whether
 // cambiarprecio.txt is there. The reprint frame is there, hidden.
-TEST_P(DeliveryNoteWindow, CaptionsAndSettingsAtCreation)
+TEST_P(DeliveryNotePrintWindow, CaptionsAndSettingsAtCreation)
 {
     struct Case {
         const char* businessType;
@@ -212,7 +212,7 @@ TEST_P(DeliveryNoteWindow, CaptionsAndSettingsAtCreation)
 
 // The type's description on leaving the type; the warehouse's, with the message of
 // one that does not exist; "Limpiar" empties every edit.
-TEST_P(DeliveryNoteWindow, FieldExitsAndClear)
+TEST_P(DeliveryNotePrintWindow, FieldExitsAndClear)
 {
     open();
     edit("edittdo_codigo")->setFocus();
@@ -237,7 +237,7 @@ TEST_P(DeliveryNoteWindow, FieldExitsAndClear)
 // type's printer unless "Vista Previa" is ticked, then the preview when the type
 // asks for it; a preview closed unprinted marks nothing; with neither, nothing is
 // output and the window says so.
-TEST_P(DeliveryNoteWindow, TheReportGoesToThePrinterAndThePreviewTheTypeNames)
+TEST_P(DeliveryNotePrintWindow, TheReportGoesToThePrinterAndThePreviewTheTypeNames)
 {
     struct Case {
         const char* name;
@@ -283,7 +283,7 @@ TEST_P(DeliveryNoteWindow, TheReportGoesToThePrinterAndThePreviewTheTypeNames)
 
 // A type that prints on a roll sends one ticket per note to the ticket device named
 // on line 1 of puertopvta.txt, marks both notes and shows no report.
-TEST_P(DeliveryNoteWindow, ARollTypePrintsTheTicketsOnTheDevice)
+TEST_P(DeliveryNotePrintWindow, ARollTypePrintsTheTicketsOnTheDevice)
 {
     const QString device = settings.filePath("ticket.txt");
     QFile ports(settings.filePath("puertopvta.txt"));
@@ -306,7 +306,7 @@ TEST_P(DeliveryNoteWindow, ARollTypePrintsTheTicketsOnTheDevice)
 // A printed note goes out again only through the reprint control: the cashier gets
 // the request frame filled for it and nothing prints; "Enviar" records the request
 // and closes the window.
-TEST_P(DeliveryNoteWindow, ASecondPrintByACashierShowsTheRequestFrame)
+TEST_P(DeliveryNotePrintWindow, ASecondPrintByACashierShowsTheRequestFrame)
 {
     setType("N", "IMPRESORA CONDUCES");
     open();
@@ -334,7 +334,7 @@ TEST_P(DeliveryNoteWindow, ASecondPrintByACashierShowsTheRequestFrame)
 
 // With nothing to output the reprint's authorised requests stay unused; once the
 // report reaches the printer, each printed note uses up its own.
-TEST_P(DeliveryNoteWindow, NothingOutputUsesUpNoRequest)
+TEST_P(DeliveryNotePrintWindow, NothingOutputUsesUpNoRequest)
 {
     db().execute("UPDATE conduces SET con_ind_impreso = ?", {"S"});
     authoriseRequest(1);
@@ -355,7 +355,7 @@ TEST_P(DeliveryNoteWindow, NothingOutputUsesUpNoRequest)
 // The handed-over invoice is searched and printed once, at the first activation;
 // the hand-over values are cleared, and bringing the window to the front again
 // prints nothing.
-TEST_P(DeliveryNoteWindow, HandedOverInvoicePrintsOnceAtTheFirstActivation)
+TEST_P(DeliveryNotePrintWindow, HandedOverInvoicePrintsOnceAtTheFirstActivation)
 {
     setType("N", "IMPRESORA CONDUCES");
     s.PresetDocumentType = "FC";
@@ -384,7 +384,7 @@ TEST_P(DeliveryNoteWindow, HandedOverInvoicePrintsOnceAtTheFirstActivation)
 
 // Handed over by the generation of notes: the note's number comes too and only that
 // note prints; with notes made with the invoice the window closes after the print.
-TEST_P(DeliveryNoteWindow, HandedOverNoteClosesTheWindowWhenNotesComeWithTheInvoice)
+TEST_P(DeliveryNotePrintWindow, HandedOverNoteClosesTheWindowWhenNotesComeWithTheInvoice)
 {
     setType("N", "IMPRESORA CONDUCES");
     s.DeliveryNoteWithInvoice = true;
@@ -405,7 +405,7 @@ TEST_P(DeliveryNoteWindow, HandedOverNoteClosesTheWindowWhenNotesComeWithTheInvo
 
 // Opened empty from the main window's quick-access button, it finds a note by its
 // number alone.
-TEST_P(DeliveryNoteWindow, FromTheQuickAccessButtonItFindsANoteByItsNumber)
+TEST_P(DeliveryNotePrintWindow, FromTheQuickAccessButtonItFindsANoteByItsNumber)
 {
     db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
                                            {"usr_nombre", "ADMINISTRADOR"},
@@ -413,7 +413,7 @@ TEST_P(DeliveryNoteWindow, FromTheQuickAccessButtonItFindsANoteByItsNumber)
                                            {"usr_estado", "A"},
                                            {"usr_ind_administrador", "S"}});
     WindowRegistry registry;
-    RegisterOutputWindows(registry, dm);
+    RegisterPreInvoiceWindows(registry, dm);
     MainWindowHooks hooks;
     hooks.login = [](Tfdatamodulo& module, QWidget*) {
         Session& session = module.session();
@@ -448,7 +448,7 @@ TEST_P(DeliveryNoteWindow, FromTheQuickAccessButtonItFindsANoteByItsNumber)
 // The report of an invoice with two notes, as PDF: both notes' lines, the walk-in
 // customer, the invoice; its first page is kept as a picture when
 // QUORBIT_DELIVERY_NOTE_PRINT_SAMPLE names a file.
-TEST_P(DeliveryNoteWindow, TheReportOfTwoNotesReadsBackFromItsPdf)
+TEST_P(DeliveryNotePrintWindow, TheReportOfTwoNotesReadsBackFromItsPdf)
 {
     db().insert(BaseTable("facturas_clientes_contado"),
                 {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 31},
@@ -480,6 +480,6 @@ TEST_P(DeliveryNoteWindow, TheReportOfTwoNotesReadsBackFromItsPdf)
     }
 }
 
-QUORBIT_ON_ALL_ENGINES(DeliveryNoteWindow);
+QUORBIT_ON_ALL_ENGINES(DeliveryNotePrintWindow);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoicing/ReferenceImport.h"
+#include "sales/ReferenceDocuments.h"
 
 #include <QFrame>
 #include <QList>

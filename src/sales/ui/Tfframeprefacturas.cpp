@@ -1,4 +1,4 @@
-#include "invoicing/ui/Tfframeprefacturas.h"
+#include "sales/ui/Tfframeprefacturas.h"
 
 #include "platform/ActionHandler.h"
 #include "session/CodeLookups.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/DeliveryNoteMarks.h"
-#include "output/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNoteMarks.h"
+#include "preinvoices/DeliveryNoteSearch.h"
 #include "session/SessionContext.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
-#include "output/ui/TFproImprimirConduces.h"
+#include "preinvoices/ui/TFproImprimirConduces.h"
 
-#include "output/DeliveryNoteMarks.h"
-#include "output/DeliveryNoteSearch.h"
-#include "output/DeliveryNoteTicket.h"
+#include "preinvoices/DeliveryNoteMarks.h"
+#include "preinvoices/DeliveryNoteSearch.h"
+#include "preinvoices/DeliveryNoteTicket.h"
 #include "output/TextTicket.h"
 #include "output/ui/ReportPrinting.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"

@@ -1,4 +1,4 @@
-#include "output/DeliveryNoteReport.h"
+#include "preinvoices/DeliveryNoteReport.h"
 
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "output/DeliveryNoteTicket.h"
+#include "preinvoices/DeliveryNoteTicket.h"
 
 #include "output/TextTicket.h"
 #include "platform/Database.h"

@@ -1,4 +1,4 @@
-#include "output/DeliveryNoteReport.h"
+#include "preinvoices/DeliveryNoteReport.h"
 
 #include "output/LayoutComponents.h"
 #include "platform/Row.h"

@@ -1,0 +1,161 @@
+#include "sales/ReferenceDocuments.h"
+
+#include "sales/ReferenceDocumentsFixture.h"
+#include "platform/Errors.h"
+
+#include <ostream>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+PreInvoiceMergeFilter Picked(const QList<PreInvoiceKey>& keys)
+{
+    PreInvoiceMergeFilter filter;
+    filter.keys = keys;
+    return filter;
+}
+
+using ReferenceDocuments = ReferenceDocumentsTest;
+
+TEST(ScannedLabel, SplitsTypeAndNumber)
+{
+    struct Case {
+        const char* text;
+        std::optional<ReferenceLabel> label;
+    };
+    const Case cases[] = {
+        {"PF01123", ReferenceLabel{"PF01", "123"}},
+        {"pf  45", ReferenceLabel{"PF", "45"}},
+        {" pe0007 ", ReferenceLabel{"PE00", "07"}},
+        {"123", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto label = SplitScannedLabel(c.text);
+        ASSERT_EQ(label.has_value(), c.label.has_value());
+        if (label) {
+            EXPECT_EQ(label->type, c.label->type);
+            EXPECT_EQ(label->number, c.label->number);
+        }
+    }
+}
+
+// A document is read with its state; one that is missing, lists no lines or (a
+// quotation) names an unknown seller or payment term reads as nothing.
+TEST_P(ReferenceDocuments, ReadersFindOnlyCompleteDocuments)
+{
+    quotation(4, "A", {{"0001", "01", 1, 118, 100}});
+    quotation(5, "P", {});
+    quotation(6, "P", {{"0001", "01", 1, 118, 100}}, {{"ven_codigo", "99"}});
+    quotation(7, "P", {{"0001", "01", 1, 118, 100}}, {{"cpa_codigo", "99"}});
+    preInvoice("PF", 8, "3", {{"0001", "01", 1, 118, 100}}, {{"prf_estado", "R"}});
+    preInvoice("PF", 9, "3", {});
+    struct Case {
+        const char* name;
+        bool quotation;
+        qint64 number;
+        std::optional<QString> state;
+    };
+    const Case cases[] = {
+        {"invoiced quotation", true, 4, QString("A")},
+        {"quotation without lines", true, 5, std::nullopt},
+        {"quotation of an unknown seller", true, 6, std::nullopt},
+        {"quotation of an unknown term", true, 7, std::nullopt},
+        {"missing quotation", true, 8, std::nullopt},
+        {"rejected pre-invoice", false, 8, QString("R")},
+        {"pre-invoice without lines", false, 9, std::nullopt},
+        {"missing pre-invoice", false, 4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ref = c.quotation ? ReadQuotation(dm, "CT", c.number) : ReadPreInvoice(dm, "PF", c.number);
+        ASSERT_EQ(ref.has_value(), c.state.has_value());
+        if (ref) {
+            EXPECT_EQ(ref->state, *c.state);
+            EXPECT_EQ(ref->quotation, c.quotation);
+            EXPECT_EQ(ref->number, c.number);
+            EXPECT_EQ(ref->lines.size(), 1);
+        }
+    }
+}
+
+// Pre-invoices of several customers are not merged into one invoice.
+TEST_P(ReferenceDocuments, PreInvoicesOfSeveralCustomersAreRefused)
+{
+    preInvoice("PF", 1, "3", {{"0001", "01", 1, 118, 100}});
+    preInvoice("PF", 2, "2", {{"0001", "01", 1, 118, 100}});
+    EXPECT_THROW(ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}})), SilentAbort);
+    EXPECT_EQ(prompt.shown, QStringList{"Las PRE-FACTURAS seleccionadas son de clientes distintos. Seleccione "
+                                        "PRE-FACTURAS de un solo cliente."});
+}
+
+// Invoiced, rejected and null pre-invoices are left out of a merge even when picked.
+TEST_P(ReferenceDocuments, InvoicedRejectedAndNullPreInvoicesAreLeftOut)
+{
+    preInvoice("PF", 1, "3", {{"0001", "01", 1, 118, 100}});
+    preInvoice("PF", 2, "3", {{"0002", "01", 1, 59, 50}}, {{"prf_indicador_facturada", "S"}});
+    preInvoice("PF", 3, "2", {{"0003", "01", 1, 59, 50}}, {{"prf_estado", "R"}});
+    preInvoice("PF", 4, "2", {{"0004", "01", 1, 59, 50}}, {{"prf_estado", "N"}});
+    const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}, {"PF", 3}, {"PF", 4}}));
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(merged->keys, (QList<PreInvoiceKey>{{"PF", 1}}));
+    ASSERT_EQ(merged->lines.size(), 1);
+    EXPECT_EQ(merged->lines.at(0).art_codigo, "0001");
+    EXPECT_FALSE(ReadMergedPreInvoices(dm, Picked({{"PF", 2}})).has_value());
+}
+
+// The picker's search: the state choice, the invoiced boxes (neither ticked counts
+// as both), customer, type and dates.
+TEST_P(ReferenceDocuments, ThePickersSearchFollowsItsCriteria)
+{
+    preInvoice("PF", 1, "3", {});
+    preInvoice("PF", 2, "3", {}, {{"prf_estado", "A"}, {"prf_indicador_facturada", "S"}});
+    preInvoice("PF", 3, "3", {}, {{"prf_estado", "R"}});
+    preInvoice("PF", 4, "3", {}, {{"prf_estado", "N"}});
+    preInvoice("PF", 5, "2", {}, {{"prf_indicador_facturada", "S"}});
+    preInvoice("PE", 6, "3", {});
+    preInvoice("PF", 7, "3", {}, {{"prf_fecha", QDate(2026, 11, 1)}});
+    struct Case {
+        const char* name;
+        PreInvoiceStateFilter state;
+        bool invoiced;
+        bool notInvoiced;
+        QString customer;
+        QString type;
+        QList<qint64> numbers;
+    };
+    using F = PreInvoiceStateFilter;
+    const Case cases[] = {
+        {"pending, neither box", F::Pending, false, false, "", "", {6, 1, 5}},
+        {"pending, both boxes", F::Pending, true, true, "", "", {6, 1, 5}},
+        {"all but rejected and null", F::All, false, false, "", "", {6, 1, 2, 5}},
+        {"authorised", F::Authorised, false, false, "", "", {2}},
+        {"null", F::Null, false, false, "", "", {4}},
+        {"invoiced only", F::All, true, false, "", "", {2, 5}},
+        {"not invoiced only", F::All, false, true, "", "", {6, 1}},
+        {"one customer", F::All, false, false, "2", "", {5}},
+        {"one type", F::All, false, false, "", "PE", {6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreInvoiceSearch search;
+        search.from = QDate(2026, 12, 1);
+        search.to = QDate(2026, 12, 31);
+        search.state = c.state;
+        search.invoiced = c.invoiced;
+        search.notInvoiced = c.notInvoiced;
+        search.customer = c.customer;
+        search.type = c.type;
+        QList<qint64> numbers;
+        for (const PreInvoiceListRow& row : SearchPreInvoices(dm, search))
+            numbers << row.key.prf_codigo;
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(ReferenceDocuments);
