@@ -30,6 +30,7 @@ struct ReceiptLine {
     // A line whose money (capital, late fee collected, capital discount) is above 0.
     bool carriesMoney() const { return capital + lateFeeCollected + capitalDiscount > Money(); }
     bool isBlank() const { return tdo_codigo.trimmed().isEmpty() && cxc_codigo.trimmed().isEmpty() && pag_codigo.trimmed().isEmpty(); }
+    bool operator==(const ReceiptLine&) const = default;
 };
 
 // One line of a receipt's payment breakdown: a payment method with its amount,

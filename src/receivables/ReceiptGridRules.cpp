@@ -288,7 +288,7 @@ void CapitalDiscountLeft(const ReceiptGridContext& grid, Receipt& receipt, int r
                                                        line->cxc_codigo));
         } catch (const Refusal& refusal) {
             line->capitalDiscount = Money();
-            prompt.refuse(refusal.text());
+            throw RefusalAt(refusal.text(), ColCapitalDiscount);
         }
     }
     const AuthorisedDiscount granted =
@@ -331,7 +331,7 @@ void CapitalLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prom
     }
     receipt.pendingToApply = receipt.amountToPay - receipt.net;
     if (receipt.pendingToApply.isNegative())
-        prompt.refuse(QStringLiteral("STOP!!! La total aplicado es mayor que el monto a pagar!!!"));
+        throw RefusalAt(QStringLiteral("STOP!!! La total aplicado es mayor que el monto a pagar!!!"), ColCapital);
 }
 
 void TakePendingLine(Receipt& receipt, int row, const QList<PendingLine>& pending, int listRow)

@@ -18,12 +18,14 @@ class Prompt;
 // taken and on its keys; the windows that repeat the grid call them with their own
 // options. A routine changes only the line (and the receipt's totals) it names.
 //
-// How a routine refuses:
-// - Refusal whose focus is the grid column the cursor goes to ("0", "1", "2", "9"):
-//   the window shows its text as an error, the line is left as it was (the routine
-//   writes nothing before it refuses) and the cursor goes to that column.
-// - SilentAbort after its own message box or question (through the Prompt): the move
-//   is cancelled; what the routine already wrote into the line stays.
+// How a routine refuses (it shows no refusal itself):
+// - Refusal whose focus is the grid column the cursor goes to ("0", "1", "2", "8",
+//   "9"): the window keeps in the row what the routine already wrote into the line
+//   (most write nothing before they refuse; a capital discount refused for too few
+//   instalments is cleared, column 9 has summed the receipt), shows the text and
+//   puts the cursor in that column.
+// - SilentAbort after a question answered No (through the Prompt): the move is
+//   cancelled; what the routine already wrote into the line stays.
 
 // The window's side of the grid.
 struct ReceiptGridContext {
@@ -74,13 +76,14 @@ void LateFeeLeft(Receipt& receipt, int row);
 // beyond the user's percent (No: discount cleared, SilentAbort), fee collected.
 void LateFeeDiscountLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prompt& prompt);
 
-// Leaving column 8 with a discount: minimum instalment count, the authorised
-// discount, the authorisation question, balance after and capital.
+// Leaving column 8 with a discount: minimum instalment count (too few: discount
+// cleared, Refusal at column 8), the authorised discount, the authorisation question
+// (No: discount cleared, SilentAbort), balance after and capital.
 void CapitalDiscountLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prompt& prompt);
 
 // Leaving column 9: the capital bound of a credit-side receipt, the balance after,
-// then the receipt's totals; an applied total above "Monto a Pagar" is refused with
-// its message box (SilentAbort).
+// then the receipt's totals; an applied total above "Monto a Pagar" is refused
+// (Refusal at column 9) with the line and totals already computed.
 void CapitalLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prompt& prompt);
 
 // Double-click on the pending list: the line at listRow goes into the grid's row

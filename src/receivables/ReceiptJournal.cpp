@@ -1,7 +1,7 @@
 #include "receivables/ReceiptJournal.h"
 
 #include "platform/Database.h"
-#include "platform/Prompt.h"
+#include "platform/Errors.h"
 #include "session/CodeLookups.h"
 #include "session/ModuleParameters.h"
 
@@ -216,7 +216,7 @@ QList<ReceiptJournalLine> DetalleContable(SessionContext ctx, const Receipt& rec
     if (difference.isZero())
         return lines;
     if (difference >= Money::fromWhole(1))
-        ctx.prompt.refuse(QStringLiteral("Error en detalle contable. Débitos y Créditos no Balanceados."));
+        throw Refusal(QStringLiteral("Error en detalle contable. Débitos y Créditos no Balanceados."));
     ReceiptJournalLine rounding{basis.accounts.rounding, {}, {}, Money(), Money()};
     if (totals.credit <= totals.debit)
         rounding.credit = difference;

@@ -67,9 +67,9 @@ ReceiptJournalTotals JournalTotals(const QList<ReceiptJournalLine>& lines);
 // (an account that does not exist shows "Cuenta no encontrada. Por favor verifique."
 // and keeps an empty description; a blank account is not looked up), then balanced:
 // a difference under 1.00 adds a rounding line (on the credit side when credits do
-// not exceed debits), one of 1.00 or more shows "Error en detalle contable. Débitos
-// y Créditos no Balanceados." and throws SilentAbort. Shows messages: call it while
-// no transaction is open.
+// not exceed debits), one of 1.00 or more is refused with "Error en detalle contable.
+// Débitos y Créditos no Balanceados." (Refusal, for the caller to show). Shows the
+// message of an unknown account: call it while no transaction is open.
 QList<ReceiptJournalLine> DetalleContable(SessionContext ctx, const Receipt& receipt);
 
 }  // namespace quorbit

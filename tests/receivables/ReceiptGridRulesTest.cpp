@@ -464,16 +464,16 @@ TEST_P(ReceiptGrid, ACapitalDiscountNeedsTheMinimumInstalments)
     receipt.lines[0] = Typed("FC", "100", "01");
     receipt.lines[0].balance = M("100");
     receipt.lines[0].capitalDiscount = M("5");
-    EXPECT_THROW(CapitalDiscountLeft(grid(), receipt, 0, prompt), SilentAbort);
-    EXPECT_EQ(prompt.shown,
-              QStringList{"STOP!!! Este descuento no está permitido para la cantidad de cuotas de esta factura."});
-    EXPECT_EQ(receipt.lines[0].capitalDiscount, Money());
+    const Refused tooFew{"STOP!!! Este descuento no está permitido para la cantidad de cuotas de esta factura.", "8"};
+    EXPECT_EQ(RefusalOf([&] { CapitalDiscountLeft(grid(), receipt, 0, prompt); }), tooFew);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << "the window shows the refusal";
+    EXPECT_EQ(receipt.lines[0].capitalDiscount, Money()) << "the discount is cleared";
 
     // A third instalment ("CI" does not count, a down payment neither).
     receivable({.item = 3, .pag = "CI"});
     receivable({.item = 4, .pag = "INI"});
     receipt.lines[0].capitalDiscount = M("5");
-    EXPECT_THROW(CapitalDiscountLeft(grid(), receipt, 0, prompt), SilentAbort);
+    EXPECT_EQ(RefusalOf([&] { CapitalDiscountLeft(grid(), receipt, 0, prompt); }), tooFew);
     receivable({.item = 5, .pag = "03"});
     receipt.lines[0].capitalDiscount = M("5");
     EXPECT_NO_THROW(CapitalDiscountLeft(grid(), receipt, 0, prompt));
@@ -565,15 +565,9 @@ TEST_P(ReceiptGrid, LeavingTheCapitalColumnSumsTheReceipt)
         r.lines[0].capital = M("50");
         r.lines[1].balance = M("100");
         r.lines[1].capital = M("30");
-        bool stopped = false;
-        try {
-            CapitalLeft(grid(), r, 1, shown);
-        } catch (const SilentAbort&) {
-            stopped = true;
-        }
-        EXPECT_EQ(stopped, c.stops);
-        EXPECT_EQ(shown.shown, c.stops ? QStringList{"STOP!!! La total aplicado es mayor que el monto a pagar!!!"}
-                                       : QStringList{});
+        const Refused beyondAmountToPay{"STOP!!! La total aplicado es mayor que el monto a pagar!!!", "9"};
+        EXPECT_EQ(RefusalOf([&] { CapitalLeft(grid(), r, 1, shown); }), c.stops ? beyondAmountToPay : Refused{});
+        EXPECT_TRUE(shown.shown.isEmpty());
         EXPECT_EQ(r.applied, M("90"));
         EXPECT_EQ(r.net, M("90"));
         EXPECT_EQ(r.pendingToApply, M(c.pending));

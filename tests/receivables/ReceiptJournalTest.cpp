@@ -14,6 +14,17 @@ namespace {
 
 const QDate kReceiptDate(2025, 3, 1);
 
+// The text of the refusal a step throws; "accepted" when it throws none.
+QString RefusalText(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Refusal& r) {
+        return r.text();
+    }
+    return "accepted";
+}
+
 // A chart of detail accounts (and one group account "1000"), the accounting
 // parameters, the customer C1 of type "TC" (receivable 1201, exchange difference
 // 1202) and these receipt types, all keeping their own journal: "RI" (class RI,
@@ -228,7 +239,7 @@ TEST_P(ReceiptJournal, TheForeignCurrencyReceiptBalancesAt62595)
     EXPECT_EQ(totals.credit, M("62595"));
 }
 
-// From 1.00 of difference the build refuses: the message, then a silent stop.
+// From 1.00 of difference the build refuses; the caller shows the refusal.
 TEST_P(ReceiptJournal, UnbalancedLinesFromOneAreRefused)
 {
     struct Case {
@@ -244,8 +255,9 @@ TEST_P(ReceiptJournal, UnbalancedLinesFromOneAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompt.clear();
-        EXPECT_THROW(DetalleContable(ctx(), c.receipt), SilentAbort);
-        EXPECT_EQ(prompt.shown, QStringList{"Error en detalle contable. Débitos y Créditos no Balanceados."});
+        EXPECT_EQ(RefusalText([&] { DetalleContable(ctx(), c.receipt); }),
+                  "Error en detalle contable. Débitos y Créditos no Balanceados.");
+        EXPECT_EQ(prompt.shown, QStringList());
     }
 }
 
@@ -274,9 +286,9 @@ TEST_P(ReceiptJournal, AnAccountMissingFromTheCatalogueIsNamedAndLeftOutOfTheTot
 {
     db().execute("UPDATE tipos_documentos SET cat_codigo = ? WHERE tdo_codigo = ?", {"1999", "RI"});
     const Receipt r = receiptOf("RI", "1000");
-    EXPECT_THROW(DetalleContable(ctx(), r), SilentAbort);
-    EXPECT_EQ(prompt.shown, QStringList({"Cuenta no encontrada. Por favor verifique.",
-                                         "Error en detalle contable. Débitos y Créditos no Balanceados."}));
+    EXPECT_EQ(RefusalText([&] { DetalleContable(ctx(), r); }),
+              "Error en detalle contable. Débitos y Créditos no Balanceados.");
+    EXPECT_EQ(prompt.shown, QStringList{"Cuenta no encontrada. Por favor verifique."});
 }
 
 TEST_P(ReceiptJournal, HandEditingChecksAccountCostCentreAndSides)

@@ -252,8 +252,13 @@ TEST_P(ReceiptPaymentRows, ATypeWithItsOwnJournalStoresItsBalancedLines)
 
     db().execute("UPDATE tipos_clientes SET cat_codigo = ? WHERE tcl_codigo = ?", {QVariant(), "TC"});
     receipt.cxc_codigo.clear();
-    EXPECT_THROW(save(), SilentAbort);
-    EXPECT_TRUE(prompt.contains("Error en detalle contable. Débitos y Créditos no Balanceados."));
+    try {
+        save();
+        ADD_FAILURE() << "saved";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "Error en detalle contable. Débitos y Créditos no Balanceados.");
+    }
+    EXPECT_FALSE(prompt.contains("no Balanceados")) << "the handler shows the refusal";
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = ?", {"RB"}).toInt(), 1)
         << "only the first receipt is stored";
 }

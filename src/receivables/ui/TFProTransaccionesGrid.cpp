@@ -60,6 +60,13 @@ bool MoneyColumn(int column)
     return column >= ColPending && column <= ColBalanceAfter;
 }
 
+// Whether a cell rule changed the row's line or the receipt's totals.
+bool RuleChanged(const Receipt& after, const Receipt& before, int row)
+{
+    return after.lines[row] != before.lines[row] || after.net != before.net || after.applied != before.applied
+           || after.pendingToApply != before.pendingToApply || after.amountToPay != before.amountToPay;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -209,6 +216,11 @@ bool TFProTransacciones::sgDetalleSelectCell(int row, int column)
     const ReceiptGridContext grid = gridContext();
     std::optional<int> refusedColumn;
     Prompt& prompt = m_dm.prompt();
+    // What a rule wrote into the line before it stopped stays in the row and totals.
+    const auto keepWhatTheRuleWrote = [&] {
+        writeLine(row, r.lines[row], before.lines[row]);
+        writeTotals(r, before);
+    };
     const ActionResult done = RunAction(prompt, [&] {
         try {
             ReceiptLine& line = r.lines[row];
@@ -242,19 +254,20 @@ bool TFProTransacciones::sgDetalleSelectCell(int row, int column)
                 break;
             }
         } catch (const Refusal& refusal) {
-            // A refused cell: its text as an error, the line as it was, the cursor to
-            // the column the refusal names.
+            // A refused cell: the row shows what the rule wrote before it refused (a
+            // cleared discount, the summed totals; most write nothing and leave the row
+            // as it was), then its text; the cursor goes to the column it names.
             bool numbered = false;
             const int named = refusal.focus().toInt(&numbered);
             refusedColumn = numbered ? named : column;
+            if (RuleChanged(r, before, row))
+                keepWhatTheRuleWrote();
             throw Refusal(refusal.text()).withFocus(QString::number(*refusedColumn));
         }
     });
     if (refusedColumn)
         return sgDetalle->endLeaveRule(row, column, refusedColumn, false);
-    // What a rule wrote before a silent stop stays in the line.
-    writeLine(row, r.lines[row], before.lines[row]);
-    writeTotals(r, before);
+    keepWhatTheRuleWrote();
     if (done && MoneyColumn(column) && !value.isEmpty())
         sgDetalle->setCell(row, column, AmountOf(sgDetalle->cell(row, column)).toText());
     return sgDetalle->endLeaveRule(row, column, std::nullopt, done);
@@ -328,7 +341,7 @@ void TFProTransacciones::sgDetalleExit()
                 m_settings, DocumentInstalmentCodes(m_dm.context(), r.clt_codigo, line.tdo_codigo, line.cxc_codigo));
         } catch (const Refusal& refusal) {
             sgDetalle->setCell(row, ColCapitalDiscount, QString());
-            m_dm.prompt().refuse(refusal.text());
+            throw Refusal(refusal.text()).withFocus(QString::number(ColCapitalDiscount));
         }
     });
     if (!discount)

@@ -152,18 +152,20 @@ bool TFProTransacciones::customerChecks(const QString& code)
         if (state != QLatin1String("A") && state != QLatin1String("C")) {
             const QString status = customer ? customer->text(QStringLiteral("stc_codigo")).trimmed() : QString();
             const QString description = status.isEmpty() ? QString() : FindCustomerStatus(ctx, status).text;
-            m_dm.prompt().refuse(QStringLiteral("STOP!!! NO PUEDE SELECCIONAR ESTE CLIENTE DEBITO A SU STATUS: ") +
-                                 description);
+            throw Refusal(QStringLiteral("STOP!!! NO PUEDE SELECCIONAR ESTE CLIENTE DEBITO A SU STATUS: ")
+                          + description)
+                .withFocus(QStringLiteral("editclt_codigo"));
         }
         if (isCreditSideFt() || !newReceipt)
             return;
         const Session& s = m_dm.session();
         if (HasPendingDocuments(ctx, s.CurrentCompany, s.CurrentLocation, code))
-            m_dm.prompt().refuse(QStringLiteral("STOP!!! Este cliente tiene transacciones pendientes en esta "
-                                                "localidad."));
+            throw Refusal(QStringLiteral("STOP!!! Este cliente tiene transacciones pendientes en esta localidad."))
+                .withFocus(QStringLiteral("editclt_codigo"));
         if (HasPendingCollectorReceipts(ctx, s.CurrentCompany, s.CurrentLocation, code))
-            m_dm.prompt().refuse(QStringLiteral("STOP!!! Este cliente tiene recibos de cobradores pendientes en "
-                                                "esta localidad."));
+            throw Refusal(QStringLiteral("STOP!!! Este cliente tiene recibos de cobradores pendientes en esta "
+                                         "localidad."))
+                .withFocus(QStringLiteral("editclt_codigo"));
     });
     if (!allowed)
         return false;
@@ -232,22 +234,24 @@ void TFProTransacciones::editcaj_codigoExit()
     const QString code = text(QStringLiteral("editcaj_codigo"));
     if (code.isEmpty())
         return;
+    const QString field = QStringLiteral("editcaj_codigo");
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         const LookupResult drawer = FindCashRegister(m_dm.context(), code);
         setText(QStringLiteral("editcaja"), drawer.text);
         if (!drawer.found())
-            m_dm.prompt().refuse(QStringLiteral("Caja no encontrada."));
+            throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(field);
         // A closed drawer is still shown with a saved receipt.
         if (drawer.row->text(QStringLiteral("caj_estado")).trimmed() != QLatin1String("A") &&
             text(QStringLiteral("editcxc_codigo")).isEmpty())
-            m_dm.prompt().refuse(QStringLiteral("Esta caja no esta abierta."));
+            throw Refusal(QStringLiteral("Esta caja no esta abierta.")).withFocus(field);
         if (drawer.row->text(QStringLiteral("caj_ind_cajachica")).trimmed() == QLatin1String("S"))
-            m_dm.prompt().refuse(QStringLiteral("STOP!!! Esta es una caja chica por lo que no se puede usar en "
-                                                "este tipo de transacción."));
+            throw Refusal(QStringLiteral("STOP!!! Esta es una caja chica por lo que no se puede usar en "
+                                         "este tipo de transacción."))
+                .withFocus(field);
         ls_turno = drawer.row->text(QStringLiteral("caj_turno")).trimmed();
     });
     if (!done)
-        focusField(QStringLiteral("editcaj_codigo"));
+        focusField(field);
 }
 
 void TFProTransacciones::GetCajaLocalidad()

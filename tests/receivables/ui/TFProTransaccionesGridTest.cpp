@@ -404,6 +404,48 @@ TEST_P(ReceiptWindowGrid, ADiscountBeyondTheUsersPercentAsksForAnAuthorisation)
     EXPECT_EQ(grid()->cell(0, 10), "90.00") << "the balance after the discount";
 }
 
+// A cell rule that refuses after changing the line leaves the change in the row and
+// the totals, then shows its text with the cursor in the refused cell: a capital
+// discount on a document of fewer instalments than the company asks for is cleared;
+// a capital beyond "Monto a Pagar" keeps the balance after and the totals it summed.
+TEST_P(ReceiptWindowGrid, ARefusedCellRuleKeepsWhatItChangedInTheLine)
+{
+    struct Case {
+        const char* name;
+        int column;
+        const char* typed;
+        const char* message;
+        QList<std::pair<int, const char*>> cells;           // column and what it shows
+        QList<std::pair<const char*, const char*>> totals;  // field and what it shows
+    };
+    const QList<Case> cases = {
+        {"a discount on too few instalments", 8, "5",
+         "STOP!!! Este descuento no está permitido para la cantidad de cuotas de esta factura.",
+         {{8, "0.00"}, {9, "100.00"}},
+         {}},
+        {"a capital beyond the amount to pay", 9, "60", "STOP!!! La total aplicado es mayor que el monto a pagar!!!",
+         {{9, "60"}, {10, "40.00"}},
+         {{"editaplicado", "60.00"}, {"editpendienteaplicar", "-10.00"}}},
+    };
+    // FC-100 has two instalments; a capital discount needs three.
+    db().execute("UPDATE parametros_cxc SET cuotas_minimas_descuento = ? WHERE cia_codigo = ?", {3, "01"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startIncomeReceipt();
+        doubleClickPending(0);
+        edit("editmonto")->setText("50.00");
+        prompt.clear();
+        EXPECT_FALSE(typeCell(0, c.column, c.typed));
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_EQ(grid()->currentRow(), 0);
+        EXPECT_EQ(grid()->currentColumn(), c.column);
+        for (const auto& [column, shown] : c.cells)
+            EXPECT_EQ(grid()->cell(0, column), QString::fromUtf8(shown)) << "column " << column;
+        for (const auto& [field, shown] : c.totals)
+            EXPECT_EQ(edit(field)->text(), QString::fromUtf8(shown)) << field;
+    }
+}
+
 // "Enviar" of the reprint request records it, then the window is cleared.
 TEST_P(ReceiptWindowGrid, SendingAReprintRequestClearsTheWindow)
 {

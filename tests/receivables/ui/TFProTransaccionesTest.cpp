@@ -112,6 +112,7 @@ TEST_P(ReceiptWindow, CustomerWithAPendingReceiptIsRefusedOnANewReceiptOnly)
     type("editclt_codigo", "C1");
     EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Este cliente tiene transacciones pendientes en esta localidad."});
     EXPECT_EQ(edit("editclt_nombre")->text(), "CLIENTE UNO");
+    EXPECT_TRUE(edit("editclt_codigo")->hasFocus()) << "the cursor goes back to the customer";
 
     // The pending receipt itself is shown with its customer.
     edit("editclt_codigo")->clear();
@@ -182,6 +183,7 @@ TEST_P(ReceiptWindow, DrawerExitRefusesPettyCashAndAClosedDrawerOfANewReceipt)
         type("editcaj_codigo", c.drawer);
         EXPECT_EQ(prompt.shown.join("|"), QString::fromUtf8(c.message));
         EXPECT_EQ(edit("editcaj_codigo")->text(), c.drawer) << "the field keeps its text";
+        EXPECT_EQ(edit("editcaj_codigo")->hasFocus(), *c.message != 0) << "a refused drawer keeps the cursor";
     }
 }
 
