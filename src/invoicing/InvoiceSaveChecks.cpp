@@ -101,8 +101,9 @@ void CheckCreditCustomerRequiredFields(InvoiceCheckSubject& subject)
     if (!doc.creditDocument)
         return;
     SessionContext ctx = subject.ctx;
-    const auto rnc = ctx.db.scalar(QStringLiteral("SELECT clt_rnc FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-                                   {ctx.session.CurrentCompany, doc.clt_codigo.trimmed()});
+    const auto rnc =
+        ctx.db.scalar(QStringLiteral("SELECT clt_rnc FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
+                      {ctx.session.CurrentCompany, doc.clt_codigo.trimmed()});
     if (rnc.isValid() && blank(rnc.toString())) {
         const QString missing = CheckRequiredFields(ctx, QStringLiteral("facturacredito"),
                                                     {{QStringLiteral("clt_codigo"), doc.clt_codigo.trimmed()}});
@@ -264,8 +265,9 @@ void CheckReferenceNotInvoiced(InvoiceCheckSubject& subject)
 void AskAdvanceDifference(InvoiceCheckSubject& subject)
 {
     if (subject.advance > Money())
-        Ask(subject.ctx, QStringLiteral("HAY UNA DIFERENCIA DE RD$") + (subject.totals.net - subject.advance).toText(2) +
-                             QStringLiteral(" ENTRE EL ANTICIPO Y ESTA FACTURA. DESEA CONTINUAR DE TODOS MODOS?"));
+        Ask(subject.ctx,
+            QStringLiteral("HAY UNA DIFERENCIA DE RD$") + (subject.totals.net - subject.advance).toText(2) +
+                QStringLiteral(" ENTRE EL ANTICIPO Y ESTA FACTURA. DESEA CONTINUAR DE TODOS MODOS?"));
 }
 
 void ShowLinesBelowMinimumPrice(InvoiceCheckSubject& subject)
@@ -275,8 +277,8 @@ void ShowLinesBelowMinimumPrice(InvoiceCheckSubject& subject)
         if (l.hasArticle() && l.outsideLimits)
             belowMinimum += QStringLiteral(" | ") + l.art_codigo;
     if (!belowMinimum.isEmpty() && subject.doc.settings.billingMargin <= 0)
-        subject.ctx.prompt.message(QStringLiteral("Estos productos están facturados por debajo del mínimo permitido: ") +
-                                   belowMinimum);
+        subject.ctx.prompt.message(
+            QStringLiteral("Estos productos están facturados por debajo del mínimo permitido: ") + belowMinimum);
 }
 
 void CheckSaleAgreementTyped(InvoiceCheckSubject& subject)

@@ -102,13 +102,17 @@ TEST_P(InvoiceSavePolicy, EachPolicyWritesItsRowsAndRunsItsSteps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every breakdown holds its grace, capital and interest: only a policy that
+        // writes them stores them.
         SaleDocument saved = doc;
         saved.financing.graceInstalments = 1;
         saved.financing.instalmentCapital = M("250");
         saved.financing.instalmentInterest = M("50");
         // The accounting lines as the save's last stage sees them, inside its
         // transaction: those written since the save began.
-        const auto entryLines = [this] { return db().scalar("SELECT COUNT(*) FROM facturas_detalle_contable").toLongLong(); };
+        const auto entryLines = [this] {
+            return db().scalar("SELECT COUNT(*) FROM facturas_detalle_contable").toLongLong();
+        };
         const qint64 before = entryLines();
         qint64 entryAtCompletion = -1;
         const auto hook = [&](SaveStage stage) {

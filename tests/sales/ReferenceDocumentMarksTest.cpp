@@ -21,7 +21,8 @@ protected:
         sale.date = QDate(2026, 12, 14);
         for (const char* location : {"01", "02"}) {
             const Row place{{"cia_codigo", "01"}, {"loc_codigo", location}};
-            db().insert(BaseTable("cotizaciones"), with(place, {{"tdo_codigo", "CT"}, {"cot_codigo", 4}, {"cot_estado", "P"}}));
+            db().insert(BaseTable("cotizaciones"),
+                        with(place, {{"tdo_codigo", "CT"}, {"cot_codigo", 4}, {"cot_estado", "P"}}));
             db().insert(BaseTable("cotizaciones_detalle"),
                         with(place, {{"tdo_codigo", "CT"}, {"cot_codigo", 4}, {"dco_item", 1}, {"dco_estado", "P"}}));
             for (int number : {4, 5}) {
@@ -44,9 +45,10 @@ protected:
     QStringList states()
     {
         QStringList out;
-        for (const Row& r : db().rows("SELECT h.loc_codigo, h.tdo_codigo, h.cot_codigo, h.cot_estado, d.dco_estado FROM "
-                                      "cotizaciones h JOIN cotizaciones_detalle d ON d.cia_codigo = h.cia_codigo AND "
-                                      "d.loc_codigo = h.loc_codigo AND d.tdo_codigo = h.tdo_codigo AND "
+        for (const Row& r : db().rows("SELECT h.loc_codigo, h.tdo_codigo, h.cot_codigo, h.cot_estado, d.dco_estado "
+                                      "FROM cotizaciones h JOIN cotizaciones_detalle d ON "
+                                      "d.cia_codigo = h.cia_codigo AND d.loc_codigo = h.loc_codigo AND "
+                                      "d.tdo_codigo = h.tdo_codigo AND "
                                       "d.cot_codigo = h.cot_codigo ORDER BY h.loc_codigo"))
             out << QString("%1 %2-%3 %4/%5").arg(r.text("loc_codigo"), r.text("tdo_codigo"), r.text("cot_codigo"),
                                                  r.text("cot_estado"), r.text("dco_estado"));
