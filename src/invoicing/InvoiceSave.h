@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/InvoiceSavePolicy.h"
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
@@ -29,7 +30,12 @@ struct SavedInvoice {
 // document number, header, walk-in customer, lines, financing breakdown with its
 // initial receipt and drawer movement, applied advances, payment items and drawer
 // movements, the e-NCF, the pending e-CF state row, the accounting lines (when the
-// document type asks for them) and the audit row. All of it or nothing.
+// document type asks for them) and the audit row. All of it or nothing. The steps
+// are those of InvoiceSaveSteps.h; `policy` says which of them run beside the sale's
+// rows, when the accounting lines are written (after the commit: in a transaction
+// of their own, so a failure there leaves the invoice saved and is thrown) and what
+// the rows carry beyond the standard ones. A policy that would rewrite a posted
+// invoice is refused (std::logic_error) before anything is read.
 //
 // Nothing is asked or shown here: `payments` is the payment-method dialog's result,
 // obtained before (required when the document type presents the breakdown, ignored
@@ -42,7 +48,8 @@ struct SavedInvoice {
 // and doc.loadedKey hold the saved invoice.
 SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTotals& totals,
                          const std::optional<PaymentBreakdown>& payments, Notices& notices,
-                         const std::function<void(SaveStage)>& hook = {});
+                         const std::function<void(SaveStage)>& hook = {},
+                         const SavePolicy& policy = StandardInvoiceSavePolicy());
 
 // True when the document type asks for the payment-method dialog before the save
 // (tdo_presentar_desglose 'S').

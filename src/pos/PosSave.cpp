@@ -6,6 +6,7 @@
 #include "pos/PosAdvances.h"
 #include "posting/CashSaleAccountingLines.h"
 #include "posting/InvoicePosting.h"
+#include "sales/CreditLimit.h"
 #include "sales/PaymentMethods.h"
 #include "sales/SaleFiscalNumber.h"
 #include "session/CodeLookups.h"
@@ -89,18 +90,6 @@ QString saveUser(SessionContext ctx, const PosHeader& header)
             return user;
     }
     return QString();
-}
-
-// The customer's open balance: the receivables of the company's debit sales documents
-// at every location.
-Money openBalance(SessionContext ctx, const QString& customer)
-{
-    const QString company = ctx.session.CurrentCompany;
-    return Money::fromVariant(ctx.db.scalar(
-        QStringLiteral("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = ? AND clt_codigo = ? AND "
-                       "tdo_codigo IN (SELECT tdo_codigo FROM tipos_documentos WHERE cia_codigo = ? AND "
-                       "tdo_tipo = ? AND tdo_debito_credito = ?)"),
-        {company, customer, company, QStringLiteral("FT"), QStringLiteral("D")}));
 }
 
 bool isWholeNumber(const QString& text)
@@ -213,15 +202,12 @@ void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& f
     if (sale.financing.instalments <= 0 && sale.financingEnabled)
         refuse(QStringLiteral("Debe definir el desglose.!"), QStringLiteral("btnDesglose"));
     const Money limit = customer.row->money("clt_limite_credito");
-    if (limit > Money()) {
-        const bool credit = isYes(ctx.db
-                                      .scalar(QStringLiteral("SELECT tdo_afecta_cxc FROM tipos_documentos WHERE "
-                                                             "cia_codigo = ? AND tdo_codigo = ?"),
-                                              {s.CurrentCompany, h.documentType})
-                                      .toString());
-        if (credit && openBalance(ctx, h.customerCode) + sale.totals.total > limit)
-            refuse(QStringLiteral("Limite de Credito Excedido."), QStringLiteral("editclt_codigo"));
-    }
+    if (limit > Money() && isYes(ctx.db
+                                     .scalar(QStringLiteral("SELECT tdo_afecta_cxc FROM tipos_documentos WHERE "
+                                                            "cia_codigo = ? AND tdo_codigo = ?"),
+                                             {s.CurrentCompany, h.documentType})
+                                     .toString()))
+        CheckCreditLimit(ctx, h.customerCode, limit, sale.totals.total);
     if (!form.shortStockArticles.isEmpty() && form.docTypeAffectsStock && s.StockControlEnabled)
         throw Refusal(QStringLiteral("No hay existencia suficiente para los siguientes codigos de productos:"),
                       form.shortStockArticles.join(QStringLiteral(", ")));

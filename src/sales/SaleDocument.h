@@ -129,6 +129,12 @@ struct FinancingBreakdown {
     int instalments = 0;          // fac_cuotas
     double financingPercent = 0;  // fac_porciento_financiamiento
     int paymentDay = 0;           // fac_dia_pago: 0 follows the payment term's days
+    // Kept by a document that shows the interest apart (the save writes them only
+    // for such a document): the first instalments that pay no capital, and each
+    // instalment's capital and interest.
+    int graceInstalments = 0;     // fac_gracia
+    Money instalmentCapital;      // fac_monto_capital
+    Money instalmentInterest;     // fac_monto_interes
     // Not saved: the advances applied to the invoice when the breakdown was last
     // opened, which the financing takes as part of its initial (the interest check
     // of the recalculation reads it).

@@ -62,7 +62,7 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
 {
     const std::optional<Row> stored =
         db.row(QStringLiteral("SELECT fac_estado, token FROM facturas WHERE ") + kSaleKey, keyParams(key));
-    const QDateTime now = db.serverDateTime();
+    const QDateTime now = header.clock == StampClock::Server ? db.serverDateTime() : QDateTime::currentDateTime();
     Row h;
     if (stored) {
         if (!header.loaded)
@@ -123,7 +123,12 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
                                       : QVariant(QMetaType::fromType<QDate>()));
     h.insert("fac_detalle_acuerdo", agreement.detail);
     h.insert("fac_monto_acuerdo", agreement.amount.toVariant());
+    const auto addExtraColumns = [&] {
+        for (auto it = header.extraColumns.cbegin(); it != header.extraColumns.cend(); ++it)
+            h.insert(it.key(), it.value());
+    };
     if (stored) {
+        addExtraColumns();
         db.update(BaseTable("facturas"), keyRow(key), h);
         return false;
     }
@@ -137,6 +142,7 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
     h.insert("fecha_add", now.date());
     h.insert("hora_add", now.time());
     h.insert("token", NewGuidToken());
+    addExtraColumns();
     db.insert(BaseTable("facturas"), h);
     return true;
 }
@@ -223,6 +229,11 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         // A taxed line keeps its article's rate, or the company's when the article has none.
         const double rate = l.itbisPercent > 0 ? l.itbisPercent : terms.companyTaxRate;
         r.insert("dfa_porciento_itbis", !terms.specialRegime && l.itbis > Money() ? qRound(rate) : 0);
+        if (terms.lineExtras) {
+            const Row extras = terms.lineExtras(l, i);
+            for (auto it = extras.cbegin(); it != extras.cend(); ++it)
+                r.insert(it.key(), it.value());
+        }
         rows << r;
     }
     if (!rows.isEmpty())
@@ -271,6 +282,11 @@ void WriteSaleFinancing(Database& db, const SaleKey& key, const SaleContext& ctx
     r.insert("des_estado", QStringLiteral("A"));
     r.insert("fac_porciento_financiamiento", f.financingPercent);
     r.insert("fpa_codigo", f.paymentMethod);
+    if (financing.writesInstalmentParts) {
+        r.insert("fac_gracia", f.graceInstalments);
+        r.insert("fac_monto_capital", f.instalmentCapital.toVariant());
+        r.insert("fac_monto_interes", f.instalmentInterest.toVariant());
+    }
     db.insert(BaseTable("facturas_desglose"), r);
 
     if (receipt > 0 && f.initialPayment > Money()) {

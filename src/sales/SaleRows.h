@@ -2,6 +2,7 @@
 
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
+#include "platform/Row.h"
 
 #include <QDate>
 #include <QList>
@@ -48,6 +49,10 @@ struct SaleCustomer {
     WalkInCustomer walkIn;
 };
 
+// The clock that stamps when a header was written and changed (fecha_add, hora_add,
+// fecha_mod, hora_mod): the database server's, or the workstation's.
+enum class StampClock { Server, Workstation };
+
 // The header of a sale (facturas).
 struct SaleHeader {
     // The sale on screen is the one stored under this key (it was loaded): only then
@@ -70,6 +75,11 @@ struct SaleHeader {
     qint64 referenceNumber = 0;        // fac_codigo_referencia; 0 without a reference
     QString ncf_codigo;                // the fiscal receipt type, kept from the first save
     QString state = QStringLiteral("P");  // fac_estado written: 'P' pending, 'H' a held sale
+    StampClock clock = StampClock::Server;
+    // Columns of a document that writes more than the standard header (a vehicle's
+    // mtr_codigo), written with it on insert and rewrite alike; a column named here
+    // takes this value over the standard one.
+    Row extraColumns;
 };
 
 // Writes the header: inserted when the key has none yet, else rewritten (with the
@@ -92,6 +102,11 @@ struct SaleLineTerms {
     bool specialRegime = false;      // receipt type "44": no ITBIS percent on the lines
     double companyTaxRate = 0;       // cia_itbis, percent
     double customerCommissionPercent = 0;
+    // Columns of a document that writes more per line than the standard line (the
+    // share of the initial, a price without interest): called for each line written,
+    // with its position in `lines`; a column it names takes its value over the
+    // standard one. None when empty.
+    std::function<Row(const SaleLine& line, int index)> lineExtras;
 };
 
 // The lines (facturas_detalle), in one batch: a line without an article is left out
@@ -106,6 +121,10 @@ struct SaleFinancing {
     QString initialReceiptType;   // par_tdo_iniciales: the document type of the initial receipt
     Money net;                    // the sale's net total
     Money advance;                // the advances applied to the sale
+    // The breakdown's grace instalments and each instalment's capital and interest
+    // are written too (fac_gracia, fac_monto_capital, fac_monto_interes): a document
+    // that shows the interest apart. Otherwise those columns are left unwritten.
+    bool writesInstalmentParts = false;
 };
 
 // Takes the next number of a document type (the initial receipt's).

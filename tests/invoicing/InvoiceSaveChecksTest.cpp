@@ -47,11 +47,11 @@ protected:
     }
 
     // The refusal shown (empty when the checks passed) and the box named.
-    std::pair<QString, QString> check()
+    std::pair<QString, QString> check(const SavePolicy& policy = StandardInvoiceSavePolicy())
     {
         prompt.clear();
         try {
-            CheckInvoiceBeforeSave(dm, doc, totals);
+            CheckInvoiceBeforeSave(dm, doc, totals, policy);
         } catch (const Refusal& r) {
             ShowRefusal(prompt, r);
             return {prompt.shown.value(prompt.shown.size() - 1), r.focus()};
@@ -145,6 +145,43 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
         c.spoil(doc, totals);
         EXPECT_EQ(check(), std::make_pair(QString::fromUtf8(c.message), QString::fromLatin1(c.box))) << c.name;
     }
+}
+
+// The policy names the checks that run, in its order: a check left out does not
+// refuse, the order decides which of two faults is named, and the receipt type is
+// checked last, by the policy's own flag.
+TEST_P(InvoiceSaveChecks, ThePolicyNamesTheChecksThatRun)
+{
+    const auto policy = [](QList<InvoiceSaveCheck> checks, bool electronicOnly) {
+        SavePolicy p = StandardInvoiceSavePolicy();
+        p.checks = checks;
+        p.electronicTypesOnly = electronicOnly;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        SavePolicy policy;
+        const char* message;
+        const char* box;
+    };
+    const QList<Case> cases{
+        {"standard", StandardInvoiceSavePolicy(), "Debe especificar al menos un artículo.", "sgDetalle"},
+        {"the header's fields first", policy({CheckHeaderFields, CheckHasArticleLines}, true),
+         "Debe especificar un Vendedor.!", "editven_codigo"},
+        {"neither lines nor header", policy({CheckCustomerCreditLimit}, true),
+         "STOP!!! Este tipo de comprobante no es válido.", "editncf_codigo"},
+        {"nothing, any receipt type", policy({}, false), "", ""},
+    };
+    // An invoice without lines or seller, of a receipt type that is not electronic.
+    doc.lines.clear();
+    doc.ven_codigo.clear();
+    doc.ncf_codigo = "B01";
+    const SaleDocument spoilt = doc;
+    for (const Case& c : cases) {
+        doc = spoilt;
+        EXPECT_EQ(check(c.policy), std::make_pair(QString::fromUtf8(c.message), QString::fromLatin1(c.box))) << c.name;
+    }
+    EXPECT_EQ(StandardInvoiceSavePolicy().checks, StandardInvoiceSaveChecks());
 }
 
 TEST_P(InvoiceSaveChecks, CreditLimitCountsTheOpenBalance)

@@ -188,6 +188,39 @@ TEST_P(SaleRows, TheHeaderWriterSaysWhetherItInserted)
     EXPECT_EQ(h->text("usr_codigo_mod"), "CAJERO");
 }
 
+// A document that writes more than the standard rows names its columns: the header's
+// on insert and on rewrite, the lines' per line by their position in the grid (an
+// empty line keeps its position). A column named there wins over the standard value.
+TEST_P(SaleRows, ExtraColumnsAreWrittenWithTheStandardRows)
+{
+    SaleHeader header;
+    header.customer = customer;
+    header.extraColumns = Row{{"mtr_codigo", "CAMION-7"}, {"fac_concepto", "FLETE"}};
+    WriteSaleHeader(db(), key, sale, header);
+    const auto stored = [this](const char* column) {
+        return db().scalar(QString("SELECT %1 FROM facturas WHERE fac_codigo = ?").arg(column), {9}).toString();
+    };
+    EXPECT_EQ(stored("mtr_codigo"), "CAMION-7");
+    EXPECT_EQ(stored("fac_concepto"), "FLETE");
+    header.loaded = true;
+    header.extraColumns.insert("mtr_codigo", "CAMION-8");
+    WriteSaleHeader(db(), key, sale, header);
+    EXPECT_EQ(stored("mtr_codigo"), "CAMION-8");
+
+    SaleLineTerms terms;
+    terms.lineExtras = [](const SaleLine& line, int index) {
+        return Row{{"dfa_precio_sin_interes", line.price - 10}, {"dfa_comentario", QString("linea %1").arg(index)}};
+    };
+    WriteSaleLines(db(), key, sale, terms, {Line("0001", 2, 250), SaleLine{}, Line("0002", 1, 320)});
+    QStringList lines;
+    for (const Row& r : db().rows("SELECT dfa_item, dfa_precio_sin_interes, dfa_comentario FROM facturas_detalle "
+                                  "WHERE fac_codigo = ? ORDER BY dfa_item",
+                                  {9}))
+        lines << r.text("dfa_item") + " " + r.money("dfa_precio_sin_interes").toPlainText(2) + " " +
+                     r.text("dfa_comentario");
+    EXPECT_EQ(lines, (QStringList{"1 240.00 linea 0", "3 310.00 linea 2"}));
+}
+
 // The payments put the amounts received and returned on the header.
 TEST_P(SaleRows, PaymentsPutTheAmountsReceivedAndReturnedOnTheHeader)
 {

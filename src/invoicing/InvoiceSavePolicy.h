@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Row.h"
+#include "sales/SaleRows.h"
+
+#include <QList>
+#include <functional>
+
+namespace quorbit {
+
+struct InvoiceCheckSubject;
+
+// One of the checks that run before an invoice is saved (InvoiceSaveChecks.h).
+using InvoiceSaveCheck = void (*)(InvoiceCheckSubject& subject);
+
+// When the accounting lines of a document type that books at the save
+// (tdo_ediario_banco 'E') are written: in the save's transaction, in a transaction
+// of their own once the invoice is committed, or not at all.
+enum class SaveAccounting { InTransaction, AfterCommit, None };
+
+// How a sale document of the invoice's family is checked and saved: which checks
+// run, which of the save's steps beside the sale's rows run, and what the row
+// writers write beyond the standard rows. The invoice screen saves with
+// StandardInvoiceSavePolicy(); a screen built from the invoice's pieces (a variant,
+// the pre-invoices) starts from it and changes what differs.
+struct SavePolicy {
+    // The checks before the save (CheckInvoiceBeforeSave), in their order.
+    QList<InvoiceSaveCheck> checks;
+    // Only electronic receipt types (E31, E32, ...) are saved: checked after `checks`.
+    bool electronicTypesOnly = true;
+
+    // The steps beside the sale's rows.
+    bool marksCreditApplication = true;   // the credit application ends invoiced by the invoice
+    bool marksPreInvoices = true;         // the picked pre-invoices end invoiced by it
+    bool closesReferenceDocument = true;  // the quotation or pre-invoice it was made from ends applied
+    bool writesAgreementNote = true;      // the sale agreement becomes a note of the customer
+    bool writesEcfState = true;           // the pending e-CF state row
+    bool writesAuditRow = true;           // "insertando" / "modificacion"
+    SaveAccounting accounting = SaveAccounting::InTransaction;
+
+    // A posted invoice is never rewritten, whatever the document: the field says so
+    // where a policy is read, and the save refuses a policy that sets it.
+    bool rewritesPostedDocument = false;
+
+    // The clock of the header's creation and change stamps.
+    StampClock clock = StampClock::Server;
+
+    // What the row writers write beyond the standard rows (SaleHeader::extraColumns,
+    // SaleLineTerms::lineExtras, SaleFinancing::writesInstalmentParts).
+    Row extraHeaderColumns;
+    std::function<Row(const SaleLine& line, int index)> lineExtras;
+    bool writesInstalmentParts = false;
+};
+
+// The invoice screen's policy: every check in its order, every step, the
+// accounting in the save's transaction, the server's clock, the standard rows.
+SavePolicy StandardInvoiceSavePolicy();
+
+}  // namespace quorbit

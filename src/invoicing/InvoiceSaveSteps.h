@@ -1,0 +1,84 @@
+#pragma once
+
+#include "sales/InvoiceAmounts.h"
+#include "sales/SaleDocument.h"
+#include "sales/SaleRows.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+#include <optional>
+
+namespace quorbit {
+
+class Notices;
+
+// The steps of an invoice's save (SaveInvoice composes them, in its order, under its
+// policy) and the values they are built from. Each step joins the caller's
+// transaction; a refusal is thrown as Refusal.
+
+// What the save reads before its transaction begins, so that the rows it locks are
+// held as briefly as possible.
+struct InvoiceSaveFacts {
+    bool issuesNcf = false;         // tdo_ind_ncf
+    bool credit = false;            // tdo_afecta_cxc
+    bool presentsBreakdown = false; // tdo_presentar_desglose
+    bool countsInDrawer = false;    // tdo_ind_cuadre_caja
+    bool accountingAtSave = false;  // tdo_ediario_banco = 'E'
+    QString printType;              // loc_tipo_impresion, trimmed and upper-cased
+    bool locationEcf = false;       // par_loc_ecf
+    QString locationRnc;            // loc_rnc as stored
+    bool creditFiscal = false;      // ncf_ind_credito_fiscal of the receipt type
+    QString defaultPaymentMethod;   // par_fpa_codigo
+    QString initialReceiptType;     // par_tdo_iniciales
+    bool informativeDeliveryNotes = false;  // par_conduce_informativo
+};
+
+InvoiceSaveFacts ReadInvoiceSaveFacts(SessionContext ctx, const SaleDocument& doc);
+
+// What the sale's row writers take, built from the invoice.
+SaleContext InvoiceSaleContext(const Session& s, const SaleDocument& doc);
+SaleHeader InvoiceSaleHeader(const SaleKey& key, const SaleDocument& doc, const InvoiceTotals& totals);
+SaleLineTerms InvoiceSaleLineTerms(const Session& s, const SaleDocument& doc, const InvoiceSaveFacts& facts);
+SaleFinancing InvoiceSaleFinancing(const SaleDocument& doc, const InvoiceTotals& totals, const InvoiceSaveFacts& facts);
+SalePayments InvoiceSalePayments(const Session& s, const SaleDocument& doc, const InvoiceTotals& totals,
+                                 const InvoiceSaveFacts& facts, const std::optional<PaymentBreakdown>& payments);
+
+// The sum of the advances applied to the invoice.
+Money AppliedAdvanceTotal(const QList<AppliedAdvance>& advances);
+
+// The location the quotation or pre-invoices were imported at; the current one
+// when nothing was imported yet.
+QString ImportedReferenceLocation(const Session& s);
+
+// The invoice's number: a typed number (above 0) is kept (the checks made sure it
+// is the invoice loaded into the screen); a blank one takes the next number that no
+// invoice holds (a number typed by hand earlier may stand in the counter's way).
+qint64 TakeInvoiceNumber(SessionContext ctx, const QString& documentType, qint64 typedNumber);
+
+// A sale agreement with days is kept as a note of the customer, referring to the
+// invoice, of the note type and action of the billing parameters.
+void WriteAgreementNote(SessionContext ctx, const SaleKey& key, const SaleDocument& doc);
+
+// The credit application the invoice was made from is marked invoiced by it. It is
+// checked again here, inside the transaction: since it was imported it may have
+// been annulled, invoiced by another invoice or changed customer.
+void MarkCreditApplicationInvoiced(SessionContext ctx, const SaleKey& key, const SaleDocument& doc);
+
+// The e-NCF: the next number of the sequence, taken and stored by one statement,
+// again while the number already stands on an invoice of a location that shares the
+// RNC. Once per invoice: a re-save keeps the number it has (returns empty), as does
+// a document type or location that issues none.
+QString AssignInvoiceFiscalNumber(SessionContext ctx, const SaleKey& key, const SaleDocument& doc,
+                                  const InvoiceSaveFacts& facts, Notices& notices);
+
+// The pending e-CF state row of the invoice (its e-NCF: `fiscalNumber` when one was
+// just assigned, else the one it had), so that the e-CF monitor never misses a saved
+// invoice.
+void WriteInvoiceEcfState(SessionContext ctx, const SaleKey& key, const SaleContext& sale, const SaleDocument& doc,
+                          const InvoiceTotals& totals, const InvoiceSaveFacts& facts, const QString& fiscalNumber);
+
+// The audit row: "insertando" for an invoice written for the first time, else
+// "modificacion".
+void WriteInvoiceAuditRow(SessionContext ctx, const SaleKey& key, const SaleDocument& doc, bool inserted);
+
+}  // namespace quorbit

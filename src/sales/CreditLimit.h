@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+
+namespace quorbit {
+
+// The customer's open balance in the current company: the balances of the
+// receivables of its debit sales documents (tdo_tipo 'FT', tdo_debito_credito 'D')
+// at every location. 0 without any.
+Money CustomerOpenBalance(SessionContext ctx, const QString& customer);
+
+// A credit sale of `amount` may not take the customer's open balance above `limit`
+// (clt_limite_credito; 0 or less: no limit): refused with "Limite de Credito
+// Excedido." and the cursor on `focus`. Reaching the limit exactly is allowed. The
+// caller decides whether the sale is on credit; a cash sale has no limit.
+void CheckCreditLimit(SessionContext ctx, const QString& customer, const Money& limit, const Money& amount,
+                      const QString& focus = QStringLiteral("editclt_codigo"));
+
+}  // namespace quorbit
