@@ -4,6 +4,7 @@
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
+#include "sales/InvoiceAdvances.h"
 #include "sales/SaleFiscalNumber.h"
 #include "session/AuditLog.h"
 #include "session/DocumentNumbering.h"
@@ -123,14 +124,6 @@ SalePayments InvoiceSalePayments(const Session& s, const SaleDocument& doc, cons
     p.totals = totals;
     p.cardTaxBase = s.CardTaxBase;
     return p;
-}
-
-Money AppliedAdvanceTotal(const QList<AppliedAdvance>& advances)
-{
-    Money total;
-    for (const AppliedAdvance& a : advances)
-        total += a.amount;
-    return total;
 }
 
 QString ImportedReferenceLocation(const Session& s)

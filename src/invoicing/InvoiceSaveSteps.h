@@ -43,9 +43,6 @@ SaleFinancing InvoiceSaleFinancing(const SaleDocument& doc, const InvoiceTotals&
 SalePayments InvoiceSalePayments(const Session& s, const SaleDocument& doc, const InvoiceTotals& totals,
                                  const InvoiceSaveFacts& facts, const std::optional<PaymentBreakdown>& payments);
 
-// The sum of the advances applied to the invoice.
-Money AppliedAdvanceTotal(const QList<AppliedAdvance>& advances);
-
 // The location the quotation or pre-invoices were imported at; the current one
 // when nothing was imported yet.
 QString ImportedReferenceLocation(const Session& s);
