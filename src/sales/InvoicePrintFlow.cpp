@@ -45,6 +45,10 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     const QString type = plan.documentType;
     const qint64 number = plan.number;
 
+    // A print that has no layout to run is refused before anything is posted or issued.
+    if (const QString refused = layoutRefusal(plan); !refused.isEmpty())
+        return stop(refused);
+
     // Paper needs a printer: without one nothing is posted or issued, and the user
     // learns how to see the invoice instead.
     const bool onPaper = std::any_of(plan.layouts.begin(), plan.layouts.end(),
@@ -68,6 +72,8 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             return stop(plan.refusal);
         if (plan.rejection)
             return reject(*plan.rejection);
+        if (const QString refused = layoutRefusal(plan); !refused.isEmpty())
+            return stop(refused);
     }
 
     switch (plan.reprint) {
@@ -166,8 +172,6 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         return result;
     }
 
-    if (const QString refused = layoutRefusal(plan); !refused.isEmpty())
-        return stop(refused);
     if (plan.kickDrawer && hooks.kickDrawer)
         hooks.kickDrawer();
     // Every run that reached a printer or a file marks the invoice printed; a reprint

@@ -65,11 +65,11 @@ struct InvoicePrintResult {
 };
 
 // Carries out the plan: shows its refusal or rejection, stops before anything is
-// posted or issued when a layout is to print on paper and no printer can take it,
-// posts a pending invoice that posts at print time (and plans again), applies the
-// reprint decision, makes the delivery notes, issues the e-CF and stops on a rejected
-// one, then refuses a print with no layout to run (the plan's layout refusal or the
-// policy's layout check), prints on the fiscal printer or runs the layouts, marks the
+// posted or issued when it has no layout to run (the plan's layout refusal or the
+// policy's layout check) or when a layout is to print on paper and no printer can
+// take it, posts a pending invoice that posts at print time (and plans again),
+// applies the reprint decision, makes the delivery notes, issues the e-CF and stops
+// on a rejected one, then prints on the fiscal printer or runs the layouts, marks the
 // invoice printed once output reached a printer or a file, e-mails it, opens the
 // delivery-note window and runs the policy's steps after a print. An output that
 // fails after that is shown as a failure that says the invoice was recorded; the

@@ -105,7 +105,8 @@ struct InvoicePrintPlan {
     // The fiscal printer prints the receipt and nothing else.
     bool fiscal = false;
     bool fiscalWithoutAmount = false;  // a receipt of no amount is not printed
-    // The layouts, in order, and the refusal shown in their place (empty: none).
+    // The layouts, in order, and the refusal shown in their place (empty: none); the
+    // flow shows that refusal before anything is posted or issued.
     QList<PlannedLayout> layouts;
     QString layoutRefusal;
     // After the layouts: the delivery-note window for the invoice.

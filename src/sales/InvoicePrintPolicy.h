@@ -76,8 +76,8 @@ struct InvoicePrintPolicy {
     // Writes the audit row "impresion" with the mark that the invoice was printed.
     bool logsPrint = false;
 
-    // A check of the layouts the screen prints besides the plan's own: a text refuses
-    // the print with it.
+    // A check of the layouts the screen prints besides the plan's own, made before
+    // anything is posted or issued: a text refuses the print with it.
     std::function<QString(SessionContext ctx, const InvoicePrintPlan& plan)> layoutCheck;
     // Steps run in order after a successful print (the layouts ran, or the fiscal
     // receipt printed): a contract, clearing the screen. The invoice is recorded and

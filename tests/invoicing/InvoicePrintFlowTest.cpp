@@ -348,6 +348,64 @@ TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)
     }
 }
 
+// A print with no layout to run (the document type's model has none, or the screen's
+// own layout check refuses) is refused before anything happens to the invoice: it
+// stays pending, no delivery note is made and no e-CF is issued, on every screen.
+TEST_P(InvoicePrintFlow, APrintWithoutALayoutIsRefusedBeforePostingOrIssuing)
+{
+    const QString noModel = "STOP!!! El tipo de documento FC no tiene un formato de impresión de facturas de contado "
+                            "(modelo \"7\"). Revise el modelo de impresión del tipo de documento.";
+    InvoicePrintPolicy withCheck = InvoicePrintPolicy::StandardInvoice();
+    withCheck.layoutCheck = [](SessionContext, const InvoicePrintPlan& plan) {
+        return plan.layouts.isEmpty() ? QString() : QStringLiteral("Falta el formato del contrato.");
+    };
+    struct Case {
+        const char* name;
+        InvoicePrintPolicy policy;
+        const char* model;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"invoice screen", InvoicePrintPolicy::StandardInvoice(), "7", noModel},
+        {"re-issue screen", InvoicePrintPolicy::Reissue(false), "7", noModel},
+        {"point of sale", InvoicePrintPolicy::PointOfSale(false), "7", noModel},
+        {"the screen's own check", withCheck, "1", "Falta el formato del contrato."},
+    };
+    request.locationIssuesEcf = "S";
+    s.DeliveryNoteWithInvoice = true;
+    int deliveryNotes = 0;
+    hooks.generateDeliveryNotes = [&] {
+        ++deliveryNotes;
+        return true;
+    };
+    setType("tdo_autorizar_imprimir", "S");
+    setType("tdo_autorizar", "S");  // the point of sale posts at print time by this flag
+    const auto ecfState = [&] {
+        const std::optional<Row> state =
+            db().row("SELECT estatus_proceso, enviar_sn, fac_estado FROM ecf_estados WHERE tdo_codigo = ? AND "
+                     "fac_codigo = ?",
+                     {"FC", number});
+        return state ? QStringList{state->text("estatus_proceso"), state->text("enviar_sn"), state->text("fac_estado")}
+                     : QStringList();
+    };
+    const QStringList stateBefore = ecfState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        policy = c.policy;
+        setType("tdo_modelo_impresion", c.model);
+        const InvoicePrintResult r = print();
+        EXPECT_EQ(r.end, InvoicePrintEnd::Stopped);
+        EXPECT_FALSE(r.posted);
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_EQ(runs, QStringList());
+        EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+        EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "N");
+        EXPECT_EQ(issues, 0);
+        EXPECT_EQ(deliveryNotes, 0);
+        EXPECT_EQ(ecfState(), stateBefore);
+    }
+}
+
 // The policy's hooks for the screens that compose the print: the audit row
 // "impresion" with the mark, and the steps after a print, which run in order after a
 // print that succeeded (layouts or fiscal receipt) and not after one that failed.
