@@ -31,11 +31,14 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         return result;
     };
 
-    // The layouts' refusals: the plan's, then the policy's own check.
+    // The layouts' refusals: the plan's, then the policy's own check (not asked when
+    // the reprint request frame is shown instead of printing).
     const auto layoutRefusal = [&](const InvoicePrintPlan& planned) {
         if (!planned.layoutRefusal.isEmpty())
             return planned.layoutRefusal;
-        return planned.policy.layoutCheck ? planned.policy.layoutCheck(ctx, planned) : QString();
+        if (!planned.policy.layoutCheck || planned.reprint == ReprintDecision::RequestNeeded)
+            return QString();
+        return planned.policy.layoutCheck(ctx, planned);
     };
 
     if (!plan.refusal.isEmpty())

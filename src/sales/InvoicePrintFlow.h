@@ -18,9 +18,10 @@ namespace quorbit {
 // or with an authorised reprint request, issues its e-CF at an e-CF location and
 // stops on a rejected one, then prints on the fiscal printer or through one of the
 // layouts its document type chooses. PlanInvoicePrint (InvoicePrintPlan.h) decides
-// all that from the database and the request; PrintInvoice carries the plan out. The
-// screen hands over what its controls hold; the windows, printers and layouts it
-// needs are hooks, so that the flow runs and is tested without them.
+// all that from the database, the request and the screen's print policy
+// (InvoicePrintPolicy.h); PrintInvoice carries the plan out. The screen hands over
+// what its controls hold; the windows, printers and layouts it needs are hooks, so
+// that the flow runs and is tested without them.
 
 // The windows, devices and later steps the flow calls.
 struct InvoicePrintHooks {

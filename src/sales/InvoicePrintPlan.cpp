@@ -32,7 +32,7 @@ QStringList PaymentMemo(SessionContext ctx, const QString& type, qint64 number)
 }
 
 // The customer formats (document type models "3" and "4"): formato0001, or formato0004
-// in the standard or the re-issue screen's older form.
+// in the standard or the older form (the policy chooses).
 void PlanCustomerFormat(SessionContext ctx, InvoicePrintPlan& plan, const InvoicePrintSettings& settings,
                         const QString& model)
 {

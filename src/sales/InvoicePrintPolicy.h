@@ -77,7 +77,8 @@ struct InvoicePrintPolicy {
     bool logsPrint = false;
 
     // A check of the layouts the screen prints besides the plan's own, made before
-    // anything is posted or issued: a text refuses the print with it.
+    // anything is posted or issued (and not when the reprint request frame is shown
+    // instead of printing): a text refuses the print with it.
     std::function<QString(SessionContext ctx, const InvoicePrintPlan& plan)> layoutCheck;
     // Steps run in order after a successful print (the layouts ran, or the fiscal
     // receipt printed): a contract, clearing the screen. The invoice is recorded and

@@ -356,8 +356,8 @@ TEST_P(InvoicePrintFlow, APrintWithoutALayoutIsRefusedBeforePostingOrIssuing)
     const QString noModel = "STOP!!! El tipo de documento FC no tiene un formato de impresión de facturas de contado "
                             "(modelo \"7\"). Revise el modelo de impresión del tipo de documento.";
     InvoicePrintPolicy withCheck = InvoicePrintPolicy::StandardInvoice();
-    withCheck.layoutCheck = [](SessionContext, const InvoicePrintPlan& plan) {
-        return plan.layouts.isEmpty() ? QString() : QStringLiteral("Falta el formato del contrato.");
+    withCheck.layoutCheck = [](SessionContext, const InvoicePrintPlan&) {
+        return QStringLiteral("Falta el formato del contrato.");
     };
     struct Case {
         const char* name;
@@ -404,6 +404,12 @@ TEST_P(InvoicePrintFlow, APrintWithoutALayoutIsRefusedBeforePostingOrIssuing)
         EXPECT_EQ(deliveryNotes, 0);
         EXPECT_EQ(ecfState(), stateBefore);
     }
+
+    // A printed invoice that needs a reprint request shows the frame: the screen's
+    // check is not asked for a print that does not happen.
+    db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE fac_codigo = ?", {"S", number});
+    EXPECT_EQ(print().end, InvoicePrintEnd::ReprintRequested);
+    EXPECT_EQ(frames.size(), 1);
 }
 
 // The policy's hooks for the screens that compose the print: the audit row
