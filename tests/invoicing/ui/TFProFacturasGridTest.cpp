@@ -91,6 +91,17 @@ protected:
         type(quantity);
         enter();
     }
+    // Two lines from the first row, 0001 × 1 and 0002 × 2, and the empty row after them.
+    void typeTwoLines()
+    {
+        grid->setCurrentCell(0, 0);
+        typeLine("0001", "1");
+        enter();
+        enter();
+        typeLine("0002", "2");
+        enter();
+        enter();
+    }
     // Focus moves and what they start run once the event loop has its turn.
     void settle() { QCoreApplication::processEvents(); }
 
@@ -262,13 +273,7 @@ TEST_P(InvoiceGrid, GenericArticleCopiesTheLineOfTheRowAboveFromRowTwo)
 TEST_P(InvoiceGrid, CtrlDeleteNeedsTheRight)
 {
     auto w = open();
-    grid->setCurrentCell(0, 0);
-    typeLine("0001", "1");
-    enter();
-    enter();
-    typeLine("0002", "2");
-    enter();
-    enter();
+    typeTwoLines();
     ASSERT_EQ(grid->rowCount(), 3);
     grid->setCurrentCell(0, 6);
     prompt.clear();
@@ -316,13 +321,7 @@ TEST_P(InvoiceGrid, TheSupervisorPromptLeavesTheSessionAlone)
     s.CurrentUser = "CAJERO";
     s.UserLocationCodes = {"01", "02"};
     auto w = open(false);
-    grid->setCurrentCell(0, 0);
-    typeLine("0001", "1");
-    enter();
-    enter();
-    typeLine("0002", "2");
-    enter();
-    enter();
+    typeTwoLines();
     ASSERT_EQ(grid->rowCount(), 3);
     const auto session = [&] {
         return QStringList{s.CurrentUser, s.CurrentCompany, s.CurrentLocation, s.UserLocationCodes.join(',')};
