@@ -39,8 +39,6 @@ InvoicePrintRequest RequestOf(const Session& s, const PosSale& sale, const PosFo
     r.customerAddressText = form.walkInCustomer.address;
     r.customerDescriptionText = form.walkInCustomer.description;
     r.customerPhoneText = form.walkInCustomer.phone;
-    r.pointOfSale = true;
-    r.reprintFromPanel = input.reprintPanelShowing;
     return r;
 }
 
@@ -104,7 +102,8 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
     }
     form.paymentPanelFromPrint = false;
 
-    const InvoicePrintPlan plan = PlanInvoicePrint(ctx, RequestOf(s, sale, form, input, creditType));
+    const InvoicePrintPlan plan = PlanInvoicePrint(ctx, RequestOf(s, sale, form, input, creditType),
+                                                   InvoicePrintPolicy::PointOfSale(input.reprintPanelShowing));
     if (plan.refusal.isEmpty() && plan.reprint != ReprintDecision::RequestNeeded)
         result.copiesShown = QString::number(plan.copies);
     const QString model = plan.invoice.text("tdo_modelo_impresion").trimmed();

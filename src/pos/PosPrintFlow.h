@@ -13,11 +13,12 @@ namespace quorbit {
 
 // "Imprimir(F4)" of the point of sale: saves a sale still unsaved (through the
 // window's save, which may stop at the payment panel: its "Aceptar" runs this flow
-// again), then prints the saved sale through the invoice print plan and flow in their
-// point-of-sale form: posting at print time in a transaction of its own, the reprint
-// control, the e-CF at the first print, the Epson receipt at a "FISCAL" location or
-// the layout the document type chooses (the roll receipt after a drawer kick), and
-// finally says whether the window is cleared for the next sale.
+// again), then prints the saved sale through the invoice print plan and flow with the
+// point of sale's print policy (InvoicePrintPolicy::PointOfSale): posting at print
+// time in a transaction of its own, the reprint control, the e-CF at the first print,
+// the Epson receipt at a "FISCAL" location or the layout the document type chooses
+// (the roll receipt after a drawer kick), and finally says whether the window is
+// cleared for the next sale.
 
 // What the window holds besides the sale and its shared state.
 struct PosPrintInput {

@@ -31,12 +31,26 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         return result;
     };
 
+    // The layouts' refusals: the plan's, then the policy's own check (not asked when
+    // the reprint request frame is shown instead of printing).
+    const auto layoutRefusal = [&](const InvoicePrintPlan& planned) {
+        if (!planned.layoutRefusal.isEmpty())
+            return planned.layoutRefusal;
+        if (!planned.policy.layoutCheck || planned.reprint == ReprintDecision::RequestNeeded)
+            return QString();
+        return planned.policy.layoutCheck(ctx, planned);
+    };
+
     if (!plan.refusal.isEmpty())
         return stop(plan.refusal);
     if (plan.rejection)
         return reject(*plan.rejection);
     const QString type = plan.documentType;
     const qint64 number = plan.number;
+
+    // A print that has no layout to run is refused before anything is posted or issued.
+    if (const QString refused = layoutRefusal(plan); !refused.isEmpty())
+        return stop(refused);
 
     // Paper needs a printer: without one nothing is posted or issued, and the user
     // learns how to see the invoice instead.
@@ -56,11 +70,13 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             return stop(QStringLiteral("La factura no puede ser impresa debido al siguiente mensaje: ") + e.text());
         }
         result.posted = true;
-        plan = PlanInvoicePrint(ctx, plan.request);
+        plan = PlanInvoicePrint(ctx, plan.request, plan.policy);
         if (!plan.refusal.isEmpty())
             return stop(plan.refusal);
         if (plan.rejection)
             return reject(*plan.rejection);
+        if (const QString refused = layoutRefusal(plan); !refused.isEmpty())
+            return stop(refused);
     }
 
     switch (plan.reprint) {
@@ -84,9 +100,8 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     // The e-CF: issued unless sent already; a rejected one is not printed.
     if (plan.issueEcf) {
         const InvoicePrintRequest& req = plan.request;
-        // The point of sale issues it at the sale's first print.
         const std::optional<Row> state = OpenEcfEstado(ctx, type, number);
-        const bool issue = req.pointOfSale
+        const bool issue = plan.policy.ecfIssue == InvoicePrintPolicy::EcfIssue::AtFirstPrint
                                ? !plan.printedBefore
                                : !state || state->text("enviar_sn").trimmed().toLower() != QLatin1String("s");
         if (issue) {
@@ -96,21 +111,28 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
                 GenerareNCF(ctx, req.locationIssuesEcf, req.sendEcfOnline, type, req.numberText, result.ecf);
         }
         if (std::optional<EcfRejectionShown> rejection = EcfRejectionOf(ctx, type, number, plan.invoice)) {
-            if (req.pointOfSale)
+            if (!plan.policy.offersNewEcfNumber)
                 rejection->offerNewNumber = false;
             return reject(*rejection);
         }
     }
 
-    // The sale is marked printed, and an authorised reprint request used up, in one
-    // transaction.
+    // The sale is marked printed, an authorised reprint request used up and the
+    // policy's audit row written, in one transaction.
     const auto markPrinted = [&] {
         Transaction tx(db);
         MarkInvoicePrinted(db, s.CurrentCompany, s.CurrentLocation, type, number);
         if (plan.reprint == ReprintDecision::AuthorisedRequest)
             UpdateAutorizacionReImpresion(ctx, type, number);
+        if (plan.policy.logsPrint)
+            LogProcess(ctx, QStringLiteral("impresion"), type, QString::number(number), QString(), false);
         tx.commit();
         result.markedPrinted = true;
+    };
+    const auto afterPrint = [&] {
+        for (const auto& step : plan.policy.afterPrint)
+            if (step)
+                step(ctx, plan);
     };
 
     // From here on the invoice is recorded (and its e-CF issued): an output that
@@ -141,20 +163,18 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         if (!printed && printer == QLatin1String("STAR"))
             prompt.warning(QStringLiteral("TRANSACCION FISCAL <<NO IMPRESA>> <<NO IMPRESA>> <<NO IMPRESA>>"));
         if (!printed) {
-            // The point of sale keeps a sale whose receipt did not print on screen.
-            if (plan.request.pointOfSale)
+            if (plan.policy.unprintedReceiptStops)
                 result.end = InvoicePrintEnd::Stopped;
             return result;
         }
         // The receipt marked the invoice printed itself; a reprint request is used up
-        // with it.
-        if (plan.reprint == ReprintDecision::AuthorisedRequest)
+        // (and the audit row written) with it.
+        if (plan.reprint == ReprintDecision::AuthorisedRequest || plan.policy.logsPrint)
             markPrinted();
+        afterPrint();
         return result;
     }
 
-    if (!plan.layoutRefusal.isEmpty())
-        return stop(plan.layoutRefusal);
     if (plan.kickDrawer && hooks.kickDrawer)
         hooks.kickDrawer();
     // Every run that reached a printer or a file marks the invoice printed; a reprint
@@ -184,6 +204,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             hooks.openDeliveryNotes(type, number);
     }
     result.end = InvoicePrintEnd::Printed;
+    afterPrint();
     return result;
 }
 

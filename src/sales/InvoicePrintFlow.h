@@ -18,9 +18,10 @@ namespace quorbit {
 // or with an authorised reprint request, issues its e-CF at an e-CF location and
 // stops on a rejected one, then prints on the fiscal printer or through one of the
 // layouts its document type chooses. PlanInvoicePrint (InvoicePrintPlan.h) decides
-// all that from the database and the request; PrintInvoice carries the plan out. The
-// screen hands over what its controls hold; the windows, printers and layouts it
-// needs are hooks, so that the flow runs and is tested without them.
+// all that from the database, the request and the screen's print policy
+// (InvoicePrintPolicy.h); PrintInvoice carries the plan out. The screen hands over
+// what its controls hold; the windows, printers and layouts it needs are hooks, so
+// that the flow runs and is tested without them.
 
 // The windows, devices and later steps the flow calls.
 struct InvoicePrintHooks {
@@ -65,12 +66,13 @@ struct InvoicePrintResult {
 };
 
 // Carries out the plan: shows its refusal or rejection, stops before anything is
-// posted or issued when a layout is to print on paper and no printer can take it,
-// posts a pending invoice that
-// posts at print time (and plans again), applies the reprint decision, makes the
-// delivery notes, issues the e-CF and stops on a rejected one, then prints on the
-// fiscal printer or runs the layouts, marks the invoice printed once output reached
-// a printer or a file, e-mails it and opens the delivery-note window. An output that
+// posted or issued when it has no layout to run (the plan's layout refusal or the
+// policy's layout check) or when a layout is to print on paper and no printer can
+// take it, posts a pending invoice that posts at print time (and plans again),
+// applies the reprint decision, makes the delivery notes, issues the e-CF and stops
+// on a rejected one, then prints on the fiscal printer or runs the layouts, marks the
+// invoice printed once output reached a printer or a file, e-mails it, opens the
+// delivery-note window and runs the policy's steps after a print. An output that
 // fails after that is shown as a failure that says the invoice was recorded; the
 // result still says what was posted. Must be called
 // with no transaction open: the plan refuses otherwise (a transaction left open is

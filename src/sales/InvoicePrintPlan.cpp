@@ -32,11 +32,12 @@ QStringList PaymentMemo(SessionContext ctx, const QString& type, qint64 number)
 }
 
 // The customer formats (document type models "3" and "4"): formato0001, or formato0004
-// in the standard or the re-issue screen's older form.
+// in the standard or the older form (the policy chooses).
 void PlanCustomerFormat(SessionContext ctx, InvoicePrintPlan& plan, const InvoicePrintSettings& settings,
                         const QString& model)
 {
     const InvoicePrintRequest& req = plan.request;
+    const InvoicePrintPolicy& policy = plan.policy;
     const Row& f = plan.invoice;
     const QString logo = f.text("loc_logo").trimmed();
     InvoicePrintSettings customer = settings;
@@ -52,16 +53,15 @@ void PlanCustomerFormat(SessionContext ctx, InvoicePrintPlan& plan, const Invoic
         customer.captions[it.key()] = it.value();
     if (model == QLatin1String("3")) {
         plan.layouts << PlannedLayout{QStringLiteral("formato0001"), customer};
-    } else if (req.reissue || req.pointOfSale) {
-        // The older formato0004 of the re-issue screen and the point of sale: the
-        // location's logo always, the balance by age, the NCF and the seller in its
-        // own labels, and the page footer on the first page only when the lines
-        // leave room for it. The re-issue screen refuses a logo it cannot find.
-        if (req.reissue && logo.isEmpty()) {
+    } else if (policy.olderCustomerFormat) {
+        // The older formato0004: the location's logo always, the balance by age, the
+        // NCF and the seller in its own labels, and the page footer on the first page
+        // only when the lines leave room for it.
+        if (policy.customerFormatNeedsLogo && logo.isEmpty()) {
             plan.layoutRefusal = QStringLiteral("La localidad no tiene un logo para imprimir la factura.");
             return;
         }
-        if (req.reissue && !QFile::exists(logo)) {
+        if (policy.customerFormatNeedsLogo && !QFile::exists(logo)) {
             plan.layoutRefusal = QStringLiteral("No se encuentra el archivo del logo de la localidad: %1").arg(logo);
             return;
         }
@@ -100,12 +100,13 @@ std::optional<EcfRejectionShown> EcfRejectionOf(SessionContext ctx, const QStrin
     return EcfRejectionShown{message, pending && message.contains(QLatin1String(":1209"))};
 }
 
-InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest& req)
+InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest& req, const InvoicePrintPolicy& policy)
 {
     Database& db = ctx.db;
     Session& s = ctx.session;
     InvoicePrintPlan plan;
     plan.request = req;
+    plan.policy = policy;
     auto refuse = [&](const QString& text) {
         plan.refusal = text;
         return plan;
@@ -117,8 +118,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
                                      "Termine o cancele primero la operación en curso."));
 
     InvoicePrintSettings settings;
-    // The re-issue screen leaves its payment sub-reports as they are.
-    if (!req.reissue) {
+    if (policy.setsPaymentSubReports) {
         settings.visible["ppSubReport1"] = !req.creditType;
         settings.visible["ppSubReport2"] = !req.creditType;
     }
@@ -144,11 +144,13 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     const Row& f = plan.invoice;
 
     // An invoice whose e-CF the authority rejected is not printed: the rejection panel
-    // shows why. The re-issue print looks at once, whatever the location's e-CF flag.
-    if (req.reissue) {
+    // shows why. A policy may look at once, whatever the location's e-CF flag.
+    if (policy.stopsAtRejectedEcfFirst) {
         plan.rejection = EcfRejectionOf(ctx, type, number, f);
-        if (plan.rejection)
+        if (plan.rejection) {
+            plan.rejection->offerNewNumber = plan.rejection->offerNewNumber && policy.offersNewEcfNumber;
             return plan;
+        }
     }
 
     const std::optional<Row> location = FindCompanyLocation(ctx, s.CurrentLocation);
@@ -181,17 +183,20 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
             QStringLiteral("SELECT fac_completivo_inicial, fac_inicial_no_pagado FROM facturas_desglose WHERE "
                            "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
             {s.CurrentCompany, s.CurrentLocation, type, number});
-        if (!req.pointOfSale && financing &&
+        if (policy.downPaymentNeedsAuthorisation && financing &&
             financing->money("fac_completivo_inicial") + financing->money("fac_inicial_no_pagado") > Money() &&
             s.DownPaymentPrintAuthorisation)
             return refuse(QStringLiteral("STOP!!! Esta factura debe ser autorizada debido a que tiene completivo de "
                                          "inicial o inicial no pagado!!!"));
     }
-    plan.postFirst = f.flag(req.pointOfSale ? "tdo_autorizar" : "tdo_autorizar_imprimir") && pending;
+    const bool postsAtPrint = policy.postingAtPrint == InvoicePrintPolicy::PostingAtPrint::TypeAuthoriseFlag
+                                  ? f.flag("tdo_autorizar")
+                                  : f.flag("tdo_autorizar_imprimir");
+    plan.postFirst = postsAtPrint && pending;
 
     // Reprint control.
     plan.printedBefore = f.text("fac_ind_impresa").trimmed() == QLatin1String("S");
-    if (plan.printedBefore && !req.reissue && !req.reprintFromPanel) {
+    if (plan.printedBefore && policy.asksReprintAuthorisation) {
         if (s.UserIsAdministrator) {
             plan.reprint = ReprintDecision::Administrator;
         } else if (GetSolicitudPendiente(ctx, type, number)) {
@@ -207,11 +212,11 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
         }
     }
 
-    plan.makeDeliveryNotes = !plan.printedBefore && !req.reissue && !req.pointOfSale && s.DeliveryNoteWithInvoice;
+    plan.makeDeliveryNotes = !plan.printedBefore && policy.makesDeliveryNotes && s.DeliveryNoteWithInvoice;
     const int copies = qMax(1, int(AmountTextToNumber(req.copiesText)));
     plan.copies = copies;
     // The e-CF: issued unless sent already; a rejected one is not printed.
-    plan.issueEcf = req.locationIssuesEcf == QLatin1String("S") && !req.reissue;
+    plan.issueEcf = req.locationIssuesEcf == QLatin1String("S") && policy.ecfIssue != InvoicePrintPolicy::EcfIssue::Never;
 
     settings.visible["lblreimpresion"] = plan.printedBefore;
     settings.visible["ppReport11.PageFooter"] = plan.lineCount < 15;
@@ -250,9 +255,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
         return plan;
     }
 
-    // The point of sale's ppReport10 prints the buyer's RNC or cédula there, not the
-    // location's.
-    const QString taxIdCaption = settings.captions.value(req.pointOfSale ? "lblrncpv" : "lblrnc2");
+    const QString taxIdCaption = settings.captions.value(policy.buyerTaxIdOnReport10 ? "lblrncpv" : "lblrnc2");
     settings.captions["lblrnccedula"] = taxIdCaption;
     settings.captions["lblclt_rnc10"] = taxIdCaption;
     settings.captions["lblfac_ncf10"] = settings.captions.value("lblNCF");
@@ -274,8 +277,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
         return plan;
     }
 
-    // The re-issue screen's roll receipt has no logo band to set.
-    if (!req.reissue) {
+    if (policy.setsRollReceiptLogo) {
         settings.visible["headerpvta"] = f.flag("tdo_ind_logo");
         settings.logoFile = f.flag("tdo_ind_logo") ? f.text("loc_logo").trimmed() : QString();
     }
@@ -283,12 +285,11 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     const QString format = f.text("tdo_formato_impresion").trimmed().toUpper();
     const bool credit = f.text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S");
     settings.pageHeightInches = format == QLatin1String("M") ? 5.5 : 11;
-    if (format == QLatin1String("P") && req.reissue) {
-        // The re-issue screen prints its roll receipt once, whatever the preview box
-        // says, and the receipt makes the copies itself.
+    if (format == QLatin1String("P") && policy.rollReceiptOnceWithCopies) {
+        // The receipt makes the copies itself.
         plan.layouts << PlannedLayout{QStringLiteral("rPuntoVenta"), settings};
     } else if (format == QLatin1String("P") && !req.preview) {
-        plan.kickDrawer = req.pointOfSale && !settings.toScreen;
+        plan.kickDrawer = policy.kicksDrawer && !settings.toScreen;
         InvoicePrintSettings roll = settings;
         roll.copies = 1;
         for (int i = 0; i < copies; ++i)
@@ -314,7 +315,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
                                                                      : QStringLiteral("ppReport1"),
                                       creditSettings};
     }
-    plan.openDeliveryNotes = !req.ecfReissueMode && !req.pointOfSale && s.DeliveryNoteWithInvoice;
+    plan.openDeliveryNotes = policy.opensDeliveryNoteWindow && s.DeliveryNoteWithInvoice;
     return plan;
 }
 

@@ -2,6 +2,7 @@
 
 #include "output/InvoicePrintSettings.h"
 #include "output/ReprintAuthorisation.h"
+#include "sales/InvoicePrintPolicy.h"
 #include "platform/Money.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
@@ -20,7 +21,9 @@ namespace quorbit {
 // the database and the request without printing, posting or issuing anything. The
 // plan holds the refusals in the order the print meets them, the reprint decision,
 // whether the fiscal printer or which layouts run, and the captions, visibility and
-// fonts each layout gets. PrintInvoice (InvoicePrintFlow.h) carries it out.
+// fonts each layout gets. What differs between the screens that print comes from
+// their print policy (InvoicePrintPolicy.h). PrintInvoice (InvoicePrintFlow.h)
+// carries the plan out.
 
 // What the screen holds of the invoice to print.
 struct InvoicePrintRequest {
@@ -52,32 +55,11 @@ struct InvoicePrintRequest {
     QString customerAddressText;
     QString customerDescriptionText;
     QString customerPhoneText;
-    // The re-issue screen's print: a rejected e-CF stops it at once, a printed invoice
-    // prints again without the reprint control, no delivery notes are made, and the
-    // e-CF is never issued (the screen's own steps send it). Its payment sub-reports
-    // and roll receipt logo are left as they are; a roll receipt prints once, with
-    // the copies, whatever the preview box says; model "4" prints the screen's older
-    // formato0004 (the location's logo always, the balance by age, NCF and seller in
-    // its own labels, the page footer on the first page of an invoice of at most 23
-    // lines), without the total captions and discount rows of the standard one.
-    bool reissue = false;
-    // The e-CF monitor's re-send or re-number of an invoice is under way (the screens
-    // fill it from the hand-over): the delivery-note window is not opened after the print.
-    bool ecfReissueMode = false;
-    // The point of sale's print: posting at print time follows the type's
-    // tdo_autorizar; the invoice screen's authorisation refusals and delivery notes do
-    // not apply; the e-CF is issued at the sale's first print and a rejected one is
-    // shown without the strip that offers another e-NCF; the roll receipt kicks the
-    // cash drawer first unless it is previewed; model "4" prints the older formato0004
-    // with the location's logo.
-    bool pointOfSale = false;
-    // The point of sale's reprint panel asked for the print: no reprint request is needed.
-    bool reprintFromPanel = false;
 };
 
 // How a printed invoice may print again.
 enum class ReprintDecision {
-    FirstPrint,         // not printed yet, or the re-issue screen's print: no control
+    FirstPrint,         // not printed yet, or a policy that asks no reprint authorisation
     Administrator,      // an administrator reprints it (audit row "reimpresion")
     AuthorisedRequest,  // an authorised reprint request is used up by this print
     RequestNeeded,      // the reprint request frame is shown instead of printing
@@ -98,13 +80,14 @@ struct PlannedLayout {
 
 struct InvoicePrintPlan {
     InvoicePrintRequest request;
+    InvoicePrintPolicy policy;
     QString documentType;  // trimmed
     qint64 number = 0;
 
     // The checks' refusal, shown instead of anything else (empty: none).
     QString refusal;
-    // The re-issue print of an invoice whose e-CF was rejected: the panel is shown
-    // instead of anything else.
+    // An invoice whose e-CF was rejected, under a policy that stops at it first: the
+    // panel is shown instead of anything else.
     std::optional<EcfRejectionShown> rejection;
 
     Row invoice;         // the invoice with its type's, location's and company's columns
@@ -122,7 +105,8 @@ struct InvoicePrintPlan {
     // The fiscal printer prints the receipt and nothing else.
     bool fiscal = false;
     bool fiscalWithoutAmount = false;  // a receipt of no amount is not printed
-    // The layouts, in order, and the refusal shown in their place (empty: none).
+    // The layouts, in order, and the refusal shown in their place (empty: none); the
+    // flow shows that refusal before anything is posted or issued.
     QList<PlannedLayout> layouts;
     QString layoutRefusal;
     // After the layouts: the delivery-note window for the invoice.
@@ -131,9 +115,10 @@ struct InvoicePrintPlan {
     bool kickDrawer = false;
 };
 
-// Plans the print of the request's invoice (at the session's company and location);
-// writes nothing.
-InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest& request);
+// Plans the print of the request's invoice (at the session's company and location)
+// as the policy's screen prints it; writes nothing.
+InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest& request,
+                                  const InvoicePrintPolicy& policy);
 
 // The rejection panel's content when the authority rejected the invoice's e-CF
 // (its Ecf_Estados row says "Rechazado"); another e-NCF is offered for a pending

@@ -69,14 +69,13 @@ TEST_P(DeliveryNoteHandOver, ThePrintedInvoiceIsHandedOverOnceOutsideTheReissueM
         request.dateText = "14/12/2026";
         request.copiesText = "1";
         request.printType = "NOFISCAL";
-        request.ecfReissueMode = reissueMode;
         InvoicePrintHooks hooks;
         hooks.runLayout = [](const QString&, const InvoicePrintSettings& settings) {
             return LayoutRun{!settings.toScreen};
         };
         QList<QPair<QString, qint64>> opened;
         hooks.openDeliveryNotes = [&](const QString& type, qint64 invoice) { opened << qMakePair(type, invoice); };
-        PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+        PrintInvoice(dm, PlanInvoicePrint(dm, request, InvoicePrintPolicy::StandardInvoice(reissueMode)), hooks);
         if (reissueMode) {
             EXPECT_TRUE(opened.isEmpty());
         } else {

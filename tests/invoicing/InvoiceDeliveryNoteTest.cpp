@@ -232,7 +232,7 @@ TEST_P(InvoiceDeliveryNote, ABlankNoteTypeRefusesThePrint)
         runs << layout;
         return LayoutRun{true};
     };
-    const InvoicePrintResult r = PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+    const InvoicePrintResult r = PrintInvoice(dm, PlanInvoicePrint(dm, request, InvoicePrintPolicy::StandardInvoice()), hooks);
     EXPECT_EQ(r.end, InvoicePrintEnd::Stopped);
     EXPECT_EQ(runs, QStringList());
     EXPECT_EQ(prompt.shown,

@@ -290,7 +290,7 @@ TEST_P(InvoiceEcfIssue, PrintingARejectedInvoiceShowsTheRejectionAndPrintsNothin
         return LayoutRun{true};
     };
     hooks.showRejection = [&rejections](const QString& message, bool offer) { rejections << qMakePair(message, offer); };
-    const InvoicePrintResult result = PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+    const InvoicePrintResult result = PrintInvoice(dm, PlanInvoicePrint(dm, request, InvoicePrintPolicy::StandardInvoice()), hooks);
     EXPECT_EQ(result.end, InvoicePrintEnd::Rejected);
     EXPECT_EQ(result.ecf.stateCode, "2");
     ASSERT_EQ(rejections.size(), 1);

@@ -128,7 +128,7 @@ protected:
         request.sendEcfOnline = sendOnline;
         InvoicePrintHooks hooks;
         hooks.runLayout = [](const QString&, const InvoicePrintSettings&) { return LayoutRun{true}; };
-        return PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+        return PrintInvoice(dm, PlanInvoicePrint(dm, request, InvoicePrintPolicy::StandardInvoice()), hooks);
     }
 
     // A signature made within the same second as another carries the same signing

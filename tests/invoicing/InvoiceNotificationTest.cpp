@@ -235,7 +235,7 @@ TEST_P(InvoiceNotification, ARefusedConnectionLeavesTheInvoicePrinted)
     hooks.runLayout = [](const QString&, const InvoicePrintSettings& settings) { return LayoutRun{!settings.toScreen}; };
     hooks.sendNotification = [&] { return SendNotificacion(dm, account, text, screen, exportPdf); };
     prompt.clear();
-    const InvoicePrintResult r = PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+    const InvoicePrintResult r = PrintInvoice(dm, PlanInvoicePrint(dm, request, InvoicePrintPolicy::StandardInvoice()), hooks);
     EXPECT_EQ(r.end, InvoicePrintEnd::Printed);
     EXPECT_TRUE(r.markedPrinted);
     ASSERT_EQ(prompt.shown.size(), 1);

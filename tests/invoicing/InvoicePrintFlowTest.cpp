@@ -81,7 +81,7 @@ public:
     {
         prompt.clear();
         runs.clear();
-        return PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+        return PrintInvoice(dm, PlanInvoicePrint(dm, request, policy), hooks);
     }
 
     QString invoiceColumn(const char* column)
@@ -106,6 +106,7 @@ public:
     Tfdatamodulo dm{s, prompt};
     qint64 number = 0;
     InvoicePrintRequest request;
+    InvoicePrintPolicy policy = InvoicePrintPolicy::StandardInvoice();
     InvoicePrintHooks hooks;
     QList<ReprintRequest> frames;
     QList<QPair<QString, bool>> rejections;
@@ -347,6 +348,116 @@ TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)
     }
 }
 
+// A print with no layout to run (the document type's model has none, or the screen's
+// own layout check refuses) is refused before anything happens to the invoice: it
+// stays pending, no delivery note is made and no e-CF is issued, on every screen.
+TEST_P(InvoicePrintFlow, APrintWithoutALayoutIsRefusedBeforePostingOrIssuing)
+{
+    const QString noModel = "STOP!!! El tipo de documento FC no tiene un formato de impresión de facturas de contado "
+                            "(modelo \"7\"). Revise el modelo de impresión del tipo de documento.";
+    InvoicePrintPolicy withCheck = InvoicePrintPolicy::StandardInvoice();
+    withCheck.layoutCheck = [](SessionContext, const InvoicePrintPlan&) {
+        return QStringLiteral("Falta el formato del contrato.");
+    };
+    struct Case {
+        const char* name;
+        InvoicePrintPolicy policy;
+        const char* model;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"invoice screen", InvoicePrintPolicy::StandardInvoice(), "7", noModel},
+        {"re-issue screen", InvoicePrintPolicy::Reissue(false), "7", noModel},
+        {"point of sale", InvoicePrintPolicy::PointOfSale(false), "7", noModel},
+        {"the screen's own check", withCheck, "1", "Falta el formato del contrato."},
+    };
+    request.locationIssuesEcf = "S";
+    s.DeliveryNoteWithInvoice = true;
+    int deliveryNotes = 0;
+    hooks.generateDeliveryNotes = [&] {
+        ++deliveryNotes;
+        return true;
+    };
+    setType("tdo_autorizar_imprimir", "S");
+    setType("tdo_autorizar", "S");  // the point of sale posts at print time by this flag
+    const auto ecfState = [&] {
+        const std::optional<Row> state =
+            db().row("SELECT estatus_proceso, enviar_sn, fac_estado FROM ecf_estados WHERE tdo_codigo = ? AND "
+                     "fac_codigo = ?",
+                     {"FC", number});
+        return state ? QStringList{state->text("estatus_proceso"), state->text("enviar_sn"), state->text("fac_estado")}
+                     : QStringList();
+    };
+    const QStringList stateBefore = ecfState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        policy = c.policy;
+        setType("tdo_modelo_impresion", c.model);
+        const InvoicePrintResult r = print();
+        EXPECT_EQ(r.end, InvoicePrintEnd::Stopped);
+        EXPECT_FALSE(r.posted);
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_EQ(runs, QStringList());
+        EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+        EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "N");
+        EXPECT_EQ(issues, 0);
+        EXPECT_EQ(deliveryNotes, 0);
+        EXPECT_EQ(ecfState(), stateBefore);
+    }
+
+    // A printed invoice that needs a reprint request shows the frame: the screen's
+    // check is not asked for a print that does not happen.
+    db().execute("UPDATE facturas SET fac_ind_impresa = ? WHERE fac_codigo = ?", {"S", number});
+    EXPECT_EQ(print().end, InvoicePrintEnd::ReprintRequested);
+    EXPECT_EQ(frames.size(), 1);
+}
+
+// The policy's hooks for the screens that compose the print: the audit row
+// "impresion" with the mark, and the steps after a print, which run in order after a
+// print that succeeded (layouts or fiscal receipt) and not after one that failed.
+TEST_P(InvoicePrintFlow, ThePolicyLogsThePrintAndRunsItsStepsAfterASuccessfulPrint)
+{
+    QStringList steps;
+    policy.logsPrint = true;
+    policy.afterPrint << [&](SessionContext, const InvoicePrintPlan& plan) {
+        steps << QStringLiteral("contrato %1").arg(plan.number);
+    } << [&](SessionContext, const InvoicePrintPlan&) { steps << "limpiar"; };
+    const auto logged = [&] {
+        return db().scalar("SELECT COUNT(*) FROM proceso_ejecutado WHERE proceso = ? AND numero = ?",
+                           {"impresion", QString::number(number)})
+            .toInt();
+    };
+
+    EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("contrato %1").arg(number), "limpiar"}));
+    EXPECT_EQ(logged(), 1);
+
+    // A layout that fails: the print is not recorded and no step runs.
+    s.UserIsAdministrator = true;  // every later run is a reprint
+    steps.clear();
+    const auto layouts = hooks.runLayout;
+    hooks.runLayout = [](const QString&, const InvoicePrintSettings&) -> LayoutRun {
+        throw UserError(QStringLiteral("La impresora no responde."));
+    };
+    EXPECT_EQ(print().end, InvoicePrintEnd::Stopped);
+    EXPECT_EQ(steps, QStringList());
+    EXPECT_EQ(logged(), 1);
+    hooks.runLayout = layouts;
+
+    // The fiscal receipt: the steps follow a receipt that printed, not one that did not.
+    request.printType = "FISCAL";
+    request.fiscalPrinterReady = true;
+    request.fiscalPrinterModel = "EPSON";
+    fiscalAnswer = false;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Fiscal);
+    EXPECT_EQ(steps, QStringList());
+    EXPECT_EQ(logged(), 1);
+    fiscalAnswer = true;
+    EXPECT_EQ(print().end, InvoicePrintEnd::Fiscal);
+    EXPECT_EQ(steps.size(), 2);
+    EXPECT_EQ(logged(), 2);
+}
+
 // The plan alone: which layouts a cash and a credit type get and with which payment
 // captions, worked out without posting or printing the pending invoice.
 TEST_P(InvoicePrintFlow, ThePlanChoosesTheLayoutsAndCaptionsWithoutPrinting)
@@ -373,7 +484,7 @@ TEST_P(InvoicePrintFlow, ThePlanChoosesTheLayoutsAndCaptionsWithoutPrinting)
         setType("tdo_modelo_impresion", c.model);
         setType("tdo_formato_impresion", c.format);
         request.creditType = c.creditType;
-        const InvoicePrintPlan plan = PlanInvoicePrint(dm, request);
+        const InvoicePrintPlan plan = PlanInvoicePrint(dm, request, policy);
         EXPECT_EQ(plan.refusal, "");
         EXPECT_TRUE(plan.postFirst) << "the pending invoice is posted by the print, not the plan";
         EXPECT_EQ(plan.reprint, ReprintDecision::FirstPrint);
@@ -398,21 +509,21 @@ TEST_P(InvoicePrintFlow, ThePlanChoosesTheLayoutsAndCaptionsWithoutPrinting)
 TEST_P(InvoicePrintFlow, ThePlanDecidesTheReprint)
 {
     ASSERT_EQ(print().end, InvoicePrintEnd::Printed);
-    const InvoicePrintPlan plan = PlanInvoicePrint(dm, request);
+    const InvoicePrintPlan plan = PlanInvoicePrint(dm, request, policy);
     EXPECT_EQ(plan.reprint, ReprintDecision::RequestNeeded);
     EXPECT_EQ(plan.reprintRequest.customer, "(3) CLIENTE DE EJEMPLO DOS");
     EXPECT_EQ(plan.layouts.size(), 0);
 
     s.UserIsAdministrator = true;
-    const InvoicePrintPlan again = PlanInvoicePrint(dm, request);
+    const InvoicePrintPlan again = PlanInvoicePrint(dm, request, policy);
     EXPECT_EQ(again.reprint, ReprintDecision::Administrator);
     EXPECT_FALSE(again.postFirst);
     ASSERT_EQ(again.layouts.size(), 1);
     EXPECT_TRUE(again.layouts[0].settings.visible.value("lblreimpresion"));
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado WHERE proceso = ?", {"reimpresion"}).toInt(), 0);
 
-    request.reissue = true;
-    EXPECT_EQ(PlanInvoicePrint(dm, request).reprint, ReprintDecision::FirstPrint) << "the re-issue print has no control";
+    policy = InvoicePrintPolicy::Reissue(false);
+    EXPECT_EQ(PlanInvoicePrint(dm, request, policy).reprint, ReprintDecision::FirstPrint) << "the re-issue print has no control";
 }
 
 // The customer's balance by age at the invoice's date: every location, balances above
@@ -472,7 +583,7 @@ TEST_P(InvoicePrintFlow, ReissuePrintsTheRollReceiptOnceWithItsCopies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setType("tdo_afecta_cxc", c.credit);
-        request.reissue = c.reissue;
+        policy = c.reissue ? InvoicePrintPolicy::Reissue(false) : InvoicePrintPolicy::StandardInvoice();
         request.preview = c.preview;
         s.UserIsAdministrator = true;  // the standard screen's later runs are reprints
         EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
@@ -497,7 +608,7 @@ TEST_P(InvoicePrintFlow, ReissueModelFourFillsTheOlderFormat)
     setType("tdo_autorizar_imprimir", "N");
     setType("tdo_modelo_impresion", "4");
     setType("tdo_ind_logo", "N");
-    request.reissue = true;
+    policy = InvoicePrintPolicy::Reissue(false);
     request.sellerName = "VENDEDOR DE EJEMPLO";
 
     EXPECT_EQ(print().end, InvoicePrintEnd::Printed);

@@ -336,6 +336,9 @@ private:
     void openFiscalPrinter();
     // The fiscal receipt of the invoice on screen on the printer of `model`.
     bool printFiscalReceipt(const QString& model);
+    // How this screen prints an invoice: the standard screen's or the re-issue
+    // screen's print, with the e-CF monitor's hand-over.
+    InvoicePrintPolicy printPolicy() const;
     // The screen's copy of the layouts, made at the first print (the re-issue screen
     // has its own).
     std::unique_ptr<InvoiceLayoutRunner> m_reportLayouts;
@@ -402,7 +405,7 @@ private:
     // ---- Re-issue mode (TFProFacturasBatch.cpp): the re-issue screen is this screen
     // with entry switched off, and reaches its parts directly.
     friend class TFProFacturasBatch;
-    // The print flow never issues the e-CF and stops on a rejected one first.
+    // The screen prints with the re-issue policy and its own copy of the layouts.
     bool m_reissuePrint = false;
 };
 

@@ -4,7 +4,6 @@
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
 #include "session/DataModule.h"
-#include "session/LoginRoutines.h"
 #include "session/ui/Login.h"
 #include "session/ui/SearchByFieldCode.h"
 
@@ -67,19 +66,9 @@ void TFProFacturas::sgDetalleEnter() { m_itemsPanel->enterGrid(); }
 
 std::optional<Row> TFProFacturas::askSupervisor()
 {
-    // The login window answers whether the authorising user holds the right; the
-    // working user and location are put back afterwards.
-    Session& s = m_dm.session();
-    const QString location = s.CurrentLocation;
-    const QString user = s.CurrentUser;
-    TFPassWord approval(m_dm, TFPassWord::Use::Authorisation, this);
-    const bool accepted = approval.exec() == QDialog::Accepted;
-    s.CurrentLocation = location;
-    s.CurrentUser = user;
-    LoadUserLocations(m_dm, s.CurrentCompany, s.CurrentUser, false);
-    if (!accepted)
-        return std::nullopt;
-    return approval.acceptedUser();
+    // The approver's row answers whether he holds the right; the session's user and
+    // location stay the working user's.
+    return AuthoriseApprover(m_dm, this);
 }
 
 }  // namespace quorbit

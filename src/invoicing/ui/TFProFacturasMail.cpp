@@ -53,7 +53,7 @@ void TFProFacturas::exportLetterPdf(const InvoicePrintRequest& req, const QStrin
     const SessionContext ctx = m_dm.context();
     // Planned again, the invoice not yet marked printed: the same captions and
     // switches as the print that has just run.
-    const InvoicePrintPlan plan = PlanInvoicePrint(ctx, req);
+    const InvoicePrintPlan plan = PlanInvoicePrint(ctx, req, printPolicy());
     if (!plan.refusal.isEmpty())
         throw UserError(plan.refusal);
     InvoicePrintSettings settings;

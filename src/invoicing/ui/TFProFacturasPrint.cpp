@@ -123,16 +123,22 @@ void TFProFacturas::btnImprimirClick()
     req.fiscalPrinterReady = m_fiscalPrinter.FiscalPrinterReady;
     req.printType = s.LocationPrintType;
     req.fiscalPrinterModel = s.FiscalPrinterModel;
-    req.reissue = m_reissuePrint;
-    req.ecfReissueMode = s.EcfResendMode || s.EcfReplaceMode;
 
     InvoicePrintResult result;
     RunAction(m_dm.prompt(), [&] {
         const SessionContext ctx = m_dm.context();
-        result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req), hooks);
+        result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req, printPolicy()), hooks);
     });
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
+}
+
+InvoicePrintPolicy TFProFacturas::printPolicy() const
+{
+    // The e-CF monitor's re-send or re-number hands the invoice over in the session.
+    const Session& s = m_dm.session();
+    const bool ecfReissue = s.EcfResendMode || s.EcfReplaceMode;
+    return m_reissuePrint ? InvoicePrintPolicy::Reissue(ecfReissue) : InvoicePrintPolicy::StandardInvoice(ecfReissue);
 }
 
 InvoiceLayoutRunner& TFProFacturas::reportLayouts()

@@ -88,7 +88,7 @@ TEST_P(InvoicePrintPdf, ASavedCreditInvoicePrintsOnTheLetterLayoutWithItsECfStam
         WriteReportPdf(layouts.render(LetterLayout::Report1, invoice), pdf);
         return LayoutRun{true};
     };
-    const InvoicePrintResult result = PrintInvoice(dm, PlanInvoicePrint(dm, request), hooks);
+    const InvoicePrintResult result = PrintInvoice(dm, PlanInvoicePrint(dm, request, InvoicePrintPolicy::StandardInvoice()), hooks);
     ASSERT_EQ(result.end, InvoicePrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
     EXPECT_TRUE(result.posted);
     EXPECT_TRUE(result.markedPrinted);

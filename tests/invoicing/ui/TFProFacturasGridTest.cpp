@@ -1,6 +1,9 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "session/DataModule.h"
+#include "session/Settings.h"
+#include "session/ui/Login.h"
+#include "session/ui/LoginFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -33,7 +36,9 @@ protected:
         dm.AttachMainDatabase(db());
     }
 
-    std::unique_ptr<TFProFacturas> open()
+    // `scriptedSupervisor`: the supervisor's answer comes from `supervisor` instead of
+    // the screen's own login prompt.
+    std::unique_ptr<TFProFacturas> open(bool scriptedSupervisor = true)
     {
         auto w = std::make_unique<TFProFacturas>(dm);
         w->show();
@@ -43,10 +48,11 @@ protected:
         grid->setFocus();
         settle();
         prompt.clear();
-        w->setSupervisorAuthorisation([this] {
-            ++authorisations;
-            return supervisor;
-        });
+        if (scriptedSupervisor)
+            w->setSupervisorAuthorisation([this] {
+                ++authorisations;
+                return supervisor;
+            });
         w->setGridLookup([this](const QString& field) {
             lookups << field + ":" + s.SearchText;
             if (!lookupChoice.isEmpty())
@@ -83,6 +89,17 @@ protected:
         type(article);
         enter();
         type(quantity);
+        enter();
+    }
+    // Two lines from the first row, 0001 × 1 and 0002 × 2, and the empty row after them.
+    void typeTwoLines()
+    {
+        grid->setCurrentCell(0, 0);
+        typeLine("0001", "1");
+        enter();
+        enter();
+        typeLine("0002", "2");
+        enter();
         enter();
     }
     // Focus moves and what they start run once the event loop has its turn.
@@ -256,13 +273,7 @@ TEST_P(InvoiceGrid, GenericArticleCopiesTheLineOfTheRowAboveFromRowTwo)
 TEST_P(InvoiceGrid, CtrlDeleteNeedsTheRight)
 {
     auto w = open();
-    grid->setCurrentCell(0, 0);
-    typeLine("0001", "1");
-    enter();
-    enter();
-    typeLine("0002", "2");
-    enter();
-    enter();
+    typeTwoLines();
     ASSERT_EQ(grid->rowCount(), 3);
     grid->setCurrentCell(0, 6);
     prompt.clear();
@@ -298,6 +309,55 @@ TEST_P(InvoiceGrid, CtrlDeleteNeedsTheRight)
     EXPECT_EQ(totals(w.get(), 1), "640.00");
     EXPECT_EQ(totals(w.get(), 0), "1");
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+}
+
+// The screen's own supervisor prompt: the approver's row decides (his right to delete
+// an item), and the working user's session stays as it was, whatever the prompt's end.
+TEST_P(InvoiceGrid, TheSupervisorPromptLeavesTheSessionAlone)
+{
+    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, usr_borra_item) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"JEFA", "01", "SUPERVISORA", ScrambleText("CLAVE", ProgramSettings().scrambleKey), "A", "S"});
+    s.CurrentUser = "CAJERO";
+    s.UserLocationCodes = {"01", "02"};
+    auto w = open(false);
+    typeTwoLines();
+    ASSERT_EQ(grid->rowCount(), 3);
+    const auto session = [&] {
+        return QStringList{s.CurrentUser, s.CurrentCompany, s.CurrentLocation, s.UserLocationCodes.join(',')};
+    };
+    const QStringList before = session();
+
+    struct Case {
+        const char* name;
+        QStringList press;  // user and password; empty: the prompt is cancelled
+        int rowsAfter;
+    };
+    const QList<Case> cases = {
+        {"cancelled", {}, 3},
+        {"approved", {"JEFA", "CLAVE"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setCurrentCell(0, 6);
+        prompt.clear();
+        const QStringList press = c.press;
+        WhenModal<TFPassWord>([press](TFPassWord* d) {
+            if (!press.isEmpty()) {
+                child<QLineEdit>(d, "UserName")->setText(press[0]);
+                d->UserNameExit();
+                child<QLineEdit>(d, "Password")->setText(press[1]);
+                child<QPushButton>(d, "btnOK")->click();
+            }
+            if (d->isVisible())
+                child<QPushButton>(d, "btnCancelBtn")->click();
+        });
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(grid->rowCount(), c.rowsAfter);
+        EXPECT_EQ(session(), before);
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    }
+    EXPECT_EQ(cell(0, 1), "0002");
 }
 
 TEST_P(InvoiceGrid, LeavingTheGrid)

@@ -1,0 +1,45 @@
+#include "sales/InvoicePrintPolicy.h"
+
+namespace quorbit {
+
+InvoicePrintPolicy InvoicePrintPolicy::StandardInvoice(bool ecfReissueUnderWay)
+{
+    InvoicePrintPolicy policy;
+    policy.opensDeliveryNoteWindow = !ecfReissueUnderWay;
+    return policy;
+}
+
+InvoicePrintPolicy InvoicePrintPolicy::Reissue(bool ecfReissueUnderWay)
+{
+    InvoicePrintPolicy policy;
+    policy.asksReprintAuthorisation = false;
+    policy.makesDeliveryNotes = false;
+    policy.ecfIssue = EcfIssue::Never;
+    policy.stopsAtRejectedEcfFirst = true;
+    policy.setsPaymentSubReports = false;
+    policy.setsRollReceiptLogo = false;
+    policy.rollReceiptOnceWithCopies = true;
+    policy.olderCustomerFormat = true;
+    policy.customerFormatNeedsLogo = true;
+    policy.opensDeliveryNoteWindow = !ecfReissueUnderWay;
+    return policy;
+}
+
+InvoicePrintPolicy InvoicePrintPolicy::PointOfSale(bool reprintFromPanel)
+{
+    InvoicePrintPolicy policy;
+    policy.postingAtPrint = PostingAtPrint::TypeAuthoriseFlag;
+    policy.downPaymentNeedsAuthorisation = false;
+    policy.asksReprintAuthorisation = !reprintFromPanel;
+    policy.makesDeliveryNotes = false;
+    policy.ecfIssue = EcfIssue::AtFirstPrint;
+    policy.offersNewEcfNumber = false;
+    policy.kicksDrawer = true;
+    policy.olderCustomerFormat = true;
+    policy.buyerTaxIdOnReport10 = true;
+    policy.unprintedReceiptStops = true;
+    policy.opensDeliveryNoteWindow = false;
+    return policy;
+}
+
+}  // namespace quorbit

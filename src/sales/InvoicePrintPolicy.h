@@ -1,0 +1,109 @@
+#pragma once
+
+#include "session/SessionContext.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace quorbit {
+
+struct InvoicePrintPlan;
+
+// What a screen's print of a saved invoice does differently from another's: the plan
+// (PlanInvoicePrint) and the flow (PrintInvoice) read these fields, never who the
+// caller is. Each screen fills one with a named constructor; a screen that composes
+// the sale pieces in its own way starts from the one closest to it and changes fields.
+struct InvoicePrintPolicy {
+    // Which of the document type's flags makes a pending invoice post at print time.
+    enum class PostingAtPrint {
+        TypePrintFlag,      // tdo_autorizar_imprimir
+        TypeAuthoriseFlag,  // tdo_autorizar
+    };
+    // When the print issues the invoice's e-CF (at a location that issues them).
+    enum class EcfIssue {
+        UnlessSent,    // unless its state row says it was sent
+        AtFirstPrint,  // at the invoice's first print only
+        Never,         // the screen sends it by steps of its own
+    };
+
+    // --- Before printing
+    PostingAtPrint postingAtPrint = PostingAtPrint::TypePrintFlag;
+    // A pending invoice with a down payment still unpaid (or its complement) needs an
+    // authorisation before it prints, when the session asks for one.
+    bool downPaymentNeedsAuthorisation = true;
+    // A printed invoice prints again only for an administrator or with an authorised
+    // reprint request; without it, it prints again with no control.
+    bool asksReprintAuthorisation = true;
+    // The invoice's first print makes its delivery notes (when the session makes them
+    // with the invoice).
+    bool makesDeliveryNotes = true;
+    EcfIssue ecfIssue = EcfIssue::UnlessSent;
+    // An invoice whose e-CF the authority rejected stops the print before anything
+    // else, whatever the location's e-CF flag.
+    bool stopsAtRejectedEcfFirst = false;
+    // The rejection panel may offer another e-NCF for a number already used.
+    bool offersNewEcfNumber = true;
+
+    // --- The layouts
+    // The payment sub-reports are shown for a cash type and hidden for a credit type;
+    // otherwise they are left as the layouts have them.
+    bool setsPaymentSubReports = true;
+    // The roll receipt's logo band follows the document type's logo flag; otherwise it
+    // is left as the layout has it.
+    bool setsRollReceiptLogo = true;
+    // The roll receipt prints once, with the copies, whatever the preview box says
+    // (otherwise once per copy, and the preview goes to the cash or credit model).
+    bool rollReceiptOnceWithCopies = false;
+    // The cash drawer is kicked open before a roll receipt that goes to the printer.
+    bool kicksDrawer = false;
+    // Model "4" prints the older formato0004: the location's logo always, the balance
+    // by age, NCF and seller in its own labels, the page footer on the first page of
+    // an invoice of at most 23 lines, without the total captions and discount rows.
+    bool olderCustomerFormat = false;
+    // The older formato0004 is refused when the location's logo is missing.
+    bool customerFormatNeedsLogo = false;
+    // ppReport10 prints the buyer's RNC or cédula where the location's would go.
+    bool buyerTaxIdOnReport10 = false;
+
+    // --- After printing
+    // A fiscal receipt that did not print stops the print (the sale stays on screen).
+    bool unprintedReceiptStops = false;
+    // Opens the delivery-note window after the print (when the session makes delivery
+    // notes with the invoice).
+    bool opensDeliveryNoteWindow = true;
+    // Writes the audit row "impresion" with the mark that the invoice was printed.
+    bool logsPrint = false;
+
+    // A check of the layouts the screen prints besides the plan's own, made before
+    // anything is posted or issued (and not when the reprint request frame is shown
+    // instead of printing): a text refuses the print with it.
+    std::function<QString(SessionContext ctx, const InvoicePrintPlan& plan)> layoutCheck;
+    // Steps run in order after a successful print (the layouts ran, or the fiscal
+    // receipt printed): a contract, clearing the screen. The invoice is recorded and
+    // marked printed by then; a step that fails reports its own failure.
+    QList<std::function<void(SessionContext ctx, const InvoicePrintPlan& plan)>> afterPrint;
+
+    // "Factura(F4)" of the invoice screen. `ecfReissueUnderWay`: the e-CF monitor's
+    // re-send or re-number of the invoice is under way (the session's hand-over), so
+    // the delivery-note window is not opened.
+    static InvoicePrintPolicy StandardInvoice(bool ecfReissueUnderWay = false);
+    // The re-issue screen's print: a rejected e-CF stops it at once, a printed invoice
+    // prints again without the reprint control, no delivery notes are made and the
+    // e-CF is never issued (the screen's own steps send it); the payment sub-reports
+    // and the roll receipt's logo are left as they are, the roll receipt prints once
+    // with the copies, and model "4" prints the older formato0004, refused without
+    // the location's logo.
+    static InvoicePrintPolicy Reissue(bool ecfReissueUnderWay);
+    // The point of sale's print: posting at print time follows the type's
+    // tdo_autorizar; the down-payment authorisation and the delivery notes do not
+    // apply; the e-CF is issued at the sale's first print and a rejected one is shown
+    // without the offer of another e-NCF; the roll receipt kicks the cash drawer
+    // first; model "4" prints the older formato0004; a fiscal receipt that did not
+    // print keeps the sale on screen. `reprintFromPanel`: the reprint panel asked for
+    // the print, so no reprint request is needed.
+    static InvoicePrintPolicy PointOfSale(bool reprintFromPanel);
+};
+
+}  // namespace quorbit
