@@ -2,6 +2,8 @@
 
 #include "sales/InvoiceGridColumns.h"
 #include "sales/StockLinks.h"
+#include "sales/ui/ItemTotalsBar.h"
+#include "sales/ui/ItemValuesBar.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
@@ -11,12 +13,8 @@
 #include <QAbstractButton>
 #include <algorithm>
 #include <QApplication>
-#include <stdexcept>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
-#include <QStandardItemModel>
+#include <stdexcept>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -24,48 +22,11 @@ namespace quorbit {
 
 namespace {
 
-// A unit price, unit cost or stock as the value labels show it: "###,###,##0.00".
-QString FigureText(double value)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
-}
-
-const QStringList kTotalsCaptions{QStringLiteral("Total Items"),     QStringLiteral("Monto Bruto"),
-                                  QStringLiteral("Monto Descuento"), QStringLiteral("Sub Total"),
-                                  QStringLiteral("Monto Impuesto"),  QStringLiteral("Monto Neto"),
-                                  QString()};
-
-QHeaderView* NewSectionBar(const QString& name, const QStringList& texts, QWidget* parent)
-{
-    auto* model = new QStandardItemModel(0, int(texts.size()), parent);
-    for (int i = 0; i < texts.size(); ++i) {
-        model->setHeaderData(i, Qt::Horizontal, texts.at(i));
-        model->setHeaderData(i, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    }
-    auto* bar = new QHeaderView(Qt::Horizontal, parent);
-    bar->setObjectName(name);
-    bar->setModel(model);
-    bar->setSectionsClickable(false);
-    bar->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {90, 110, 110, 110, 110, 110, 40};
-    for (int i = 0; i < texts.size(); ++i)
-        bar->resizeSection(i, widths[i]);
-    bar->setFixedHeight(22);
-    return bar;
-}
-
 // The width a cell of `view` needs for `text` without cutting it.
 int CellWidthFor(const QWidget* view, const QString& text)
 {
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     return view->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
-}
-
-// The width a section of a header bar needs for `text` without cutting it.
-int SectionWidthFor(const QHeaderView* bar, const QString& text)
-{
-    const int margin = bar->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, bar);
-    return bar->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
 }
 
 // Where a refusal of the grid rules sends the cursor: a column of the row, or a box
@@ -123,45 +84,11 @@ ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, ItemGridLayout
     layout->setSpacing(0);
     layout->addWidget(m_grid, 1);
 
-    // What the grid shows beside the line being entered.
-    auto* values = new QHBoxLayout;
-    auto addValue = [&](const QString& caption, const char* name) {
-        auto* label = new QLabel(caption, this);
-        auto* value = new QLabel(this);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(80);
-        value->setContentsMargins(0, 0, 12, 0);
-        values->addWidget(label);
-        values->addWidget(value);
-        label->setVisible(false);
-        value->setVisible(false);
-        value->setProperty("caption", QVariant::fromValue<QObject*>(label));
-        return value;
-    };
-    m_otherPriceLabel = addValue(QStringLiteral("Otro Precio"), "lblotroprecio");
-    m_costLabel = addValue(QStringLiteral("Costo"), "lblCosto");
-    m_stockLabel = addValue(QStringLiteral("Existencia"), "lblExistencia");
-    values->addStretch();
-    layout->addLayout(values);
-
-    m_totalsCaptions = NewSectionBar(QStringLiteral("HeaderControl2"), kTotalsCaptions, this);
-    m_totalsHeader = NewSectionBar(QStringLiteral("HeaderControl3"),
-                                   {QStringLiteral("0"), QString(), QString(), QString(), QString(), QString(), QString()},
-                                   this);
-    // Captions above their amounts: both bars as wide as the wider of a caption and
-    // the largest total.
-    for (int section = 1; section < kTotalsCaptions.size() - 1; ++section) {
-        const int width = std::max({m_totalsCaptions->sectionSize(section), m_totalsCaptions->sectionSizeHint(section),
-                                    SectionWidthFor(m_totalsHeader, WidestAmountFigure())});
-        m_totalsCaptions->resizeSection(section, width);
-        m_totalsHeader->resizeSection(section, width);
-    }
-    const int itemsWidth = std::max(m_totalsCaptions->sectionSize(0), m_totalsCaptions->sectionSizeHint(0));
-    m_totalsCaptions->resizeSection(0, itemsWidth);
-    m_totalsHeader->resizeSection(0, itemsWidth);
-    layout->addWidget(m_totalsCaptions);
-    layout->addWidget(m_totalsHeader);
+    // What the grid shows beside the line being entered, and the totals under it.
+    m_values = new ItemValuesBar(this);
+    layout->addWidget(m_values);
+    m_totals = new ItemTotalsBar(this);
+    layout->addWidget(m_totals);
     showTotals(InvoiceTotals());
 
     m_lookup = [this](const QString& fieldCode) {
@@ -234,8 +161,7 @@ void ItemGridPanel::reset()
     m_gridEntered = false;
     m_focusByRule = false;
     m_grid->moveCursor(0, m_layout.entryColumn());
-    for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
-        value->clear();
+    m_values->clearValues();
     showTotals(InvoiceTotals());
 }
 
@@ -284,11 +210,6 @@ void ItemGridPanel::runReadScreen()
         readLines();
 }
 
-void ItemGridPanel::setTotalsSection(int section, const QString& text)
-{
-    m_totalsHeader->model()->setHeaderData(section, Qt::Horizontal, text);
-}
-
 void ItemGridPanel::showTotals(const InvoiceTotals& totals)
 {
     // "Total Items": the lines of the document that carry an article, whichever way
@@ -296,13 +217,7 @@ void ItemGridPanel::showTotals(const InvoiceTotals& totals)
     int items = 0;
     for (const SaleLine& line : std::as_const(m_doc.lines))
         items += line.hasArticle() ? 1 : 0;
-    setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(items));
-    setTotalsSection(1, totals.gross.toText(2));
-    setTotalsSection(2, totals.discount.toText(2));
-    setTotalsSection(3, totals.subtotal.toText(2));
-    setTotalsSection(4, totals.itbis.toText(2));
-    setTotalsSection(5, totals.net.toText(2));
-    setTotalsSection(6, totals.cost.toDecimalText());
+    m_totals->showTotals(items, totals);
 }
 
 void ItemGridPanel::showEntryTotals()
@@ -312,16 +227,9 @@ void ItemGridPanel::showEntryTotals()
     showTotals(RecalculatedTotals(m_doc, true));
 }
 
-QString ItemGridPanel::shownNetTotalText() const
-{
-    return m_totalsHeader->model()->headerData(5, Qt::Horizontal).toString();
-}
+QString ItemGridPanel::shownNetTotalText() const { return m_totals->netText(); }
 
-Money ItemGridPanel::shownNetTotal() const
-{
-    // The section holds an amount written by showTotals (or nothing): never out of range.
-    return Money::fromText(shownNetTotalText().trimmed()).value_or(Money());
-}
+Money ItemGridPanel::shownNetTotal() const { return m_totals->net(); }
 
 // ---------------------------------------------------------------------------
 // Leave rules
@@ -387,8 +295,7 @@ bool ItemGridPanel::leaveCell(int column, int row)
 
 void ItemGridPanel::articleLeave(int row)
 {
-    for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
-        value->clear();
+    m_values->clearValues();
     const SessionContext ctx = m_dm.context();
     ArticleEntryHooks hooks;
     hooks.lookup = [this, row](const QString& typed) {
@@ -409,19 +316,9 @@ void ItemGridPanel::articleLeave(int row)
         return;
     const InvoiceSettings& settings = m_doc.settings;
     const SaleLine& line = m_doc.lines.at(row);
-    if (settings.showOtherPrice)
-        m_otherPriceLabel->setText(FigureText(article->number("art_otro_precio")));
-    if (settings.showCost)
-        m_costLabel->setText(FigureText(line.unitCost));
-    if (settings.showStock)
-        m_stockLabel->setText(FigureText(line.stock));
-    const std::pair<QLabel*, bool> shown[] = {
-        {m_otherPriceLabel, settings.showOtherPrice}, {m_costLabel, settings.showCost}, {m_stockLabel, settings.showStock}};
-    for (const auto& [value, visible] : shown) {
-        value->setVisible(visible);
-        if (auto* caption = qobject_cast<QLabel*>(value->property("caption").value<QObject*>()))
-            caption->setVisible(visible);
-    }
+    const auto shown = [](bool show, double value) { return show ? std::optional(value) : std::nullopt; };
+    m_values->showValues(shown(settings.showOtherPrice, article->number("art_otro_precio")),
+                         shown(settings.showCost, line.unitCost), shown(settings.showStock, line.stock));
 }
 
 void ItemGridPanel::discountLeave(int row)
@@ -513,7 +410,7 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     if (!next)
         return enter;
     if (next->appendRow) {
-        setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(m_grid->rowCount()));
+        m_totals->showItemCount(m_grid->rowCount());
         m_grid->setRowCount(m_grid->rowCount() + 1);
     }
     if (!m_grid->gotoCell(next->row, next->column))

@@ -10,17 +10,16 @@
 #include <QWidget>
 #include <functional>
 
-class QHeaderView;
-class QLabel;
-
 namespace quorbit {
 
+class ItemTotalsBar;
+class ItemValuesBar;
 class RuleGrid;
 class Tfdatamodulo;
 
 // The item grid of a sale document ("pnlDetalle"): the grid sgDetalle, the values
-// shown beside the line being entered (other price, cost, stock) and the totals
-// header under it. It shows the lines and totals of the document it is given and
+// shown beside the line being entered (other price, cost, stock: ItemValuesBar) and
+// the totals header under it (ItemTotalsBar). It shows the lines and totals of the document it is given and
 // writes the edited lines back into it; the rules it runs on the cells are the sales
 // engine's grid rules. The screen that places it gives it the grid's layout (which
 // line field sits in which column) and the rules' policy, the standard invoice's
@@ -110,7 +109,6 @@ private:
     void articleLeave(int row);
     void discountLeave(int row);
     void recalculateDocument(bool checkStock);
-    void setTotalsSection(int section, const QString& text);
     void deleteCurrentRow();
     void checkGridFocus();
     // The text of a field's cell in a row (empty when the layout does not show it),
@@ -124,11 +122,8 @@ private:
     const ItemGridLayout m_layout;
     const ItemGridPolicy m_policy;
     RuleGrid* m_grid = nullptr;
-    QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
-    QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3
-    QLabel* m_otherPriceLabel = nullptr;      // lblotroprecio
-    QLabel* m_costLabel = nullptr;            // lblCosto
-    QLabel* m_stockLabel = nullptr;           // lblExistencia
+    ItemValuesBar* m_values = nullptr;  // lblotroprecio, lblCosto, lblExistencia
+    ItemTotalsBar* m_totals = nullptr;  // HeaderControl2, HeaderControl3
     // The article of the current row when the cursor entered its article cell, and
     // the unit when it entered the unit cell; empty on any other cell.
     QString m_handoffArticle;
