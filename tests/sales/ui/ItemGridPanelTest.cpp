@@ -88,6 +88,15 @@ protected:
 
     void type(const QString& text) { grid->setCell(grid->currentRow(), grid->currentColumn(), text); }
     void enter() { QTest::keyClick(grid, Qt::Key_Return); }
+    // Warehouse 01 and article 0001 typed into the first row, each with Enter.
+    void typeArticle()
+    {
+        grid->moveCursor(0, 0);
+        type("01");
+        enter();
+        type("0001");
+        enter();
+    }
     std::pair<int, int> cursor() const { return {grid->currentRow(), grid->currentColumn()}; }
     QString totals(int section) const
     {
@@ -107,11 +116,7 @@ protected:
 
 TEST_P(ItemGridPanelTest, TypedLinesGiveTheTotalsAndGoBackIntoTheDocument)
 {
-    grid->moveCursor(0, 0);
-    type("01");
-    enter();
-    type("0001");
-    enter();
+    typeArticle();
     EXPECT_EQ(grid->cell(0, 2), "ARROZ 5 LB (EJEMPLO)");
     EXPECT_EQ(cursor(), std::pair(0, 6));
     type("2");
@@ -193,11 +198,7 @@ TEST_P(ItemGridPanelTest, AnotherLayoutShowsAndReadsItsLines)
     EXPECT_FALSE(grid->isColumnHidden(8));
     EXPECT_TRUE(grid->isColumnHidden(10));
 
-    grid->moveCursor(0, 0);
-    type("01");
-    enter();
-    type("0001");
-    enter();
+    typeArticle();
     EXPECT_EQ(grid->cell(0, 2), "ARROZ 5 LB (EJEMPLO)");
     EXPECT_EQ(grid->cell(0, 3), "UND");
     EXPECT_EQ(cursor(), std::pair(0, 4)) << "from the article to the quantity";
