@@ -22,24 +22,31 @@ bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line)
            !doc.specialRegime();
 }
 
-double NetPrice(const SaleDocument& doc, const SaleLine& line)
+double LineTaxPercent(const SaleDocument& doc, const SaleLine& line, const ItemGridPolicy& policy)
+{
+    if (policy.taxRate == LineTaxRate::Article && line.itbisPercent > 0)
+        return line.itbisPercent;
+    return doc.settings.companyTaxRate;
+}
+
+double NetPrice(const SaleDocument& doc, const SaleLine& line, const ItemGridPolicy& policy)
 {
     const bool priceIncludesItbis = doc.settings.itbisShownApart && doc.settings.locationIssuesNcf &&
                                     doc.customerPaysItbis && line.taxable && doc.documentIssuesNcf;
     if (!priceIncludesItbis && !doc.specialRegime())
         return line.price;
-    const double net = line.price / (1 + doc.settings.companyTaxRate / 100);
+    const double net = line.price / (1 + LineTaxPercent(doc, line, policy) / 100);
     return doc.checksApply() ? SixDecimals(net) : net;
 }
 
-void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line)
+void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy)
 {
     const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
     const Money discount =
         line.discountPercent > 0 ? gross.times(line.discountPercent / 100, Rounding::TiesToEven()) : Money();
     const Money base = gross - discount;
     line.itbis = LineIsTaxable(doc, line)
-                     ? base.times(doc.settings.companyTaxRate / 100, Rounding::RoundTo2Decimals())
+                     ? base.times(LineTaxPercent(doc, line, policy) / 100, Rounding::RoundTo2Decimals())
                      : Money();
     line.total = (line.itbis + base).roundTo2Decimals();
 }
@@ -61,12 +68,12 @@ InvoiceTotals EntryTotals(const SaleDocument& doc)
     return totals;
 }
 
-void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line)
+void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy)
 {
     const double gross = line.quantity * line.netPrice;
     const double base = gross - line.discountPercent / 100 * gross;
     line.itbis = LineIsTaxable(doc, line)
-                     ? Money::fromDouble(base * doc.settings.companyTaxRate / 100, Rounding::RoundTo2Decimals())
+                     ? Money::fromDouble(base * LineTaxPercent(doc, line, policy) / 100, Rounding::RoundTo2Decimals())
                      : Money();
     // ITBIS as written plus the base, written with two decimals: the ITBIS has two
     // decimals already, so only the base is rounded.
@@ -124,7 +131,8 @@ std::optional<double> WarehouseArticleCost(SessionContext ctx, const QString& wa
 }
 
 RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool checkStock,
-                                const AssembledCost& assembledCost, bool listOutOfStock)
+                                const AssembledCost& assembledCost, bool listOutOfStock,
+                                const ItemGridPolicy& policy)
 {
     RecalculationResult result;
     const InvoiceSettings& s = doc.settings;
@@ -165,7 +173,8 @@ RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool chec
 
                 // Assembled lines have no stock of their own here: their components are
                 // checked when the quantity is entered.
-                if (!s.backorderAllowed && checkStock && line.stockControlled && !line.deliveredLater &&
+                const bool backorder = s.backorderAllowed && policy.stock == LimitBreach::AskAndMark;
+                if (!backorder && checkStock && line.stockControlled && !line.deliveredLater &&
                     doc.documentAffectsStock && s.stockControlEnabled && warehouseRow &&
                     line.quantity * factor > warehouseRow->number("ara_existencia"))
                     result.outOfStock << line.art_codigo;
@@ -176,8 +185,8 @@ RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool chec
                     line.unitCost *= factor;
             }
         }
-        line.netPrice = NetPrice(doc, line);
-        RecalculateLineAmounts(doc, line);
+        line.netPrice = NetPrice(doc, line, policy);
+        RecalculateLineAmounts(doc, line, policy);
     }
 
     if (listOutOfStock && !result.outOfStock.isEmpty())

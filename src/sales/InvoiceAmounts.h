@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/ItemGridPolicy.h"
 #include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
@@ -25,17 +26,22 @@ struct InvoiceTotals {
 // regime ("44").
 bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line);
 
+// The ITBIS rate of a line, percent, by the policy: the company's, or the line's own
+// (the article's) when it has one.
+double LineTaxPercent(const SaleDocument& doc, const SaleLine& line, const ItemGridPolicy& policy = ItemGridPolicy());
+
 // The unit price without ITBIS. A typed price includes the ITBIS when ITBIS is shown
 // apart on a taxable line; on the special regime the ITBIS is taken out of the price
-// as well and not charged. Such a division is kept to six decimals (to full
-// precision in the re-issue mode); any other price is the net price as it stands.
-double NetPrice(const SaleDocument& doc, const SaleLine& line);
+// as well and not charged. Such a division (by the line's rate) is kept to six
+// decimals (to full precision in the re-issue mode); any other price is the net
+// price as it stands.
+double NetPrice(const SaleDocument& doc, const SaleLine& line, const ItemGridPolicy& policy = ItemGridPolicy());
 
 // The line's ITBIS and total as the grid computes them when a discount is left: in
 // whole 1/10000 units, each product rounded to the nearest unit with ties to even;
 // the ITBIS and the total are then rounded to cents. 3 x 33.333333 less 10 % gives
 // 90.00: the gross 999999.99 units becomes 1000000 before the discount is taken.
-void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line);
+void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy = ItemGridPolicy());
 
 // The totals of the discount cell: every line's quantity x net price rounded to a
 // whole 1/10000 (ties to even), the running gross, discount and ITBIS rounded to
@@ -44,7 +50,8 @@ InvoiceTotals EntryTotals(const SaleDocument& doc);
 
 // The same line amounts in the recalculation's floating-point form: the products are
 // not taken to 1/10000 first, only the ITBIS and the total are rounded to cents.
-void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line);
+void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line,
+                            const ItemGridPolicy& policy = ItemGridPolicy());
 
 // The recalculation's totals: each line's quantity x net price taken to cents as it
 // is added. With allButLast the last row is left out (the totals after picking
@@ -89,6 +96,7 @@ struct RecalculationResult {
 // out-of-stock list when listOutOfStock is set, interest below the expected) are in
 // the result.
 RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool checkStock,
-                                const AssembledCost& assembledCost, bool listOutOfStock = true);
+                                const AssembledCost& assembledCost, bool listOutOfStock = true,
+                                const ItemGridPolicy& policy = ItemGridPolicy());
 
 }  // namespace quorbit

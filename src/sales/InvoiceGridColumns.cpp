@@ -30,84 +30,100 @@ double Number(const QString& text)
 
 bool IsYes(const QString& text) { return text.trimmed() == QLatin1String("S"); }
 
-}  // namespace
+Money Amount(const QString& text) { return Money::fromDouble(Number(text), Rounding::RoundTo2Decimals()); }
 
-QStringList InvoiceGridCaptions()
+QString CellOf(LineField field, const SaleLine& line)
 {
-    QStringList captions{QStringLiteral("Alm"),      QStringLiteral("Artículo"), QStringLiteral("Descripción del Artículo"),
-                         QStringLiteral("Referencia"), QStringLiteral("Serie"),  QStringLiteral("UNM"),
-                         QStringLiteral("Cantidad"), QStringLiteral("Precio"),   QStringLiteral("%Des"),
-                         QStringLiteral("Impuesto"), QStringLiteral("Total"),    QStringLiteral("RETIRO")};
-    while (captions.size() < InvoiceGridColumnCount)
-        captions << QString();
-    return captions;
+    // Prices and amounts of a line without an article stay empty.
+    const bool article = line.hasArticle();
+    switch (field) {
+    case LineField::None: return QString();
+    case LineField::Warehouse: return line.alm_codigo;
+    case LineField::Article: return line.art_codigo;
+    case LineField::Description: return line.art_descripcion;
+    case LineField::Reference: return line.art_referencia;
+    case LineField::Serial: return line.sar_codigo;
+    case LineField::Unit: return line.unm_codigo;
+    case LineField::Quantity: return Plain(line.quantity);
+    case LineField::PriceWithoutInterest: return article ? Fixed(line.priceWithoutInterest, 2) : QString();
+    case LineField::Price: return article ? Fixed(line.price, 2) : QString();
+    case LineField::Discount: return Plain(line.discountPercent);
+    case LineField::Itbis: return article ? Fixed(line.itbis.toDouble(), 2) : QString();
+    case LineField::ItbisPercent: return Plain(line.itbisPercent);
+    case LineField::Total: return article ? Fixed(line.total.toDouble(), 2) : QString();
+    case LineField::DeliveredLater:
+        return article ? (line.deliveredLater ? QStringLiteral("S") : QStringLiteral("N")) : QString();
+    case LineField::StockControlled: return Flag(line.stockControlled);
+    case LineField::Stock: return Plain(line.stock);
+    case LineField::UnitCost: return Plain(line.unitCost);
+    case LineField::Taxable: return Flag(line.taxable);
+    case LineField::BaseQuantity: return Plain(line.baseQuantity);
+    case LineField::Commission: return Plain(line.commissionPercent);
+    case LineField::NetPrice: return Plain(line.netPrice);
+    case LineField::Line: return line.lin_codigo;
+    case LineField::Subline: return line.sbl_codigo;
+    case LineField::Comment: return line.comment;
+    case LineField::StandardCost: return Plain(line.standardCostFraction);
+    case LineField::InitialShare: return Plain(line.initialShare);
+    case LineField::SoldWithoutStock: return Flag(line.soldWithoutStock);
+    case LineField::OutsideLimits: return Flag(line.outsideLimits);
+    case LineField::FirstProposedPrice: return Plain(line.firstProposedPrice);
+    }
+    return QString();
 }
 
-QList<int> InvoiceGridWidths() { return {28, 71, 149, 69, 69, 39, 54, 59, 39, 54, 59, 58}; }
-
-QStringList CellsFromLine(const SaleLine& line)
+void ReadCell(LineField field, const QString& cell, SaleLine& line)
 {
-    QStringList cells(InvoiceGridColumnCount);
-    cells[ColWarehouse] = line.alm_codigo;
-    cells[ColArticle] = line.art_codigo;
-    cells[ColDescription] = line.art_descripcion;
-    cells[ColReference] = line.art_referencia;
-    cells[ColSerial] = line.sar_codigo;
-    cells[ColUnit] = line.unm_codigo;
-    cells[ColQuantity] = Plain(line.quantity);
-    cells[ColPrice] = line.hasArticle() ? Fixed(line.price, 2) : QString();
-    cells[ColDiscount] = Plain(line.discountPercent);
-    cells[ColItbis] = line.hasArticle() ? Fixed(line.itbis.toDouble(), 2) : QString();
-    cells[ColTotal] = line.hasArticle() ? Fixed(line.total.toDouble(), 2) : QString();
-    cells[ColDeliveredLater] = line.hasArticle() ? (line.deliveredLater ? QStringLiteral("S") : QStringLiteral("N"))
-                                                 : QString();
-    cells[ColStockControlled] = Flag(line.stockControlled);
-    cells[ColStock] = Plain(line.stock);
-    cells[ColUnitCost] = Plain(line.unitCost);
-    cells[ColTaxable] = Flag(line.taxable);
-    cells[ColBaseQuantity] = Plain(line.baseQuantity);
-    cells[ColCommission] = Plain(line.commissionPercent);
-    cells[ColNetPrice] = Plain(line.netPrice);
-    cells[ColLine] = line.lin_codigo;
-    cells[ColSubline] = line.sbl_codigo;
-    cells[ColComment] = line.comment;
-    cells[ColStandardCost] = Plain(line.standardCostFraction);
-    cells[ColSoldWithoutStock] = Flag(line.soldWithoutStock);
-    cells[ColOutsideLimits] = Flag(line.outsideLimits);
-    cells[ColFirstProposedPrice] = Plain(line.firstProposedPrice);
+    switch (field) {
+    case LineField::None: break;
+    case LineField::Warehouse: line.alm_codigo = cell.trimmed(); break;
+    case LineField::Article: line.art_codigo = cell.trimmed(); break;
+    case LineField::Description: line.art_descripcion = cell; break;
+    case LineField::Reference: line.art_referencia = cell; break;
+    case LineField::Serial: line.sar_codigo = cell.trimmed(); break;
+    case LineField::Unit: line.unm_codigo = cell.trimmed(); break;
+    case LineField::Quantity: line.quantity = Number(cell); break;
+    case LineField::PriceWithoutInterest: line.priceWithoutInterest = Number(cell); break;
+    case LineField::Price: line.price = Number(cell); break;
+    case LineField::Discount: line.discountPercent = Number(cell); break;
+    case LineField::Itbis: line.itbis = Amount(cell); break;
+    case LineField::ItbisPercent: line.itbisPercent = Number(cell); break;
+    case LineField::Total: line.total = Amount(cell); break;
+    case LineField::DeliveredLater: line.deliveredLater = IsYes(cell); break;
+    case LineField::StockControlled: line.stockControlled = IsYes(cell); break;
+    case LineField::Stock: line.stock = Number(cell); break;
+    case LineField::UnitCost: line.unitCost = Number(cell); break;
+    case LineField::Taxable: line.taxable = IsYes(cell); break;
+    case LineField::BaseQuantity: line.baseQuantity = Number(cell); break;
+    case LineField::Commission: line.commissionPercent = Number(cell); break;
+    case LineField::NetPrice: line.netPrice = Number(cell); break;
+    case LineField::Line: line.lin_codigo = cell.trimmed(); break;
+    case LineField::Subline: line.sbl_codigo = cell.trimmed(); break;
+    case LineField::Comment: line.comment = cell; break;
+    case LineField::StandardCost: line.standardCostFraction = Number(cell); break;
+    case LineField::InitialShare: line.initialShare = Number(cell); break;
+    case LineField::SoldWithoutStock: line.soldWithoutStock = IsYes(cell); break;
+    case LineField::OutsideLimits: line.outsideLimits = IsYes(cell); break;
+    case LineField::FirstProposedPrice: line.firstProposedPrice = Number(cell); break;
+    }
+}
+
+}  // namespace
+
+QStringList CellsFromLine(const ItemGridLayout& layout, const SaleLine& line)
+{
+    QStringList cells;
+    cells.reserve(layout.columnCount());
+    for (int c = 0; c < layout.columnCount(); ++c)
+        cells << CellOf(layout.column(c).field, line);
     return cells;
 }
 
-SaleLine LineFromCells(const QStringList& cells)
+SaleLine LineFromCells(const ItemGridLayout& layout, const QStringList& cells)
 {
-    auto cell = [&cells](int column) { return cells.value(column); };
     SaleLine line;
-    line.alm_codigo = cell(ColWarehouse).trimmed();
-    line.art_codigo = cell(ColArticle).trimmed();
-    line.art_descripcion = cell(ColDescription);
-    line.art_referencia = cell(ColReference);
-    line.sar_codigo = cell(ColSerial).trimmed();
-    line.unm_codigo = cell(ColUnit).trimmed();
-    line.quantity = Number(cell(ColQuantity));
-    line.price = Number(cell(ColPrice));
-    line.discountPercent = Number(cell(ColDiscount));
-    line.itbis = Money::fromDouble(Number(cell(ColItbis)), Rounding::RoundTo2Decimals());
-    line.total = Money::fromDouble(Number(cell(ColTotal)), Rounding::RoundTo2Decimals());
-    line.deliveredLater = IsYes(cell(ColDeliveredLater));
-    line.stockControlled = IsYes(cell(ColStockControlled));
-    line.stock = Number(cell(ColStock));
-    line.unitCost = Number(cell(ColUnitCost));
-    line.taxable = IsYes(cell(ColTaxable));
-    line.baseQuantity = Number(cell(ColBaseQuantity));
-    line.commissionPercent = Number(cell(ColCommission));
-    line.netPrice = Number(cell(ColNetPrice));
-    line.lin_codigo = cell(ColLine).trimmed();
-    line.sbl_codigo = cell(ColSubline).trimmed();
-    line.comment = cell(ColComment);
-    line.standardCostFraction = Number(cell(ColStandardCost));
-    line.soldWithoutStock = IsYes(cell(ColSoldWithoutStock));
-    line.outsideLimits = IsYes(cell(ColOutsideLimits));
-    line.firstProposedPrice = Number(cell(ColFirstProposedPrice));
+    for (int c = 0; c < layout.columnCount(); ++c)
+        ReadCell(layout.column(c).field, cells.value(c), line);
     return line;
 }
 

@@ -116,7 +116,7 @@ std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed)
 }
 
 std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& handoffArticle,
-                                     const ArticleEntryHooks& hooks)
+                                     const ArticleEntryHooks& hooks, const ItemGridPolicy& policy)
 {
     if (LineAt(doc, row).art_codigo.trimmed().isEmpty())
         return std::nullopt;
@@ -172,6 +172,8 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
 
     SaleLine& line = LineAt(doc, row);
     line.taxable = !doc.specialRegime() && article->flag("art_ind_impuesto");
+    if (policy.taxRate == LineTaxRate::Article)
+        line.itbisPercent = doc.specialRegime() ? 0 : article->number("art_porciento_itbis");
     line.stockControlled = doc.documentAffectsStock && article->flag("art_controla_existencia");
     line.commissionPercent = article->number("art_comision");
     if (article->flag("art_ind_generico") && row > 1) {
@@ -198,7 +200,7 @@ void CheckUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QStrin
     if (unit.isEmpty()) {
         if (checks && article->flag("art_ind_precio_unm"))
             throw Refusal(QStringLiteral("Debe especificar una unidad de medida."))
-                .withFocus(GridColumnFocus(GridColumn::Unit));
+                .withFocus(LineFieldFocus(LineField::Unit));
         return;
     }
     if (checks) {
@@ -207,14 +209,15 @@ void CheckUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QStrin
         if (!UnitFactor(ctx, line, *article)) {
             line.unm_codigo.clear();
             throw Refusal(QStringLiteral("Conversión no definida para esta unidad de medida.!"))
-                .withFocus(GridColumnFocus(GridColumn::Quantity));
+                .withFocus(LineFieldFocus(LineField::Quantity));
         }
     }
     PriceOnUnitLeave(ctx, doc, row, *article, unitWhenEntered);
 }
 
-std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, SaleDocument& doc, int row,
-                                                 const AssemblyStockCheck& checkAssemblyStock)
+std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument& doc, int row,
+                                                const AssemblyStockCheck& checkAssemblyStock,
+                                                const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (line.quantity <= 0 || !line.hasArticle())
@@ -222,9 +225,9 @@ std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, SaleDocumen
     const auto article = ArticleRow(ctx, line.art_codigo);
     if (!article)
         return std::nullopt;
-    PriceOnQuantityLeave(ctx, doc, row, *article);
-    if (CheckQuantityLeave(ctx, doc, row, *article, checkAssemblyStock))
-        return GridColumn::Unit;
+    PriceOnQuantityLeave(ctx, doc, row, *article, policy);
+    if (CheckQuantityLeave(ctx, doc, row, *article, checkAssemblyStock, policy))
+        return LineField::Unit;
     return std::nullopt;
 }
 
@@ -233,29 +236,30 @@ void CheckRowComplete(const SaleDocument& doc, int row)
     const SaleLine& line = LineAt(doc, row);
     if (line.alm_codigo.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Debe especificar un almacen.!"))
-            .withFocus(GridColumnFocus(GridColumn::Warehouse));
+            .withFocus(LineFieldFocus(LineField::Warehouse));
     if (!line.hasArticle())
-        throw Refusal(QStringLiteral("Debe especificar un artículo.!")).withFocus(GridColumnFocus(GridColumn::Article));
+        throw Refusal(QStringLiteral("Debe especificar un artículo.!")).withFocus(LineFieldFocus(LineField::Article));
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
-            .withFocus(GridColumnFocus(GridColumn::Quantity));
+            .withFocus(LineFieldFocus(LineField::Quantity));
     if (line.price <= 0)
-        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(GridColumnFocus(GridColumn::Price));
+        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(LineField::Price));
 }
 
-std::optional<NextCell> NextCellStep(const SaleDocument& doc, int row, int column)
+std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayout& layout, int row, int column)
 {
-    const int article = int(GridColumn::Article);
-    const int discount = int(GridColumn::Discount);
-    if (column == article || column == int(GridColumn::Unit))
-        return NextCell{row, int(GridColumn::Quantity), false};
+    const int article = layout.requiredColumn(LineField::Article);
+    const int discount = layout.requiredColumn(LineField::Discount);
+    const LineField field = layout.fieldAt(column);
+    if (field == LineField::Article || field == LineField::Unit)
+        return NextCell{row, layout.requiredColumn(LineField::Quantity), false};
     if (column < discount)
         return NextCell{row, column + 1, false};
     if (column > discount)
         return std::nullopt;
     CheckRowComplete(doc, row);
     if (row >= doc.lines.size() - 1)
-        return NextCell{row + 1, int(GridColumn::Warehouse), true};
+        return NextCell{row + 1, layout.entryColumn(), true};
     return NextCell{row + 1, article, false};
 }
 

@@ -21,9 +21,11 @@ class Tfdatamodulo;
 // and what keeps the cursor in the grid. Each works on doc.lines[row]; the screen
 // copies its grid into the document before and back after. Messages go through the
 // session's prompt (never inside a transaction); a refusal's focus is the field of
-// the cell the cursor goes to (GridColumnFocus) or the object name of a header box
+// the cell the cursor goes to (LineFieldFocus) or the object name of a header box
 // that must be filled first. The re-issue mode fills the lines without the checks
-// and questions.
+// and questions. The rules address the line's fields; only where Enter takes the
+// cursor reads the grid's layout. Where sales differ the rules follow the item-grid
+// policy (by default the standard invoice's).
 
 // Leaving the warehouse cell with a code: the warehouse must exist (with the user's
 // access check; "Almacén no encontrado: " otherwise), be one that invoices and
@@ -58,10 +60,12 @@ struct ArticleEntryHooks {
 // (none on the special regime), the stock flag (none when the document moves no
 // stock), commission, line and sub-line (a generic article from row 2 on takes the
 // row above's), the check against the credit application (a message only), and the
-// stock and cost of the line's warehouse. Returns the article row (the screen shows
-// its other price, cost and stock), nothing when the cell is empty.
+// stock and cost of the line's warehouse. A policy that taxes lines at the article's
+// rate takes the article's ITBIS percent into the line (none on the special regime).
+// Returns the article row (the screen shows its other price, cost and stock),
+// nothing when the cell is empty.
 std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& handoffArticle,
-                                     const ArticleEntryHooks& hooks);
+                                     const ArticleEntryHooks& hooks, const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Leaving the unit cell: an article priced by unit needs a unit; the unit must exist;
 // a unit other than the base unit needs a conversion (without one the unit is emptied
@@ -71,25 +75,27 @@ void CheckUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QStrin
 
 // Leaving the quantity cell with a quantity: the price and offer for the new
 // quantity (PriceOnQuantityLeave), then the warehouse, unit factor, cost and stock
-// (CheckQuantityLeave). Returns the unit column when the unit's conversion is missing
+// (CheckQuantityLeave). Returns the unit field when the unit's conversion is missing
 // (the unit was emptied and the message shown): the cursor goes there.
-std::optional<GridColumn> CheckQuantityCellLeave(SessionContext ctx, SaleDocument& doc, int row,
-                                                 const AssemblyStockCheck& checkAssemblyStock);
+std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument& doc, int row,
+                                                const AssemblyStockCheck& checkAssemblyStock,
+                                                const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Enter on the discount cell: the line needs a warehouse, an article, a quantity and
 // a price; refuses with the cell to fill.
 void CheckRowComplete(const SaleDocument& doc, int row);
 
-// Where Enter (and the Up and Down arrows) take the cursor from a cell: the article
-// and unit cells go to the quantity, other cells before the discount one cell to the
-// right, the discount to the next row's article cell (checking the row is complete),
-// or on the last row to the warehouse cell of a new row. Nothing after the discount.
+// Where Enter (and the Up and Down arrows) take the cursor from a cell of the layout:
+// the article and unit cells go to the quantity, other cells before the discount one
+// cell to the right, the discount to the next row's article cell (checking the row is
+// complete), or on the last row to the entry cell (the warehouse's, else the
+// article's) of a new row. Nothing after the discount.
 struct NextCell {
     int row = 0;
     int column = 0;
     bool appendRow = false;  // a new empty row is added first
 };
-std::optional<NextCell> NextCellStep(const SaleDocument& doc, int row, int column);
+std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayout& layout, int row, int column);
 
 // Why the cursor may not leave the grid from a row, or nothing: a line with an
 // article but no price or no quantity, a filled line that has not been confirmed

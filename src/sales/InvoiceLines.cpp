@@ -2,40 +2,6 @@
 
 namespace quorbit {
 
-namespace {
-
-const struct {
-    GridColumn column;
-    const char* field;
-} kGridColumnFields[] = {
-    {GridColumn::Warehouse, "alm_codigo"},
-    {GridColumn::Article, "art_codigo"},
-    {GridColumn::Unit, "unm_codigo"},
-    {GridColumn::Quantity, "dfa_cantidad"},
-    {GridColumn::Price, "dfa_precio"},
-    {GridColumn::Discount, "dfa_pdescuento"},
-};
-
-}  // namespace
-
-QString GridColumnFocus(GridColumn column)
-{
-    for (const auto& c : kGridColumnFields) {
-        if (c.column == column)
-            return QString::fromLatin1(c.field);
-    }
-    return QString();
-}
-
-std::optional<GridColumn> GridColumnOfFocus(const QString& focus)
-{
-    for (const auto& c : kGridColumnFields) {
-        if (focus == QLatin1String(c.field))
-            return c.column;
-    }
-    return std::nullopt;
-}
-
 std::optional<Row> ArticleRow(SessionContext ctx, const QString& article)
 {
     return ctx.db.row(QStringLiteral("SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ?"),

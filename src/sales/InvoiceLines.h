@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/ItemGridLayout.h"
 #include "sales/SaleDocument.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
@@ -8,24 +9,6 @@
 #include <optional>
 
 namespace quorbit {
-
-// Columns of the item grid, for the screen to put the cursor where a rule says.
-enum class GridColumn {
-    Warehouse = 0,
-    Article = 1,
-    Unit = 5,
-    Quantity = 6,
-    Price = 7,
-    Discount = 8,
-};
-
-// A line rule refuses with a Refusal whose focus is the field of the cell the
-// cursor goes to (none: the cell being left); the line keeps what the rule wrote
-// into it before refusing (a price or discount set to 0.00). The field of a column
-// is its column of detalle_facturas; a focus that names no column of the grid
-// gives none.
-QString GridColumnFocus(GridColumn column);
-std::optional<GridColumn> GridColumnOfFocus(const QString& focus);
 
 // The article of that code in the current company and inventory type.
 std::optional<Row> ArticleRow(SessionContext ctx, const QString& article);

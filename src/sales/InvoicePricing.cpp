@@ -169,7 +169,7 @@ void ReadLineStockAndCost(SessionContext ctx, SaleDocument& doc, int row, const 
 }
 
 bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
-                        const AssemblyStockCheck& checkAssemblyStock)
+                        const AssemblyStockCheck& checkAssemblyStock, const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (line.quantity <= 0)
@@ -195,7 +195,7 @@ bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Ro
         return conversionMissing;
     if (doc.checksApply() && line.stockControlled && line.baseQuantity > line.stock &&
         doc.settings.stockControlEnabled) {
-        if (!doc.settings.backorderAllowed) {
+        if (!doc.settings.backorderAllowed || policy.stock == LimitBreach::Refuse) {
             line.quantity = 0;
             throw Refusal(QStringLiteral("Esta cantidad es mayor que la existencia.!"));
         }
@@ -225,13 +225,16 @@ void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row&
     line.price = price ? TwoDecimals(price->number("art_precio")) : 0;
 }
 
-void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article)
+void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
+                          const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (line.quantity <= 0)
         return;
     if (article.text("art_modificar_precio").trimmed().toUpper() == QLatin1String("N"))
         line.price = TwoDecimals(article.number("art_precio"));
+    if (!policy.offersOnQuantity)
+        return;
     const auto offer = LineOffer(ctx, doc, line.art_codigo, line.quantity);
     doc.offerMinimumMargin = offer ? offer->number("margen_minimo_venta") : 0;
     if (!offer || article.flag("art_ind_precio_unm"))
@@ -253,7 +256,7 @@ Money MinimumPrice(const SaleDocument& doc, double unitCost, const Row& article)
     return base + base.times(margin / 100, Rounding::TiesToEven());
 }
 
-void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row)
+void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     const bool checks = doc.checksApply();
@@ -262,7 +265,7 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row)
     if (!line.hasArticle()) {
         if (checks)
             throw Refusal(QStringLiteral("Debe especificar un artículo.!"))
-                .withFocus(GridColumnFocus(GridColumn::Article));
+                .withFocus(LineFieldFocus(LineField::Article));
         return;
     }
 
@@ -276,7 +279,7 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row)
         line.outsideLimits = true;
     }
 
-    line.netPrice = NetPrice(doc, line);
+    line.netPrice = NetPrice(doc, line, policy);
 
     const auto article = ArticleRow(ctx, line.art_codigo);
     if (!article) {
@@ -305,7 +308,8 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row)
 
     if (checks && !mayUndercut && line.price * Money::UnitsPerWhole < double(minimum.units()) &&
         !(doc.settings.billingMargin > 0)) {
-        if (!Ask(ctx, QStringLiteral("Precio por debajo del mínimo. Desea continuar de todos modos?"))) {
+        if (policy.minimumPrice == LimitBreach::Refuse ||
+            !Ask(ctx, QStringLiteral("Precio por debajo del mínimo. Desea continuar de todos modos?"))) {
             line.price = 0;
             throw Refusal(QStringLiteral("STOP!!! Precio de venta no válido. Verifique margen mínimo."));
         }
@@ -313,7 +317,7 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row)
     }
 }
 
-void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
+void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (doc.checksApply()) {
@@ -325,15 +329,16 @@ void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
             if (line.discountPercent > locationMaximum)
                 throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"));
         }
-        if (line.discountPercent > doc.settings.userMaximumDiscount) {
+        if (policy.discountLimit == DiscountLimit::LocationAndUser &&
+            line.discountPercent > doc.settings.userMaximumDiscount) {
             if (!Ask(ctx, QStringLiteral("Descuento no válido. Desea continuar de todos modos?"))) {
                 line.discountPercent = 0;
-                throw Refusal(QStringLiteral("STOP!!!")).withFocus(GridColumnFocus(GridColumn::Price));
+                throw Refusal(QStringLiteral("STOP!!!")).withFocus(LineFieldFocus(LineField::Price));
             }
             line.outsideLimits = true;
         }
     }
-    ComputeLineAmounts(doc, line);
+    ComputeLineAmounts(doc, line, policy);
 }
 
 void AuthorisePriceChange(const InvoiceSettings& settings, const SupervisorAuthorisation& authorise)

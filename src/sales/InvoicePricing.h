@@ -52,7 +52,10 @@ double CustomerArticlePrice(SessionContext ctx, const QString& customer, const Q
 // Rules of a line, in the order the grid runs them. Each works on doc.lines[row],
 // shows nothing itself, asks its Yes/No questions through the session's prompt
 // (never inside a transaction) and refuses with a Refusal whose focus, when it has
-// one, is the field of the cell the cursor goes to (GridColumnFocus).
+// one, is the field of the cell the cursor goes to (LineFieldFocus). Where the
+// sales differ (the stock and minimum-price limits, the tax rate, the discount
+// limits, the offers) the rules follow the item-grid policy; the default policy is
+// the standard invoice's.
 
 // Leaving the article cell: looks up the offer (setting the offer's minimum
 // margin); with proposePrice, proposes the price (offer price, or the wholesale or
@@ -77,13 +80,14 @@ using AssemblyStockCheck =
 // warehouse for a line without one, the quantity and the cost in base units (the
 // cost the line was entered with times the unit's factor), then the stock: a
 // quantity above it is refused, or with back orders allowed accepted on a Yes and
-// the line marked as sold without stock (a No empties the quantity and refuses). A
+// the line marked as sold without stock (a No empties the quantity and refuses);
+// a policy that refuses a quantity above the stock refuses it with back orders too. A
 // missing unit conversion is shown, the unit emptied and true returned (the cursor
 // goes to the unit cell). The re-issue mode neither checks the stock nor the unit
 // conversion (a missing one counts as 1); an assembled article's components are
 // checked in both modes.
 bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
-                        const AssemblyStockCheck& checkAssemblyStock);
+                        const AssemblyStockCheck& checkAssemblyStock, const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Leaving the unit cell of an article priced by unit: its price in that unit, unless
 // the line has a price and the unit is the one it had when the cell was entered.
@@ -92,21 +96,25 @@ void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row&
 
 // Leaving the quantity cell with a quantity: an article whose price may not be
 // changed takes its list price; the offer for the new quantity gives the price or the
-// discount (also a discount of 0, which removes a customer discount).
-void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article);
+// discount (also a discount of 0, which removes a customer discount), unless the
+// policy looks offers up only when the article is entered.
+void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
+                          const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Leaving the price cell: the price must be above 0 and within the user's maximum
 // discount of the first proposed price (question), the net price is computed, the
 // net price must be above the cost and the price not below the minimum by margin
-// (question), the commission follows the price and a standard cost follows the net
-// price. A Yes marks the line as outside its limits; a No sets the price to 0.00 and
-// refuses. The re-issue mode computes without checks or questions.
-void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row);
+// (question, or a refusal when the policy refuses such a price), the commission
+// follows the price and a standard cost follows the net price. A Yes marks the line
+// as outside its limits; a No sets the price to 0.00 and refuses. The re-issue mode
+// computes without checks or questions.
+void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy = ItemGridPolicy());
 
-// Leaving the discount cell: the discount must not exceed the location's and, unless
-// a question is answered Yes, the user's maximum; then the line's amounts. The
-// caller computes the totals (EntryTotals) and the location-maximum warning.
-void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row);
+// Leaving the discount cell: the discount must not exceed the location's and (when
+// the policy limits it by the user too), unless a question is answered Yes, the
+// user's maximum; then the line's amounts. The caller computes the totals
+// (EntryTotals) and the location-maximum warning.
+void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy = ItemGridPolicy());
 
 // The minimum price of a line by margin, in 1/10000 units, each step rounded to the
 // nearest unit with ties to even: base = cost + cost x markup; minimum = base + base

@@ -31,6 +31,8 @@ struct SaleLine {
     QString sar_codigo;            // serial or lot
     QString unm_codigo;            // unit of measure of the line
     double quantity = 0;           // in the line's unit
+    double priceWithoutInterest = 0;  // on a sale with the interest built into the prices: the unit
+                                      // price before the interest; 0 on any other sale
     double price = 0;              // unit price as proposed or typed (includes ITBIS when shown apart)
     double discountPercent = 0;
     Money itbis;                   // ITBIS of the line
@@ -49,6 +51,7 @@ struct SaleLine {
     QString sbl_codigo;
     QString comment;
     double standardCostFraction = 0;  // art_porciento_estandar / 100
+    double initialShare = 0;          // with the interest built in: the down payment's share of one unit
     bool soldWithoutStock = false;    // quantity accepted above the stock (dfa_sin_existencia)
     bool outsideLimits = false;       // price, discount or interest accepted outside its limits
                                       // (dfa_debajo_precio_minimo)

@@ -149,9 +149,9 @@ TEST_P(InvoiceDeliveryNote, ASecondFirstPrintWritesNothing)
 // number it stands for, delivered in full.
 TEST_P(InvoiceDeliveryNote, AQuantityWithThousandsSeparatorsIsStoredAsItsNumber)
 {
-    QStringList cells = CellsFromLine(SampleLine("0001", 1, 250));
-    cells[ColQuantity] = "1,234.00";
-    doc.lines = {LineFromCells(cells)};
+    QStringList cells = CellsFromLine(StandardItemGridLayout(), SampleLine("0001", 1, 250));
+    cells[*StandardItemGridLayout().columnOf(LineField::Quantity)] = "1,234.00";
+    doc.lines = {LineFromCells(StandardItemGridLayout(), cells)};
     ASSERT_TRUE(Generaconduce(dm, doc));
     const QList<Row> rows = notes();
     ASSERT_EQ(rows.size(), 1);

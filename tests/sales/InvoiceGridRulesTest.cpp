@@ -93,13 +93,14 @@ protected:
     SaleLine& line(int row = 0) { return doc.lines[row]; }
 
     // The article cell left with a code typed on a row.
-    QString leaveArticle(int row, const QString& typed, const QString& handoff = QString())
+    QString leaveArticle(int row, const QString& typed, const QString& handoff = QString(),
+                         const ItemGridPolicy& policy = ItemGridPolicy())
     {
         while (doc.lines.size() <= row)
             doc.lines << SaleLine();
         line(row).alm_codigo = "01";
         line(row).art_codigo = typed;
-        return refusalOf([&] { CheckArticleLeave(ctx(), doc, row, handoff, hooks); });
+        return refusalOf([&] { CheckArticleLeave(ctx(), doc, row, handoff, hooks, policy); });
     }
 
     SaleDocument doc;
@@ -203,6 +204,34 @@ TEST_P(InvoiceGridRules, ArticleEntryDependsOnTheDocument)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
+// A policy that taxes lines at the article's rate takes the rate into the line, none
+// on the special regime; the standard policy leaves the line on the company's rate.
+TEST_P(InvoiceGridRules, ArticleEntryTakesTheArticlesTaxRateByThePolicy)
+{
+    db().execute("UPDATE articulos SET art_porciento_itbis = ? WHERE art_codigo = ?", {16, "A1"});
+    ItemGridPolicy articleRate;
+    articleRate.taxRate = LineTaxRate::Article;
+    struct Case {
+        const char* name;
+        const ItemGridPolicy& policy;
+        const char* receiptType;
+        double itbisPercent;
+    };
+    const ItemGridPolicy standard;
+    const Case cases[] = {
+        {"standard", standard, "01", 0},
+        {"the article's rate", articleRate, "01", 16},
+        {"the special regime", articleRate, "44", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.receiptType = c.receiptType;
+        line() = SaleLine();
+        EXPECT_EQ(leaveArticle(0, "A1", "", c.policy), "");
+        EXPECT_DOUBLE_EQ(line().itbisPercent, c.itbisPercent);
+    }
+}
+
 TEST_P(InvoiceGridRules, ArticleEntryRefusals)
 {
     struct Case {
@@ -238,7 +267,7 @@ TEST_P(InvoiceGridRules, ArticleEntryRefusals)
                 CheckArticleLeave(ctx(), doc, 0, QString(), hooks);
             } catch (const Refusal& r) {
                 // A header box, not a cell of the grid.
-                if (!GridColumnOfFocus(r.focus()))
+                if (!LineFieldOfFocus(r.focus()))
                     field = r.focus();
                 throw;
             }
@@ -313,17 +342,17 @@ TEST_P(InvoiceGridRules, LeavingTheUnitCell)
         QString article;
         QString unit;
         QString refusal;
-        std::optional<GridColumn> cursor;
+        std::optional<LineField> cursor;
         QString unitLeft;
         double price;
     };
     const Case cases[] = {
         {"no unit, article not priced by unit", "A1", "", "", {}, "", 100},
-        {"no unit, article priced by unit", "UN", "", "Debe especificar una unidad de medida.", GridColumn::Unit, "",
+        {"no unit, article priced by unit", "UN", "", "Debe especificar una unidad de medida.", LineField::Unit, "",
          100},
         {"unknown unit", "A1", "XX", "Unidad no encontrada.!", {}, "XX", 100},
         {"unit without conversion", "A1", "PAQ", "Conversión no definida para esta unidad de medida.!",
-         GridColumn::Quantity, "", 100},
+         LineField::Quantity, "", 100},
         {"base unit", "A1", "UND", "", {}, "UND", 100},
         {"converted unit of an article priced by unit", "UN", "CAJ", "", {}, "CAJ", 130},
     };
@@ -333,12 +362,12 @@ TEST_P(InvoiceGridRules, LeavingTheUnitCell)
         line().art_codigo = c.article;
         line().unm_codigo = c.unit;
         line().price = 100;
-        std::optional<GridColumn> cursor;
+        std::optional<LineField> cursor;
         const QString refusal = refusalOf([&] {
             try {
                 CheckUnitLeave(ctx(), doc, 0, QStringLiteral("UND"));
             } catch (const Refusal& r) {
-                cursor = GridColumnOfFocus(r.focus());
+                cursor = LineFieldOfFocus(r.focus());
                 throw;
             }
         });
@@ -373,7 +402,7 @@ TEST_P(InvoiceGridRules, LeavingTheQuantityCell)
 
     // A unit without conversion: shown, emptied, the cursor to the unit.
     line().unm_codigo = "PAQ";
-    EXPECT_EQ(CheckQuantityCellLeave(ctx(), doc, 0, nullptr), GridColumn::Unit);
+    EXPECT_EQ(CheckQuantityCellLeave(ctx(), doc, 0, nullptr), LineField::Unit);
     EXPECT_EQ(line().unm_codigo, "");
     EXPECT_TRUE(prompt.contains("No ha definido las conversiones de unidades de medidas.!"));
 
@@ -404,7 +433,7 @@ TEST_P(InvoiceGridRules, NextCellStep)
         std::function<void(SaleLine&)> change;
         std::optional<NextCell> next;
         QString refusal;
-        std::optional<GridColumn> cursor;
+        std::optional<LineField> cursor;
     };
     const auto same = [](SaleLine&) {};
     const Case cases[] = {
@@ -418,25 +447,25 @@ TEST_P(InvoiceGridRules, NextCellStep)
         {"discount of the last row appends a row", 1, 8, same, NextCell{2, 0, true}, "", {}},
         {"nothing after the discount", 1, 9, same, std::nullopt, "", {}},
         {"no warehouse", 1, 8, [](SaleLine& l) { l.alm_codigo.clear(); }, std::nullopt,
-         "Debe especificar un almacen.!", GridColumn::Warehouse},
+         "Debe especificar un almacen.!", LineField::Warehouse},
         {"no article", 1, 8, [](SaleLine& l) { l.art_codigo.clear(); }, std::nullopt,
-         "Debe especificar un artículo.!", GridColumn::Article},
+         "Debe especificar un artículo.!", LineField::Article},
         {"no quantity", 1, 8, [](SaleLine& l) { l.quantity = 0; }, std::nullopt,
-         "Debe especificar una cantidad.!", GridColumn::Quantity},
+         "Debe especificar una cantidad.!", LineField::Quantity},
         {"no price", 1, 8, [](SaleLine& l) { l.price = -1; }, std::nullopt, "Debe especificar un precio.!",
-         GridColumn::Price},
+         LineField::Price},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc.lines = {complete, complete};
         c.change(doc.lines[c.row]);
         std::optional<NextCell> next;
-        std::optional<GridColumn> cursor;
+        std::optional<LineField> cursor;
         const QString refusal = refusalOf([&] {
             try {
-                next = NextCellStep(doc, c.row, c.column);
+                next = NextCellStep(doc, StandardItemGridLayout(), c.row, c.column);
             } catch (const Refusal& r) {
-                cursor = GridColumnOfFocus(r.focus());
+                cursor = LineFieldOfFocus(r.focus());
                 throw;
             }
         });
@@ -539,19 +568,19 @@ TEST_P(InvoiceGridRules, BaseUnitCostOfALineShownInItsCells)
     }
 }
 
-// A refusal's focus names a column by its field and the screen finds the column
+// A refusal's focus names a line field and the screen finds its column
 // again; a header box is no column.
-TEST(InvoiceGridColumns, EachColumnHasItsOwnFocus)
+TEST(ItemGridLayout, EachCursorFieldHasItsOwnFocus)
 {
     QStringList fields;
-    for (GridColumn c : {GridColumn::Warehouse, GridColumn::Article, GridColumn::Unit, GridColumn::Quantity,
-                         GridColumn::Price, GridColumn::Discount}) {
-        fields << GridColumnFocus(c);
-        EXPECT_EQ(GridColumnOfFocus(GridColumnFocus(c)), c) << fields.last().toStdString();
+    for (LineField c : {LineField::Warehouse, LineField::Article, LineField::Unit, LineField::Quantity,
+                         LineField::Price, LineField::Discount}) {
+        fields << LineFieldFocus(c);
+        EXPECT_EQ(LineFieldOfFocus(LineFieldFocus(c)), c) << fields.last().toStdString();
     }
     EXPECT_EQ(fields.removeDuplicates(), 0);
-    EXPECT_FALSE(GridColumnOfFocus("editTdo_codigo"));
-    EXPECT_FALSE(GridColumnOfFocus(""));
+    EXPECT_FALSE(LineFieldOfFocus("editTdo_codigo"));
+    EXPECT_FALSE(LineFieldOfFocus(""));
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceGridRules);

@@ -300,7 +300,7 @@ TEST_P(InvoicePricing, DiscountChecks)
         double discount;
         std::vector<bool> answers;
         QString refusal;
-        std::optional<GridColumn> cursor;
+        std::optional<LineField> cursor;
         double discountAfter;
         bool marked;
         const char* total;
@@ -310,7 +310,7 @@ TEST_P(InvoicePricing, DiscountChecks)
         {"above the location's 15 %", 20, 16, {}, "Descuento no válido para esta localidad.!", std::nullopt, 16,
          false, "0.00"},
         {"above the user's maximum, accepted", 5, 10, {true}, "", std::nullopt, 10, true, "106.20"},
-        {"above the user's maximum, refused", 5, 10, {false}, "STOP!!!", GridColumn::Price, 0, false, "0.00"},
+        {"above the user's maximum, refused", 5, 10, {false}, "STOP!!!", LineField::Price, 0, false, "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,13 +325,13 @@ TEST_P(InvoicePricing, DiscountChecks)
         prompt.clear();
         for (bool answer : c.answers)
             prompt.queueAnswer(answer);
-        std::optional<GridColumn> cursor;
+        std::optional<LineField> cursor;
         QString refusal;
         try {
             CheckDiscountLeave(ctx(), doc, 0);
         } catch (const Refusal& r) {
             refusal = r.text();
-            cursor = GridColumnOfFocus(r.focus());
+            cursor = LineFieldOfFocus(r.focus());
         }
         EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(cursor, c.cursor);
@@ -528,6 +528,129 @@ TEST_P(InvoicePricing, QuantityAboveTheStock)
         EXPECT_DOUBLE_EQ(line().quantity, c.quantityAfter);
         EXPECT_EQ(line().soldWithoutStock, c.soldWithoutStock);
         EXPECT_EQ(prompt.questions.size(), qsizetype(c.answers.size()));
+    }
+}
+
+// A policy other than the standard invoice's: values beyond a limit are refused
+// without a question, the discount keeps the location's limit only, the offers are
+// not looked up again for a quantity, and the ITBIS follows the article's rate.
+TEST_P(InvoicePricing, RulesFollowTheItemGridPolicy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ItemGridPolicy&)> policy;
+        std::function<void()> setUp;
+        std::function<void(const ItemGridPolicy&)> rule;
+        QString refusal;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a quantity above the stock is refused even with back orders",
+         [](ItemGridPolicy& p) { p.stock = LimitBreach::Refuse; },
+         [&] {
+             doc.settings.backorderAllowed = true;
+             enter("A1");
+             line().quantity = 11;
+         },
+         [&](const ItemGridPolicy& p) { CheckQuantityLeave(ctx(), doc, 0, articleRow("A1"), nullptr, p); },
+         "Esta cantidad es mayor que la existencia.!",
+         [&] {
+             EXPECT_DOUBLE_EQ(line().quantity, 0);
+             EXPECT_FALSE(line().soldWithoutStock);
+         }},
+        {"a price below the minimum is refused", [](ItemGridPolicy& p) { p.minimumPrice = LimitBreach::Refuse; },
+         [&] {
+             enter("A1", 1);
+             line().price = 54.99;
+         },
+         [&](const ItemGridPolicy& p) { CheckPriceLeave(ctx(), doc, 0, p); },
+         "STOP!!! Precio de venta no válido. Verifique margen mínimo.",
+         [&] {
+             EXPECT_DOUBLE_EQ(line().price, 0);
+             EXPECT_FALSE(line().outsideLimits);
+         }},
+        {"a discount beyond the user's maximum within the location's",
+         [](ItemGridPolicy& p) { p.discountLimit = DiscountLimit::Location; },
+         [&] {
+             doc.settings.userMaximumDiscount = 5;
+             line().art_codigo = "A1";
+             line().quantity = 1;
+             line().price = line().netPrice = 100;
+             line().discountPercent = 10;
+         },
+         [&](const ItemGridPolicy& p) { CheckDiscountLeave(ctx(), doc, 0, p); }, "",
+         [&] {
+             EXPECT_DOUBLE_EQ(line().discountPercent, 10);
+             EXPECT_FALSE(line().outsideLimits);
+         }},
+        {"offers only when the article is entered", [](ItemGridPolicy& p) { p.offersOnQuantity = false; },
+         [&] {
+             line().art_codigo = "OF";
+             line().price = 200;
+             line().discountPercent = 5;
+             line().quantity = 12;
+         },
+         [&](const ItemGridPolicy& p) { PriceOnQuantityLeave(ctx(), doc, 0, articleRow("OF"), p); }, "",
+         [&] {
+             EXPECT_DOUBLE_EQ(line().price, 200);
+             EXPECT_DOUBLE_EQ(line().discountPercent, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = SaleDocument();
+        doc.fac_fecha = QDate(2026, 6, 15);
+        doc.customerGetsOffers = true;
+        doc.settings = LoadInvoiceSettings(ctx());
+        doc.settings.stockControlEnabled = true;
+        doc.lines << SaleLine();
+        ItemGridPolicy policy;
+        c.policy(policy);
+        c.setUp();
+        prompt.clear();
+        EXPECT_EQ(refusalOf([&] { c.rule(policy); }), c.refusal);
+        EXPECT_TRUE(prompt.questions.isEmpty()) << prompt.questions.join("|").toStdString();
+        c.check();
+    }
+}
+
+// The article's own ITBIS rate, under a policy that takes it, prices the line: its
+// net price when the prices include the ITBIS, its ITBIS and its total; a line
+// without a rate of its own takes the company's.
+TEST_P(InvoicePricing, LineTaxRateByThePolicy)
+{
+    struct Case {
+        const char* name;
+        LineTaxRate rate;
+        double itbisPercent;
+        double netPrice;
+        const char* itbis;
+    };
+    const Case cases[] = {
+        {"the company's rate", LineTaxRate::Company, 16, 100, "18.00"},
+        {"the article's rate", LineTaxRate::Article, 16, 101.724138, "16.28"},
+        {"an article without a rate", LineTaxRate::Article, 0, 100, "18.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemGridPolicy policy;
+        policy.taxRate = c.rate;
+        doc.documentIssuesNcf = true;
+        doc.settings.itbisShownApart = true;
+        doc.customerPaysItbis = true;
+        line() = SaleLine();
+        line().art_codigo = "A1";
+        line().taxable = true;
+        line().quantity = 1;
+        line().itbisPercent = c.itbisPercent;
+        line().price = 118;
+        line().netPrice = NetPrice(doc, line(), policy);
+        EXPECT_NEAR(line().netPrice, c.netPrice, 1e-9);
+        ComputeLineAmounts(doc, line(), policy);
+        EXPECT_EQ(line().itbis, Money::parse(c.itbis));
+        SaleLine recalculated = line();
+        RecalculateLineAmounts(doc, recalculated, policy);
+        EXPECT_EQ(recalculated.itbis, Money::parse(c.itbis));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "sales/InvoiceGridColumns.h"
 #include "sales/StockLinks.h"
+#include "sales/ui/ItemTotalsBar.h"
+#include "sales/ui/ItemValuesBar.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
@@ -11,12 +13,8 @@
 #include <QAbstractButton>
 #include <algorithm>
 #include <QApplication>
-#include <QHash>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLocale>
-#include <QStandardItemModel>
+#include <stdexcept>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -24,54 +22,11 @@ namespace quorbit {
 
 namespace {
 
-// A unit price, unit cost or stock as the value labels show it: "###,###,##0.00".
-QString FigureText(double value)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
-}
-
-const QStringList kTotalsCaptions{QStringLiteral("Total Items"),     QStringLiteral("Monto Bruto"),
-                                  QStringLiteral("Monto Descuento"), QStringLiteral("Sub Total"),
-                                  QStringLiteral("Monto Impuesto"),  QStringLiteral("Monto Neto"),
-                                  QString()};
-
-QHeaderView* NewSectionBar(const QString& name, const QStringList& texts, QWidget* parent)
-{
-    auto* model = new QStandardItemModel(0, int(texts.size()), parent);
-    for (int i = 0; i < texts.size(); ++i) {
-        model->setHeaderData(i, Qt::Horizontal, texts.at(i));
-        model->setHeaderData(i, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    }
-    auto* bar = new QHeaderView(Qt::Horizontal, parent);
-    bar->setObjectName(name);
-    bar->setModel(model);
-    bar->setSectionsClickable(false);
-    bar->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {90, 110, 110, 110, 110, 110, 40};
-    for (int i = 0; i < texts.size(); ++i)
-        bar->resizeSection(i, widths[i]);
-    bar->setFixedHeight(22);
-    return bar;
-}
-
-// The widest figure a column of amounts shows (a line or a total of millions), and of
-// quantities and discounts.
-const QString kWidestAmount = QStringLiteral("99,999,999.99");
-const QString kWidestQuantity = QStringLiteral("999999.999");
-const QString kWidestPercent = QStringLiteral("100.00");
-
 // The width a cell of `view` needs for `text` without cutting it.
 int CellWidthFor(const QWidget* view, const QString& text)
 {
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     return view->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
-}
-
-// The width a section of a header bar needs for `text` without cutting it.
-int SectionWidthFor(const QHeaderView* bar, const QString& text)
-{
-    const int margin = bar->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, bar);
-    return bar->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
 }
 
 // Where a refusal of the grid rules sends the cursor: a column of the row, or a box
@@ -81,16 +36,25 @@ struct RefusalFocus {
     QString field;
 };
 
-// The cursor's place a refusal of the grid rules names: a column of the row, or
+// The cursor's place a refusal of the grid rules names: the column of a line field
+// in the layout (none when the layout does not show it: the cell being left), or
 // else a box of the screen. The one place that reads the grid rules' refusals.
-RefusalFocus FocusOfRefusal(const QString& focus)
+RefusalFocus FocusOfRefusal(const ItemGridLayout& layout, const QString& focus)
 {
     RefusalFocus place;
-    if (const std::optional<GridColumn> column = GridColumnOfFocus(focus))
-        place.column = int(*column);
+    if (const std::optional<LineField> field = LineFieldOfFocus(focus))
+        place.column = layout.columnOf(*field);
     else
         place.field = focus;
     return place;
+}
+
+void CheckInterestColumns(const ItemGridLayout& layout, const ItemGridPolicy& policy)
+{
+    if (policy.interestColumns &&
+        !(layout.has(LineField::PriceWithoutInterest) && layout.has(LineField::InitialShare)))
+        throw std::invalid_argument("an item grid with interest needs the price without interest and the "
+                                    "initial's share in its layout");
 }
 
 }  // namespace
@@ -99,10 +63,19 @@ RefusalFocus FocusOfRefusal(const QString& focus)
 // Building
 
 ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* parent)
+    : ItemGridPanel(dm, doc, StandardItemGridLayout(), ItemGridPolicy(), parent)
+{
+}
+
+ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, ItemGridLayout columns, ItemGridPolicy policy,
+                             QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
     , m_doc(doc)
+    , m_layout(std::move(columns))
+    , m_policy(policy)
 {
+    CheckInterestColumns(m_layout, m_policy);
     setObjectName(QStringLiteral("pnlDetalle"));
     buildGrid();
 
@@ -111,45 +84,11 @@ ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* paren
     layout->setSpacing(0);
     layout->addWidget(m_grid, 1);
 
-    // What the grid shows beside the line being entered.
-    auto* values = new QHBoxLayout;
-    auto addValue = [&](const QString& caption, const char* name) {
-        auto* label = new QLabel(caption, this);
-        auto* value = new QLabel(this);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(80);
-        value->setContentsMargins(0, 0, 12, 0);
-        values->addWidget(label);
-        values->addWidget(value);
-        label->setVisible(false);
-        value->setVisible(false);
-        value->setProperty("caption", QVariant::fromValue<QObject*>(label));
-        return value;
-    };
-    m_otherPriceLabel = addValue(QStringLiteral("Otro Precio"), "lblotroprecio");
-    m_costLabel = addValue(QStringLiteral("Costo"), "lblCosto");
-    m_stockLabel = addValue(QStringLiteral("Existencia"), "lblExistencia");
-    values->addStretch();
-    layout->addLayout(values);
-
-    m_totalsCaptions = NewSectionBar(QStringLiteral("HeaderControl2"), kTotalsCaptions, this);
-    m_totalsHeader = NewSectionBar(QStringLiteral("HeaderControl3"),
-                                   {QStringLiteral("0"), QString(), QString(), QString(), QString(), QString(), QString()},
-                                   this);
-    // Captions above their amounts: both bars as wide as the wider of a caption and
-    // the largest total.
-    for (int section = 1; section < kTotalsCaptions.size() - 1; ++section) {
-        const int width = std::max({m_totalsCaptions->sectionSize(section), m_totalsCaptions->sectionSizeHint(section),
-                                    SectionWidthFor(m_totalsHeader, kWidestAmount)});
-        m_totalsCaptions->resizeSection(section, width);
-        m_totalsHeader->resizeSection(section, width);
-    }
-    const int itemsWidth = std::max(m_totalsCaptions->sectionSize(0), m_totalsCaptions->sectionSizeHint(0));
-    m_totalsCaptions->resizeSection(0, itemsWidth);
-    m_totalsHeader->resizeSection(0, itemsWidth);
-    layout->addWidget(m_totalsCaptions);
-    layout->addWidget(m_totalsHeader);
+    // What the grid shows beside the line being entered, and the totals under it.
+    m_values = new ItemValuesBar(this);
+    layout->addWidget(m_values);
+    m_totals = new ItemTotalsBar(this);
+    layout->addWidget(m_totals);
     showTotals(InvoiceTotals());
 
     m_lookup = [this](const QString& fieldCode) {
@@ -165,35 +104,31 @@ ItemGridPanel::~ItemGridPanel()
 
 void ItemGridPanel::buildGrid()
 {
-    m_grid = new RuleGrid(1, kColumns, this);
+    m_grid = new RuleGrid(1, m_layout.columnCount(), this);
     m_grid->setObjectName(QStringLiteral("sgDetalle"));
-    m_grid->setHorizontalHeaderLabels(InvoiceGridCaptions());
+    m_grid->setHorizontalHeaderLabels(m_layout.captions());
     m_grid->verticalHeader()->setDefaultSectionSize(19);
     m_grid->verticalHeader()->hide();
-    const QList<int> widths = InvoiceGridWidths();
     // Each visible column at least as wide as its heading and its widest figure.
-    const QHash<int, QString> widest{{ColQuantity, kWidestQuantity}, {ColPrice, kWidestAmount},
-                                     {ColDiscount, kWidestPercent}, {ColItbis, kWidestAmount},
-                                     {ColTotal, kWidestAmount}};
-    for (int c = 0; c < kColumns; ++c) {
-        if (c < kVisibleColumns) {
-            int width = std::max(widths.value(c), m_grid->horizontalHeader()->sectionSizeHint(c));
-            if (widest.contains(c))
-                width = std::max(width, CellWidthFor(m_grid, widest.value(c)));
-            m_grid->setColumnWidth(c, width);
-        } else {
+    for (int c = 0; c < m_layout.columnCount(); ++c) {
+        const ItemGridColumn& column = m_layout.column(c);
+        if (column.hidden) {
             m_grid->setColumnHidden(c, true);
+            continue;
         }
+        int width = std::max(column.width, m_grid->horizontalHeader()->sectionSizeHint(c));
+        if (!column.widest.isEmpty())
+            width = std::max(width, CellWidthFor(m_grid, column.widest));
+        m_grid->setColumnWidth(c, width);
     }
     m_grid->setTabKeyNavigation(true);
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    // Amounts right-aligned; no editor where typing is ignored.
+    // Amounts right-aligned; no editor in the columns the rules write.
     m_grid->setColumnRules(
-        [](int column) {
-            return column != ColReference && column != ColUnit && column != ColItbis && column != ColTotal &&
-                   column != ColDeliveredLater;
-        },
-        [](int column) { return column >= ColQuantity && column <= ColTotal; });
+        [this](int column) { return column >= 0 && column < m_layout.columnCount() && !m_layout.column(column).readOnly; },
+        [this](int column) {
+            return column >= 0 && column < m_layout.columnCount() && m_layout.column(column).rightAligned;
+        });
     m_grid->leaveCell = [this](int row, int column) { return leaveCell(column, row); };
     m_grid->enterCell = [this](int, int) { enterCell(); };
     m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); };
@@ -204,7 +139,7 @@ void ItemGridPanel::buildGrid()
                key == Qt::Key_Tab || key == Qt::Key_Backtab ||
                (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
     };
-    m_grid->setCurrentCell(0, ColWarehouse);
+    m_grid->setCurrentCell(0, m_layout.entryColumn());
 
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { doubleClick(); });
     connect(qApp, &QApplication::focusChanged, this, [this] {
@@ -225,9 +160,8 @@ void ItemGridPanel::reset()
     // afterwards leaves no line half-entered.
     m_gridEntered = false;
     m_focusByRule = false;
-    m_grid->moveCursor(0, ColWarehouse);
-    for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
-        value->clear();
+    m_grid->moveCursor(0, m_layout.entryColumn());
+    m_values->clearValues();
     showTotals(InvoiceTotals());
 }
 
@@ -239,12 +173,13 @@ void ItemGridPanel::readLines()
     m_doc.lines.clear();
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < kColumns; ++c)
+        for (int c = 0; c < m_layout.columnCount(); ++c)
             cells << m_grid->cell(r, c);
-        m_doc.lines << LineFromCells(cells);
+        m_doc.lines << LineFromCells(m_layout, cells);
         // The cost of one base unit rides with the cost cell, so that a new unit
         // factor applies to the cost the article entered with.
-        const QTableWidgetItem* cost = m_grid->item(r, ColUnitCost);
+        const std::optional<int> costColumn = m_layout.columnOf(LineField::UnitCost);
+        const QTableWidgetItem* cost = costColumn ? m_grid->item(r, *costColumn) : nullptr;
         const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
         m_doc.lines.last().baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(m_doc.lines.last());
     }
@@ -254,15 +189,16 @@ void ItemGridPanel::showLines()
 {
     m_grid->setRowCount(std::max<qsizetype>(1, m_doc.lines.size()));
     for (int r = 0; r < m_doc.lines.size(); ++r) {
-        const QStringList cells = CellsFromLine(m_doc.lines.at(r));
-        for (int c = 0; c < kColumns; ++c) {
+        const QStringList cells = CellsFromLine(m_layout, m_doc.lines.at(r));
+        for (int c = 0; c < m_layout.columnCount(); ++c) {
             QTableWidgetItem* item = m_grid->item(r, c);
             if (!item)
                 m_grid->setItem(r, c, item = new QTableWidgetItem);
             if (item->text() != cells.value(c))
                 item->setText(cells.value(c));
         }
-        m_grid->item(r, ColUnitCost)->setData(Qt::UserRole, m_doc.lines.at(r).baseUnitCost);
+        if (const std::optional<int> costColumn = m_layout.columnOf(LineField::UnitCost))
+            m_grid->item(r, *costColumn)->setData(Qt::UserRole, m_doc.lines.at(r).baseUnitCost);
     }
 }
 
@@ -274,11 +210,6 @@ void ItemGridPanel::runReadScreen()
         readLines();
 }
 
-void ItemGridPanel::setTotalsSection(int section, const QString& text)
-{
-    m_totalsHeader->model()->setHeaderData(section, Qt::Horizontal, text);
-}
-
 void ItemGridPanel::showTotals(const InvoiceTotals& totals)
 {
     // "Total Items": the lines of the document that carry an article, whichever way
@@ -286,13 +217,7 @@ void ItemGridPanel::showTotals(const InvoiceTotals& totals)
     int items = 0;
     for (const SaleLine& line : std::as_const(m_doc.lines))
         items += line.hasArticle() ? 1 : 0;
-    setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(items));
-    setTotalsSection(1, totals.gross.toText(2));
-    setTotalsSection(2, totals.discount.toText(2));
-    setTotalsSection(3, totals.subtotal.toText(2));
-    setTotalsSection(4, totals.itbis.toText(2));
-    setTotalsSection(5, totals.net.toText(2));
-    setTotalsSection(6, totals.cost.toDecimalText());
+    m_totals->showTotals(items, totals);
 }
 
 void ItemGridPanel::showEntryTotals()
@@ -302,16 +227,9 @@ void ItemGridPanel::showEntryTotals()
     showTotals(RecalculatedTotals(m_doc, true));
 }
 
-QString ItemGridPanel::shownNetTotalText() const
-{
-    return m_totalsHeader->model()->headerData(5, Qt::Horizontal).toString();
-}
+QString ItemGridPanel::shownNetTotalText() const { return m_totals->netText(); }
 
-Money ItemGridPanel::shownNetTotal() const
-{
-    // The section holds an amount written by showTotals (or nothing): never out of range.
-    return Money::fromText(shownNetTotalText().trimmed()).value_or(Money());
-}
+Money ItemGridPanel::shownNetTotal() const { return m_totals->net(); }
 
 // ---------------------------------------------------------------------------
 // Leave rules
@@ -326,27 +244,28 @@ bool ItemGridPanel::leaveCell(int column, int row)
     RefusalFocus focus;
     std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
-        switch (column) {
-        case ColWarehouse:
-            CheckWarehouseLeave(m_dm, m_doc, row);
-            break;
-        case ColArticle:
-            articleLeave(row);
-            break;
-        case ColUnit:
-            CheckUnitLeave(ctx, m_doc, row, m_rememberedUnit);
-            break;
-        case ColQuantity:
-            if (const auto unit = CheckQuantityCellLeave(ctx, m_doc, row, AssemblyStockCheckOf(ctx)))
-                focus.column = int(*unit);
-            break;
-        case ColPrice:
-            if (!m_grid->cell(row, ColPrice).trimmed().isEmpty()) {
-                CheckPriceLeave(ctx, m_doc, row);
+        if (isPriceColumn(column)) {
+            if (!m_grid->cell(row, column).trimmed().isEmpty()) {
+                CheckPriceLeave(ctx, m_doc, row, m_policy);
                 m_priceEdit.started = false;
             }
+            return;
+        }
+        switch (m_layout.fieldAt(column)) {
+        case LineField::Warehouse:
+            CheckWarehouseLeave(m_dm, m_doc, row);
             break;
-        case ColDiscount:
+        case LineField::Article:
+            articleLeave(row);
+            break;
+        case LineField::Unit:
+            CheckUnitLeave(ctx, m_doc, row, m_rememberedUnit);
+            break;
+        case LineField::Quantity:
+            if (const auto unit = CheckQuantityCellLeave(ctx, m_doc, row, AssemblyStockCheckOf(ctx), m_policy))
+                focus.column = m_layout.columnOf(*unit);
+            break;
+        case LineField::Discount:
             discountLeave(row);
             break;
         default:
@@ -354,7 +273,7 @@ bool ItemGridPanel::leaveCell(int column, int row)
         }
     });
     if (!passed) {
-        const RefusalFocus refused = FocusOfRefusal(passed.focus);
+        const RefusalFocus refused = FocusOfRefusal(m_layout, passed.focus);
         focus.column = refused.column;
         focus.field = refused.field;
     }
@@ -376,8 +295,7 @@ bool ItemGridPanel::leaveCell(int column, int row)
 
 void ItemGridPanel::articleLeave(int row)
 {
-    for (QLabel* value : {m_otherPriceLabel, m_costLabel, m_stockLabel})
-        value->clear();
+    m_values->clearValues();
     const SessionContext ctx = m_dm.context();
     ArticleEntryHooks hooks;
     hooks.lookup = [this, row](const QString& typed) {
@@ -385,37 +303,27 @@ void ItemGridPanel::articleLeave(int row)
         // being left.
         Session& s = m_dm.session();
         s.SearchText = typed;
-        m_grid->setCell(row, ColArticle, typed);
+        setFieldCell(row, LineField::Article, typed);
         if (m_lookup)
             m_lookup(QStringLiteral("art_codigo"));
         s.SearchText.clear();
-        return m_grid->cell(row, ColArticle);
+        return fieldCell(row, LineField::Article);
     };
     hooks.recalculate = [this] { recalculateDocument(false); };
     hooks.assembledCost = AssembledCostOf(ctx);
-    const auto article = CheckArticleLeave(ctx, m_doc, row, m_handoffArticle, hooks);
+    const auto article = CheckArticleLeave(ctx, m_doc, row, m_handoffArticle, hooks, m_policy);
     if (!article)
         return;
     const InvoiceSettings& settings = m_doc.settings;
     const SaleLine& line = m_doc.lines.at(row);
-    if (settings.showOtherPrice)
-        m_otherPriceLabel->setText(FigureText(article->number("art_otro_precio")));
-    if (settings.showCost)
-        m_costLabel->setText(FigureText(line.unitCost));
-    if (settings.showStock)
-        m_stockLabel->setText(FigureText(line.stock));
-    const std::pair<QLabel*, bool> shown[] = {
-        {m_otherPriceLabel, settings.showOtherPrice}, {m_costLabel, settings.showCost}, {m_stockLabel, settings.showStock}};
-    for (const auto& [value, visible] : shown) {
-        value->setVisible(visible);
-        if (auto* caption = qobject_cast<QLabel*>(value->property("caption").value<QObject*>()))
-            caption->setVisible(visible);
-    }
+    const auto shown = [](bool show, double value) { return show ? std::optional(value) : std::nullopt; };
+    m_values->showValues(shown(settings.showOtherPrice, article->number("art_otro_precio")),
+                         shown(settings.showCost, line.unitCost), shown(settings.showStock, line.stock));
 }
 
 void ItemGridPanel::discountLeave(int row)
 {
-    CheckDiscountLeave(m_dm.context(), m_doc, row);
+    CheckDiscountLeave(m_dm.context(), m_doc, row, m_policy);
     const InvoiceTotals totals = EntryTotals(m_doc);
     showTotals(totals);
     if (const auto warning = LocationMaximumWarning(m_doc, totals))
@@ -426,7 +334,7 @@ void ItemGridPanel::recalculateDocument(bool checkStock)
 {
     const SessionContext ctx = m_dm.context();
     const bool maySave = !saveEnabled || saveEnabled();
-    const RecalculationResult result = Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave);
+    const RecalculationResult result = Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
     m_outOfStock = result.outOfStock;
     showTotals(result.totals);
     for (const QString& message : result.messages)
@@ -455,17 +363,18 @@ void ItemGridPanel::enterCell()
     if (row < 0 || column < 0)
         return;
     if (showComment)
-        showComment(m_grid->cell(row, ColComment));
-    if (column == ColUnit) {
-        m_rememberedUnit = m_grid->cell(row, ColUnit);
+        showComment(fieldCell(row, LineField::Comment));
+    const LineField field = m_layout.fieldAt(column);
+    if (field == LineField::Unit) {
+        m_rememberedUnit = fieldCell(row, LineField::Unit);
         s.SearchFieldOfGrid = QStringLiteral("unm_codigo");
-        s.SearchArticleForUnits = m_grid->cell(row, ColArticle).trimmed();
-    } else if (column == ColArticle) {
-        if (m_grid->cell(row, ColWarehouse).trimmed().isEmpty())
-            m_grid->setCell(row, ColWarehouse, s.DefaultWarehouse);
-        s.SearchArticleForUnits = m_grid->cell(row, ColArticle).trimmed();
+        s.SearchArticleForUnits = fieldCell(row, LineField::Article).trimmed();
+    } else if (field == LineField::Article) {
+        if (fieldCell(row, LineField::Warehouse).trimmed().isEmpty())
+            setFieldCell(row, LineField::Warehouse, s.DefaultWarehouse);
+        s.SearchArticleForUnits = fieldCell(row, LineField::Article).trimmed();
         s.SearchFieldOfGrid = QStringLiteral("art_codigo");
-        m_handoffArticle = m_grid->cell(row, ColArticle).trimmed();
+        m_handoffArticle = fieldCell(row, LineField::Article).trimmed();
     }
 }
 
@@ -489,10 +398,10 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     runReadScreen();
     std::optional<NextCell> next;
     try {
-        next = NextCellStep(m_doc, row, column);
+        next = NextCellStep(m_doc, m_layout, row, column);
     } catch (const Refusal& refusal) {
         // The cursor goes to the cell to fill (its leave rules run), then the reason.
-        const RefusalFocus focus = FocusOfRefusal(refusal.focus());
+        const RefusalFocus focus = FocusOfRefusal(m_layout, refusal.focus());
         if (focus.column && !m_grid->gotoCell(row, *focus.column))
             return true;
         ShowRefusal(m_dm.prompt(), refusal);
@@ -501,13 +410,13 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     if (!next)
         return enter;
     if (next->appendRow) {
-        setTotalsSection(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(m_grid->rowCount()));
+        m_totals->showItemCount(m_grid->rowCount());
         m_grid->setRowCount(m_grid->rowCount() + 1);
     }
     if (!m_grid->gotoCell(next->row, next->column))
         return true;
     // The Enter that brings the cursor into the price cell starts a price edit.
-    if (enter && next->column == ColPrice)
+    if (enter && isPriceColumn(next->column))
         ArmPriceEdit(m_priceEdit);
     return enter;
 }
@@ -516,17 +425,13 @@ bool ItemGridPanel::keyPress(const QString& text)
 {
     Q_UNUSED(text);
     const int row = m_grid->currentRow();
-    switch (m_grid->currentColumn()) {
-    case ColReference:
-    case ColUnit:
-    case ColItbis:
-    case ColTotal:
-        return false;
-    case ColPrice:
-        break;
-    default:
+    const int column = m_grid->currentColumn();
+    if (column < 0 || column >= m_layout.columnCount())
         return true;
-    }
+    if (m_layout.column(column).ignoresTyping)
+        return false;
+    if (!isPriceColumn(column))
+        return true;
     runReadScreen();
     bool allowed = false;
     RunAction(m_dm.prompt(), [&] {
@@ -572,9 +477,9 @@ void ItemGridPanel::deleteCurrentRow()
     // deleted one's place, which recomputes the totals. Its own article counts as the
     // one entered, so its price is not proposed again.
     const int at = std::min(row, m_grid->rowCount() - 1);
-    m_handoffArticle = m_grid->cell(at, ColArticle).trimmed();
-    if (m_grid->gotoCell(at, ColDiscount))
-        m_grid->gotoCell(at, ColArticle);
+    m_handoffArticle = fieldCell(at, LineField::Article).trimmed();
+    if (m_grid->gotoCell(at, m_layout.requiredColumn(LineField::Discount)))
+        m_grid->gotoCell(at, m_layout.requiredColumn(LineField::Article));
 }
 
 // ---------------------------------------------------------------------------
@@ -583,10 +488,10 @@ void ItemGridPanel::deleteCurrentRow()
 void ItemGridPanel::doubleClick()
 {
     const int row = m_grid->currentRow();
-    if (m_grid->currentColumn() != ColDeliveredLater || row < 0)
+    if (m_layout.fieldAt(m_grid->currentColumn()) != LineField::DeliveredLater || row < 0)
         return;
-    if (m_grid->cell(row, ColDeliveredLater).trimmed() == QLatin1String("N"))
-        m_grid->setCell(row, ColDeliveredLater, QStringLiteral("S"));
+    if (fieldCell(row, LineField::DeliveredLater).trimmed() == QLatin1String("N"))
+        setFieldCell(row, LineField::DeliveredLater, QStringLiteral("S"));
 }
 
 void ItemGridPanel::checkGridFocus()
@@ -624,7 +529,7 @@ void ItemGridPanel::enterFromHeader()
     m_grid->setFocus(Qt::TabFocusReason);
     // Straight to the article: the warehouse cell is passed over (entering the article
     // cell puts the default warehouse there when it is empty).
-    m_grid->moveCursor(row, ColArticle);
+    m_grid->moveCursor(row, m_layout.requiredColumn(LineField::Article));
     enterCell();
 }
 
@@ -655,6 +560,26 @@ bool ItemGridPanel::exitGrid()
     else
         backIntoGrid();
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Cells of the layout's fields
+
+QString ItemGridPanel::fieldCell(int row, LineField field) const
+{
+    const std::optional<int> column = m_layout.columnOf(field);
+    return column ? m_grid->cell(row, *column) : QString();
+}
+
+void ItemGridPanel::setFieldCell(int row, LineField field, const QString& text)
+{
+    if (const std::optional<int> column = m_layout.columnOf(field))
+        m_grid->setCell(row, *column, text);
+}
+
+bool ItemGridPanel::isPriceColumn(int column) const
+{
+    return column >= 0 && column < m_layout.columnCount() && m_layout.column(column).price == PriceRule::Checked;
 }
 
 }  // namespace quorbit

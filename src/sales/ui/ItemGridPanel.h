@@ -3,37 +3,44 @@
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "sales/InvoiceGridRules.h"
+#include "sales/ItemGridLayout.h"
+#include "sales/ItemGridPolicy.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 
-class QHeaderView;
-class QLabel;
-
 namespace quorbit {
 
+class ItemTotalsBar;
+class ItemValuesBar;
 class RuleGrid;
 class Tfdatamodulo;
 
 // The item grid of a sale document ("pnlDetalle"): the grid sgDetalle, the values
-// shown beside the line being entered (other price, cost, stock) and the totals
-// header under it. It shows the lines and totals of the document it is given and
+// shown beside the line being entered (other price, cost, stock: ItemValuesBar) and
+// the totals header under it (ItemTotalsBar). It shows the lines and totals of the document it is given and
 // writes the edited lines back into it; the rules it runs on the cells are the sales
-// engine's grid rules. What belongs to the screen that places it (reading its other
-// controls, its header boxes, the supervisor's authorisation, its function keys)
-// reaches it through the hooks below.
+// engine's grid rules. The screen that places it gives it the grid's layout (which
+// line field sits in which column) and the rules' policy, the standard invoice's
+// unless it says otherwise. What belongs to that screen (reading its other controls,
+// its header boxes, the supervisor's authorisation, its function keys) reaches the
+// panel through the hooks below.
 class ItemGridPanel : public QWidget {
     Q_OBJECT
 public:
-    // The grid's columns; 12 to 26 are hidden.
-    static constexpr int kColumns = 27;
-    static constexpr int kVisibleColumns = 12;
-
     ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* parent = nullptr);
+    // Throws std::invalid_argument when the policy asks for interest columns the
+    // layout does not show.
+    ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, ItemGridLayout columns, ItemGridPolicy policy,
+                  QWidget* parent = nullptr);
     ~ItemGridPanel() override;
 
     RuleGrid* grid() const { return m_grid; }
+    const ItemGridLayout& itemLayout() const { return m_layout; }
+    const ItemGridPolicy& itemPolicy() const { return m_policy; }
+    // The column of a line field, nothing when the layout does not show it.
+    std::optional<int> columnOf(LineField field) const { return m_layout.columnOf(field); }
 
     // ---- The document in and out
     // The document's lines into the grid (at least one row).
@@ -102,18 +109,21 @@ private:
     void articleLeave(int row);
     void discountLeave(int row);
     void recalculateDocument(bool checkStock);
-    void setTotalsSection(int section, const QString& text);
     void deleteCurrentRow();
     void checkGridFocus();
+    // The text of a field's cell in a row (empty when the layout does not show it),
+    // and writing it (nothing when not shown).
+    QString fieldCell(int row, LineField field) const;
+    void setFieldCell(int row, LineField field, const QString& text);
+    bool isPriceColumn(int column) const;
 
     Tfdatamodulo& m_dm;
     SaleDocument& m_doc;
+    const ItemGridLayout m_layout;
+    const ItemGridPolicy m_policy;
     RuleGrid* m_grid = nullptr;
-    QHeaderView* m_totalsCaptions = nullptr;  // HeaderControl2
-    QHeaderView* m_totalsHeader = nullptr;    // HeaderControl3
-    QLabel* m_otherPriceLabel = nullptr;      // lblotroprecio
-    QLabel* m_costLabel = nullptr;            // lblCosto
-    QLabel* m_stockLabel = nullptr;           // lblExistencia
+    ItemValuesBar* m_values = nullptr;  // lblotroprecio, lblCosto, lblExistencia
+    ItemTotalsBar* m_totals = nullptr;  // HeaderControl2, HeaderControl3
     // The article of the current row when the cursor entered its article cell, and
     // the unit when it entered the unit cell; empty on any other cell.
     QString m_handoffArticle;

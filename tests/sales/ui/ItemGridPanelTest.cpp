@@ -11,11 +11,30 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <ostream>
+#include <stdexcept>
 
 using namespace quorbit;
 using namespace quorbit::test;
 
 namespace {
+
+// The standard grid without its reference and serial columns and with another
+// caption over the price: warehouse 0, article 1, description 2, unit 3, quantity 4,
+// price 5, discount 6, ITBIS 7, total 8.
+ItemGridLayout NarrowLayout()
+{
+    const ItemGridLayout& standard = StandardItemGridLayout();
+    QList<ItemGridColumn> columns;
+    for (int c = 0; c < standard.columnCount(); ++c) {
+        ItemGridColumn column = standard.column(c);
+        if (column.field == LineField::Reference || column.field == LineField::Serial)
+            continue;
+        if (column.field == LineField::Price)
+            column.caption = "Precio Unit.";
+        columns << column;
+    }
+    return ItemGridLayout(columns);
+}
 
 // The item-grid panel alone in a bare window, on the sample database: company 01,
 // location 01, warehouse 01, the cash invoice FC in pesos, article 0001 (250.00),
@@ -40,10 +59,23 @@ protected:
 
         typeBox = new QLineEdit(&window);
         typeBox->setObjectName("editTdo_codigo");
-        panel = new ItemGridPanel(dm, doc, &window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(typeBox);
-        layout->addWidget(panel);
+        place(new ItemGridPanel(dm, doc, &window));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        prompt.clear();
+    }
+
+    // The panel in the window, in place of the one there.
+    void place(ItemGridPanel* newPanel)
+    {
+        delete panel;
+        panel = newPanel;
+        window.layout()->addWidget(panel);
         panel->focusField = [this](const QString& field) {
             fields << field;
             if (field != typeBox->objectName())
@@ -51,17 +83,20 @@ protected:
             typeBox->setFocus();
             return true;
         };
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         grid = panel->grid();
-        grid->setFocus();
-        QCoreApplication::processEvents();
-        prompt.clear();
     }
 
     void type(const QString& text) { grid->setCell(grid->currentRow(), grid->currentColumn(), text); }
     void enter() { QTest::keyClick(grid, Qt::Key_Return); }
+    // Warehouse 01 and article 0001 typed into the first row, each with Enter.
+    void typeArticle()
+    {
+        grid->moveCursor(0, 0);
+        type("01");
+        enter();
+        type("0001");
+        enter();
+    }
     std::pair<int, int> cursor() const { return {grid->currentRow(), grid->currentColumn()}; }
     QString totals(int section) const
     {
@@ -81,11 +116,7 @@ protected:
 
 TEST_P(ItemGridPanelTest, TypedLinesGiveTheTotalsAndGoBackIntoTheDocument)
 {
-    grid->moveCursor(0, 0);
-    type("01");
-    enter();
-    type("0001");
-    enter();
+    typeArticle();
     EXPECT_EQ(grid->cell(0, 2), "ARROZ 5 LB (EJEMPLO)");
     EXPECT_EQ(cursor(), std::pair(0, 6));
     type("2");
@@ -150,6 +181,58 @@ TEST_P(ItemGridPanelTest, ARefusalPutsTheCursorOnItsColumn)
     EXPECT_EQ(QApplication::focusWidget(), typeBox);
     EXPECT_EQ(cursor(), std::pair(0, 1));
     EXPECT_EQ(prompt.shown, QStringList{"Antes de especificar un tipo de documento."});
+}
+
+// A grid of another layout: the panel shows its headings, puts a typed line's fields
+// in the layout's columns and reads them back, and a refusal puts the cursor on the
+// column of its field in that layout.
+TEST_P(ItemGridPanelTest, AnotherLayoutShowsAndReadsItsLines)
+{
+    place(new ItemGridPanel(dm, doc, NarrowLayout(), ItemGridPolicy(), &window));
+    panel->show();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    prompt.clear();
+    ASSERT_EQ(grid->columnCount(), 25);
+    EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), "Precio Unit.");
+    EXPECT_FALSE(grid->isColumnHidden(8));
+    EXPECT_TRUE(grid->isColumnHidden(10));
+
+    typeArticle();
+    EXPECT_EQ(grid->cell(0, 2), "ARROZ 5 LB (EJEMPLO)");
+    EXPECT_EQ(grid->cell(0, 3), "UND");
+    EXPECT_EQ(cursor(), std::pair(0, 4)) << "from the article to the quantity";
+    type("2");
+    enter();
+    EXPECT_EQ(cursor(), std::pair(0, 5));
+    enter();
+    enter();
+    EXPECT_EQ(cursor(), std::pair(1, 0)) << "a new row after the discount";
+    EXPECT_EQ(grid->cell(0, 5), "250.00");
+    EXPECT_EQ(grid->cell(0, 7), "90.00");
+    EXPECT_EQ(grid->cell(0, 8), "590.00");
+    EXPECT_EQ(totals(5), "590.00");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+
+    panel->readLines();
+    ASSERT_EQ(doc.lines.size(), 2);
+    EXPECT_EQ(doc.lines.at(0).art_codigo, "0001");
+    EXPECT_EQ(doc.lines.at(0).quantity, 2);
+    EXPECT_EQ(doc.lines.at(0).price, 250);
+    EXPECT_EQ(doc.lines.at(0).total, Money::parse("590"));
+
+    // The row without a quantity: Enter on its discount sends the cursor to the
+    // quantity's column of this layout.
+    grid->moveCursor(0, 6);
+    grid->setCell(0, 4, "");
+    enter();
+    EXPECT_EQ(cursor(), std::pair(0, 4));
+    EXPECT_EQ(prompt.shown, QStringList{"Debe especificar una cantidad.!"});
+
+    // Lines priced with interest need the layout's interest columns.
+    ItemGridPolicy interest;
+    interest.interestColumns = true;
+    EXPECT_THROW(ItemGridPanel(dm, doc, NarrowLayout(), interest), std::invalid_argument);
 }
 
 QUORBIT_ON_ALL_ENGINES(ItemGridPanelTest);
