@@ -168,4 +168,170 @@ TEST_F(RuleGridTest, TheEditorHandsItsKeysToTheGrid)
     EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
 }
 
+// A grid typed row by row: three columns, the first may not be left empty, the
+// completion refuses a row without a second cell and records what it saw.
+class RowEntryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid = new RuleGrid(1, 3, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        grid->leaveCell = [this](int row, int column) {
+            leaves << QStringLiteral("%1,%2").arg(row).arg(column);
+            return column != 0 || !grid->cell(row, 0).isEmpty();
+        };
+        grid->setRowEntry(entry());
+        grid->moveCursor(0, 0);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+    }
+
+    RuleGrid::RowEntry entry()
+    {
+        RuleGrid::RowEntry e;
+        e.lastColumn = 2;
+        e.complete = [this](int row, int column) -> std::optional<int> {
+            completed << QStringLiteral("%1,%2").arg(row).arg(column);
+            if (grid->cell(row, 1).isEmpty())
+                return std::nullopt;
+            return row + 1;
+        };
+        e.after = [this] { ++afterKeys; };
+        return e;
+    }
+
+    void fillRow(int row)
+    {
+        for (int c = 0; c < 3; ++c)
+            grid->setCell(row, c, QStringLiteral("%1%2").arg(row).arg(c));
+    }
+    std::pair<int, int> cursor() const { return {grid->currentRow(), grid->currentColumn()}; }
+    QLineEdit* openEditor()
+    {
+        if (!grid->currentItem())
+            grid->setItem(grid->currentRow(), grid->currentColumn(), new QTableWidgetItem);
+        grid->editItem(grid->currentItem());
+        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    }
+
+    QWidget window;
+    RuleGrid* grid = nullptr;
+    QStringList leaves;
+    QStringList completed;
+    int afterKeys = 0;
+};
+
+TEST_F(RowEntryTest, EnterWalksTheCellsThenCompletesTheRowAndOpensTheNext)
+{
+    fillRow(0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Enter);
+    EXPECT_EQ(cursor(), std::pair(0, 2));
+    EXPECT_EQ(leaves, QStringList({"0,0", "0,1"})) << "each move runs the leave rule";
+    EXPECT_TRUE(completed.isEmpty());
+
+    leaves.clear();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(completed, QStringList({"0,2"}));
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(cursor(), std::pair(1, 0));
+    EXPECT_TRUE(leaves.isEmpty()) << "the completion is the last cell's check";
+    EXPECT_EQ(afterKeys, 3);
+
+    // Completing a row above the last opens none: the cursor goes down.
+    grid->moveCursor(0, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(cursor(), std::pair(1, 0));
+}
+
+TEST_F(RowEntryTest, ARefusedMoveOrCompletionKeepsTheCursorAndOpensNothing)
+{
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(cursor(), std::pair(0, 0)) << "the first cell's rule refuses an empty cell";
+
+    grid->setCell(0, 0, "A");
+    grid->moveCursor(0, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(completed, QStringList({"0,2"}));
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(cursor(), std::pair(0, 2));
+}
+
+TEST_F(RowEntryTest, TheRowOpenedAndItsColumnAreTheCompletionsAndTheCallers)
+{
+    RuleGrid::RowEntry e = entry();
+    e.nextRowColumn = 1;
+    e.complete = [](int row, int) -> std::optional<int> { return row + 3; };
+    grid->setRowEntry(e);
+    grid->moveCursor(0, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(cursor(), std::pair(3, 1));
+}
+
+TEST_F(RowEntryTest, CtrlDeleteDeletesTheRowOrRunsTheCallersDeletion)
+{
+    grid->setRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        fillRow(r);
+    grid->moveCursor(2, 2);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(cursor(), std::pair(1, 0)) << "the last row gone, the cursor on the row above";
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->rowCount(), 2) << "Delete alone deletes nothing";
+    EXPECT_TRUE(leaves.isEmpty());
+
+    RuleGrid::RowEntry e = entry();
+    QList<int> asked;
+    e.deleteRow = [&](int row) { asked << row; };
+    grid->setRowEntry(e);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, QList<int>({1}));
+    EXPECT_EQ(grid->rowCount(), 2) << "the caller's deletion decides";
+}
+
+TEST_F(RowEntryTest, TheEditorsEnterMovesOnOrOnlyClosesTheEditor)
+{
+    fillRow(0);
+    grid->setCell(0, 0, QString());
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "AB");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->cell(0, 0), "AB");
+    EXPECT_EQ(cursor(), std::pair(0, 1)) << "handed over: one Enter takes the text and moves on";
+
+    RuleGrid::RowEntry e = entry();
+    e.editorHandsOverKeys = false;
+    grid->setRowEntry(e);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("CD");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->cell(0, 1), "CD");
+    EXPECT_EQ(cursor(), std::pair(0, 1)) << "kept: Enter only closed the editor";
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(cursor(), std::pair(0, 2)) << "the next Enter moves on";
+}
+
+TEST_F(RowEntryTest, AnInactiveRowEntryLeavesTheKeysToTheGrid)
+{
+    fillRow(0);
+    RuleGrid::RowEntry e = entry();
+    e.active = [] { return false; };
+    grid->setRowEntry(e);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(cursor(), std::pair(0, 0));
+    EXPECT_EQ(grid->cell(0, 2), "02");
+    EXPECT_EQ(afterKeys, 0);
+}
+
 }  // namespace
