@@ -12,40 +12,30 @@ using namespace quorbit;
 
 namespace {
 
-// A bare window with a grid of three rows and three columns whose rules are those of
-// a small entry screen: column 0 may not be left empty, Enter walks to the next
-// column, typing into column 2 is refused and column 1 takes no editor.
-class RuleGridTest : public testing::Test {
+// A bare window with a grid of three columns whose first column may not be left
+// empty; the leave rule records the cells it is asked about.
+class GridWindowTest : public testing::Test {
 protected:
-    void SetUp() override
+    void makeGrid(int rows)
     {
-        grid = new RuleGrid(3, 3, &window);
+        grid = new RuleGrid(rows, 3, &window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(grid);
         grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-        grid->setColumnRules([](int column) { return column != 1; }, [](int column) { return column == 2; });
         grid->leaveCell = [this](int row, int column) {
             leaves << QStringLiteral("%1,%2").arg(row).arg(column);
             return column != 0 || !grid->cell(row, 0).isEmpty();
         };
-        grid->enterCell = [this](int row, int column) { entered = {row, column}; };
-        grid->keyDown = [this](int key, Qt::KeyboardModifiers) {
-            keysDown << key;
-            if (key != Qt::Key_Return)
-                return false;
-            grid->gotoCell(grid->currentRow(), std::min(grid->currentColumn() + 1, 2));
-            return true;
-        };
-        grid->keyPress = [this](const QString&) { return grid->currentColumn() != 2; };
-        grid->keyUp = [this](int key) { keysUp << key; };
-        grid->editorHandsOver = [](int key, Qt::KeyboardModifiers) { return key == Qt::Key_Return; };
+    }
+    // Shows the window with the cursor on the first cell and the focus in the grid.
+    void showWindow()
+    {
         grid->moveCursor(0, 0);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         grid->setFocus();
         leaves.clear();
-        keysDown.clear();
     }
 
     std::pair<int, int> cursor() const { return {grid->currentRow(), grid->currentColumn()}; }
@@ -60,6 +50,31 @@ protected:
     QWidget window;
     RuleGrid* grid = nullptr;
     QStringList leaves;
+};
+
+// The grid with three rows and the rules of a small entry screen: Enter walks to the
+// next column, typing into column 2 is refused and column 1 takes no editor.
+class RuleGridTest : public GridWindowTest {
+protected:
+    void SetUp() override
+    {
+        makeGrid(3);
+        grid->setColumnRules([](int column) { return column != 1; }, [](int column) { return column == 2; });
+        grid->enterCell = [this](int row, int column) { entered = {row, column}; };
+        grid->keyDown = [this](int key, Qt::KeyboardModifiers) {
+            keysDown << key;
+            if (key != Qt::Key_Return)
+                return false;
+            grid->gotoCell(grid->currentRow(), std::min(grid->currentColumn() + 1, 2));
+            return true;
+        };
+        grid->keyPress = [this](const QString&) { return grid->currentColumn() != 2; };
+        grid->keyUp = [this](int key) { keysUp << key; };
+        grid->editorHandsOver = [](int key, Qt::KeyboardModifiers) { return key == Qt::Key_Return; };
+        showWindow();
+        keysDown.clear();
+    }
+
     std::pair<int, int> entered{-1, -1};
     QList<int> keysDown;
     QList<int> keysUp;
@@ -168,26 +183,15 @@ TEST_F(RuleGridTest, TheEditorHandsItsKeysToTheGrid)
     EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
 }
 
-// A grid typed row by row: three columns, the first may not be left empty, the
-// completion refuses a row without a second cell and records what it saw.
-class RowEntryTest : public testing::Test {
+// The grid with one row, typed row by row: the completion refuses a row without a
+// second cell and records what it saw.
+class RowEntryTest : public GridWindowTest {
 protected:
     void SetUp() override
     {
-        grid = new RuleGrid(1, 3, &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-        grid->leaveCell = [this](int row, int column) {
-            leaves << QStringLiteral("%1,%2").arg(row).arg(column);
-            return column != 0 || !grid->cell(row, 0).isEmpty();
-        };
+        makeGrid(1);
         grid->setRowEntry(entry());
-        grid->moveCursor(0, 0);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        grid->setFocus();
+        showWindow();
     }
 
     RuleGrid::RowEntry entry()
@@ -209,18 +213,6 @@ protected:
         for (int c = 0; c < 3; ++c)
             grid->setCell(row, c, QStringLiteral("%1%2").arg(row).arg(c));
     }
-    std::pair<int, int> cursor() const { return {grid->currentRow(), grid->currentColumn()}; }
-    QLineEdit* openEditor()
-    {
-        if (!grid->currentItem())
-            grid->setItem(grid->currentRow(), grid->currentColumn(), new QTableWidgetItem);
-        grid->editItem(grid->currentItem());
-        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
-    }
-
-    QWidget window;
-    RuleGrid* grid = nullptr;
-    QStringList leaves;
     QStringList completed;
     int afterKeys = 0;
 };
