@@ -70,7 +70,7 @@ private:
     bool editorKey(QWidget* editor, QKeyEvent* event)
     {
         const int key = event->key();
-        const bool rowEntryKey = m_grid->m_rowEntry && m_grid->m_rowEntry->editorHandsOverKeys &&
+        const bool rowEntryKey = m_grid->rowEntryActive() && m_grid->m_rowEntry->editorHandsOverKeys &&
                                  m_grid->isRowEntryKey(key, event->modifiers());
         if (rowEntryKey || (m_grid->editorHandsOver && m_grid->editorHandsOver(key, event->modifiers()))) {
             QKeyEvent copy(event->type(), key, event->modifiers(), event->text());
@@ -203,6 +203,11 @@ bool RuleGrid::endLeaveRule(int row, int column, std::optional<int> namedColumn,
 
 void RuleGrid::setRowEntry(RowEntry entry) { m_rowEntry = std::move(entry); }
 
+bool RuleGrid::rowEntryActive() const
+{
+    return m_rowEntry && (!m_rowEntry->active || m_rowEntry->active());
+}
+
 bool RuleGrid::isRowEntryKey(int key, Qt::KeyboardModifiers modifiers) const
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
@@ -210,7 +215,7 @@ bool RuleGrid::isRowEntryKey(int key, Qt::KeyboardModifiers modifiers) const
 
 bool RuleGrid::rowEntryKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!m_rowEntry || !isRowEntryKey(key, modifiers) || (m_rowEntry->active && !m_rowEntry->active()))
+    if (!rowEntryActive() || !isRowEntryKey(key, modifiers))
         return false;
     // Without the hand-over, a key that an open editor let through belongs to it.
     if (!m_rowEntry->editorHandsOverKeys && QApplication::focusWidget() != this)

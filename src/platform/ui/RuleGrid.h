@@ -117,6 +117,7 @@ private:
     class Delegate;
     class GatedSelection;
     bool moveAllowed(int row, int column);
+    bool rowEntryActive() const;
     bool isRowEntryKey(int key, Qt::KeyboardModifiers modifiers) const;
     // True when the row entry took the key.
     bool rowEntryKey(int key, Qt::KeyboardModifiers modifiers);
