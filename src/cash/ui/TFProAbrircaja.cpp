@@ -79,11 +79,11 @@ TFProAbrircaja::TFProAbrircaja(Tfdatamodulo& dm, QWidget* parent)
     sgMonedas->setColumnRules([](int) { return true; }, [](int column) { return column == ColAmount; },
                               Qt::AlignVCenter);
     sgMonedas->leaveCell = [this](int row, int column) { return sgMonedasSelectCell(row, column); };
-    sgMonedas->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgMonedasKeyDown(key, modifiers); };
-    sgMonedas->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter ||
-               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
-    };
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = ColAmount;
+    entry.firstColumn = ColCurrency;
+    entry.complete = [this](int row, int column) { return completeCurrencyRow(row, column); };
+    sgMonedas->setRowEntry(entry);
     sgMonedas->setCurrentCell(0, ColCurrency);
     connect(sgMonedas, &QTableWidget::cellClicked, this, [this](int row, int column) { sgMonedasClick(row, column); });
 
@@ -280,35 +280,16 @@ bool TFProAbrircaja::sgMonedasSelectCell(int row, int column)
     return sgMonedas->endLeaveRule(row, column, done ? std::nullopt : std::optional<int>(ColAmount), done);
 }
 
-bool TFProAbrircaja::sgMonedasKeyDown(int key, Qt::KeyboardModifiers modifiers)
+std::optional<int> TFProAbrircaja::completeCurrencyRow(int row, int column)
 {
-    const int row = sgMonedas->currentRow();
-    const int column = sgMonedas->currentColumn();
-    if (row < 0 || column < 0)
-        return false;
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        sgMonedas->deleteCurrentRow();
-        sgMonedas->moveCursor(std::min(row, sgMonedas->rowCount() - 1), ColCurrency);
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    sgMonedas->commitEditor();
-    if (column == ColCurrency) {
-        sgMonedas->setCurrentCell(row, ColAmount);
-        return true;
-    }
     if (sgMonedas->cell(row, ColCurrency).trimmed().isEmpty()) {
         sgMonedas->moveCursor(row, ColCurrency);
         m_dm.prompt().error(QStringLiteral("Debe especificar una moneda."));
-        return true;
+        return std::nullopt;
     }
     if (!sgMonedasSelectCell(row, column))
-        return true;
-    if (row == sgMonedas->rowCount() - 1)
-        sgMonedas->setRowCount(row + 2);
-    sgMonedas->moveCursor(row + 1, ColCurrency);
-    return true;
+        return std::nullopt;
+    return row + 1;
 }
 
 void TFProAbrircaja::sgMonedasClick(int, int column)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -43,7 +44,9 @@ private:
 
     // The currency grid's rules.
     bool sgMonedasSelectCell(int row, int column);
-    bool sgMonedasKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Enter on the amount: the row below, or none when the currency is missing or
+    // refused.
+    std::optional<int> completeCurrencyRow(int row, int column);
     void sgMonedasClick(int row, int column);
 
     Tfdatamodulo& m_dm;

@@ -86,14 +86,22 @@ TFProDesembolsosCaja::TFProDesembolsosCaja(Tfdatamodulo& dm, QWidget* parent)
                                       Qt::AlignVCenter);
     sgDetalleContable->horizontalHeader()->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
     sgDetalleContable->leaveCell = [this](int row, int column) { return sgDetalleContableSelectCell(row, column); };
-    sgDetalleContable->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
-        return sgDetalleContableKeyDown(key, modifiers);
-    };
     sgDetalleContable->keyUp = [this](int) { refreshTotals(); };
-    sgDetalleContable->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter ||
-               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+    // Enter formats the line's amounts and walks it to the credit, where the line must
+    // be complete before the next one.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = ColCredit;
+    entry.firstColumn = ColAccount;
+    entry.beforeEnter = [this](int row, int) { return bool(RunAction(m_dm.prompt(), [&] { formatAmounts(row); })); };
+    entry.complete = [this](int row, int column) -> std::optional<int> {
+        if (!sgDetalleContableSelectCell(row, column))
+            return std::nullopt;
+        if (!RunAction(m_dm.prompt(), [&] { CheckDisbursementLine(gridLines().at(row)); }))
+            return std::nullopt;
+        return row + 1;
     };
+    entry.after = [this] { refreshTotals(); };
+    sgDetalleContable->setRowEntry(entry);
     sgDetalleContable->setCurrentCell(0, ColAccount);
     connect(sgDetalleContable, &QTableWidget::cellClicked, this, [this](int, int column) {
         if (column == ColAccount)
@@ -663,39 +671,6 @@ bool TFProDesembolsosCaja::sgDetalleContableSelectCell(int row, int column)
             CheckDisbursementCostCentre(m_dm.context(), value);
     });
     return sgDetalleContable->endLeaveRule(row, column, done ? std::nullopt : std::optional<int>(column), done);
-}
-
-bool TFProDesembolsosCaja::sgDetalleContableKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    const int row = sgDetalleContable->currentRow();
-    const int column = sgDetalleContable->currentColumn();
-    if (row < 0 || column < 0)
-        return false;
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        sgDetalleContable->deleteCurrentRow();
-        sgDetalleContable->moveCursor(std::min(row, sgDetalleContable->rowCount() - 1), ColAccount);
-        refreshTotals();
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    sgDetalleContable->commitEditor();
-    bool handled = true;
-    RunAction(m_dm.prompt(), [&] {
-        formatAmounts(row);
-        if (column < ColCredit) {
-            sgDetalleContable->gotoCell(row, column + 1);
-            return;
-        }
-        if (!sgDetalleContableSelectCell(row, column))
-            return;
-        CheckDisbursementLine(gridLines().at(row));
-        if (row == sgDetalleContable->rowCount() - 1)
-            sgDetalleContable->setRowCount(row + 2);
-        sgDetalleContable->gotoCell(row + 1, ColAccount);
-    });
-    refreshTotals();
-    return handled;
 }
 
 }  // namespace quorbit

@@ -69,7 +69,6 @@ private:
     QList<DisbursementLine> gridLines() const;
 
     bool sgDetalleContableSelectCell(int row, int column);
-    bool sgDetalleContableKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void formatAmounts(int row);
 
     Tfdatamodulo& m_dm;

@@ -2,7 +2,7 @@
 
 #include "platform/ui/GridHelpers.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
@@ -70,7 +70,9 @@ private:
     bool editorKey(QWidget* editor, QKeyEvent* event)
     {
         const int key = event->key();
-        if (m_grid->editorHandsOver && m_grid->editorHandsOver(key, event->modifiers())) {
+        const bool rowEntryKey = m_grid->rowEntryActive() && m_grid->m_rowEntry->editorHandsOverKeys &&
+                                 m_grid->isRowEntryKey(key, event->modifiers());
+        if (rowEntryKey || (m_grid->editorHandsOver && m_grid->editorHandsOver(key, event->modifiers()))) {
             QKeyEvent copy(event->type(), key, event->modifiers(), event->text());
             commitAndClose(editor);
             QCoreApplication::sendEvent(m_grid, &copy);
@@ -199,6 +201,63 @@ bool RuleGrid::endLeaveRule(int row, int column, std::optional<int> namedColumn,
     return false;
 }
 
+void RuleGrid::setRowEntry(RowEntry entry) { m_rowEntry = std::move(entry); }
+
+bool RuleGrid::rowEntryActive() const
+{
+    return m_rowEntry && (!m_rowEntry->active || m_rowEntry->active());
+}
+
+bool RuleGrid::isRowEntryKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+}
+
+bool RuleGrid::rowEntryKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!rowEntryActive() || !isRowEntryKey(key, modifiers))
+        return false;
+    // Without the hand-over, a key that an open editor let through belongs to it.
+    if (!m_rowEntry->editorHandsOverKeys && QApplication::focusWidget() != this)
+        return false;
+    const int row = currentRow();
+    const int column = currentColumn();
+    if (row < 0 || column < 0)
+        return false;
+    // Copied: a handler may set the row entry anew while it runs.
+    const RowEntry entry = *m_rowEntry;
+    if (key == Qt::Key_Delete) {
+        if (entry.deleteRow) {
+            entry.deleteRow(row);
+        } else {
+            deleteCurrentRow();
+            moveCursor(std::min(row, rowCount() - 1), entry.firstColumn);
+        }
+    } else {
+        enterKey(entry, row, column);
+    }
+    if (entry.after)
+        entry.after();
+    return true;
+}
+
+void RuleGrid::enterKey(const RowEntry& entry, int row, int column)
+{
+    commitEditor();
+    if (entry.beforeEnter && !entry.beforeEnter(row, column))
+        return;
+    if (column < entry.lastColumn) {
+        gotoCell(row, column + 1);
+        return;
+    }
+    const std::optional<int> next = entry.complete ? entry.complete(row, column) : row + 1;
+    if (!next)
+        return;
+    if (*next >= rowCount())
+        withoutRules([&] { setRowCount(*next + 1); });
+    moveCursor(*next, entry.nextRowColumn.value_or(entry.firstColumn));
+}
+
 bool RuleGrid::moveAllowed(int row, int column)
 {
     if (m_moving || m_changing || m_inRule || !leaveCell)
@@ -211,6 +270,8 @@ bool RuleGrid::event(QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (keyDown && keyDown(key->key(), key->modifiers()))
+            return true;
+        if (rowEntryKey(key->key(), key->modifiers()))
             return true;
         if (IsTypedCharacter(key) && keyPress && !keyPress(key->text()))
             return true;

@@ -41,6 +41,41 @@ public:
     // closes and the grid handles the key as it would without an editor.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> editorHandsOver;
 
+    // ---- Row entry: the keys of a grid typed row by row. Enter takes what the open
+    // editor holds and moves one cell to the right (the leave rule runs); on the last
+    // column it completes the row and puts the cursor on the row it names, adding rows
+    // when that row is past the grid's last. Ctrl+Delete deletes the current row. The
+    // screen's keyDown sees every key first.
+    struct RowEntry {
+        // Enter on a column before this one moves to the next column; on this one or
+        // after it, it completes the row.
+        int lastColumn = 0;
+        // The column the cursor takes after a deletion and, unless nextRowColumn says
+        // otherwise, on the row that a completion opens.
+        int firstColumn = 0;
+        std::optional<int> nextRowColumn;
+        // Completes the row (row, column) on Enter: the row the cursor goes to (no rule
+        // runs), or none when the cursor stays where the completion left it (it
+        // refused and showed why, or moved the cursor itself). Unset: the next row.
+        std::function<std::optional<int>(int row, int column)> complete;
+        // Runs on every Enter, once the editor's text is in the cell and before the
+        // cursor moves (amounts written in their format); false stops that Enter.
+        std::function<bool(int row, int column)> beforeEnter;
+        // Deletes the current row and places the cursor. Unset: deleteCurrentRow(),
+        // the cursor on the first column of the row that took its place.
+        std::function<void(int row)> deleteRow;
+        // Runs after each key that the row entry took (the totals under the grid).
+        std::function<void()> after;
+        // Whether the row entry's keys count now (a grid shown only for reading
+        // leaves them to the grid's defaults); unset: always.
+        std::function<bool()> active;
+        // True: an open editor hands Enter and Ctrl+Delete to the grid, so one Enter
+        // takes the typed text and moves on. False: Enter only closes the editor and
+        // the keys count only while the grid itself holds the focus.
+        bool editorHandsOverKeys = true;
+    };
+    void setRowEntry(RowEntry entry);
+
     // ---- Cells and the cursor
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
@@ -82,8 +117,14 @@ private:
     class Delegate;
     class GatedSelection;
     bool moveAllowed(int row, int column);
+    bool rowEntryActive() const;
+    bool isRowEntryKey(int key, Qt::KeyboardModifiers modifiers) const;
+    // True when the row entry took the key.
+    bool rowEntryKey(int key, Qt::KeyboardModifiers modifiers);
+    void enterKey(const RowEntry& entry, int row, int column);
 
     Delegate* m_delegate;
+    std::optional<RowEntry> m_rowEntry;
     bool m_moving = false;    // a move by code
     bool m_changing = false;  // rows are being removed
     bool m_inRule = false;    // a rule of the screen is running

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QProcess;
@@ -245,11 +246,16 @@ private:
     void detachPaymentPanel();
     void showPaymentPanel(const QList<PaymentItem>& rows);
     void clearPaymentPanel();
+    // Redraws the grid from m_sale.payment; no cell rule runs.
     void drawPaymentGrid();
+    void drawPaymentRows();
     void readPaymentGrid();
     void showPaymentAmounts();
-    void sgDesgloseSelectCell(int row, int column);
-    bool sgDesgloseKeyDown(QKeyEvent* event);
+    bool sgDesgloseSelectCell(int row, int column);
+    // Enter on the rate: the row the cursor goes to, none when the row is refused.
+    std::optional<int> completePaymentRow(int row, int column);
+    // Ctrl+Delete in the grid.
+    void deletePaymentRow(int row);
     bool sgDesgloseExit();
     // Leaving the amount received; Enter there also takes the cursor to "Aceptar".
     bool editValorPagadoExit(bool toAccept);
@@ -286,13 +292,12 @@ private:
     // F6 in the article field: the sale is saved, posted and the drawer opened
     // without printing.
     void saveWithoutPrintingKey();
-    QTableWidget* sgDesglose = nullptr;
+    RuleGrid* sgDesglose = nullptr;
     // The point of sale's financing dialog, made at its first use and kept between
     // sales.
     class TFProFacturasDesglosePvta* m_financingDialog = nullptr;
-    // The window is redrawing the payment grid or running one of its exits: the
-    // cells it selects and the cursor it moves are not the cashier's.
-    bool m_drawingPayment = false;
+    // The window is running one of the payment panel's exits, or showing or hiding the
+    // panel: the cursor it moves does not leave the grid or the amount received.
     bool m_inPaymentExit = false;
 
 public:
@@ -350,7 +355,10 @@ private:
     void clearAdvances();
     void showAdvancesPanel();
     bool leaveAdvanceCell(int row, int column);
+    // Escape in the advances grid hides it.
     bool advanceKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Enter on the amount: the row the cursor goes to, none when the row is refused.
+    std::optional<int> completeAdvanceRow(int row, int column);
     void showHeldSales(const QList<PosHeldSale>& held);
     // Runs a load of a saved sale and shows it; false when it refused.
     bool loadSavedSale(const std::function<PosLoadResult()>& load);

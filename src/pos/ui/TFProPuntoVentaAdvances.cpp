@@ -68,10 +68,20 @@ void TFProPuntoVenta::buildAdvancesPanel()
                                [](int c) { return c == PosAdvNumber || c == PosAdvAmount; });
     sgAnticipo->leaveCell = [this](int row, int c) { return leaveAdvanceCell(row, c); };
     sgAnticipo->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return advanceKeyDown(key, modifiers); };
-    sgAnticipo->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+    sgAnticipo->editorHandsOver = [](int key, Qt::KeyboardModifiers) { return key == Qt::Key_Escape; };
+    // Enter walks a row to the amount, which is taken in, then the row must be
+    // complete; the next row starts at the number.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = PosAdvAmount;
+    entry.firstColumn = PosAdvType;
+    entry.nextRowColumn = PosAdvNumber;
+    entry.complete = [this](int row, int c) { return completeAdvanceRow(row, c); };
+    entry.deleteRow = [this](int row) {
+        DeletePosAdvanceRow(m_sale, row);
+        showAdvances();
+        sgAnticipo->moveCursor(std::min(row, sgAnticipo->rowCount() - 1), PosAdvType);
     };
+    sgAnticipo->setRowEntry(entry);
     sgAnticipo->setColumnWidth(PosAdvType, 70);
     sgAnticipo->setColumnWidth(PosAdvNumber, 110);
     sgAnticipo->setColumnWidth(PosAdvAmount, 130);
@@ -155,47 +165,32 @@ bool TFProPuntoVenta::leaveAdvanceCell(int row, int column)
     return sgAnticipo->endLeaveRule(row, column, ColumnOfRefusal(passed.focus), passed);
 }
 
-bool TFProPuntoVenta::advanceKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool TFProPuntoVenta::advanceKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Escape) {
-        sgAnticipo->commitEditor();
-        pnlanticipo->hide();
-        QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
-        article->setEnabled(true);
-        article->setFocus();
-        return true;
-    }
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        const int row = sgAnticipo->currentRow();
-        DeletePosAdvanceRow(m_sale, row);
-        showAdvances();
-        sgAnticipo->moveCursor(std::min(std::max(row, 0), sgAnticipo->rowCount() - 1), PosAdvType);
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+    if (key != Qt::Key_Escape)
         return false;
-    const int row = sgAnticipo->currentRow();
-    const int column = sgAnticipo->currentColumn();
-    if (row < 0 || column < 0)
-        return true;
     sgAnticipo->commitEditor();
-    if (column < PosAdvAmount) {
-        sgAnticipo->gotoCell(row, column + 1);
-        return true;
-    }
+    pnlanticipo->hide();
+    QLineEdit* article = m_edits.value(QStringLiteral("editart_codigo"));
+    article->setEnabled(true);
+    article->setFocus();
+    return true;
+}
+
+std::optional<int> TFProPuntoVenta::completeAdvanceRow(int row, int column)
+{
     // The amount typed is taken in first, then the row must be complete.
     if (!leaveAdvanceCell(row, column))
-        return true;
+        return std::nullopt;
     int next = row;
     const ActionResult done = RunAction(m_dm.prompt(), [&] { next = EnterOnPosAdvanceRow(m_sale, row); });
     if (!done) {
         if (const std::optional<int> named = ColumnOfRefusal(done.focus))
             sgAnticipo->moveCursor(row, *named);
-        return true;
+        return std::nullopt;
     }
     showAdvances();
-    sgAnticipo->moveCursor(next, PosAdvNumber);
-    return true;
+    return next;
 }
 
 }  // namespace quorbit

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/ui/RuleGrid.h"
 #include "pos/CardCloseReport.h"
 #include "pos/CardOperations.h"
 #include "pos/CardVoucherPrint.h"
@@ -238,10 +239,7 @@ void TFProPuntoVenta::bgverifonClick()
 {
     readPaymentGrid();
     // The current payment row, or the one above when the cursor waits on a new row.
-    auto cell = [this](int r, int c) {
-        const QTableWidgetItem* item = sgDesglose->item(r, c);
-        return item ? item->text() : QString();
-    };
+    auto cell = [this](int r, int c) { return sgDesglose->cell(r, c); };
     int row = std::max(sgDesglose->currentRow(), 0);
     if (cell(row, PosPayMethod).trimmed().isEmpty() && row > 0)
         --row;

@@ -3,6 +3,7 @@
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/ui/RuleGrid.h"
 #include "pos/PosPayment.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
@@ -19,7 +20,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTableWidget>
 
 namespace quorbit {
 
@@ -39,7 +39,7 @@ Money TypedMoney(const QString& text)
     return Money::fromText(plain).value_or(Money());
 }
 
-// Hands the events of the panel's grid and received-amount box to the window.
+// Hands the events of the panel's received-amount box to the window.
 class PaymentPanelEvents : public QObject {
 public:
     PaymentPanelEvents(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
@@ -86,7 +86,7 @@ void TFProPuntoVenta::buildPaymentPanel()
         layout->addWidget(box, 2, column++);
     }
 
-    sgDesglose = new QTableWidget(1, kPosPaymentColumns, panelfpa);
+    sgDesglose = new RuleGrid(1, kPosPaymentColumns, panelfpa);
     sgDesglose->setObjectName(QStringLiteral("sgDesglose"));
     sgDesglose->verticalHeader()->hide();
     sgDesglose->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,6 +96,17 @@ void TFProPuntoVenta::buildPaymentPanel()
                                            QStringLiteral("Monto"), QStringLiteral("Moneda"), QStringLiteral("Tasa"),
                                            QStringLiteral("No. Aprobación"), QString()});
     sgDesglose->setColumnHidden(PosPayChargePercent, true);
+    sgDesglose->leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(row, column); };
+    // Enter walks a row to the rate, where the row must be complete before the next
+    // one. A cell's editor keeps its Enter: it hands the typed text to the cell, and
+    // the next Enter moves on.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = PosPayRate;
+    entry.firstColumn = PosPayMethod;
+    entry.editorHandsOverKeys = false;
+    entry.complete = [this](int row, int column) { return completePaymentRow(row, column); };
+    entry.deleteRow = [this](int row) { deletePaymentRow(row); };
+    sgDesglose->setRowEntry(entry);
     layout->addWidget(sgDesglose, 3, 0, 1, 4);
 
     layout->addWidget(addButton("btnAceptar", QStringLiteral("Aceptar"), panelfpa), 4, 2);
@@ -111,8 +122,6 @@ void TFProPuntoVenta::buildPaymentPanel()
     QLineEdit* received = m_edits.value(QStringLiteral("editValorPagado"));
     connect(received, &QLineEdit::returnPressed, this, [this] { editValorPagadoExit(true); });
     auto* events = new PaymentPanelEvents(this, [this, received](QObject* watched, QEvent* event) {
-        if (watched == sgDesglose && event->type() == QEvent::KeyPress)
-            return sgDesgloseKeyDown(static_cast<QKeyEvent*>(event));
         if (watched == received && event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_inPaymentExit &&
@@ -122,13 +131,8 @@ void TFProPuntoVenta::buildPaymentPanel()
         return false;
     });
     events->setObjectName(QStringLiteral("paymentPanelEvents"));
-    sgDesglose->installEventFilter(events);
     received->installEventFilter(events);
 
-    connect(sgDesglose, &QTableWidget::currentCellChanged, this, [this](int, int, int previousRow, int previousColumn) {
-        if (!m_drawingPayment && previousRow >= 0 && previousColumn >= 0)
-            sgDesgloseSelectCell(previousRow, previousColumn);
-    });
     // Leaving the grid (or the cell being typed in it) for another control of the
     // window checks the breakdown; a message box or another window taking the cursor
     // for a while does not.
@@ -151,7 +155,11 @@ void TFProPuntoVenta::detachPaymentPanel()
 
 void TFProPuntoVenta::drawPaymentGrid()
 {
-    const QScopedValueRollback drawing(m_drawingPayment, true);
+    sgDesglose->withoutRules([this] { drawPaymentRows(); });
+}
+
+void TFProPuntoVenta::drawPaymentRows()
+{
     const QList<PaymentItem>& rows = m_sale.payment.rows;
     const int current = sgDesglose->currentRow();
     const int currentColumn = sgDesglose->currentColumn();
@@ -184,10 +192,7 @@ void TFProPuntoVenta::drawPaymentGrid()
 void TFProPuntoVenta::readPaymentGrid()
 {
     QList<PaymentItem>& rows = m_sale.payment.rows;
-    auto cell = [this](int r, int c) {
-        const QTableWidgetItem* item = sgDesglose->item(r, c);
-        return item ? item->text() : QString();
-    };
+    auto cell = [this](int r, int c) { return sgDesglose->cell(r, c); };
     for (int r = 0; r < sgDesglose->rowCount(); ++r) {
         const bool typed = !cell(r, PosPayMethod).trimmed().isEmpty() || !cell(r, PosPayAmount).trimmed().isEmpty() ||
                            !cell(r, PosPayCurrency).trimmed().isEmpty();
@@ -222,18 +227,12 @@ void TFProPuntoVenta::showPaymentPanel(const QList<PaymentItem>& rows)
     p.received = m_sale.totals.total;
     p.change = Money();
     RecomputePending(m_dm.context(), m_sale);
-    {
-        const QScopedValueRollback drawing(m_drawingPayment, true);
-        sgDesglose->setCurrentCell(-1, -1);
-    }
+    sgDesglose->moveCursor(-1, -1);
     drawPaymentGrid();
     showPaymentAmounts();
     m_edits.value(QStringLiteral("editValorPagado"))->setText(AmountText(p.received));
     m_edits.value(QStringLiteral("EditDevuelta"))->clear();
-    {
-        const QScopedValueRollback drawing(m_drawingPayment, true);
-        sgDesglose->setCurrentCell(0, PosPayMethod);
-    }
+    sgDesglose->moveCursor(0, PosPayMethod);
     const QScopedValueRollback quiet(m_inPaymentExit, true);
     panelfpa->show();
     panelfpa->raise();
@@ -245,66 +244,47 @@ void TFProPuntoVenta::clearPaymentPanel()
     const QScopedValueRollback quiet(m_inPaymentExit, true);
     panelfpa->hide();
     m_sale.payment.rows.clear();
-    {
-        const QScopedValueRollback drawing(m_drawingPayment, true);
-        sgDesglose->setCurrentCell(-1, -1);
-    }
+    sgDesglose->moveCursor(-1, -1);
     drawPaymentGrid();
 }
 
-void TFProPuntoVenta::sgDesgloseSelectCell(int row, int column)
+bool TFProPuntoVenta::sgDesgloseSelectCell(int row, int column)
 {
+    sgDesglose->commitEditor();
+    const RuleGrid::RuleScope rule(*sgDesglose);
     readPaymentGrid();
     const ActionResult done = RunAction(m_dm.prompt(), [this, row, column] {
         LeavePosPaymentCell(m_dm.context(), m_sale, row, PosPaymentColumn(column));
     });
     drawPaymentGrid();
     showPaymentAmounts();
-    if (!done) {
-        const QScopedValueRollback drawing(m_drawingPayment, true);
-        sgDesglose->setCurrentCell(row, PosPaymentColumnOfFocus(done.focus).value_or(PosPaymentColumn(column)));
-    }
+    if (done)
+        return true;
+    return sgDesglose->endLeaveRule(row, column,
+                                    PosPaymentColumnOfFocus(done.focus).value_or(PosPaymentColumn(column)), false);
 }
 
-bool TFProPuntoVenta::sgDesgloseKeyDown(QKeyEvent* event)
+std::optional<int> TFProPuntoVenta::completePaymentRow(int row, int column)
 {
-    const int row = sgDesglose->currentRow();
-    const int column = sgDesglose->currentColumn();
-    // A key that a cell's editor let through belongs to that editor: Enter there hands
-    // the typed text to the cell, and the next Enter moves on.
-    if (row < 0 || QApplication::focusWidget() != sgDesglose)
-        return false;
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-        readPaymentGrid();
-        DeletePosPaymentRow(m_dm.context(), m_sale, row);
-        {
-            const QScopedValueRollback drawing(m_drawingPayment, true);
-            sgDesglose->setCurrentCell(-1, -1);
-            drawPaymentGrid();
-            sgDesglose->setCurrentCell(std::min(row, sgDesglose->rowCount() - 1), PosPayMethod);
-        }
-        showPaymentAmounts();
-        return true;
-    }
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (column < PosPayRate) {
-        sgDesglose->setCurrentCell(row, column + 1);
-        return true;
-    }
-    // Enter on the rate or beyond: the row must be complete before the next one.
     readPaymentGrid();
     int next = row;
-    const ActionResult done =
-        RunAction(m_dm.prompt(), [this, row, &next] { next = EnterOnPosPaymentRow(m_sale, row); });
-    if (!done)
-        return true;
-    {
-        const QScopedValueRollback drawing(m_drawingPayment, true);
-        drawPaymentGrid();
-    }
-    sgDesglose->setCurrentCell(next, PosPayMethod);
-    return true;
+    if (!RunAction(m_dm.prompt(), [this, row, &next] { next = EnterOnPosPaymentRow(m_sale, row); }))
+        return std::nullopt;
+    drawPaymentGrid();
+    // The cursor leaves the completed row's cell: that cell's rule runs as on any move.
+    if (!sgDesgloseSelectCell(row, column))
+        return std::nullopt;
+    return next;
+}
+
+void TFProPuntoVenta::deletePaymentRow(int row)
+{
+    readPaymentGrid();
+    DeletePosPaymentRow(m_dm.context(), m_sale, row);
+    sgDesglose->moveCursor(-1, -1);
+    drawPaymentGrid();
+    sgDesglose->moveCursor(std::min(row, sgDesglose->rowCount() - 1), PosPayMethod);
+    showPaymentAmounts();
 }
 
 bool TFProPuntoVenta::sgDesgloseExit()
@@ -317,10 +297,7 @@ bool TFProPuntoVenta::sgDesgloseExit()
     if (!done) {
         // The cashier stays in the grid until the breakdown matches the sale.
         const int row = std::max(sgDesglose->currentRow(), 0);
-        {
-            const QScopedValueRollback drawing(m_drawingPayment, true);
-            sgDesglose->setCurrentCell(row, PosPaymentColumnOfFocus(done.focus).value_or(PosPayAmount));
-        }
+        sgDesglose->moveCursor(row, PosPaymentColumnOfFocus(done.focus).value_or(PosPayAmount));
         sgDesglose->setFocus();
     }
     return done;

@@ -2,6 +2,7 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
+#include "platform/ui/RuleGrid.h"
 #include "pos/PosAdvances.h"
 #include "pos/PosCashDrawer.h"
 #include "pos/PosPayment.h"

@@ -59,6 +59,14 @@ ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent)
     setup.verticalAlignment = Qt::AlignTop;
     setup.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
     setup.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    // Enter on the account: its rule, then the row must be complete.
+    setup.lastColumn = RpBankAccount;
+    setup.checkRow = [this](int row) { CheckPaymentRowOnEnter(lineAt(row)); };
+    setup.columnOfFocus = [](const QString& focus) -> std::optional<int> {
+        const int column = ReceiptPaymentColumnOfFocus(focus);
+        return column >= 0 ? std::optional<int>(column) : std::nullopt;
+    };
+    setup.prompt = &m_dm.prompt();
     setup.click = [this](int row, int column) { sgDesgloseClick(row, column); };
     SetUpBreakdownGrid(m_grid, setup);
     m_grid->installEventFilter(this);
@@ -222,44 +230,13 @@ bool ReceiptPaymentsPanel::sgDesgloseSelectCell(int column, int row)
 // ---------------------------------------------------------------------------
 // Keys and clicks
 
-bool ReceiptPaymentsPanel::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool ReceiptPaymentsPanel::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Escape) {
         hidePanel();
         return true;
     }
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
-    if (row < 0 || column < 0)
-        return false;
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        m_grid->deleteCurrentRow();
-        m_grid->moveCursor(std::min(row, m_grid->rowCount() - 1), RpMethod);
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    m_grid->commitEditor();
-    if (column < RpBankAccount) {
-        m_grid->gotoCell(row, column + 1);
-        return true;
-    }
-    // Enter on the account: its rule, then the row must be complete.
-    if (!sgDesgloseSelectCell(column, row))
-        return true;
-    try {
-        CheckPaymentRowOnEnter(lineAt(row));
-    } catch (const Refusal& refusal) {
-        const int cell = ReceiptPaymentColumnOfFocus(refusal.focus());
-        if (cell >= 0)
-            m_grid->moveCursor(row, cell);
-        ShowRefusal(m_dm.prompt(), refusal);
-        return true;
-    }
-    if (row == m_grid->rowCount() - 1)
-        m_grid->setRowCount(row + 2);
-    m_grid->moveCursor(row + 1, RpMethod);
-    return true;
+    return false;
 }
 
 void ReceiptPaymentsPanel::showBankAndAccount(int row)

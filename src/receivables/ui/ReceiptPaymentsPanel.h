@@ -48,7 +48,8 @@ public:
     // The rules of the cell being left; false when the cursor stays (or goes to the
     // cell to mend).
     bool sgDesgloseSelectCell(int column, int row);
-    // Esc, Enter and Ctrl+Delete; true when the key was taken.
+    // Esc hides the panel; true when the key was taken. Enter and Ctrl+Delete are the
+    // grid's row entry.
     bool sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The F5 lookup's field for the clicked column, and the row's bank and account.
     void sgDesgloseClick(int row, int column);

@@ -223,10 +223,14 @@ void TFProTransacciones::buildGrids()
     sgDetalle->leaveCell = [this](int row, int column) { return sgDetalleSelectCell(row, column); };
     sgDetalle->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDetalleKeyDown(key, modifiers); };
     sgDetalle->keyPress = [this](const QString& typed) { return sgDetalleKeyPress(typed); };
-    sgDetalle->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter ||
-               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
-    };
+    // Enter walks a line to the capital; there the next line opens, through the
+    // capital's leave rule. Ctrl+Delete removes the line.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = ColCapital;
+    entry.firstColumn = ColType;
+    entry.complete = [this](int row, int) { return enterOnCapital(row); };
+    entry.deleteRow = [this](int row) { deleteLine(row); };
+    sgDetalle->setRowEntry(entry);
     connect(sgDetalle, &QTableWidget::cellClicked, this, [this](int row, int column) { sgDetalleClick(row, column); });
     sgDetalle->setCurrentCell(0, ColType);
 

@@ -121,7 +121,13 @@ private:
     void writeLines(const QList<ReceiptLine>& lines);
     void writeTotals(const Receipt& after, const Receipt& before);
     bool sgDetalleSelectCell(int row, int column);
+    // A receipt shown for reading swallows the typing keys; Enter and Ctrl+Delete are
+    // the grid's row entry otherwise.
     bool sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void deleteLine(int row);
+    // Enter on the capital: the next line (added when needed) through the capital's
+    // leave rule; the cursor is placed here, so no row is returned.
+    std::optional<int> enterOnCapital(int row);
     bool sgDetalleKeyPress(const QString& typed);
     void sgDetalleClick(int row, int column);
 
@@ -139,7 +145,6 @@ private:
     void refreshJournalTotals();
     void formatJournalAmounts(int row);
     bool sgDetalleContableSelectCell(int row, int column);
-    bool sgDetalleContableKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- Printing (TFProTransaccionesPrint.cpp)
     bool outputOnPrinterOrPreview(const ReportDocument& doc, bool toPrinter);

@@ -281,38 +281,36 @@ bool TFProTransacciones::sgDetalleKeyPress(const QString&)
     return column != ColPending && column != ColLateFee && column != ColLateFeeCollected;
 }
 
-bool TFProTransacciones::sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool TFProTransacciones::sgDetalleKeyDown(int key, Qt::KeyboardModifiers)
 {
-    const int row = sgDetalle->currentRow();
-    const int column = sgDetalle->currentColumn();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    const bool remove = key == Qt::Key_Delete && modifiers == Qt::ControlModifier;
+    // A receipt shown for reading takes no typing.
     if (m_viewOnly)
-        return enter || key == Qt::Key_Delete || key == Qt::Key_Backspace || key == Qt::Key_F2;
-    if (row < 0 || column < 0 || (!enter && !remove))
-        return false;
-    if (remove) {
-        RunAction(m_dm.prompt(), [&] {
-            Receipt r = receipt();
-            const Receipt before = r;
-            DeleteReceiptLine(r, row);
-            writeLines(r.lines);
-            writeTotals(r, before);
-        });
-        sgDetalle->moveCursor(std::min(row, sgDetalle->rowCount() - 1), ColType);
-        return true;
-    }
-    sgDetalle->commitEditor();
-    if (column < ColCapital) {
-        sgDetalle->gotoCell(row, column + 1);
-        return true;
-    }
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete || key == Qt::Key_Backspace ||
+               key == Qt::Key_F2;
+    return false;
+}
+
+void TFProTransacciones::deleteLine(int row)
+{
+    RunAction(m_dm.prompt(), [&] {
+        Receipt r = receipt();
+        const Receipt before = r;
+        DeleteReceiptLine(r, row);
+        writeLines(r.lines);
+        writeTotals(r, before);
+    });
+    sgDetalle->moveCursor(std::min(row, sgDetalle->rowCount() - 1), ColType);
+}
+
+std::optional<int> TFProTransacciones::enterOnCapital(int row)
+{
+    // A line added for the move is taken back when the capital's rule refuses it.
     const bool added = row == sgDetalle->rowCount() - 1;
     if (added)
         sgDetalle->withoutRules([&] { sgDetalle->setRowCount(row + 2); });
     if (!sgDetalle->gotoCell(row + 1, ColType) && added)
         sgDetalle->withoutRules([&] { sgDetalle->setRowCount(row + 1); });
-    return true;
+    return std::nullopt;
 }
 
 void TFProTransacciones::sgDetalleClick(int row, int column)

@@ -51,14 +51,30 @@ void TFProTransacciones::buildJournalGrid()
         [](int column) { return column == JournalColDebit || column == JournalColCredit; }, Qt::AlignVCenter);
     sgDetalleContable->horizontalHeader()->setSectionResizeMode(JournalColDescription, QHeaderView::Stretch);
     sgDetalleContable->leaveCell = [this](int row, int column) { return sgDetalleContableSelectCell(row, column); };
-    sgDetalleContable->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
-        return sgDetalleContableKeyDown(key, modifiers);
-    };
     sgDetalleContable->keyUp = [this](int) { refreshJournalTotals(); };
-    sgDetalleContable->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter ||
-               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+    // Enter walks the line to its credit, checks it there and opens the next line;
+    // Ctrl+Delete removes the line. A journal shown for reading leaves both keys to
+    // the grid.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = JournalColCredit;
+    entry.firstColumn = JournalColAccount;
+    entry.active = [this] { return !m_viewOnly; };
+    entry.beforeEnter = [this](int row, int) {
+        sgDetalleContable->withoutRules([&] { formatJournalAmounts(row); });
+        return true;
     };
+    entry.complete = [this](int row, int) -> std::optional<int> {
+        if (!RunAction(m_dm.prompt(), [&] { JournalLineEntered(journalLineAt(row)); }))
+            return std::nullopt;
+        sgDetalleContable->withoutRules([&] {
+            if (row == sgDetalleContable->rowCount() - 1)
+                sgDetalleContable->setRowCount(row + 2);
+            formatJournalAmounts(row + 1);
+        });
+        return row + 1;
+    };
+    entry.after = [this] { refreshJournalTotals(); };
+    sgDetalleContable->setRowEntry(entry);
     sgDetalleContable->setCurrentCell(0, JournalColAccount);
     connect(sgDetalleContable, &QTableWidget::cellClicked, this, [this](int, int column) {
         if (column == JournalColAccount)
@@ -139,44 +155,6 @@ bool TFProTransacciones::sgDetalleContableSelectCell(int row, int column)
         }
     });
     return sgDetalleContable->endLeaveRule(row, column, done ? std::nullopt : std::optional<int>(column), done);
-}
-
-// Enter walks the line to its credit, checks it there and opens the next line;
-// Ctrl+Delete removes the line.
-bool TFProTransacciones::sgDetalleContableKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (m_viewOnly)
-        return false;
-    const int row = sgDetalleContable->currentRow();
-    const int column = sgDetalleContable->currentColumn();
-    if (row < 0 || column < 0)
-        return false;
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        sgDetalleContable->deleteCurrentRow();
-        sgDetalleContable->moveCursor(std::min(row, sgDetalleContable->rowCount() - 1), JournalColAccount);
-        refreshJournalTotals();
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    sgDetalleContable->commitEditor();
-    sgDetalleContable->withoutRules([&] { formatJournalAmounts(row); });
-    if (column < JournalColCredit) {
-        sgDetalleContable->gotoCell(row, column + 1);
-        refreshJournalTotals();
-        return true;
-    }
-    const ActionResult done = RunAction(m_dm.prompt(), [&] { JournalLineEntered(journalLineAt(row)); });
-    if (done) {
-        sgDetalleContable->withoutRules([&] {
-            if (row == sgDetalleContable->rowCount() - 1)
-                sgDetalleContable->setRowCount(row + 2);
-            formatJournalAmounts(row + 1);
-        });
-        sgDetalleContable->gotoCell(row + 1, JournalColAccount);
-    }
-    refreshJournalTotals();
-    return true;
 }
 
 }  // namespace quorbit

@@ -37,16 +37,6 @@ QString PlainNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
-bool IsEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool IsCtrlDelete(int key, Qt::KeyboardModifiers modifiers)
-{
-    return key == Qt::Key_Delete && modifiers == Qt::ControlModifier;
-}
-
 }  // namespace
 
 ReturnDetailGrid::ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, QWidget* parent)
@@ -77,11 +67,19 @@ ReturnDetailGrid::ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, 
         [](int column) { return column >= ColQuantity && column <= ColNet; }, Qt::AlignVCenter);
     m_grid->leaveCell = [this](int row, int column) { return leaveCell(row, column); };
     m_grid->enterCell = [this](int row, int column) { enterCell(row, column); };
-    m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); };
     m_grid->keyPress = [this](const QString& text) { return keyPress(text); };
-    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return IsEnter(key) || IsCtrlDelete(key, modifiers);
+    // Enter walks a line to the "%Des", where the line must be complete before the
+    // next one (a cell after it takes no Enter); Ctrl+Delete removes the line.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = ColDiscount;
+    entry.firstColumn = ColArticle;
+    entry.complete = [this](int row, int column) -> std::optional<int> {
+        if (column == ColDiscount)
+            enterOnDiscount(row);
+        return std::nullopt;
     };
+    entry.deleteRow = [this](int) { deleteCurrentRow(); };
+    m_grid->setRowEntry(entry);
     lookup = [this](const QString& fieldCode) { SearchByFieldCode(m_dm.context(), m_grid, fieldCode, this); };
 
     auto* layout = new QVBoxLayout(this);
@@ -359,26 +357,6 @@ void ReturnDetailGrid::enterCell(int row, int column)
 
 // ---------------------------------------------------------------------------
 // Keys
-
-bool ReturnDetailGrid::keyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (IsCtrlDelete(key, modifiers)) {
-        deleteCurrentRow();
-        return true;
-    }
-    if (!IsEnter(key))
-        return false;
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
-    if (row < 0 || column < 0)
-        return true;
-    m_grid->commitEditor();
-    if (column < ColDiscount)
-        m_grid->gotoCell(row, column + 1);
-    else if (column == ColDiscount)
-        enterOnDiscount(row);
-    return true;
-}
 
 bool ReturnDetailGrid::enterOnDiscount(int row)
 {

@@ -95,9 +95,10 @@ private:
     void discountLeave(int row);
     void recomputeTotals();
     void enterCell(int row, int column);
-    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     bool keyPress(const QString& text);
     int ordinaryColumn() const;
+    // Enter on the "%Des": the line must be complete; the next line (added when
+    // needed) through the discount's leave rule.
     bool enterOnDiscount(int row);
     void deleteCurrentRow();
 

@@ -110,10 +110,16 @@ AdvancesPanel::AdvancesPanel(Tfdatamodulo& dm, SaleDocument& doc, QWidget* paren
     m_grid->leaveCell = [this](int row, int column) { return leaveCell(column, row); };
     m_grid->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return keyDown(key, modifiers); };
     m_grid->keyPress = [this](const QString& text) { return keyPress(text); };
-    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-               (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
-    };
+    m_grid->editorHandsOver = [](int key, Qt::KeyboardModifiers) { return key == Qt::Key_Escape; };
+    // Enter walks a row to the amount, where the row must be complete; the next row
+    // starts at the number.
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = AdvAmount;
+    entry.firstColumn = AdvLocation;
+    entry.nextRowColumn = AdvNumber;
+    entry.complete = [this](int row, int column) { return completeRow(row, column); };
+    entry.deleteRow = [this](int) { deleteCurrentRow(); };
+    m_grid->setRowEntry(entry);
     m_grid->setCurrentCell(0, AdvLocation);
 
     m_caption = NewCaptionBar(QStringLiteral("hcAnticipoC"), {QStringLiteral("Aplicar Anticipo(s) a factura")}, this);
@@ -278,28 +284,17 @@ bool AdvancesPanel::leaveCell(int column, int row)
 // ---------------------------------------------------------------------------
 // Keys
 
-bool AdvancesPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
+bool AdvancesPanel::keyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Escape) {
-        m_grid->commitEditor();
-        setGridVisible(false);
-        return true;
-    }
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        deleteCurrentRow();
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+    if (key != Qt::Key_Escape)
         return false;
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
-    if (row < 0 || column < 0)
-        return true;
     m_grid->commitEditor();
-    if (column < AdvAmount) {
-        m_grid->gotoCell(row, column + 1);
-        return true;
-    }
+    setGridVisible(false);
+    return true;
+}
+
+std::optional<int> AdvancesPanel::completeRow(int row, int column)
+{
     runReadScreen();
     try {
         CheckAdvanceRowComplete(m_doc.advances, row);
@@ -307,12 +302,12 @@ bool AdvancesPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
         // The cursor goes to the cell to fill (the amount's leave rules run), then the reason.
         const std::optional<int> named = ColumnOfRefusal(refusal.focus());
         if (named && *named != column && !m_grid->gotoCell(row, *named))
-            return true;
+            return std::nullopt;
         ShowRefusal(m_dm.prompt(), refusal);
-        return true;
+        return std::nullopt;
     }
     if (!leaveCell(column, row))
-        return true;
+        return std::nullopt;
     if (row == m_grid->rowCount() - 1) {
         // A new row carries the location and type of the row above.
         const AppliedAdvance above = m_doc.advances.value(row);
@@ -320,8 +315,7 @@ bool AdvancesPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
         m_grid->setItem(row + 1, AdvLocation, new QTableWidgetItem(above.loc_codigo));
         m_grid->setItem(row + 1, AdvType, new QTableWidgetItem(above.tdo_codigo));
     }
-    m_grid->moveCursor(row + 1, AdvNumber);
-    return true;
+    return row + 1;
 }
 
 bool AdvancesPanel::keyPress(const QString& text)

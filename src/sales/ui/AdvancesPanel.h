@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QHeaderView;
 
@@ -42,9 +43,12 @@ public:
     // The leave rules of the cell (column, row); false when the cursor stays (or a
     // rule put it elsewhere).
     bool leaveCell(int column, int row);
-    // Esc (hides the grid), Enter (the next cell; on the amount the row is completed
-    // and the next row, or a new one, begins) and Ctrl+Delete; true when consumed.
+    // Esc hides the grid; true when consumed. Enter and Ctrl+Delete are the grid's
+    // row entry.
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Enter on the amount: the row is completed and the row the cursor goes to (a new
+    // one carries the location and type above) returned; none when it is refused.
+    std::optional<int> completeRow(int row, int column);
     // A character typed into the current cell; false when it is discarded.
     bool keyPress(const QString& text);
 

@@ -1,5 +1,7 @@
 #include "sales/ui/PaymentBreakdownForm.h"
 
+#include "platform/ActionHandler.h"
+#include "platform/Errors.h"
 #include "platform/ui/RuleGrid.h"
 
 #include <QFormLayout>
@@ -46,9 +48,22 @@ void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSetup& setup)
     grid->keyDown = setup.keyDown;
     // Typing in the description is ignored.
     grid->keyPress = [grid, description](const QString&) { return grid->currentColumn() != description; };
-    grid->editorHandsOver = [](int key, Qt::KeyboardModifiers modifiers) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && modifiers == Qt::ControlModifier);
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = setup.lastColumn;
+    entry.complete = [grid, setup](int row, int column) -> std::optional<int> {
+        if (!setup.leaveCell(row, column))
+            return std::nullopt;
+        try {
+            setup.checkRow(row);
+        } catch (const Refusal& refusal) {
+            if (const std::optional<int> cell = setup.columnOfFocus(refusal.focus()))
+                grid->moveCursor(row, *cell);
+            ShowRefusal(*setup.prompt, refusal);
+            return std::nullopt;
+        }
+        return row + 1;
     };
+    grid->setRowEntry(entry);
     grid->setCurrentCell(0, 0);
     if (setup.click)
         QObject::connect(grid, &QTableWidget::cellClicked, grid, setup.click);

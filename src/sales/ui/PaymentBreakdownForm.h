@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <Qt>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -12,6 +13,7 @@ class QWidget;
 
 namespace quorbit {
 
+class Prompt;
 class RuleGrid;
 
 // The form a payment breakdown is typed into, shared by the invoice's breakdown
@@ -41,14 +43,21 @@ struct PaymentBreakdownGridSetup {
     Qt::Alignment verticalAlignment = Qt::AlignVCenter;
     std::function<bool(int row, int column)> leaveCell;
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> keyDown;
+    // Enter walks a row to the last column; there the cell's leave rule runs, then
+    // checkRow, whose refusal of an incomplete row puts the cursor on the column that
+    // columnOfFocus makes of its focus before the prompt shows it.
+    int lastColumn = 0;
+    std::function<void(int row)> checkRow;
+    std::function<std::optional<int>(const QString& focus)> columnOfFocus;
+    Prompt* prompt = nullptr;
     std::function<void(int row, int column)> click;
 };
 
 // A read-only or typed amount edit, right-aligned, or a description edit.
 QLineEdit* NewBreakdownEdit(QWidget* parent, const QString& name, bool readOnly, bool rightAligned = true);
 
-// Sets the grid up: captions, hidden columns, one editor per typed key, the keys
-// Enter and Ctrl+Delete handed over by an open editor, the cursor on the first cell.
+// Sets the grid up: captions, hidden columns, one editor per typed key, the row entry
+// (Enter and Ctrl+Delete, handed over by an open editor), the cursor on the first cell.
 void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSetup& setup);
 
 // Lays the form out on its owner: the grid, then the bank and account on the left

@@ -51,7 +51,15 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
     setup.amount = PayAmount;
     setup.rate = PayRate;
     setup.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
-    setup.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
+    // Enter on the last visible column: the account's rules, then the row must be complete.
+    setup.lastColumn = PayAccount;
+    setup.checkRow = [this](int row) { CheckPaymentRowComplete(itemAt(row)); };
+    setup.columnOfFocus = [](const QString& focus) -> std::optional<int> {
+        if (const std::optional<PaymentColumn> column = PaymentColumnOfFocus(focus))
+            return *column;
+        return std::nullopt;
+    };
+    setup.prompt = &m_dm.prompt();
     setup.click = [this](int row, int column) { sgDesgloseClick(row, column); };
     SetUpBreakdownGrid(m_grid, setup);
     m_grid->installEventFilter(this);
@@ -255,41 +263,6 @@ bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
 
 // ---------------------------------------------------------------------------
 // Keys and clicks
-
-bool TFDesgloseFormasPagos::sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers)
-{
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
-    if (row < 0 || column < 0)
-        return false;
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
-        m_grid->deleteCurrentRow();
-        m_grid->moveCursor(std::min(row, m_grid->rowCount() - 1), PayMethod);
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    m_grid->commitEditor();
-    if (column < PayAccount) {
-        m_grid->setCurrentCell(row, column + 1);
-        return true;
-    }
-    // Enter on the last visible column: the account's rules, then the row must be complete.
-    if (!sgDesgloseSelectCell(column, row))
-        return true;
-    try {
-        CheckPaymentRowComplete(itemAt(row));
-    } catch (const Refusal& refusal) {
-        if (const std::optional<PaymentColumn> cell = PaymentColumnOfFocus(refusal.focus()))
-            m_grid->moveCursor(row, *cell);
-        ShowRefusal(m_dm.prompt(), refusal);
-        return true;
-    }
-    if (row == m_grid->rowCount() - 1)
-        m_grid->setRowCount(row + 2);
-    m_grid->moveCursor(row + 1, PayMethod);
-    return true;
-}
 
 void TFDesgloseFormasPagos::showBankAndAccount(int row)
 {

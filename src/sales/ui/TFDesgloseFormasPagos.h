@@ -42,8 +42,6 @@ public:
     // The rules of the cell being left; false when it refused (the cursor stays, or
     // goes to the cell to mend).
     bool sgDesgloseSelectCell(int column, int row);
-    // Enter, Ctrl+Delete; true when the key was handled.
-    bool sgDesgloseKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The F5 lookup's field for the clicked column, and the row's bank and account.
     void sgDesgloseClick(int row, int column);
     // Leaving the grid: the breakdown must add up to the invoice amount.

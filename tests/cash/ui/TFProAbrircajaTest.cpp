@@ -139,30 +139,30 @@ TEST_P(ShiftOpeningWindow, TheCurrencyGridChecksCodesAndFormatsAmounts)
     RuleGrid* g = grid();
     g->setFocus();
     g->setCurrentCell(0, 0);
-    g->keyDown(Qt::Key_Return, Qt::NoModifier);  // no currency: on to the amount
+    QTest::keyClick(g, Qt::Key_Return);  // no currency: on to the amount
     g->setCell(0, 1, "5");
-    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(prompt.shown, QStringList{"Debe especificar una moneda."});
     EXPECT_EQ(g->currentColumn(), 0);
 
     g->setCell(0, 0, "xx");
-    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(prompt.shown.last(), "Esta moneda no existe.");
     EXPECT_EQ(g->currentColumn(), 0);
     EXPECT_EQ(g->cell(0, 0), "XX");
 
     g->setCell(0, 0, "usd");
-    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(g->cell(0, 0), "USD");
     EXPECT_EQ(g->currentColumn(), 1);
     g->setCell(0, 1, "1500.5");
-    g->keyDown(Qt::Key_Return, Qt::NoModifier);
+    QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(g->cell(0, 1), "1,500.50");
     EXPECT_EQ(g->rowCount(), 2);
     EXPECT_EQ(g->currentRow(), 1);
     EXPECT_EQ(g->currentColumn(), 0);
 
-    g->keyDown(Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(g->rowCount(), 1);
     EXPECT_EQ(g->cell(0, 0), "USD");
 }
