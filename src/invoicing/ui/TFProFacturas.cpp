@@ -7,6 +7,8 @@
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
+#include "invoicing/ui/Tframeacuerdoventa.h"
+#include "session/ui/Tframedocumentos.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
@@ -58,11 +60,17 @@ const char* const kActionButtons[] = {"btnAnticipo", "btnDesglose", "btnGrabar",
 }  // namespace
 
 TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
+    : TFProFacturas(dm, StandardInvoiceScreenPolicy(), parent)
+{
+}
+
+TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_policy(std::move(policy))
 {
-    setObjectName(QStringLiteral("FProFacturas"));
-    setWindowTitle(QStringLiteral("Registro de Facturas"));
+    setObjectName(m_policy.objectName);
+    setWindowTitle(m_policy.caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* layout = new QVBoxLayout(this);
@@ -161,6 +169,37 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     layout->addWidget(m_interestPanel);
 
     FormCreate();
+    removeParts();
+}
+
+void TFProFacturas::removeParts()
+{
+    auto* removed = new QWidget(this);
+    removed->setObjectName(QStringLiteral("removedControls"));
+    removed->hide();
+    auto remove = [&](QWidget* part) {
+        if (part)
+            part->setParent(removed);
+    };
+    if (!m_policy.showsCreditPaperwork)
+        for (const char* name : {"btnRecibo", "btnPagare", "BitBtn1"})
+            remove(m_buttons.value(QString::fromLatin1(name)));
+    if (!m_policy.showsAdvances)
+        remove(m_buttons.value(QStringLiteral("btnAnticipo")));
+    if (!m_policy.showsSaleAgreement) {
+        remove(m_buttons.value(QStringLiteral("BitBtn6")));
+        remove(m_frameacuerdo);
+    }
+    if (!m_policy.showsAttachedDocuments)
+        remove(m_framedocumento);
+    if (!m_policy.entersDocuments) {
+        for (const char* name : {"editfac_fecha", "editfac_codigo_referencia", "editnumero_solicitud_credito"})
+            m_exits.remove(m_edits.value(QString::fromLatin1(name)));
+        if (QPushButton* picker = m_buttons.value(QStringLiteral("btnPrefacturas")))
+            disconnect(picker, &QPushButton::clicked, this, nullptr);
+    }
+    if (removed->children().isEmpty())
+        delete removed;
 }
 
 TFProFacturas::~TFProFacturas()

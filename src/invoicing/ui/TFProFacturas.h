@@ -7,6 +7,7 @@
 #include "sales/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceNotification.h"
+#include "invoicing/ui/InvoiceScreenPolicy.h"
 #include "sales/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
 #include "output/PaymentReceipt.h"
@@ -42,12 +43,16 @@ class Tfframeprefacturas;
 // an SaleDocument; the controls show it and are read back into it before each
 // rule runs, so nothing the rules learn lives in the controls. Each header box is
 // checked when the cursor leaves it (the exit routines of InvoiceHeader), each one
-// run through the action handler.
+// run through the action handler. What a screen of the invoice's family does
+// differently (its names, save, print, dialogs and parts) comes from its policy.
 class TFProFacturas : public QWidget {
     Q_OBJECT
 public:
     explicit TFProFacturas(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidget* parent = nullptr);
     ~TFProFacturas() override;
+
+    const InvoiceScreenPolicy& policy() const { return m_policy; }
 
     // Life cycle: creation runs in the constructor; activation each time the window
     // becomes active (also called directly by the code that opens it).
@@ -290,7 +295,11 @@ private:
     // box it names.
     bool runExit(const std::function<void()>& rule);
 
+    // The parts the policy leaves out, off the screen (built, never shown).
+    void removeParts();
+
     Tfdatamodulo& m_dm;
+    InvoiceScreenPolicy m_policy;
     SaleDocument m_doc;
     InvoiceHeaderView m_view;
     bool m_defaultsPending = true;
@@ -336,11 +345,10 @@ private:
     void openFiscalPrinter();
     // The fiscal receipt of the invoice on screen on the printer of `model`.
     bool printFiscalReceipt(const QString& model);
-    // How this screen prints an invoice: the standard screen's or the re-issue
-    // screen's print, with the e-CF monitor's hand-over.
+    // How this screen prints an invoice: its policy's print, with the e-CF monitor's
+    // hand-over.
     InvoicePrintPolicy printPolicy() const;
-    // The screen's copy of the layouts, made at the first print (the re-issue screen
-    // has its own).
+    // The screen's copy of the layouts (the policy's), made at the first print.
     std::unique_ptr<InvoiceLayoutRunner> m_reportLayouts;
     InvoiceLayoutRunner& reportLayouts();
     // What the layouts print from the screen rather than from the saved invoice.
@@ -405,8 +413,6 @@ private:
     // ---- Re-issue mode (TFProFacturasBatch.cpp): the re-issue screen is this screen
     // with entry switched off, and reaches its parts directly.
     friend class TFProFacturasBatch;
-    // The screen prints with the re-issue policy and its own copy of the layouts.
-    bool m_reissuePrint = false;
 };
 
 }  // namespace quorbit

@@ -60,12 +60,26 @@ QPushButton* StepButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
+InvoiceScreenPolicy ReissueInvoiceScreenPolicy()
+{
+    InvoiceScreenPolicy policy = StandardInvoiceScreenPolicy();
+    policy.objectName = QStringLiteral("FProFacturasBatch");
+    policy.caption = QStringLiteral("Registro de Facturas [Batch]");
+    policy.print = [](bool ecfReissueUnderWay) { return InvoicePrintPolicy::Reissue(ecfReissueUnderWay); };
+    policy.layouts = LayoutScreen::ReissueScreen;
+    policy.quietPrintLookups = true;
+    policy.showsAdvances = false;
+    policy.showsSaleAgreement = false;
+    policy.showsAttachedDocuments = false;
+    policy.showsCreditPaperwork = false;
+    policy.entersDocuments = false;
+    return policy;
+}
+
 TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const QString& location)
-    : TFProFacturas(dm, parent)
+    : TFProFacturas(dm, ReissueInvoiceScreenPolicy(), parent)
 {
     Session& s = m_dm.session();
-    setObjectName(QStringLiteral("FProFacturasBatch"));
-    setWindowTitle(QStringLiteral("Registro de Facturas [Batch]"));
 
     // The location to work at is taken now, as a value: the session's own stays what
     // it is for every other window and comes back at the close.
@@ -84,25 +98,6 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
         loadSettings();
         m_doc.documentLocation = m_location.CurrentLocation;
     }
-
-    // What this screen does not have is taken off it, into a holder never shown.
-    auto* removed = new QWidget(this);
-    removed->setObjectName(QStringLiteral("removedControls"));
-    removed->hide();
-    for (const char* name : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1", "BitBtn6"}) {
-        if (QPushButton* button = m_buttons.value(QString::fromLatin1(name)))
-            button->setParent(removed);
-    }
-    if (m_frameacuerdo)
-        m_frameacuerdo->setParent(removed);
-    if (m_framedocumento)
-        m_framedocumento->setParent(removed);
-    // The imports and the date exit are the standard screen's entry: here the boxes
-    // and "***" stay, without any action.
-    for (const char* name : {"editfac_fecha", "editfac_codigo_referencia", "editnumero_solicitud_credito"})
-        m_exits.remove(m_edits.value(QString::fromLatin1(name)));
-    if (QPushButton* picker = m_buttons.value(QStringLiteral("btnPrefacturas")))
-        disconnect(picker, &QPushButton::clicked, this, nullptr);
 
     m_btnReasignar = StepButton(this, "btnReasignareNCF", "C eNCF", "Cambia el eNCF", "red");
     m_btnEcf = StepButton(this, "btn_ecf", "R eNCF", "Reenviar eNCF", "blue");
@@ -126,7 +121,6 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
     if (s.EcfAutomaticMode || s.EcfReplaceMode || s.EcfResendMode)
         m_sendAtOnce = QStringLiteral("S");
     m_doc.settings.sendAtOnce = m_sendAtOnce;
-    m_reissuePrint = true;
     m_doc.mode = InvoiceMode::Reissue;
 }
 

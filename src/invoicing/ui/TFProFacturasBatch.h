@@ -7,6 +7,11 @@
 
 namespace quorbit {
 
+// The re-issue screen's policy: its names, the re-issue print with its own copy of
+// the layouts, and no entry of its own (no save checks of imports, no receipt,
+// notes, advances, sale agreement or attached documents).
+InvoiceScreenPolicy ReissueInvoiceScreenPolicy();
+
 // "Registro de Facturas [Batch]": the invoice screen run to send one saved invoice's
 // e-CF again. The e-CF monitor hands the invoice over (PresetDocumentType and
 // PresetDocumentNumber, its location in PresetDocumentLocation) with EcfResendMode
