@@ -15,6 +15,8 @@ class QWidget;
 
 namespace quorbit {
 
+class InvoiceHeaderPanel;
+class TFProFacturas;
 class Tfdatamodulo;
 
 // What makes one screen of the invoice's family differ from the standard invoice
@@ -58,6 +60,10 @@ struct InvoiceScreenPolicy {
     // The date, the reference number and the credit application are checked and
     // imported when left; without entry the boxes and "***" stay, without any action.
     bool entersDocuments = true;
+
+    // Adds the screen's own boxes to the header (InvoiceHeaderPanel::addField), each
+    // with its exit rule (TFProFacturas::runExitRule); run while the screen is built.
+    std::function<void(TFProFacturas& screen, InvoiceHeaderPanel& header)> headerFields;
 };
 
 // Today's "Registro de Facturas".

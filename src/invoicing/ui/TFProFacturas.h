@@ -31,6 +31,7 @@ namespace quorbit {
 class Tfdatamodulo;
 class AdvancesPanel;
 class EcfRejectionPanel;
+class InvoiceHeaderPanel;
 class ItemGridPanel;
 class OrderNumbersPanel;
 class TFProFacturasDesglose;
@@ -78,6 +79,12 @@ public:
     bool editmon_codigoExit();
     bool editmon_tasaExit();
     bool editncf_codigoExit();
+
+    // A header exit of a box a policy added to the header: the controls into the
+    // document, the rule through the action handler, the document back into the
+    // controls; a refusal puts the cursor in the box it names. False when refused.
+    bool runExitRule(const std::function<void(SaleDocument& doc, InvoiceHeaderView& view)>& rule);
+    InvoiceHeaderPanel* headerPanel() const { return m_header; }
 
     // The document as the controls hold it now.
     const SaleDocument& document();
@@ -306,15 +313,16 @@ private:
     bool m_inExit = false;
     bool m_activating = false;
     bool m_companyButtonSet = false;
-    // Exits by box, for the focus-out filter.
+    // The exit of a box of the header or of the screen; none when it has none.
+    std::function<bool()> exitOf(QObject* box) const;
+    // Exits of the screen's boxes outside the header, for the focus-out filter.
     QHash<QObject*, std::function<bool()>> m_exits;
     QHash<QString, QLineEdit*> m_edits;
     QHash<QString, QPushButton*> m_buttons;
     QList<QPushButton*> m_buttonOrder;  // as laid out
 
+    InvoiceHeaderPanel* m_header = nullptr;  // pnlEncabezado
     ItemGridPanel* m_itemsPanel = nullptr;  // pnlDetalle, with the item grid sgDetalle
-    QLabel* m_conversion = nullptr;
-    QLabel* m_rncCaption = nullptr;
     QFrame* m_interestPanel = nullptr;
 
     // ---- Customer state (TFProFacturasCustomer.cpp)
