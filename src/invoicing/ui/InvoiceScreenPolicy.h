@@ -61,6 +61,15 @@ struct InvoiceScreenPolicy {
     // imported when left; without entry the boxes and "***" stay, without any action.
     bool entersDocuments = true;
 
+    // Where a screen works on a saved invoice handed over to it instead of entering
+    // one (the re-issue screen): its own activation instead of the standard one,
+    // "Limpiar(F9)" keeping the handed-over invoice named, the prints run through
+    // `printEntry` (e.g. at the invoice's location), and its own step after the close.
+    std::function<void()> activation;
+    bool clearKeepsHandOver = false;
+    std::function<void(const std::function<void()>& print)> printEntry;
+    std::function<void()> closed;
+
     // Adds the screen's own boxes to the header (InvoiceHeaderPanel::addField), each
     // with its exit rule (TFProFacturas::runExitRule); run while the screen is built.
     std::function<void(TFProFacturas& screen, InvoiceHeaderPanel& header)> headerFields;

@@ -371,6 +371,14 @@ void TFProFacturas::FormCreate()
 
 void TFProFacturas::FormActivate()
 {
+    if (m_policy.activation)
+        m_policy.activation();
+    else
+        activateStandard();
+}
+
+void TFProFacturas::activateStandard()
+{
     Session& s = m_dm.session();
     // The document handed over by another window, taken before the type exits below
     // put the screen's own type into PresetDocumentType.
@@ -443,8 +451,11 @@ void TFProFacturas::LocationChanged()
 void TFProFacturas::applyButtonsForMode()
 {
     const Session& s = m_dm.session();
-    for (const char* name : kActionButtons)
-        m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+    // A button of a part the policy leaves out never shows.
+    for (const char* name : kActionButtons) {
+        QPushButton* button = m_buttons.value(QString::fromLatin1(name));
+        button->setVisible(!s.DocumentViewOnly && button->parent() == this);
+    }
     if (m_doc.mode == InvoiceMode::Reissue)
         m_buttons.value(QStringLiteral("btnGrabar"))->hide();
 }
@@ -481,6 +492,8 @@ void TFProFacturas::showCashBoxFixed(bool fixed)
 void TFProFacturas::btnLimpiarClick()
 {
     Session& s = m_dm.session();
+    const QString handedOverType = s.PresetDocumentType;
+    const int handedOverNumber = s.PresetDocumentNumber;
     SaleDocument fresh;
     fresh.mode = m_doc.mode;
     fresh.settings = m_doc.settings;
@@ -504,6 +517,10 @@ void TFProFacturas::btnLimpiarClick()
     m_edits.value(QStringLiteral("editTdo_codigo"))->setFocus();
     ParametrosDefecto();
     applyButtonsForMode();
+    if (m_policy.clearKeepsHandOver) {
+        s.PresetDocumentType = handedOverType;
+        s.PresetDocumentNumber = handedOverNumber;
+    }
 }
 
 const SaleDocument& TFProFacturas::document()
@@ -731,6 +748,8 @@ void TFProFacturas::closeEvent(QCloseEvent* event)
     if (UpdateNotice* notice = FindUpdateNotice())
         notice->resume();
     QWidget::closeEvent(event);
+    if (m_policy.closed)
+        m_policy.closed();
 }
 
 }  // namespace quorbit

@@ -52,6 +52,24 @@ void TFProFacturas::openFiscalPrinter()
 
 void TFProFacturas::btnImprimirClick()
 {
+    runPrint([this] { printWithFlow(); });
+}
+
+void TFProFacturas::dlgImprimirClick()
+{
+    runPrint([this] { printTextInvoice(); });
+}
+
+void TFProFacturas::runPrint(const std::function<void()>& print)
+{
+    if (m_policy.printEntry)
+        m_policy.printEntry(print);
+    else
+        print();
+}
+
+void TFProFacturas::printWithFlow()
+{
     readControls();
     const SaleDocument& doc = m_doc;
     InvoicePrintRequest req;
@@ -159,7 +177,7 @@ LetterScreenValues TFProFacturas::layoutScreenValues() const
     return screen;
 }
 
-void TFProFacturas::dlgImprimirClick()
+void TFProFacturas::printTextInvoice()
 {
     RunAction(m_dm.prompt(), [this] {
         quorbit::dlgImprimirClick(m_dm, TicketDevicePath(m_doc.settings.ticketPort),
