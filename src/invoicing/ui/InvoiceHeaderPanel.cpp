@@ -97,8 +97,14 @@ void InvoiceHeaderPanel::removeExit(const QString& name) { m_exits.remove(box(na
 
 QLineEdit* InvoiceHeaderPanel::addField(const Field& field)
 {
-    QLineEdit* previous = box(field.after);
-    Q_ASSERT(previous);
+    int at = 0;
+    while (at < m_lines.size() && m_lines[at].box != field.after)
+        ++at;
+    // A box it does not know: after the last line.
+    if (at == m_lines.size())
+        --at;
+    const Line& before = m_lines.at(at);
+    QLineEdit* previous = box(before.description.isEmpty() ? before.box : before.description);
     QLineEdit* edit = addBox(field.box);
     // In the Enter walk right after the box it follows (and its description).
     QWidget::setTabOrder(previous, edit);
@@ -108,9 +114,6 @@ QLineEdit* InvoiceHeaderPanel::addField(const Field& field)
         description->setFocusPolicy(Qt::ClickFocus);
         QWidget::setTabOrder(edit, description);
     }
-    int at = 0;
-    while (at < m_lines.size() && m_lines[at].box != field.after)
-        ++at;
     m_lines.insert(at + 1, Line{field.caption, field.captionName, field.box, field.description});
     m_fields << field;
     if (field.exit)

@@ -392,7 +392,7 @@ void TFProFacturas::activateStandard()
             m_companyButtonSet = true;
         }
     }
-    s.CurrentFormName = QStringLiteral("FProFacturas");
+    s.CurrentFormName = m_policy.objectName;
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
     m_doc.settings.locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed() ==
                                        QLatin1String("S");
