@@ -218,6 +218,16 @@ void InvoiceHeaderPanel::showDocument(const SaleDocument& doc, const InvoiceHead
     m_conversion->setVisible(!view.conversionText.isEmpty());
 }
 
+bool InvoiceHeaderPanel::LeavesBox(const QEvent* event)
+{
+    // A box is left when the cursor moves to another control of the window, not when
+    // a message box or another window takes the focus for a while.
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 bool InvoiceHeaderPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter (or Tab) in the last header box goes down into the grid, to the article
@@ -236,11 +246,7 @@ bool InvoiceHeaderPanel::eventFilter(QObject* watched, QEvent* event)
         OpenUrlInBrowser(m_prompt, kRncLookupAddress);
         return true;
     }
-    // A box is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !(m_exitsHeld && m_exitsHeld()) &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (LeavesBox(event) && !(m_exitsHeld && m_exitsHeld())) {
         const auto exit = m_exits.constFind(watched);
         if (exit != m_exits.constEnd())
             (*exit)();

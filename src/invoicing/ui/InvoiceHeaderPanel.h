@@ -65,6 +65,11 @@ public:
     void readDocument(SaleDocument& doc) const;
     void showDocument(const SaleDocument& doc, const InvoiceHeaderView& view);
 
+    // Whether `event` is the cursor leaving a box for another control of the window
+    // (not a message box or another window taking the focus for a while): when a
+    // box's exit runs.
+    static bool LeavesBox(const QEvent* event);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

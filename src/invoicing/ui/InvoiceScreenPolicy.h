@@ -43,7 +43,8 @@ struct InvoiceScreenPolicy {
 
     // The dialogs the screen opens. The payment-method dialog runs before the save's
     // transaction when the document type asks for a breakdown (nothing back: it was
-    // cancelled); the financing breakdown opens on "Desglose".
+    // cancelled); the financing breakdown opens on "Desglose". None: the standard
+    // screen's.
     using PaymentDialog = std::function<std::optional<PaymentBreakdown>(
         Tfdatamodulo& dm, const SaleDocument& doc, const InvoiceTotals& totals, QWidget* parent)>;
     using FinancingDialogMaker = std::function<TFProFacturasDesglose*(
@@ -54,6 +55,7 @@ struct InvoiceScreenPolicy {
     // The parts of the screen beside the header and the item grid. A part left out is
     // built but kept off the screen (its controls never show).
     bool showsAdvances = true;            // "Anticipo" and the advances grid
+    bool showsOrderNumbers = true;        // "Ordenes" and its panel
     bool showsSaleAgreement = true;       // "Acuerdo de venta" and its frame
     bool showsAttachedDocuments = true;   // the attached documents' frame
     bool showsCreditPaperwork = true;     // "Recibo", "Pagare", "Venta C."

@@ -8,6 +8,7 @@
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
+#include "sales/ui/OrderNumbersPanel.h"
 #include "invoicing/ui/Tframeacuerdoventa.h"
 #include "session/ui/Tframedocumentos.h"
 #include "session/CodeLookups.h"
@@ -63,6 +64,14 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
     , m_dm(dm)
     , m_policy(std::move(policy))
 {
+    // A policy that names no dialog opens the standard screen's.
+    if (!m_policy.paymentDialog || !m_policy.financingDialog) {
+        const InvoiceScreenPolicy standard = StandardInvoiceScreenPolicy();
+        if (!m_policy.paymentDialog)
+            m_policy.paymentDialog = standard.paymentDialog;
+        if (!m_policy.financingDialog)
+            m_policy.financingDialog = standard.financingDialog;
+    }
     setObjectName(m_policy.objectName);
     setWindowTitle(m_policy.caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -132,6 +141,10 @@ void TFProFacturas::removeParts()
             remove(m_buttons.value(QString::fromLatin1(name)));
     if (!m_policy.showsAdvances)
         remove(m_buttons.value(QStringLiteral("btnAnticipo")));
+    if (!m_policy.showsOrderNumbers) {
+        remove(m_buttons.value(QStringLiteral("btnOrden")));
+        remove(m_orderPanel);
+    }
     if (!m_policy.showsSaleAgreement) {
         remove(m_buttons.value(QStringLiteral("BitBtn6")));
         remove(m_frameacuerdo);
@@ -680,11 +693,8 @@ bool TFProFacturas::editncf_codigoExit()
 
 bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
 {
-    // A box is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !m_inExit &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    // The screen's boxes outside the header are left as the header's are.
+    if (InvoiceHeaderPanel::LeavesBox(event) && !m_inExit) {
         const auto exit = m_exits.constFind(watched);
         if (exit != m_exits.constEnd())
             (*exit)();

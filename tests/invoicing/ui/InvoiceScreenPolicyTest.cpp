@@ -22,8 +22,8 @@ namespace {
 
 // A screen of the invoice's family that differs from the standard one only by its
 // policy: its own names, a save that writes neither the e-CF state row nor the audit
-// row, and a box of its own in the header whose exit puts the text, upper-cased, into
-// the invoice's concept.
+// row, no order numbers, and a box of its own in the header whose exit puts the text,
+// upper-cased, into the invoice's concept.
 InvoiceScreenPolicy TestScreenPolicy()
 {
     InvoiceScreenPolicy policy = StandardInvoiceScreenPolicy();
@@ -31,6 +31,7 @@ InvoiceScreenPolicy TestScreenPolicy()
     policy.caption = QStringLiteral("Registro de Facturas - Prueba");
     policy.save.writesEcfState = false;
     policy.save.writesAuditRow = false;
+    policy.showsOrderNumbers = false;
     policy.headerFields = [](TFProFacturas& screen, InvoiceHeaderPanel& header) {
         InvoiceHeaderPanel::Field field;
         field.box = QStringLiteral("editprueba");
@@ -93,7 +94,7 @@ protected:
 };
 
 // A class name registered with a policy opens the invoice screen with the policy's
-// names; the standard screen keeps its own.
+// names and parts; the standard screen keeps its own.
 TEST_P(InvoiceScreenPolicyTest, ARegisteredPolicyOpensTheScreenUnderItsClassName)
 {
     struct Case {
@@ -101,10 +102,11 @@ TEST_P(InvoiceScreenPolicyTest, ARegisteredPolicyOpensTheScreenUnderItsClassName
         const char* objectName;
         const char* caption;
         bool ownBox;  // the policy's header box is there
+        bool orders;  // "Ordenes" shows
     };
     const Case cases[] = {
-        {"TFProFacturas", "FProFacturas", "Registro de Facturas", false},
-        {"TFProFacturasPrueba", "FProFacturasPrueba", "Registro de Facturas - Prueba", true},
+        {"TFProFacturas", "FProFacturas", "Registro de Facturas", false, true},
+        {"TFProFacturasPrueba", "FProFacturasPrueba", "Registro de Facturas - Prueba", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
@@ -114,6 +116,9 @@ TEST_P(InvoiceScreenPolicyTest, ARegisteredPolicyOpensTheScreenUnderItsClassName
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_EQ(s.CurrentFormName, c.objectName);
         EXPECT_EQ(box(w.get(), "editprueba") != nullptr, c.ownBox);
+        QPushButton* orders = w->findChild<QPushButton*>("btnOrden");
+        ASSERT_TRUE(orders);
+        EXPECT_EQ(orders->isVisible(), c.orders);
     }
 }
 
