@@ -1,17 +1,20 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "invoicing/BillingParameters.h"
+#include "invoicing/ui/InvoiceHeaderPanel.h"
 #include "sales/InvoiceFinancing.h"
 #include "sales/InvoicePricing.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
+#include "sales/ui/OrderNumbersPanel.h"
+#include "invoicing/ui/Tframeacuerdoventa.h"
+#include "session/ui/Tframedocumentos.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/SettingsFiles.h"
 #include "session/TextHelpers.h"
-#include "session/ui/OpenUrlInBrowser.h"
 #include "session/ui/UpdateNotice.h"
 
 #include <QApplication>
@@ -34,15 +37,9 @@ namespace quorbit {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 // The province and sector a new invoice header starts with.
 const QString kProvince = QStringLiteral("010000");
 const QString kSector = QStringLiteral("010101");
-// The tax authority's public RNC lookup, opened by the "R.N.C." caption.
-const QString kRncLookupAddress =
-    QStringLiteral("https://dgii.gov.do/app/WebApps/ConsultasWeb2/ConsultasWeb/consultas/rnc.aspx");
-
-QString NumberText(qint64 number) { return number > 0 ? QString::number(number) : QString(); }
 
 // The main window's company/location button, when the screen stands in it.
 QToolButton* CompanyLocationButton(QWidget* screen)
@@ -58,17 +55,30 @@ const char* const kActionButtons[] = {"btnAnticipo", "btnDesglose", "btnGrabar",
 }  // namespace
 
 TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
+    : TFProFacturas(dm, StandardInvoiceScreenPolicy(), parent)
+{
+}
+
+TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_policy(std::move(policy))
 {
-    setObjectName(QStringLiteral("FProFacturas"));
-    setWindowTitle(QStringLiteral("Registro de Facturas"));
+    // A policy that names no dialog opens the standard screen's.
+    if (!m_policy.paymentDialog || !m_policy.financingDialog) {
+        const InvoiceScreenPolicy standard = StandardInvoiceScreenPolicy();
+        if (!m_policy.paymentDialog)
+            m_policy.paymentDialog = standard.paymentDialog;
+        if (!m_policy.financingDialog)
+            m_policy.financingDialog = standard.financingDialog;
+    }
+    setObjectName(m_policy.objectName);
+    setWindowTitle(m_policy.caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("pnlEncabezado"));
-    layout->addWidget(header);
+    m_header = new InvoiceHeaderPanel(m_dm.prompt(), this);
+    layout->addWidget(m_header);
     buildHeader();
     buildButtons();
     buildGrid();
@@ -87,58 +97,11 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     buildMail();
     buildNotes();
 
-    auto* headerLayout = new QGridLayout(header);
-    // Caption, code box, description box, by row.
-    struct Row {
-        const char* caption;
-        const char* labelName;
-        const char* code;
-        const char* description;
-    };
-    const Row rows[] = {
-        {"Tipo Documento", "lblTipoDocumento", "editTdo_codigo", "editdocumento"},
-        {"Trs", "lblTrs", "edittrs", nullptr},
-        {"Número", "lblNumero", "editfac_codigo", nullptr},
-        {"Fecha", "lblFecha", "editfac_fecha", nullptr},
-        {"Cliente", "lblcliente", "editclt_codigo", "editcliente"},
-        {"R.N.C.", "Label16", "editclt_rnc", nullptr},
-        {"Vendedor", "lblVendedor", "editven_codigo", "editvendedor"},
-        {"Condicion", "lblCondicion", "editcpa_codigo", "editcondicionpago"},
-        {"Caja", "lblCaja", "editcaj_codigo", nullptr},
-        {"Moneda", "lblMoneda", "editmon_codigo", nullptr},
-        {"Tasa", "lblTasa", "editmon_tasa", nullptr},
-        {"NCF", "lblNcf", "editncf_codigo", "editncf_secuencia"},
-        {"Referencia", "lblReferencia", "edittdo_codigo_referencia", "editdocumentoreferencia"},
-        {"", nullptr, "editfac_codigo_referencia", nullptr},
-        {"No. Solicitud", "lblSolicitud", "editnumero_solicitud_credito", nullptr},
-        {"Concepto", "lblConcepto", "editfac_concepto", nullptr},
-    };
-    int r = 0;
-    for (const Row& row : rows) {
-        const int line = r % 8;
-        const int column = (r / 8) * 3;
-        if (row.labelName) {
-            auto* label = new QLabel(QString::fromUtf8(row.caption), header);
-            label->setObjectName(QString::fromLatin1(row.labelName));
-            headerLayout->addWidget(label, line, column);
-        }
-        headerLayout->addWidget(m_edits.value(QString::fromLatin1(row.code)), line, column + 1);
-        if (row.description)
-            headerLayout->addWidget(m_edits.value(QString::fromLatin1(row.description)), line, column + 2);
-        ++r;
-    }
-    // The description boxes take the width the window has to spare.
-    headerLayout->setColumnStretch(2, 2);
-    headerLayout->setColumnStretch(5, 1);
-    if (auto* rnc = header->findChild<QLabel*>(QStringLiteral("Label16"))) {
-        rnc->setToolTip(QStringLiteral("Clic para consultar en la DGII"));
-        rnc->installEventFilter(this);
-        m_rncCaption = rnc;
-    }
-    m_conversion = new QLabel(header);
-    m_conversion->setObjectName(QStringLiteral("lblConversion"));
-    m_conversion->hide();
-    headerLayout->addWidget(m_conversion, 8, 0, 1, 3);
+    if (m_policy.headerFields)
+        m_policy.headerFields(*this, *m_header);
+    for (QLineEdit* box : m_header->boxes())
+        m_edits.insert(box->objectName(), box);
+    m_header->layOut();
 
     auto* buttons = new QHBoxLayout;
     for (auto* button : std::as_const(m_buttonOrder))
@@ -161,6 +124,41 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, QWidget* parent)
     layout->addWidget(m_interestPanel);
 
     FormCreate();
+    removeParts();
+}
+
+void TFProFacturas::removeParts()
+{
+    auto* removed = new QWidget(this);
+    removed->setObjectName(QStringLiteral("removedControls"));
+    removed->hide();
+    auto remove = [&](QWidget* part) {
+        if (part)
+            part->setParent(removed);
+    };
+    if (!m_policy.showsCreditPaperwork)
+        for (const char* name : {"btnRecibo", "btnPagare", "BitBtn1"})
+            remove(m_buttons.value(QString::fromLatin1(name)));
+    if (!m_policy.showsAdvances)
+        remove(m_buttons.value(QStringLiteral("btnAnticipo")));
+    if (!m_policy.showsOrderNumbers) {
+        remove(m_buttons.value(QStringLiteral("btnOrden")));
+        remove(m_orderPanel);
+    }
+    if (!m_policy.showsSaleAgreement) {
+        remove(m_buttons.value(QStringLiteral("BitBtn6")));
+        remove(m_frameacuerdo);
+    }
+    if (!m_policy.showsAttachedDocuments)
+        remove(m_framedocumento);
+    if (!m_policy.entersDocuments) {
+        for (const char* name : {"editfac_fecha", "editfac_codigo_referencia", "editnumero_solicitud_credito"})
+            m_header->removeExit(QString::fromLatin1(name));
+        if (QPushButton* picker = m_buttons.value(QStringLiteral("btnPrefacturas")))
+            disconnect(picker, &QPushButton::clicked, this, nullptr);
+    }
+    if (removed->children().isEmpty())
+        delete removed;
 }
 
 TFProFacturas::~TFProFacturas()
@@ -191,40 +189,37 @@ QPushButton* TFProFacturas::addButton(const QString& name, const QString& captio
 
 void TFProFacturas::buildHeader()
 {
-    for (const char* name : {"editTdo_codigo", "editdocumento", "edittrs", "editfac_codigo", "editfac_fecha",
-                             "editclt_codigo", "editcliente", "editclt_rnc", "editven_codigo", "editvendedor",
-                             "editcpa_codigo", "editcondicionpago", "editcaj_codigo", "editmon_codigo",
-                             "editmon_tasa", "editncf_codigo", "editncf_secuencia", "edittdo_codigo_referencia",
-                             "editdocumentoreferencia", "editfac_codigo_referencia", "editnumero_solicitud_credito",
-                             "editfac_concepto", "editdfa_comentario", "editcuotas", "edittotalfactura",
-                             "editmontoinicial", "editcopias"})
+    // The boxes of the screen outside the header: the line comment, the interest
+    // panel's and the copies.
+    for (const char* name : {"editdfa_comentario", "editcuotas", "edittotalfactura", "editmontoinicial", "editcopias"})
         addEdit(QString::fromLatin1(name));
-    // Boxes the user does not type into.
-    for (const char* name : {"editdocumento", "edittrs", "editvendedor", "editcondicionpago", "editncf_codigo",
-                             "editncf_secuencia", "editdocumentoreferencia"}) {
-        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::ClickFocus);
-    }
-    // Boxes that take a code offer the field lookup (F5).
-    for (const char* name : {"editTdo_codigo", "editclt_codigo", "editven_codigo", "editcpa_codigo",
-                             "editcaj_codigo", "editmon_codigo", "edittdo_codigo_referencia"})
-        m_edits.value(QString::fromLatin1(name))->setProperty("tag", 99);
-    m_edits.value(QStringLiteral("editfac_fecha"))->setInputMask(QStringLiteral("99/99/9999"));
+    for (QLineEdit* box : m_header->boxes())
+        m_edits.insert(box->objectName(), box);
 
-    const std::pair<const char*, bool (TFProFacturas::*)()> exits[] = {
+    const std::pair<const char*, bool (TFProFacturas::*)()> headerExits[] = {
         {"editTdo_codigo", &TFProFacturas::editTdo_codigoExit},
         {"editfac_fecha", &TFProFacturas::editfac_fechaExit},
         {"editven_codigo", &TFProFacturas::editven_codigoExit},
         {"editcpa_codigo", &TFProFacturas::editcpa_codigoExit},
-        {"editdfa_comentario", &TFProFacturas::editdfa_comentarioExit},
         {"edittdo_codigo_referencia", &TFProFacturas::edittdo_codigo_referenciaExit},
-        {"edittotalfactura", &TFProFacturas::edittotalfacturaExit},
-        {"editmontoinicial", &TFProFacturas::editmontoinicialExit},
         {"editcaj_codigo", &TFProFacturas::editcaj_codigoExit},
         {"editmon_codigo", &TFProFacturas::editmon_codigoExit},
         {"editmon_tasa", &TFProFacturas::editmon_tasaExit},
     };
+    for (const auto& [name, exit] : headerExits)
+        m_header->setExit(QString::fromLatin1(name), [this, exit = exit] { return (this->*exit)(); });
+    m_header->setExitsHeld([this] { return m_inExit; });
+    m_header->setLeaveToGrid([this] { m_itemsPanel->enterFromHeader(); });
+    const std::pair<const char*, bool (TFProFacturas::*)()> exits[] = {
+        {"editdfa_comentario", &TFProFacturas::editdfa_comentarioExit},
+        {"edittotalfactura", &TFProFacturas::edittotalfacturaExit},
+        {"editmontoinicial", &TFProFacturas::editmontoinicialExit},
+    };
+    for (const auto& [name, exit] : exits) {
+        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
+        edit->installEventFilter(this);
+        m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
+    }
     // The term's description follows its code at once, as typed or written back by the
     // lookup; the exit checks the term when the cursor leaves the box.
     connect(m_edits.value(QStringLiteral("editcpa_codigo")), &QLineEdit::textChanged, this, [this](const QString& code) {
@@ -235,12 +230,13 @@ void TFProFacturas::buildHeader()
         m_view.termDescription = description;
         m_edits.value(QStringLiteral("editcondicionpago"))->setText(description);
     });
-    m_edits.value(QStringLiteral("editfac_concepto"))->installEventFilter(this);
-    for (const auto& [name, exit] : exits) {
-        QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
-        edit->installEventFilter(this);
-        m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
-    }
+}
+
+std::function<bool()> TFProFacturas::exitOf(QObject* box) const
+{
+    if (std::function<bool()> exit = m_header->exitOf(box))
+        return exit;
+    return m_exits.value(box);
 }
 
 void TFProFacturas::buildButtons()
@@ -281,8 +277,8 @@ void TFProFacturas::buttonKey(int key)
     // The box the cursor is in is checked first, as a click that takes the cursor
     // away from it would; a refusal keeps the cursor there and the button does not run.
     auto boxAccepted = [this] {
-        const auto exit = m_exits.constFind(QApplication::focusWidget());
-        return m_inExit || exit == m_exits.constEnd() || (*exit)();
+        const std::function<bool()> exit = exitOf(QApplication::focusWidget());
+        return m_inExit || !exit || exit();
     };
     switch (key) {
     case Qt::Key_F3:
@@ -388,6 +384,14 @@ void TFProFacturas::FormCreate()
 
 void TFProFacturas::FormActivate()
 {
+    if (m_policy.activation)
+        m_policy.activation();
+    else
+        activateStandard();
+}
+
+void TFProFacturas::activateStandard()
+{
     Session& s = m_dm.session();
     // The document handed over by another window, taken before the type exits below
     // put the screen's own type into PresetDocumentType.
@@ -401,7 +405,7 @@ void TFProFacturas::FormActivate()
             m_companyButtonSet = true;
         }
     }
-    s.CurrentFormName = QStringLiteral("FProFacturas");
+    s.CurrentFormName = m_policy.objectName;
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
     m_doc.settings.locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed() ==
                                        QLatin1String("S");
@@ -460,8 +464,11 @@ void TFProFacturas::LocationChanged()
 void TFProFacturas::applyButtonsForMode()
 {
     const Session& s = m_dm.session();
-    for (const char* name : kActionButtons)
-        m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+    // A button of a part the policy leaves out never shows.
+    for (const char* name : kActionButtons) {
+        QPushButton* button = m_buttons.value(QString::fromLatin1(name));
+        button->setVisible(!s.DocumentViewOnly && button->parent() == this);
+    }
     if (m_doc.mode == InvoiceMode::Reissue)
         m_buttons.value(QStringLiteral("btnGrabar"))->hide();
 }
@@ -498,6 +505,8 @@ void TFProFacturas::showCashBoxFixed(bool fixed)
 void TFProFacturas::btnLimpiarClick()
 {
     Session& s = m_dm.session();
+    const QString handedOverType = s.PresetDocumentType;
+    const int handedOverNumber = s.PresetDocumentNumber;
     SaleDocument fresh;
     fresh.mode = m_doc.mode;
     fresh.settings = m_doc.settings;
@@ -521,6 +530,10 @@ void TFProFacturas::btnLimpiarClick()
     m_edits.value(QStringLiteral("editTdo_codigo"))->setFocus();
     ParametrosDefecto();
     applyButtonsForMode();
+    if (m_policy.clearKeepsHandOver) {
+        s.PresetDocumentType = handedOverType;
+        s.PresetDocumentNumber = handedOverNumber;
+    }
 }
 
 const SaleDocument& TFProFacturas::document()
@@ -538,21 +551,7 @@ void TFProFacturas::setDocument(const SaleDocument& doc)
 void TFProFacturas::readControls()
 {
     auto text = [this](const char* name) { return m_edits.value(QString::fromLatin1(name))->text(); };
-    m_doc.tdo_codigo = text("editTdo_codigo").trimmed();
-    m_doc.fac_codigo = text("editfac_codigo").trimmed().toLongLong();
-    m_doc.clt_codigo = text("editclt_codigo").trimmed();
-    m_doc.customerName = text("editcliente");
-    m_doc.clt_rnc = text("editclt_rnc").trimmed();
-    m_doc.ven_codigo = text("editven_codigo").trimmed();
-    m_doc.cpa_codigo = text("editcpa_codigo").trimmed();
-    m_doc.caj_codigo = text("editcaj_codigo").trimmed();
-    m_doc.mon_codigo = text("editmon_codigo").trimmed();
-    m_doc.ncf_codigo = text("editncf_codigo").trimmed();
-    m_doc.ncf_secuencia = text("editncf_secuencia").trimmed();
-    m_doc.tdo_codigo_referencia = text("edittdo_codigo_referencia").trimmed();
-    m_doc.fac_codigo_referencia = text("editfac_codigo_referencia").trimmed().toLongLong();
-    m_doc.creditApplicationNumber = text("editnumero_solicitud_credito").trimmed();
-    m_doc.fac_concepto = text("editfac_concepto");
+    m_header->readDocument(m_doc);
     m_doc.interestInstalments = text("editcuotas");
     m_doc.interestTotal = text("edittotalfactura");
     m_doc.interestInitial = text("editmontoinicial");
@@ -570,43 +569,15 @@ void TFProFacturas::showControls()
         if (edit->text() != value)
             edit->setText(value);
     };
-    set("editTdo_codigo", m_doc.tdo_codigo);
-    set("editdocumento", m_view.documentDescription);
-    set("edittrs", m_view.nextNumber);
-    set("editfac_codigo", NumberText(m_doc.fac_codigo));
-    set("editfac_fecha", m_doc.fac_fecha.isValid() ? m_doc.fac_fecha.toString(kDateFormat) : QString());
-    set("editclt_codigo", m_doc.clt_codigo);
-    set("editcliente", m_doc.customerName);
-    set("editclt_rnc", m_doc.clt_rnc);
-    set("editven_codigo", m_doc.ven_codigo);
-    set("editvendedor", m_view.sellerName);
-    set("editcpa_codigo", m_doc.cpa_codigo);
-    set("editcondicionpago", m_view.termDescription);
-    set("editcaj_codigo", m_doc.caj_codigo);
-    set("editmon_codigo", m_doc.mon_codigo);
-    set("editmon_tasa", m_doc.mon_codigo.isEmpty() ? QString() : FormatRate(m_doc.exchangeRate));
-    set("editncf_codigo", m_doc.ncf_codigo);
-    set("editncf_secuencia", m_doc.ncf_secuencia);
-    set("edittdo_codigo_referencia", m_doc.tdo_codigo_referencia);
-    set("editdocumentoreferencia", m_view.referenceDescription);
-    set("editfac_codigo_referencia", NumberText(m_doc.fac_codigo_referencia));
-    set("editnumero_solicitud_credito", m_doc.creditApplicationNumber);
-    set("editfac_concepto", m_doc.fac_concepto);
+    m_header->showDocument(m_doc, m_view);
     set("editcuotas", m_doc.interestInstalments);
     set("edittotalfactura", m_doc.interestTotal);
     set("editmontoinicial", m_doc.interestInitial);
 
-    // A credit document takes its customer's registered name; a cash sale may name anyone.
-    QLineEdit* name = m_edits.value(QStringLiteral("editcliente"));
-    name->setReadOnly(m_doc.creditDocument);
-    name->setFocusPolicy(m_doc.creditDocument ? Qt::ClickFocus : Qt::StrongFocus);
-    m_edits.value(QStringLiteral("editfac_fecha"))->setReadOnly(!m_doc.dateEditable);
     m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(m_doc.documentIsPromissory);
     m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(m_doc.documentIsPromissory);
     if (m_view.printVisible)
         m_buttons.value(QStringLiteral("btnImprimir"))->show();
-    m_conversion->setText(m_view.conversionText);
-    m_conversion->setVisible(!m_view.conversionText.isEmpty());
     showGrid();
     showFinancing();
     showAdvances();
@@ -617,6 +588,11 @@ void TFProFacturas::showControls()
 void TFProFacturas::readGrid() { m_itemsPanel->readLines(); }
 
 void TFProFacturas::showGrid() { m_itemsPanel->showLines(); }
+
+bool TFProFacturas::runExitRule(const std::function<void(SaleDocument& doc, InvoiceHeaderView& view)>& rule)
+{
+    return runExit([&] { rule(m_doc, m_view); });
+}
 
 bool TFProFacturas::runExit(const std::function<void()>& rule)
 {
@@ -717,26 +693,8 @@ bool TFProFacturas::editncf_codigoExit()
 
 bool TFProFacturas::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter (or Tab) in the last header box goes down into the grid, to the article
-    // of the line the cursor is on, not on to the buttons.
-    if (event->type() == QEvent::KeyPress && watched == m_edits.value(QStringLiteral("editfac_concepto"))) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain =
-            !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)) {
-            m_itemsPanel->enterFromHeader();
-            return true;
-        }
-    }
-    if (watched == m_rncCaption && event->type() == QEvent::MouseButtonRelease) {
-        OpenUrlInBrowser(m_dm.prompt(), kRncLookupAddress);
-        return true;
-    }
-    // A box is left when the cursor moves to another control of the window, not when
-    // a message box or another window takes the focus for a while.
-    if (event->type() == QEvent::FocusOut && !m_inExit &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    // The screen's boxes outside the header are left as the header's are.
+    if (InvoiceHeaderPanel::LeavesBox(event) && !m_inExit) {
         const auto exit = m_exits.constFind(watched);
         if (exit != m_exits.constEnd())
             (*exit)();
@@ -800,6 +758,8 @@ void TFProFacturas::closeEvent(QCloseEvent* event)
     if (UpdateNotice* notice = FindUpdateNotice())
         notice->resume();
     QWidget::closeEvent(event);
+    if (m_policy.closed)
+        m_policy.closed();
 }
 
 }  // namespace quorbit

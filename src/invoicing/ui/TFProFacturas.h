@@ -7,6 +7,7 @@
 #include "sales/InvoiceGridRules.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceNotification.h"
+#include "invoicing/ui/InvoiceScreenPolicy.h"
 #include "sales/InvoicePrintFlow.h"
 #include "output/FiscalPrinterSetup.h"
 #include "output/PaymentReceipt.h"
@@ -30,6 +31,7 @@ namespace quorbit {
 class Tfdatamodulo;
 class AdvancesPanel;
 class EcfRejectionPanel;
+class InvoiceHeaderPanel;
 class ItemGridPanel;
 class OrderNumbersPanel;
 class TFProFacturasDesglose;
@@ -42,23 +44,29 @@ class Tfframeprefacturas;
 // an SaleDocument; the controls show it and are read back into it before each
 // rule runs, so nothing the rules learn lives in the controls. Each header box is
 // checked when the cursor leaves it (the exit routines of InvoiceHeader), each one
-// run through the action handler.
+// run through the action handler. What a screen of the invoice's family does
+// differently (its names, save, print, dialogs and parts) comes from its policy.
 class TFProFacturas : public QWidget {
     Q_OBJECT
 public:
     explicit TFProFacturas(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidget* parent = nullptr);
     ~TFProFacturas() override;
 
+    const InvoiceScreenPolicy& policy() const { return m_policy; }
+
     // Life cycle: creation runs in the constructor; activation each time the window
-    // becomes active (also called directly by the code that opens it).
-    virtual void FormActivate();
+    // becomes active (also called directly by the code that opens it): the policy's
+    // activation when it has one.
+    void FormActivate();
     // The main window changed the company or location: the settings of the new one
     // are read and a new invoice belongs to it.
     Q_INVOKABLE void LocationChanged();
     // Loads the billing parameters' defaults into the header.
     void ParametrosDefecto();
-    // "Limpiar(F9)": a new, empty invoice with the defaults.
-    virtual void btnLimpiarClick();
+    // "Limpiar(F9)": a new, empty invoice with the defaults (the handed-over invoice
+    // still named when the policy keeps it).
+    void btnLimpiarClick();
 
     // The header exits; false when the box refused (the cursor is back in it).
     bool editTdo_codigoExit();
@@ -73,6 +81,12 @@ public:
     bool editmon_codigoExit();
     bool editmon_tasaExit();
     bool editncf_codigoExit();
+
+    // A header exit of a box a policy added to the header: the controls into the
+    // document, the rule through the action handler, the document back into the
+    // controls; a refusal puts the cursor in the box it names. False when refused.
+    bool runExitRule(const std::function<void(SaleDocument& doc, InvoiceHeaderView& view)>& rule);
+    InvoiceHeaderPanel* headerPanel() const { return m_header; }
 
     // The document as the controls hold it now.
     const SaleDocument& document();
@@ -155,10 +169,11 @@ public:
 
     // ---- Printing (TFProFacturasPrint.cpp)
     // "Factura(F4)": the print flow on the invoice in the type and number boxes.
-    virtual void btnImprimirClick();
+    void btnImprimirClick();
     // F4 in the grid while "Factura(F4)" is hidden: the text-mode invoice of the
     // invoice in the type and number boxes, read again, on the ticket port.
-    virtual void dlgImprimirClick();
+    void dlgImprimirClick();
+    // Both through the policy's print entry.
     // How a layout runs (the report layouts by default); tests record the runs.
     using LayoutRunner = std::function<LayoutRun(const QString& layout, const InvoicePrintSettings& settings)>;
     void setLayoutRunner(LayoutRunner runner) { m_layoutRunner = std::move(runner); }
@@ -248,6 +263,31 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // What a screen built on this one (the re-issue screen) reaches from its policy's
+    // hooks and its own steps.
+    Tfdatamodulo& dataModule() const { return m_dm; }
+    // The document as the controls were last read into it (or as last shown).
+    SaleDocument& editedDocument() { return m_doc; }
+    QLineEdit* box(const QString& name) const { return m_edits.value(name); }
+    QPushButton* actionButton(const QString& name) const { return m_buttons.value(name); }
+    QCheckBox* previewBox() const { return m_chkVistaPrevia; }
+    QLabel* messagePanel() const { return m_panelMensajes; }
+    EcfIssueValues& ecfIssueValues() { return m_ecfIssue; }
+    // The settings of the user, company and location (also after a location change).
+    void loadSettings();
+    // Copies the document and its display texts into the controls.
+    void showControls();
+    // Runs one exit: controls into the document, the rule through the action handler,
+    // the document back into the controls; a refusal puts the cursor in the box it
+    // names.
+    bool runExit(const std::function<void()>& rule);
+    // The amounts applied in the advances grid (column 3).
+    QList<Money> appliedAdvances() const;
+    // The issue's progress texts on Panel_Mensaes.
+    EcfStatusPanel statusPanel();
+    // The grid's state for a document just loaded.
+    void resetGridState();
+
 private:
     QLineEdit* addEdit(const QString& name, int maxLength = 0);
     QPushButton* addButton(const QString& name, const QString& caption);
@@ -258,8 +298,12 @@ private:
     void buildKeys();
 
     void FormCreate();
-    // The settings of the user, company and location (also after a location change).
-    void loadSettings();
+    // The standard activation.
+    void activateStandard();
+    // The prints, through the policy's print entry.
+    void runPrint(const std::function<void()>& print);
+    void printWithFlow();
+    void printTextInvoice();
     // Built by the files that own those parts of the screen, from the constructor.
     void buildCustomer();
     void buildGridRules();
@@ -279,38 +323,35 @@ private:
     // Copies the controls into the document, and the document and its display texts
     // into the controls.
     void readControls();
-    void showControls();
     void readGrid();
     void showGrid();
     void showCashBoxFixed(bool fixed);
     void applyButtonsForMode();
 
-    // Runs one header exit: controls into the document, the rule through the action
-    // handler, the document back into the controls; a refusal puts the cursor in the
-    // box it names.
-    bool runExit(const std::function<void()>& rule);
+    // The parts the policy leaves out, off the screen (built, never shown).
+    void removeParts();
 
     Tfdatamodulo& m_dm;
+    InvoiceScreenPolicy m_policy;
     SaleDocument m_doc;
     InvoiceHeaderView m_view;
     bool m_defaultsPending = true;
     bool m_inExit = false;
     bool m_activating = false;
     bool m_companyButtonSet = false;
-    // Exits by box, for the focus-out filter.
+    // The exit of a box of the header or of the screen; none when it has none.
+    std::function<bool()> exitOf(QObject* box) const;
+    // Exits of the screen's boxes outside the header, for the focus-out filter.
     QHash<QObject*, std::function<bool()>> m_exits;
     QHash<QString, QLineEdit*> m_edits;
     QHash<QString, QPushButton*> m_buttons;
     QList<QPushButton*> m_buttonOrder;  // as laid out
 
+    InvoiceHeaderPanel* m_header = nullptr;  // pnlEncabezado
     ItemGridPanel* m_itemsPanel = nullptr;  // pnlDetalle, with the item grid sgDetalle
-    QLabel* m_conversion = nullptr;
-    QLabel* m_rncCaption = nullptr;
     QFrame* m_interestPanel = nullptr;
 
     // ---- Customer state (TFProFacturasCustomer.cpp)
-    // The amounts applied in the advances grid (column 3).
-    QList<Money> appliedAdvances() const;
     // "Anticipo" enabled as the document says, the interest panel and the cursor as
     // the customer exit asks.
     void applyCustomerOutcome(const CustomerExitOutcome& outcome);
@@ -336,11 +377,10 @@ private:
     void openFiscalPrinter();
     // The fiscal receipt of the invoice on screen on the printer of `model`.
     bool printFiscalReceipt(const QString& model);
-    // How this screen prints an invoice: the standard screen's or the re-issue
-    // screen's print, with the e-CF monitor's hand-over.
+    // How this screen prints an invoice: its policy's print, with the e-CF monitor's
+    // hand-over.
     InvoicePrintPolicy printPolicy() const;
-    // The screen's copy of the layouts, made at the first print (the re-issue screen
-    // has its own).
+    // The screen's copy of the layouts (the policy's), made at the first print.
     std::unique_ptr<InvoiceLayoutRunner> m_reportLayouts;
     InvoiceLayoutRunner& reportLayouts();
     // What the layouts print from the screen rather than from the saved invoice.
@@ -378,8 +418,6 @@ private:
 
     // ---- e-CF issue state (TFProFacturasEcf.cpp)
     void buildEcf();
-    // The issue's progress texts on Panel_Mensaes.
-    EcfStatusPanel statusPanel();
     QLabel* m_panelMensajes = nullptr;  // Panel_Mensaes
     EcfIssueValues m_ecfIssue;
 
@@ -395,18 +433,11 @@ private:
     PaymentDialog m_paymentDialog;
 
     // ---- Item grid state (TFProFacturasGrid.cpp)
-    void resetGridState();
     std::optional<Row> askSupervisor();
 
     // ---- Import state (TFProFacturasImport.cpp)
     void buildImport();
     Tfframeprefacturas* m_frameprefacturas = nullptr;
-
-    // ---- Re-issue mode (TFProFacturasBatch.cpp): the re-issue screen is this screen
-    // with entry switched off, and reaches its parts directly.
-    friend class TFProFacturasBatch;
-    // The screen prints with the re-issue policy and its own copy of the layouts.
-    bool m_reissuePrint = false;
 };
 
 }  // namespace quorbit

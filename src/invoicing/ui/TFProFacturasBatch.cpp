@@ -60,12 +60,41 @@ QPushButton* StepButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
+InvoiceScreenPolicy ReissueInvoiceScreenPolicy()
+{
+    InvoiceScreenPolicy policy = StandardInvoiceScreenPolicy();
+    policy.objectName = QStringLiteral("FProFacturasBatch");
+    policy.caption = QStringLiteral("Registro de Facturas [Batch]");
+    policy.print = [](bool ecfReissueUnderWay) { return InvoicePrintPolicy::Reissue(ecfReissueUnderWay); };
+    policy.layouts = LayoutScreen::ReissueScreen;
+    policy.quietPrintLookups = true;
+    policy.showsAdvances = false;
+    policy.showsSaleAgreement = false;
+    policy.showsAttachedDocuments = false;
+    policy.showsCreditPaperwork = false;
+    policy.entersDocuments = false;
+    return policy;
+}
+
+InvoiceScreenPolicy TFProFacturasBatch::policyWithSteps(TFProFacturasBatch* screen)
+{
+    // The hooks run once the screen is built.
+    InvoiceScreenPolicy policy = ReissueInvoiceScreenPolicy();
+    policy.activation = [screen] { screen->activateAtLocation(); };
+    policy.clearKeepsHandOver = true;
+    policy.printEntry = [screen](const std::function<void()>& print) {
+        LocationScope here(screen->dataModule().session(), screen->m_location);
+        print();
+    };
+    policy.closed = [screen] { screen->afterClose(); };
+    return policy;
+}
+
 TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const QString& location)
-    : TFProFacturas(dm, parent)
+    : TFProFacturas(dm, policyWithSteps(this), parent)
+    , m_dm(dm)
 {
     Session& s = m_dm.session();
-    setObjectName(QStringLiteral("FProFacturasBatch"));
-    setWindowTitle(QStringLiteral("Registro de Facturas [Batch]"));
 
     // The location to work at is taken now, as a value: the session's own stays what
     // it is for every other window and comes back at the close.
@@ -82,32 +111,13 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
             m_location.CurrentLocation = code;  // the activation's lookup says it is missing
         LocationScope here(m_dm.session(), m_location);
         loadSettings();
-        m_doc.documentLocation = m_location.CurrentLocation;
+        editedDocument().documentLocation = m_location.CurrentLocation;
     }
-
-    // What this screen does not have is taken off it, into a holder never shown.
-    auto* removed = new QWidget(this);
-    removed->setObjectName(QStringLiteral("removedControls"));
-    removed->hide();
-    for (const char* name : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1", "BitBtn6"}) {
-        if (QPushButton* button = m_buttons.value(QString::fromLatin1(name)))
-            button->setParent(removed);
-    }
-    if (m_frameacuerdo)
-        m_frameacuerdo->setParent(removed);
-    if (m_framedocumento)
-        m_framedocumento->setParent(removed);
-    // The imports and the date exit are the standard screen's entry: here the boxes
-    // and "***" stay, without any action.
-    for (const char* name : {"editfac_fecha", "editfac_codigo_referencia", "editnumero_solicitud_credito"})
-        m_exits.remove(m_edits.value(QString::fromLatin1(name)));
-    if (QPushButton* picker = m_buttons.value(QStringLiteral("btnPrefacturas")))
-        disconnect(picker, &QPushButton::clicked, this, nullptr);
 
     m_btnReasignar = StepButton(this, "btnReasignareNCF", "C eNCF", "Cambia el eNCF", "red");
     m_btnEcf = StepButton(this, "btn_ecf", "R eNCF", "Reenviar eNCF", "blue");
     m_btnEcf->hide();
-    QLineEdit* copies = m_edits.value(QStringLiteral("editcopias"));
+    QLineEdit* copies = box(QStringLiteral("editcopias"));
     if (QLayout* row = LayoutHolding(layout(), copies)) {
         auto* box = qobject_cast<QBoxLayout*>(row);
         const int at = row->indexOf(copies) + 1;
@@ -119,15 +129,15 @@ TFProFacturasBatch::TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent, const 
     connect(m_btnReasignar, &QPushButton::clicked, this, [this] { btnReasignareNCFClick(); });
     connect(m_btnEcf, &QPushButton::clicked, this, [this] { btn_ecfClick(); });
     // The rejection panel's "Si" looks for the next e-NCF here.
-    connect(m_paneldgii, &EcfRejectionPanel::newNumberRequested, this, [this] { btnReasignareNCFClick(); });
+    connect(rejectionPanel(), &EcfRejectionPanel::newNumberRequested, this, [this] { btnReasignareNCFClick(); });
 
     // A re-issued e-CF is always sent at once; its print never issues one.
-    m_sendAtOnce = m_doc.settings.sendAtOnce;
+    SaleDocument& doc = editedDocument();
+    m_sendAtOnce = doc.settings.sendAtOnce;
     if (s.EcfAutomaticMode || s.EcfReplaceMode || s.EcfResendMode)
         m_sendAtOnce = QStringLiteral("S");
-    m_doc.settings.sendAtOnce = m_sendAtOnce;
-    m_reissuePrint = true;
-    m_doc.mode = InvoiceMode::Reissue;
+    doc.settings.sendAtOnce = m_sendAtOnce;
+    doc.mode = InvoiceMode::Reissue;
 }
 
 void TFProFacturasBatch::showSteps()
@@ -135,22 +145,23 @@ void TFProFacturasBatch::showSteps()
     const Session& s = m_dm.session();
     m_btnReasignar->setVisible(s.EcfReplaceMode);
     m_btnEcf->setVisible(s.EcfResendMode);
-    m_chkVistaPrevia->setChecked(s.EcfReplaceMode || s.EcfResendMode);
+    previewBox()->setChecked(s.EcfReplaceMode || s.EcfResendMode);
 }
 
-void TFProFacturasBatch::FormActivate()
+void TFProFacturasBatch::activateAtLocation()
 {
     if (m_closing)
         return;
     Session& s = m_dm.session();
     LocationScope here(m_dm.session(), m_location);
-    m_doc.mode = InvoiceMode::Reissue;
+    SaleDocument& doc = editedDocument();
+    doc.mode = InvoiceMode::Reissue;
     showSteps();
     s.CurrentFormName = QStringLiteral("fprofacturasbatch");
     const LookupResult location = FindLocation(m_dm, s.CurrentLocation, true);
     m_locationIssuesEcf = location.value(QStringLiteral("par_loc_ecf")).toString().trimmed();
-    m_doc.settings.locationIssuesEcf = m_locationIssuesEcf == QLatin1String("S");
-    if (m_defaultsPending)
+    doc.settings.locationIssuesEcf = m_locationIssuesEcf == QLatin1String("S");
+    if (defaultsPending())
         ParametrosDefecto();
 
     const QString type = s.PresetDocumentType.trimmed();
@@ -158,25 +169,25 @@ void TFProFacturasBatch::FormActivate()
     if (!type.isEmpty() && number > 0) {
         loadInvoice(type, number);
     } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0) {
-        m_edits.value(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType);
+        box(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType);
         s.PresetReferenceType.clear();
         edittdo_codigo_referenciaExit();
-        m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(s.PresetReferenceNumber));
+        box(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(s.PresetReferenceNumber));
         s.PresetReferenceNumber = 0;
     }
     if (!m_closing) {
-        if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
-            m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
+        if (box(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
+            box(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
             editmon_codigoExit();
         }
         for (const char* name : {"btnDesglose", "btnGrabar", "btnImprimir"})
-            m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+            actionButton(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
         if (!s.SelectedCustomerCode.trimmed().isEmpty()) {
-            m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode);
+            box(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode);
             s.SelectedCustomerCode.clear();
         }
         if (s.EcfResendMode || s.EcfReplaceMode)
-            m_buttons.value(QStringLiteral("btnGrabar"))->hide();
+            actionButton(QStringLiteral("btnGrabar"))->hide();
     }
 
     if (s.EcfAutomaticMode) {
@@ -192,7 +203,7 @@ void TFProFacturasBatch::FormActivate()
 bool TFProFacturasBatch::loadInvoice(const QString& type, int number)
 {
     Session& s = m_dm.session();
-    m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
+    box(QStringLiteral("editTdo_codigo"))->setText(type);
     editTdo_codigoExit();
     const std::optional<StoredInvoice> saved = ReadSavedInvoice(m_dm.context(), type, number);
     // A missing or rejected invoice closes the screen without a word.
@@ -202,11 +213,11 @@ bool TFProFacturasBatch::loadInvoice(const QString& type, int number)
     }
     s.PresetDocumentType = type;
     s.PresetDocumentNumber = number;
-    m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(number));
-    const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
-    const bool loaded = runExit([&] {
-        m_doc.fac_codigo = number;
-        ApplySavedInvoice(m_dm.context(), m_doc, m_view, *saved, customer);
+    box(QStringLiteral("editfac_codigo"))->setText(QString::number(number));
+    const CustomerScreenState customer{appliedAdvances(), !actionButton(QStringLiteral("btnmas"))->isHidden()};
+    const bool loaded = runExitRule([&](SaleDocument& doc, InvoiceHeaderView& view) {
+        doc.fac_codigo = number;
+        ApplySavedInvoice(m_dm.context(), doc, view, *saved, customer);
         resetGridState();
         showControls();
         showTotals(saved->totals);
@@ -230,9 +241,8 @@ void TFProFacturasBatch::closeScreen()
     QTimer::singleShot(0, this, [this] { CloseChildWindow(this); });
 }
 
-void TFProFacturasBatch::closeEvent(QCloseEvent* event)
+void TFProFacturasBatch::afterClose()
 {
-    TFProFacturas::closeEvent(event);
     m_closing = true;
     // An opener that switched the session to the invoice's location gets its own back.
     Session& s = m_dm.session();
@@ -241,47 +251,22 @@ void TFProFacturasBatch::closeEvent(QCloseEvent* event)
         m_sessionLocation.applyTo(s);
 }
 
-void TFProFacturasBatch::btnImprimirClick()
-{
-    LocationScope here(m_dm.session(), m_location);
-    TFProFacturas::btnImprimirClick();
-}
-
-void TFProFacturasBatch::dlgImprimirClick()
-{
-    LocationScope here(m_dm.session(), m_location);
-    TFProFacturas::dlgImprimirClick();
-}
-
-void TFProFacturasBatch::btnLimpiarClick()
-{
-    Session& s = m_dm.session();
-    const QString type = s.PresetDocumentType;
-    const int number = s.PresetDocumentNumber;
-    TFProFacturas::btnLimpiarClick();
-    s.PresetDocumentType = type;
-    s.PresetDocumentNumber = number;
-    for (const char* name : {"BitBtn1", "btnRecibo", "btnPagare", "btnAnticipo"})
-        if (QPushButton* button = m_buttons.value(QString::fromLatin1(name)))
-            button->hide();
-}
-
 bool TFProFacturasBatch::GenerareNCF(Prompt& prompt)
 {
     if (m_locationIssuesEcf != QLatin1String("S"))
         return false;
     const Session& s = m_dm.session();
-    const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();
-    const QString number = m_edits.value(QStringLiteral("editfac_codigo"))->text();
+    const QString type = box(QStringLiteral("editTdo_codigo"))->text().trimmed();
+    const QString number = box(QStringLiteral("editfac_codigo"))->text();
     // The automatic pass has no one to tell of a missing number: it does nothing.
     if (number.trimmed().isEmpty() && s.EcfAutomaticMode)
         return false;
     SessionContext ctx{m_dm.db(), m_dm.session(), prompt};
-    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, m_ecfIssue,
+    const bool issued = quorbit::GenerareNCF(ctx, m_locationIssuesEcf, m_sendAtOnce, type, number, ecfIssueValues(),
                                              statusPanel(), EcfIssueAgain::UnlessAccepted);
     if (issued) {
         m_btnEcf->setEnabled(false);
-        m_panelMensajes->hide();
+        messagePanel()->hide();
     }
     return issued;
 }
@@ -318,7 +303,7 @@ void TFProFacturasBatch::issueAndReport(HeldPrompt& held, bool automatic, const 
         failure = QString::fromLocal8Bit(e.what());
     }
     // A step that stopped half-way leaves no progress text behind.
-    m_panelMensajes->hide();
+    messagePanel()->hide();
     held.release();
     if (automatic)
         return;
@@ -334,7 +319,7 @@ void TFProFacturasBatch::btnReasignareNCFClick()
     Prompt& prompt = m_dm.prompt();
     const bool automatic = s.EcfAutomaticMode;
     LocationScope here(m_dm.session(), m_location);
-    QLineEdit* receiptBox = m_edits.value(QStringLiteral("editncf_codigo"));
+    QLineEdit* receiptBox = box(QStringLiteral("editncf_codigo"));
     const QString receiptType = receiptBox->text().trimmed();
     if (receiptType.isEmpty()) {
         prompt.warning(QStringLiteral("STOP!!! Debe digitar un tipo de NCF."));
@@ -353,8 +338,8 @@ void TFProFacturasBatch::btnReasignareNCFClick()
         return;
     m_btnReasignar->setEnabled(false);
 
-    const QString type = m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed();
-    const qint64 number = m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong();
+    const QString type = box(QStringLiteral("editTdo_codigo"))->text().trimmed();
+    const qint64 number = box(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong();
     HeldPrompt held(prompt, automatic);
     SessionContext ctx{m_dm.db(), s, held};
     ReplacedEcfNumber replaced;
@@ -373,7 +358,7 @@ void TFProFacturasBatch::btnReasignareNCFClick()
         held.warning(e.text());
         failure = e.followingError();
         if (e.kind() == RefusalKind::ExhaustedSequence)
-            m_edits.value(QStringLiteral("editfac_codigo"))->clear();
+            box(QStringLiteral("editfac_codigo"))->clear();
     } catch (const UserError& e) {
         failed = true;
         failure = e.text();
@@ -387,8 +372,8 @@ void TFProFacturasBatch::btnReasignareNCFClick()
             prompt.error(QStringLiteral("Proceso cancelado debido al siguiente mensaje: ") + failure);
         return;
     }
-    m_edits.value(QStringLiteral("editncf_secuencia"))->setText(replaced.encf.mid(3, 10));
-    m_doc.ncf_secuencia = replaced.encf.mid(3, 10);
+    box(QStringLiteral("editncf_secuencia"))->setText(replaced.encf.mid(3, 10));
+    editedDocument().ncf_secuencia = replaced.encf.mid(3, 10);
     if (replaced.nearEnd)
         held.warning(NearEndOfSequenceText());
     held.release();

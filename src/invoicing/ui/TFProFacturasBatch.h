@@ -7,6 +7,11 @@
 
 namespace quorbit {
 
+// The re-issue screen's policy: its names, the re-issue print with its own copy of
+// the layouts, and no entry of its own (no save checks of imports, no receipt,
+// notes, advances, sale agreement or attached documents).
+InvoiceScreenPolicy ReissueInvoiceScreenPolicy();
+
 // "Registro de Facturas [Batch]": the invoice screen run to send one saved invoice's
 // e-CF again. The e-CF monitor hands the invoice over (PresetDocumentType and
 // PresetDocumentNumber, its location in PresetDocumentLocation) with EcfResendMode
@@ -23,16 +28,12 @@ public:
     // location. The session is at that location only while one of the screen's own
     // actions runs (activation, the steps, the print), and is left at its own
     // location when the screen closes.
+    // Its policy: the re-issue screen's, with its activation (the handed-over invoice
+    // loaded at the screen's location, the step run and the screen closed in the
+    // automatic mode), "Limpiar(F9)" keeping the handed-over invoice named, the prints
+    // ("Factura(F4)" without an e-CF issue, the text invoice with quiet lookups) at
+    // the screen's location, and the session's own location back at the close.
     explicit TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent = nullptr, const QString& location = QString());
-
-    void FormActivate() override;
-    // "Limpiar(F9)": as the standard screen, but the handed-over invoice stays named.
-    void btnLimpiarClick() override;
-    // "Factura(F4)": the print flow at the screen's location, without an e-CF issue.
-    void btnImprimirClick() override;
-    // F4 in the grid while "Factura(F4)" is hidden: the text-mode invoice at the
-    // screen's location, its customer and seller looked up without a message.
-    void dlgImprimirClick() override;
 
     // "R eNCF": the invoice's e-CF issued and sent again under its own e-NCF.
     void btn_ecfClick();
@@ -45,10 +46,10 @@ public:
 
     const QString& workLocation() const { return m_location.CurrentLocation; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    static InvoiceScreenPolicy policyWithSteps(TFProFacturasBatch* screen);
+    void activateAtLocation();
+    void afterClose();
     // Loads the handed-over invoice; false when the screen closed instead (no such
     // invoice at this location, or a rejected one).
     bool loadInvoice(const QString& type, int number);
@@ -60,6 +61,7 @@ private:
     // information text or `cancelled` followed by the error, unless automatic.
     void issueAndReport(HeldPrompt& held, bool automatic, const QString& cancelled);
 
+    Tfdatamodulo& m_dm;
     LocationValues m_location;        // where the screen works
     LocationValues m_sessionLocation; // the session's own, put back at the close
     QString m_locationIssuesEcf;      // par_loc_ecf of the location, read at activation

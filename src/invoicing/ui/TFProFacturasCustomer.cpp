@@ -1,4 +1,5 @@
 #include "invoicing/ui/TFProFacturas.h"
+#include "invoicing/ui/InvoiceHeaderPanel.h"
 #include "sales/ui/AdvancesPanel.h"
 
 #include "invoicing/InvoiceCustomer.h"
@@ -21,9 +22,7 @@ void TFProFacturas::buildCustomer()
 {
     m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(false);
 
-    QLineEdit* code = m_edits.value(kCodeBox);
-    code->installEventFilter(this);
-    m_exits.insert(code, [this] { return editclt_codigoExit(); });
+    m_header->setExit(kCodeBox, [this] { return editclt_codigoExit(); });
 }
 
 QList<Money> TFProFacturas::appliedAdvances() const { return m_advancesPanel->appliedAmounts(); }

@@ -102,7 +102,7 @@ void TFProFacturas::btnDesgloseClick()
     };
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
-    auto* dialog = new TFProFacturasDesglose(m_dm, accepted, area ? nullptr : this);
+    TFProFacturasDesglose* dialog = m_policy.financingDialog(m_dm, accepted, area ? nullptr : this);
     if (!area)
         dialog->setWindowFlag(Qt::Window);
     m_financingDialog = dialog;

@@ -2,6 +2,7 @@
 
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/ReferenceImport.h"
+#include "invoicing/ui/InvoiceHeaderPanel.h"
 #include "sales/ui/Tfframeprefacturas.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
@@ -23,10 +24,8 @@ QDate DateOf(const QString& text) { return QDate::fromString(text.trimmed(), QSt
 
 void TFProFacturas::buildImport()
 {
-    for (const QString& name : {kReferenceNumberBox, kCreditApplicationBox})
-        m_edits.value(name)->installEventFilter(this);
-    m_exits.insert(m_edits.value(kReferenceNumberBox), [this] { return editfac_codigo_referenciaExit(); });
-    m_exits.insert(m_edits.value(kCreditApplicationBox), [this] { return editnumero_solicitud_creditoExit(); });
+    m_header->setExit(kReferenceNumberBox, [this] { return editfac_codigo_referenciaExit(); });
+    m_header->setExit(kCreditApplicationBox, [this] { return editnumero_solicitud_creditoExit(); });
 
     QPushButton* picker = addButton(QStringLiteral("btnPrefacturas"), QStringLiteral("***"));
     picker->setToolTip(QStringLiteral("Seleccione mas de una prefactura"));

@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "invoicing/InvoiceLoading.h"
+#include "invoicing/ui/InvoiceHeaderPanel.h"
 #include "session/DataModule.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/MainWindow.h"
@@ -22,9 +23,7 @@ bool ReadOnlyState(const QString& state) { return state == QLatin1String("A") ||
 
 void TFProFacturas::buildLoading()
 {
-    QLineEdit* number = m_edits.value(kNumberBox);
-    number->installEventFilter(this);
-    m_exits.insert(number, [this] { return editfac_codigoExit(); });
+    m_header->setExit(kNumberBox, [this] { return editfac_codigoExit(); });
 }
 
 void TFProFacturas::setReferenceBoxesEditable()

@@ -52,6 +52,24 @@ void TFProFacturas::openFiscalPrinter()
 
 void TFProFacturas::btnImprimirClick()
 {
+    runPrint([this] { printWithFlow(); });
+}
+
+void TFProFacturas::dlgImprimirClick()
+{
+    runPrint([this] { printTextInvoice(); });
+}
+
+void TFProFacturas::runPrint(const std::function<void()>& print)
+{
+    if (m_policy.printEntry)
+        m_policy.printEntry(print);
+    else
+        print();
+}
+
+void TFProFacturas::printWithFlow()
+{
     readControls();
     const SaleDocument& doc = m_doc;
     InvoicePrintRequest req;
@@ -138,14 +156,13 @@ InvoicePrintPolicy TFProFacturas::printPolicy() const
     // The e-CF monitor's re-send or re-number hands the invoice over in the session.
     const Session& s = m_dm.session();
     const bool ecfReissue = s.EcfResendMode || s.EcfReplaceMode;
-    return m_reissuePrint ? InvoicePrintPolicy::Reissue(ecfReissue) : InvoicePrintPolicy::StandardInvoice(ecfReissue);
+    return m_policy.print(ecfReissue);
 }
 
 InvoiceLayoutRunner& TFProFacturas::reportLayouts()
 {
     if (!m_reportLayouts)
-        m_reportLayouts = std::make_unique<InvoiceLayoutRunner>(
-            m_reissuePrint ? LayoutScreen::ReissueScreen : LayoutScreen::InvoiceScreen, this);
+        m_reportLayouts = std::make_unique<InvoiceLayoutRunner>(m_policy.layouts, this);
     return *m_reportLayouts;
 }
 
@@ -160,13 +177,13 @@ LetterScreenValues TFProFacturas::layoutScreenValues() const
     return screen;
 }
 
-void TFProFacturas::dlgImprimirClick()
+void TFProFacturas::printTextInvoice()
 {
     RunAction(m_dm.prompt(), [this] {
         quorbit::dlgImprimirClick(m_dm, TicketDevicePath(m_doc.settings.ticketPort),
                                   m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
                                   m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong(),
-                                  m_reissuePrint);
+                                  m_policy.quietPrintLookups);
     });
 }
 
@@ -189,7 +206,7 @@ bool TFProFacturas::printFiscalReceipt(const QString& model)
     r.receiptTypeText = m_doc.ncf_codigo;
     r.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
     r.sellerName = m_view.sellerName;
-    r.sellerLookupMessage = !m_reissuePrint;
+    r.sellerLookupMessage = !m_policy.quietPrintLookups;
     if (model == QLatin1String("DASCOM"))
         return PuntoVenta_ifdascom(m_dm, m_fiscalPrinter, r) == FiscalReceiptOutcome::Recorded;
     if (model == QLatin1String("STAR"))

@@ -1,5 +1,4 @@
 #include "invoicing/ui/TFProFacturas.h"
-#include "sales/ui/TFDesgloseFormasPagos.h"
 
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/InvoiceSaveChecks.h"
@@ -7,7 +6,6 @@
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
-#include "sales/PaymentTerms.h"
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
 #include "session/DataModule.h"
@@ -24,7 +22,7 @@ void TFProFacturas::buildSave()
     // dialog before the save's transaction; nothing back means it was cancelled.
     if (!m_paymentDialog)
         m_paymentDialog = [this](const SaleDocument& doc, const InvoiceTotals& totals) {
-            return TFDesgloseFormasPagos::Run(m_dm, PaymentTermsOf(doc), totals.net, this);
+            return m_policy.paymentDialog(m_dm, doc, totals, this);
         };
     connect(m_buttons.value(QStringLiteral("btnGrabar")), &QPushButton::clicked, this, [this] { btnGrabarClick(); });
 }
@@ -44,7 +42,7 @@ void TFProFacturas::btnGrabarClick()
     Notices notices;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         const InvoiceTotals totals = RecalculatedTotals(m_doc);
-        CheckInvoiceBeforeSave(m_dm.context(), m_doc, totals);
+        CheckInvoiceBeforeSave(m_dm.context(), m_doc, totals, m_policy.save);
         // The dialog runs before the transaction: nobody waits on a cashier who is typing.
         std::optional<PaymentBreakdown> payments;
         if (PresentsPaymentBreakdown(m_dm.context(), m_doc.tdo_codigo)) {
@@ -53,7 +51,7 @@ void TFProFacturas::btnGrabarClick()
             payments = m_paymentDialog(m_doc, totals);
         }
         try {
-            saved = SaveInvoice(m_dm, m_doc, totals, payments, notices);
+            saved = SaveInvoice(m_dm, m_doc, totals, payments, notices, {}, m_policy.save);
         } catch (const Refusal& refusal) {
             // An exhausted e-NCF sequence leaves a new invoice without a number.
             if (refusal.kind() == RefusalKind::ExhaustedSequence && m_doc.loadedKey.isEmpty())

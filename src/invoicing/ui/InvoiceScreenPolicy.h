@@ -1,0 +1,83 @@
+#pragma once
+
+#include "invoicing/InvoiceSavePolicy.h"
+#include "output/ui/InvoiceLayoutRunner.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/InvoicePrintPolicy.h"
+#include "sales/SaleDocument.h"
+#include "sales/ui/TFProFacturasDesglose.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quorbit {
+
+class InvoiceHeaderPanel;
+class TFProFacturas;
+class Tfdatamodulo;
+
+// What makes one screen of the invoice's family differ from the standard invoice
+// screen: its names, the dialogs it opens, how it saves and prints, which parts it
+// shows. TFProFacturas is built with one; StandardInvoiceScreenPolicy() is the
+// standard screen, and a screen built from the same pieces (the re-issue screen, a
+// variant) starts from it and changes what differs.
+struct InvoiceScreenPolicy {
+    // The window's objectName and caption.
+    QString objectName = QStringLiteral("FProFacturas");
+    QString caption = QStringLiteral("Registro de Facturas");
+
+    // How "Grabar(F3)" checks and saves (CheckInvoiceBeforeSave, SaveInvoice).
+    SavePolicy save = StandardInvoiceSavePolicy();
+    // How "Factura(F4)" prints. `ecfReissueUnderWay`: the e-CF monitor's re-send or
+    // re-number hands the invoice over in the session.
+    std::function<InvoicePrintPolicy(bool ecfReissueUnderWay)> print = [](bool ecfReissueUnderWay) {
+        return InvoicePrintPolicy::StandardInvoice(ecfReissueUnderWay);
+    };
+    // Whose copy of the sale layouts prints, and whether the text invoice and the
+    // fiscal receipt look the customer and the seller up without a message.
+    LayoutScreen layouts = LayoutScreen::InvoiceScreen;
+    bool quietPrintLookups = false;
+
+    // The dialogs the screen opens. The payment-method dialog runs before the save's
+    // transaction when the document type asks for a breakdown (nothing back: it was
+    // cancelled); the financing breakdown opens on "Desglose". None: the standard
+    // screen's.
+    using PaymentDialog = std::function<std::optional<PaymentBreakdown>(
+        Tfdatamodulo& dm, const SaleDocument& doc, const InvoiceTotals& totals, QWidget* parent)>;
+    using FinancingDialogMaker = std::function<TFProFacturasDesglose*(
+        Tfdatamodulo& dm, TFProFacturasDesglose::Accepted accepted, QWidget* parent)>;
+    PaymentDialog paymentDialog;
+    FinancingDialogMaker financingDialog;
+
+    // The parts of the screen beside the header and the item grid. A part left out is
+    // built but kept off the screen (its controls never show).
+    bool showsAdvances = true;            // "Anticipo" and the advances grid
+    bool showsOrderNumbers = true;        // "Ordenes" and its panel
+    bool showsSaleAgreement = true;       // "Acuerdo de venta" and its frame
+    bool showsAttachedDocuments = true;   // the attached documents' frame
+    bool showsCreditPaperwork = true;     // "Recibo", "Pagare", "Venta C."
+    // The date, the reference number and the credit application are checked and
+    // imported when left; without entry the boxes and "***" stay, without any action.
+    bool entersDocuments = true;
+
+    // Where a screen works on a saved invoice handed over to it instead of entering
+    // one (the re-issue screen): its own activation instead of the standard one,
+    // "Limpiar(F9)" keeping the handed-over invoice named, the prints run through
+    // `printEntry` (e.g. at the invoice's location), and its own step after the close.
+    std::function<void()> activation;
+    bool clearKeepsHandOver = false;
+    std::function<void(const std::function<void()>& print)> printEntry;
+    std::function<void()> closed;
+
+    // Adds the screen's own boxes to the header (InvoiceHeaderPanel::addField), each
+    // with its exit rule (TFProFacturas::runExitRule); run while the screen is built.
+    std::function<void(TFProFacturas& screen, InvoiceHeaderPanel& header)> headerFields;
+};
+
+// Today's "Registro de Facturas".
+InvoiceScreenPolicy StandardInvoiceScreenPolicy();
+
+}  // namespace quorbit
