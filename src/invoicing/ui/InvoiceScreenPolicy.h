@@ -4,6 +4,8 @@
 #include "output/ui/InvoiceLayoutRunner.h"
 #include "sales/InvoiceAmounts.h"
 #include "sales/InvoicePrintPolicy.h"
+#include "sales/ItemGridLayout.h"
+#include "sales/ItemGridPolicy.h"
 #include "sales/SaleDocument.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 
@@ -51,6 +53,10 @@ struct InvoiceScreenPolicy {
         Tfdatamodulo& dm, TFProFacturasDesglose::Accepted accepted, QWidget* parent)>;
     PaymentDialog paymentDialog;
     FinancingDialogMaker financingDialog;
+
+    // The item grid's columns and the limits its line rules keep.
+    ItemGridLayout gridLayout = StandardItemGridLayout();
+    ItemGridPolicy gridPolicy;
 
     // The parts of the screen beside the header and the item grid. A part left out is
     // built but kept off the screen (its controls never show).

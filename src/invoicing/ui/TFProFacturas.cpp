@@ -308,7 +308,7 @@ void TFProFacturas::buttonKey(int key)
 void TFProFacturas::buildGrid()
 {
     // The screen's hooks into the panel are set by buildGridRules.
-    m_itemsPanel = new ItemGridPanel(m_dm, m_doc, this);
+    m_itemsPanel = new ItemGridPanel(m_dm, m_doc, m_policy.gridLayout, m_policy.gridPolicy, this);
 }
 
 void TFProFacturas::buildInterestPanel()

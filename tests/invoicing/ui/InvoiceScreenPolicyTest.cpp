@@ -20,13 +20,26 @@ using namespace quorbit::test;
 
 namespace {
 
+// The standard item grid without its reference and serial columns.
+ItemGridLayout GridWithoutReferenceAndSerial()
+{
+    QList<ItemGridColumn> columns;
+    const ItemGridLayout& standard = StandardItemGridLayout();
+    for (int c = 0; c < standard.columnCount(); ++c)
+        if (standard.fieldAt(c) != LineField::Reference && standard.fieldAt(c) != LineField::Serial)
+            columns << standard.column(c);
+    return ItemGridLayout(columns);
+}
+
 // A screen of the invoice's family that differs from the standard one only by its
-// policy: its own names, a save that writes neither the e-CF state row nor the audit
-// row, no order numbers, and a box of its own in the header whose exit puts the text,
-// upper-cased, into the invoice's concept.
+// policy: its own names, an item grid two columns narrower, a save that writes
+// neither the e-CF state row nor the audit row, no order numbers, and a box of its
+// own in the header whose exit puts the text, upper-cased, into the invoice's
+// concept.
 InvoiceScreenPolicy TestScreenPolicy()
 {
     InvoiceScreenPolicy policy = StandardInvoiceScreenPolicy();
+    policy.gridLayout = GridWithoutReferenceAndSerial();
     policy.objectName = QStringLiteral("FProFacturasPrueba");
     policy.caption = QStringLiteral("Registro de Facturas - Prueba");
     policy.save.writesEcfState = false;
@@ -103,10 +116,12 @@ TEST_P(InvoiceScreenPolicyTest, ARegisteredPolicyOpensTheScreenUnderItsClassName
         const char* caption;
         bool ownBox;  // the policy's header box is there
         bool orders;  // "Ordenes" shows
+        int columns;  // of the item grid
+        const char* fourthHeading;
     };
     const Case cases[] = {
-        {"TFProFacturas", "FProFacturas", "Registro de Facturas", false, true},
-        {"TFProFacturasPrueba", "FProFacturasPrueba", "Registro de Facturas - Prueba", true, false},
+        {"TFProFacturas", "FProFacturas", "Registro de Facturas", false, true, 27, "Referencia"},
+        {"TFProFacturasPrueba", "FProFacturasPrueba", "Registro de Facturas - Prueba", true, false, 25, "UNM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
@@ -119,6 +134,11 @@ TEST_P(InvoiceScreenPolicyTest, ARegisteredPolicyOpensTheScreenUnderItsClassName
         QPushButton* orders = w->findChild<QPushButton*>("btnOrden");
         ASSERT_TRUE(orders);
         EXPECT_EQ(orders->isVisible(), c.orders);
+        QTableWidget* grid = w->findChild<QTableWidget*>("sgDetalle");
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->columnCount(), c.columns);
+        ASSERT_TRUE(grid->horizontalHeaderItem(3));
+        EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), c.fourthHeading);
     }
 }
 
@@ -140,8 +160,9 @@ TEST_P(InvoiceScreenPolicyTest, APolicysHeaderBoxIsInTheEnterWalkWithItsExit)
     EXPECT_EQ(box(w.get(), "editfac_concepto")->text(), "CARGA");
 }
 
-// An invoice typed into each screen and saved: the screen saves with its policy's
-// save policy, so the test policy's invoice has no e-CF state row and no audit row.
+// An invoice typed into each screen and saved: the line is typed through each
+// screen's own grid, and the screen saves with its policy's save policy, so the test
+// policy's invoice has no e-CF state row and no audit row.
 TEST_P(InvoiceScreenPolicyTest, GrabarSavesWithThePolicysSavePolicy)
 {
     struct Case {
@@ -175,6 +196,13 @@ TEST_P(InvoiceScreenPolicyTest, GrabarSavesWithThePolicysSavePolicy)
         EXPECT_EQ(count("SELECT COUNT(*) FROM facturas_detalle WHERE tdo_codigo = ? AND fac_codigo = ?",
                         {"FC", number}),
                   1);
+        const auto line = db().row("SELECT art_codigo, dfa_cantidad, dfa_precio FROM facturas_detalle WHERE "
+                                   "tdo_codigo = ? AND fac_codigo = ?",
+                                   {"FC", number});
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text("art_codigo"), "0001");
+        EXPECT_EQ(line->value("dfa_cantidad").toDouble(), 2.0);
+        EXPECT_EQ(line->money("dfa_precio"), Money::parse("250"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", number}),
                   c.ecfRows);
         EXPECT_EQ(count("SELECT COUNT(*) FROM proceso_ejecutado WHERE tdo_codigo = ? AND numero = ?",
