@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace quorbit {
 
 namespace {
@@ -211,9 +213,18 @@ void WriteInventoryHeader(SessionContext ctx, const ReturnPosting& rp)
 // The first invoice line of the article records the quantity returned; what is
 // returned beyond what was delivered counts as delivered and is no longer pending.
 // Computed in one statement from the stored values, so two return lines of the
-// same article both count.
-void RecordReturnedQuantity(SessionContext ctx, const ReturnPosting& rp, qint64 invoiceItem, double quantity)
+// same article both count. Returns that part beyond what was delivered: goods that
+// never left the warehouse.
+double RecordReturnedQuantity(SessionContext ctx, const ReturnPosting& rp, qint64 invoiceItem, double quantity)
 {
+    const QVariantList key{rp.company, rp.location, rp.referenceType, rp.referenceNumber, invoiceItem};
+    const QString where =
+        QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND dfa_item = ?");
+    const std::optional<Row> before = ctx.db.row(
+        QStringLiteral("SELECT COALESCE(dfa_cantidad_devuelta, 0) devuelta, COALESCE(dfa_entregadas, 0) entregadas "
+                       "FROM facturas_detalle")
+            + where,
+        key);
     ctx.db.execute(
         QStringLiteral(
             "UPDATE facturas_detalle SET "
@@ -222,18 +233,26 @@ void RecordReturnedQuantity(SessionContext ctx, const ReturnPosting& rp, qint64 
             "THEN COALESCE(dfa_pendientes, 0) - (COALESCE(dfa_cantidad_devuelta, 0) + ? - COALESCE(dfa_entregadas, 0)) "
             "ELSE dfa_pendientes END, "
             "dfa_entregadas = CASE WHEN COALESCE(dfa_cantidad_devuelta, 0) + ? > COALESCE(dfa_entregadas, 0) "
-            "THEN COALESCE(dfa_cantidad_devuelta, 0) + ? ELSE dfa_entregadas END "
-            "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND dfa_item = ?"),
-        {quantity, quantity, quantity, quantity, quantity, rp.company, rp.location, rp.referenceType, rp.referenceNumber,
-         invoiceItem});
+            "THEN COALESCE(dfa_cantidad_devuelta, 0) + ? ELSE dfa_entregadas END")
+            + where,
+        QVariantList{quantity, quantity, quantity, quantity, quantity} + key);
+    if (!before)
+        return 0;
+    const double beyond =
+        before->number(QStringLiteral("devuelta")) + quantity - before->number(QStringLiteral("entregadas"));
+    return std::clamp(beyond, 0.0, quantity);
 }
 
-// One return line back into stock: the quantity in the article's base unit moves
-// the warehouse; the inventory line keeps the quantity in the line's own unit.
-void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& line)
+// One return line back into stock, `quantity` of it in the line's own unit: that
+// quantity in the article's base unit moves the warehouse; the inventory line keeps
+// it in the line's unit, with the line's cost in proportion.
+void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& line, double quantity)
 {
     const QString unit = line.text(QStringLiteral("unm_codigo"));
-    const double quantity = line.number(QStringLiteral("dde_cantidad"));
+    const double returned = line.number(QStringLiteral("dde_cantidad"));
+    Money lineCost = line.money(QStringLiteral("dde_costo_total"));
+    if (quantity != returned)
+        lineCost = lineCost.times(quantity / returned, Rounding::TiesToEven()).roundTo2Decimals();
     const double factor = UnitConversionFactor(ctx, unit, line.text(QStringLiteral("unm_articulo")));
     const QString warehouse = line.text(QStringLiteral("alm_codigo_detalle"));
     const QString article = line.text(QStringLiteral("art_codigo"));
@@ -253,10 +272,10 @@ void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& l
                       {QStringLiteral("unm_codigo"), unit},
                       {QStringLiteral("dti_cantidad"), quantity},
                       {QStringLiteral("dti_costo_unitario"), line.money(QStringLiteral("dde_costo_unitario")).toVariant()},
-                      {QStringLiteral("dti_costo_total"), line.money(QStringLiteral("dde_costo_total")).toVariant()},
+                      {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
                       {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                       {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
-                      {QStringLiteral("dti_costo_neto"), line.money(QStringLiteral("dde_costo_total")).toVariant()},
+                      {QStringLiteral("dti_costo_neto"), lineCost.toVariant()},
                       {QStringLiteral("dti_estado"), kApplied}});
 }
 
@@ -267,22 +286,31 @@ void PostLines(SessionContext ctx, const ReturnPosting& rp)
         WriteInventoryHeader(ctx, rp);
 
     const QList<Row> invoiceLines = ctx.db.rows(
-        QStringLiteral("SELECT dfa_item, art_codigo FROM facturas_detalle "
+        QStringLiteral("SELECT dfa_item, art_codigo, art_despacho_conduce FROM facturas_detalle "
                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? ORDER BY dfa_item"),
         {rp.company, rp.location, rp.referenceType, rp.referenceNumber});
     for (const Row& line : rp.lines) {
         const QString article = line.text(QStringLiteral("art_codigo"));
+        const double returned = line.number(QStringLiteral("dde_cantidad"));
+        double toStock = returned;
         for (const Row& invoiceLine : invoiceLines) {
             if (invoiceLine.text(QStringLiteral("art_codigo")) == article) {
-                RecordReturnedQuantity(ctx, rp, invoiceLine.integer(QStringLiteral("dfa_item")),
-                                       line.number(QStringLiteral("dde_cantidad")));
+                const double undelivered =
+                    RecordReturnedQuantity(ctx, rp, invoiceLine.integer(QStringLiteral("dfa_item")), returned);
+                // Goods that go out on delivery notes left the warehouse only as far as
+                // they were delivered: what is returned of the rest never came out of it.
+                if (invoiceLine.text(QStringLiteral("art_despacho_conduce")) == QLatin1String("S"))
+                    toStock -= undelivered;
                 break;
             }
         }
-        // Services (neither stock-controlled nor assembled) move no stock.
-        if (movesStock && (line.text(QStringLiteral("art_controla_existencia")) == QLatin1String("S") ||
-                           line.text(QStringLiteral("art_ind_ensamblado")) == QLatin1String("S")))
-            ReturnLineToStock(ctx, rp, line);
+        // Services (neither stock-controlled nor assembled) move no stock, nor does a
+        // line whose goods all stayed in the warehouse.
+        const bool nothingLeft = toStock <= 0 && returned > 0;
+        if (movesStock && !nothingLeft &&
+            (line.text(QStringLiteral("art_controla_existencia")) == QLatin1String("S") ||
+             line.text(QStringLiteral("art_ind_ensamblado")) == QLatin1String("S")))
+            ReturnLineToStock(ctx, rp, line, toStock);
     }
 }
 

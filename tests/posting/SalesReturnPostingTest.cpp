@@ -272,6 +272,59 @@ TEST_P(SalesReturnPosting, InvoiceLinesRecordTheReturnedQuantities)
     }
 }
 
+TEST_P(SalesReturnPosting, GoodsThatGoOutOnDeliveryNotesComeBackOnlyAsFarAsDelivered)
+{
+    struct Case {
+        const char* name;
+        double delivered;          // of 10 sold on a delivery-note line; the notes took it from stock
+        QList<double> returns;     // posted one after the other
+        double stock, pending;     // afterwards
+        double toStock;            // the inventory lines' quantity, all returns together
+    };
+    const Case cases[] = {
+        {"all 10 returned with 4 delivered", 4, {10}, 100, 0, 4},
+        {"all 10 returned, all delivered", 10, {10}, 100, 0, 10},
+        {"part returned beyond what was delivered", 4, {6}, 100, 4, 4},
+        {"nothing delivered", 0, {3}, 100, 7, 0},
+        {"the delivered goods returned first, then undelivered ones", 4, {4, 3}, 100, 3, 4},
+    };
+    qint64 number = 0;
+    qint64 returnNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        invoice("FT", number, "2", "30", "1000.00");
+        line("FT", number, 1, "0001", 10, "UND", "S");
+        db().execute("UPDATE facturas_detalle SET dfa_entregadas = ?, dfa_pendientes = ?, dfa_cantidad_devuelta = 0 "
+                     "WHERE fac_codigo = ?",
+                     {c.delivered, 10 - c.delivered, number});
+        db().execute("UPDATE articulos_almacen SET ara_existencia = ? WHERE alm_codigo = '01' AND art_codigo = '0001'",
+                     {100 - c.delivered});
+        const qint64 firstReturn = returnNumber + 1;
+        for (const double quantity : c.returns) {
+            ++returnNumber;
+            salesReturn(returnNumber, number, "0");
+            returnLine(returnNumber, 1, "0001", quantity);
+            postReturn(returnNumber);
+        }
+
+        EXPECT_EQ(onHand("0001"), c.stock);
+        EXPECT_EQ(invoiceLine(number, 1).number("dfa_pendientes"), c.pending);
+        EXPECT_EQ(db().scalar("SELECT COALESCE(SUM(dti_cantidad), 0) FROM transacciones_inv_detalle "
+                              "WHERE tdo_codigo = 'DV' AND tri_codigo >= ? AND tri_codigo <= ?",
+                              {firstReturn, returnNumber})
+                      .toDouble(),
+                  c.toStock);
+    }
+    // The inventory line of a part returned to stock carries its part of the line's cost
+    // (20.00 for 10 units, 4 of them back).
+    const auto part = db().row("SELECT * FROM transacciones_inv_detalle WHERE tdo_codigo = 'DV' AND tri_codigo = 1");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->number("dti_cantidad"), 4);
+    EXPECT_EQ(part->money("dti_costo_total"), Money::fromWhole(8));
+    EXPECT_EQ(part->money("dti_costo_neto"), Money::fromWhole(8));
+}
+
 TEST_P(SalesReturnPosting, ReturnLinesOfOneArticleAddUpOnItsFirstInvoiceLine)
 {
     invoice("FT", 1, "2", "30", "500.00");
