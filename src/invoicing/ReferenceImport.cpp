@@ -2,6 +2,7 @@
 
 #include "sales/InvoiceAmounts.h"
 #include "platform/Errors.h"
+#include "session/CurrencyConversion.h"
 
 namespace quorbit {
 
@@ -25,6 +26,32 @@ qint64 WholeNumber(const QString& text)
     throw Refusal(text).withFocus(focus);
 }
 
+// The invoice takes the reference document's currency at the rate the document was
+// made at: its prices and costs are in that currency. A document without a currency
+// is in the company's; one in another currency without a stored rate takes the
+// currency's rate on the invoice date, as when the currency is typed.
+void TakeReferenceCurrency(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
+                           const ReferenceDocument& ref)
+{
+    const QString& companyCurrency = ctx.session.CompanyCurrency;
+    if (!IsForeignCurrency(ref.mon_codigo, companyCurrency)) {
+        doc.mon_codigo = companyCurrency.trimmed();
+        doc.exchangeRate = 1;
+        doc.rateOperator = QStringLiteral("*");
+        RateExit(ctx.session, doc, view, Money());
+        return;
+    }
+    doc.mon_codigo = ref.mon_codigo;
+    if (ref.exchangeRate <= 0) {
+        CurrencyExit(ctx, doc, view, Money());
+        return;
+    }
+    const DocumentRate rate = SavedDocumentRate(ctx.db, ref.mon_codigo, companyCurrency, ref.exchangeRate, doc.fac_fecha);
+    doc.exchangeRate = rate.rate;
+    doc.rateOperator = rate.inverse ? QStringLiteral("/") : QStringLiteral("*");
+    RateExit(ctx.session, doc, view, Money());
+}
+
 void FillFromQuotation(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                        const ReferenceDocument& ref, const CustomerScreenState& screen, CustomerExitOutcome& customer)
 {
@@ -39,6 +66,7 @@ void FillFromQuotation(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView&
     doc.cpa_codigo = ref.cpa_codigo;
     PaymentTermExit(ctx, doc, view);
     doc.fac_concepto = ref.concepto;
+    TakeReferenceCurrency(ctx, doc, view, ref);
 }
 
 void FillFromPreInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
@@ -66,6 +94,7 @@ void FillFromPreInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView
         NcfTypeExit(ctx, doc);
     }
     doc.fac_concepto = ref.concepto;
+    TakeReferenceCurrency(ctx, doc, view, ref);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ SaleLine PreInvoiceLineOf(const Row& r)
 // product lines and sublines are only carried along.
 const QString kQuotationSql = QStringLiteral(
     "SELECT c.clt_codigo, c.clt_nombres, c.clt_direccion, c.clt_telefono, c.ven_codigo, c.cpa_codigo, "
-    "c.cot_concepto, c.cot_estado, d.dco_item, d.alm_codigo, d.art_codigo, d.art_descripcion, d.unm_codigo, "
+    "c.cot_concepto, c.cot_estado, c.mon_codigo, c.mon_tasa, d.dco_item, d.alm_codigo, d.art_codigo, d.art_descripcion, d.unm_codigo, "
     "d.dco_cantidad, d.dco_precio, d.dco_precio_itbis, d.dco_impuesto, d.dco_neto, d.lin_codigo, d.sbl_codigo, "
     "a.art_referencia, a.art_ind_impuesto "
     "FROM cotizaciones c "
@@ -61,7 +61,8 @@ const QString kQuotationSql = QStringLiteral(
 
 const QString kPreInvoiceSql = QStringLiteral(
     "SELECT p.clt_codigo, p.nombre_cliente, p.direccion_cliente, p.telefono_cliente, p.rnc_cliente, p.ven_codigo, "
-    "p.cpa_codigo, p.caj_codigo, p.ncf_codigo, p.prf_concepto, p.prf_delivery, p.prf_estado, d.dpf_item, "
+    "p.cpa_codigo, p.caj_codigo, p.ncf_codigo, p.prf_concepto, p.prf_delivery, p.prf_estado, p.mon_codigo, p.mon_tasa, "
+    "d.dpf_item, "
     "d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_pdescuento, d.dpf_cantidad, d.dpf_precio, d.dpf_precio_itbis, "
     "d.dpf_precio_minimo, d.dpf_impuesto, d.dpf_neto, d.ven_comision, d.dpf_costo_unitario, d.art_despacho_conduce, "
     "d.dpf_comentario, a.art_descripcion, a.art_referencia, a.art_ind_impuesto, a.lin_codigo, a.sbl_codigo "
@@ -86,6 +87,8 @@ void SetHeader(ReferenceDocument& doc, const Row& r)
     doc.clt_codigo = r.text(QStringLiteral("clt_codigo")).trimmed();
     doc.ven_codigo = r.text(QStringLiteral("ven_codigo")).trimmed();
     doc.cpa_codigo = r.text(QStringLiteral("cpa_codigo")).trimmed();
+    doc.mon_codigo = r.text(QStringLiteral("mon_codigo")).trimmed();
+    doc.exchangeRate = r.number(QStringLiteral("mon_tasa"));
 }
 
 // " AND ((p.tdo_codigo = ? AND p.prf_codigo = ?) OR ...)" for the keys.

@@ -46,6 +46,8 @@ struct ReferenceDocument {
     QString ncf_codigo;       // pre-invoice only
     QString concepto;
     QString delivery;         // prf_delivery
+    QString mon_codigo;       // the currency its prices and costs are in; blank: the company's
+    double exchangeRate = 0;  // mon_tasa as stored (0: none stored)
     QList<SaleLine> lines;
 };
 

@@ -115,6 +115,52 @@ TEST_P(ReferenceImport, AScannedPreInvoiceLabelIsImported)
     EXPECT_EQ(doc.lines.at(1).unitCost, 80);
 }
 
+// The invoice takes the currency and rate of the quotation or pre-invoice it imports:
+// the prices and costs come over as they are, in that currency. The rate stored with
+// the document wins over the day's; without one the day's is taken, and a document
+// without a currency is in pesos.
+TEST_P(ReferenceImport, TheInvoiceTakesTheReferencesCurrencyAndRate)
+{
+    db().insert(BaseTable("monedas"), Row{{"mon_codigo", "USD"}, {"mon_descripcion", "DOLARES"}});
+    db().insert(BaseTable("monedas_conversion"),
+                Row{{"fecha", QDate(2020, 1, 1)}, {"mon_codigo", "USD"}, {"mon_codigo_base", "DOP"}, {"mon_tasa", 58.5}});
+    const QList<StoredLine> lines{{"0001", "01", 2, 11.8, 10}};
+    const Row usd{{"mon_codigo", "USD"}, {"mon_tasa", 60.25}};
+    quotation(4, "P", lines, usd);
+    preInvoice("PF", 12, "3", lines, usd);
+    preInvoice("PF", 13, "3", lines, Row{{"mon_codigo", "USD"}, {"mon_tasa", 0}});
+    preInvoice("PF", 14, "3", lines);
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* number;
+        QString currency;
+        double rate;
+    };
+    const Case cases[] = {
+        {"a quotation in dollars", "CT", "4", "USD", 60.25},
+        {"a pre-invoice in dollars", "PF", "12", "USD", 60.25},
+        {"a pre-invoice in dollars without its rate", "PF", "13", "USD", 58.5},
+        {"a pre-invoice without a currency", "PF", "14", "DOP", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The invoice on screen was in another currency at another rate.
+        doc.fac_fecha = QDate(2026, 12, 15);
+        doc.mon_codigo = c.currency == "USD" ? "DOP" : "USD";
+        doc.exchangeRate = 70;
+        ASSERT_EQ(leaveReference(c.type, c.number), std::nullopt);
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_EQ(doc.mon_codigo, c.currency);
+        EXPECT_DOUBLE_EQ(doc.exchangeRate, c.rate);
+        EXPECT_EQ(doc.rateOperator, "*");
+        ASSERT_EQ(articles(), QStringList({"0001", ""}));
+        EXPECT_EQ(doc.lines.at(0).netPrice, 10);
+        EXPECT_EQ(doc.lines.at(0).price, 11.8);
+        EXPECT_EQ(doc.lines.at(0).total, M("23.60"));
+    }
+}
+
 // A reference that cannot be invoiced is refused with its own message; the grid is
 // kept and the reference number emptied, so the save closes nothing.
 TEST_P(ReferenceImport, RefusedReferencesLeaveTheGridAndNoNumber)
