@@ -1,9 +1,35 @@
 #include "cash/DrawerMovements.h"
 
+#include "cash/DrawerShift.h"
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 
 namespace quorbit {
+
+namespace {
+
+// Whether the shift a stored movement was written in is closed. The movement names its
+// drawer and shift code; the shift is the latest opening of that code on or before the
+// movement's date, preferring the movement's location and then its currency (a shift
+// keeps one row per currency, and the count closes the rows of one currency). A partial
+// close marks the movements closed but leaves the shift open, so the shift row decides.
+bool MovementShiftClosed(Database& db, const QString& company, const Row& movement)
+{
+    const QString shift = movement.text(QStringLiteral("ccd_turno")).trimmed();
+    const QString drawer = movement.text(QStringLiteral("caj_codigo")).trimmed();
+    if (shift.isEmpty() || drawer.isEmpty())
+        return false;
+    const std::optional<Row> row = db.row(
+        QStringLiteral("SELECT cca_estado FROM cuadre_caja_moneda WHERE cia_codigo = ? AND caj_codigo = ? AND "
+                       "cca_turno = ? AND cca_fecha_inicio <= ? ORDER BY CASE WHEN loc_codigo = ? THEN 0 ELSE 1 END, "
+                       "cca_fecha_inicio DESC, CASE WHEN mon_codigo = ? THEN 0 ELSE 1 END"),
+        {company, drawer, shift, movement.date(QStringLiteral("trs_fecha")),
+         movement.text(QStringLiteral("loc_codigo")), movement.text(QStringLiteral("mon_codigo"))});
+    return row && row->text(QStringLiteral("cca_estado")).trimmed() == DrawerClosedState();
+}
+
+}  // namespace
 
 QString DrawerMovementTime(const QTime& time) { return time.toString(QStringLiteral("hhmm")); }
 
@@ -30,6 +56,14 @@ void WriteDrawerMovement(Database& db, const DrawerMovement& m)
 void DeleteDrawerMovements(Database& db, const QString& company, const QString& location, const QString& documentType,
                            qint64 number)
 {
+    const QList<Row> stored = db.rows(
+        QStringLiteral("SELECT loc_codigo, caj_codigo, ccd_turno, trs_fecha, mon_codigo FROM cuadre_caja_detalle "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND trs_numero = ?"),
+        {company, location, documentType, number});
+    for (const Row& movement : stored) {
+        if (MovementShiftClosed(db, company, movement))
+            throw Refusal(QStringLiteral("El turno de caja de este documento ya fue cerrado: no puede modificarse."));
+    }
     db.execute(QStringLiteral("DELETE FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ? AND "
                               "tdo_codigo = ? AND trs_numero = ?"),
                {company, location, documentType, number});

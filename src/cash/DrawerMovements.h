@@ -39,7 +39,10 @@ QString DrawerMovementTime(const QTime& time);
 void WriteDrawerMovement(Database& db, const DrawerMovement& movement);
 
 // Removes every drawer movement of a document (all its items), so that a document
-// saved again writes its movements afresh.
+// saved again writes its movements afresh. Every save of a document that moves the
+// drawer passes here before it writes its movements: when a stored movement belongs to
+// a shift that was counted and closed, the save is refused (a Refusal, inside the
+// save's transaction) and nothing is removed, so the closed shift stays as counted.
 void DeleteDrawerMovements(Database& db, const QString& company, const QString& location, const QString& documentType,
                            qint64 number);
 

@@ -9,12 +9,16 @@
 #include "invoicing/InvoiceSave.h"
 #include "pos/PosSave.h"
 
+#include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "invoicing/SampleInvoices.h"
+#include "support/DrawerShiftRows.h"
 #include "support/TestDatabase.h"
+
+#include <functional>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -78,12 +82,12 @@ protected:
             prompt.queueAnswer(true);
     }
 
-    void openShift()
+    void openShift(const QString& digit = "3")
     {
         ShiftOpening o;
         o.caj_codigo = "02";
         o.usr_codigo = "CAJERO";
-        o.shiftDigit = "3";
+        o.shiftDigit = digit;
         o.div_codigo = "01";
         o.openingDate = kDay;
         o.floats = {ShiftFloat{"DOP", M("1000")}};
@@ -94,7 +98,6 @@ protected:
     // 2 x 0001 at 250 with ITBIS: 590.00.
     void sellAtTheCounter()
     {
-        PosSale sale;
         sale.header.documentType = "FC";
         sale.header.customerCode = "3";
         sale.header.customerName = "CLIENTE DE EJEMPLO DOS";
@@ -119,7 +122,6 @@ protected:
         sale.totals.itbis = M("90");
         sale.totals.total = M("590");
         sale.totals.cost = M("360");
-        PosFormState form;
         form.warehouse = "01";
         form.drawerShift = "3";
         form.saleLocation = "01";
@@ -133,13 +135,49 @@ protected:
     // 2 x 0001 at 250 and 1 x 0002 at 320 with ITBIS: 967.60.
     void sellWithAnInvoice()
     {
-        SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
-        doc.caj_codigo = "02";
-        doc.drawerShift = "3";
-        doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+        invoice = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        invoice.caj_codigo = "02";
+        invoice.drawerShift = "3";
+        invoice.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+        saveInvoiceAgain();
+    }
+
+    // Saves the invoice as it stands: its first save, or, once numbered, a re-save.
+    void saveInvoiceAgain()
+    {
         const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
         Notices notices;
-        SaveInvoice(dm, doc, totals, std::nullopt, notices);
+        SaveInvoice(dm, invoice, totals, std::nullopt, notices);
+    }
+
+    // Saves the counter sale again: its number names the sale to rewrite.
+    void saveCounterSaleAgain()
+    {
+        form.paymentPanelPending = false;
+        SavePosSale(ctx(), sale, form);
+    }
+
+    // Saves the last cash document again under its number.
+    void saveCashDocumentAgain()
+    {
+        Notices notices;
+        SaveDisbursement(ctx(), cashDocument, notices, kDay, QTime(11, 45));
+    }
+
+    // The count's criteria for shift 3 of drawer 02 on the day.
+    static CashCountCriteria shiftCriteria()
+    {
+        CashCountCriteria c;
+        c.caj_codigo = "02";
+        c.turno = "3";
+        c.currentShift = "3";
+        c.usr_codigo = "CAJERO";
+        c.mon_codigo = "DOP";
+        c.fechaDesde = "14/12/2026";
+        c.fechaHasta = "14/12/2026";
+        c.div_codigo = "01";
+        c.locationText = "01";
+        return c;
     }
 
     // A cash document entered as the window does it: the type, drawer and concept read,
@@ -170,6 +208,8 @@ protected:
         Notices notices;
         const DisbursementSaveResult result = SaveDisbursement(ctx(), d, notices, kDay, QTime(11, 30));
         EXPECT_EQ(notices.texts(), QStringList());
+        cashDocument = d;
+        cashDocument.number = QString::number(result.number);
         return result;
     }
 
@@ -218,8 +258,19 @@ protected:
         return states;
     }
 
+    // Every row of the drawer's shift and of the documents saved in it.
+    QStringList shiftAndDocuments()
+    {
+        return EveryRow(db(), {"cuadre_caja_moneda", "cuadre_caja_detalle", "facturas", "facturas_detalle",
+                               "facturas_formas_pago", "desembolsos_caja", "desembolsos_caja_dcontable"});
+    }
+
     Session s;
     Tfdatamodulo dm{s, prompt};
+    PosSale sale;
+    PosFormState form;
+    SaleDocument invoice;
+    DisbursementDocument cashDocument;
 };
 
 TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
@@ -282,16 +333,7 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     // The count: 2,732 in cash and 0.60 in other forms.
     const CashCountSetup setup = PrepareCashCount(ctx());
     EXPECT_TRUE(setup.mayClose);
-    CashCountCriteria c;
-    c.caj_codigo = "02";
-    c.turno = "3";
-    c.currentShift = "3";
-    c.usr_codigo = "CAJERO";
-    c.mon_codigo = "DOP";
-    c.fechaDesde = "14/12/2026";
-    c.fechaHasta = "14/12/2026";
-    c.div_codigo = "01";
-    c.locationText = "01";
+    CashCountCriteria c = shiftCriteria();
     CashCount count;
     count.quantities = {"1", "", "1", "", "1", "", "5", "", "", "", "7"};
     count.otros = "0.60";
@@ -343,6 +385,47 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
         audit << r.text("proceso");
     EXPECT_EQ(audit, (QStringList{"intentoabrircaja", "cajaabierta", "intentocerrrarcaja", "cajacerrada",
                                   "intentocerrrarcaja", "cajacerrada"}));
+}
+
+// A document saved in a shift is saved again while the shift is open; once the shift
+// is counted and closed, and the drawer opened in the next shift, saving it again is
+// refused inside the save's transaction: neither the closed shift nor the document
+// changes, and nothing moves into the new shift.
+TEST_P(DrawerShiftLife, ADocumentOfAClosedShiftIsNotSavedAgain)
+{
+    openShift();
+    sellAtTheCounter();
+    sellWithAnInvoice();
+    enterCashDocument("OI", "JUAN PEREZ", "300.00");
+    const struct {
+        const char* document;
+        std::function<void()> saveAgain;
+    } cases[] = {
+        {"invoice", [this] { saveInvoiceAgain(); }},
+        {"counter sale", [this] { saveCounterSaleAgain(); }},
+        {"cash document", [this] { saveCashDocumentAgain(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        EXPECT_NO_THROW(c.saveAgain());
+    }
+
+    yes(2);
+    ASSERT_TRUE(CloseCashShift(ctx(), shiftCriteria(), PrepareCashCount(ctx())));
+    openShift("4");
+    const QStringList closed = shiftAndDocuments();
+    ASSERT_EQ(movementStates(), (QStringList{"300.00 C 3", "590.00 C 3", "967.60 C 3"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        try {
+            c.saveAgain();
+            ADD_FAILURE() << "saved again into a closed shift";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+        }
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(shiftAndDocuments(), closed);
+    }
 }
 
 }  // namespace

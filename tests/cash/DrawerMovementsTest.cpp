@@ -1,6 +1,8 @@
 #include "cash/DrawerMovements.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
+#include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
 
 using namespace quorbit;
@@ -82,6 +84,71 @@ TEST_P(DrawerMovements, DeletingADocumentsMovementsLeavesOthers)
     DeleteDrawerMovements(db(), "01", "01", "FC", 7);
 
     EXPECT_EQ(stored(), (QStringList{"01 FC-8/1", "01 FT-7/1", "02 FC-7/1"}));
+}
+
+// A document's movements are removed for a re-save unless the shift they were written
+// in is closed: the latest opening of their drawer's shift code on or before their
+// date, at their location when the drawer has a shift there, in their currency first.
+TEST_P(DrawerMovements, AMovementOfAClosedShiftIsNotRemoved)
+{
+    struct Shift {
+        const char* location;
+        QDate opened;
+        const char* currency;
+        const char* state;
+    };
+    struct Case {
+        const char* name;
+        QList<Shift> shifts;
+        bool refused;
+        const char* movementState = "A";
+    };
+    const QDate day(2026, 12, 14);
+    const Case cases[] = {
+        {"no shift row", {}, false},
+        {"its shift open", {{"01", day, "USD", "A"}}, false},
+        {"its shift closed", {{"01", day, "USD", "C"}}, true},
+        {"its movements closed by a partial close, its shift open", {{"01", day, "USD", "A"}}, false, "C"},
+        {"an earlier opening of the code closed", {{"01", day.addDays(-1), "USD", "C"}, {"01", day, "USD", "A"}},
+         false},
+        {"a later opening of the code closed", {{"01", day, "USD", "A"}, {"01", day.addDays(1), "USD", "C"}}, false},
+        {"the same code closed at another location", {{"01", day, "USD", "A"}, {"02", day, "USD", "C"}}, false},
+        {"its shift closed in the movement's currency", {{"01", day, "DOP", "A"}, {"01", day, "USD", "C"}}, true},
+        {"its shift open in the movement's currency", {{"01", day, "DOP", "C"}, {"01", day, "USD", "A"}}, false},
+        {"its shift closed, without the movement's currency", {{"01", day, "DOP", "C"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM cuadre_caja_moneda");
+        db().execute("DELETE FROM cuadre_caja_detalle");
+        for (const Shift& sh : c.shifts)
+            db().insert(BaseTable("cuadre_caja_moneda"), Row{{"cia_codigo", "01"},
+                                                             {"div_codigo", "01"},
+                                                             {"loc_codigo", sh.location},
+                                                             {"caj_codigo", "CJ1"},
+                                                             {"cca_fecha_inicio", sh.opened},
+                                                             {"cca_turno", "2"},
+                                                             {"mon_codigo", sh.currency},
+                                                             {"usr_codigo", "CAJERO"},
+                                                             {"cca_estado", sh.state}});
+        for (int item : {1, 2}) {
+            DrawerMovement m = movement("01", "FC", 7, item);
+            m.ccd_estado = c.movementState;
+            WriteDrawerMovement(db(), m);
+        }
+        if (c.refused) {
+            try {
+                DeleteDrawerMovements(db(), "01", "01", "FC", 7);
+                ADD_FAILURE() << "removed";
+            } catch (const Refusal& e) {
+                EXPECT_EQ(e.text(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+            }
+            EXPECT_EQ(stored(), (QStringList{"01 FC-7/1", "01 FC-7/2"}));
+        } else {
+            DeleteDrawerMovements(db(), "01", "01", "FC", 7);
+            EXPECT_EQ(stored(), QStringList());
+        }
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(DrawerMovements);

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "receivables/ReceivablesFixture.h"
+#include "support/DrawerShiftRows.h"
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -206,6 +207,29 @@ TEST_P(ReceiptSave, ASecondSaveRewritesAndRemovesSurplusLines)
     EXPECT_EQ(Money::fromVariant(db().scalar("SELECT trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = ?", {"RI"})),
               M("90"));
     EXPECT_EQ(audit().last().text("proceso"), "modificacion");
+}
+
+// A receipt is saved again while the drawer shift of its movement is open; once that
+// shift is closed, saving it again is refused and the shift and the receipt stay as
+// they were.
+TEST_P(ReceiptSave, AReceiptOfAClosedShiftIsNotSavedAgain)
+{
+    save();
+    receipt.cxc_codigo = "1";
+    RecordShiftOfDocument(db(), "RI", 1, "A");
+    receipt.lines = {Line("01", "90")};
+    receipt.net = receipt.applied = M("90");
+    save();
+
+    db().execute("DELETE FROM cuadre_caja_moneda");
+    RecordShiftOfDocument(db(), "RI", 1, "C");
+    const QStringList tables{"transacciones_cxc", "transacciones_cxc_detalle", "cuadre_caja_detalle",
+                             "cuadre_caja_moneda", "proceso_ejecutado"};
+    const QStringList closed = EveryRow(db(), tables);
+    receipt.lines = {Line("01", "80")};
+    receipt.net = receipt.applied = M("80");
+    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
 TEST_P(ReceiptSave, AReceiptNoLongerPendingIsRefusedAndKept)

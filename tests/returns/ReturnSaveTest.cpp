@@ -1,6 +1,8 @@
 #include "returns/ReturnSaveFixture.h"
+#include "support/DrawerShiftRows.h"
 
 using namespace quorbit;
+using namespace quorbit::test;
 
 namespace {
 
@@ -123,6 +125,30 @@ TEST_P(ReturnSave, AnInvoiceOfType44StoresNoTaxPercent)
         EXPECT_EQ(lines("DV01", r.number).value(0).number("dde_porciento_itbis"), c.percent);
         EXPECT_EQ(header("DV01", r.number)->text("fac_ncf"), c.invoiceNcf);
     }
+}
+
+// A return is saved again while the drawer shift its cash went out of is open; once
+// that shift is closed, saving it again is refused and the shift and the return stay
+// as they were.
+TEST_P(ReturnSave, AReturnOfAClosedShiftIsNotSavedAgain)
+{
+    const ReturnSaveResult first = save();
+    doc.dev_codigo = first.number;
+    doc.ncf_codigo = first.ncf;
+    RecordShiftOfDocument(db(), "DV01", first.number, "A");
+    doc.lines = {line("A1", 1)};
+    recompute(doc);
+    save();
+
+    db().execute("DELETE FROM cuadre_caja_moneda");
+    RecordShiftOfDocument(db(), "DV01", first.number, "C");
+    const QStringList tables{"devoluciones_ventas", "devoluciones_ventas_detalle", "cuadre_caja_detalle",
+                             "cuadre_caja_moneda", "transacciones_cxc", "proceso_ejecutado"};
+    const QStringList closed = EveryRow(db(), tables);
+    doc.lines = {line("A1", 2)};
+    recompute(doc);
+    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
 // A return saved again: its lines are rewritten from item 1 and the surplus removed,
