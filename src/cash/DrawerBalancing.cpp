@@ -48,6 +48,15 @@ int DocumentTypeReportSign(const QString& documentClass)
     return 0;
 }
 
+void DrawerFlow::add(const QString& documentClass, const Money& amount)
+{
+    const int sign = ShiftReportSign(documentClass);
+    if (sign > 0)
+        in += amount;
+    else if (sign < 0)
+        out += amount;
+}
+
 OverShort CompareWithCount(const Money& counted, const Money& finalBalance)
 {
     OverShort c;

@@ -32,6 +32,19 @@ QStringList CodeLines(const QString& memo);
 int ShiftReportSign(const QString& documentClass);
 int DocumentTypeReportSign(const QString& documentClass);
 
+// What a drawer's movements come to: the money that came in, the money that left
+// (both by ShiftReportSign) and their net. The report by shift and the partial close
+// both take a drawer's net from here, so that they show the same figure for it.
+struct DrawerFlow {
+    Money in;
+    Money out;
+
+    // Adds a movement (or a sum of movements) of that document class; a class that
+    // neither comes in nor leaves is not counted.
+    void add(const QString& documentClass, const Money& amount);
+    Money net() const { return in - out; }
+};
+
 // The counted cash against the final balance.
 enum class OverShortVerdict { Short, Even, Over };
 

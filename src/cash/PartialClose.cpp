@@ -13,17 +13,6 @@ namespace {
 
 const QString kDrawerField = QStringLiteral("editcaj_codigo");
 
-bool IsIncome(const QString& documentClass)
-{
-    return documentClass == QLatin1String("RI") || documentClass == QLatin1String("OI") ||
-           documentClass == QLatin1String("FT");
-}
-
-bool IsOutgo(const QString& documentClass)
-{
-    return documentClass == QLatin1String("RE") || documentClass == QLatin1String("NC");
-}
-
 // Inside the close's transaction: the audit rows around the drawer, the movements and
 // the cashier.
 void WritePartialClose(SessionContext ctx, const PartialCloseRequest& r, const QString& auditText)
@@ -69,15 +58,13 @@ PartialCloseCurrency SummarizeOpenMovements(const QString& currency, const Money
     PartialCloseCurrency s{currency, openingBalance, Money(), Money(), std::nullopt};
     if (totals.isEmpty())
         return s;
-    for (const MovementClassTotal& t : totals) {
-        if (t.mon_codigo.trimmed().compare(currency.trimmed(), Qt::CaseInsensitive) != 0)
-            continue;
-        if (IsIncome(t.tdo_tipo.trimmed()))
-            s.ingresos += t.amount;
-        else if (IsOutgo(t.tdo_tipo.trimmed()))
-            s.egresos += t.amount;
-    }
-    s.total = s.balanceInicial + s.ingresos - s.egresos;
+    DrawerFlow flow;
+    for (const MovementClassTotal& t : totals)
+        if (t.mon_codigo.trimmed().compare(currency.trimmed(), Qt::CaseInsensitive) == 0)
+            flow.add(t.tdo_tipo, t.amount);
+    s.ingresos = flow.in;
+    s.egresos = flow.out;
+    s.total = s.balanceInicial + flow.net();
     return s;
 }
 

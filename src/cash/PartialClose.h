@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/DrawerBalancing.h"
 #include "cash/DrawerShift.h"
 #include "platform/Money.h"
 #include "session/SessionContext.h"
@@ -36,14 +37,15 @@ struct MovementClassTotal {
 struct PartialCloseCurrency {
     QString mon_codigo;
     Money balanceInicial;
-    Money ingresos;              // classes RI, OI and FT
-    Money egresos;               // classes RE and NC
+    Money ingresos;              // what came in, as the report by shift counts it
+    Money egresos;               // what left the drawer (returns, notes, disbursements)
     std::optional<Money> total;  // none when the cashier has no open movement
 };
 
 // The summary of a currency: its opening balance with the income and outgo of the
-// cashier's open movements; classes other than those of income and outgo count in
-// neither.
+// cashier's open movements, signed as the report by shift signs them (DrawerFlow), so
+// that the total is the drawer's figure in that report; classes that neither come in
+// nor leave count in neither.
 PartialCloseCurrency SummarizeOpenMovements(const QString& currency, const Money& openingBalance,
                                             const QList<MovementClassTotal>& totals);
 

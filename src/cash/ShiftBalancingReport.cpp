@@ -161,22 +161,22 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
     // also when the listing shows only closed ones.
     BoundConditions nets = movementConditions(company, criteria);
     addNotVoided(nets);
-    QHash<QString, Money> drawerNets;
+    QHash<QString, DrawerFlow> paymentFormFlows;
+    QHash<QString, DrawerFlow> drawerFlows;
     for (const Row& row : ctx.db.rows(
              QStringLiteral("SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_tipo, SUM(trs_monto) AS monto "
                             "FROM viewcuadre_caja_detalle")
                  + nets.sql + QStringLiteral(" GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_tipo"),
              nets.params)) {
-        const int sign = ShiftReportSign(row.text(classColumn));
-        if (sign == 0)
-            continue;
+        const QString cls = row.text(classColumn);
         const Money amount = row.money(QStringLiteral("monto")).roundToDecimals(4);
-        const Money signedAmount = sign > 0 ? amount : -amount;
         const QString mon = row.text(monColumn);
         const QString caj = row.text(cajColumn);
-        report.paymentFormNets[BalancingGroupKey({mon, caj, row.text(fpaColumn)})] += signedAmount;
-        drawerNets[BalancingGroupKey({mon, caj})] += signedAmount;
+        paymentFormFlows[BalancingGroupKey({mon, caj, row.text(fpaColumn)})].add(cls, amount);
+        drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
     }
+    for (auto it = paymentFormFlows.cbegin(); it != paymentFormFlows.cend(); ++it)
+        report.paymentFormNets.insert(it.key(), it.value().net());
 
     BalancingShiftRows shiftRows;
     shiftRows.company = company;
@@ -189,7 +189,7 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
         d.drawer = drawerCodes.value(key).second;
         shiftRows.currency = d.currency;
         shiftRows.drawer = d.drawer;
-        d.net = drawerNets.value(key);
+        d.net = drawerFlows.value(key).net();
         d.openingFloat = DrawerOpeningFloat(ctx.db, shiftRows, criteria.from, criteria.to);
         d.finalBalance = d.openingFloat + d.net;
         d.counted = DrawerCountedTotal(ctx.db, shiftRows, criteria.user, criteria.from);

@@ -303,15 +303,15 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
               (QStringList{"5.00 R 3", "125.00 A 3", "300.00 A 3", "590.00 A 3", "967.60 A 3"}));
 
     // The partial close shows the shift and closes the cashier's movements. Its summary
-    // counts RI, OI and FT in and RE and NC out: the payout (DV) is closed with the
-    // rest but counts in neither.
+    // signs them as the report by shift does: the payout (DV) leaves the drawer, and
+    // the total is the report's 2,732.60 below.
     const PartialCloseShift shift = ShowLatestShift(ctx(), "02", "01");
     EXPECT_EQ(shift.usr_codigo, "CAJERO");
     EXPECT_EQ(shift.summary.balanceInicial.toText(2), "1,000.00");
     EXPECT_EQ(shift.summary.ingresos.toText(2), "1,857.60");
-    EXPECT_EQ(shift.summary.egresos.toText(2), "0.00");
+    EXPECT_EQ(shift.summary.egresos.toText(2), "125.00");
     ASSERT_TRUE(shift.summary.total);
-    EXPECT_EQ(shift.summary.total->toText(2), "2,857.60");
+    EXPECT_EQ(shift.summary.total->toText(2), "2,732.60");
     PartialCloseRequest partial{"02", "CAJERO", "01", "", kDay, {}};
     yes(2);
     ASSERT_TRUE(ClosePartially(ctx(), partial, QDateTime(kDay, QTime(18, 0))));

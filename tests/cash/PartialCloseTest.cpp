@@ -1,5 +1,6 @@
 #include "cash/DrawerMovements.h"
 #include "cash/PartialClose.h"
+#include "cash/ShiftBalancingReport.h"
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -98,13 +99,18 @@ TEST_P(PartialCloseTest, TheSummaryCountsIncomeAndOutgoByClass)
         Money egresos;
         std::optional<Money> total;
     } cases[] = {
+        // Signed as the report by shift signs them: RE comes in, a return's refund
+        // (DV), notes (NC, ND) and disbursements (DE) leave, PF counts in neither.
         {"every class",
          {{"DOP", "RI", Money::fromWhole(500)},
           {"DOP", "FT", Money::fromWhole(200)},
           {"DOP", "RE", Money::fromWhole(100)},
           {"DOP", "NC", Money::fromWhole(50)},
-          {"DOP", "DV", Money::fromWhole(30)}},
-         Money::fromWhole(700), Money::fromWhole(150), Money::fromWhole(1550)},
+          {"DOP", "DV", Money::fromWhole(30)},
+          {"DOP", "ND", Money::fromWhole(20)},
+          {"DOP", "DE", Money::fromWhole(10)},
+          {"DOP", "PF", Money::fromWhole(5)}},
+         Money::fromWhole(800), Money::fromWhole(110), Money::fromWhole(1690)},
         {"other income", {{"DOP", "OI", Money::fromWhole(10)}}, Money::fromWhole(10), Money(), Money::fromWhole(1010)},
         {"another currency", {{"USD", "RI", Money::fromWhole(10)}}, Money(), Money(), Money::fromWhole(1000)},
         {"no movement", {}, Money(), Money(), std::nullopt},
@@ -136,10 +142,10 @@ TEST_P(PartialCloseTest, TheLatestShiftIsSummedAndEveryOpenMovementCloses)
     EXPECT_EQ(shift.startTime, "0800");
     EXPECT_FALSE(shift.endDate.isValid());
     EXPECT_EQ(shift.summary.balanceInicial.toText(2), "1,000.00");
-    EXPECT_EQ(shift.summary.ingresos.toText(2), "700.00");
-    EXPECT_EQ(shift.summary.egresos.toText(2), "150.00");
+    EXPECT_EQ(shift.summary.ingresos.toText(2), "800.00");
+    EXPECT_EQ(shift.summary.egresos.toText(2), "80.00");
     ASSERT_TRUE(shift.summary.total);
-    EXPECT_EQ(shift.summary.total->toText(2), "1,550.00");
+    EXPECT_EQ(shift.summary.total->toText(2), "1,720.00");
 
     PartialCloseRequest r = request();
     prompt.queueAnswer(true);
@@ -228,6 +234,33 @@ TEST_P(PartialCloseTest, CerrarRefusals)
     EXPECT_TRUE(prompt.questions.isEmpty());
     EXPECT_EQ(movementStates(), QStringList{"A"});
     EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE caj_codigo = '01'").toString(), "A");
+}
+
+// A shift with sales, a receipt, a cash refund of a return and a disbursement: the
+// partial close takes the refund out of the drawer as the balancing report does.
+TEST_P(PartialCloseTest, TheDrawerFigureIsTheBalancingReportsFinalBalance)
+{
+    db().insert(BaseTable("tipos_documentos"),
+                Row{{"cia_codigo", "01"}, {"tdo_codigo", "DS"}, {"tdo_tipo", "NC"}, {"tdo_descripcion", "DESEMBOLSO"}});
+    addMovement("FT", 1, 500);
+    addMovement("RI", 2, 400);
+    addMovement("DV", 3, 300);
+    addMovement("DS", 4, 150);
+
+    const PartialCloseShift shift = ShowLatestShift(ctx(), "01", "01");
+    ASSERT_TRUE(shift.summary.total);
+    EXPECT_EQ(shift.summary.ingresos.toText(2), "900.00");
+    EXPECT_EQ(shift.summary.egresos.toText(2), "450.00");
+    EXPECT_EQ(shift.summary.total->toText(2), "1,450.00");
+
+    ShiftBalancingCriteria criteria;
+    criteria.from = kOpened;
+    criteria.to = kOpened;
+    criteria.division = "01";
+    const ShiftBalancingReport report = LoadShiftBalancing(ctx(), criteria, false);
+    const ShiftBalancingDrawer* drawer = report.drawer("DOP", "01");
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(*shift.summary.total, drawer->finalBalance);
 }
 
 TEST_P(PartialCloseTest, TheUserChecks)
