@@ -85,16 +85,52 @@ qint64 takeDocumentNumber(SessionContext ctx, const QString& type)
 
 QString invoiceName(const PostingContext& pc) { return pc.tdo_codigo + "-" + QString::number(pc.fac_codigo); }
 
+// The advances applied to an invoice (anticipo_aplicado ana) are kept under each
+// advance document's own location, beside the invoice's type and number but not its
+// location. A row of the invoice's location is the invoice's; a row of another
+// location is when it names the invoice's customer and that location has no invoice
+// of the same type and number for the same customer (which would be its owner).
+// Binds appliedToInvoiceParams.
+const QString kAppliedToInvoice = QStringLiteral(
+    "ana.cia_codigo = ? AND ana.tdo_codigo_referencia = ? AND ana.cxc_codigo_referencia = ? AND "
+    "(ana.loc_codigo = ? OR (ana.clt_codigo = ? AND NOT EXISTS (SELECT 1 FROM facturas own WHERE "
+    "own.cia_codigo = ana.cia_codigo AND own.loc_codigo = ana.loc_codigo AND "
+    "own.tdo_codigo = ana.tdo_codigo_referencia AND own.fac_codigo = ana.cxc_codigo_referencia AND "
+    "own.clt_codigo = ana.clt_codigo)))");
+
+QVariantList appliedToInvoiceParams(const QString& company, const QString& location, const QString& documentType,
+                                    qint64 number, const QString& customer)
+{
+    // Without a customer no other location's row is the invoice's (NULL equals none).
+    const QVariant owner = customer.trimmed().isEmpty() ? QVariant() : QVariant(customer);
+    return {company, documentType, number, location, owner};
+}
+
+QVariantList appliedToInvoiceParams(const PostingContext& pc)
+{
+    return appliedToInvoiceParams(pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo,
+                                  pc.invoice.text("clt_codigo"));
+}
+
+Money advancesApplied(Database& db, const QVariantList& invoice)
+{
+    return Money::fromVariant(
+        db.scalar(QStringLiteral("SELECT COALESCE(SUM(ana.ana_monto), 0) FROM anticipo_aplicado ana WHERE ") +
+                      kAppliedToInvoice + QStringLiteral(" AND COALESCE(ana.ana_estado, '') <> 'R'"),
+                  invoice));
+}
+
 }  // namespace
 
 Money AdvancesAppliedToDocument(SessionContext ctx, const QString& company, const QString& location,
                                 const QString& documentType, qint64 number)
 {
-    return Money::fromVariant(ctx.db.scalar(
-        QStringLiteral("SELECT COALESCE(SUM(ana_monto), 0) FROM anticipo_aplicado WHERE cia_codigo = ? "
-                       "AND loc_codigo = ? AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ? "
-                       "AND COALESCE(ana_estado, '') <> 'R'"),
-        {company, location, documentType, number}));
+    const QVariant customer =
+        ctx.db.scalar(QStringLiteral("SELECT clt_codigo FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                     "tdo_codigo = ? AND fac_codigo = ?"),
+                      {company, location, documentType, number});
+    return advancesApplied(ctx.db,
+                           appliedToInvoiceParams(company, location, documentType, number, customer.toString()));
 }
 
 void PostCashInvoiceReceipt(SessionContext ctx, PostingContext& pc)
@@ -113,7 +149,7 @@ void PostCashInvoiceReceipt(SessionContext ctx, PostingContext& pc)
     // The receipt takes what the customer paid in money: the advances already paid
     // part of the net.
     const Money received =
-        pc.invoice.money("fac_neto") - AdvancesAppliedToDocument(ctx, pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo);
+        pc.invoice.money("fac_neto") - advancesApplied(db, appliedToInvoiceParams(pc));
     const QString name = invoiceName(pc);
 
     Row receipt = settledDocument(pc, received);
@@ -168,11 +204,11 @@ void PostDownPaymentAndAdvances(SessionContext ctx, PostingContext& pc)
 
     // The debit note uses up the advance documents; a voided advance is not applied.
     const qint64 debitNote = takeDocumentNumber(ctx, pc.debitNoteType);
-    const QList<Row> applied = db.rows(
-        QStringLiteral("SELECT * FROM anticipo_aplicado WHERE cia_codigo = ? AND loc_codigo = ? "
-                       "AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ? "
-                       "AND COALESCE(ana_estado, '') <> 'R' ORDER BY tdo_codigo, cxc_codigo"),
-        {pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo});
+    const QList<Row> applied =
+        db.rows(QStringLiteral("SELECT ana.* FROM anticipo_aplicado ana WHERE ") + kAppliedToInvoice +
+                    QStringLiteral(" AND COALESCE(ana.ana_estado, '') <> 'R' ORDER BY ana.tdo_codigo, "
+                                   "ana.cxc_codigo, ana.loc_codigo"),
+                appliedToInvoiceParams(pc));
     if (applied.isEmpty())
         throw Refusal(kNoAdvances);
     if (debitNote < 1)
@@ -183,7 +219,7 @@ void PostDownPaymentAndAdvances(SessionContext ctx, PostingContext& pc)
         const Money amount = advance.money("ana_monto");
         db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) - ? "
                                   "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?"),
-                   {amount.toVariant(), pc.company, pc.location, advance.text("tdo_codigo"),
+                   {amount.toVariant(), pc.company, advance.text("loc_codigo"), advance.text("tdo_codigo"),
                     advance.valueOf("cxc_codigo")});
         writeApplication(db, pc, pc.debitNoteType, debitNote, ++item,
                          application(pc, advance.text("tdo_codigo"), advance.valueOf("cxc_codigo"), QString(), amount));
@@ -193,12 +229,12 @@ void PostDownPaymentAndAdvances(SessionContext ctx, PostingContext& pc)
 void SettlePendingAdvances(SessionContext ctx, PostingContext& pc)
 {
     Database& db = ctx.db;
-    const QList<Row> pending = db.rows(
-        QStringLiteral("SELECT * FROM anticipo_aplicado WHERE cia_codigo = ? AND loc_codigo = ? "
-                       "AND tdo_codigo_referencia = ? AND cxc_codigo_referencia = ? AND ana_estado = 'P' "
-                       "ORDER BY tdo_codigo, cxc_codigo"),
-        {pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo});
+    const QList<Row> pending =
+        db.rows(QStringLiteral("SELECT ana.* FROM anticipo_aplicado ana WHERE ") + kAppliedToInvoice +
+                    QStringLiteral(" AND ana.ana_estado = 'P' ORDER BY ana.tdo_codigo, ana.cxc_codigo, ana.loc_codigo"),
+                appliedToInvoiceParams(pc));
     for (const Row& advance : pending) {
+        const QString advanceLocation = advance.text("loc_codigo");
         const QString advanceType = advance.text("tdo_codigo");
         const QVariant advanceNumber = advance.valueOf("cxc_codigo");
         const Money amount = advance.money("ana_monto");
@@ -220,11 +256,12 @@ void SettlePendingAdvances(SessionContext ctx, PostingContext& pc)
         db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_monto_pagado = COALESCE(cxc_monto_pagado, 0) + ?, "
                                   "cxc_balance = COALESCE(cxc_balance, 0) - ? WHERE cia_codigo = ? AND loc_codigo = ? "
                                   "AND tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = 1"),
-                   {amount.toVariant(), amount.toVariant(), pc.company, pc.location, advanceType, advanceNumber});
+                   {amount.toVariant(), amount.toVariant(), pc.company, advanceLocation, advanceType,
+                    advanceNumber});
         db.execute(QStringLiteral("UPDATE anticipo_aplicado SET ana_estado = 'A' WHERE cia_codigo = ? AND loc_codigo = ? "
                                   "AND tdo_codigo = ? AND cxc_codigo = ? AND tdo_codigo_referencia = ? "
                                   "AND cxc_codigo_referencia = ?"),
-                   {pc.company, pc.location, advanceType, advanceNumber, pc.tdo_codigo, pc.fac_codigo});
+                   {pc.company, advanceLocation, advanceType, advanceNumber, pc.tdo_codigo, pc.fac_codigo});
     }
 }
 

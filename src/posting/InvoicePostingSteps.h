@@ -44,7 +44,10 @@ struct PostingContext {
 };
 
 // The advances applied to a document (anticipo_aplicado), voided ('R') ones left
-// out; 0 when there is none.
+// out; 0 when there is none. An advance of another location counts when it names
+// the invoice's customer (facturas) and that location has no invoice of the same
+// type and number for that customer. The posting steps below find and consume the
+// applied advances the same way, each at its own location.
 Money AdvancesAppliedToDocument(SessionContext ctx, const QString& company, const QString& location,
                                 const QString& documentType, qint64 number);
 

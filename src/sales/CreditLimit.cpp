@@ -1,16 +1,35 @@
 #include "sales/CreditLimit.h"
 
 #include "platform/Errors.h"
+#include "session/CurrencyConversion.h"
 
 namespace quorbit {
 
 Money CustomerOpenBalance(SessionContext ctx, const QString& customer)
 {
-    return Money::fromVariant(ctx.db.scalar(
-        QStringLiteral("SELECT SUM(cxc.cxc_balance) FROM transacciones_cxc cxc INNER JOIN tipos_documentos tdo ON "
-                       "cxc.cia_codigo = tdo.cia_codigo AND cxc.tdo_codigo = tdo.tdo_codigo WHERE "
-                       "cxc.cia_codigo = ? AND cxc.clt_codigo = ? AND tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ?"),
-        {ctx.session.CurrentCompany, customer, QStringLiteral("FT"), QStringLiteral("D")}));
+    const QList<Row> open = ctx.db.rows(
+        QStringLiteral("SELECT cxc.cxc_balance, cxc.mon_codigo, cxc.mon_tasa, cxc.cxc_fecha FROM transacciones_cxc cxc "
+                       "INNER JOIN tipos_documentos tdo ON cxc.cia_codigo = tdo.cia_codigo AND "
+                       "cxc.tdo_codigo = tdo.tdo_codigo WHERE cxc.cia_codigo = ? AND cxc.clt_codigo = ? AND "
+                       "tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ? AND cxc.cxc_balance <> ?"),
+        {ctx.session.CurrentCompany, customer, QStringLiteral("FT"), QStringLiteral("D"), 0});
+    // Each instalment keeps its balance in its document's currency at the document's
+    // rate; the limit is in the company's currency.
+    const QString& companyCurrency = ctx.session.CompanyCurrency;
+    const bool convert = !companyCurrency.trimmed().isEmpty();
+    Money total;
+    for (const Row& instalment : open) {
+        const Money balance = instalment.money(QStringLiteral("cxc_balance"));
+        const QString currency = instalment.text(QStringLiteral("mon_codigo"));
+        if (!convert || !IsForeignCurrency(currency, companyCurrency)) {
+            total += balance;
+            continue;
+        }
+        total += InCompanyCurrency(balance, SavedDocumentRate(ctx.db, currency, companyCurrency,
+                                                              instalment.number(QStringLiteral("mon_tasa")),
+                                                              instalment.date(QStringLiteral("cxc_fecha"))));
+    }
+    return total;
 }
 
 void CheckCreditLimit(SessionContext ctx, const QString& customer, const Money& limit, const Money& amount,

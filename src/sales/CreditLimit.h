@@ -9,7 +9,8 @@ namespace quorbit {
 
 // The customer's open balance in the current company: the balances of the
 // receivables of its debit sales documents (tdo_tipo 'FT', tdo_debito_credito 'D')
-// at every location. 0 without any.
+// at every location, each converted into the company's currency at its own rate
+// (mon_codigo, mon_tasa). 0 without any.
 Money CustomerOpenBalance(SessionContext ctx, const QString& customer);
 
 // A credit sale of `amount` may not take the customer's open balance above `limit`

@@ -50,22 +50,24 @@ protected:
     }
 
     // A receivable document of the customer (item 1) with its balance.
-    void document(const QString& type, int number, double original, double balance)
+    void document(const QString& type, int number, double original, double balance,
+                  const QString& location = "001")
     {
         insert("transacciones_cxc",
                {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_monto_original",
                 "cxc_monto_pagado", "cxc_balance", "cxc_estado"},
-               {"01", "001", type, number, 1, "1", original, original - balance, balance, "P"});
+               {"01", location, type, number, 1, "1", original, original - balance, balance, "P"});
     }
 
-    // Advance AN-number of the amount, applied to the invoice being posted.
-    void appliedAdvance(int number, double amount, const QString& state)
+    // Advance AN-number of the amount, a document of the location, applied to the
+    // invoice being posted (the row kept under the advance's location).
+    void appliedAdvance(int number, double amount, const QString& state, const QString& location = "001")
     {
-        document("AN", number, amount, amount);
+        document("AN", number, amount, amount, location);
         insert("anticipo_aplicado",
                {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "tdo_codigo_referencia",
-                "cxc_codigo_referencia", "ana_monto", "ana_estado"},
-               {"01", "001", "AN", number, pc.tdo_codigo, pc.fac_codigo, amount, state});
+                "cxc_codigo_referencia", "ana_monto", "ana_estado", "clt_codigo"},
+               {"01", location, "AN", number, pc.tdo_codigo, pc.fac_codigo, amount, state, "1"});
     }
 
     void breakdown(double downPayment, double advances, const QString& receiptType = "", int receipt = 0)
@@ -85,11 +87,11 @@ protected:
         });
     }
 
-    std::optional<Row> doc(const QString& type, int number)
+    std::optional<Row> doc(const QString& type, int number, const QString& location = "001")
     {
-        return db().row("SELECT * FROM transacciones_cxc WHERE cia_codigo = '01' AND loc_codigo = '001' "
+        return db().row("SELECT * FROM transacciones_cxc WHERE cia_codigo = '01' AND loc_codigo = ? "
                         "AND tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = 1",
-                        {type, number});
+                        {location, type, number});
     }
 
     QList<Row> applications(const QString& type, int number)
@@ -218,6 +220,65 @@ TEST_P(InvoicePostingSteps, PendingAdvancesOfACashInvoiceGetADebitNoteEach)
     EXPECT_EQ(value("SELECT ana_estado FROM anticipo_aplicado WHERE cxc_codigo = 3").toString(), "R");
     EXPECT_EQ(amount(*doc("AN", 3), "cxc_balance"), "500.00");
     EXPECT_FALSE(doc("ND", 23));
+}
+
+// An advance of location 002 applied to an invoice of location 001 is kept under
+// 002; the posting finds it there and lowers its balance there, on a credit invoice
+// (credit and debit notes) and on a cash invoice (a debit note per advance).
+TEST_P(InvoicePostingSteps, AnAdvanceOfAnotherLocationIsConsumedAtItsLocation)
+{
+    struct Case {
+        const char* name;
+        void (*stage)(SessionContext, PostingContext&);
+        const char* invoiceType;
+        const char* bookedAsReceivable;
+        const char* state;    // of the applied advance afterwards
+        const char* receipt;  // the cash receipt: what was paid in money; none on credit
+    };
+    for (const Case& c : {Case{"credit", PostDownPaymentAndAdvances, "FT", "S", "P", "missing"},
+                          Case{"cash", SettlePendingAdvances, "FC", "N", "A", "7000.00 7000.00 0.00 A 1"}}) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM anticipo_aplicado");
+        db().execute("DELETE FROM transacciones_cxc");
+        db().execute("DELETE FROM transacciones_cxc_detalle");
+        invoice(c.invoiceType, c.invoiceType == QLatin1String("FT") ? 1 : 10, 10000, c.bookedAsReceivable);
+        appliedAdvance(1, 2000, "P");
+        appliedAdvance(5, 1000, "P", "002");
+        breakdown(0, 3000);
+        pc.cashReceiptOn = true;
+        post(PostCashInvoiceReceipt);
+        post(c.stage);
+
+        EXPECT_EQ(settled(doc("RI", 31)), c.receipt);
+
+        EXPECT_EQ(amount(*doc("AN", 1), "cxc_balance"), "0.00");
+        const auto other = doc("AN", 5, "002");
+        EXPECT_EQ(amount(*other, "cxc_balance"), "0.00");
+        EXPECT_EQ(value("SELECT ana_estado FROM anticipo_aplicado WHERE loc_codigo = '002'").toString(), c.state);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM transacciones_cxc_detalle WHERE tdo_codigo = 'ND' "
+                        "AND tdo_codigo_referencia = 'AN' AND cxc_codigo_referencia = 5")
+                      .toInt(),
+                  1);
+    }
+}
+
+// Location 002's own invoice FT-1 of the same customer owns the row kept under 002:
+// this location's FT-1 neither consumes that advance nor takes it off its receipt.
+TEST_P(InvoicePostingSteps, AnotherLocationsInvoiceOfTheSameNumberKeepsItsAdvance)
+{
+    insert("facturas", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "clt_codigo"},
+           {"01", "002", "FC", 10, "1"});
+    invoice("FC", 10, 10000, "N");
+    appliedAdvance(1, 2000, "P");
+    appliedAdvance(5, 1000, "P", "002");
+    pc.cashReceiptOn = true;
+    post(PostCashInvoiceReceipt);
+    post(SettlePendingAdvances);
+
+    EXPECT_EQ(settled(doc("RI", 31)), "8000.00 8000.00 0.00 A 1");
+    EXPECT_EQ(amount(*doc("AN", 1), "cxc_balance"), "0.00");
+    EXPECT_EQ(amount(*doc("AN", 5, "002"), "cxc_balance"), "1000.00");
+    EXPECT_EQ(value("SELECT ana_estado FROM anticipo_aplicado WHERE loc_codigo = '002'").toString(), "P");
 }
 
 TEST_P(InvoicePostingSteps, CashInvoiceReceiptTakesAndAppliesWhatWasPaid)

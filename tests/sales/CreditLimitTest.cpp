@@ -23,6 +23,7 @@ protected:
     {
         DatabaseTest::SetUp();
         s.CurrentCompany = "01";
+        s.CompanyCurrency = "DOP";
         for (const char* company : {"01", "02"})
             for (const auto& [type, kind, side] : {std::tuple{"FT", "FT", "D"}, std::tuple{"NC", "FT", "C"},
                                                    std::tuple{"ND", "ND", "D"}})
@@ -30,11 +31,14 @@ protected:
                                                                {"tdo_tipo", kind}, {"tdo_debito_credito", side}});
         int number = 0;
         const auto receivable = [&](const char* company, const char* location, const char* type,
-                                    const char* customer, int balance) {
-            db().insert(BaseTable("transacciones_cxc"),
-                        Row{{"cia_codigo", company}, {"loc_codigo", location}, {"tdo_codigo", type},
-                            {"cxc_codigo", ++number}, {"cxc_item", 1}, {"clt_codigo", customer},
-                            {"cxc_balance", balance}});
+                                    const char* customer, int balance, const char* currency = nullptr,
+                                    double rate = 0) {
+            Row row{{"cia_codigo", company}, {"loc_codigo", location}, {"tdo_codigo", type},
+                    {"cxc_codigo", ++number}, {"cxc_item", 1}, {"clt_codigo", customer},
+                    {"cxc_balance", balance}, {"cxc_fecha", QDate(2026, 3, 2)}};
+            if (currency)
+                row.insert("mon_codigo", currency), row.insert("mon_tasa", rate);
+            db().insert(BaseTable("transacciones_cxc"), row);
         };
         receivable("01", "01", "FT", "2", 600);
         receivable("01", "02", "FT", "2", 300);
@@ -42,6 +46,10 @@ protected:
         receivable("01", "01", "ND", "2", 70);
         receivable("01", "01", "FT", "3", 1000);
         receivable("02", "01", "FT", "2", 1000);
+        // Customer 4 owes 100 dollars at 58.50 and 200 pesos of an instalment that
+        // names the company's currency.
+        receivable("01", "01", "FT", "4", 100, "USD", 58.5);
+        receivable("01", "02", "FT", "4", 200, "DOP", 1);
     }
 
     SessionContext ctx() { return {db(), s, prompt}; }
@@ -57,6 +65,13 @@ TEST_P(CreditLimit, TheOpenBalanceCountsTheCustomersDebitSalesAtEveryLocation)
     EXPECT_EQ(CustomerOpenBalance(ctx(), "9"), Money());
 }
 
+// An instalment in another currency counts at its own rate in the company's
+// currency: 100 dollars at 58.50 are 5,850 pesos.
+TEST_P(CreditLimit, AForeignInstalmentCountsInTheCompanysCurrency)
+{
+    EXPECT_EQ(CustomerOpenBalance(ctx(), "4"), M("6050"));
+}
+
 // A sale reaching the limit exactly passes; above it is refused with the cursor on
 // the focus named; without a limit nothing is checked.
 TEST_P(CreditLimit, ASaleAboveTheLimitIsRefused)
@@ -66,21 +81,25 @@ TEST_P(CreditLimit, ASaleAboveTheLimitIsRefused)
         const char* amount;
         const char* focus;
         QString refused;  // "text @ focus"; empty: accepted
+        const char* customer = "2";
     };
     const QList<Case> cases{
         {"1000", "100", nullptr, ""},
         {"1000", "100.01", nullptr, "Limite de Credito Excedido. @ editclt_codigo"},
         {"1000", "100.01", "editCliente", "Limite de Credito Excedido. @ editCliente"},
         {"0", "1000000", nullptr, ""},
+        // 6,050 pesos owed, a dollar instalment among them.
+        {"6100", "50", nullptr, "", "4"},
+        {"6100", "50.01", nullptr, "Limite de Credito Excedido. @ editclt_codigo", "4"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.limit) + " " + c.amount);
+        SCOPED_TRACE(std::string(c.customer) + " " + c.limit + " " + c.amount);
         QString refused;
         try {
             if (c.focus)
-                CheckCreditLimit(ctx(), "2", M(c.limit), M(c.amount), c.focus);
+                CheckCreditLimit(ctx(), c.customer, M(c.limit), M(c.amount), c.focus);
             else
-                CheckCreditLimit(ctx(), "2", M(c.limit), M(c.amount));
+                CheckCreditLimit(ctx(), c.customer, M(c.limit), M(c.amount));
         } catch (const Refusal& r) {
             refused = r.text() + " @ " + r.focus();
         }
