@@ -242,8 +242,9 @@ void CheckCustomerCreditLimit(InvoiceCheckSubject& subject)
 {
     if (!subject.credit || !subject.customer)
         return;
-    CheckCreditLimit(subject.ctx, subject.doc.clt_codigo.trimmed(), subject.customer->money("clt_limite_credito"),
-                     subject.totals.net);
+    const SaleDocument& doc = subject.doc;
+    CheckCreditLimit(subject.ctx, doc.clt_codigo.trimmed(), subject.customer->money("clt_limite_credito"),
+                     subject.totals.net, doc.mon_codigo, doc.exchangeRate, doc.fac_fecha);
 }
 
 void CheckReferenceNotInvoiced(InvoiceCheckSubject& subject)

@@ -207,7 +207,9 @@ void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& f
                                                             "cia_codigo = ? AND tdo_codigo = ?"),
                                              {s.CurrentCompany, h.documentType})
                                      .toString()))
-        CheckCreditLimit(ctx, h.customerCode, limit, sale.totals.total);
+        // The sale is written in the company's currency (see the save below).
+        CheckCreditLimit(ctx, h.customerCode, limit, sale.totals.total, s.CompanyCurrency, form.saleExchangeRate,
+                         h.saleDate);
     if (!form.shortStockArticles.isEmpty() && form.docTypeAffectsStock && s.StockControlEnabled)
         throw Refusal(QStringLiteral("No hay existencia suficiente para los siguientes codigos de productos:"),
                       form.shortStockArticles.join(QStringLiteral(", ")));

@@ -5,6 +5,20 @@
 
 namespace quorbit {
 
+namespace {
+
+// An amount of a document in `currency` at its `rate` on `date`, in the company's
+// currency. Unchanged when the company has no currency or the document is in it.
+Money inCompanyCurrency(SessionContext ctx, const Money& amount, const QString& currency, double rate, QDate date)
+{
+    const QString& companyCurrency = ctx.session.CompanyCurrency;
+    if (companyCurrency.trimmed().isEmpty() || !IsForeignCurrency(currency, companyCurrency))
+        return amount;
+    return InCompanyCurrency(amount, SavedDocumentRate(ctx.db, currency, companyCurrency, rate, date));
+}
+
+}  // namespace
+
 Money CustomerOpenBalance(SessionContext ctx, const QString& customer)
 {
     const QList<Row> open = ctx.db.rows(
@@ -15,29 +29,21 @@ Money CustomerOpenBalance(SessionContext ctx, const QString& customer)
         {ctx.session.CurrentCompany, customer, QStringLiteral("FT"), QStringLiteral("D"), 0});
     // Each instalment keeps its balance in its document's currency at the document's
     // rate; the limit is in the company's currency.
-    const QString& companyCurrency = ctx.session.CompanyCurrency;
-    const bool convert = !companyCurrency.trimmed().isEmpty();
     Money total;
-    for (const Row& instalment : open) {
-        const Money balance = instalment.money(QStringLiteral("cxc_balance"));
-        const QString currency = instalment.text(QStringLiteral("mon_codigo"));
-        if (!convert || !IsForeignCurrency(currency, companyCurrency)) {
-            total += balance;
-            continue;
-        }
-        total += InCompanyCurrency(balance, SavedDocumentRate(ctx.db, currency, companyCurrency,
-                                                              instalment.number(QStringLiteral("mon_tasa")),
-                                                              instalment.date(QStringLiteral("cxc_fecha"))));
-    }
+    for (const Row& instalment : open)
+        total += inCompanyCurrency(ctx, instalment.money(QStringLiteral("cxc_balance")),
+                                   instalment.text(QStringLiteral("mon_codigo")),
+                                   instalment.number(QStringLiteral("mon_tasa")),
+                                   instalment.date(QStringLiteral("cxc_fecha")));
     return total;
 }
 
 void CheckCreditLimit(SessionContext ctx, const QString& customer, const Money& limit, const Money& amount,
-                      const QString& focus)
+                      const QString& currency, double rate, QDate date, const QString& focus)
 {
     if (!(limit > Money()))
         return;
-    if (CustomerOpenBalance(ctx, customer) + amount > limit)
+    if (CustomerOpenBalance(ctx, customer) + inCompanyCurrency(ctx, amount, currency, rate, date) > limit)
         throw Refusal(QStringLiteral("Limite de Credito Excedido.")).withFocus(focus);
 }
 

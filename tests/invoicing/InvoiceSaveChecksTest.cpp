@@ -202,6 +202,26 @@ TEST_P(InvoiceSaveChecks, CreditLimitCountsTheOpenBalance)
     EXPECT_EQ(check(), std::make_pair(QString(), QString()));
 }
 
+// The limit is in pesos: a dollar invoice counts at its rate. 9,000 pesos owed
+// of 10,000; 20 dollars at 58.50 are 1,170 pesos, 17 dollars are 994.50.
+TEST_P(InvoiceSaveChecks, CreditLimitCountsADollarInvoiceAtItsRate)
+{
+    s.CompanyCurrency = "DOP";
+    doc.tdo_codigo = "FT";
+    doc.clt_codigo = "2";
+    doc.cpa_codigo = "30";
+    doc.mon_codigo = "USD";
+    doc.exchangeRate = 58.5;
+    db().execute("UPDATE clientes SET clt_limite_credito = ? WHERE clt_codigo = ?", {10000, "2"});
+    db().insert(BaseTable("transacciones_cxc"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"},
+                                                    {"cxc_codigo", 1}, {"cxc_item", 1}, {"clt_codigo", "2"}, {"cxc_balance", 9000}});
+    totals.net = M("20");
+    EXPECT_EQ(check(), std::make_pair(QString("Limite de Credito Excedido."), QString("editclt_codigo")));
+    doc.agreement = SaleAgreementTerms{};
+    totals.net = M("17");
+    EXPECT_EQ(check(), std::make_pair(QString(), QString()));
+}
+
 TEST_P(InvoiceSaveChecks, ACreditCustomerWithoutRncNeedsTheRequiredFields)
 {
     db().insert(BaseTable("campo_requerido"), Row{{"proceso", "facturacredito"}, {"nombre_tabla", "clientes"},

@@ -73,7 +73,8 @@ TEST_P(CreditLimit, AForeignInstalmentCountsInTheCompanysCurrency)
 }
 
 // A sale reaching the limit exactly passes; above it is refused with the cursor on
-// the focus named; without a limit nothing is checked.
+// the focus named; without a limit nothing is checked. A sale in another currency
+// counts at its rate in the company's currency, as the limit does.
 TEST_P(CreditLimit, ASaleAboveTheLimitIsRefused)
 {
     struct Case {
@@ -82,6 +83,8 @@ TEST_P(CreditLimit, ASaleAboveTheLimitIsRefused)
         const char* focus;
         QString refused;  // "text @ focus"; empty: accepted
         const char* customer = "2";
+        const char* currency = "DOP";
+        double rate = 1;
     };
     const QList<Case> cases{
         {"1000", "100", nullptr, ""},
@@ -91,15 +94,22 @@ TEST_P(CreditLimit, ASaleAboveTheLimitIsRefused)
         // 6,050 pesos owed, a dollar instalment among them.
         {"6100", "50", nullptr, "", "4"},
         {"6100", "50.01", nullptr, "Limite de Credito Excedido. @ editclt_codigo", "4"},
+        // 900 pesos owed: 2 dollars at 58.50 are 117 pesos, above the 100 left;
+        // 1.70 dollars are 99.45 pesos, within it.
+        {"1000", "2", nullptr, "Limite de Credito Excedido. @ editclt_codigo", "2", "USD", 58.5},
+        {"1000", "1.70", nullptr, "", "2", "USD", 58.5},
+        // A sale in the company's currency keeps its amount whatever rate it carries.
+        {"1000", "100", nullptr, "", "2", "DOP", 58.5},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.customer) + " " + c.limit + " " + c.amount);
+        SCOPED_TRACE(std::string(c.customer) + " " + c.limit + " " + c.amount + " " + c.currency);
         QString refused;
         try {
             if (c.focus)
-                CheckCreditLimit(ctx(), c.customer, M(c.limit), M(c.amount), c.focus);
+                CheckCreditLimit(ctx(), c.customer, M(c.limit), M(c.amount), c.currency, c.rate, QDate(2026, 3, 2),
+                                 c.focus);
             else
-                CheckCreditLimit(ctx(), c.customer, M(c.limit), M(c.amount));
+                CheckCreditLimit(ctx(), c.customer, M(c.limit), M(c.amount), c.currency, c.rate, QDate(2026, 3, 2));
         } catch (const Refusal& r) {
             refused = r.text() + " @ " + r.focus();
         }
