@@ -1,6 +1,7 @@
 #include "posting/InvoiceReceivables.h"
 
 #include "platform/Errors.h"
+#include "posting/CustomerBalance.h"
 #include "posting/InvoiceAccountingEntries.h"
 #include "schema/BaseSchema.h"
 #include "session/TextHelpers.h"
@@ -147,11 +148,11 @@ void PostReceivables(SessionContext ctx, PostingContext& pc, const ReceivableSch
     if (s.ExternalCodesFlag && s.InterestTransparentInvoicing && !pc.creditFiscal)
         BuildFinancingAccountingEntries(ctx, pc.externalCompany, pc.externalLocation, pc.tdo_codigo, pc.fac_codigo);
 
-    // The balance stays with the current company, whatever the external codes.
-    const int customers = ctx.db.execute(
-        QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? "
-                       "WHERE cia_codigo = ? AND clt_codigo = ?"),
-        {schedule.amount.toVariant(), pc.company, pc.postingCustomer});
+    // The balance stays with the current company, whatever the external codes, and
+    // in the company's currency: the amount converts at the invoice's rate.
+    const Money owed = AmountInCompanyCurrency(ctx, schedule.amount, pc.invoice.text(QStringLiteral("mon_codigo")),
+                                               pc.invoice.number(QStringLiteral("mon_tasa")), pc.invoiceDate);
+    const int customers = MoveCustomerBalance(ctx, pc.company, pc.postingCustomer, owed);
     if (customers == 0)
         throw Refusal(kCustomerNotFound);
 

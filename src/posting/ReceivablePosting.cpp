@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Money.h"
 #include "posting/BankTransactions.h"
+#include "posting/CustomerBalance.h"
 #include "session/CodeLookups.h"
 
 #include <QDate>
@@ -43,7 +44,7 @@ std::optional<Row> FindAppliedInstallment(Database& db, const ReceivableTransact
 {
     const QString installment = application.text(QStringLiteral("pag_codigo_referencia")).trimmed();
     QString sql = QStringLiteral(
-        "SELECT cxc_item, cxc_codigo, cxc_fecha_vence FROM transacciones_cxc "
+        "SELECT cxc_item, cxc_codigo, cxc_fecha, cxc_fecha_vence, mon_codigo, mon_tasa FROM transacciones_cxc "
         "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ");
     QVariantList params{t.company, t.location, application.text(QStringLiteral("tdo_codigo_referencia")),
                         application.valueOf(QStringLiteral("cxc_codigo_referencia"))};
@@ -67,11 +68,17 @@ QString MissingDocumentText(const ReceivableTransaction& t, const Row& applicati
         .arg(document, t.name());
 }
 
+// What applying one application did to an installment.
+struct AppliedInstallment {
+    Money balance;  // the installment's new balance
+    Money change;   // what its balance moved by, in the company's currency
+};
+
 // Applies one application to its installment. The balance changes in one statement
 // that adds to, or takes from, the stored value, so that two postings paying the
 // same installment at once both count; the new balance is read back afterwards,
-// while this transaction holds the row. Returns the installment's new balance.
-Money ApplyToInstallment(SessionContext ctx, const ReceivableTransaction& t, const Row& application)
+// while this transaction holds the row.
+AppliedInstallment ApplyToInstallment(SessionContext ctx, const ReceivableTransaction& t, const Row& application)
 {
     Database& db = ctx.db;
     const std::optional<Row> installment = FindAppliedInstallment(db, t, application);
@@ -112,7 +119,13 @@ Money ApplyToInstallment(SessionContext ctx, const ReceivableTransaction& t, con
     }
     if (changed != 1)
         throw Refusal(MissingDocumentText(t, application));
-    return Money::fromVariant(db.scalar(QStringLiteral("SELECT cxc_balance FROM transacciones_cxc") + where, rowKey));
+    // The installment keeps its amounts in its invoice's currency, at that invoice's rate.
+    const Money inCompanyCurrency =
+        AmountInCompanyCurrency(ctx, amount, installment->text(QStringLiteral("mon_codigo")),
+                                installment->number(QStringLiteral("mon_tasa")),
+                                installment->date(QStringLiteral("cxc_fecha")));
+    return {Money::fromVariant(db.scalar(QStringLiteral("SELECT cxc_balance FROM transacciones_cxc") + where, rowKey)),
+            t.credit ? -inCompanyCurrency : inCompanyCurrency};
 }
 
 // A bank transaction for each payment of the transaction made by deposit or
@@ -200,9 +213,15 @@ void Post(SessionContext ctx, ReceivableTransaction& t)
                        {t.date, t.company, t.customer});
 
         QStringList overApplied;
-        for (const Row& application : applications)
-            if (ApplyToInstallment(ctx, t, application) < kOverAppliedLimit)
+        Money owedChange;
+        for (const Row& application : applications) {
+            const AppliedInstallment applied = ApplyToInstallment(ctx, t, application);
+            owedChange += applied.change;
+            if (applied.balance < kOverAppliedLimit)
                 overApplied << application.text(QStringLiteral("cxc_codigo_referencia"));
+        }
+        // What the customer owes moves with the installments, at the current company.
+        MoveCustomerBalance(ctx, t.company, t.customer, owedChange);
         if (!overApplied.isEmpty())
             s.SystemMessageText = kOverApplied + overApplied.join(QStringLiteral(", "));
     }

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Money.h"
 #include "schema/BaseSchema.h"
+#include "posting/CustomerBalance.h"
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"
 #include "posting/PostingHelpers.h"
@@ -139,8 +140,10 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
     const Row& dev = rp.header;
     Money creditLeft = dev.money(QStringLiteral("dev_neto"));
     Money totalApplied;
+    Money owedChange;
     const QList<Row> installments = ctx.db.rows(
-        QStringLiteral("SELECT tdo_codigo, cxc_codigo, cxc_item, cxc_fecha, cxc_balance, pag_codigo FROM transacciones_cxc "
+        QStringLiteral("SELECT tdo_codigo, cxc_codigo, cxc_item, cxc_fecha, cxc_balance, pag_codigo, mon_codigo, mon_tasa "
+                       "FROM transacciones_cxc "
                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
         {rp.receivablesCompany, rp.receivablesLocation, rp.referenceType, rp.referenceNumber});
     for (auto it = installments.crbegin(); it != installments.crend() && creditLeft > Money(); ++it) {
@@ -170,7 +173,13 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
                         rp.referenceNumber, item});
         creditLeft -= applied;
         totalApplied += applied;
+        owedChange -= AmountInCompanyCurrency(ctx, applied, installment.text(QStringLiteral("mon_codigo")),
+                                              installment.number(QStringLiteral("mon_tasa")),
+                                              installment.date(QStringLiteral("cxc_fecha")));
     }
+    // What the customer owes falls by the credit given, at the current company, in
+    // the company's currency (each installment at its invoice's rate).
+    MoveCustomerBalance(ctx, rp.company, dev.text(QStringLiteral("clt_codigo")), owedChange);
 
     const QDate date = dev.date(QStringLiteral("dev_fecha"));
     ctx.db.insert(BaseTable(QStringLiteral("transacciones_cxc")),
