@@ -1,23 +1,10 @@
 #include "sales/CreditLimit.h"
 
 #include "platform/Errors.h"
+#include "posting/CustomerBalance.h"
 #include "session/CurrencyConversion.h"
 
 namespace quorbit {
-
-namespace {
-
-// An amount of a document in `currency` at its `rate` on `date`, in the company's
-// currency. Unchanged when the company has no currency or the document is in it.
-Money inCompanyCurrency(SessionContext ctx, const Money& amount, const QString& currency, double rate, QDate date)
-{
-    const QString& companyCurrency = ctx.session.CompanyCurrency;
-    if (companyCurrency.trimmed().isEmpty() || !IsForeignCurrency(currency, companyCurrency))
-        return amount;
-    return InCompanyCurrency(amount, SavedDocumentRate(ctx.db, currency, companyCurrency, rate, date));
-}
-
-}  // namespace
 
 Money CustomerOpenBalance(SessionContext ctx, const QString& customer)
 {
@@ -31,7 +18,7 @@ Money CustomerOpenBalance(SessionContext ctx, const QString& customer)
     // rate; the limit is in the company's currency.
     Money total;
     for (const Row& instalment : open)
-        total += inCompanyCurrency(ctx, instalment.money(QStringLiteral("cxc_balance")),
+        total += AmountInCompanyCurrency(ctx, instalment.money(QStringLiteral("cxc_balance")),
                                    instalment.text(QStringLiteral("mon_codigo")),
                                    instalment.number(QStringLiteral("mon_tasa")),
                                    instalment.date(QStringLiteral("cxc_fecha")));
@@ -43,7 +30,7 @@ void CheckCreditLimit(SessionContext ctx, const QString& customer, const Money& 
 {
     if (!(limit > Money()))
         return;
-    if (CustomerOpenBalance(ctx, customer) + inCompanyCurrency(ctx, amount, currency, rate, date) > limit)
+    if (CustomerOpenBalance(ctx, customer) + AmountInCompanyCurrency(ctx, amount, currency, rate, date) > limit)
         throw Refusal(QStringLiteral("Limite de Credito Excedido.")).withFocus(focus);
 }
 
