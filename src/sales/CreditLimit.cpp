@@ -2,7 +2,6 @@
 
 #include "platform/Errors.h"
 #include "posting/CustomerBalance.h"
-#include "session/CurrencyConversion.h"
 
 namespace quorbit {
 

@@ -435,7 +435,7 @@ QString AssignNextNcf(SessionContext ctx, Notices& notices, const QString& locat
                    notices);
 }
 
-ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
+TakenFiscalNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
                                         const QString& documentClass, const QString& receiptType, int width)
 {
     Transaction tx(ctx.db);
@@ -445,7 +445,7 @@ ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, co
     request.width = width;
     request.perLocation = perLocation;
     request.location = location;
-    ClassSequenceNumber taken;
+    TakenFiscalNumber taken;
     taken.ncf = takeClassNumber(ctx, request, taken.nearEnd);
     tx.commit();
     return taken;

@@ -82,7 +82,6 @@ struct TakenFiscalNumber {
     QString ncf;           // empty only when a document-type sequence issues none
     bool nearEnd = false;  // 10 or fewer numbers remain (of any number taken)
 };
-using ClassSequenceNumber = TakenFiscalNumber;
 
 // Takes the next number of the document class's own sequence of the receipt type:
 // the company's (clases_documentos) or, `perLocation`, the location's
@@ -92,7 +91,7 @@ using ClassSequenceNumber = TakenFiscalNumber;
 // for an e-NCF, 8 for the older receipt types. Throws Refusal "STOP!!! Secuencia de
 // NCF AGOTADA." past the sequence's end (the caller rolls back, which gives the
 // number back) and the place's own text when its row is missing.
-ClassSequenceNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
+TakenFiscalNumber TakeNextClassNumber(SessionContext ctx, bool perLocation, const QString& location,
                                         const QString& documentClass, const QString& receiptType, int width = 10);
 
 // Where a fiscal receipt number comes from and which numbers it passes over: the one

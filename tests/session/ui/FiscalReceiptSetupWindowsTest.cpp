@@ -139,7 +139,7 @@ TEST_P(FiscalReceiptWindows, AClassWithASequencePerLocationIsSetUpAndNumbersFrom
     navigator->click(Button::Post);
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('|').toStdString();
 
-    const ClassSequenceNumber taken = TakeNextClassNumber(dm, true, "001", "FT", "E31");
+    const TakenFiscalNumber taken = TakeNextClassNumber(dm, true, "001", "FT", "E31");
     EXPECT_EQ(taken.ncf, "E310000000001");
     EXPECT_FALSE(taken.nearEnd);
     EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos_localidad WHERE cia_codigo = ? AND "
