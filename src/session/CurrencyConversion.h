@@ -36,4 +36,41 @@ Money InCompanyCurrency(Money amount, const DocumentRate& rate);
 // rounded (prices and costs keep their decimals).
 double InCompanyCurrency(double value, const DocumentRate& rate);
 
+// A journal entry of a document in another currency is kept in the company's: each
+// line's debit and credit converted at the document's rate and rounded to cents
+// (ConvertJournalLines), lines already in the company's currency (costs, a payment
+// row converted at its own rate) added after, and then the residue of rounding put
+// on the line that settles the document, the receivable or the cash line
+// (SettleJournalResidue), so that the entry balances by construction. `Lines` is
+// any list of lines with Money members `debit` and `credit`.
+template <class Lines>
+void ConvertJournalLines(Lines& lines, const DocumentRate& rate)
+{
+    for (auto& line : lines) {
+        line.debit = InCompanyCurrency(line.debit, rate);
+        line.credit = InCompanyCurrency(line.credit, rate);
+    }
+}
+
+// Puts the difference between the entry's debits and credits on line `settling`: a
+// debit line takes it on its debit, a credit line on its credit. Leaves the entry as
+// it is when `settling` is not one of its lines.
+template <class Lines>
+void SettleJournalResidue(Lines& lines, qsizetype settling)
+{
+    if (settling < 0 || settling >= qsizetype(lines.size()))
+        return;
+    Money debits, credits;
+    for (const auto& line : lines) {
+        debits += line.debit;
+        credits += line.credit;
+    }
+    auto& line = lines[settling];
+    const Money residue = debits - credits;
+    if (!line.debit.isZero() || line.credit.isZero())
+        line.debit -= residue;
+    else
+        line.credit += residue;
+}
+
 }  // namespace quorbit

@@ -185,6 +185,52 @@ TEST_P(CodeLookups, ConvertedAmountsRoundHalfCentsAwayFromZero)
     EXPECT_DOUBLE_EQ(InCompanyCurrency(19.99, DocumentRate{65, true}), 19.99 / 65);
 }
 
+// An entry converted line by line loses cents to rounding; the line that settles the
+// document takes them on its own side, so the entry balances.
+TEST(JournalInCompanyCurrency, RoundingResidueGoesOnTheSettlingLine)
+{
+    const auto M = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
+    struct Line {
+        Money debit;
+        Money credit;
+    };
+    struct Case {
+        const char* name;
+        int settling;
+        const char* settledDebit;
+        const char* settledCredit;
+    };
+    // 35.41 USD owed for 30.01 of goods and 5.40 of tax, at 60.57: 2144.78 owed
+    // against 1817.71 + 327.08 = 2144.79 credited.
+    const Case cases[] = {
+        {"the receivable, a debit, absorbs it", 0, "2144.79", "0.00"},
+        {"a credit line absorbs it on its credit", 1, "0.00", "1817.70"},
+        {"no settling line leaves the entry as it is", -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Line> lines{{M("35.41"), Money()}, {Money(), M("30.01")}, {Money(), M("5.40")}};
+        ConvertJournalLines(lines, DocumentRate{60.57, false});
+        EXPECT_EQ(lines[0].debit, M("2144.78"));
+        EXPECT_EQ(lines[1].credit, M("1817.71"));
+        EXPECT_EQ(lines[2].credit, M("327.08"));
+        SettleJournalResidue(lines, c.settling);
+        if (c.settling < 0) {
+            EXPECT_EQ(lines[0].debit, M("2144.78"));
+            EXPECT_EQ(lines[1].credit, M("1817.71"));
+            continue;
+        }
+        Money debits, credits;
+        for (const Line& line : lines) {
+            debits += line.debit;
+            credits += line.credit;
+        }
+        EXPECT_EQ(debits, credits);
+        EXPECT_EQ(lines[c.settling].debit, M(c.settledDebit));
+        EXPECT_EQ(lines[c.settling].credit, M(c.settledCredit));
+    }
+}
+
 // Without a date the rate is the one in force on the server's day, whatever the
 // workstation's clock says.
 TEST_P(CodeLookups, ExchangeRateWithoutDateTakesTheServersDay)
