@@ -93,6 +93,7 @@ KEYS = {
     'status_nota': ['status_notaid'],
     'cobrador_recibo': ['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cre_codigo'],
     'cobrador_recibo_detalle': ['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cre_codigo', 'crd_item'],
+    'actualizaciones_datos': ['act_codigo'],
 }
 
 # Tables whose first column is an auto-numbered key.
@@ -122,7 +123,10 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
 # table named second: receipts taken by collectors and not yet processed.
 EXTRA_TABLES = [('cobrador_recibo', 'cobrador_recibo_detalle',
                  [('cia_codigo', ''), ('loc_codigo', ''), ('tdo_codigo', ''), ('cre_codigo', 'integer'),
-                  ('cre_estado', ''), ('cre_fecha', 'date')])]
+                  ('cre_estado', ''), ('cre_fecha', 'date')]),
+                # the corrections of stored data that the schema upgrade has made, each once
+                ('actualizaciones_datos', 'activos_fijos',
+                 [('act_codigo', ''), ('act_fecha', 'date')])]
 
 # Indexes of the lookups and of the documents' secondary searches.
 INDEXES = {

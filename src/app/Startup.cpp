@@ -2,6 +2,8 @@
 
 #include "app/ScreenCatalogue.h"
 #include "platform/ui/WindowRegistry.h"
+#include "posting/CustomerBalance.h"
+#include "schema/SchemaUpgrade.h"
 #include "session/ui/MainWindow.h"
 
 #include <QApplication>
@@ -46,6 +48,8 @@ bool ProgramStartup::run()
     if (!m_dm->DataModuleCreate(m_folders))
         return false;
     RegisterScreens(m_registry, *m_dm);
+    // The corrections of stored data that the administrator's database upgrade makes once.
+    RegisterUpgradeDataStep({CustomerBalancesUpgradeStep(), RecomputeCustomerBalances});
 
     m_mainWindow = createMainWindow(*m_dm);
     m_steps << QStringLiteral("TFMenuPrincipal");

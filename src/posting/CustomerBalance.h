@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Database.h"
 #include "platform/Money.h"
 #include "session/SessionContext.h"
 
@@ -18,5 +19,20 @@ Money AmountInCompanyCurrency(SessionContext ctx, Money amount, const QString& c
 // changes a customer's open balances moves it the same way. Returns the number of
 // customers changed (0 when the customer is not found).
 int MoveCustomerBalance(SessionContext ctx, const QString& company, const QString& customer, Money change);
+
+// What the customer owes in the current company: the balances of the receivables of
+// its debit sales documents (tdo_tipo 'FT', tdo_debito_credito 'D') at every
+// location, each converted into the company's currency at its own rate (mon_codigo,
+// mon_tasa). 0 without any. The figure clt_balance keeps.
+Money CustomerOpenBalance(SessionContext ctx, const QString& customer);
+
+// Sets clt_balance of every customer of every company to CustomerOpenBalance, from
+// transacciones_cxc: the correction, made once by the schema upgrade, of balances
+// that earlier versions raised at the invoice and never lowered. Joins the caller's
+// transaction.
+void RecomputeCustomerBalances(Database& db);
+
+// The name of that correction among the upgrade's data steps.
+QString CustomerBalancesUpgradeStep();
 
 }  // namespace quorbit

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "posting/CustomerBalance.h"
 #include "session/SessionContext.h"
 
 #include <QDate>
 #include <QString>
 
 namespace quorbit {
-
-// The customer's open balance in the current company: the balances of the
-// receivables of its debit sales documents (tdo_tipo 'FT', tdo_debito_credito 'D')
-// at every location, each converted into the company's currency at its own rate
-// (mon_codigo, mon_tasa). 0 without any.
-Money CustomerOpenBalance(SessionContext ctx, const QString& customer);
 
 // A credit sale of `amount` may not take the customer's open balance above `limit`
 // (clt_limite_credito; 0 or less: no limit): refused with "Limite de Credito

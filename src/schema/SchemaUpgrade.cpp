@@ -493,6 +493,11 @@ bool EnsureBaseDeclarations(Database& db)
 
 void UpgradeDatabaseSchema(Database& db)
 {
+    UpgradeDatabaseSchema(db, UpgradeDataSteps());
+}
+
+void UpgradeDatabaseSchema(Database& db, const std::vector<UpgradeDataStep>& dataSteps)
+{
     for (const QString& table : UpgradeTables())
         EnsureTable(db, table);
     for (const UpgradeColumn& column : UpgradeColumns())
@@ -504,6 +509,47 @@ void UpgradeDatabaseSchema(Database& db)
     EnsureArticleTrigramIndex(db);
     EnsureEcfStateSearchIndexes(db);
     EnsureBaseDeclarations(db);
+    for (const UpgradeDataStep& step : dataSteps)
+        RunUpgradeDataStep(db, step);
+}
+
+namespace {
+
+std::vector<UpgradeDataStep>& registeredDataSteps()
+{
+    static std::vector<UpgradeDataStep> steps;
+    return steps;
+}
+
+}  // namespace
+
+void RegisterUpgradeDataStep(UpgradeDataStep step)
+{
+    std::vector<UpgradeDataStep>& steps = registeredDataSteps();
+    for (UpgradeDataStep& known : steps) {
+        if (known.name == step.name) {
+            known = std::move(step);
+            return;
+        }
+    }
+    steps.push_back(std::move(step));
+}
+
+const std::vector<UpgradeDataStep>& UpgradeDataSteps()
+{
+    return registeredDataSteps();
+}
+
+bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step)
+{
+    Transaction tx(db);
+    if (db.row(QStringLiteral("SELECT act_codigo FROM actualizaciones_datos WHERE act_codigo = ?"), {step.name}))
+        return false;
+    step.run(db);
+    db.insert(BaseTable(QStringLiteral("actualizaciones_datos")),
+              {{QStringLiteral("act_codigo"), step.name}, {QStringLiteral("act_fecha"), db.serverDate()}});
+    tx.commit();
+    return true;
 }
 
 }  // namespace quorbit

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,25 @@ bool EnsureIndex(Database& db, const UpgradeIndex& index);
 // another reads), and none of it takes effect. True when anything changed.
 bool EnsureBaseDeclarations(Database& db);
 
+// A correction of stored data that an older version left wrong (a figure kept beside
+// the rows it sums, say), made once per database by the upgrade, after the tables
+// are brought up to date. Its name is recorded in actualizaciones_datos together with
+// what it changes, so that no later upgrade makes it again.
+struct UpgradeDataStep {
+    QString name;  // act_codigo, up to 20 characters
+    std::function<void(Database&)> run;
+};
+
+// Adds a step to those the upgrade runs, in the order added; a step of a name already
+// added replaces it. The libraries above the schema's (which know how to recompute
+// their figures) add theirs at start-up.
+void RegisterUpgradeDataStep(UpgradeDataStep step);
+const std::vector<UpgradeDataStep>& UpgradeDataSteps();
+
+// Runs the step unless actualizaciones_datos records it: its changes and its record
+// take effect together, in one transaction. True when it ran now.
+bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step);
+
 // Brings a database made by an older version up to the tables and columns this one
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
 // each of UpgradeColumns(), then EnsureSurrogateKey for each of UpgradeSurrogateKeys(),
@@ -95,10 +115,12 @@ bool EnsureBaseDeclarations(Database& db);
 // columns), then EnsureArticleTrigramIndex (made and filled once), then
 // EnsureEcfStateSearchIndexes (the e-CF monitor's: the typed e-NCF's index and the
 // statistics of its filters), then EnsureBaseDeclarations (the rest of the base
-// tables, their columns and the views).
+// tables, their columns and the views), then RunUpgradeDataStep for each of
+// `dataSteps` (by default UpgradeDataSteps()).
 // Safe to run any number of times; on a database that has everything it only reads
 // the catalogue (EnsureBaseDeclarations tells what else it does). The first failure stops it with a
 // DatabaseError; what was done before stays, and the next run goes on from there.
 void UpgradeDatabaseSchema(Database& db);
+void UpgradeDatabaseSchema(Database& db, const std::vector<UpgradeDataStep>& dataSteps);
 
 }  // namespace quorbit

@@ -1,3 +1,4 @@
+#include "posting/CustomerBalance.h"
 #include "posting/ReceivablePosting.h"
 #include "posting/SalesReturnPosting.h"
 
@@ -20,13 +21,14 @@ protected:
     }
 
     // The customer's open invoice balances, each in pesos at its invoice's rate.
-    Money openBalancesInPesos()
+    Money openBalancesInPesos(const QString& customer = QStringLiteral("2"))
     {
         Money total;
         for (const Row& r : db().rows("SELECT cxc.cxc_balance, cxc.mon_codigo, cxc.mon_tasa FROM transacciones_cxc cxc "
                                       "JOIN tipos_documentos tdo ON tdo.cia_codigo = cxc.cia_codigo "
                                       "AND tdo.tdo_codigo = cxc.tdo_codigo WHERE cxc.cia_codigo = '01' "
-                                      "AND cxc.clt_codigo = '2' AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D'")) {
+                                      "AND cxc.clt_codigo = ? AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D'",
+                                      {customer})) {
             const Money balance = r.money("cxc_balance");
             total += r.text("mon_codigo") == "USD" ? balance.times(r.number("mon_tasa"), Rounding::RoundTo2Decimals())
                                                    : balance;
@@ -93,6 +95,33 @@ TEST_P(CustomerBalance, FollowsTheInvoiceTheReceiptAndTheReturnInPesos)
         run([&] { PostSalesReturn(ctx(), "DV", number); });
         EXPECT_EQ(customerBalance() - before, Money::fromWhole(c.afterReturn));
         EXPECT_EQ(customerBalance(), openBalancesInPesos());
+    }
+}
+
+// The correction the schema upgrade makes once: a balance that earlier versions only
+// raised is set back to what each customer's open invoices say, in pesos.
+TEST_P(CustomerBalance, RecomputedFromTheOpenReceivablesInPesos)
+{
+    const Money before = openBalancesInPesos();
+    invoice("FT", 950, "2", "30", "1000.00", QDate(2024, 1, 15), Row{{"mon_codigo", "USD"}, {"mon_tasa", 58.5}});
+    line("FT", 950, 1, "0001", 3);
+    post("FT", 950);
+    invoice("FT", 951, "2", "30", "250.00", QDate(2024, 1, 16));
+    line("FT", 951, 1, "0001", 1);
+    post("FT", 951);
+    db().execute("UPDATE transacciones_cxc SET cxc_balance = cxc_balance - 400 WHERE cia_codigo = '01' "
+                 "AND tdo_codigo = 'FT' AND cxc_codigo = 950");
+    const Money expected = openBalancesInPesos();
+    // 600 dollars at 58.50 and 250 pesos.
+    ASSERT_EQ(expected - before, Money::fromWhole(35100 + 250));
+    db().execute("UPDATE clientes SET clt_balance = 3000 WHERE cia_codigo = '01'");
+
+    run([&] { RecomputeCustomerBalances(db()); });
+    EXPECT_EQ(customerBalance(), expected);
+    for (const Row& other : db().rows("SELECT clt_codigo, clt_balance FROM clientes WHERE cia_codigo = '01' "
+                                      "AND clt_codigo <> '2'")) {
+        SCOPED_TRACE(other.text("clt_codigo").toStdString());
+        EXPECT_EQ(other.money("clt_balance"), openBalancesInPesos(other.text("clt_codigo")));
     }
 }
 

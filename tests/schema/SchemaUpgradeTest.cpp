@@ -594,6 +594,31 @@ TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
     EXPECT_EQ(value("companias", "cia_frecuencia_envio").toInt(), 7);
 }
 
+// A correction of stored data runs at the first upgrade only, its changes and its
+// record together: one that fails leaves neither, and the next upgrade runs it again.
+TEST_P(SchemaUpgradeTest, DataStepsRunOnce)
+{
+    CreateBaseSchema(db());
+    db().insert(BaseTable("companias"), Row{{"cia_codigo", "01"}});
+    int runs = 0;
+    bool fail = true;
+    const UpgradeDataStep step{QStringLiteral("prueba_una_vez"), [&](Database& d) {
+                                   ++runs;
+                                   d.execute("UPDATE companias SET cia_frecuencia_envio = COALESCE(cia_frecuencia_envio, 0) + 1");
+                                   if (fail)
+                                       throw DatabaseError(QStringLiteral("falla de prueba"));
+                               }};
+    EXPECT_THROW(RunUpgradeDataStep(db(), step), DatabaseError);
+    EXPECT_EQ(value("companias", "cia_frecuencia_envio").toInt(), 0);
+    fail = false;
+    EXPECT_TRUE(RunUpgradeDataStep(db(), step));
+    EXPECT_FALSE(RunUpgradeDataStep(db(), step));
+    UpgradeDatabaseSchema(db(), {step});
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(value("companias", "cia_frecuencia_envio").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM actualizaciones_datos WHERE act_codigo = 'prueba_una_vez'").toInt(), 1);
+}
+
 TEST_P(SchemaUpgradeTest, DatabaseOfThisVersionIsLeftAsItIs)
 {
     CreateBaseSchema(db());
