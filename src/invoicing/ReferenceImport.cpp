@@ -26,27 +26,28 @@ qint64 WholeNumber(const QString& text)
     throw Refusal(text).withFocus(focus);
 }
 
-// The invoice takes the reference document's currency at the rate the document was
-// made at: its prices and costs are in that currency. A document without a currency
-// is in the company's; one in another currency without a stored rate takes the
-// currency's rate on the invoice date, as when the currency is typed.
-void TakeReferenceCurrency(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
-                           const ReferenceDocument& ref)
+// The invoice takes the reference documents' currency at the rate they were made at:
+// their prices and costs are in that currency. A document without a currency is in
+// the company's; one in another currency without a stored rate takes the currency's
+// rate on the invoice date, as when the currency is typed. Quotations, a pre-invoice
+// and merged pre-invoices all come over this way.
+void TakeReferenceCurrency(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view, const QString& currency,
+                           double storedRate)
 {
     const QString& companyCurrency = ctx.session.CompanyCurrency;
-    if (!IsForeignCurrency(ref.mon_codigo, companyCurrency)) {
+    if (!IsForeignCurrency(currency, companyCurrency)) {
         doc.mon_codigo = companyCurrency.trimmed();
         doc.exchangeRate = 1;
         doc.rateOperator = QStringLiteral("*");
         RateExit(ctx.session, doc, view, Money());
         return;
     }
-    doc.mon_codigo = ref.mon_codigo;
-    if (ref.exchangeRate <= 0) {
+    doc.mon_codigo = currency;
+    if (storedRate <= 0) {
         CurrencyExit(ctx, doc, view, Money());
         return;
     }
-    const DocumentRate rate = SavedDocumentRate(ctx.db, ref.mon_codigo, companyCurrency, ref.exchangeRate, doc.fac_fecha);
+    const DocumentRate rate = SavedDocumentRate(ctx.db, currency, companyCurrency, storedRate, doc.fac_fecha);
     doc.exchangeRate = rate.rate;
     doc.rateOperator = rate.inverse ? QStringLiteral("/") : QStringLiteral("*");
     RateExit(ctx.session, doc, view, Money());
@@ -66,7 +67,7 @@ void FillFromQuotation(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView&
     doc.cpa_codigo = ref.cpa_codigo;
     PaymentTermExit(ctx, doc, view);
     doc.fac_concepto = ref.concepto;
-    TakeReferenceCurrency(ctx, doc, view, ref);
+    TakeReferenceCurrency(ctx, doc, view, ref.mon_codigo, ref.exchangeRate);
 }
 
 void FillFromPreInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
@@ -94,7 +95,7 @@ void FillFromPreInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView
         NcfTypeExit(ctx, doc);
     }
     doc.fac_concepto = ref.concepto;
-    TakeReferenceCurrency(ctx, doc, view, ref);
+    TakeReferenceCurrency(ctx, doc, view, ref.mon_codigo, ref.exchangeRate);
 }
 
 }  // namespace
@@ -172,6 +173,7 @@ CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc
     doc.cpa_codigo = merged.cpa_codigo;
     PaymentTermExit(ctx, doc, view);
     doc.fac_concepto = merged.concepto;
+    TakeReferenceCurrency(ctx, doc, view, merged.mon_codigo, merged.exchangeRate);
 
     doc.lines = merged.lines;
     for (SaleLine& line : doc.lines)

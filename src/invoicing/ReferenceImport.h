@@ -38,7 +38,8 @@ ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc
                                            const QString& typedNumber, const CustomerScreenState& screen);
 
 // Puts merged pre-invoices into the invoice: the customer and its exit, name, address,
-// RNC, seller and term with their exits, concept, then the lines with their amounts
+// RNC, seller and term with their exits, concept, the pre-invoices' currency and
+// rate (as a single pre-invoice's come over), then the lines with their amounts
 // and an empty row. The merged keys become the session's PreInvoiceSelection and
 // ReferenceDocumentLocation the current location.
 CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,

@@ -275,7 +275,7 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
 
     const QList<Row> headers = ctx.db.rows(
         QStringLiteral("SELECT p.tdo_codigo, p.prf_codigo, p.clt_codigo, p.nombre_cliente, p.direccion_cliente, "
-                       "p.rnc_cliente, p.ven_codigo, p.cpa_codigo, p.prf_concepto FROM prefacturas p") +
+                       "p.rnc_cliente, p.ven_codigo, p.cpa_codigo, p.prf_concepto, p.mon_codigo, p.mon_tasa FROM prefacturas p") +
             where + QStringLiteral(" ORDER BY p.prf_fecha, p.tdo_codigo, p.prf_codigo"),
         params);
     if (headers.isEmpty())
@@ -288,6 +288,17 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
     if (customers.size() > 1)
         ctx.prompt.refuse(QStringLiteral("Las PRE-FACTURAS seleccionadas son de clientes distintos. Seleccione "
                                          "PRE-FACTURAS de un solo cliente."));
+    // Nor for prices in several currencies: a pre-invoice without a currency is in
+    // the company's, whose rate is 1 whatever is stored.
+    QSet<QString> currencies;
+    for (const Row& h : headers) {
+        const QString currency = h.text(QStringLiteral("mon_codigo")).trimmed();
+        const bool own = currency.isEmpty() || currency == s.CompanyCurrency.trimmed();
+        currencies.insert(own ? QString() : currency + QLatin1Char('@') + QString::number(h.number(QStringLiteral("mon_tasa")), 'g', 12));
+    }
+    if (currencies.size() > 1)
+        ctx.prompt.refuse(QStringLiteral("Las PRE-FACTURAS seleccionadas son de monedas o tasas distintas. "
+                                         "Seleccione PRE-FACTURAS de una sola moneda y tasa."));
 
     MergedPreInvoices merged;
     const Row& first = headers.first();
@@ -298,6 +309,8 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
     merged.ven_codigo = first.text(QStringLiteral("ven_codigo")).trimmed();
     merged.cpa_codigo = first.text(QStringLiteral("cpa_codigo")).trimmed();
     merged.concepto = first.text(QStringLiteral("prf_concepto"));
+    merged.mon_codigo = first.text(QStringLiteral("mon_codigo")).trimmed();
+    merged.exchangeRate = first.number(QStringLiteral("mon_tasa"));
     for (const Row& h : headers)
         merged.keys << PreInvoiceKey{h.text(QStringLiteral("tdo_codigo")).trimmed(),
                                      h.integer(QStringLiteral("prf_codigo"))};

@@ -113,11 +113,14 @@ struct MergedPreInvoices {
     QString ven_codigo;
     QString cpa_codigo;
     QString concepto;
+    QString mon_codigo;         // the currency and rate the merged pre-invoices share
+    double exchangeRate = 0;
     QList<PreInvoiceKey> keys;  // the pre-invoices merged, to be marked invoiced by the save
     QList<SaleLine> lines;   // amounts not computed yet (they depend on the customer)
 };
 
-// Nothing when no pre-invoice qualifies. Pre-invoices of several customers are
+// Nothing when no pre-invoice qualifies. Pre-invoices of several customers, or in
+// several currencies or at several rates (their prices could not be added up), are
 // refused: the message is shown and SilentAbort thrown.
 std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const PreInvoiceMergeFilter& filter);
 

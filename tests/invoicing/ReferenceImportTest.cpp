@@ -161,6 +161,29 @@ TEST_P(ReferenceImport, TheInvoiceTakesTheReferencesCurrencyAndRate)
     }
 }
 
+// Merged pre-invoices in dollars bring their currency and rate as one does: the
+// invoice on screen in pesos takes them, and the prices come over as they are.
+TEST_P(ReferenceImport, MergedPreInvoicesBringTheirCurrencyAndRate)
+{
+    db().insert(BaseTable("monedas"), Row{{"mon_codigo", "USD"}, {"mon_descripcion", "DOLARES"}});
+    db().insert(BaseTable("monedas_conversion"),
+                Row{{"fecha", QDate(2020, 1, 1)}, {"mon_codigo", "USD"}, {"mon_codigo_base", "DOP"}, {"mon_tasa", 58.5}});
+    const Row usd{{"mon_codigo", "USD"}, {"mon_tasa", 60.25}};
+    preInvoice("PF", 1, "3", {{"0001", "01", 2, 11.8, 10}}, usd);
+    preInvoice("PF", 2, "3", {{"0001", "01", 1, 11.8, 10}}, usd);
+    const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}}));
+    ASSERT_TRUE(merged.has_value());
+    doc.fac_fecha = QDate(2026, 12, 15);
+    doc.mon_codigo = "DOP";
+    doc.exchangeRate = 1;
+    ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
+    EXPECT_EQ(doc.mon_codigo, "USD");
+    EXPECT_DOUBLE_EQ(doc.exchangeRate, 60.25);
+    ASSERT_EQ(articles(), QStringList({"0001", ""}));
+    EXPECT_EQ(doc.lines.at(0).price, 11.8);
+    EXPECT_EQ(doc.lines.at(0).total, M("35.40"));
+}
+
 // A reference that cannot be invoiced is refused with its own message; the grid is
 // kept and the reference number emptied, so the save closes nothing.
 TEST_P(ReferenceImport, RefusedReferencesLeaveTheGridAndNoNumber)
@@ -246,6 +269,7 @@ TEST_P(ReferenceImport, TwoPreInvoicesOfOneCustomerMergeAndAreMarkedBySave)
         EXPECT_EQ(l.total, Money::fromProduct(l.quantity, l.price, Rounding::RoundTo2Decimals()));
     }
     EXPECT_EQ(s.PreInvoiceSelection.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
+    EXPECT_EQ(doc.mon_codigo, "DOP");
 
     Notices notices;
     const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);

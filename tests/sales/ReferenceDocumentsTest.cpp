@@ -92,6 +92,34 @@ TEST_P(ReferenceDocuments, PreInvoicesOfSeveralCustomersAreRefused)
                                         "PRE-FACTURAS de un solo cliente."});
 }
 
+// Prices in several currencies, or in one at several rates, are not added up into one
+// invoice; pre-invoices of one currency and rate merge and keep them, and one without
+// a currency is in pesos whatever rate it stores.
+TEST_P(ReferenceDocuments, PreInvoicesOfSeveralCurrenciesOrRatesAreRefused)
+{
+    const Row usd{{"mon_codigo", "USD"}, {"mon_tasa", 60.5}};
+    preInvoice("PF", 1, "3", {{"0001", "01", 1, 11.8, 10}}, usd);
+    preInvoice("PF", 2, "3", {{"0001", "01", 1, 11.8, 10}}, usd);
+    preInvoice("PF", 3, "3", {{"0001", "01", 1, 118, 100}});
+    preInvoice("PF", 4, "3", {{"0001", "01", 1, 11.8, 10}}, {{"mon_codigo", "USD"}, {"mon_tasa", 61}});
+    preInvoice("PF", 5, "3", {{"0002", "01", 1, 59, 50}}, {{"mon_codigo", "DOP"}, {"mon_tasa", 0}});
+    const QString refused = "Las PRE-FACTURAS seleccionadas son de monedas o tasas distintas. Seleccione "
+                            "PRE-FACTURAS de una sola moneda y tasa.";
+    for (const QList<PreInvoiceKey>& picked :
+         {QList<PreInvoiceKey>{{"PF", 1}, {"PF", 3}}, QList<PreInvoiceKey>{{"PF", 1}, {"PF", 4}}}) {
+        prompt.clear();
+        EXPECT_THROW(ReadMergedPreInvoices(dm, Picked(picked)), SilentAbort);
+        EXPECT_EQ(prompt.shown, QStringList{refused});
+    }
+    const auto dollars = ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}}));
+    ASSERT_TRUE(dollars.has_value());
+    EXPECT_EQ(dollars->mon_codigo, "USD");
+    EXPECT_DOUBLE_EQ(dollars->exchangeRate, 60.5);
+    const auto pesos = ReadMergedPreInvoices(dm, Picked({{"PF", 3}, {"PF", 5}}));
+    ASSERT_TRUE(pesos.has_value());
+    EXPECT_EQ(pesos->keys.size(), 2);
+}
+
 // Invoiced, rejected and null pre-invoices are left out of a merge even when picked.
 TEST_P(ReferenceDocuments, InvoicedRejectedAndNullPreInvoicesAreLeftOut)
 {
