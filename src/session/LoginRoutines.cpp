@@ -19,8 +19,11 @@ CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, cons
     const auto row = FindLoginUser(dm, userCode.trimmed());
     if (!row)
         return CredentialCheck::UnknownUser;
-    // Stored scrambled, compared exactly; other programs read the same column.
-    if (dm.EncodePassword(password) != row->value(QStringLiteral("usr_password")).toString())
+    // Stored scrambled, compared exactly; other programs read the same column. A user
+    // without a stored password is let in by no password at all: an empty one would
+    // otherwise match it and approve anything the user holds the right to.
+    const QString stored = row->value(QStringLiteral("usr_password")).toString();
+    if (stored.trimmed().isEmpty() || dm.EncodePassword(password) != stored)
         return CredentialCheck::WrongPassword;
     if (row->text(QStringLiteral("usr_estado")).trimmed() != QLatin1String("A"))
         return CredentialCheck::Inactive;

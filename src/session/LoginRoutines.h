@@ -19,7 +19,8 @@ class Tfdatamodulo;
 enum class CredentialCheck { Accepted, UnknownUser, WrongPassword, Inactive };
 
 // Looks the user up by code (whatever his state) and compares the scrambled
-// password with usr_password exactly. On Accepted, *user holds his row.
+// password with usr_password exactly; a user without a stored password (empty or
+// none) never passes (WrongPassword). On Accepted, *user holds his row.
 CredentialCheck CheckCredentials(Tfdatamodulo& dm, const QString& userCode, const QString& password,
                                  Row* user = nullptr);
 

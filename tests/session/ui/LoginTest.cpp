@@ -277,6 +277,12 @@ struct ApprovalCase {
 TEST_P(SupervisorApproval, ApprovesOnlyAUserWhoHoldsTheRightAndLeavesTheSessionAlone)
 {
     const QList<QStringList> wrong5(5, QStringList{"SUP", "MALA"});
+    // Users holding the right whose password was never stored: empty, or none.
+    for (const char* code : {"VACIO", "NULO"}) {
+        addUser(code, "X", "A", {"01"}, {{"01", "001"}});
+        db().execute("UPDATE usuarios SET usr_modifica_precio = ?, usr_password = ? WHERE usr_codigo = ?",
+                     {"S", QString(code) == "VACIO" ? QVariant(QString("")) : QVariant(), code});
+    }
     const ApprovalCase cases[] = {
         {"supervisor holds the right", {{"SUP", "JEFE"}}, "usr_modifica_precio", true, ""},
         {"supervisor lacks the right", {{"SUP", "JEFE"}}, "usr_borra_item", false, ""},
@@ -285,6 +291,8 @@ TEST_P(SupervisorApproval, ApprovesOnlyAUserWhoHoldsTheRightAndLeavesTheSessionA
         {"wrong password then right", {{"SUP", "MALA"}, {"SUP", "JEFE"}}, "usr_modifica_precio", true, kInvalid},
         {"five failures refuse", wrong5, "usr_modifica_precio", false, kDenied},
         {"password alone is not enough", {{"", "JEFE"}}, "usr_modifica_precio", false, ""},
+        {"an empty stored password never approves", {{"VACIO", ""}}, "usr_modifica_precio", false, kInvalid},
+        {"nor does a missing one", {{"NULO", ""}}, "usr_modifica_precio", false, kInvalid},
         {"cancelled", {}, "usr_modifica_precio", false, ""},
     };
     for (const ApprovalCase& c : cases) {
