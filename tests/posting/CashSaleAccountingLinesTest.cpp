@@ -91,18 +91,19 @@ TEST_P(CashSaleAccountingLines, TheOptionsChangeTheMainAndPremiumLinesOnly)
     }
 }
 
-// In another currency the premium line carries the exchange difference with the
-// option as without it; the main line stays in the sale's currency.
-TEST_P(CashSaleAccountingLines, AForeignSaleKeepsItsPremiumLine)
+// In another currency every line is in pesos, the main line too: the premium line has
+// no difference left to carry, 0 where the entry writes it always and left out with
+// the option.
+TEST_P(CashSaleAccountingLines, AForeignSaleIsBookedInTheCompanysCurrency)
 {
     sale("USD", 60, {});
     CashSaleAccountingTerms terms;
     terms.rate = 60;
-    const QStringList expected{"1101 1,180.00 0.00",   "1201 69,620.00 0.00",  "5101 36,000.00 0.00",
-                               "2101 0.00 10,800.00", "4101 0.00 60,000.00", "1301 0.00 36,000.00"};
-    EXPECT_EQ(entry(terms), expected);
+    const QStringList revenue{"5101 36,000.00 0.00", "2101 0.00 10,800.00", "4101 0.00 60,000.00",
+                              "1301 0.00 36,000.00"};
+    EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00", "1201 0.00 0.00"}) + revenue);
     terms.options.premiumOnlyInOtherCurrency = true;
-    EXPECT_EQ(entry(terms), expected);
+    EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00"}) + revenue);
 }
 
 TEST_P(CashSaleAccountingLines, Refusals)

@@ -154,7 +154,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          [] { return receiptOf("RI", "1000", "50", "20"); }, false,
          {"1101 CAJA RECIBOS D 1,050.00", "4201 DESCUENTOS RECIBOS D 20.00", "4101 OTROS INGRESOS C 50.00",
           "1201 CLIENTES C 1,020.00"}},
-        {"the same in a foreign currency at 58.50: the receivable stays unconverted beside its difference",
+        {"the same in a foreign currency at 58.50: every line converted, the receivable too",
          [] {
              Receipt r = receiptOf("RI", "1000", "50", "20");
              r.mon_codigo = "USD";
@@ -163,7 +163,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          },
          false,
          {"1101 CAJA RECIBOS D 61,425.00", "4201 DESCUENTOS RECIBOS D 1,170.00", "4101 OTROS INGRESOS C 2,925.00",
-          "1201 CLIENTES C 1,020.00", "1202 DIFERENCIA CAMBIARIA C 58,650.00"}},
+          "1201 CLIENTES C 59,670.00"}},
         {"a card line with its charge and the charge's ITBIS; the grid's empty last line makes none",
          [] {
              Receipt r = receiptOf("RB", "1180");
@@ -173,7 +173,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          false,
          {"1103 TARJETAS POR COBRAR D 941.00", "6101 CARGO TARJETA D 59.00", "1301 ITBIS TARJETA D 180.00",
           "1201 CLIENTES C 1,180.00"}},
-        {"a payment in another currency: its line keeps the amount, the difference line the conversion",
+        {"a payment in another currency: its line converted at its own rate, no difference line",
          [] {
              Receipt r = receiptOf("RB", "1170");
              ReceiptPaymentLine dollars = payment("20", "1103");
@@ -183,7 +183,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
              return r;
          },
          false,
-         {"1103 TARJETAS POR COBRAR D 20.00", "1104 DIFERENCIA TARJETAS D 1,150.00", "1201 CLIENTES C 1,170.00"}},
+         {"1103 TARJETAS POR COBRAR D 1,170.00", "1201 CLIENTES C 1,170.00"}},
         {"a credit invoice applies its whole net: cash account debited, the type's account credited",
          [] {
              Receipt r = receiptOf("FT2", "0");
