@@ -36,7 +36,8 @@ const QString kGroupedQuery = QStringLiteral(
 
 // The payment rows of the document, in item order, with their method's account.
 const QString kPaymentsQuery = QStringLiteral(
-    "SELECT ffp.fpa_monto, COALESCE(fpa.cat_codigo, '') AS cat_codigo FROM facturas_formas_pago ffp "
+    "SELECT ffp.fpa_monto, ffp.mon_codigo, ffp.mon_tasa, COALESCE(fpa.cat_codigo, '') AS cat_codigo "
+    "FROM facturas_formas_pago ffp "
     "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = ffp.cia_codigo AND fpa.fpa_codigo = ffp.fpa_codigo "
     "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? AND ffp.fac_codigo = ? "
     "ORDER BY ffp.fpa_item");
@@ -53,11 +54,25 @@ struct RevenueGroup {
     Money cost;
 };
 
+// The entry's lines in the company's currency: amounts of the sale's currency are
+// converted at its rate as they are added, payment rows come converted at their own.
 class Entry {
 public:
-    void debit(const QString& account, const QString& blankText, Money amount) { add(account, blankText, amount, {}); }
-    void credit(const QString& account, const QString& blankText, Money amount) { add(account, blankText, {}, amount); }
-    const QList<CashSaleAccountingLine>& lines() const { return m_lines; }
+    explicit Entry(const DocumentRate& rate) : m_rate(rate) {}
+
+    void debit(const QString& account, const QString& blankText, Money amount)
+    {
+        add(account, blankText, InCompanyCurrency(amount, m_rate), {});
+    }
+    void credit(const QString& account, const QString& blankText, Money amount)
+    {
+        add(account, blankText, {}, InCompanyCurrency(amount, m_rate));
+    }
+    void debitInCompanyCurrency(const QString& account, const QString& blankText, Money amount)
+    {
+        add(account, blankText, amount, {});
+    }
+    QList<CashSaleAccountingLine>& lines() { return m_lines; }
 
 private:
     void add(const QString& account, const QString& blankText, Money debit, Money credit)
@@ -67,10 +82,9 @@ private:
         m_lines << CashSaleAccountingLine{account.trimmed(), debit, credit};
     }
 
+    DocumentRate m_rate;
     QList<CashSaleAccountingLine> m_lines;
 };
-
-Money atRate(Money amount, double rate) { return amount.times(rate, Rounding::RoundTo2Decimals()); }
 
 }  // namespace
 
@@ -93,27 +107,43 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
     const QString itbisAccount = first.text("cat_itbis");
     const QString discountAccount = first.text("cat_descuento");
     const Money net = first.money("fac_neto");
-    const double rate = terms.rate;
     const Money owed = net - terms.downPayment;
+    const bool foreign = IsForeignCurrency(first.text("mon_codigo"), ctx.session.CompanyCurrency);
+    const DocumentRate rate =
+        SavedDocumentRate(ctx.db, first.text("mon_codigo"), ctx.session.CompanyCurrency, terms.rate, key.date);
+    // Whether a rate may leave a residue of rounding: the sale's, or a payment row's.
+    bool settles = foreign;
 
     const CashSaleAccountingOptions& options = terms.options;
 
-    Entry entry;
+    // The first line settles the sale: the receivable or cash line, or the first
+    // payment row's.
+    Entry entry(rate);
     if (options.debitEachPayment && !terms.credit) {
         const QList<Row> payments =
             ctx.db.rows(kPaymentsQuery, {key.company, key.location, key.documentType, key.number});
         for (const Row& payment : payments) {
             const QString own = payment.text("cat_codigo").trimmed();
-            entry.debit(own.isEmpty() ? mainAccount : own, kMainAccountBlank, payment.money("fpa_monto"));
+            const QString currency = payment.text("mon_codigo").trimmed();
+            // A row without a currency is in the sale's.
+            const DocumentRate paymentRate =
+                currency.isEmpty() ? rate
+                                   : SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
+                                                       payment.number("mon_tasa"), key.date);
+            settles = settles || IsForeignCurrency(currency, ctx.session.CompanyCurrency);
+            entry.debitInCompanyCurrency(own.isEmpty() ? mainAccount : own, kMainAccountBlank,
+                                         InCompanyCurrency(payment.money("fpa_monto"), paymentRate));
         }
     } else {
         entry.debit(mainAccount, kMainAccountBlank, owed);
     }
-    if (!options.premiumOnlyInOtherCurrency ||
-        IsForeignCurrency(first.text("mon_codigo"), ctx.session.CompanyCurrency))
-        entry.debit(first.text("clt_cuenta_prima"),
-                    QStringLiteral("Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco."),
-                    atRate(owed, rate) - owed);
+    // The premium line bridged a main line in the sale's currency to the company's;
+    // with every line converted it is 0, written only where the entry always has it.
+    if (!options.premiumOnlyInOtherCurrency)
+        entry.debitInCompanyCurrency(first.text("clt_cuenta_prima"),
+                                     QStringLiteral("Cuenta contable de Prima en Cuentas por cobrar no debe estar en "
+                                                    "blanco."),
+                                     Money());
 
     // Rows of one revenue account are added up, in the order the accounts first come.
     QList<RevenueGroup> groups;
@@ -135,20 +165,22 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
     // The down payment came in as cash: one line for the whole entry, whatever the
     // number of revenue accounts.
     if (terms.downPayment > Money())
-        entry.debit(first.text("cat_efectivo"), kMainAccountBlank, atRate(terms.downPayment, rate));
+        entry.debit(first.text("cat_efectivo"), kMainAccountBlank, terms.downPayment);
     for (const RevenueGroup& g : groups) {
-        entry.debit(costAccount, QStringLiteral("Cuenta contable de costo de ventas."), atRate(g.cost, rate));
+        entry.debit(costAccount, QStringLiteral("Cuenta contable de costo de ventas."), g.cost);
         if (g.discount > Money())
             entry.debit(discountAccount, QStringLiteral("Cuenta contable de Descuento en ventas."),
-                        atRate(g.discount, rate));
+                        g.discount);
         if (g.itbis > Money())
-            entry.credit(itbisAccount, QStringLiteral("Cuenta contable de Itbis."), atRate(g.itbis, rate));
+            entry.credit(itbisAccount, QStringLiteral("Cuenta contable de Itbis."), g.itbis);
         // The revenue is the gross: the discount, debited apart, is added back.
         entry.credit(g.account, QStringLiteral("Cuenta contable de Ingreso."),
-                     atRate(g.net - g.itbis + g.discount, rate));
-        entry.credit(inventoryAccount, QStringLiteral("Cuenta contable de Inventario."), atRate(g.cost, rate));
+                     g.net - g.itbis + g.discount);
+        entry.credit(inventoryAccount, QStringLiteral("Cuenta contable de Inventario."), g.cost);
     }
 
+    if (settles)
+        SettleJournalResidue(entry.lines(), 0);
     Money debits, credits;
     for (const CashSaleAccountingLine& l : entry.lines()) {
         debits += l.debit;

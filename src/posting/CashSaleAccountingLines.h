@@ -25,8 +25,8 @@ struct CashSaleAccountingOptions {
     // (facturas_formas_pago, in item order) to its payment method's account, or the
     // cash account when the method has none, in place of one cash line for the whole.
     bool debitEachPayment = false;
-    // The premium line (the exchange difference) only for a document in another
-    // currency than the company's; by default it is written always, 0 at rate 1.
+    // The customer type's premium line (the exchange difference) is written always,
+    // at 0: every line is in the company's currency. With this option it is left out.
     bool premiumOnlyInOtherCurrency = false;
 };
 
@@ -34,7 +34,7 @@ struct CashSaleAccountingOptions {
 struct CashSaleAccountingTerms {
     bool credit = false;     // tdo_afecta_cxc: the customer owes the document
     Money downPayment;       // the financing breakdown's down payment
-    double rate = 1;         // the document's exchange rate
+    double rate = 1;         // the document's exchange rate (mon_tasa)
     CashSaleAccountingOptions options;
 };
 
@@ -42,11 +42,16 @@ struct CashSaleAccountingTerms {
 // written like it), built from one grouped query over its header, lines, sub-lines,
 // customer type, document type and the accounting parameters: the main account (the
 // customer type's, or receivables, for a credit document; cash otherwise) debited
-// with the net total less the down payment; the customer type's premium account with
-// the exchange difference; the down payment's cash line once; then per revenue
-// account (the sub-line's, else the document type's) the cost debited, the discount
-// debited, the ITBIS credited, the revenue credited with the group's net less ITBIS
-// plus discount, and the inventory credited with the cost.
+// with the net total less the down payment; the customer type's premium account (0);
+// the down payment's cash line once; then per revenue account (the sub-line's, else
+// the document type's) the cost debited, the discount debited, the ITBIS credited,
+// the revenue credited with the group's net less ITBIS plus discount, and the
+// inventory credited with the cost.
+//
+// Every line is in the company's currency: a document in another currency has its
+// amounts converted at its rate and rounded to cents, each payment row at its own
+// currency and rate, and the residue of rounding goes on the first line (the one
+// that settles the document), so that such an entry always balances.
 //
 // Refusals (thrown as Refusal, nothing written): no line to build from ("No se puede
 // generar el desglose contable."), an account that is blank (one text per account),

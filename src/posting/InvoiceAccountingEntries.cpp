@@ -28,17 +28,57 @@ Money percentOf(Money amount, double percent)
 
 // The lines of the invoice's entry, gathered first and written, numbered in their
 // order, only once the entry is known to balance: an entry that does not is never
-// written, not even in part.
+// written, not even in part. An invoice in another currency is booked in the
+// company's: its own amounts are converted at its rate, lines added already in the
+// company's currency (costs, payment rows at their own rates) are kept, and the
+// residue of rounding goes on the line that settles the invoice, so that the entry
+// balances.
 class EntryWriter {
 public:
-    EntryWriter(SessionContext ctx, const InvoiceEntryKey& key) : m_ctx(ctx), m_key(key) {}
+    EntryWriter(SessionContext ctx, const InvoiceEntryKey& key, const DocumentRate& rate, bool foreign)
+        : m_ctx(ctx), m_key(key), m_rate(rate), m_settles(foreign)
+    {
+    }
 
-    void debit(const QString& account, const QString& name, Money amount) { add(account, name, amount, Money()); }
-    void credit(const QString& account, const QString& name, Money amount) { add(account, name, Money(), amount); }
+    // Amounts of the invoice's currency.
+    void debit(const QString& account, const QString& name, Money amount) { add(account, name, amount, Money(), false); }
+    void credit(const QString& account, const QString& name, Money amount) { add(account, name, Money(), amount, false); }
+    // Amounts already in the company's currency.
+    void debitInCompanyCurrency(const QString& account, const QString& name, Money amount)
+    {
+        add(account, name, amount, Money(), true);
+    }
+    void creditInCompanyCurrency(const QString& account, const QString& name, Money amount)
+    {
+        add(account, name, Money(), amount, true);
+    }
+
+    // The last line added settles the invoice (the receivable, or the first payment
+    // line of a cash invoice); the first one marked is kept.
+    void markSettling()
+    {
+        if (m_settling < 0)
+            m_settling = qsizetype(m_lines.size()) - 1;
+    }
+    // A payment in another currency than the company's: its own rate may leave a
+    // residue for the settling line even on an invoice in the company's currency.
+    void settlesResidue() { m_settles = true; }
 
     // Writes the lines; returns the last item written.
     int write()
     {
+        if (m_settles) {
+            struct Amounts {
+                Money& debit;
+                Money& credit;
+            };
+            std::vector<Amounts> ownCurrency;
+            for (Line& line : m_lines)
+                if (!line.inCompanyCurrency)
+                    ownCurrency.push_back({line.debit, line.credit});
+            ConvertJournalLines(ownCurrency, m_rate);
+            SettleJournalResidue(m_lines, m_settling < 0 ? 0 : m_settling);
+        }
         Money debits, credits;
         for (const Line& line : m_lines) {
             debits += line.debit;
@@ -61,23 +101,28 @@ private:
         QString name;
         Money debit;
         Money credit;
+        bool inCompanyCurrency = false;
     };
 
     // A blank account is refused as it comes, in the order of the lines.
-    void add(const QString& account, const QString& name, Money debit, Money credit)
+    void add(const QString& account, const QString& name, Money debit, Money credit, bool inCompanyCurrency)
     {
         if (account.trimmed().isEmpty())
             refuseBlankAccount(name, m_key);
-        m_lines.push_back({account, name, debit, credit});
+        m_lines.push_back({account, name, debit, credit, inCompanyCurrency});
     }
 
     SessionContext m_ctx;
     const InvoiceEntryKey& m_key;
+    DocumentRate m_rate;
+    bool m_settles = false;
+    qsizetype m_settling = -1;
     std::vector<Line> m_lines;
 };
 
-// The payment lines of a cash invoice, one group per run of lines with the same
-// payment-method account.
+// The payment lines of a cash invoice, in the company's currency, one group per run
+// of lines with the same payment-method account. Each payment row is converted at its
+// own currency and rate (facturas_formas_pago.mon_codigo, mon_tasa).
 struct PaymentGroup {
     QString account;
     Money amount;
@@ -85,10 +130,15 @@ struct PaymentGroup {
     Money charge;
 };
 
-std::vector<PaymentGroup> paymentGroups(Database& db, const InvoiceEntryKey& key)
+struct PaymentGroups {
+    std::vector<PaymentGroup> groups;
+    bool otherCurrency = false;  // a row in another currency than the company's
+};
+
+PaymentGroups paymentGroups(SessionContext ctx, const InvoiceEntryKey& key, const DocumentRate& invoiceRate)
 {
-    const QList<Row> payments = db.rows(
-        QStringLiteral("SELECT ffp.fpa_monto, ffp.fpa_monto_itbis, ffp.fpa_monto_cargo, "
+    const QList<Row> payments = ctx.db.rows(
+        QStringLiteral("SELECT ffp.fpa_monto, ffp.fpa_monto_itbis, ffp.fpa_monto_cargo, ffp.mon_codigo, ffp.mon_tasa, "
                        "COALESCE(fpa.cat_codigo, '') AS cat_codigo "
                        "FROM facturas fac INNER JOIN facturas_formas_pago ffp ON "
                        "ffp.cia_codigo = fac.cia_codigo AND ffp.loc_codigo = fac.loc_codigo AND "
@@ -97,16 +147,27 @@ std::vector<PaymentGroup> paymentGroups(Database& db, const InvoiceEntryKey& key
                        "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ? "
                        "ORDER BY COALESCE(fpa.cat_codigo, ''), ffp.fpa_item"),
         {key.company, key.location, key.documentType, key.number});
-    std::vector<PaymentGroup> groups;
+    const QString& companyCurrency = ctx.session.CompanyCurrency;
+    PaymentGroups result;
+    std::vector<PaymentGroup>& groups = result.groups;
     for (const Row& payment : payments) {
+        const QString currency = payment.text("mon_codigo").trimmed();
+        DocumentRate rate;
+        if (!currency.isEmpty())
+            rate = SavedDocumentRate(ctx.db, currency, companyCurrency, payment.number("mon_tasa"), key.date);
+        else
+            // A row without a currency is in the invoice's.
+            rate = invoiceRate;
+        if (IsForeignCurrency(currency, companyCurrency))
+            result.otherCurrency = true;
         const QString account = payment.text("cat_codigo");
         if (groups.empty() || groups.back().account != account)
             groups.push_back({account, {}, {}, {}});
-        groups.back().amount += payment.money("fpa_monto");
-        groups.back().tax += payment.money("fpa_monto_itbis");
-        groups.back().charge += payment.money("fpa_monto_cargo");
+        groups.back().amount += InCompanyCurrency(payment.money("fpa_monto"), rate);
+        groups.back().tax += InCompanyCurrency(payment.money("fpa_monto_itbis"), rate);
+        groups.back().charge += InCompanyCurrency(payment.money("fpa_monto_cargo"), rate);
     }
-    return groups;
+    return result;
 }
 
 }  // namespace
@@ -171,7 +232,20 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
     const Row& f = *invoice;
 
     const InvoiceEntryKey key{company, location, documentType, number, f.date("fac_fecha")};
-    EntryWriter entry(ctx, key);
+    // The invoice's amounts are in its own currency; the books count them in the
+    // company's.
+    DocumentRate rate;
+    bool foreign = false;
+    if (const std::optional<Row> currency = db.row(
+            QStringLiteral("SELECT mon_codigo, mon_tasa FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                           "tdo_codigo = ? AND fac_codigo = ?"),
+            {company, location, documentType, number});
+        currency && IsForeignCurrency(currency->text("mon_codigo"), s.CompanyCurrency)) {
+        foreign = true;
+        rate = SavedDocumentRate(db, currency->text("mon_codigo"), s.CompanyCurrency, currency->number("mon_tasa"),
+                                 key.date);
+    }
+    EntryWriter entry(ctx, key, rate, foreign);
     QString receivableAccount = f.text("tcl_cat_codigo").trimmed();
     QString receivableName = QStringLiteral("cuenta del tipo de cliente");
     if (premium) {
@@ -190,6 +264,7 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
     if (credit) {
         const Money advances = f.money("fac_anticipo");
         entry.debit(receivableAccount, receivableName, f.money("fac_neto") - (downPayment + advances));
+        entry.markSettling();
         if (advances > Money())
             entry.debit(advancesAccount, advancesName, advances);
         if (downPayment > Money()) {
@@ -204,11 +279,16 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
         }
     } else {
         // The advances applied paid part of the invoice: they come off the first
-        // payment groups before these are debited.
-        Money advancesLeft = AdvancesAppliedToDocument(ctx, company, location, documentType, number);
-        if (advancesLeft > Money())
-            entry.debit(advancesAccount, advancesName, advancesLeft);
-        for (PaymentGroup& group : paymentGroups(db, key)) {
+        // payment groups before these are debited. The groups are in the company's
+        // currency, and so is what the advances take off them.
+        const Money advances = AdvancesAppliedToDocument(ctx, company, location, documentType, number);
+        if (advances > Money())
+            entry.debit(advancesAccount, advancesName, advances);
+        Money advancesLeft = InCompanyCurrency(advances, rate);
+        PaymentGroups payments = paymentGroups(ctx, key, rate);
+        if (payments.otherCurrency)
+            entry.settlesResidue();
+        for (PaymentGroup& group : payments.groups) {
             if (group.amount >= advancesLeft) {
                 group.amount -= advancesLeft;
                 advancesLeft = Money();
@@ -218,28 +298,24 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
             }
             group.amount -= group.tax + group.charge;
             const bool blank = group.account.trimmed().isEmpty();
-            if (group.amount > Money())
-                entry.debit(blank ? f.text("cat_efectivo") : group.account,
-                            blank ? QStringLiteral("cat_efectivo") : QStringLiteral("cuenta de la forma de pago"),
-                            group.amount);
+            if (group.amount > Money()) {
+                entry.debitInCompanyCurrency(
+                    blank ? f.text("cat_efectivo") : group.account,
+                    blank ? QStringLiteral("cat_efectivo") : QStringLiteral("cuenta de la forma de pago"), group.amount);
+                entry.markSettling();
+            }
             if (group.tax > Money())
-                entry.debit(f.text("cat_itbis_tarjeta"), QStringLiteral("cat_itbis_tarjeta"), group.tax);
+                entry.debitInCompanyCurrency(f.text("cat_itbis_tarjeta"), QStringLiteral("cat_itbis_tarjeta"),
+                                             group.tax);
             if (group.charge > Money())
-                entry.debit(f.text("cat_cargo_tarjeta"), QStringLiteral("cat_cargo_tarjeta"), group.charge);
+                entry.debitInCompanyCurrency(f.text("cat_cargo_tarjeta"), QStringLiteral("cat_cargo_tarjeta"),
+                                             group.charge);
         }
     }
 
     const Money discount = f.money("fac_descuento");
-    // The invoice keeps its cost in its own currency; the books count it in the
-    // company's.
-    Money cost = f.money("fac_costo");
-    if (const std::optional<Row> currency = db.row(
-            QStringLiteral("SELECT mon_codigo, mon_tasa FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                           "tdo_codigo = ? AND fac_codigo = ?"),
-            {company, location, documentType, number});
-        currency && IsForeignCurrency(currency->text("mon_codigo"), s.CompanyCurrency))
-        cost = InCompanyCurrency(cost, SavedDocumentRate(db, currency->text("mon_codigo"), s.CompanyCurrency,
-                                                         currency->number("mon_tasa"), key.date));
+    // The invoice keeps its cost in its own currency too.
+    const Money cost = InCompanyCurrency(f.money("fac_costo"), rate);
     if (discount > Money()) {
         const bool creditDiscount = f.text("tdo_afecta_cxc").toLower() == QLatin1String("s");
         entry.debit(f.text(creditDiscount ? "cat_descto_ventas_credito" : "cat_descto_ventas"),
@@ -247,13 +323,13 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
                     discount);
     }
     if (cost > Money())
-        entry.debit(costAccount, costName, cost);
+        entry.debitInCompanyCurrency(costAccount, costName, cost);
     entry.credit(f.text("tdo_cat_codigo"), QStringLiteral("cuenta del tipo de documento"),
                  f.money("fac_subtotal") + discount);
     if (f.money("fac_impuesto") > Money())
         entry.credit(f.text("cat_itbis_retenido"), QStringLiteral("cat_itbis_retenido"), f.money("fac_impuesto"));
     if (cost > Money())
-        entry.credit(f.text("cat_inventario"), QStringLiteral("cat_inventario"), cost);
+        entry.creditInCompanyCurrency(f.text("cat_inventario"), QStringLiteral("cat_inventario"), cost);
 
     const int lastItem = entry.write();
     // Lines of an earlier, longer entry of the invoice.

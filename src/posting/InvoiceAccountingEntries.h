@@ -29,9 +29,12 @@ void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, 
 // The invoice's accounting lines, written by the save when the document type asks
 // for them; the financing's lines, written by the posting. The invoice's entry is
 // built whole before a line is written: one whose debits and credits differ is
-// refused (Refusal naming both sums) and nothing of it is written. Its cost lines are
-// in the company's currency: the invoice keeps its costs in its own currency, and
-// they are converted back by the invoice's rate.
+// refused (Refusal naming both sums) and nothing of it is written. Every line is in
+// the company's currency: an invoice in another currency has its amounts (costs
+// included) converted at its rate and rounded to cents, each payment row of a cash
+// invoice at its own currency and rate, and the residue of rounding put on the line
+// that settles the invoice (the receivable of a credit invoice, the first payment
+// line of a cash one), so that such an entry always balances.
 void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& documentType, qint64 number);
 bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company, const QString& location,

@@ -90,6 +90,8 @@ ReceiptJournalBasis ReadReceiptJournalBasis(SessionContext ctx, const Receipt& r
 {
     ReceiptJournalBasis basis;
     basis.companyCurrency = ctx.session.CompanyCurrency.trimmed();
+    basis.rate =
+        SavedDocumentRate(ctx.db, receipt.mon_codigo, basis.companyCurrency, receipt.mon_tasa, receipt.cxc_fecha);
     ReceiptJournalAccounts& accounts = basis.accounts;
 
     const LookupResult type = FindDocumentType(ctx, receipt.tdo_codigo.trimmed());
@@ -136,8 +138,10 @@ QList<ReceiptJournalLine> BuildReceiptJournal(const Receipt& receipt, const Rece
     const Money m = sums.lateFee;
     const Money r = sums.discount;
     const Money q = wholeNet ? receipt.net : sums.capital;
-    const double t = receipt.mon_tasa;
     const QString companyCurrency = basis.companyCurrency.trimmed();
+    // An amount of the receipt's currency in the company's.
+    const auto inCompanyCurrency = [&basis](const Money& amount) { return InCompanyCurrency(amount, basis.rate); };
+    bool otherCurrency = IsForeignCurrency(receipt.mon_codigo, companyCurrency);
 
     QList<ReceiptJournalLine> lines;
     const auto debit = [&lines](const QString& account, const Money& amount) {
@@ -147,48 +151,46 @@ QList<ReceiptJournalLine> BuildReceiptJournal(const Receipt& receipt, const Rece
         lines << ReceiptJournalLine{account.trimmed(), {}, {}, Money(), amount};
     };
 
-    // The factor of the last payment line converts the discount too.
-    double f = t;
     if (basis.presentsBreakdown) {
         for (const ReceiptPaymentLine& payment : receipt.payments) {
             if (blank(payment.fpa_codigo))
                 continue;
-            const Money a = payment.amount;
-            const double x = payment.mon_tasa;
-            const bool foreign = payment.mon_codigo.trimmed() != companyCurrency;
-            f = wholeNet ? (foreign && x <= 1 ? t : x) : 1;
+            const QString currency = payment.mon_codigo.trimmed();
+            DocumentRate rate;
+            if (currency.isEmpty())
+                rate = basis.rate;
+            else if (IsForeignCurrency(currency, companyCurrency)) {
+                otherCurrency = true;
+                rate = payment.mon_tasa > 1 ? DocumentRate{payment.mon_tasa, false} : basis.rate;
+            }
             // The charge and its ITBIS are kept unrounded: each line takes them to cents.
-            debit(payment.cat_codigo,
-                  Money::fromDouble((a.toDouble() - (payment.chargeItbis + payment.charge)) * f,
-                                    Rounding::RoundTo2Decimals()));
-            if (foreign && !wholeNet)
-                debit(payment.cat_codigo_prima, at(a, x <= 1 ? t : x) - a);
+            const auto converted = [&rate](double amount) {
+                return Money::fromDouble(InCompanyCurrency(amount, rate), Rounding::RoundTo2Decimals());
+            };
+            debit(payment.cat_codigo, converted(payment.amount.toDouble() - (payment.chargeItbis + payment.charge)));
             if (payment.charge > 0)
-                debit(accounts.cardCharge, Money::fromDouble(payment.charge * f, Rounding::RoundTo2Decimals()));
+                debit(accounts.cardCharge, converted(payment.charge));
             if (payment.chargeItbis > 0)
-                debit(accounts.cardChargeItbis,
-                      Money::fromDouble(payment.chargeItbis * f, Rounding::RoundTo2Decimals()));
+                debit(accounts.cardChargeItbis, converted(payment.chargeItbis));
         }
     }
 
     if (basis.side.trimmed() != u"C")
         return lines;
     if (!basis.presentsBreakdown)
-        debit(basis.typeClass.trimmed() == u"FT" ? accounts.cash : accounts.documentType, at(q + m, t));
+        debit(basis.typeClass.trimmed() == u"FT" ? accounts.cash : accounts.documentType, inCompanyCurrency(q + m));
     if (r > Money())
-        debit(accounts.discount, at(r, f));
+        debit(accounts.discount, inCompanyCurrency(r));
     if (m > Money())
-        credit(accounts.lateFeeIncome, at(m, t));
-    if (wholeNet)
-        credit(accounts.documentType, at(q + r, t));
-    else
-        credit(accounts.customerReceivable, q + r);
-    if (receipt.mon_codigo.trimmed() != companyCurrency && !wholeNet)
-        credit(accounts.customerExchange, at(q + r, t) - (q + r));
+        credit(accounts.lateFeeIncome, inCompanyCurrency(m));
+    const qsizetype receivable = lines.size();
+    credit(wholeNet ? accounts.documentType : accounts.customerReceivable, inCompanyCurrency(q + r));
     if (basis.unearnedInterest > Money()) {
-        debit(accounts.unearnedInterest, basis.unearnedInterest);
-        credit(accounts.earnedInterest, basis.unearnedInterest);
+        debit(accounts.unearnedInterest, inCompanyCurrency(basis.unearnedInterest));
+        credit(accounts.earnedInterest, inCompanyCurrency(basis.unearnedInterest));
     }
+    if (otherCurrency)
+        SettleJournalResidue(lines, receivable);
     return lines;
 }
 

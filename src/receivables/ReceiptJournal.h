@@ -2,6 +2,7 @@
 
 #include "platform/Money.h"
 #include "receivables/Receipt.h"
+#include "session/CurrencyConversion.h"
 #include "session/SessionContext.h"
 
 #include <QList>
@@ -36,6 +37,7 @@ struct ReceiptJournalBasis {
     QString side;                     // tdo_debito_credito
     bool presentsBreakdown = false;   // tdo_presentar_desglose 'S'
     QString companyCurrency;
+    DocumentRate rate;                // the receipt's (mon_codigo, mon_tasa) into the company's currency
     Money unearnedInterest;           // the interest the applied capital carries; 0: none
     ReceiptJournalAccounts accounts;
 };
@@ -48,10 +50,18 @@ struct ReceiptJournalBasis {
 ReceiptJournalBasis ReadReceiptJournalBasis(SessionContext ctx, const Receipt& receipt);
 
 // The lines, in order, without descriptions and without the rounding line: with a
-// breakdown, per payment line with a method its method line, exchange difference,
-// card charge and charge ITBIS; then, for a credit-side type, the cash line (no
-// breakdown), discount, late fee, receivable, its exchange difference and the two
-// interest lines. Each amount is rounded to cents; the other side stays 0.
+// breakdown, per payment line with a method its method line, card charge and charge
+// ITBIS; then, for a credit-side type, the cash line (no breakdown), discount, late
+// fee, receivable (the type's account for a class that applies its whole net) and the
+// two interest lines. Each amount is rounded to cents; the other side stays 0.
+//
+// Every line is in the company's currency: the receipt's amounts converted at its
+// rate, each payment line's at its own (a payment in another currency without a rate
+// above 1 takes the receipt's; one without a currency is in the receipt's). The
+// exchange-difference lines that bridged amounts left in another currency are
+// therefore 0 and not written. When the receipt or a payment is in another currency,
+// the residue of rounding and of the payments' own rates goes on the receivable line,
+// which settles the receipt, so that the entry balances.
 QList<ReceiptJournalLine> BuildReceiptJournal(const Receipt& receipt, const ReceiptJournalBasis& basis);
 
 struct ReceiptJournalTotals {

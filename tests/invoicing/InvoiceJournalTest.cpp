@@ -166,6 +166,86 @@ TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
     }
 }
 
+// A dollar invoice is booked in pesos: 3 x 0004 at 10.00 USD with 18 % ITBIS (30.00 +
+// 5.40 = 35.40 USD) and a cost of 3.00 USD a unit, at 60.50 pesos the dollar: 2,141.70
+// pesos (1,815.00 + 326.70), a cost of 544.50. Each payment row is converted at its
+// own rate and the residue of rounding goes on the line that settles the invoice.
+TEST_P(InvoiceJournal, ADollarInvoiceIsBookedInPesosWhateverItIsPaidWith)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"N", "01", "FT"});
+    // The cash invoice's payment rows are those of the payment dialog.
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "01", "FC"});
+    const QStringList sale{"5101 544.50 0.00", "4101 0.00 1,815.00", "2101 0.00 326.70", "1301 0.00 544.50"};
+    const auto payment = [](const char* method, const char* amount, const QString& currency, double rate,
+                            double chargePercent = 0, double itbisPercent = 0) {
+        PaymentItem p;
+        p.fpa_codigo = method;
+        p.amount = M(amount);
+        p.mon_codigo = currency;
+        p.exchangeRate = rate;
+        p.chargePercent = chargePercent;
+        p.chargeItbisPercent = itbisPercent;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        bool credit;
+        QList<PaymentItem> payments;
+        QStringList lines;  // "account debit credit", in item order
+    };
+    const QList<Case> cases = {
+        {"on credit: the receivable in pesos", true, {},
+         {"1201 2,141.70 0.00", "5102 544.50 0.00", "4101 0.00 1,815.00", "2101 0.00 326.70", "1301 0.00 544.50"}},
+        {"cash, paid all in dollars", false, {payment("EF", "35.40", "USD", 60.5)},
+         QStringList{"1101 2,141.70 0.00"} + sale},
+        // 18.87 USD at 60.50 is 1,141.635, 1,141.64 pesos: with the 1,000.00 pesos 0.06
+        // short of 2,141.70, which the first payment line takes.
+        {"cash, paid partly in pesos", false,
+         {payment("CK", "1000.00", "DOP", 1), payment("EF", "18.87", "USD", 60.5)},
+         QStringList{"1101 1,141.70 0.00", "1102 1,000.00 0.00"} + sale},
+        // A card charge of 5 % (1.77 USD, 107.09 pesos) and 1 % of ITBIS on it (0.35
+        // USD, 21.18 pesos) come off the card's line: 2,141.70 - 128.27.
+        {"cash, by card in dollars", false, {payment("TC", "35.40", "USD", 60.5, 5, 1)},
+         QStringList{"1102 2,013.43 0.00", "1401 21.18 0.00", "6101 107.09 0.00"} + sale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument doc = c.credit ? SampleFiscalCreditInvoice()
+                                    : SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        doc.mon_codigo = "USD";
+        doc.exchangeRate = 60.5;
+        doc.rateOperator = "*";
+        SaleLine line = SampleLine("0004", 3, 10);
+        line.unitCost = 3;
+        doc.lines = {line};
+        const InvoiceTotals totals{M("30"), M("0"), M("30"), M("5.40"), M("35.40"), M("9")};
+        std::optional<PaymentBreakdown> payments;
+        if (!c.payments.isEmpty())
+            payments = PaymentBreakdown{c.payments, {}, {}};
+        Notices notices;
+        const qint64 number = SaveInvoice(dm, doc, totals, payments, notices).number;
+        Transaction posting(db());
+        PostInvoice(dm, doc.tdo_codigo, number);
+        posting.commit();
+
+        QStringList lines;
+        Money debits, credits;
+        for (const Row& r : db().rows("SELECT cat_codigo, tdc_debito, tdc_credito FROM facturas_detalle_contable "
+                                      "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
+                                      "ORDER BY tdc_item",
+                                      key(doc.tdo_codigo, number))) {
+            lines << r.text("cat_codigo") + " " + r.money("tdc_debito").toText(2) + " " +
+                         r.money("tdc_credito").toText(2);
+            debits += r.money("tdc_debito");
+            credits += r.money("tdc_credito");
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(debits, credits);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceJournal);
 
 }  // namespace

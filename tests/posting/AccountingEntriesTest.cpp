@@ -273,7 +273,9 @@ TEST_P(AccountingEntries, AnEntryThatDoesNotBalanceIsRefusedAndNotWritten)
 }
 
 // The invoice keeps its cost in its own currency (3.00 a unit at 60 pesos the dollar
-// for stock that cost 180.00 pesos); the books take it back in pesos.
+// for stock that cost 180.00 pesos); the books take it back in pesos, and the
+// invoice's other amounts (a payment row without a currency is in the invoice's) with
+// it.
 TEST_P(AccountingEntries, CostLinesAreInTheCompanysCurrency)
 {
     session.CompanyCurrency = "DOP";
@@ -286,11 +288,15 @@ TEST_P(AccountingEntries, CostLinesAreInTheCompanysCurrency)
         double rate;
         double cost;  // fac_costo, in the invoice's currency
         const char* booked;
+        // 11.80 paid, 10.00 sold and 1.80 of tax, in pesos
+        const char* paid;
+        const char* sold;
+        const char* tax;
     } cases[] = {
-        {"USD", 60, 3, "180.00"},        // the stored pair multiplies
-        {"EUR", 65, 11700, "180.00"},    // only the inverse pair: it divides
-        {"DOP", 1, 180, "180.00"},
-        {"", 0, 180, "180.00"},          // no currency: the company's
+        {"USD", 60, 3, "180.00", "708.00", "600.00", "108.00"},  // the stored pair multiplies
+        {"EUR", 65, 11700, "180.00", "0.18", "0.15", "0.03"},    // only the inverse pair: it divides
+        {"DOP", 1, 180, "180.00", "11.80", "10.00", "1.80"},
+        {"", 0, 180, "180.00", "11.80", "10.00", "1.80"},        // no currency: the company's
     };
     int number = 30;
     for (const Case& c : cases) {
@@ -301,10 +307,10 @@ TEST_P(AccountingEntries, CostLinesAreInTheCompanysCurrency)
                      {c.currency, c.rate, number});
         payment(number, 1, "EF", 11.8);
         build("FC", number);
-        const std::vector<EntryLine> expected{{1, "CAJA", "11.80", "0.00"},
+        const std::vector<EntryLine> expected{{1, "CAJA", c.paid, "0.00"},
                                               {2, "COSTO-CO", c.booked, "0.00"},
-                                              {3, "VENTAS", "0.00", "10.00"},
-                                              {4, "ITBIS-X", "0.00", "1.80"},
+                                              {3, "VENTAS", "0.00", c.sold},
+                                              {4, "ITBIS-X", "0.00", c.tax},
                                               {5, "INVENT", "0.00", c.booked}};
         const auto lines = entry("FC", number);
         EXPECT_EQ(lines, expected);

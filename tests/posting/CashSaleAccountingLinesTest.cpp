@@ -91,18 +91,35 @@ TEST_P(CashSaleAccountingLines, TheOptionsChangeTheMainAndPremiumLinesOnly)
     }
 }
 
-// In another currency the premium line carries the exchange difference with the
-// option as without it; the main line stays in the sale's currency.
-TEST_P(CashSaleAccountingLines, AForeignSaleKeepsItsPremiumLine)
+// In another currency every line is in pesos, the main line too: the premium line has
+// no difference left to carry, 0 where the entry writes it always and left out with
+// the option.
+TEST_P(CashSaleAccountingLines, AForeignSaleIsBookedInTheCompanysCurrency)
 {
     sale("USD", 60, {});
     CashSaleAccountingTerms terms;
     terms.rate = 60;
-    const QStringList expected{"1101 1,180.00 0.00",   "1201 69,620.00 0.00",  "5101 36,000.00 0.00",
-                               "2101 0.00 10,800.00", "4101 0.00 60,000.00", "1301 0.00 36,000.00"};
-    EXPECT_EQ(entry(terms), expected);
+    const QStringList revenue{"5101 36,000.00 0.00", "2101 0.00 10,800.00", "4101 0.00 60,000.00",
+                              "1301 0.00 36,000.00"};
+    EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00", "1201 0.00 0.00"}) + revenue);
     terms.options.premiumOnlyInOtherCurrency = true;
-    EXPECT_EQ(entry(terms), expected);
+    EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00"}) + revenue);
+}
+
+// A sale of 1,180.00 USD at 60.50 (71,390.00 pesos) paid 10,000.00 pesos in cash and
+// 1,014.71 USD by card at the card's own 60.50: 61,389.955, 61,389.96 pesos. The 0.04
+// the payments fall short by rounding goes on the first payment line.
+TEST_P(CashSaleAccountingLines, EachPaymentOfAForeignSaleAtItsOwnRateWithTheResidueOnTheFirst)
+{
+    sale("USD", 60.5, {{"EF", "10000.00"}, {"TC", "1014.71"}});
+    db().execute("UPDATE facturas_formas_pago SET mon_codigo = ?, mon_tasa = ? WHERE fpa_item = ?", {"DOP", 1, 1});
+    db().execute("UPDATE facturas_formas_pago SET mon_codigo = ?, mon_tasa = ? WHERE fpa_item = ?", {"USD", 60.5, 2});
+    CashSaleAccountingTerms terms;
+    terms.rate = 60.5;
+    terms.options.debitEachPayment = true;
+    terms.options.premiumOnlyInOtherCurrency = true;
+    EXPECT_EQ(entry(terms), (QStringList{"1101 10,000.04 0.00", "1102 61,389.96 0.00", "5101 36,300.00 0.00",
+                                         "2101 0.00 10,890.00", "4101 0.00 60,500.00", "1301 0.00 36,300.00"}));
 }
 
 TEST_P(CashSaleAccountingLines, Refusals)

@@ -154,7 +154,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          [] { return receiptOf("RI", "1000", "50", "20"); }, false,
          {"1101 CAJA RECIBOS D 1,050.00", "4201 DESCUENTOS RECIBOS D 20.00", "4101 OTROS INGRESOS C 50.00",
           "1201 CLIENTES C 1,020.00"}},
-        {"the same in a foreign currency at 58.50: the receivable stays unconverted beside its difference",
+        {"the same in a foreign currency at 58.50: every line converted, the receivable too",
          [] {
              Receipt r = receiptOf("RI", "1000", "50", "20");
              r.mon_codigo = "USD";
@@ -163,7 +163,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          },
          false,
          {"1101 CAJA RECIBOS D 61,425.00", "4201 DESCUENTOS RECIBOS D 1,170.00", "4101 OTROS INGRESOS C 2,925.00",
-          "1201 CLIENTES C 1,020.00", "1202 DIFERENCIA CAMBIARIA C 58,650.00"}},
+          "1201 CLIENTES C 59,670.00"}},
         {"a card line with its charge and the charge's ITBIS; the grid's empty last line makes none",
          [] {
              Receipt r = receiptOf("RB", "1180");
@@ -173,7 +173,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
          false,
          {"1103 TARJETAS POR COBRAR D 941.00", "6101 CARGO TARJETA D 59.00", "1301 ITBIS TARJETA D 180.00",
           "1201 CLIENTES C 1,180.00"}},
-        {"a payment in another currency: its line keeps the amount, the difference line the conversion",
+        {"a payment in another currency: its line converted at its own rate, no difference line",
          [] {
              Receipt r = receiptOf("RB", "1170");
              ReceiptPaymentLine dollars = payment("20", "1103");
@@ -183,7 +183,7 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
              return r;
          },
          false,
-         {"1103 TARJETAS POR COBRAR D 20.00", "1104 DIFERENCIA TARJETAS D 1,150.00", "1201 CLIENTES C 1,170.00"}},
+         {"1103 TARJETAS POR COBRAR D 1,170.00", "1201 CLIENTES C 1,170.00"}},
         {"a credit invoice applies its whole net: cash account debited, the type's account credited",
          [] {
              Receipt r = receiptOf("FT2", "0");
@@ -225,6 +225,48 @@ TEST_P(ReceiptJournal, BuildsTheLinesOfEachKindOfReceipt)
         EXPECT_EQ(totals.debit, totals.credit);
         EXPECT_FALSE(db().inTransaction());
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc_contable").toLongLong(), rowsBefore);
+    }
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// A receipt of 35.40 USD at 60.50 (2,141.70 pesos) applied to an invoice in dollars:
+// every line in pesos, each payment at its own rate, the residue of rounding on the
+// receivable, no exchange-difference lines.
+TEST_P(ReceiptJournal, ADollarReceiptIsBookedInPesos)
+{
+    const auto dollars = [](const char* amount, const QString& account, double charge = 0, double chargeItbis = 0) {
+        ReceiptPaymentLine p = payment(amount, account, charge, chargeItbis);
+        p.mon_codigo = "USD";
+        p.mon_tasa = 60.5;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        QList<ReceiptPaymentLine> payments;
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {"paid in dollars", {dollars("35.40", "1102")}, {"1102 EFECTIVO D 2,141.70", "1201 CLIENTES C 2,141.70"}},
+        // 18.87 USD is 1,141.635, 1,141.64 pesos: the payments come to 2,141.64.
+        {"paid partly in pesos", {payment("1000", "1102"), dollars("18.87", "1102")},
+         {"1102 EFECTIVO D 1,000.00", "1102 EFECTIVO D 1,141.64", "1201 CLIENTES C 2,141.64"}},
+        // A charge of 2.00 USD with 0.36 of ITBIS: 121.00 and 21.78 pesos, the card's
+        // line the 33.04 USD left, 1,998.92 pesos.
+        {"by card in dollars", {dollars("35.40", "1103", 2, 0.36)},
+         {"1103 TARJETAS POR COBRAR D 1,998.92", "6101 CARGO TARJETA D 121.00", "1301 ITBIS TARJETA D 21.78",
+          "1201 CLIENTES C 2,141.70"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receipt r = receiptOf("RB", "35.40");
+        r.mon_codigo = "USD";
+        r.mon_tasa = 60.5;
+        r.lines.first().mon_codigo = "USD";
+        r.payments = c.payments;
+        const QList<ReceiptJournalLine> lines = DetalleContable(ctx(), r);
+        EXPECT_EQ(texts(lines), c.lines);
+        const ReceiptJournalTotals totals = JournalTotals(lines);
+        EXPECT_EQ(totals.debit, totals.credit);
     }
     EXPECT_EQ(prompt.shown, QStringList());
 }
