@@ -345,7 +345,8 @@ bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company,
     // The invoice is read at the current company and location; its lines go under the
     // company and location given (where the receivables are booked).
     const std::optional<Row> read = db.row(
-        QStringLiteral("SELECT f.fac_fecha, f.fac_neto, d.fac_inicial_no_pagado, d.fac_completivo_inicial, "
+        QStringLiteral("SELECT f.fac_fecha, f.fac_neto, f.mon_codigo, f.mon_tasa, d.fac_inicial_no_pagado, "
+                       "d.fac_completivo_inicial, "
                        "d.fac_restante, d.fac_inicial, d.fac_anticipo, p.cat_cxp_compania_externa, t.cat_codigo, "
                        "p.cat_intereses_nopercibidos "
                        "FROM facturas f INNER JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
@@ -374,11 +375,17 @@ bool BuildFinancingAccountingEntries(SessionContext ctx, const QString& company,
         Money debit;
         Money credit;
     };
-    const Line lines[] = {
+    QList<Line> lines{
         {r.text("cat_codigo"), QStringLiteral("cuenta del tipo de cliente"), total, Money()},
         {r.text("cat_intereses_nopercibidos"), QStringLiteral("cat_intereses_nopercibidos"), Money(), total - financed},
         {r.text("cat_cxp_compania_externa"), QStringLiteral("cat_cxp_compania_externa"), Money(), financed},
     };
+    // In the company's currency, as every entry: the receivable takes the rounding.
+    if (IsForeignCurrency(r.text("mon_codigo"), ctx.session.CompanyCurrency)) {
+        ConvertJournalLines(lines, SavedDocumentRate(db, r.text("mon_codigo"), ctx.session.CompanyCurrency,
+                                                     r.number("mon_tasa"), r.date("fac_fecha")));
+        SettleJournalResidue(lines, 0);
+    }
     const TableDef& table = BaseTable("transacciones_cxc_contable");
     int item = 0;
     for (const Line& line : lines) {

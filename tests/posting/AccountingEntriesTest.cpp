@@ -374,6 +374,21 @@ TEST_P(FinancingEntries, ThreeBalancedLinesUnderTheExternalCompany)
     expectBalanced(lines);
 }
 
+// The same invoice in dollars at 58.50 is booked in pesos: 14,000 owed are 819,000.00,
+// the 10,800 financed 631,800.00 and the interest what is left.
+TEST_P(FinancingEntries, ADollarInvoiceIsBookedInPesos)
+{
+    db().execute("UPDATE facturas SET mon_codigo = 'USD', mon_tasa = 58.5 WHERE tdo_codigo = 'FT' AND fac_codigo = 5");
+    session.CompanyCurrency = "DOP";
+    EXPECT_TRUE(buildFinancing());
+    const std::vector<EntryLine> expected{{1, "CXC-TC", "819000.00", "0.00"},
+                                          {2, "INT-NP", "0.00", "187200.00"},
+                                          {3, "CXP-EXT", "0.00", "631800.00"}};
+    const auto lines = entry();
+    EXPECT_EQ(lines, expected);
+    expectBalanced(lines);
+}
+
 TEST_P(FinancingEntries, PremiumAccountThatIsNoPostingAccountRefuses)
 {
     db().execute("UPDATE catalogo_cuentas SET cat_tipo = 'G' WHERE cat_codigo = 'PRIMA'");
