@@ -51,16 +51,11 @@ protected:
                      "cia_codigo = ? AND tdo_codigo = ?",
                      {"1", "G", "01", "FC"});
         db().execute("UPDATE articulos SET art_ind_facturable = ? WHERE cia_codigo = ?", {"S", "01"});
-        db().execute("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?", {"S", "01"});
-        UseTestEcfSettings(db(), ecf.path());
-        dgii = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(dgii->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*dgii);
+        ecf.start(db());
     }
     void TearDown() override
     {
-        authority.reset();
-        dgii.reset();
+        ecf.stop();
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
         PosWindowTest::TearDown();
@@ -77,30 +72,12 @@ protected:
         w->setReportPreview([this](const ReportDocument& doc) { previewed.append(doc); });
         w->setPrinterCheck([this] { return printer; });
         w->setSupervisorAuthorisation([this] { return db().row("SELECT * FROM usuarios WHERE usr_codigo = ?", {"JEFE"}); });
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ShowActive(w.get());
         return w;
     }
-    static QLineEdit* edit(QWidget* w, const char* name)
-    {
-        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(e, nullptr) << name;
-        return e;
-    }
-    static QPushButton* button(QWidget* w, const char* name)
-    {
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
-        EXPECT_NE(b, nullptr) << name;
-        return b;
-    }
-    void ringUp(TFProPuntoVenta* w, const QString& code)
-    {
-        TypeAndLeave(edit(w, "editart_codigo"), code);
-        QLineEdit* quantity = edit(w, "editcantidad");
-        if (QApplication::focusWidget() == quantity)
-            TypeAndLeave(quantity, "1");
-    }
+    static QLineEdit* edit(QWidget* w, const char* name) { return EditOf(w, name); }
+    static QPushButton* button(QWidget* w, const char* name) { return ButtonOf(w, name); }
+    static void ringUp(QWidget* w, const QString& code) { RingUp(w, code); }
     int sales() { return db().scalar("SELECT COUNT(*) FROM facturas").toInt(); }
     QString saleValue(const char* column, int number)
     {
@@ -124,9 +101,7 @@ protected:
     QString printFailure;
     QList<ReportDocument> printed;
     QList<ReportDocument> previewed;
-    QTemporaryDir ecf;
-    std::unique_ptr<TaxAuthorityDouble> dgii;
-    std::unique_ptr<TaxAuthorityScope> authority;
+    EcfSentAtOnce ecf;
 };
 
 // ---------------------------------------------------------------------------------
