@@ -39,10 +39,21 @@ InvoicePrintRequest RequestOf(const Session& s, const PosSale& sale, const PosFo
     r.customerAddressText = form.walkInCustomer.address;
     r.customerDescriptionText = form.walkInCustomer.description;
     r.customerPhoneText = form.walkInCustomer.phone;
+    r.preview = input.preview;
     return r;
 }
 
 }  // namespace
+
+QString PosNoPrinterQuestion(bool saving, const QString& type, const QString& number)
+{
+    if (saving)
+        return QStringLiteral("No hay una impresora disponible para imprimir el recibo de esta venta: la venta no se "
+                              "ha grabado. ¿Desea grabarla y ver el recibo en pantalla?");
+    return QStringLiteral("No hay una impresora disponible para imprimir el recibo de la venta %1-%2. ¿Desea ver el "
+                          "recibo en pantalla?")
+        .arg(type.trimmed(), number.trimmed());
+}
 
 PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& form, const PosPrintInput& input,
                             const PosPrintHooks& hooks)
@@ -75,7 +86,22 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
                {s.CurrentCompany, sale.header.documentType.trimmed()});
     const bool creditType = type && IsYes(type->text("tdo_afecta_cxc"));
 
-    if (input.saveEnabled) {
+    // The receipt needs a printer (the fiscal printer at a "FISCAL" location prints its
+    // own): without one the sale is neither saved nor posted, unless the cashier takes
+    // the receipt on screen instead.
+    PosPrintInput in = input;
+    const bool fiscal = form.fiscalPrinterReady && s.LocationPrintType.trimmed().toUpper() == QLatin1String("FISCAL");
+    InvoicePrintHooks printHooks = hooks.print;
+    if (!in.preview && !fiscal && printHooks.printerAvailable && !printHooks.printerAvailable()) {
+        if (!prompt.confirm(PosNoPrinterQuestion(in.saveEnabled, sale.header.documentType, sale.header.saleNumber)))
+            return result;
+        in.preview = true;
+    }
+    result.preview = in.preview;
+    // Asked once, here: the invoice's own words never reach the point of sale.
+    printHooks.printerAvailable = nullptr;
+
+    if (in.saveEnabled) {
         if (form.advancesAtSale && hooks.proposeAdvances)
             hooks.proposeAdvances();
         if (type)
@@ -102,13 +128,12 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
     }
     form.paymentPanelFromPrint = false;
 
-    const InvoicePrintPlan plan = PlanInvoicePrint(ctx, RequestOf(s, sale, form, input, creditType),
-                                                   InvoicePrintPolicy::PointOfSale(input.reprintPanelShowing));
+    const InvoicePrintPlan plan = PlanInvoicePrint(ctx, RequestOf(s, sale, form, in, creditType),
+                                                   InvoicePrintPolicy::PointOfSale(in.reprintPanelShowing));
     if (plan.refusal.isEmpty() && plan.reprint != ReprintDecision::RequestNeeded)
         result.copiesShown = QString::number(plan.copies);
     const QString model = plan.invoice.text("tdo_modelo_impresion").trimmed();
 
-    InvoicePrintHooks printHooks = hooks.print;
     const QString documentType = plan.documentType;
     const qint64 number = plan.number;
     const QString copies = QString::number(plan.copies);

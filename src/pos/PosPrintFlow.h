@@ -26,6 +26,7 @@ struct PosPrintInput {
     bool reprintPanelShowing = false;  // PanelReImpresion asked for the print: no reprint request
     QString copiesText;                // Editcopias
     QString groupByLine;               // par_agrupar_ft_linea
+    bool preview = false;              // the receipt goes to the screen (chosen when no printer was there)
 };
 
 // The windows and devices the flow calls.
@@ -44,7 +45,9 @@ struct PosPrintHooks {
     // (what Editcopias shows: "1" for an empty box or "0").
     std::function<FiscalReceiptOutcome(const QString& copies)> printReceipt;
     // The reprint frame, the e-CF issue, the rejection panel, the layouts and the
-    // drawer kick; printFiscal is the flow's own.
+    // drawer kick; printFiscal is the flow's own. Its printerAvailable is asked before
+    // the sale is saved (not by the invoice flow): without a printer nothing is saved,
+    // posted or printed unless the cashier takes the receipt on screen.
     InvoicePrintHooks print;
 };
 
@@ -62,7 +65,14 @@ struct PosPrintResult {
     // clears the screen for the next sale. A sale whose output failed stays on screen.
     bool clearScreen = false;
     QString copiesShown;  // what Editcopias shows afterwards
+    // No printer was there and the cashier took the receipt on screen: the flow that
+    // the payment panel's "Aceptar" runs again previews it too.
+    bool preview = false;
 };
+
+// What the point of sale says when no printer can take the receipt: the sale still
+// to be saved (nothing saved or posted) or the saved sale `type`-`number`.
+QString PosNoPrinterQuestion(bool saving, const QString& type, const QString& number);
 
 // Runs the print of the sale on screen. The sale and the window's state are those the
 // save hook works on: after the save the sale carries its number. A transaction left

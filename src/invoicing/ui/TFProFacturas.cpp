@@ -6,6 +6,7 @@
 #include "sales/InvoicePricing.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/ui/CaptionKeys.h"
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
 #include "sales/ui/OrderNumbersPanel.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -262,47 +262,19 @@ void TFProFacturas::buildButtons()
 
 void TFProFacturas::buildKeys()
 {
-    // The keys work from every control of the screen, not only from the grid; a
-    // dialog over the screen keeps its own.
-    for (const int key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F9}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, key] { buttonKey(key); });
-    }
-}
-
-void TFProFacturas::buttonKey(int key)
-{
-    auto usable = [](QPushButton* button) { return button && button->isVisible() && button->isEnabled(); };
-    // The box the cursor is in is checked first, as a click that takes the cursor
-    // away from it would; a refusal keeps the cursor there and the button does not run.
-    auto boxAccepted = [this] {
+    // The keys the action buttons name work from every control of the screen, not only
+    // from the grid; a dialog over the screen keeps its own. The box the cursor is in
+    // is checked first, as a click that takes the cursor away from it would; a refusal
+    // keeps the cursor there and the button does not run.
+    const auto boxAccepted = [this] {
         const std::function<bool()> exit = exitOf(QApplication::focusWidget());
         return m_inExit || !exit || exit();
     };
-    switch (key) {
-    case Qt::Key_F3:
-        if (QPushButton* save = m_buttons.value(QStringLiteral("btnGrabar")); usable(save) && boxAccepted())
-            save->click();
-        break;
-    case Qt::Key_F4:
-        if (!boxAccepted())
-            break;
-        // The print button when it shows; the view-only text invoice otherwise.
-        if (QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir")); print && print->isVisible()) {
-            if (print->isEnabled())
-                print->click();
-        } else {
-            dlgImprimirClick();
-        }
-        break;
-    case Qt::Key_F9:
-        if (QPushButton* clear = m_buttons.value(QStringLiteral("btnLimpiar")); usable(clear))
-            clear->click();
-        break;
-    default:
-        break;
-    }
+    BindCaptionKey(this, {Qt::Key_F3, m_buttons.value(QStringLiteral("btnGrabar")), boxAccepted, {}});
+    // F4 prints the view-only text invoice while "Factura(F4)" is hidden.
+    BindCaptionKey(this, {Qt::Key_F4, m_buttons.value(QStringLiteral("btnImprimir")), boxAccepted,
+                          [this] { dlgImprimirClick(); }});
+    BindCaptionKey(this, {Qt::Key_F9, m_buttons.value(QStringLiteral("btnLimpiar")), {}, {}});
 }
 
 void TFProFacturas::buildGrid()

@@ -109,10 +109,6 @@ public:
     ItemGridPanel* itemsPanel() const { return m_itemsPanel; }
     // The cursor entering the grid (its currency checks).
     void sgDetalleEnter();
-    // The keys the action buttons name in their captions, pressed anywhere in the
-    // screen: F3 saves, F4 prints (the text invoice while "Factura(F4)" is hidden), F9
-    // clears; a hidden or disabled button does nothing.
-    void buttonKey(int key);
     // Recomputes every line and the totals (Recalculate), checking the stock when asked.
     void Recalcular(bool checkStock);
     // The totals sections 1 to 6 under the grid.

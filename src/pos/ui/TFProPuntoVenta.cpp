@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/ui/CaptionKeys.h"
 #include "platform/ui/OwnEnterKey.h"
 #include "pos/PosCashDrawer.h"
 #include "pos/PosItemEntry.h"
@@ -44,6 +45,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quorbit {
 
@@ -76,6 +78,7 @@ TFProPuntoVenta::TFProPuntoVenta(Tfdatamodulo& dm, QWidget* parent, std::shared_
     KeepOwnEnterKey(this);
     buildControls();
     buildGridOperations();
+    buildKeys();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     RunAction(m_dm.prompt(), [this] { FormCreate(); });
@@ -137,11 +140,16 @@ void TFProPuntoVenta::buildControls()
     int r = 0;
     for (const Field& f : fields) {
         grid->addWidget(new QLabel(QString::fromUtf8(f.caption), header), r % 3, (r / 3) * 3);
-        grid->addWidget(addEdit(f.code, header), r % 3, (r / 3) * 3 + 1);
+        QLineEdit* code = addEdit(f.code, header);
+        // The codes are short; the names beside them take the width.
+        code->setMaximumWidth(90);
+        grid->addWidget(code, r % 3, (r / 3) * 3 + 1);
         if (f.description)
             grid->addWidget(addEdit(f.description, header), r % 3, (r / 3) * 3 + 2);
         ++r;
     }
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(5, 1);
     m_edits.value(QStringLiteral("editdocumento"))->setReadOnly(true);
     m_edits.value(QStringLiteral("edittrs"))->setReadOnly(true);
     m_edits.value(QStringLiteral("editvendedor"))->setReadOnly(true);
@@ -163,6 +171,7 @@ void TFProPuntoVenta::buildControls()
     // The sequence part of the fiscal number the save took.
     QLineEdit* sequence = addEdit("editncf_secuencia", header);
     sequence->setReadOnly(true);
+    sequence->setMaximumWidth(110);
     grid->addWidget(sequence, 3, 3);
     Image1 = new QLabel(header);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -335,15 +344,22 @@ void TFProPuntoVenta::buildButtons()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pnlBotones"));
-    auto* row = new QHBoxLayout(bar);
+    // Two rows, so that every caption reads whole at the window's size.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* secondRow = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(secondRow);
     const std::pair<const char*, const char*> buttons[] = {
         {"btnGrabar", "Grabar(F3)"},   {"btnImprimir", "Imprimir(F4)"}, {"BitBtn1", "FT/RC"},
         {"btnRecibo", "Recibo"},       {"btnPagare", "Pagare"},         {"btnDesglose", "Desglose"},
         {"btnAnticipo", "Anticipo"},   {"btnBorrar", "Borra Item"},     {"btnLimpiar", "Limpiar"},
         {"Button1", "NCF"},            {"btn_ecf", "eNCF"},             {"btnHold", "Hold"},
         {"btnCancelarIF", "Cancelar IF"}, {"btnRefresh", "Reconectar"}, {"BitBtn5", "Cerrar"}};
+    int placed = 0;
     for (const auto& [name, caption] : buttons)
-        row->addWidget(addButton(name, QString::fromUtf8(caption), bar));
+        (placed++ < 8 ? row : secondRow)->addWidget(addButton(name, QString::fromUtf8(caption), bar));
     for (QPushButton* b : m_buttons)
         b->setToolTip(kAmountFormatHint);
     // The copies the print makes, beside the print button; the print shows back the
@@ -554,6 +570,15 @@ void TFProPuntoVenta::readPorts()
         GetDefaultPrinter(*m_printers, m_dm.prompt(), m_state);
 }
 
+void TFProPuntoVenta::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window of its own beside the main window, not one held above it: the main
+    // window or another one brought forward comes in front of it.
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(nullptr);
+}
+
 void TFProPuntoVenta::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -578,10 +603,14 @@ void TFProPuntoVenta::FormActivate()
     m_state.locationIssuesEcf = location && IsS(location->value(QStringLiteral("par_loc_ecf")));
     if (m_state.defaultsPending)
         ParametrosDefecto();
-    if (!s.PresetDocumentType.trimmed().isEmpty() && s.PresetDocumentNumber > 0) {
-        m_edits.value(QStringLiteral("editTdo_codigo"))->setText(s.PresetDocumentType);
+    // The sale handed over by another window is taken once: the activations that
+    // follow (a message box closing gives the window back) do not load it again.
+    const QString handedOverType = std::exchange(s.PresetDocumentType, QString()).trimmed();
+    const int handedOverNumber = std::exchange(s.PresetDocumentNumber, 0);
+    if (!handedOverType.isEmpty() && handedOverNumber > 0) {
+        m_edits.value(QStringLiteral("editTdo_codigo"))->setText(handedOverType);
         editTdo_codigoExit();
-        m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(s.PresetDocumentNumber));
+        m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(handedOverNumber));
         editfac_codigoExit();
     }
     for (const char* name : kActionButtons)
@@ -663,11 +692,27 @@ TFProPuntoVenta::Approval TFProPuntoVenta::approve(const QString& rightColumn)
     return approver->text(rightColumn) == QLatin1String("S") ? Approval::Granted : Approval::Denied;
 }
 
+TFProPuntoVenta::Approval TFProPuntoVenta::approveClearing()
+{
+    const std::optional<Row> approver = m_authorise ? m_authorise() : std::nullopt;
+    if (!approver)
+        return Approval::Cancelled;
+    // The administrator right covers the clearing as usr_borra_item does.
+    const bool granted = approver->text(QStringLiteral("usr_borra_item")) == QLatin1String("S") ||
+                         approver->text(QStringLiteral("usr_ind_administrador")) == QLatin1String("S");
+    return granted ? Approval::Granted : Approval::Denied;
+}
+
+bool TFProPuntoVenta::userMayClear() const
+{
+    return m_state.userMayDeleteItems || m_dm.session().UserIsAdministrator;
+}
+
 bool TFProPuntoVenta::limpiar()
 {
-    if (m_state.userMayDeleteItems)
+    if (userMayClear())
         return true;
-    switch (approve(QStringLiteral("usr_borra_item"))) {
+    switch (approveClearing()) {
     case Approval::Granted:
         return true;
     case Approval::Denied:
@@ -682,8 +727,8 @@ bool TFProPuntoVenta::limpiar()
 void TFProPuntoVenta::btnLimpiarClick()
 {
     Session& s = m_dm.session();
-    if (!m_state.saveWithoutPrintingAllowed && !m_state.justPrinted && !m_state.userMayDeleteItems) {
-        const Approval approval = approve(QStringLiteral("usr_borra_item"));
+    if (!m_state.saveWithoutPrintingAllowed && !m_state.justPrinted && !userMayClear()) {
+        const Approval approval = approveClearing();
         if (approval != Approval::Granted) {
             if (approval == Approval::Denied)
                 m_dm.prompt().warning(QStringLiteral("STOP!!! Usted no Puede Limpiar esta pantalla"));
@@ -702,6 +747,8 @@ void TFProPuntoVenta::btnLimpiarClick()
     RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); });
     clearCardVouchers();
     m_state.justPrinted = false;
+    m_saleOnRecord = false;
+    m_previewAfterPaymentPanel = false;
     {
         const QSignalBlocker quiet(cbTarjeta);
         cbTarjeta->setChecked(false);
@@ -857,19 +904,31 @@ void TFProPuntoVenta::kickDrawer()
     RunAction(m_dm.prompt(), [this] { OpenPosCashDrawer(m_sale, m_state, *m_printers); });
 }
 
-void TFProPuntoVenta::printKey()
+void TFProPuntoVenta::buildKeys()
 {
-    m_state.saveWithoutPrinting = false;
+    // The keys the captions name work from every control of the window (the price
+    // and payment panels too); the header box the cursor is in is checked first.
+    const auto boxAccepted = [this] { return focusedBoxAccepted(); };
+    // F3 proposes the customer's advances first where they are taken at the sale, as
+    // the print and F6 do before their save.
+    BindCaptionKey(this, {Qt::Key_F3, m_buttons.value(QStringLiteral("btnGrabar")), [this, boxAccepted] {
+                              if (!boxAccepted())
+                                  return false;
+                              if (m_state.advancesAtSale)
+                                  getAnticipoCliente();
+                              return true;
+                          },
+                          {}});
     // A sale shown for viewing only prints as a text-mode invoice on the ticket port.
-    if (m_buttons.value(QStringLiteral("btnImprimir"))->isHidden()) {
-        RunAction(m_dm.prompt(), [this] {
-            PrintPosViewOnlyInvoice(m_dm.context(), m_state, *m_printers,
-                                    m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
-                                    m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong());
-        });
-        return;
-    }
-    btnImprimirClick();
+    BindCaptionKey(this, {Qt::Key_F4, m_buttons.value(QStringLiteral("btnImprimir")), boxAccepted, [this] {
+                              m_state.saveWithoutPrinting = false;
+                              RunAction(m_dm.prompt(), [this] {
+                                  PrintPosViewOnlyInvoice(
+                                      m_dm.context(), m_state, *m_printers,
+                                      m_edits.value(QStringLiteral("editTdo_codigo"))->text().trimmed(),
+                                      m_edits.value(QStringLiteral("editfac_codigo"))->text().trimmed().toLongLong());
+                              });
+                          }});
 }
 
 void TFProPuntoVenta::togglePricePanel(bool openOnly)
@@ -890,15 +949,6 @@ void TFProPuntoVenta::articleKeyUp(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() == Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_F3:
-        if (m_state.advancesAtSale) {
-            getAnticipoCliente();
-            showAdvancesPanel();
-        }
-        break;
-    case Qt::Key_F4:
-        printKey();
-        break;
     case Qt::Key_F6:
         if (m_state.saveWithoutPrintingAllowed)
             saveWithoutPrintingKey();
@@ -926,9 +976,6 @@ void TFProPuntoVenta::gridKeyUp(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() == Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_F4:
-        printKey();
-        break;
     case Qt::Key_F7:
         m_edits.value(QStringLiteral("editdescuento"))->setFocus();
         break;
@@ -953,7 +1000,8 @@ void TFProPuntoVenta::gridKeyUp(QKeyEvent* event)
 
 void TFProPuntoVenta::BitBtn5Click()
 {
-    if (m_sale.totals.total > Money())
+    // A sale that is recorded is not lost with the window.
+    if (m_sale.totals.total > Money() && !m_saleOnRecord)
         m_dm.prompt().refuse(QStringLiteral("STOP!!! Antes de cerrar, debe completar esta transacción."));
     close();
 }

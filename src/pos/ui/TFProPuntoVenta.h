@@ -150,16 +150,24 @@ public:
     // replaced printer is taken as there.
     void setReportOutput(InvoiceLayoutRunner::PrintOutput output);
     void setReportPreview(InvoiceLayoutRunner::PreviewOutput preview);
+    // Whether a printer can take the receipt, in place of the system's default
+    // printer (asked before a sale is saved by the print).
+    void setPrinterCheck(std::function<bool()> check) { m_printerCheck = std::move(check); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Approval { Cancelled, Denied, Granted };
     // A supervisor's approval of one right (a usr_ column equal to 'S').
     Approval approve(const QString& rightColumn);
+    // A supervisor's approval of the clearing: usr_borra_item or the administrator right.
+    Approval approveClearing();
+    // The user may clear the screen without asking anyone.
+    bool userMayClear() const;
 
     void buildControls();
     void buildGrid();
@@ -169,7 +177,8 @@ private:
     void readPorts();
     void showTotals();
     void kickDrawer();
-    void printKey();
+    // "Grabar(F3)" and "Imprimir(F4)": their keys from anywhere in the window.
+    void buildKeys();
     void togglePricePanel(bool openOnly);
     QLineEdit* addEdit(const char* name, QWidget* parent);
     QPushButton* addButton(const char* name, const QString& caption, QWidget* parent);
@@ -268,6 +277,13 @@ private:
     // The point of sale's copy of the sale layouts, kept between prints.
     InvoiceLayoutRunner m_reportLayouts{LayoutScreen::PointOfSale, this};
     bool m_reportOutputReplaced = false;
+    std::function<bool()> m_printerCheck;
+    // The cashier took the receipt on screen and the save stopped at the payment
+    // panel: its "Aceptar" previews the receipt too.
+    bool m_previewAfterPaymentPanel = false;
+    // The sale on screen is recorded (saved, held or loaded): the window may close
+    // whatever its total.
+    bool m_saleOnRecord = false;
     InvoiceLayoutRunner::PrintOutput m_reportPrint;
 
     // The reprint panel and the down-payment prints (TFProPuntoVentaReprint.cpp).
@@ -424,6 +440,9 @@ private:
     // The cursor left a box (the window's event filter): its exit runs when the
     // cursor went to another control of the window.
     void headerBoxLeft(QObject* box, Qt::FocusReason reason);
+    // The exit of the header box the cursor is in, run as leaving it would; true when
+    // the cursor is in no such box or the box accepted.
+    bool focusedBoxAccepted();
     // An exit is running: the cursor it moves leaves no box.
     bool m_inHeaderExit = false;
 };

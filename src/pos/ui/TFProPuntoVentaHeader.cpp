@@ -9,6 +9,7 @@
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,16 @@ void TFProPuntoVenta::headerBoxLeft(QObject* box, Qt::FocusReason reason)
         return;
     const QScopedValueRollback<bool> running(m_inHeaderExit, true);
     (this->*exit)();
+}
+
+bool TFProPuntoVenta::focusedBoxAccepted()
+{
+    QWidget* box = QApplication::focusWidget();
+    const HeaderExit exit = box && box->window() == this ? ExitOf(box) : nullptr;
+    if (!exit || m_inHeaderExit)
+        return true;
+    const QScopedValueRollback<bool> running(m_inHeaderExit, true);
+    return (this->*exit)();
 }
 
 void TFProPuntoVenta::readHeader()

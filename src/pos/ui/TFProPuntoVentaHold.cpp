@@ -212,6 +212,7 @@ bool TFProPuntoVenta::loadSavedSale(const std::function<PosLoadResult()>& load)
 
 void TFProPuntoVenta::showLoadedSale(const PosLoadResult& result)
 {
+    m_saleOnRecord = true;
     m_sale.header.ncfSequence = result.ncfSequence;
     m_edits.value(QStringLiteral("editfac_codigo"))->setText(m_sale.header.saleNumber);
     m_edits.value(QStringLiteral("editfac_fecha"))->setText(m_sale.header.saleDate.toString(kDateFormat));

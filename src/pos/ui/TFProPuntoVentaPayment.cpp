@@ -354,6 +354,7 @@ void TFProPuntoVenta::btnAceptarClick()
 void TFProPuntoVenta::BitBtn2Click()
 {
     m_receiptAfterPaymentPanel = false;
+    m_previewAfterPaymentPanel = false;
     // A charge the terminal approved is never dropped with the grid.
     if (!RunAction(m_dm.prompt(), [this] { keepApprovedCardCharges(); }))
         return;

@@ -23,6 +23,9 @@ namespace quorbit {
 void TFProPuntoVenta::btnImprimirClick()
 {
     PosPrintInput input;
+    // The receipt on screen that the cashier took for want of a printer, before the
+    // payment panel stopped the save.
+    input.preview = std::exchange(m_previewAfterPaymentPanel, false);
     input.saveEnabled = m_buttons.value(QStringLiteral("btnGrabar"))->isEnabled();
     input.reprintPanelShowing = PanelReImpresion && PanelReImpresion->isVisible();
     QLineEdit* copiesBox = m_edits.value(QStringLiteral("Editcopias"));
@@ -94,7 +97,9 @@ void TFProPuntoVenta::btnImprimirClick()
                                    PosLayoutValues(ctx, m_sale.header, m_state));
     };
     // A layout runner or a printer of a test's own brings its own output.
-    if (!m_layoutRunner && !m_reportOutputReplaced)
+    if (m_printerCheck)
+        hooks.print.printerAvailable = m_printerCheck;
+    else if (!m_layoutRunner && !m_reportOutputReplaced)
         hooks.print.printerAvailable = [] { return ReportPrinterAvailable(); };
 
     PosPrintResult result;
@@ -106,6 +111,7 @@ void TFProPuntoVenta::btnImprimirClick()
         return;
     }
     copiesBox->setText(result.copiesShown);
+    m_previewAfterPaymentPanel = result.end == PosPrintEnd::AwaitingPayment && result.preview;
     if (result.end == PosPrintEnd::Printed) {
         m_printedType = m_sale.header.documentType.trimmed();
         m_printedNumber = m_sale.header.saleNumber.trimmed();

@@ -36,6 +36,7 @@ PosSaveResult TFProPuntoVenta::saveOnScreen()
     }
     if (!result.saved)
         return result;
+    m_saleOnRecord = true;
     m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(result.number));
     showHeader();
     Prompt& prompt = m_dm.prompt();

@@ -134,9 +134,10 @@ protected:
 // ---------------------------------------------------------------------------------
 // The advances panel
 
-// F3 proposes the customer's advances only where the billing parameters apply them at
-// the sale; the panel then shows the rows and the total applied.
-TEST_P(PosHoldScreen, F3ProposesTheCustomersAdvancesAndShowsThePanel)
+// F3 ("Grabar(F3)") proposes the customer's advances before its save only where the
+// billing parameters apply them at the sale; the panel then shows the rows and the
+// total applied (the save of these sales without lines is refused after that).
+TEST_P(PosHoldScreen, F3ProposesTheCustomersAdvancesBeforeItsSave)
 {
     struct Case {
         const char* name;
@@ -149,7 +150,7 @@ TEST_P(PosHoldScreen, F3ProposesTheCustomersAdvancesAndShowsThePanel)
     const Case cases[] = {
         {"a sale of 500.00", true, 500, {"300.00", "200.00"}, "500.00", true},
         {"advances not applied at the sale", false, 500, {""}, "0", false},
-        {"an empty sale", true, 0, {""}, "0.00", true},
+        {"an empty sale: nothing proposed", true, 0, {""}, "0.00", false},
     };
     receivable("AN", 1, "3", 300);
     receivable("AN", 2, "3", 400);
@@ -161,7 +162,7 @@ TEST_P(PosHoldScreen, F3ProposesTheCustomersAdvancesAndShowsThePanel)
         setTotal(w.get(), c.saleTotal);
         prompt.clear();
         QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F3);
-        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(count("facturas"), 0);
         EXPECT_EQ(column(advances(w.get()), PosAdvAmount), c.amounts);
         EXPECT_EQ(edit(w.get(), "hcanticipot")->text(), c.total);
         EXPECT_EQ(panel(w.get(), "pnlanticipo")->isVisible(), c.panelShown);

@@ -59,16 +59,11 @@ protected:
         db().execute("UPDATE parametros_fac SET par_label_cantidad = ?, par_label_cant_desglosada = ?, "
                      "par_desglozar_unm = ? WHERE cia_codigo = ?",
                      {"Cant.", "Piezas", "S", "01"});
-        db().execute("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?", {"S", "01"});
-        UseTestEcfSettings(db(), ecf.path());
-        dgii = std::make_unique<TaxAuthorityDouble>();
-        ASSERT_TRUE(dgii->listening());
-        authority = std::make_unique<TaxAuthorityScope>(*dgii);
+        ecf.start(db());
     }
     void TearDown() override
     {
-        authority.reset();
-        dgii.reset();
+        ecf.stop();
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
         PosWindowTest::TearDown();
@@ -86,25 +81,11 @@ protected:
         auto w = std::make_unique<TFProPuntoVenta>(dm, nullptr, std::make_shared<NoPrinters>());
         w->setReportOutput([this](const ReportDocument& doc, int copies) { printed.append({doc, copies}); });
         w->setReportPreview([this](const ReportDocument& doc) { previewed.append(doc); });
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ShowActive(w.get());
         return w;
     }
-    static QLineEdit* edit(QWidget* w, const char* name)
-    {
-        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(e, nullptr) << name;
-        return e;
-    }
-    // Rings up one unit of an article in the article field.
-    void ringUp(TFProPuntoVenta* w, const QString& code)
-    {
-        TypeAndLeave(edit(w, "editart_codigo"), code);
-        QLineEdit* quantity = edit(w, "editcantidad");
-        if (QApplication::focusWidget() == quantity)
-            TypeAndLeave(quantity, "1");
-    }
+    static QLineEdit* edit(QWidget* w, const char* name) { return EditOf(w, name); }
+    static void ringUp(QWidget* w, const QString& code) { RingUp(w, code); }
     QString text(const QString& sql, const QVariantList& params) { return db().scalar(sql, params).toString(); }
     static QString textOf(const ReportDocument& doc, const QString& name)
     {
@@ -118,9 +99,7 @@ protected:
     };
     QList<Printed> printed;
     QList<ReportDocument> previewed;
-    QTemporaryDir ecf;
-    std::unique_ptr<TaxAuthorityDouble> dgii;
-    std::unique_ptr<TaxAuthorityScope> authority;
+    EcfSentAtOnce ecf;
 };
 
 // Set QUORBIT_POS_PRINT_SAMPLE to a file path to keep the PDF (docs/ shows its first page).

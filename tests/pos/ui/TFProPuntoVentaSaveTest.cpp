@@ -72,17 +72,10 @@ protected:
     std::unique_ptr<TFProPuntoVenta> open()
     {
         auto w = std::make_unique<TFProPuntoVenta>(dm, nullptr, std::make_shared<NoPrinters>());
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ShowActive(w.get());
         return w;
     }
-    static QLineEdit* edit(QWidget* w, const char* name)
-    {
-        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(e, nullptr) << name;
-        return e;
-    }
+    static QLineEdit* edit(QWidget* w, const char* name) { return EditOf(w, name); }
     static QFrame* panel(QWidget* w) { return w->findChild<QFrame*>("panelfpa"); }
     // The payment panel's controls (the financing dialog has a grid and a button of
     // the same names).
@@ -106,14 +99,7 @@ protected:
         return f && (f == widget || widget->isAncestorOf(f));
     }
 
-    // Rings up one unit of an article in the article field.
-    void ringUp(TFProPuntoVenta* w, const QString& code)
-    {
-        TypeAndLeave(edit(w, "editart_codigo"), code);
-        QLineEdit* quantity = edit(w, "editcantidad");
-        if (QApplication::focusWidget() == quantity)
-            TypeAndLeave(quantity, "1");
-    }
+    static void ringUp(QWidget* w, const QString& code) { RingUp(w, code); }
     // Types into a cell of the payment grid: the first key opens the cell's editor,
     // Enter closes it (the editor hands its text over through the event loop).
     static void typeCell(QTableWidget* g, int row, int column, const QString& text)
