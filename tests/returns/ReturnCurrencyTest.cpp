@@ -9,6 +9,22 @@ namespace {
 
 Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
+Money debits(const QList<ReturnJournalLine>& lines)
+{
+    Money sum;
+    for (const ReturnJournalLine& line : lines)
+        sum += line.debit;
+    return sum;
+}
+
+Money credits(const QList<ReturnJournalLine>& lines)
+{
+    Money sum;
+    for (const ReturnJournalLine& line : lines)
+        sum += line.credit;
+    return sum;
+}
+
 // Invoice FT-200 of customer C1 in dollars at 60.50 pesos: three units of A1 at 10.00
 // (unit cost 5.00), 18 % ITBIS, net 35.40 dollars (2,141.70 pesos). The company's
 // currency is RD; the dollar's rate is stored against it.
@@ -113,12 +129,7 @@ TEST_P(ReturnCurrency, AReturnOfADollarInvoiceKeepsDollarsAndBooksPesos)
             {"2101-ITBIS", {M("108.90"), Money()}},     {"4101-DEV", {M("605.00"), Money()}},
             {"1103-INV", {M("302.50"), Money()}}};
         EXPECT_EQ(journal(c.type, r.number), expected);
-        Money debits, credits;
-        for (const ReturnJournalLine& line : r.journal) {
-            debits += line.debit;
-            credits += line.credit;
-        }
-        EXPECT_EQ(debits, credits);
+        EXPECT_EQ(debits(r.journal), credits(r.journal));
 
         const std::optional<Row> drawer = db().row(
             "SELECT * FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ?", {c.type, r.number});
@@ -143,15 +154,10 @@ TEST_P(ReturnCurrency, TheJournalOfAnyRateBalancesOnTheCustomersLine)
         doc.mon_tasa = rate;
         doc.dev_codigo = 0;
         const ReturnSaveResult r = save();
-        Money debits, credits;
-        for (const ReturnJournalLine& line : r.journal) {
-            debits += line.debit;
-            credits += line.credit;
-        }
-        EXPECT_EQ(debits, credits);
+        EXPECT_EQ(debits(r.journal), credits(r.journal));
         const DocumentRate documentRate{rate, false};
         EXPECT_EQ(r.journal.at(1).credit, InCompanyCurrency(M("5.00"), documentRate));
-        EXPECT_EQ(r.journal.first().credit, debits - r.journal.at(1).credit);
+        EXPECT_EQ(r.journal.first().credit, debits(r.journal) - r.journal.at(1).credit);
         EXPECT_LE((r.journal.first().credit - InCompanyCurrency(M("11.80"), documentRate)).abs(), M("0.01"));
         if (rate == 60.5028) {
             EXPECT_EQ(r.journal.first().credit, M("713.94"));
