@@ -117,7 +117,9 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  # the late-fee income and rounding-difference accounts of a receipt's lines
                  'parametros_con': [('cat_otros_ingresos', ''), ('cat_diferencia_redondeo', '')],
                  # the receipt window's default document type; whether its receipt shows the pending late fee
-                 'parametros_cxc': [('tdo_ri', ''), ('presentar_cargo_recibo', 'flag')]}
+                 'parametros_cxc': [('tdo_ri', ''), ('presentar_cargo_recibo', 'flag')],
+                 # the rate of a return's currency (its invoice's), beside its mon_codigo
+                 'devoluciones_ventas': [('mon_tasa', '')]}
 
 # Tables the program needs that the table index does not list, placed before the
 # table named second: receipts taken by collectors and not yet processed.

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfFiles.h"
 #include "ecf/EcfFillerText.h"
+#include "ecf/EcfOtherCurrency.h"
 #include "ecf/EcfTaxTotals.h"
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfSchemaCheck.h"
@@ -44,6 +45,8 @@ struct DocumentHeader {
     QString seller;   // ven_codigo
     Money tax;        // dev_impuesto
     Money net;        // dev_neto
+    QString currency; // mon_codigo: the invoice's currency, that of the amounts above
+    double rate = 1;  // mon_tasa
 };
 
 // The referenced invoice, its location and its buyer's identification.
@@ -74,7 +77,7 @@ struct DocumentLine {
 DocumentHeader ReadHeader(SessionContext ctx, const CreditNoteKey& key)
 {
     const std::optional<Row> row = ctx.db.row(
-        QStringLiteral("SELECT dev_codigo, dev_ncf, dev_fecha, ven_codigo, dev_impuesto, dev_neto"
+        QStringLiteral("SELECT dev_codigo, dev_ncf, dev_fecha, ven_codigo, dev_impuesto, dev_neto, mon_codigo, mon_tasa"
                        "  FROM devoluciones_ventas"
                        " WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?"),
         {ctx.session.CurrentCompany, ctx.session.CurrentLocation, key.documentType.trimmed(), key.number});
@@ -87,6 +90,8 @@ DocumentHeader ReadHeader(SessionContext ctx, const CreditNoteKey& key)
     h.seller = row->text(QStringLiteral("ven_codigo"));
     h.tax = row->money(QStringLiteral("dev_impuesto"));
     h.net = row->money(QStringLiteral("dev_neto"));
+    h.currency = row->text(QStringLiteral("mon_codigo")).trimmed();
+    h.rate = row->number(QStringLiteral("mon_tasa"));
     return h;
 }
 
@@ -241,6 +246,45 @@ WrittenItem ItemFigures(const DocumentLine& line, bool amountsWithItbis, bool ma
     return {AmountText(price), amount};
 }
 
+// A document's lines and totals in one currency.
+struct DocumentAmounts {
+    QList<DocumentLine> lines;
+    EcfTaxTotals totals;
+    Money tax;    // TotalITBIS
+    Money total;  // MontoTotal
+};
+
+// The amounts as saved, in the document's currency (its invoice's).
+DocumentAmounts SavedAmounts(const DocumentHeader& header, const QList<DocumentLine>& lines)
+{
+    return {lines, LineTotals(lines), header.tax, header.net};
+}
+
+// The amounts converted into the company's currency at `rate`, as the invoice's e-CF
+// converts its lines (ConvertEcfItem): each line's price, discount, amount (its
+// subtotal) and net; the taxes are their rates on the converted bases, and the total
+// the bases, the exempt amount and the taxes, so that the sums the authority checks
+// hold after the rounding of the conversion.
+DocumentAmounts ConvertedAmounts(const QList<DocumentLine>& lines, const DocumentRate& rate)
+{
+    DocumentAmounts d;
+    for (const DocumentLine& line : lines) {
+        const EcfConvertedItem item =
+            ConvertEcfItem(line.quantity, line.price, line.discount, line.subtotal, line.net, rate);
+        DocumentLine converted = line;
+        converted.price = item.price;
+        converted.discount = item.discount;
+        converted.subtotal = item.amount;
+        converted.net = item.net;
+        converted.tax = InCompanyCurrency(line.tax, rate);
+        d.lines.append(converted);
+    }
+    d.totals = LineTotals(d.lines);
+    d.tax = TaxOfConvertedBases(d.totals);
+    d.total = d.totals.totalBase + d.totals.exempt + d.tax;
+    return d;
+}
+
 QString QuantityText(double quantity) { return AmountText(Money::fromDouble(quantity, Rounding::RoundTo2Decimals())); }
 
 // Everything the fill gathered before it builds the tree.
@@ -254,6 +298,12 @@ struct FillInput {
     bool amountsWithItbis = false;  // IndicadorMontoGravado 1
     bool mark44 = false;
     QString sellerCode;
+    // The amounts declared (in the company's currency) and, for a document in another
+    // currency, the same in its own (OtraMoneda).
+    DocumentAmounts declared;
+    DocumentAmounts own;
+    bool otherCurrency = false;
+    DocumentRate rate;
 };
 
 void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in, CreditNoteEcfResult& r)
@@ -301,13 +351,17 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
         buyer->Set_CodigoInternoComprador(customerCode);
 
     auto sums = header->Get_Totales();
-    WriteEcfTaxTotals(sums, LineTotals(in.lines), in.header.tax);
+    WriteEcfTaxTotals(sums, in.declared.totals, in.declared.tax);
     sums->Set_MontoTotal(r.totalAmountText);
+    if (in.otherCurrency)
+        WriteEcfOtherCurrency(header, in.header.currency, in.rate, in.declared.totals, in.declared.tax, true,
+                              {in.own.totals, in.own.tax, in.own.total});
 
     const bool creditNote = in.kind == CreditDocumentKind::CreditNote;
     auto items = root->Get_DetallesItems();
     int number = 0;
-    for (const DocumentLine& line : in.lines) {
+    for (qsizetype i = 0; i < in.declared.lines.size(); ++i) {
+        const DocumentLine& line = in.declared.lines.at(i);
         const WrittenItem written = ItemFigures(line, in.amountsWithItbis, in.mark44, in.kind);
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
@@ -317,13 +371,18 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
         item->Set_CantidadItem(QuantityText(line.quantity));
         item->Set_UnidadMedida(QStringLiteral("43"));
         item->Set_PrecioUnitarioItem(written.price);
+        if (in.otherCurrency) {
+            const WrittenItem inOwn = ItemFigures(in.own.lines.at(i), in.amountsWithItbis, in.mark44, in.kind);
+            WriteEcfOtherCurrencyItem(item, inOwn.price, Money(), false, inOwn.amount);
+        }
         item->Set_MontoItem(AmountText(written.amount));
     }
 
     // A credit note declares its lines' discounts, numbered over the discounted lines.
     if (creditNote) {
         int discounted = 0;
-        for (const DocumentLine& line : in.lines) {
+        for (qsizetype i = 0; i < in.declared.lines.size(); ++i) {
+            const DocumentLine& line = in.declared.lines.at(i);
             if (!(line.discount > Money()))
                 continue;
             auto adjustment = root->Get_DescuentosORecargos()->Add();
@@ -332,6 +391,8 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
             adjustment->Set_DescripcionDescuentooRecargo(QStringLiteral("DESCUENTO"));
             adjustment->Set_TipoValor(QStringLiteral("$"));
             adjustment->Set_MontoDescuentooRecargo(AmountText(line.discount));
+            if (in.otherCurrency)
+                adjustment->Set_MontoDescuentooRecargoOtraMoneda(AmountText(in.own.lines.at(i).discount));
             if (line.rate == 18 || line.rate == 16 || line.rate == 0)
                 adjustment->Set_IndicadorFacturacionDescuentooRecargo(BillingIndicator(line.rate));
         }
@@ -407,6 +468,18 @@ FilledCreditNoteEcf FillCreditNoteEcf(SessionContext ctx, const CreditNoteKey& k
                       {ctx.session.CurrentCompany})
             .toString() == QLatin1String("S");
     RequireWritableLines(in, key.number);
+    // A document against an invoice in another currency is declared in the company's,
+    // converted at the invoice's rate, with its own amounts beside (OtraMoneda).
+    const QString& companyCurrency = ctx.session.CompanyCurrency;
+    in.otherCurrency = IsForeignCurrency(in.header.currency, companyCurrency);
+    RequireEcfCurrency(in.header.currency, companyCurrency);
+    in.own = SavedAmounts(in.header, in.lines);
+    if (in.otherCurrency) {
+        in.rate = SavedDocumentRate(ctx.db, in.header.currency, companyCurrency, in.header.rate, in.header.date);
+        in.declared = ConvertedAmounts(in.lines, in.rate);
+    } else {
+        in.declared = in.own;
+    }
 
     FilledCreditNoteEcf out;
     CreditNoteEcfResult& r = out.result;
@@ -423,8 +496,8 @@ FilledCreditNoteEcf FillCreditNoteEcf(SessionContext ctx, const CreditNoteKey& k
     r.foreignBuyerId = in.buyer.foreignId;
     r.issueDate = in.header.date.toString(kDateFormat);
     r.signatureDateTime = r.issueDate + QLatin1Char(' ') + ServerTime(ctx);
-    r.documentNet = in.header.net;
-    r.totalAmountText = AmountText(in.header.net);
+    r.documentNet = in.declared.total;
+    r.totalAmountText = AmountText(in.declared.total);
     r.modificationCode = kind == CreditDocumentKind::CreditNote ||
                                  in.invoice.net.abs() - in.header.net.abs() > kWholeReturnTolerance
                              ? kCorrectsAmounts

@@ -51,7 +51,7 @@ struct CreditNoteEcfResult {
     QString issueDate;             // the document's date, dd-mm-yyyy (FechaEmision)
     QString signatureDateTime;     // FechaHoraFirma: the issue date and the server's time
     QString totalAmountText;       // MontoTotal
-    Money documentNet;             // dev_neto
+    Money documentNet;             // MontoTotal as an amount: dev_neto, in the company's currency
     int modificationCode = 0;      // CodigoModificacion: 1 or 3
     int creditNoteIndicator = 0;   // IndicadorNotaCredito: 0 up to 30 days after the invoice, 1 after
     QString modifiedNcf;           // the invoice's e-NCF (NCFModificado)
@@ -68,7 +68,10 @@ struct FilledCreditNoteEcf {
 // Fills the type-34 e-CF of the saved return or credit note `key` from its rows
 // (devoluciones_ventas and its lines in item order, the referenced facturas row and
 // its walk-in record, the location and the company) and what the window shows, and
-// checks it against the type-34 schema; writes no file. Throws UserError on a data,
+// checks it against the type-34 schema. A document against an invoice in another
+// currency (its mon_codigo and mon_tasa) is declared in the company's currency, its
+// lines converted as the invoice's e-CF converts them, with its own amounts in
+// OtraMoneda and OtraMonedaDetalle; writes no file. Throws UserError on a data,
 // document or schema failure: the document or its invoice missing, a line whose
 // article is missing or of quantity 0 (the message names the line), an e-NCF that is
 // not of a type, a folder not configured or missing, a document the schema refuses

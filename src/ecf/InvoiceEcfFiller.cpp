@@ -2,6 +2,7 @@
 
 #include "ecf/EcfFiles.h"
 #include "ecf/EcfFillerText.h"
+#include "ecf/EcfOtherCurrency.h"
 #include "ecf/EcfTaxTotals.h"
 #include "ecf/EcfTextLengths.h"
 #include "ecf_model/EcfModel.h"
@@ -201,14 +202,12 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
         const int rate = mark44 ? 0 : line.rate;
         ItemAmounts item;
         if (convert) {
-            item.price = InCompanyCurrency(line.price, v.rate);
-            item.net = InCompanyCurrency(line.net, v.rate);
-            const Money gross = Money::fromProduct(
-                line.quantity.toDouble(), Money::fromDouble(item.price, Rounding::RoundToDecimals(4)).toDouble(),
-                Rounding::RoundTo2Decimals());
-            // A line discounted in full stays at 0 whatever the rounding of its price.
-            item.discount = line.subtotal.isZero() ? gross : InCompanyCurrency(line.discount, v.rate);
-            item.amount = gross - item.discount;
+            const EcfConvertedItem converted = ConvertEcfItem(line.quantity.toDouble(), line.price, line.discount,
+                                                              line.subtotal, line.net, v.rate);
+            item.price = converted.price;
+            item.net = converted.net;
+            item.discount = converted.discount;
+            item.amount = converted.amount;
             allItems += item.amount + InCompanyCurrency(line.tax, v.rate);
         } else {
             item.price = line.price;
@@ -229,9 +228,7 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
         d.total = v.invoiceNet;
         return d;
     }
-    d.totals.tax18 = d.totals.base18.times(0.18, Rounding::RoundTo2Decimals());
-    d.totals.tax16 = d.totals.base16.times(0.16, Rounding::RoundTo2Decimals());
-    d.tax = d.totals.tax18 + d.totals.tax16;
+    d.tax = TaxOfConvertedBases(d.totals);
     d.total = v.ecfType == 46 ? allItems.roundTo2Decimals() : d.totals.totalBase + d.totals.exempt + d.tax;
     return d;
 }
@@ -280,28 +277,6 @@ QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, M
         forms[largest].amount += total - converted;
     return forms;
 }
-
-// The currencies the e-CF can name (TipoMonedaType of the schemas).
-const QStringList kEcfCurrencies = {QStringLiteral("BRL"), QStringLiteral("CAD"), QStringLiteral("CHF"),
-                                    QStringLiteral("CHY"), QStringLiteral("XDR"), QStringLiteral("DKK"),
-                                    QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("JPY"),
-                                    QStringLiteral("NOK"), QStringLiteral("SCP"), QStringLiteral("SEK"),
-                                    QStringLiteral("USD"), QStringLiteral("VEF"), QStringLiteral("HTG"),
-                                    QStringLiteral("MXN"), QStringLiteral("COP")};
-
-// An invoice in a foreign currency names its currency by one of the e-CF's codes.
-void RequireEcfCurrency(const EcfIssueValues& v)
-{
-    if (!WrittenInCompanyCurrency(v) || kEcfCurrencies.contains(v.currency.trimmed()))
-        return;
-    throw UserError(QStringLiteral("La moneda %1 no tiene código en el comprobante electrónico (%2). Verifique el "
-                                   "código de la moneda de la factura.")
-                        .arg(v.currency.trimmed(), kEcfCurrencies.join(QStringLiteral(", "))));
-}
-
-// The exchange rate as TipoCambio writes it: company units per unit of the invoice's
-// currency, up to four decimals ("60.50", "0.0154").
-QString ExchangeRateText(const EcfIssueValues& v) { return PriceText(InCompanyCurrency(1.0, v.rate)); }
 
 // An item's price, discount and amount as written: without ITBIS (the price as
 // saved, the discount apart), or with it (the unit price is the line's total over
@@ -444,8 +419,6 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
                                 .arg(rate));
     }
     const EcfTaxTotals& totals = amounts.totals;
-    const bool has18 = WrittenAboveZero(totals.tax18);
-    const bool has16 = WrittenAboveZero(totals.tax16);
     // The special-regime schema (44) has no tax total.
     const bool writesTaxTotal = WrittenAboveZero(amounts.tax) && v.ecfType != 44;
 
@@ -464,33 +437,9 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     }
 
     // The same totals in the invoice's currency, those the totals above write.
-    if (otherCurrency) {
-        auto other = header->Get_OtraMoneda();
-        other->Set_TipoMoneda(v.currency.trimmed());
-        other->Set_TipoCambio(ExchangeRateText(v));
-        if (v.ecfType == 46) {
-            other->Set_MontoGravadoTotalOtraMoneda(AmountText(own.total));
-            other->Set_MontoGravado3OtraMoneda(AmountText(own.total));
-            other->Set_TotalITBISOtraMoneda(QStringLiteral("0.00"));
-            other->Set_TotalITBIS3OtraMoneda(QStringLiteral("0.00"));
-        } else {
-            if (WrittenAboveZero(totals.totalBase))
-                other->Set_MontoGravadoTotalOtraMoneda(AmountText(own.totals.totalBase));
-            if (has18)
-                other->Set_MontoGravado1OtraMoneda(AmountText(own.totals.base18));
-            if (has16)
-                other->Set_MontoGravado2OtraMoneda(AmountText(own.totals.base16));
-            if (WrittenAboveZero(totals.exempt))
-                other->Set_MontoExentoOtraMoneda(AmountText(own.totals.exempt));
-            if (writesTaxTotal)
-                other->Set_TotalITBISOtraMoneda(AmountText(own.tax));
-            if (has18)
-                other->Set_TotalITBIS1OtraMoneda(AmountText(own.totals.tax18));
-            if (has16)
-                other->Set_TotalITBIS2OtraMoneda(AmountText(own.totals.tax16));
-        }
-        other->Set_MontoTotalOtraMoneda(AmountText(own.total));
-    }
+    if (otherCurrency)
+        WriteEcfOtherCurrency(header, v.currency, v.rate, totals, amounts.tax, writesTaxTotal,
+                              {own.totals, own.tax, own.total}, v.ecfType == 46);
 
     // Items, numbered from 1 in item order. With amount indicator 0 (and on a
     // special-regime invoice) an item is written without ITBIS: its saved price, its
@@ -526,11 +475,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
             item->Set_DescuentoMonto(AmountText(written.discount));
         if (otherCurrency) {
             const WrittenItem inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis, screen);
-            auto detail = item->Get_OtraMonedaDetalle();
-            detail->Set_PrecioOtraMoneda(inOwn.price);
-            if (writesDiscount && WrittenAboveZero(inOwn.discount))
-                detail->Set_DescuentoOtraMoneda(AmountText(inOwn.discount));
-            detail->Set_MontoItemOtraMoneda(AmountText(inOwn.amount));
+            WriteEcfOtherCurrencyItem(item, inOwn.price, inOwn.discount, writesDiscount, inOwn.amount);
         }
         item->Set_MontoItem(AmountText(written.amount));
     }
@@ -641,7 +586,7 @@ FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingC
         throw UserError(
             QStringLiteral("STOP!!! Un comprobante de exportaciones (E46) requiere el nombre del comprador."));
 
-    RequireEcfCurrency(v);
+    RequireEcfCurrency(v.currency, v.companyCurrency);
     const bool summarised = IsSummarisedConsumerInvoice(v);
     RequireFolder(v.settings.folder, kEcfFolder);
     if (summarised)
@@ -697,7 +642,7 @@ void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v, MissingCu
 
 FilledEcfDocument FillConsumerSummary(SessionContext ctx, EcfIssueValues& v)
 {
-    RequireEcfCurrency(v);
+    RequireEcfCurrency(v.currency, v.companyCurrency);
     RequireFolder(v.settings.folder, kEcfFolder);
     const DocumentAmounts amounts = LineAmounts(v, ReadInvoiceLines(ctx.db, v), false, true);
     const QList<PaymentForm> payments = DeclaredPaymentForms(ctx.db, v, amounts.total);

@@ -4,6 +4,7 @@
 #include "platform/Money.h"
 #include "schema/BaseSchema.h"
 #include "posting/CustomerBalance.h"
+#include "session/CurrencyConversion.h"
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"
 #include "posting/PostingHelpers.h"
@@ -32,6 +33,10 @@ struct ReturnPosting {
     qint64 referenceNumber = 0;
     QString receivablesCompany;
     QString receivablesLocation;
+    // The return's amounts and costs are in its invoice's currency; the stock counts
+    // its costs in the company's, converted at this rate.
+    DocumentRate rate;
+    bool foreign = false;
 };
 
 // The billing parameters decide whether installments are booked under the
@@ -58,7 +63,7 @@ void ReadReturn(SessionContext ctx, ReturnPosting& rp)
     const auto header = ctx.db.row(
         QStringLiteral("SELECT dev.cia_codigo, dev.loc_codigo, dev.tdo_codigo, dev.dev_codigo, dev.dev_fecha, "
                        "dev.dev_neto, dev.dev_costo, dev.alm_codigo, dev.clt_codigo, dev.tdo_codigo_referencia, "
-                       "dev.fac_codigo_referencia, tdo.tdo_afecta_existencia, tdo.tdo_entrada_salida, "
+                       "dev.fac_codigo_referencia, dev.mon_codigo, dev.mon_tasa, tdo.tdo_afecta_existencia, tdo.tdo_entrada_salida, "
                        "par.par_cob_codigo "
                        "FROM devoluciones_ventas dev "
                        "JOIN condiciones_pago cpa ON cpa.cia_codigo = dev.cia_codigo AND cpa.cpa_codigo = dev.cpa_codigo "
@@ -88,6 +93,9 @@ void ReadReturn(SessionContext ctx, ReturnPosting& rp)
     rp.header = *header;
     rp.referenceType = header->text(QStringLiteral("tdo_codigo_referencia"));
     rp.referenceNumber = header->integer(QStringLiteral("fac_codigo_referencia"));
+    rp.foreign = IsForeignCurrency(header->text(QStringLiteral("mon_codigo")), ctx.session.CompanyCurrency);
+    rp.rate = SavedDocumentRate(ctx.db, header->text(QStringLiteral("mon_codigo")), ctx.session.CompanyCurrency,
+                                header->number(QStringLiteral("mon_tasa")), header->date(QStringLiteral("dev_fecha")));
 }
 
 // Where the invoice's installments are: under the external codes, except for a
@@ -121,6 +129,13 @@ void MarkApplied(SessionContext ctx, const ReturnPosting& rp)
     ctx.db.execute(
         QStringLiteral("UPDATE facturas_detalle_contable SET tdc_estado = ?") + where + QStringLiteral("fac_codigo = ?"),
         params);
+}
+
+// The return's currency as stored: its invoice's (the company's when blank).
+QString ReturnCurrency(SessionContext ctx, const Row& dev)
+{
+    const QString currency = dev.text(QStringLiteral("mon_codigo")).trimmed();
+    return currency.isEmpty() ? ctx.session.CompanyCurrency : currency;
 }
 
 // The return's net amount is applied to the invoice's installments from the last
@@ -191,6 +206,10 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
                       {QStringLiteral("clt_codigo"), dev.text(QStringLiteral("clt_codigo"))},
                       {QStringLiteral("cob_codigo"), dev.text(QStringLiteral("par_cob_codigo"))},
                       {QStringLiteral("cxc_referencia"), QString::number(rp.referenceNumber)},
+                      {QStringLiteral("mon_codigo"), ReturnCurrency(ctx, dev)},
+                      {QStringLiteral("mon_tasa"), ReturnCurrency(ctx, dev) == ctx.session.CompanyCurrency
+                                                       ? 1.0
+                                                       : dev.number(QStringLiteral("mon_tasa"))},
                       {QStringLiteral("cxc_fecha"), date},
                       {QStringLiteral("cxc_fecha_vence"), date},
                       {QStringLiteral("cxc_monto_original"), totalApplied.toVariant()},
@@ -200,10 +219,11 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
 }
 
 // The inventory transaction that brings the goods back, under the return's type and
-// number.
+// number, at its cost in the company's currency.
 void WriteInventoryHeader(SessionContext ctx, const ReturnPosting& rp)
 {
     const Row& dev = rp.header;
+    const Money cost = InCompanyCurrency(dev.money(QStringLiteral("dev_costo")), rp.rate);
     const QDateTime now = ctx.db.serverDateTime();
     ctx.db.insert(BaseTable(QStringLiteral("transacciones_inv")),
                   Row{{QStringLiteral("cia_codigo"), rp.company},
@@ -212,8 +232,8 @@ void WriteInventoryHeader(SessionContext ctx, const ReturnPosting& rp)
                       {QStringLiteral("tri_codigo"), rp.number},
                       {QStringLiteral("tri_fecha"), dev.date(QStringLiteral("dev_fecha"))},
                       {QStringLiteral("alm_codigo"), dev.text(QStringLiteral("alm_codigo"))},
-                      {QStringLiteral("tri_costo_bruto"), dev.money(QStringLiteral("dev_costo")).toVariant()},
-                      {QStringLiteral("tri_costo_neto"), dev.money(QStringLiteral("dev_costo")).toVariant()},
+                      {QStringLiteral("tri_costo_bruto"), cost.toVariant()},
+                      {QStringLiteral("tri_costo_neto"), cost.toVariant()},
                       {QStringLiteral("fecha_add"), now.date()},
                       {QStringLiteral("hora_add"), now.time()},
                       {QStringLiteral("tri_estado"), kApplied}});
@@ -259,7 +279,11 @@ void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& l
 {
     const QString unit = line.text(QStringLiteral("unm_codigo"));
     const double returned = line.number(QStringLiteral("dde_cantidad"));
-    Money lineCost = line.money(QStringLiteral("dde_costo_total"));
+    Money lineCost = InCompanyCurrency(line.money(QStringLiteral("dde_costo_total")), rp.rate);
+    const QString unitCostColumn = QStringLiteral("dde_costo_unitario");
+    const Money unitCost =
+        rp.foreign ? Money::fromDouble(InCompanyCurrency(line.number(unitCostColumn), rp.rate), Rounding::TiesToEven())
+                   : line.money(unitCostColumn);
     if (quantity != returned)
         lineCost = lineCost.times(quantity / returned, Rounding::TiesToEven()).roundTo2Decimals();
     const double factor = UnitConversionFactor(ctx, unit, line.text(QStringLiteral("unm_articulo")));
@@ -280,7 +304,7 @@ void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& l
                       {QStringLiteral("art_codigo"), article},
                       {QStringLiteral("unm_codigo"), unit},
                       {QStringLiteral("dti_cantidad"), quantity},
-                      {QStringLiteral("dti_costo_unitario"), line.money(QStringLiteral("dde_costo_unitario")).toVariant()},
+                      {QStringLiteral("dti_costo_unitario"), unitCost.toVariant()},
                       {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
                       {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                       {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},

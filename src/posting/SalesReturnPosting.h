@@ -13,10 +13,12 @@ namespace quorbit {
 //    return's net amount is applied to that invoice's installments from the last
 //    one back (the down payment excepted), each application recorded in
 //    transacciones_cxc_detalle under the return, and the return gets its own
-//    receivable row for the total applied;
+//    receivable row for the total applied, in the return's currency and rate (its
+//    invoice's), while the customer's clt_balance falls by its worth in pesos;
 //  - when the return's type moves stock, an inventory transaction under the
 //    return's type and number brings the goods back (stock-controlled and
-//    assembled articles), the quantity converted to the article's own unit;
+//    assembled articles), the quantity converted to the article's own unit and
+//    the cost (kept in the invoice's currency) to the company's;
 //  - the invoice's lines record the quantities returned (and, past what was
 //    delivered, count them delivered and no longer pending).
 //

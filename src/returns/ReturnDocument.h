@@ -54,6 +54,8 @@ struct ReturnState {
     QString UsesDeliveryNotes;        // parametros_fac.par_utiliza_conduces
     bool TransparentTaxPricing = false;  // par_transparentar_itbis 'S'
     bool LocationIssuesNcf = true;    // the location issues fiscal receipts
+    QString InvoiceCurrency;          // mon_codigo of the reference invoice (or the stored return)
+    double InvoiceRate = 1;           // its mon_tasa
 };
 
 // A sales return as the window holds it: its header fields, lines and totals.
@@ -72,6 +74,10 @@ struct ReturnDocument {
     QString dev_concepto;
     QString fpa_codigo;
     QString caj_codigo;
+    // The invoice's currency and rate: the lines, totals and costs are in that
+    // currency, as the invoice's are. Blank: the company's currency.
+    QString mon_codigo;
+    double mon_tasa = 1;
     QList<ReturnLine> lines;          // the grid's lines with an article, in grid order
     ReturnTotals totals;
 };

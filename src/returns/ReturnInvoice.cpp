@@ -20,6 +20,13 @@ ReturnTotals TotalsOf(const Row& row, const QString& prefix, const QString& cost
     return totals;
 }
 
+// A document's mon_tasa; 1 where none was stored.
+double StoredRate(const Row& row)
+{
+    const double rate = row.number(QStringLiteral("mon_tasa"));
+    return rate > 0 ? rate : 1.0;
+}
+
 InvoiceLineForReturn InvoiceLineOf(const Row& row)
 {
     InvoiceLineForReturn line;
@@ -63,6 +70,8 @@ std::optional<ReferenceInvoice> FindReferenceInvoice(SessionContext ctx, const Q
     invoice.paymentTerm = header->text(QStringLiteral("cpa_codigo")).trimmed();
     invoice.conceptText = header->text(QStringLiteral("fac_concepto"));
     invoice.totals = TotalsOf(*header, QStringLiteral("fac"), QStringLiteral("fac_costo"));
+    invoice.currency = header->text(QStringLiteral("mon_codigo")).trimmed();
+    invoice.rate = StoredRate(*header);
     invoice.typeAffectsReceivables = header->text(QStringLiteral("tdo_afecta_cxc")).trimmed() == QLatin1String("S");
     const QList<Row> lines = ctx.db.rows(
         QStringLiteral("SELECT d.*, d.alm_codigo AS alm_detalle, a.art_descripcion, a.art_ind_impuesto "
@@ -158,6 +167,8 @@ SavedReturn ReadSavedReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     doc.fpa_codigo = header->text(QStringLiteral("fpa_codigo")).trimmed();
     doc.caj_codigo = header->text(QStringLiteral("caj_codigo")).trimmed();
     doc.totals = TotalsOf(*header, QStringLiteral("dev"), QStringLiteral("dev_costo"));
+    doc.mon_codigo = header->text(QStringLiteral("mon_codigo")).trimmed();
+    doc.mon_tasa = StoredRate(*header);
     saved.state = header->text(QStringLiteral("dev_estado")).trimmed();
 
     const QList<Row> lines = ctx.db.rows(

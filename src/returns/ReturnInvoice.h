@@ -27,6 +27,8 @@ struct ReferenceInvoice {
     QString warehouse;            // the first line's warehouse
     QString conceptText;          // fac_concepto
     ReturnTotals totals;          // fac_bruto .. fac_neto, fac_costo (item count 0)
+    QString currency;             // mon_codigo: the currency of its prices, totals and costs
+    double rate = 1;              // mon_tasa: its exchange rate
     bool typeAffectsReceivables = false;  // the invoice type's tdo_afecta_cxc 'S'
     QList<InvoiceLineForReturn> lines;    // in item order
 };

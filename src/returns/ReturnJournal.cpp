@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "posting/PostingHelpers.h"
 #include "schema/BaseSchema.h"
+#include "session/CurrencyConversion.h"
 
 namespace quorbit {
 
@@ -16,7 +17,8 @@ const QString kJournalQuery = QStringLiteral(
     "SELECT p.cat_efectivo, p.cat_cxc_clientes, p.cat_inventario, p.cat_costo_ventas_contado,"
     " p.cat_costo_ventas_credito, p.cat_descto_ventas, p.cat_itbis_retenido,"
     " c.cat_codigo AS cat_cliente, t.cat_codigo AS cat_documento, t.tdo_afecta_cxc,"
-    " h.dev_bruto, h.dev_descuento, h.dev_subtotal, h.dev_impuesto, h.dev_neto, h.dev_costo"
+    " h.dev_bruto, h.dev_descuento, h.dev_subtotal, h.dev_impuesto, h.dev_neto, h.dev_costo,"
+    " h.mon_codigo, h.mon_tasa, h.dev_fecha"
     " FROM devoluciones_ventas h"
     " JOIN parametros_con p ON p.cia_codigo = h.cia_codigo"
     " JOIN clientes c ON c.cia_codigo = h.cia_codigo AND c.clt_codigo = h.clt_codigo"
@@ -27,7 +29,8 @@ const QString kJournalQuery = QStringLiteral(
     " WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.tdo_codigo = ? AND h.dev_codigo = ?"
     " GROUP BY p.cat_efectivo, p.cat_cxc_clientes, p.cat_inventario, p.cat_costo_ventas_contado,"
     " p.cat_costo_ventas_credito, p.cat_descto_ventas, p.cat_itbis_retenido, c.cat_codigo, t.cat_codigo,"
-    " t.tdo_afecta_cxc, h.dev_bruto, h.dev_descuento, h.dev_subtotal, h.dev_impuesto, h.dev_neto, h.dev_costo");
+    " t.tdo_afecta_cxc, h.dev_bruto, h.dev_descuento, h.dev_subtotal, h.dev_impuesto, h.dev_neto, h.dev_costo,"
+    " h.mon_codigo, h.mon_tasa, h.dev_fecha");
 
 }  // namespace
 
@@ -67,6 +70,18 @@ QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJour
         add(r.text(QStringLiteral("cat_itbis_retenido")), tax, Money());
     add(r.text(QStringLiteral("cat_documento")), gross, Money());
     add(r.text(QStringLiteral("cat_inventario")), cost, Money());
+
+    // The entry is kept in the company's currency: a return of an invoice in another
+    // currency converts every line (its cost too, kept in the invoice's currency as the
+    // invoice's) at the return's rate, and the line given back to the customer, the
+    // receivable or the cash, takes what the rounding leaves.
+    const QString currency = r.text(QStringLiteral("mon_codigo"));
+    if (IsForeignCurrency(currency, ctx.session.CompanyCurrency)) {
+        ConvertJournalLines(lines, SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
+                                                     r.number(QStringLiteral("mon_tasa")),
+                                                     r.date(QStringLiteral("dev_fecha"))));
+        SettleJournalResidue(lines, 0);
+    }
 
     const QString reference = key.documentType + QLatin1Char('-') + QString::number(key.number);
     for (const ReturnJournalLine& line : lines) {

@@ -28,6 +28,8 @@ struct ReturnJournalKey {
 };
 
 // Works out the return's accounting lines from what is stored of it and writes them,
+// in the company's currency (a return of an invoice in another currency converted at
+// its rate, the rounding's residue on the customer's or the cash line),
 // numbered from 1 without gaps, removing items left over from an earlier save.
 // No line at all: Refusal "No se puede generar el desglose contable.".
 QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key);

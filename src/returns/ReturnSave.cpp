@@ -10,6 +10,7 @@
 #include "returns/ReturnNumbers.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
+#include "session/CurrencyConversion.h"
 
 namespace quorbit {
 
@@ -21,6 +22,19 @@ const QString kKeyWhere = QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND 
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
+}
+
+// The return's currency: its invoice's, or the company's for a return without one.
+QString currencyOf(SessionContext ctx, const ReturnDocument& doc)
+{
+    return blank(doc.mon_codigo) ? ctx.session.CompanyCurrency : doc.mon_codigo.trimmed();
+}
+
+// An amount of the return (in its invoice's currency) in the company's currency.
+Money inCompanyCurrency(SessionContext ctx, const ReturnDocument& doc, Money amount)
+{
+    return InCompanyCurrency(amount, SavedDocumentRate(ctx.db, currencyOf(ctx, doc), ctx.session.CompanyCurrency,
+                                                       doc.mon_tasa, doc.dev_fecha));
 }
 
 // The tax of a line is taken out for an invoice whose NCF is of type 44 (characters 2
@@ -126,7 +140,9 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const Re
     movement.caj_codigo = doc.caj_codigo.trimmed();
     movement.trs_fecha = doc.dev_fecha;
     movement.trs_hora = DrawerMovementTime(workstationTime);
-    movement.trs_monto = doc.totals.net;
+    // The drawer counts pesos: a return of an invoice in another currency pays its
+    // net out at the invoice's rate.
+    movement.trs_monto = inCompanyCurrency(ctx, doc, doc.totals.net);
     movement.mon_codigo = s.CompanyCurrency;
     movement.mon_tasa = 1;
     movement.fpa_codigo = state.DrawerPaymentMethod;
@@ -153,7 +169,9 @@ qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, cons
     if (!breakdown)
         return refund > 0 ? refund : 0;
     const Money advance = breakdown->money(QStringLiteral("fac_anticipo"));
-    const Money amount = breakdown->money(QStringLiteral("fac_inicial")) + advance;
+    // The down payment and the advance are in the invoice's currency; the refund is
+    // owed in the company's.
+    const Money amount = inCompanyCurrency(ctx, doc, breakdown->money(QStringLiteral("fac_inicial")) + advance);
     if (advance > Money() && refund <= 0) {
         // Without a refund-receipt type there is no counter: the save is refused
         // rather than left without the refund it owes.
@@ -270,6 +288,8 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
                {"dev_costo", Money::fromDouble(saved.totals.cost, Rounding::RoundTo2Decimals()).toVariant()},
                {"dev_estado", kPending},
                {"dev_impresa", QStringLiteral("N")},
+               {"mon_codigo", currencyOf(ctx, saved)},
+               {"mon_tasa", blank(saved.mon_codigo) ? 1.0 : saved.mon_tasa},
                {"fpa_codigo", saved.fpa_codigo.trimmed()},
                {"caj_codigo", countsInDrawer ? saved.caj_codigo.trimmed() : QString()},
                {"usr_codigo", s.CurrentUser}};
@@ -287,7 +307,6 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
         for (auto it = key.cbegin(); it != key.cend(); ++it)
             header.insert(it.key(), it.value());
         header.insert("dev_entrada_generada", QStringLiteral("N"));
-        header.insert("mon_codigo", s.CompanyCurrency);
         header.insert("usr_codigo_add", s.CurrentUser);
         ctx.db.insert(BaseTable("devoluciones_ventas"), header);
     }

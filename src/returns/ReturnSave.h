@@ -43,11 +43,12 @@ void RecomputeForSave(const ReturnDocumentKind& kind, const ReturnState& state, 
 // (CheckReturnForSave), so that what is stored is what was checked; then one
 // transaction of its own (refused while another is open) takes a new return's number
 // (never one a saved return holds), refuses a stored return no longer pending with
-// the kind's state text, writes the header (the invoice's NCF always, the currency and
-// the creating user on insert), the lines (removing those left over), the
+// the kind's state text, writes the header (the invoice's NCF, currency and rate
+// always, the creating user on insert), the lines (removing those left over), the
 // drawer movement of a cash return (a re-save keeps the shift of the stored movement)
 // or the refund receivable of a credit return whose invoice had an advance (numbered
-// once) for a kind that writes them (a credit note writes neither), a new e-NCF
+// once) for a kind that writes them, both in the company's currency (converted at
+// the return's rate) (a credit note writes neither), a new e-NCF
 // when the NCF field holds only its type, the accounting lines of a type that asks
 // for them and the audit row, then commits.
 // Any refusal rolls everything back and is thrown for the caller to show; the

@@ -230,6 +230,8 @@ const std::vector<UpgradeColumn>& UpgradeColumns()
         {"usuarios_localidades", "usr_factura_contado", text("S")},
         {"usuarios_localidades", "usr_recibo_ingreso", text("S")},
         {"usuarios_localidades", "usr_recibo_inicial", text("S")},
+        // Returns saved before they kept their invoice's rate were in the company's currency.
+        {"devoluciones_ventas", "mon_tasa", number(1)},
     };
     return columns;
 }

@@ -458,6 +458,56 @@ TEST_P(SalesReturnPosting, LineWithoutItsArticleRefusesTheWholeReturn)
     EXPECT_EQ(db().scalar("SELECT dev_estado FROM devoluciones_ventas WHERE dev_codigo = 1").toString(), "P");
 }
 
-QUORBIT_ON_ALL_ENGINES(SalesReturnPosting);
 
 }  // namespace
+
+namespace {
+
+// A return of one unit of a dollar invoice (10.00 + 1.80 ITBIS = 11.80 dollars at
+// 60.50, cost 5.00 dollars): the invoice's installment falls by 11.80 dollars, the
+// return's receivable row keeps the invoice's currency and rate, the customer owes
+// 713.90 pesos less, and the goods come back at their cost in pesos (302.50).
+TEST_P(SalesReturnPosting, AReturnOfADollarInvoiceCreditsDollarsAndMovesPesos)
+{
+    insert("monedas_conversion",
+           Row{{"fecha", QDate(2024, 1, 1)}, {"mon_codigo", "USD"}, {"mon_codigo_base", "DOP"}, {"mon_tasa", 60.5}});
+    invoice("FT", 1, "2", "30", "35.40", QDate(2024, 1, 15), Row{{"mon_codigo", "USD"}, {"mon_tasa", 60.5}});
+    line("FT", 1, 1, "0001", 3);
+    insert("transacciones_cxc",
+           Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"cxc_codigo", 1}, {"cxc_item", 1},
+               {"pag_codigo", "001"}, {"clt_codigo", "2"}, {"cxc_fecha", QDate(2024, 1, 15)}, {"mon_codigo", "USD"},
+               {"mon_tasa", 60.5}, {"cxc_monto_original", "35.40"}, {"cxc_balance", "35.40"}, {"cxc_estado", "A"}});
+    db().execute("UPDATE clientes SET clt_balance = 2141.70 WHERE cia_codigo = '01' AND clt_codigo = '2'");
+    insert("devoluciones_ventas",
+           Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", 1},
+               {"dev_fecha", QDate(2024, 2, 10)}, {"dev_neto", "11.80"}, {"dev_costo", "5.00"}, {"alm_codigo", "01"},
+               {"clt_codigo", "2"}, {"cpa_codigo", "30"}, {"tdo_codigo_referencia", "FT"},
+               {"fac_codigo_referencia", 1}, {"mon_codigo", "USD"}, {"mon_tasa", 60.5}, {"dev_estado", "P"}});
+    insert("devoluciones_ventas_detalle",
+           Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", 1}, {"dde_item", 1},
+               {"art_codigo", "0001"}, {"tpi_codigo", "01"}, {"alm_codigo", "01"}, {"unm_codigo", "UND"},
+               {"dde_cantidad", 1}, {"dde_fecha", QDate(2024, 2, 10)}, {"dde_costo_unitario", "5.00"},
+               {"dde_costo_total", "5.00"}, {"dde_estado", "P"}});
+    postReturn(1);
+
+    EXPECT_EQ(balanceOf(1, "001"), Money::parse("23.60"));
+    const std::optional<Row> receivable = returnReceivable(1);
+    ASSERT_TRUE(receivable);
+    EXPECT_EQ(receivable->text("mon_codigo").trimmed(), "USD");
+    EXPECT_DOUBLE_EQ(receivable->number("mon_tasa"), 60.5);
+    EXPECT_EQ(receivable->money("cxc_monto_original"), Money::parse("11.80"));
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT clt_balance FROM clientes WHERE clt_codigo = '2'")),
+              Money::parse("1427.80"));
+
+    const auto stock = db().row("SELECT * FROM transacciones_inv WHERE tdo_codigo = 'DV' AND tri_codigo = 1");
+    ASSERT_TRUE(stock);
+    EXPECT_EQ(stock->money("tri_costo_neto"), Money::parse("302.50"));
+    const auto stockLine = db().row("SELECT * FROM transacciones_inv_detalle WHERE tdo_codigo = 'DV' AND tri_codigo = 1");
+    ASSERT_TRUE(stockLine);
+    EXPECT_EQ(stockLine->money("dti_costo_unitario"), Money::parse("302.50"));
+    EXPECT_EQ(stockLine->money("dti_costo_total"), Money::parse("302.50"));
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(SalesReturnPosting);

@@ -12,6 +12,7 @@
 #include "returns/ui/ReturnInvoicePicker.h"
 #include "returns/ui/ReturnTotalsStrip.h"
 #include "session/AuditLog.h"
+#include "session/CurrencyConversion.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/ExternalCodes.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +76,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
     , paneldgii(new EcfRejectionPanel(this, false))
     , Panel_Mensaes(new QLabel(this))
     , m_totals(new ReturnTotalsStrip(this))
+    , lblMoneda(new QLabel(this))
     , sgDetalle(new ReturnDetailGrid(dm, *m_totals, this))
     , pnldetalle(kind.linesFromInvoice ? new ReturnInvoicePicker(this) : nullptr)
     , m_formName(setup.formName)
@@ -104,6 +107,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
 
     Panel_Mensaes->setObjectName(QStringLiteral("Panel_Mensaes"));
     Panel_Mensaes->hide();
+    lblMoneda->setObjectName(QStringLiteral("lblMoneda"));
 
     if (pnldetalle) {
         pnldetalle->hide();
@@ -262,7 +266,10 @@ void TFProDevoluciones::buildLayout(const WindowSetup& setup)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_totals);
+    auto* totalsRow = new QHBoxLayout;
+    totalsRow->addWidget(m_totals, 1);
+    totalsRow->addWidget(lblMoneda);
+    layout->addLayout(totalsRow);
     layout->addWidget(sgDetalle, 1);
     if (pnldetalle)
         layout->addWidget(pnldetalle, 1);
@@ -414,6 +421,20 @@ void TFProDevoluciones::BitBtn7Click()
     paneldgii->hide();
 }
 
+void TFProDevoluciones::setCurrency(const QString& currency, double rate)
+{
+    m_state.InvoiceCurrency = currency.trimmed();
+    m_state.InvoiceRate = m_state.InvoiceCurrency.isEmpty() ? 1.0 : rate;
+    QString shown;
+    if (!m_state.InvoiceCurrency.isEmpty()) {
+        shown = QStringLiteral("Moneda: ") + m_state.InvoiceCurrency;
+        if (IsForeignCurrency(m_state.InvoiceCurrency, m_dm.session().CompanyCurrency))
+            shown += QStringLiteral("  Tasa: ")
+                     + QLocale(QLocale::English, QLocale::UnitedStates).toString(m_state.InvoiceRate, 'f', 2);
+    }
+    lblMoneda->setText(shown);
+}
+
 // "Limpiar": a new return on a clean window.
 void TFProDevoluciones::btnLimpiarClick()
 {
@@ -430,6 +451,7 @@ void TFProDevoluciones::btnLimpiarClick()
         pnldetalle->hide();
     btnGrabar->setEnabled(true);
     m_totals->clear();
+    setCurrency(QString(), 1);
     focusField(QStringLiteral("editTdo_codigo"));
 }
 

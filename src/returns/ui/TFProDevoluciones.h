@@ -123,6 +123,9 @@ private:
     QDate returnDate() const;
     bool savedReturnShown() const;
     void setReferenceLocked(bool locked);
+    // The invoice's currency and rate, kept for the save and shown beside the totals
+    // (the totals and lines are in that currency); blank clears them.
+    void setCurrency(const QString& currency, double rate);
     ReturnTaxSettings taxSettings() const;
     // The payment method's description; a kind that asks for a credit method refuses
     // another when `checkCredit` (typed or saved), not when a saved document is shown.
@@ -159,6 +162,7 @@ private:
     EcfRejectionPanel* paneldgii;  // the rejection panel, without its re-number strip
     QLabel* Panel_Mensaes;
     ReturnTotalsStrip* m_totals;
+    QLabel* lblMoneda;  // the currency of the totals ("Moneda: USD  Tasa: 60.50")
     ReturnDetailGrid* sgDetalle;
     ReturnInvoicePicker* pnldetalle;  // none when the lines are not picked from the invoice
     QString m_formName;

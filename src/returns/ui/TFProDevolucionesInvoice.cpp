@@ -103,6 +103,7 @@ void TFProDevoluciones::fillFromInvoice(const ReferenceInvoice& invoice, const Q
         setText(QStringLiteral("editdev_concepto"), invoice.conceptText);
     });
     m_totals->show(invoice.totals);
+    setCurrency(invoice.currency, invoice.rate);
     m_state.InvoiceBalance = invoice.totals.net;
     m_state.InvoiceNetTotal = invoice.totals.net;
     sgDetalle->clear();

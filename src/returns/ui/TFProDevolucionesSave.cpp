@@ -46,6 +46,8 @@ ReturnDocument TFProDevoluciones::document() const
     doc.caj_codigo = text(QStringLiteral("editcaj_codigo"));
     doc.lines = sgDetalle->lines();
     doc.totals = m_totals->totals();
+    doc.mon_codigo = m_state.InvoiceCurrency;
+    doc.mon_tasa = m_state.InvoiceRate;
     return doc;
 }
 
@@ -112,6 +114,7 @@ void TFProDevoluciones::loadReturn(const SavedReturn& saved)
     m_state.DrawerShift = saved.storedDrawerShift;
 
     m_totals->show(doc.totals);
+    setCurrency(doc.mon_codigo, doc.mon_tasa);
     QList<ReturnLine> lines;
     for (const StoredReturnLine& stored : saved.storedLines)
         lines << ReturnLineFromStored(stored);

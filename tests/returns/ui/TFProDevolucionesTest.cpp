@@ -9,6 +9,7 @@
 #include "returns/ui/TFProDevoluciones.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -268,6 +269,27 @@ TEST_P(ReturnsWindow, CallingUpAnInvoiceFillsTheHeaderAndShowsThePicker)
     type("editfac_codigo_referencia", "101");
     EXPECT_EQ(prompt.shown, QStringList{"Antes de llamar una factura debe limpiar la pantalla: Cliente"});
     EXPECT_EQ(text("editfac_fecha"), "01/03/2025");
+}
+
+// An invoice in dollars: its currency and rate are shown beside the totals (which are
+// in dollars, as the invoice's) and go with the return to its save; "Limpiar" clears them.
+TEST_P(ReturnsWindow, AnInvoiceInAnotherCurrencyShowsItsCurrencyBesideTheTotals)
+{
+    db().execute("UPDATE facturas SET mon_codigo = ?, mon_tasa = ? WHERE tdo_codigo = ? AND fac_codigo = ?",
+                 {"USD", 60.5, "FT", 100});
+    receivable("FT", 100, 1, "01", "C1", "472.00");
+    breakdown("FT", 100, "0", "0");
+    open();
+    const QLabel* currency = window->findChild<QLabel*>("lblMoneda");
+    ASSERT_NE(currency, nullptr);
+    EXPECT_EQ(currency->text(), "");
+    callUpInvoice();
+    EXPECT_EQ(currency->text(), "Moneda: USD  Tasa: 60.50");
+    EXPECT_EQ(window->document().mon_codigo, "USD");
+    EXPECT_DOUBLE_EQ(window->document().mon_tasa, 60.5);
+    button("btnLimpiar")->click();
+    EXPECT_EQ(currency->text(), "");
+    EXPECT_TRUE(window->document().mon_codigo.isEmpty());
 }
 
 // Past 30 days the user is asked first; "No" lets the invoice go and writes nothing.

@@ -1,0 +1,53 @@
+#include "ecf/EcfOtherCurrency.h"
+
+#include "platform/Errors.h"
+
+#include <QStringList>
+
+namespace quorbit {
+
+namespace {
+
+// The currencies the e-CF can name (TipoMonedaType of the schemas).
+const QStringList kEcfCurrencies = {QStringLiteral("BRL"), QStringLiteral("CAD"), QStringLiteral("CHF"),
+                                    QStringLiteral("CHY"), QStringLiteral("XDR"), QStringLiteral("DKK"),
+                                    QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("JPY"),
+                                    QStringLiteral("NOK"), QStringLiteral("SCP"), QStringLiteral("SEK"),
+                                    QStringLiteral("USD"), QStringLiteral("VEF"), QStringLiteral("HTG"),
+                                    QStringLiteral("MXN"), QStringLiteral("COP")};
+
+}  // namespace
+
+void RequireEcfCurrency(const QString& currency, const QString& companyCurrency)
+{
+    if (!IsForeignCurrency(currency, companyCurrency) || kEcfCurrencies.contains(currency.trimmed()))
+        return;
+    throw UserError(QStringLiteral("La moneda %1 no tiene código en el comprobante electrónico (%2). Verifique el "
+                                   "código de la moneda de la factura.")
+                        .arg(currency.trimmed(), kEcfCurrencies.join(QStringLiteral(", "))));
+}
+
+QString EcfExchangeRateText(const DocumentRate& rate) { return PriceText(InCompanyCurrency(1.0, rate)); }
+
+EcfConvertedItem ConvertEcfItem(double quantity, double price, Money discount, Money subtotal, Money net,
+                                const DocumentRate& rate)
+{
+    EcfConvertedItem item;
+    item.price = InCompanyCurrency(price, rate);
+    item.net = InCompanyCurrency(net, rate);
+    const Money gross = Money::fromProduct(
+        quantity, Money::fromDouble(item.price, Rounding::RoundToDecimals(4)).toDouble(), Rounding::RoundTo2Decimals());
+    // A line discounted in full stays at 0 whatever the rounding of its price.
+    item.discount = subtotal.isZero() ? gross : InCompanyCurrency(discount, rate);
+    item.amount = gross - item.discount;
+    return item;
+}
+
+Money TaxOfConvertedBases(EcfTaxTotals& totals)
+{
+    totals.tax18 = totals.base18.times(0.18, Rounding::RoundTo2Decimals());
+    totals.tax16 = totals.base16.times(0.16, Rounding::RoundTo2Decimals());
+    return totals.tax18 + totals.tax16;
+}
+
+}  // namespace quorbit
