@@ -202,6 +202,7 @@ const DocumentType kDocumentTypes[] = {
     {"FT", "FT", "FACTURA (EJEMPLO)", "D", "S", "S", "S", "E32"},
     {"FC", "FT", "FACTURA AL CONTADO (EJEMPLO)", "D", "N", "S", "S", "E32"},
     {"FF", "FT", "FACTURA A CREDITO FINANCIADA (EJEMPLO)", "D", "S", "S", "S", "E32"},
+    {"PV", "FT", "VENTA DE MOSTRADOR (EJEMPLO)", "D", "N", "S", "S", "E32"},
     {"DV", "DV", "DEVOLUCION DE VENTA (EJEMPLO)", "C", "S", "S", "E", "E34"},
     {"NC", "NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
     {"ND", "ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
@@ -465,7 +466,7 @@ void InsertAccounting(Database& db)
                 kCompany});
     for (const auto& [type, account, atSave] :
          QList<std::tuple<QString, QString, QString>>{
-             {"FT", "4101", "E"}, {"FC", "4101", "E"}, {"FF", "4101", "E"}, {"AN", "2201", ""}})
+             {"FT", "4101", "E"}, {"FC", "4101", "E"}, {"FF", "4101", "E"}, {"PV", "4101", "E"}, {"AN", "2201", ""}})
         db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ? WHERE "
                                   "cia_codigo = ? AND tdo_codigo = ?"),
                    {account, atSave, kCompany, type});
@@ -478,6 +479,11 @@ void InsertAccounting(Database& db)
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
                {"S", kCompany, "FF"});
+    // PV, the counter sale of the point of sale, is paid through its payment panel:
+    // the methods, the cash received and the change given, which the sale keeps.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND "
+                              "tdo_codigo = ?"),
+               {"S", kCompany, "PV"});
     for (const auto& [method, account] :
          QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
         db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),

@@ -388,6 +388,14 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Space and Enter on "RETIRO" mark it as a double-click does; an Enter on a line
+    // already marked walks on.
+    const bool plain = !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && (key == Qt::Key_Space || enter) &&
+        m_layout.fieldAt(m_grid->currentColumn()) == LineField::DeliveredLater) {
+        if (doubleClick() || key == Qt::Key_Space)
+            return true;
+    }
     if (!enter && key != Qt::Key_Up && key != Qt::Key_Down)
         return false;
     const int row = m_grid->currentRow();
@@ -485,13 +493,15 @@ void ItemGridPanel::deleteCurrentRow()
 // ---------------------------------------------------------------------------
 // Double-click, focus entering and leaving
 
-void ItemGridPanel::doubleClick()
+bool ItemGridPanel::doubleClick()
 {
     const int row = m_grid->currentRow();
     if (m_layout.fieldAt(m_grid->currentColumn()) != LineField::DeliveredLater || row < 0)
-        return;
-    if (fieldCell(row, LineField::DeliveredLater).trimmed() == QLatin1String("N"))
-        setFieldCell(row, LineField::DeliveredLater, QStringLiteral("S"));
+        return false;
+    if (fieldCell(row, LineField::DeliveredLater).trimmed() != QLatin1String("N"))
+        return false;
+    setFieldCell(row, LineField::DeliveredLater, QStringLiteral("S"));
+    return true;
 }
 
 void ItemGridPanel::checkGridFocus()

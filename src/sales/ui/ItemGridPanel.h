@@ -73,8 +73,8 @@ public:
     bool keyPress(const QString& text);
     // F6 looks up the current cell's field; other keys go to the screen's keyReleased.
     void keyUp(int key);
-    // "RETIRO": N becomes S.
-    void doubleClick();
+    // "RETIRO": N becomes S (a double-click, Space or Enter on it); true when it did.
+    bool doubleClick();
     // The cursor entering and leaving the grid; the exit is false when it must stay.
     void enterGrid();
     bool exitGrid();

@@ -140,4 +140,28 @@ TEST_F(ReturnInvoicePickerTest, MarksSelectAllAcceptAndCancel)
     EXPECT_EQ(accepted.size(), 1) << "Cancelar hands nothing over";
 }
 
+TEST_F(ReturnInvoicePickerTest, SpaceAndEnterMarkTheLineAsADoubleClickDoes)
+{
+    PickerPriceSettings settings;
+    settings.invoiceNcf = "E310000000001";
+    picker.fill({SaleLine("0001", 3, 0, "54.00"), SaleLine("0002", 2, 0, "36.00")}, settings);
+    QSignalSpy accepted(&picker, &ReturnInvoicePicker::accepted);
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    for (Qt::Key key : keys) {
+        grid->setCurrentCell(1, 3);
+        QTest::keyClick(grid, key);
+        EXPECT_EQ(cell(1, 0), "#") << key;
+        EXPECT_EQ(grid->currentRow(), 1) << key << ": the cursor stays on the line";
+        QTest::keyClick(grid, key);
+        EXPECT_EQ(cell(1, 0), "") << key << " again unmarks";
+        EXPECT_EQ(cell(0, 0), "") << key;
+    }
+    // The empty row takes no mark, and Enter neither accepts nor hides the picker.
+    grid->setCurrentCell(2, 3);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(cell(2, 0), "");
+    EXPECT_EQ(accepted.size(), 0);
+    EXPECT_FALSE(picker.isHidden());
+}
+
 }  // namespace

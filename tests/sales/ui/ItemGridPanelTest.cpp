@@ -146,6 +146,28 @@ TEST_P(ItemGridPanelTest, TypedLinesGiveTheTotalsAndGoBackIntoTheDocument)
     EXPECT_EQ(grid->cell(0, 10), "885.00");
 }
 
+TEST_P(ItemGridPanelTest, SpaceAndEnterOnRetiroMarkTheLineAsADoubleClickDoes)
+{
+    typeArticle();
+    type("2");
+    enter();
+    const int retiro = 11;
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        grid->withoutRules([&] { grid->setCell(0, retiro, "N"); });
+        grid->moveCursor(0, retiro);
+        ASSERT_EQ(cursor(), std::pair(0, retiro));
+        QTest::keyClick(grid, key);
+        EXPECT_EQ(grid->cell(0, retiro), "S") << key;
+        EXPECT_EQ(cursor(), std::pair(0, retiro)) << key << ": the cursor stays on the mark";
+    }
+    // A marked line stays marked: Space changes nothing more.
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->cell(0, retiro), "S");
+    panel->readLines();
+    EXPECT_TRUE(doc.lines.at(0).deliveredLater);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+}
+
 TEST_P(ItemGridPanelTest, ARefusalPutsTheCursorOnItsColumn)
 {
     struct Case {
