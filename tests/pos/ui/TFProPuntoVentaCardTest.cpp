@@ -255,6 +255,10 @@ TEST_P(PointOfSaleCard, AnApprovedChargeReachesTheScreenTheTicketAndTheSave)
     EXPECT_EQ(row.text("transaction_authorizationnumber"), approval);
     EXPECT_EQ(row.text("card_cardnumber"), "1234");
     EXPECT_EQ(row.money("amount"), total);
+    const qint64 saleId =
+        db().scalar("SELECT facturaid FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}).toLongLong();
+    EXPECT_GT(saleId, 0);
+    EXPECT_EQ(row.value("transaccionid").toLongLong(), saleId) << "the voucher names its sale";
     EXPECT_EQ(db().scalar("SELECT fpa_numero_aprobacion FROM facturas_formas_pago WHERE tdo_codigo = ? AND "
                           "fac_codigo = ?",
                           {"FC", 1})
