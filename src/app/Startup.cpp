@@ -50,6 +50,7 @@ bool ProgramStartup::run()
     RegisterScreens(m_registry, *m_dm);
     // The corrections of stored data that the administrator's database upgrade makes once.
     RegisterUpgradeDataStep({CustomerBalancesUpgradeStep(), RecomputeCustomerBalances});
+    RegisterUpgradeDataStep(SaleIdsUpgradeStep());
 
     m_mainWindow = createMainWindow(*m_dm);
     m_steps << QStringLiteral("TFMenuPrincipal");

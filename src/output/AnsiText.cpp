@@ -50,4 +50,14 @@ QString FromWindows1252(const QByteArray& bytes)
     return text;
 }
 
+QString PrintableText(const QString& text, int width)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control)
+            out += c;
+    return width < 0 ? out : out.left(width);
+}
+
 }  // namespace quorbit

@@ -15,4 +15,10 @@ QByteArray ToWindows1252(const QString& text);
 // The text of Windows-1252 bytes; a byte the code page leaves undefined becomes '?'.
 QString FromWindows1252(const QByteArray& bytes);
 
+// Text from outside (a card terminal's file, a printer's reply) made fit for a
+// printer line: every control character (C0, DEL and C1, so no ESC or drawer-kick
+// command gets through) dropped, then cut to `width` characters (no cut when
+// width < 0).
+QString PrintableText(const QString& text, int width = -1);
+
 }  // namespace quorbit

@@ -213,7 +213,20 @@ QStringList FiscalPrinterLine::call(const QString& name, const QStringList& args
     m_pending = end < 0 ? QByteArray() : m_pending.mid(end + 1);
     while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r')))
         reply.chop(1);
-    return reply.split(QLatin1Char('\t'));
+    // A field is outside input kept in columns of kReplyFieldLimit characters (the
+    // printer's NIF, its numbers): its control characters go, and a wider one is
+    // refused rather than cut or stored.
+    QStringList fields = reply.split(QLatin1Char('\t'));
+    for (QString& field : fields) {
+        field = PrintableText(field);
+        if (field.size() > kReplyFieldLimit)
+            throw UserError(QStringLiteral("Respuesta no válida de la impresora fiscal a %1: un campo de %2 "
+                                           "caracteres, más de los %3 que admite.")
+                                .arg(name)
+                                .arg(field.size())
+                                .arg(kReplyFieldLimit));
+    }
+    return fields;
 }
 
 LineFiscalPrinterMaker::LineFiscalPrinterMaker(const QString& port, const QString& replies, int replyTimeoutMs)

@@ -30,10 +30,13 @@ public:
     FiscalPrinterLine(const QString& port, const QString& replies, int replyTimeoutMs = kReplyTimeoutMs);
 
     static constexpr int kReplyTimeoutMs = 2000;
+    // The widest reply field: the columns that keep them hold 100 characters.
+    static constexpr int kReplyFieldLimit = 100;
 
     // Writes the call's line; with `answers` reads and returns the reply's fields
-    // (empty when no answer came, or with no reply channel). A port that cannot be
-    // opened or written throws UserError.
+    // (empty when no answer came, or with no reply channel), each without control
+    // characters. A port that cannot be opened or written, or a field wider than
+    // kReplyFieldLimit, throws UserError.
     QStringList call(const QString& name, const QStringList& args = {}, bool answers = true);
 
     // True when answers are read from a reply channel.

@@ -33,22 +33,41 @@ void RequireCardReturnsAccepted(const Session& session)
         throw Refusal(QStringLiteral("STOP!!! Las devoluciones están desactivadas en ese verifón"));
 }
 
-CardVoucher RunCardSale(const CardTerminalSetup& setup, const Session& session, const CardSaleRequest& request,
+CardVoucher RunCardSale(const CardTerminalSetup& setup, SessionContext ctx, const CardSaleRequest& request,
                         bool reprint)
 {
-    RequireTerminalId(session);
+    RequireTerminalId(ctx.session);
     if (!request.methodType.trimmed().toUpper().startsWith(QLatin1Char('T')))
         throw Refusal(QStringLiteral("STOP!!! FORMA DE PAGO NO VALIDA PARA ESTE VERIFON."));
+    const auto record = [&](const CardVoucher& voucher) {
+        CardVoucherGrid grid;
+        grid.add(voucher);
+        RecordUnsoldCardVouchers(ctx, grid);
+    };
     if (!reprint) {
         const std::optional<qint64> amount = AmountInCents(request.amountText);
         if (!amount || *amount <= 0)
             throw Refusal(QStringLiteral("STOP!!! El monto de la forma de pago no es válido."));
         const qint64 tax = CardTaxShareCents(Money::fromUnits(*amount * (Money::UnitsPerWhole / 100)), request.saleTotal, request.saleItbis);
-        RunCardTerminal(setup, CardOperation::Sale, CardTerminalArguments(CardOperation::Sale, *amount, tax));
+        try {
+            RunCardTerminal(setup, CardOperation::Sale, CardTerminalArguments(CardOperation::Sale, *amount, tax));
+        } catch (const UserError& failure) {
+            // The run cleared the result's keys first: an approval there is this run's.
+            const CardVoucher late = ReadCardVoucher(setup.resultFolder, CardOperation::Sale, request.paymentMethod);
+            if (!late.approved())
+                throw;
+            record(late);
+            throw UserError(failure.text() +
+                            QStringLiteral("\nEl verifón aprobó el cobro %1: quedó registrado. Anúlelo desde "
+                                           "Reimpresión si no se usará.")
+                                .arg(late.approval));
+        }
     }
     const CardVoucher voucher = ReadCardVoucher(setup.resultFolder, CardOperation::Sale, request.paymentMethod);
     if (!voucher.approved())
         throw Refusal(QStringLiteral("STOP!!! MONTO NO AUTORIZADO EN EL VERIFON."));
+    if (!reprint)
+        record(voucher);
     return voucher;
 }
 

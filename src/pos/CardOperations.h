@@ -23,7 +23,12 @@ struct CardSaleRequest {
 // and the row's ITBIS share in cents. The result is read (reprinting reads the last
 // one again); a refused sale is refused ("STOP!!! MONTO NO AUTORIZADO EN EL
 // VERIFON."). The approved voucher.
-CardVoucher RunCardSale(const CardTerminalSetup& setup, const Session& session, const CardSaleRequest& request,
+// The customer is charged from the moment the terminal approves: unless reprinting,
+// the approval is recorded at once without a sale (RecordUnsoldCardVouchers, its
+// own transaction), so that it can be voided should the sale never be saved; the
+// sale's save then claims it. An approval the program wrote before it failed or was
+// stopped is recorded the same way, and the failure's message says so.
+CardVoucher RunCardSale(const CardTerminalSetup& setup, SessionContext ctx, const CardSaleRequest& request,
                         bool reprint);
 
 // The voucher the reprint panel names by approval, host and reference.

@@ -3,11 +3,13 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "pos/CardResultFile.h"
+#include "pos/CardVoucher.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace quorbit {
@@ -26,7 +28,7 @@ CardTerminalSetup CardTerminalSetupFor(const QString& settingsFolder, int timeou
     CardTerminalSetup setup;
     setup.program = QDir(settingsFolder).absoluteFilePath(QStringLiteral("cardnet.exe"));
     setup.resultFolder = FixedFolderPath(QStringLiteral("files/"));
-    setup.timeoutMs = timeoutSeconds * 1000;
+    setup.timeoutMs = std::clamp(timeoutSeconds, 1, kCardTerminalMaxWaitSeconds) * 1000;
     return setup;
 }
 
@@ -129,17 +131,18 @@ QStringList CardTerminalArguments(CardOperation operation, qint64 first, qint64 
 
 void RunCardTerminal(const CardTerminalSetup& setup, CardOperation operation, const QStringList& arguments)
 {
-    const QFileInfo program(setup.program);
-    if (!program.isAbsolute() || !program.isFile())
-        throw UserError(QStringLiteral("STOP!!! No se encontró el programa del verifón: %1").arg(setup.program));
-
-    // A result counts only when this run wrote it: the keys it writes go first.
+    // A result counts only when this run wrote it: the keys it writes go first, even
+    // when the program then cannot run, so that no earlier result is taken for its.
     QDir().mkpath(setup.resultFolder);
     CardResultFile result = CardResultFile::read(WithSeparator(setup.resultFolder) + CardResultFileName(operation));
     if (result.exists()) {
         result.remove(CardResultSection(operation), CardResultKeys(operation));
         result.write();
     }
+
+    const QFileInfo program(setup.program);
+    if (!program.isAbsolute() || !program.isFile())
+        throw UserError(QStringLiteral("STOP!!! No se encontró el programa del verifón: %1").arg(setup.program));
 
     QProcess process;
     process.setProgram(program.absoluteFilePath());
@@ -149,20 +152,32 @@ void RunCardTerminal(const CardTerminalSetup& setup, CardOperation operation, co
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(5000)) {
+        CutCardNumbersOfResult(setup.resultFolder, operation);
         throw UserError(
             QStringLiteral("STOP!!! No se pudo iniciar el programa del verifón: %1").arg(process.errorString()));
+    }
 
     const bool finished = setup.wait ? setup.wait(process, setup.timeoutMs) : process.waitForFinished(setup.timeoutMs);
     if (!finished || process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(2000);
+        // What the program wrote before it was stopped is cut as a finished run's is.
+        CutCardNumbersOfResult(setup.resultFolder, operation);
         throw UserError(QStringLiteral("STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate "
                                        "nuevamente."));
     }
+    CutCardNumbersOfResult(setup.resultFolder, operation);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw UserError(QStringLiteral("STOP!!! El programa del verifón terminó con error (código %1).")
                             .arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1));
+}
+
+void CutCardNumbersOfResult(const QString& resultFolder, CardOperation operation)
+{
+    CardResultFile file = CardResultFile::read(WithSeparator(resultFolder) + CardResultFileName(operation));
+    if (file.rewriteEvery(QStringLiteral("card_cardnumber"), CardNumberShown))
+        file.write();
 }
 
 }  // namespace quorbit

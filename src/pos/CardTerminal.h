@@ -27,8 +27,13 @@ struct CardTerminalSetup {
     CardTerminalWait wait;
 };
 
+// The longest wait for the terminal program: a charge waits for the customer's PIN,
+// not for ten minutes.
+inline constexpr int kCardTerminalMaxWaitSeconds = 600;
+
 // The setup of the session: "cardnet.exe" of the settings folder, the result files
-// in "files/" of FixedFolder(), the time-out in seconds.
+// in "files/" of FixedFolder(), the time-out in seconds, kept between 1 and
+// kCardTerminalMaxWaitSeconds (a larger "tiempoespera" waits the longest time).
 CardTerminalSetup CardTerminalSetupFor(const QString& settingsFolder, int timeoutSeconds);
 
 // The result file and its section for the operation ("ProcessNormalSale.ini" and
@@ -59,7 +64,13 @@ QStringList CardTerminalArguments(CardOperation operation, qint64 first = 0, qin
 // Runs the program for the operation: clears the keys of its result file, starts
 // the program from its absolute path with the arguments (no shell), and waits until
 // it has exited. A program that is missing, cannot start, does not end in time
-// (stopped) or ends with an error is refused with a message (UserError).
+// (stopped) or ends with an error is refused with a message (UserError). However
+// the run ends, every card number its result file holds is cut to its last four
+// digits before it returns or throws.
 void RunCardTerminal(const CardTerminalSetup& setup, CardOperation operation, const QStringList& arguments);
+
+// Cuts every "card_cardnumber" of the operation's result file in the folder, in
+// every section, to its last four digits; the file's other lines stay as they are.
+void CutCardNumbersOfResult(const QString& resultFolder, CardOperation operation);
 
 }  // namespace quorbit

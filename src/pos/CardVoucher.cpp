@@ -52,12 +52,12 @@ CardVoucher ReadCardVoucher(const QString& resultFolder, CardOperation operation
             file.setValue(section, key, value);
         } else if (key == QLatin1String("card_cardnumber")) {
             value = CardNumberShown(value);
-            if (file.exists())
-                file.setValue(section, key, value);
         }
         voucher.fields.append({key, value});
     }
     voucher.approval = voucher.value(QStringLiteral("transaction_authorizationnumber")).trimmed();
+    // Every card number of the file, a second key or section of the same name too.
+    file.rewriteEvery(QStringLiteral("card_cardnumber"), CardNumberShown);
     if (file.exists())
         file.write();
     return voucher;

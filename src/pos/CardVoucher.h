@@ -27,8 +27,9 @@ QString CardNumberShown(const QString& number);
 QString CentsAsAmount(const QString& cents);
 
 // Reads the voucher keys of the sale or return result in the folder. The payment
-// method is written into the file as "fpa_codigo", and the card number is written
-// back as CardNumberShown gives it, so that the file never keeps it whole.
+// method is written into the file as "fpa_codigo", and every card number in it (in
+// any section, however often) is written back as CardNumberShown gives it, so that
+// the file never keeps one whole.
 CardVoucher ReadCardVoucher(const QString& resultFolder, CardOperation operation, const QString& paymentMethod);
 
 // True when the void or close result's "Status" reads "successful" (blanks and case

@@ -1,5 +1,6 @@
 #include "pos/CardVoucherPrint.h"
 
+#include "output/AnsiText.h"
 #include "output/FiscalPrinterEpson.h"
 #include "output/TextTicket.h"
 #include "platform/Money.h"
@@ -109,6 +110,10 @@ QStringList VoucherLines(const CardVoucherLabels& l, bool lastCopy, bool fiscal)
         out << QString();
     out << Centred(lastCopy ? QStringLiteral("*** Copia cliente ***") : QStringLiteral("*** Comercio ***"), width);
     out << blank << blank << blank;
+    // The labels carry the terminal's texts (the holder's name, the card's kind):
+    // no control character reaches the printer, and no line runs past the paper.
+    for (QString& line : out)
+        line = PrintableText(line, width);
     return out;
 }
 

@@ -7,11 +7,26 @@
 #include "session/AuditLog.h"
 #include "session/Session.h"
 
+#include <QRegularExpression>
+
 namespace quorbit {
 
 namespace {
 
 const QString kTable = QStringLiteral("transaccion_tarjeta");
+
+// The terminal gives amounts as whole cents ("11800"); anything else is refused
+// rather than stored as 0.00. An empty value is none (0.00).
+QString WholeCents(const QString& approval, const QString& key, const QString& value)
+{
+    static const QRegularExpression cents(QStringLiteral("^-?\\d{1,15}$"));
+    const QString t = value.trimmed();
+    if (!t.isEmpty() && !cents.match(t).hasMatch())
+        throw UserError(QStringLiteral("STOP!!! El verifón devolvió en la aprobación %1 un %2 que no es un número "
+                                       "entero de centavos: \"%3\". Anule el cobro en el verifón.")
+                            .arg(approval, key, t.left(40)));
+    return t;
+}
 
 // The row's columns from one voucher of the grid: integers, amounts from cents,
 // texts as they are (the card number reduced once more, whatever reached the grid).
@@ -28,13 +43,27 @@ Row VoucherColumns(const CardVoucherGrid& grid, const QString& approval)
             key == QLatin1String("transaction_reference"))
             row.insert(key, field.value.trimmed().toLongLong());
         else if (key == QLatin1String("amount") || key == QLatin1String("tax") || key == QLatin1String("othertaxes"))
-            row.insert(key, Money::parse(CentsAsAmount(field.value)).toVariant());
+            row.insert(key, Money::parse(CentsAsAmount(WholeCents(approval, key, field.value))).toVariant());
         else if (key == QLatin1String("card_cardnumber"))
             row.insert(key, CardNumberShown(field.value));
         else
             row.insert(key, field.value);
     }
     return row;
+}
+
+// The row of the grid's voucher recorded without a sale and still "activo", if any.
+std::optional<Row> FindUnsoldCardVoucher(Database& db, const QString& company, const CardVoucherGrid& grid,
+                                         const QString& approval)
+{
+    return db.row(QStringLiteral("SELECT id FROM transaccion_tarjeta WHERE cia_codigo = ? AND "
+                                 "transaction_authorizationnumber = ? AND transaction_reference = ? AND "
+                                 "host_value = ? AND COALESCE(tdo_codigo, '') = '' AND trs_numero = 0 AND "
+                                 "voucher_status = ? ORDER BY id"),
+                  {company, approval,
+                   grid.value(approval, QStringLiteral("transaction_reference")).trimmed().toLongLong(),
+                   grid.value(approval, QStringLiteral("host_value")).trimmed().toLongLong(),
+                   QString::fromLatin1(kCardVoucherActive)});
 }
 
 void RefuseOpenTransaction(Database& db)
@@ -112,7 +141,19 @@ void PostCardSaleVouchers(Database& db, const QString& company, const QString& l
             db.row(QStringLiteral("SELECT id FROM transaccion_tarjeta WHERE cia_codigo = ? AND loc_codigo = ? AND "
                                   "tdo_codigo = ? AND trs_numero = ? AND item = ?"),
                    {company, location, documentType, number, item});
-        if (existing) {
+        // The approval was recorded without a sale when the terminal gave it: this
+        // sale claims that row, which takes the item's place.
+        const std::optional<Row> unsold = FindUnsoldCardVoucher(db, company, grid, approval);
+        if (unsold) {
+            if (existing && existing->value(QStringLiteral("id")) != unsold->value(QStringLiteral("id")))
+                db.execute(QStringLiteral("DELETE FROM transaccion_tarjeta WHERE id = ?"),
+                           {existing->value(QStringLiteral("id"))});
+            values.insert(QStringLiteral("loc_codigo"), location);
+            values.insert(QStringLiteral("tdo_codigo"), documentType);
+            values.insert(QStringLiteral("trs_numero"), number);
+            values.insert(QStringLiteral("item"), item);
+            db.update(table, Row{{QStringLiteral("id"), unsold->value(QStringLiteral("id"))}}, values);
+        } else if (existing) {
             db.update(table, Row{{QStringLiteral("id"), existing->value(QStringLiteral("id"))}}, values);
         } else {
             values.insert(QStringLiteral("cia_codigo"), company);
@@ -154,24 +195,28 @@ int RecordUnsoldCardVouchers(SessionContext ctx, const CardVoucherGrid& grid)
 {
     RefuseOpenTransaction(ctx.db);
     CardVoucherGrid unsold;
+    int standing = 0;
     for (const QString& approval : grid.approvals()) {
         const std::optional<Row> known =
             FindCardVoucher(ctx.db, ctx.session.CurrentCompany, approval,
                             grid.value(approval, QStringLiteral("host_value")).trimmed().toLongLong(),
                             grid.value(approval, QStringLiteral("transaction_reference")).trimmed().toLongLong());
-        if (known)
+        if (known) {
+            if (FindUnsoldCardVoucher(ctx.db, ctx.session.CurrentCompany, grid, approval))
+                ++standing;
             continue;
+        }
         for (const CardVoucherField& field : grid.rows())
             if (field.approval == approval)
                 unsold.add(field.approval, field.key, field.value);
     }
     if (unsold.isEmpty())
-        return 0;
+        return standing;
     Transaction tx(ctx.db);
     PostUnsoldVouchers(ctx.db, ctx.session.CurrentCompany, ctx.session.CurrentLocation, unsold,
                        QString::fromLatin1(kCardVoucherActive));
     tx.commit();
-    return int(unsold.approvals().size());
+    return standing + int(unsold.approvals().size());
 }
 
 void RecordCardCancellation(SessionContext ctx, const QString& status, const QString& approval, qint64 host,

@@ -40,8 +40,11 @@ struct CardVoucherFound {
 CardVoucherFound GetCardVoucher(Database& db, const QString& company, const QString& approval, const QString& host,
                                 const QString& reference, bool stop, bool reprint);
 
-// The sale's vouchers of the grid, in grid order as items 1, 2, ...: an item that is
-// there is updated, a new one inserted "activo"; items above the count are deleted.
+// The sale's vouchers of the grid, in grid order as items 1, 2, ...: a voucher
+// recorded without a sale ("activo", no document) is claimed and takes the item's
+// place; otherwise an item that is there is updated, a new one inserted "activo";
+// items above the count are deleted. An amount, tax or othertaxes that is not a
+// whole number of cents is refused (UserError).
 // Runs inside the caller's transaction (the save's).
 void PostCardSaleVouchers(Database& db, const QString& company, const QString& location, const QString& documentType,
                           qint64 number, qint64 invoiceId, const CardVoucherGrid& grid);
@@ -59,12 +62,13 @@ struct CardVoucherHeading {
 };
 CardVoucherHeading FindCardVoucherHeading(Database& db, const QString& company, const QString& location);
 
-// The approved vouchers of the grid that no sale will carry (the payment panel was
-// cancelled), each recorded "activo" with an empty document type, number 0, items
-// 1, 2, ... and invoice id 0, so that the reprint panel can still void or return
-// it. A voucher already recorded (same approval, reference and host) is left as it
-// is. In a transaction of its own: refused when one is open already. How many were
-// recorded.
+// The approved vouchers of the grid that no sale carries yet (read from the terminal
+// a moment ago, or left by a cancelled payment panel), each recorded "activo" with
+// an empty document type, number 0, items 1, 2, ... and invoice id 0, so that the
+// reprint panel can still void or return it. A voucher already recorded (same
+// approval, reference and host) is left as it is. In a transaction of its own:
+// refused when one is open already. How many of the grid's vouchers stand recorded
+// without a sale, recorded now or before.
 int RecordUnsoldCardVouchers(SessionContext ctx, const CardVoucherGrid& grid);
 
 // Records the return or void of the voucher: its status, the server's date and time

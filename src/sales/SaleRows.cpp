@@ -56,6 +56,17 @@ DrawerMovement drawerMovement(const SaleKey& key, const SaleContext& ctx, const 
     return m;
 }
 
+// The id of a new sale (facturaid, which the card vouchers carry): one more than the
+// largest in the database. The row holding the largest is locked first by an update
+// that changes nothing, so that a second save waits for this one's commit before it
+// reads the largest; on SQLite the save's transaction holds the database already.
+qint64 NextSaleId(Database& db)
+{
+    db.execute(QStringLiteral("UPDATE facturas SET facturaid = facturaid WHERE facturaid = (SELECT MAX(facturaid) "
+                              "FROM facturas)"));
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(facturaid), 0) + 1 FROM facturas")).toLongLong();
+}
+
 }  // namespace
 
 bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleHeader& header)
@@ -142,6 +153,7 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
     h.insert("fecha_add", now.date());
     h.insert("hora_add", now.time());
     h.insert("token", NewGuidToken());
+    h.insert("facturaid", NextSaleId(db));
     addExtraColumns();
     db.insert(BaseTable("facturas"), h);
     return true;

@@ -82,8 +82,8 @@ struct SaleHeader {
     Row extraColumns;
 };
 
-// Writes the header: inserted when the key has none yet, else rewritten (with the
-// user and time of the change). A stored header that was not loaded, or that is
+// Writes the header: inserted when the key has none yet, with the next sale id of
+// the database (facturaid), else rewritten (with the user and time of the change). A stored header that was not loaded, or that is
 // posted ('A'), is refused and left as it was. True when it was inserted.
 bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleHeader& header);
 

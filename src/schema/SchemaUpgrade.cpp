@@ -542,6 +542,33 @@ const std::vector<UpgradeDataStep>& UpgradeDataSteps()
     return registeredDataSteps();
 }
 
+UpgradeDataStep SaleIdsUpgradeStep()
+{
+    return {QStringLiteral("facturaid"), [](Database& db) {
+                const QList<Row> sales = db.rows(
+                    QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, fac_codigo FROM facturas WHERE "
+                                   "COALESCE(facturaid, 0) = 0 ORDER BY fac_fecha, cia_codigo, loc_codigo, "
+                                   "tdo_codigo, fac_codigo"));
+                qint64 next =
+                    db.scalar(QStringLiteral("SELECT COALESCE(MAX(facturaid), 0) FROM facturas")).toLongLong();
+                for (const Row& sale : sales)
+                    db.execute(QStringLiteral("UPDATE facturas SET facturaid = ? WHERE cia_codigo = ? AND "
+                                              "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                               {++next, sale.value(QStringLiteral("cia_codigo")),
+                                sale.value(QStringLiteral("loc_codigo")), sale.value(QStringLiteral("tdo_codigo")),
+                                sale.value(QStringLiteral("fac_codigo"))});
+                const QString saleOfVoucher = QStringLiteral(
+                    "FROM facturas f WHERE f.cia_codigo = transaccion_tarjeta.cia_codigo AND f.loc_codigo = "
+                    "transaccion_tarjeta.loc_codigo AND f.tdo_codigo = transaccion_tarjeta.tdo_codigo AND "
+                    "f.fac_codigo = transaccion_tarjeta.trs_numero");
+                db.execute(QStringLiteral("UPDATE transaccion_tarjeta SET transaccionid = (SELECT f.facturaid ") +
+                           saleOfVoucher +
+                           QStringLiteral(") WHERE COALESCE(transaccionid, 0) = 0 AND COALESCE(tdo_codigo, '') <> '' "
+                                          "AND EXISTS (SELECT 1 ") +
+                           saleOfVoucher + QLatin1Char(')'));
+            }};
+}
+
 bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step)
 {
     Transaction tx(db);

@@ -103,6 +103,11 @@ struct UpgradeDataStep {
 void RegisterUpgradeDataStep(UpgradeDataStep step);
 const std::vector<UpgradeDataStep>& UpgradeDataSteps();
 
+// The step that gives every stored sale without one its id (facturaid: one more than
+// the largest, in the order of date and key) and links the card vouchers of a sale
+// that carry none (transaccionid 0) to it.
+UpgradeDataStep SaleIdsUpgradeStep();
+
 // Runs the step unless actualizaciones_datos records it: its changes and its record
 // take effect together, in one transaction. True when it ran now.
 bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step);

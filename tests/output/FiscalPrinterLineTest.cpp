@@ -82,6 +82,25 @@ TEST_F(FiscalPrinterLineTest, VmaxResultCodesComeFromTheRepliesAndNoChannelMeans
     EXPECT_THROW(garbled.makeVmax()->AbrirPuerto(1), UserError);
 }
 
+// A reply is outside input: its fields lose their control characters, and a field
+// wider than the 100-character columns that keep it is refused, never cut or stored.
+TEST_F(FiscalPrinterLineTest, ReplyFieldsLoseTheirControlsAndMayNotOutgrowTheirColumns)
+{
+    writeReplies(QByteArray("E3100\x1bp\x07") + QByteArray(1, '\0') + "0000001\n" + QByteArray(100, '7') + "\n" +
+                 QByteArray(101, '9') + "\n");
+    LineFiscalPrinterMaker maker(port(), replies(), 50);
+    const auto vmax = maker.makeVmax();
+    EXPECT_EQ(vmax->infComprobante_nif(), "E3100p0000001");
+    EXPECT_EQ(vmax->infComprobante_nif(), QString(100, '7'));
+    try {
+        vmax->infComprobante_nif();
+        ADD_FAILURE() << "a field of 101 characters was taken";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Respuesta no válida de la impresora fiscal a infComprobante_nif: un campo de 101 "
+                            "caracteres, más de los 100 que admite.");
+    }
+}
+
 // With its reply channel configured, a printer that stops answering (or never
 // answered: no channel file at all) is seen on every kind instead of reading success.
 TEST_F(FiscalPrinterLineTest, APrinterThatDoesNotAnswerIsSeen)

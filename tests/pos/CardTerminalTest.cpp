@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace quorbit;
 
 namespace {
@@ -158,7 +160,8 @@ TEST_P(CardTerminal, SaleRunsAndTheirOutcomes)
         {"never ends", "exec sleep 20\n", {}, true,
          "STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate nuevamente."},
         {"fails", writes(CardOperation::Sale, voucherKeys("A1", "11800", "1800")) + "exit 3\n", {}, true,
-         "STOP!!! El programa del verifón terminó con error (código 3)."},
+         "STOP!!! El programa del verifón terminó con error (código 3).\nEl verifón aprobó el cobro A1: quedó "
+         "registrado. Anúlelo desde Reimpresión si no se usará."},
         {"missing", {}, {}, false, "STOP!!! No se encontró el programa del verifón: " + setup.program},
     };
     for (const auto& c : cases) {
@@ -172,7 +175,7 @@ TEST_P(CardTerminal, SaleRunsAndTheirOutcomes)
         QElapsedTimer clock;
         clock.start();
         CardVoucher voucher;
-        EXPECT_EQ(messageOf([&] { voucher = RunCardSale(setup, session, cardRow(), false); }), c.message);
+        EXPECT_EQ(messageOf([&] { voucher = RunCardSale(setup, ctx(), cardRow(), false); }), c.message);
         EXPECT_LT(clock.elapsed(), 5000) << "the wait ends with the time-out";
         if (c.programThere) {
             EXPECT_EQ(arguments(), QStringList({"processnormalsale", "11800", "1800", "000", "1975"}));
@@ -184,7 +187,7 @@ TEST_P(CardTerminal, SaleRunsAndTheirOutcomes)
 TEST_P(CardTerminal, AnApprovedSaleKeepsOnlyTheLastFourDigitsAndWritesThePaymentMethod)
 {
     program(5, writes(CardOperation::Sale, voucherKeys("A1", "11800", "1800")));
-    const CardVoucher voucher = RunCardSale(setup, session, cardRow("118"), false);
+    const CardVoucher voucher = RunCardSale(setup, ctx(), cardRow("118"), false);
     EXPECT_EQ(voucher.approval, "A1");
     EXPECT_EQ(voucher.value("card_cardnumber"), "1234");
     EXPECT_EQ(voucher.value("fpa_codigo"), "TC");
@@ -195,7 +198,7 @@ TEST_P(CardTerminal, AnApprovedSaleKeepsOnlyTheLastFourDigitsAndWritesThePayment
 
     // Reprinting reads the same result again without running the program.
     QFile::remove(setup.program);
-    EXPECT_EQ(RunCardSale(setup, session, cardRow(), true).approval, "A1");
+    EXPECT_EQ(RunCardSale(setup, ctx(), cardRow(), true).approval, "A1");
 
     CardVoucherGrid grid;
     grid.add(voucher);
@@ -214,10 +217,10 @@ TEST_P(CardTerminal, SaleChecksComeBeforeTheRun)
     program(5, writes(CardOperation::Sale, voucherKeys("A1", "11800", "1800")));
     CardSaleRequest cash = cardRow();
     cash.methodType = "E";
-    EXPECT_EQ(messageOf([&] { RunCardSale(setup, session, cash, false); }),
+    EXPECT_EQ(messageOf([&] { RunCardSale(setup, ctx(), cash, false); }),
               "STOP!!! FORMA DE PAGO NO VALIDA PARA ESTE VERIFON.");
     session.CardTerminalId.clear();
-    EXPECT_EQ(messageOf([&] { RunCardSale(setup, session, cardRow(), false); }),
+    EXPECT_EQ(messageOf([&] { RunCardSale(setup, ctx(), cardRow(), false); }),
               "STOP!!! La terminaid para este verifon no está definida.");
     EXPECT_TRUE(arguments().isEmpty());
 }
@@ -496,6 +499,173 @@ TEST(CardResultFileTest, ClearsAndSetsKeysOfItsSectionOnly)
     EXPECT_EQ(again.value("ProcessClose", "Status"), "");
     EXPECT_EQ(again.value("Other", "Status"), "keep");
     EXPECT_EQ(again.value("ProcessClose", "fpa_codigo"), "TC");
+}
+
+// The approval is recorded the moment it is read, without a sale, so that a program
+// killed before the save leaves it voidable; the save then claims that row instead of
+// writing a second one, and gives it the sale's id.
+TEST_P(CardTerminal, AnApprovalIsRecordedWhenReadAndTheSaveClaimsIt)
+{
+    program(5, writes(CardOperation::Sale, voucherKeys("A1", "11800", "1800")));
+    const CardVoucher voucher = RunCardSale(setup, ctx(), cardRow(), false);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(count("COALESCE(tdo_codigo, '') = '' AND trs_numero = 0 AND transaccionid = 0 AND "
+                    "voucher_status = 'activo' AND transaction_authorizationnumber = 'A1'"),
+              1);
+    const CardVoucherFound found = GetCardVoucher(db(), "01", "A1", "7", "55", true, false);
+    EXPECT_TRUE(found.voidEnabled);
+    EXPECT_EQ(found.amount, "118.00");
+
+    // Reprinting records nothing more.
+    EXPECT_EQ(RunCardSale(setup, ctx(), cardRow(), true).approval, "A1");
+    EXPECT_EQ(count(), 1);
+
+    CardVoucherGrid grid;
+    grid.add(voucher);
+    save([&](Notices&) {
+        PostCardSaleVouchers(db(), "01", "001", "FT", 14, 99, grid);
+        return 0;
+    });
+    ASSERT_EQ(count(), 1) << "claimed, not written twice";
+    EXPECT_EQ(count("tdo_codigo = 'FT' AND trs_numero = 14 AND item = 1 AND transaccionid = 99 AND "
+                    "loc_codigo = '001' AND voucher_status = 'activo'"),
+              1);
+    // A cancelled payment panel later finds nothing of it left without a sale.
+    EXPECT_EQ(RecordUnsoldCardVouchers(ctx(), grid), 0);
+    EXPECT_EQ(count(), 1);
+}
+
+// However the run ends, no full card number stays in the result file: every
+// card_cardnumber line, a second key and a second section of the same name and
+// another section's included. An approval the program wrote before it failed or was
+// stopped is recorded for voiding, and the message says so.
+TEST_P(CardTerminal, EveryEndOfARunCutsEveryCardNumberAndKeepsTheApproval)
+{
+    const QString full = "4111111111111234";
+    const QString file = QDir(results).filePath(CardResultFileName(CardOperation::Sale));
+    const auto result = [&](const QString& approval) {
+        return QStringLiteral("cat > '%1' <<'END'\n[ProcessNormalSale]\n%2card_cardnumber=%3\n[Other]\n"
+                              "card_cardnumber=%3\n[processnormalsale]\nCARD_CARDNUMBER = %3\nEND\n")
+            .arg(file, voucherKeys(approval, "11800", "1800"), full);
+    };
+    const QString late = "\nEl verifón aprobó el cobro %1: quedó registrado. Anúlelo desde Reimpresión si no se usará.";
+    const struct {
+        const char* name;
+        QString body;
+        QString message;   // "" : approved
+        QString recorded;  // the approval recorded, or none
+    } cases[] = {
+        {"approved", result("A1"), "", "A1"},
+        {"approved, then stopped at the time-out", result("A2") + "exec sleep 20\n",
+         "STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate nuevamente." + late.arg("A2"), "A2"},
+        {"approved, then an error exit", result("A3") + "exit 3\n",
+         "STOP!!! El programa del verifón terminó con error (código 3)." + late.arg("A3"), "A3"},
+        {"refused, then stopped at the time-out", result("") + "exec sleep 20\n",
+         "STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate nuevamente.", ""},
+        {"refused, then an error exit", result("") + "exit 4\n",
+         "STOP!!! El programa del verifón terminó con error (código 4).", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM transaccion_tarjeta");
+        program(5, c.body);
+        EXPECT_EQ(messageOf([&] { RunCardSale(setup, ctx(), cardRow(), false); }), c.message);
+        const QString text = resultText(CardOperation::Sale);
+        EXPECT_FALSE(text.contains(full)) << text.toStdString();
+        EXPECT_EQ(text.count("card_cardnumber=1234", Qt::CaseInsensitive) +
+                      text.count("card_cardnumber = 1234", Qt::CaseInsensitive),
+                  4)
+            << text.toStdString();
+        EXPECT_EQ(count(), c.recorded.isEmpty() ? 0 : 1);
+        if (!c.recorded.isEmpty()) {
+            EXPECT_EQ(count("transaction_authorizationnumber = ? AND trs_numero = 0 AND voucher_status = 'activo' "
+                            "AND card_cardnumber = '1234'",
+                            {c.recorded}),
+                      1);
+        }
+    }
+}
+
+// The terminal gives its amounts as whole cents: anything else is refused with a
+// message, never stored as 0.00.
+TEST_P(CardTerminal, AnAmountThatIsNotWholeCentsIsRefused)
+{
+    const struct {
+        const char* name;
+        QString amount;
+        QString tax;
+        QString shown;
+    } cases[] = {
+        {"a decimal amount", "118.50", "1800", "amount que no es un número entero de centavos: \"118.50\""},
+        {"a word for the tax", "11800", "ITBIS", "tax que no es un número entero de centavos: \"ITBIS\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program(5, writes(CardOperation::Sale, voucherKeys("A1", c.amount, c.tax)));
+        const QString message = messageOf([&] { RunCardSale(setup, ctx(), cardRow(), false); });
+        EXPECT_TRUE(message.startsWith("STOP!!! El verifón devolvió en la aprobación A1 un ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.shown)) << message.toStdString();
+        EXPECT_EQ(count(), 0);
+    }
+}
+
+TEST(CardTerminalSetupTest, TheWaitIsKeptBetweenOneSecondAndTenMinutes)
+{
+    const struct {
+        int seconds;
+        int ms;
+    } cases[] = {{45, 45000}, {600, 600000}, {4294968, 600000}, {2147484, 600000}, {0, 1000}, {-5, 1000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CardTerminalSetupFor("/tmp", c.seconds).timeoutMs, c.ms) << c.seconds;
+}
+
+// The result file is read as a settings file: a FIFO, a link to a device and a file
+// past the limit are refused at once, never read.
+TEST(CardResultFileTest, OnlyABoundedRegularFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.ini");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString large = dir.filePath("large.ini");
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ProcessNormalSale]\n" + QByteArray(CardResultFile::kSizeLimit, 'x'));
+    f.close();
+    for (const QString& path : {fifo, zero, large, dir.path()}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(CardResultFile::read(path), UserError) << path.toStdString();
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+    EXPECT_FALSE(CardResultFile::read(dir.filePath("missing.ini")).exists());
+}
+
+// Lines the program does not change are written back byte for byte: a Windows-1252
+// holder name, mixed line ends and a last line without one.
+TEST(CardResultFileTest, UnchangedLinesKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.ini");
+    const QByteArray before = "[ProcessNormalSale]\r\ncard_holdername=JOS\xc9 PE\xd1" "A\r\nfpa_codigo=XX\n"
+                              "card_cardnumber=4111111111111234\r\nnote= a=b \r\n[Other]\nlast=\x80";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+    CardResultFile file = CardResultFile::read(path);
+    EXPECT_EQ(file.value("ProcessNormalSale", "card_holdername"), QString("JOS") + QChar(0xc9) + " PE" + QChar(0xd1) + "A");
+    EXPECT_EQ(file.value("Other", "last"), QString(QChar(0x20ac)));
+    file.setValue("ProcessNormalSale", "fpa_codigo", "TC");
+    file.setValue("ProcessNormalSale", "note", "a=b");  // the same value: left as it is
+    file.rewriteEvery("card_cardnumber", [](const QString& v) { return v.right(4); });
+    file.setValue("Other", "added", QString(QChar(0xd1)) + "o");
+    file.write();
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("[ProcessNormalSale]\r\ncard_holdername=JOS\xc9 PE\xd1" "A\r\nfpa_codigo=TC\n"
+                                          "card_cardnumber=1234\r\nnote= a=b \r\n[Other]\nlast=\x80\r\nadded=\xd1o\r\n"));
 }
 
 QUORBIT_ON_ALL_ENGINES(CardTerminal);

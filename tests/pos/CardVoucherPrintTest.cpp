@@ -115,4 +115,43 @@ TEST(CardVoucherPrint, TheFiscalPrinterGetsOneDocumentACopy)
     }
 }
 
+// The terminal's texts are outside input: a holder name carrying the drawer-kick
+// command (ESC p), a NUL and C1 controls, and an entry mode wider than the paper,
+// reach neither printer raw, and no line runs past the ticket's 40 or the fiscal
+// printer's 53 columns.
+TEST(CardVoucherPrint, TheTerminalsTextsLoseTheirControlsAndKeepToThePaper)
+{
+    CardVoucher voucher = Sale("null");
+    for (auto& [key, value] : voucher.fields) {
+        if (key == "card_holdername")
+            value = QString("JUAN") + QChar(0x1b) + "p" + QChar(0) + QChar(0x19) + QChar(0xfa) + QChar(0x9b) +
+                    " PEREZ\r\n";
+        if (key == "mode_description")
+            value = QString(70, 'M');
+        if (key == "card_product")
+            value = QString("VISA") + QChar(0x07) + QString(60, 'X');
+    }
+    const CardVoucherLabels labels = CardVoucherLabelsOf(voucher, CardOperation::Sale, "EMPRESA", "CENTRAL");
+    const struct {
+        const char* name;
+        QStringList lines;
+        int width;
+    } papers[] = {
+        {"ticket", CardVoucherTextLines(labels, true), 40},
+        {"fiscal printer", CardVoucherFiscalLines(labels, true), 53},
+    };
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        for (const QString& line : paper.lines) {
+            EXPECT_LE(line.size(), paper.width) << line.toStdString();
+            for (const QChar c : line)
+                EXPECT_NE(c.category(), QChar::Other_Control) << line.toStdString();
+        }
+        EXPECT_TRUE(paper.lines.contains(QString("Cliente: JUANp") + QChar(0xfa) + " PEREZ")) << paper.lines.join("|").toStdString();
+    }
+    const QByteArray ticket = CardVoucherTicketBytes(labels, true);
+    EXPECT_FALSE(ticket.contains(QByteArray("\x1bp")));
+    EXPECT_FALSE(ticket.contains(QByteArray("\x9b")));
+}
+
 }  // namespace

@@ -188,6 +188,34 @@ TEST_P(SaleRows, TheHeaderWriterSaysWhetherItInserted)
     EXPECT_EQ(h->text("usr_codigo_mod"), "CAJERO");
 }
 
+// Each new sale gets its own id, one more than the largest in the database whatever
+// its type or location (an older sale's id counted too); a rewrite keeps it.
+TEST_P(SaleRows, EachNewSaleGetsTheNextSaleIdOfTheDatabase)
+{
+    SaleHeader header;
+    header.customer = customer;
+    const auto id = [this](const SaleKey& k) {
+        return db()
+            .scalar("SELECT facturaid FROM facturas WHERE loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                    {k.location, k.documentType, k.number})
+            .toLongLong();
+    };
+    SaleKey other = key;
+    other.documentType = "FT";
+    SaleKey elsewhere = key;
+    elsewhere.location = "02";
+    WriteSaleHeader(db(), key, sale, header);
+    WriteSaleHeader(db(), other, sale, header);
+    db().execute("UPDATE facturas SET facturaid = 40 WHERE tdo_codigo = ?", {"FT"});
+    WriteSaleHeader(db(), elsewhere, sale, header);
+    EXPECT_EQ(id(key), 1);
+    EXPECT_EQ(id(other), 40);
+    EXPECT_EQ(id(elsewhere), 41);
+    header.loaded = true;
+    WriteSaleHeader(db(), key, sale, header);
+    EXPECT_EQ(id(key), 1);
+}
+
 // A document that writes more than the standard rows names its columns: the header's
 // on insert and on rewrite, the lines' per line by their position in the grid (an
 // empty line keeps its position). A column named there wins over the standard value.

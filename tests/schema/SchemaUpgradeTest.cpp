@@ -619,6 +619,53 @@ TEST_P(SchemaUpgradeTest, DataStepsRunOnce)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM actualizaciones_datos WHERE act_codigo = 'prueba_una_vez'").toInt(), 1);
 }
 
+// Sales stored without an id get one each, after the largest, in the order of their
+// date; the card vouchers of those sales are linked to them, while a voucher without
+// a sale and one already linked stay as they are.
+TEST_P(SchemaUpgradeTest, TheSaleIdsStepNumbersStoredSalesAndLinksTheirVouchers)
+{
+    CreateBaseSchema(db());
+    const struct {
+        const char* type;
+        int number;
+        QDate date;
+        QVariant id;
+    } sales[] = {
+        {"FT", 3, QDate(2024, 3, 2), QVariant()},
+        {"FC", 8, QDate(2024, 3, 1), QVariant()},
+        {"FC", 9, QDate(2024, 2, 1), 5},
+        {"FF", 1, QDate(2024, 3, 3), 0},
+    };
+    for (const auto& sale : sales)
+        db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", sale.type},
+                                               {"fac_codigo", sale.number}, {"fac_fecha", QDateTime(sale.date, QTime(9, 0))},
+                                               {"facturaid", sale.id}});
+    const struct {
+        const char* type;
+        int number;
+        int item;
+        int id;
+    } vouchers[] = {{"FT", 3, 1, 0}, {"FT", 3, 2, 0}, {"", 0, 1, 0}, {"FC", 9, 1, 0}, {"FF", 1, 1, 77}};
+    for (const auto& v : vouchers)
+        db().insert(BaseTable("transaccion_tarjeta"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", v.type}, {"trs_numero", v.number},
+                        {"item", v.item}, {"transaccionid", v.id}});
+
+    EXPECT_TRUE(RunUpgradeDataStep(db(), SaleIdsUpgradeStep()));
+
+    QStringList ids;
+    for (const Row& r : db().rows("SELECT tdo_codigo, fac_codigo, facturaid FROM facturas ORDER BY facturaid"))
+        ids << QString("%1-%2 %3").arg(r.text("tdo_codigo"), r.text("fac_codigo"), r.text("facturaid"));
+    EXPECT_EQ(ids, QStringList({"FC-9 5", "FC-8 6", "FT-3 7", "FF-1 8"}));
+    QStringList links;
+    for (const Row& r : db().rows("SELECT tdo_codigo, trs_numero, item, transaccionid FROM transaccion_tarjeta "
+                                  "ORDER BY tdo_codigo, trs_numero, item"))
+        links << QString("%1-%2/%3 %4").arg(r.text("tdo_codigo"), r.text("trs_numero"), r.text("item"),
+                                            r.text("transaccionid"));
+    EXPECT_EQ(links, QStringList({"-0/1 0", "FC-9/1 5", "FF-1/1 77", "FT-3/1 7", "FT-3/2 7"}));
+    EXPECT_FALSE(RunUpgradeDataStep(db(), SaleIdsUpgradeStep()));
+}
+
 TEST_P(SchemaUpgradeTest, DatabaseOfThisVersionIsLeftAsItIs)
 {
     CreateBaseSchema(db());

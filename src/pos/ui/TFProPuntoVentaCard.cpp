@@ -254,7 +254,7 @@ void TFProPuntoVenta::bgverifonClick()
     request.saleTotal = m_sale.totals.total;
     request.saleItbis = m_sale.totals.itbis;
     const CardVoucher voucher = AsRefusal(
-        [&] { return RunCardSale(cardTerminalSetup(), m_dm.session(), request, cbReimprimir->isChecked()); });
+        [&] { return RunCardSale(cardTerminalSetup(), m_dm.context(), request, cbReimprimir->isChecked()); });
 
     m_sale.cardVouchers.add(voucher);
     drawCardVouchers();

@@ -71,6 +71,10 @@ protected:
         db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_estado, usr_ind_cajero, "
                      "usr_modifica_precio, usr_borra_item) VALUES (?, ?, ?, ?, ?, ?, ?)",
                      {"CAJERO", "01", "CAJERO", "A", "N", "S", mayClear});
+        openWindow();
+    }
+    void openWindow()
+    {
         w = std::make_unique<TFProPuntoVenta>(dm, nullptr, std::make_shared<NoPrinters>());
         w->setTicketOutput([this](const QByteArray& bytes) { tickets << bytes; });
         w->setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{true}; });
@@ -251,6 +255,10 @@ TEST_P(PointOfSaleCard, AnApprovedChargeReachesTheScreenTheTicketAndTheSave)
     EXPECT_EQ(row.text("transaction_authorizationnumber"), approval);
     EXPECT_EQ(row.text("card_cardnumber"), "1234");
     EXPECT_EQ(row.money("amount"), total);
+    const qint64 saleId =
+        db().scalar("SELECT facturaid FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}).toLongLong();
+    EXPECT_GT(saleId, 0);
+    EXPECT_EQ(row.value("transaccionid").toLongLong(), saleId) << "the voucher names its sale";
     EXPECT_EQ(db().scalar("SELECT fpa_numero_aprobacion FROM facturas_formas_pago WHERE tdo_codigo = ? AND "
                           "fac_codigo = ?",
                           {"FC", 1})
@@ -279,8 +287,10 @@ TEST_P(PointOfSaleCard, AChargeTheTerminalDidNotApproveLeavesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(program);
-        if (c.there)
-            saleProgram(c.body.isEmpty() ? QString() : "A", c.body);
+        if (c.there && c.body.isEmpty())
+            saleProgram(QString());
+        else if (c.there)
+            WriteCardTerminalScript(program, 5, c.body);
         prompt.clear();
         QString waiting;
         QTimer::singleShot(300, [&] {
@@ -383,6 +393,48 @@ TEST_P(PointOfSaleCard, CancellingThePaymentPanelKeepsAnApprovedChargeVoidable)
     button("btnanularv")->click();
     EXPECT_EQ(prompt.shown, QStringList({"Desea [ANULAR] este voucher?", "Está seguro(a) de [ANULAR] este voucher?"}));
     EXPECT_EQ(status(approval), "Anulado");
+}
+
+// The program dies right after the terminal approved a charge: nothing saved, no
+// "Cancelar". The approval is on record all the same, and the next window's reprint
+// panel finds it and voids it. An approval the program wrote before it was stopped
+// at the time-out is recorded too, and the cashier is told.
+TEST_P(PointOfSaleCard, AnApprovalOutlivesTheWindowThatReadIt)
+{
+    saleProgram("A");
+    open();
+    cardSale();
+    terminal()->click();
+    ASSERT_EQ(w->cardVouchers().approvals().size(), 1) << prompt.shown.join(" | ").toStdString();
+    const QString approval = w->cardVouchers().approvals().first();
+    w.reset();  // gone without a close, as when the program is killed
+
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);
+    EXPECT_EQ(count("transaction_authorizationnumber = ? AND trs_numero = 0 AND voucher_status = 'activo'",
+                    {approval}),
+              1);
+
+    openWindow();
+    program4(CardOperation::Void, "Status=successful\n");
+    reprintPanel(approval);
+    QTest::keyClick(edit("editreferenciav"), Qt::Key_Tab);
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_TRUE(button("btnanularv")->isEnabled());
+    confirm();
+    button("btnanularv")->click();
+    EXPECT_EQ(status(approval), "Anulado");
+
+    w->findChild<QFrame*>("PanelReImpresion")->findChild<QPushButton*>("btncancelreimpresion")->click();
+    saleProgram("B", "exec sleep 20\n");
+    cardSale();
+    prompt.clear();
+    terminal()->click();
+    const QString late = "B" + QString::number(*AmountInCents(w->sale().totals.total.toPlainText()));
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! El verifón no respondió a tiempo. Revise la terminal y trate "
+                                        "nuevamente.\nEl verifón aprobó el cobro " + late +
+                                        ": quedó registrado. Anúlelo desde Reimpresión si no se usará."});
+    EXPECT_EQ(count("transaction_authorizationnumber = ? AND trs_numero = 0 AND voucher_status = 'activo'", {late}),
+              1);
 }
 
 // Clearing the screen and cancelling the reprint panel keep a charge of a sale that
