@@ -706,11 +706,11 @@ void CreateSampleInvoiceToReturn(Database& db)
                "clt_direccion", "clt_telefono", "ven_codigo", "cpa_codigo", "alm_codigo", "caj_codigo", "fac_concepto",
                "fac_bruto", "fac_descuento", "fac_subtotal", "fac_impuesto", "fac_neto", "fac_costo", "fac_estado",
                "fac_ind_impresa", "ncf_codigo", "fac_ncf", "mon_codigo", "mon_tasa", "ven_comision", "fac_tipo_precio",
-               "tdo_codigo_referencia", "fecha_add"},
+               "tdo_codigo_referencia", "fecha_add", "facturaid"},
               {kCompany, kLocation, "FT", number, date, customer, "EMPRESA CLIENTE DE EJEMPLO, S.R.L.",
                "CALLE DE EJEMPLO NO. 4", "809-000-0003", "01", "30", kWarehouse, "01", "VENTA A CREDITO (EJEMPLO)",
                gross.toVariant(), zero.toVariant(), gross.toVariant(), tax.toVariant(), net.toVariant(),
-               cost.toVariant(), "A", "S", "E31", ncf, "DOP", 1, 0, "2", "", date});
+               cost.toVariant(), "A", "S", "E31", ncf, "DOP", 1, 0, "2", "", date, number});
     InsertRow(db, QStringLiteral("facturas_detalle"),
               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "dfa_fecha", "alm_codigo",
                "art_codigo", "unm_codigo", "tpi_codigo", "dfa_cantidad", "dfa_cantidad_devuelta", "dfa_pendientes",
