@@ -5,57 +5,12 @@
 #include "support/EcfTestSupport.h"
 
 #include <QDir>
-#include <QXmlStreamReader>
 
 using namespace quorbit;
 using namespace quorbit::test;
 namespace model = quorbit::ecf_model::test;
 
 namespace {
-
-// A written e-CF or summary: the header's texts by their path below Encabezado
-// ("Totales/MontoTotal", "OtraMoneda/TipoMoneda"), each item's by its path below
-// Item ("MontoItem", "OtraMonedaDetalle/PrecioOtraMoneda"), and the forms of payment
-// in their order.
-struct EcfTexts {
-    QMap<QString, QString> header;
-    QList<QMap<QString, QString>> items;
-    QStringList paymentForms;
-    QStringList paymentAmounts;
-
-    Money amount(const QString& path) const { return M(qPrintable(header.value(path, "0"))); }
-};
-
-EcfTexts ReadEcfTexts(const QByteArray& xml)
-{
-    EcfTexts ecf;
-    QXmlStreamReader reader(xml);
-    QStringList path;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            path << reader.name().toString();
-            if (path.size() == 3 && path[1] == "DetallesItems" && path[2] == "Item")
-                ecf.items.append(QMap<QString, QString>());
-        } else if (reader.isEndElement()) {
-            path.removeLast();
-        } else if (reader.isCharacters() && !reader.isWhitespace() && path.size() >= 3) {
-            const QString text = reader.text().toString();
-            if (path[1] == "Encabezado") {
-                const QString key = path.mid(2).join('/');
-                if (key == "IdDoc/TablaFormasPago/FormaDePago/FormaPago")
-                    ecf.paymentForms << text;
-                else if (key == "IdDoc/TablaFormasPago/FormaDePago/MontoPago")
-                    ecf.paymentAmounts << text;
-                else
-                    ecf.header[key] = text;
-            } else if (path[1] == "DetallesItems" && path.size() >= 4 && !ecf.items.isEmpty()) {
-                ecf.items.last()[path.mid(3).join('/')] = text;
-            }
-        }
-    }
-    return ecf;
-}
 
 // The tags of one currency's totals and items: the company's (Totales) or the
 // invoice's (OtraMoneda).

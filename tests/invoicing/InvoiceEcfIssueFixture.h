@@ -66,6 +66,50 @@ inline WrittenEcf ReadWrittenEcf(const QByteArray& xml)
     return ecf;
 }
 
+// A written e-CF or summary: the header's texts by their path below Encabezado
+// ("Totales/MontoTotal", "OtraMoneda/TipoMoneda"), each item's by its path below
+// Item ("MontoItem", "OtraMonedaDetalle/PrecioOtraMoneda"), and the forms of payment
+// in their order.
+struct EcfTexts {
+    QMap<QString, QString> header;
+    QList<QMap<QString, QString>> items;
+    QStringList paymentForms;
+    QStringList paymentAmounts;
+
+    Money amount(const QString& path) const { return M(qPrintable(header.value(path, "0"))); }
+};
+
+inline EcfTexts ReadEcfTexts(const QByteArray& xml)
+{
+    EcfTexts ecf;
+    QXmlStreamReader reader(xml);
+    QStringList path;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            path << reader.name().toString();
+            if (path.size() == 3 && path[1] == "DetallesItems" && path[2] == "Item")
+                ecf.items.append(QMap<QString, QString>());
+        } else if (reader.isEndElement()) {
+            path.removeLast();
+        } else if (reader.isCharacters() && !reader.isWhitespace() && path.size() >= 3) {
+            const QString text = reader.text().toString();
+            if (path[1] == "Encabezado") {
+                const QString key = path.mid(2).join('/');
+                if (key == "IdDoc/TablaFormasPago/FormaDePago/FormaPago")
+                    ecf.paymentForms << text;
+                else if (key == "IdDoc/TablaFormasPago/FormaDePago/MontoPago")
+                    ecf.paymentAmounts << text;
+                else
+                    ecf.header[key] = text;
+            } else if (path[1] == "DetallesItems" && path.size() >= 4 && !ecf.items.isEmpty()) {
+                ecf.items.last()[path.mid(3).join('/')] = text;
+            }
+        }
+    }
+    return ecf;
+}
+
 // The sample company at an e-CF location with a throwaway certificate, its folders in
 // a temporary directory, and the tax authority played by a loopback double. Invoices
 // are saved as the invoice screen saves them, then issued.
