@@ -353,7 +353,6 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
     DeleteDrawerMovements(db, key.company, key.location, key.documentType, key.number);
     QList<PaymentItem> items;
     Money received, change;
-    bool defaultPayment = false;
     if (payments.presentsBreakdown) {
         if (!payments.breakdown)
             throw Refusal(QStringLiteral("Proceso cancelado en el desglose de pago."));
@@ -369,7 +368,6 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         item.mon_codigo = ctx.currency;
         item.exchangeRate = ctx.rate;
         items << item;
-        defaultPayment = true;
     }
     QList<Money> amounts;
     for (const PaymentItem& p : items)
@@ -403,9 +401,10 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         r.insert("fpa_estado", QStringLiteral("P"));
         db.insert(BaseTable("facturas_formas_pago"), r);
         if (payments.countsInDrawer)
+            // The movement is in the currency of the payment row it records, the default
+            // payment's (the sale's own) included.
             WriteDrawerMovement(db, drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i),
-                                                   defaultPayment ? ctx.companyCurrency : currency, rate,
-                                                   p.fpa_codigo));
+                                                   currency, rate, p.fpa_codigo));
     }
     db.update(BaseTable("facturas"), keyRow(key),
               {{"fac_monto_recibido", received.toVariant()}, {"fac_monto_devuelto", change.toVariant()}});

@@ -130,6 +130,29 @@ TEST_P(SaleRows, EachWriterRunTwiceLeavesOneSetOfRows)
         << "a second save keeps the initial receipt's number";
 }
 
+// A sale in dollars paid by default (no payment dialog) records its drawer movement in
+// dollars at its rate, as its payment row: not 35.40 "pesos".
+TEST_P(SaleRows, TheDefaultPaymentOfADollarSaleEntersTheDrawerInDollars)
+{
+    sale.currency = "USD";
+    sale.rate = 60.5;
+    SalePayments byDefault;
+    byDefault.defaultMethod = "EF";
+    byDefault.countsInDrawer = true;
+    byDefault.totals.net = M("35.40");
+    WriteSalePayments(db(), key, sale, byDefault);
+    const auto payment = db().row("SELECT fpa_monto, mon_codigo, mon_tasa FROM facturas_formas_pago WHERE "
+                                  "tdo_codigo = 'FC' AND fac_codigo = 9");
+    const auto movement = db().row("SELECT trs_monto, mon_codigo, mon_tasa FROM cuadre_caja_detalle WHERE "
+                                   "tdo_codigo = 'FC' AND trs_numero = 9");
+    ASSERT_TRUE(payment && movement);
+    for (const Row* r : {&*payment, &*movement}) {
+        EXPECT_EQ(r->text("mon_codigo"), "USD");
+        EXPECT_DOUBLE_EQ(r->number("mon_tasa"), 60.5);
+    }
+    EXPECT_EQ(movement->money("trs_monto"), M("35.40"));
+}
+
 // A rewrite of the advances removes every one the sale applied, and only those: the
 // same number at another location, another number and another type keep theirs.
 TEST_P(SaleRows, RewrittenAdvancesReplaceOnlyTheSalesOwn)
