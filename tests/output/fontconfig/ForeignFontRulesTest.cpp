@@ -66,14 +66,7 @@ using RollReceiptUnderForeignFontRules = RollReceiptFixture;
 TEST_P(RollReceiptUnderForeignFontRules, KeepsItsLinesAndPrintsWithTheProgramsFonts)
 {
     const ReportDocument doc = receipt.render(ctx(), load());
-    const ReportTextMeasure& measure = receipt.layout().textMeasure();
-    for (const ReportItem& item : doc.pages[0].items) {
-        if (item.kind != ReportItemKind::Text)
-            continue;
-        for (const QString& line : item.text.split('\n'))
-            EXPECT_LE(measure.widthMm(line, item.font), item.rectMm.width() + 0.01)
-                << item.name.toStdString() << ": " << line.toStdString();
-    }
+    expectTextsFitTheirColumns(doc);
     QStringList payments;
     for (const ReportItem* item : doc.findAll("fpa_descripcion"))
         payments << item->text;
