@@ -13,8 +13,9 @@ namespace quorbit {
 // top-left corner. Renderers draw it; tests read it ("this text at this place")
 // without painting anything.
 
-// A font as a layout names it; turned into a QFont only where it is drawn, so that a
-// layout renders under a bare QCoreApplication.
+// A font as a layout names it; turned into a QFont (the program's own font for that
+// family, ReportQFont) only where it is drawn or measured, so that a layout renders
+// under a bare QCoreApplication.
 struct ReportFont {
     QString family = QStringLiteral("Arial");
     double pointSize = 8;

@@ -1,10 +1,10 @@
 #include "output/ReportLayout.h"
 
+#include "output/ReportFonts.h"
 #include "platform/Money.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -50,16 +50,6 @@ public:
     double lineHeightMm(const ReportFont& font) const override { return font.pointSize * 1.15 * kMmPerPoint; }
 };
 
-QFont toQFont(const ReportFont& f)
-{
-    QFont font(f.family);
-    font.setPointSizeF(f.pointSize);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return font;
-}
-
 // Measures on an image of 1200 dots per inch: the font's metrics in millimetres.
 class FontMeasure : public ReportTextMeasure {
 public:
@@ -70,11 +60,11 @@ public:
     }
     double widthMm(const QString& text, const ReportFont& font) const override
     {
-        return QFontMetricsF(toQFont(font), &m_device).horizontalAdvance(text) * 25.4 / kDpi;
+        return QFontMetricsF(ReportQFont(font), &m_device).horizontalAdvance(text) * 25.4 / kDpi;
     }
     double lineHeightMm(const ReportFont& font) const override
     {
-        return QFontMetricsF(toQFont(font), &m_device).lineSpacing() * 25.4 / kDpi;
+        return QFontMetricsF(ReportQFont(font), &m_device).lineSpacing() * 25.4 / kDpi;
     }
 
 private:

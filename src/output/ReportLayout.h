@@ -115,9 +115,10 @@ public:
     virtual double lineHeightMm(const ReportFont& font) const = 0;
 };
 
-// The font's own metrics while a QGuiApplication runs; otherwise (a bare
-// QCoreApplication, where no font can be loaded) a fixed estimate of a sans-serif
-// font, so that layouts render the same on every machine.
+// The metrics of the font the text is drawn with (ReportQFont) while a
+// QGuiApplication runs; otherwise (a bare QCoreApplication, where no font can be
+// loaded) a fixed estimate of a sans-serif font, so that layouts render the same on
+// every machine.
 std::shared_ptr<ReportTextMeasure> DefaultTextMeasure();
 std::shared_ptr<ReportTextMeasure> EstimatedTextMeasure();
 

@@ -1,11 +1,11 @@
 #include "output/ReportPainter.h"
 
 #include "output/QrCode.h"
+#include "output/ReportFonts.h"
 #include "platform/Errors.h"
 
 #include <QFileInfo>
 #include <QColor>
-#include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -20,16 +20,6 @@
 namespace quorbit {
 
 namespace {
-
-QFont toQFont(const ReportFont& f)
-{
-    QFont font(f.family);
-    font.setPointSizeF(f.pointSize);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return font;
-}
 
 Qt::Alignment toQt(ReportAlign align)
 {
@@ -46,7 +36,7 @@ Qt::Alignment toQt(ReportAlign align)
 
 // Qt's PDF engine keeps text only in fonts it can read from a file; the fonts poppler
 // hands the painter come from the converted document's memory, so their glyphs reach a
-// PDF as outlines. An invisible copy of the page's words, in a font of the system, at
+// PDF as outlines. An invisible copy of the page's words, in the reports' own font, at
 // the words' places keeps the text of the PDF searchable and copyable, the way a
 // scanned document carries its recognised text.
 void drawInvisibleWords(QPainter& painter, const Poppler::Page& page, const QRectF& r, const QSizeF& points)
@@ -55,7 +45,7 @@ void drawInvisibleWords(QPainter& painter, const Poppler::Page& page, const QRec
     const double scaleY = r.height() / points.height();
     painter.save();
     painter.setPen(QColor(0, 0, 0, 0));
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font = ReportQFont(ReportFont{});
     for (const auto& word : page.textList()) {
         const QRectF box = word->boundingBox();
         const QString text = word->text();
@@ -131,7 +121,7 @@ void PaintReportPage(QPainter& painter, const ReportDocument& doc, int page)
         const QRectF r = toDevice(item.rectMm);
         switch (item.kind) {
         case ReportItemKind::Text: {
-            painter.setFont(toQFont(item.font));
+            painter.setFont(ReportQFont(item.font));
             painter.setPen(Qt::black);
             const QStringList lines = item.text.split(QLatin1Char('\n'));
             const double lineHeight = lines.isEmpty() ? r.height() : r.height() / lines.size();

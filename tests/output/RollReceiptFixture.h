@@ -75,6 +75,19 @@ protected:
         return item ? QString(item->text).replace('\n', ' ') : QStringLiteral("<absent>");
     }
     SessionContext ctx() { return {db(), s, prompt}; }
+    // Every line of every text of the first page within its rectangle, as the layout
+    // measures it.
+    void expectTextsFitTheirColumns(const ReportDocument& doc)
+    {
+        const ReportTextMeasure& measure = receipt.layout().textMeasure();
+        for (const ReportItem& item : doc.pages[0].items) {
+            if (item.kind != ReportItemKind::Text)
+                continue;
+            for (const QString& line : item.text.split('\n'))
+                EXPECT_LE(measure.widthMm(line, item.font), item.rectMm.width() + 0.01)
+                    << item.name.toStdString() << ": " << line.toStdString();
+        }
+    }
 
     Session s;
     RollReceipt receipt;

@@ -16,15 +16,7 @@ using RollReceiptPaintTest = RollReceiptFixture;
 TEST_P(RollReceiptPaintTest, TextsFitTheColumnAndTheDrawnStampScansAsTheStampUrl)
 {
     const ReportDocument doc = receipt.render(ctx(), load());
-    const ReportTextMeasure& measure = receipt.layout().textMeasure();
-    for (const ReportItem& item : doc.pages[0].items) {
-        if (item.kind != ReportItemKind::Text)
-            continue;
-        for (const QString& line : item.text.split('\n')) {
-            EXPECT_LE(measure.widthMm(line, item.font), item.rectMm.width() + 0.01)
-                << item.name.toStdString() << ": " << line.toStdString();
-        }
-    }
+    expectTextsFitTheirColumns(doc);
 
     if (QStandardPaths::findExecutable("zbarimg").isEmpty())
         GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
