@@ -23,22 +23,24 @@ bool BearsItbis(const PosTaxRules& rules, const PosLine& line)
     return rules.customerPaysItbis && line.taxed && rules.locationIssuesNcf && !rules.specialRegime();
 }
 
-// The typed price included ITBIS, which came out of the price without ITBIS.
+// The typed price included ITBIS, which came out of the price without ITBIS. At a
+// location that issues fiscal receipts the counter's price of a taxed article holds
+// its ITBIS whether or not prices are transparent, so that the line declares the
+// ITBIS the customer pays inside that price; only a customer who pays no ITBIS
+// where prices are not transparent pays the price as typed, without ITBIS. The
+// special regime always has it taken out.
 bool ItbisTakenOut(const PosTaxRules& rules, const PosLine& line)
 {
-    return (rules.transparentItbis && rules.locationIssuesNcf && line.taxed) || rules.specialRegime();
+    const bool priceHoldsItbis =
+        rules.locationIssuesNcf && line.taxed && (rules.transparentItbis || rules.customerPaysItbis);
+    return priceHoldsItbis || rules.specialRegime();
 }
 
 }  // namespace
 
 double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price)
 {
-    const double withoutItbis = price / (1 + line.itbisPercent / 100);
-    if (rules.transparentItbis && rules.locationIssuesNcf && line.taxed)
-        return withoutItbis;
-    if (!rules.specialRegime())
-        return price;
-    return withoutItbis;
+    return ItbisTakenOut(rules, line) ? price / (1 + line.itbisPercent / 100) : price;
 }
 
 Money PosLineGross(const PosLine& line)

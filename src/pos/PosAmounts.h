@@ -8,7 +8,7 @@ namespace quorbit {
 
 // What decides a line's price without ITBIS and its ITBIS.
 struct PosTaxRules {
-    bool transparentItbis = false;   // typed prices include ITBIS (par_transparentar_itbis)
+    bool transparentItbis = false;   // par_transparentar_itbis: also a customer who pays no ITBIS sees it taken out
     bool locationIssuesNcf = false;
     bool customerPaysItbis = true;
     QString receiptTypeDigits;       // "44": the special regime, sold without ITBIS
@@ -16,9 +16,10 @@ struct PosTaxRules {
     bool specialRegime() const { return receiptTypeDigits == QLatin1String("44"); }
 };
 
-// The unit price without ITBIS of a price as typed: the ITBIS is taken out when
-// prices include it on a taxed line at an NCF location, and always on the special
-// regime.
+// The unit price without ITBIS of a price as typed: the ITBIS is taken out of a
+// taxed line at an NCF location, whose counter price includes it (transparent
+// prices or not; with prices not transparent, not for a customer who pays no
+// ITBIS, who pays the price as typed), and always on the special regime.
 double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price);
 
 // The line's price without ITBIS, ITBIS and net amount from the price as typed

@@ -22,11 +22,11 @@ PosLine Line(double quantity, double price, double discount = 0, double rate = 1
     return line;
 }
 
-PosTaxRules Rules(bool transparent, bool paysItbis = true, const char* digits = "02")
+PosTaxRules Rules(bool transparent, bool paysItbis = true, const char* digits = "02", bool issuesNcf = true)
 {
     PosTaxRules rules;
     rules.transparentItbis = transparent;
-    rules.locationIssuesNcf = true;
+    rules.locationIssuesNcf = issuesNcf;
     rules.customerPaysItbis = paysItbis;
     rules.receiptTypeDigits = QString::fromLatin1(digits);
     return rules;
@@ -60,8 +60,17 @@ TEST(PosLineAmounts, PostedLinesTakeTheirPriceWithoutItbisItbisAndNet)
     };
     const Case cases[] = {
         {"transparent ITBIS: the price includes it", Rules(true), Line(1, 118), 100, "18.00", "118.00"},
-        {"not transparent: the computed 21.24 is cancelled by the correction", Rules(false), Line(1, 118), 118,
-         "0.00", "118.00"},
+        {"not transparent: the counter's price includes it all the same", Rules(false), Line(1, 118), 100, "18.00",
+         "118.00"},
+        {"250.00 with transparent ITBIS: 38.14 inside", Rules(true), Line(1, 250), 250 / 1.18, "38.14", "250.00"},
+        {"250.00 without transparent ITBIS: 38.14 inside", Rules(false), Line(1, 250), 250 / 1.18, "38.14",
+         "250.00"},
+        {"a line discount, not transparent: ITBIS inside the discounted amount", Rules(false), Line(2, 250, 10),
+         250 / 1.18, "68.64", "450.00"},
+        {"location without fiscal receipts: price as typed, no ITBIS", Rules(false, true, "02", false), Line(1, 118),
+         118, "0.00", "118.00"},
+        {"location without fiscal receipts, transparent", Rules(true, true, "02", false), Line(1, 118), 118, "0.00",
+         "118.00"},
         {"special regime 44: price without ITBIS, none added", Rules(false, true, "44"), Line(1, 118), 100, "0.00",
          "100.00"},
         {"special regime 44 with transparent ITBIS", Rules(true, true, "44"), Line(2, 59), 50, "0.00", "100.00"},
@@ -92,8 +101,8 @@ TEST(PosLineAmounts, ComputedAmountsBeforeTheEntryCorrection)
         const char* net;
     };
     const Case cases[] = {
-        {"ITBIS on top of a price that already holds it", Rules(false), Line(1, 118), "21.24", "139.24"},
-        {"ITBIS on the discounted amount", Rules(false), Line(1, 118, 10), "19.12", "125.32"},
+        {"ITBIS inside the price", Rules(false), Line(1, 118), "18.00", "118.00"},
+        {"ITBIS on the discounted amount without ITBIS", Rules(false), Line(1, 118, 10), "16.20", "106.20"},
         {"discount rounded half away from zero", Rules(false, false), Line(1, 0.05, 50), "0.00", "0.02"},
     };
     for (const Case& c : cases) {
@@ -206,16 +215,17 @@ TEST(PosTotals, DeletingARowKeepsTheTotalEqualToTheSumOfTheLineNets)
 
 TEST(PosTotals, GlobalDiscountGoesToLinesThatAllowItAndItsRemovalToAll)
 {
-    QList<PosLine> lines{Line(1, 118), Line(1, 100)};
+    QList<PosLine> lines{Line(1, 118), Line(1, 118)};
     lines[1].allowsDiscount = false;
     ApplyGlobalDiscount(lines, 10);
     const PosTotals discounted = RecomputePosAmounts(Rules(false), lines);
     EXPECT_EQ(lines[0].discountPercent, 10);
     EXPECT_EQ(lines[1].discountPercent, 0);
-    // Recomputed without the entry correction: the ITBIS stands on top of the
-    // discounted amount.
-    EXPECT_EQ(lines[0].itbis, M("19.12"));
-    EXPECT_EQ(discounted.total, M("243.32"));
+    // Recomputed without the entry correction: the ITBIS is on the discounted amount
+    // without ITBIS, inside the discounted price.
+    EXPECT_EQ(lines[0].itbis, M("16.20"));
+    EXPECT_EQ(lines[0].net, M("106.20"));
+    EXPECT_EQ(discounted.total, M("224.20"));
 
     RemoveLineDiscounts(lines);
     const PosTotals removed = RecomputePosAmounts(Rules(false), lines);

@@ -1,10 +1,13 @@
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
+#include "pos/PosHeaderRules.h"
+#include "pos/PosItemEntry.h"
 #include "pos/PosSave.h"
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/DataModule.h"
+#include "support/EcfIdentities.h"
 #include "support/EcfTestSupport.h"
 #include "support/TaxAuthorityDouble.h"
 #include "support/TaxAuthorityScope.h"
@@ -155,13 +158,19 @@ protected:
         }
         t.grossLessDiscount = t.gross;
         sale.totals = t;
+        payInCash();
+    }
+
+    // One cash payment of the sale's total.
+    void payInCash()
+    {
         PaymentItem cash;
         cash.fpa_codigo = "EF";
-        cash.amount = t.total;
+        cash.amount = sale.totals.total;
         cash.mon_codigo = "DOP";
         cash.exchangeRate = 1;
         sale.payment.rows = {cash};
-        sale.payment.received = t.total;
+        sale.payment.received = sale.totals.total;
     }
 
     qint64 save()
@@ -177,7 +186,8 @@ protected:
     {
         prompt.clear();
         v = EcfIssueValues{};
-        return GenerareNCF(dm, "S", "S", "FC", numberText.isNull() ? QString::number(number) : numberText, v, {},
+        return GenerareNCF(dm, "S", "S", sale.header.documentType,
+                           numberText.isNull() ? QString::number(number) : numberText, v, {},
                            EcfIssueAgain::UnlessSent, EcfIssuingScreen::PointOfSale);
     }
 
@@ -344,6 +354,65 @@ TEST_P(PosEcfIssue, AnItemIsTheLinesOwnTotalWithAPriceThatGivesItBack)
         EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF32, false), QStringList());
         const WrittenDocument d = ReadDocument(xml);
         ASSERT_EQ(d.items.size(), 1);
+        EXPECT_EQ(d.items[0].value("PrecioUnitarioItem"), c.price);
+        EXPECT_EQ(d.items[0].value("MontoItem"), c.amount);
+    }
+}
+
+// The sample's counter sale (type PV, cash customer) of one 0001 at 250.00, rung up
+// at the counter: whether prices are transparent or not, the price holds its ITBIS,
+// so the stored line carries rate 18 and the 38.14 inside 250.00 on 211.86, and the
+// e-CF declares the item taxed (indicator 1) with its identities holding.
+TEST_P(PosEcfIssue, TheSamplesCounterSaleDeclaresTheItbisInsideItsPrice)
+{
+    const struct Case {
+        const char* transparentItbis;
+        const char* price;  // PrecioUnitarioItem: without ITBIS with amount indicator 0
+        const char* amount;
+    } cases[] = {
+        {"N", "211.8644", "211.86"},
+        {"S", "250.00", "250.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("par_transparentar_itbis ") + c.transparentItbis);
+        db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?",
+                     {c.transparentItbis, "01"});
+        form.transparentItbis = QString::fromLatin1(c.transparentItbis) == "S";
+        sale.lines.clear();
+        sale.header.documentType = "PV";
+        sale.header.customerCode = "1";
+        sale.entry = PosEntry{};
+        sale.entry.articleCode = "0001";
+        try {
+            DocumentTypeExit(dm.context(), sale, form);
+            CustomerExit(dm.context(), sale, form);
+            ASSERT_EQ(PostEntryLine(dm.context(), sale, form, -1, false).outcome, PostOutcome::Posted);
+        } catch (const Refusal& refusal) {
+            FAIL() << refusal.text().toStdString();
+        }
+        EXPECT_EQ(sale.totals.itbis.toText(), "38.14");
+        EXPECT_EQ(sale.totals.total.toText(), "250.00");
+        // The payment panel was taken: the cash payment of the total.
+        payInCash();
+        form.paymentPanelPending = false;
+        const qint64 number = save();
+        const auto line = db().row("SELECT dfa_porciento_itbis, dfa_subtotal, dfa_impuesto, dfa_neto FROM "
+                                   "facturas_detalle WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                                   {"01", "PV", number});
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->integer("dfa_porciento_itbis"), 18);
+        EXPECT_EQ(line->money("dfa_subtotal").toText(), "211.86");
+        EXPECT_EQ(line->money("dfa_impuesto").toText(), "38.14");
+        EXPECT_EQ(line->money("dfa_neto").toText(), "250.00");
+
+        ASSERT_TRUE(issue(number));
+        EXPECT_EQ(prompt.shown, QStringList());
+        const QByteArray xml = fullEcf();
+        EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF32, false), QStringList());
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+        const WrittenDocument d = ReadDocument(xml);
+        ASSERT_EQ(d.items.size(), 1);
+        EXPECT_EQ(d.items[0].value("IndicadorFacturacion"), "1");
         EXPECT_EQ(d.items[0].value("PrecioUnitarioItem"), c.price);
         EXPECT_EQ(d.items[0].value("MontoItem"), c.amount);
     }

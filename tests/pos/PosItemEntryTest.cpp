@@ -234,6 +234,56 @@ TEST_P(PosItemEntry, RecalculationRefreshesCostsAndListsShortStock)
     EXPECT_EQ(sale.totals.total, sale.lines[0].net + sale.lines[1].net);
 }
 
+// At a location that issues fiscal receipts a taxed article's counter price holds
+// its ITBIS whether prices are transparent or not: the line carries the ITBIS inside
+// the price, the customer pays quantity x price, and "Recalcular" with a global
+// discount takes the discount off that amount, never adding the ITBIS on top. At a
+// location without fiscal receipts the price is the line's amount, without ITBIS.
+TEST_P(PosItemEntry, TheCounterPriceHoldsItsItbisBeforeAndAfterAGlobalDiscount)
+{
+    article("P250", 250);
+    article("P320", 320);
+    struct Case {
+        const char* name;
+        bool transparent;
+        bool issuesNcf;
+        const char* itbis;  // of P250, P320 and the sale as rung up
+        const char* total;
+        const char* discountedItbis;  // after "Recalcular" with 10 %
+        const char* discountedTotal;
+    };
+    // 250 / 1.18 = 211.86, ITBIS 38.14; 320 / 1.18 = 271.19, ITBIS 48.81. With 10 %
+    // off, each line's ITBIS is 18 % of its discounted amount without ITBIS (190.67
+    // and 244.07), as the transparent rule recomputes it.
+    const Case cases[] = {
+        {"transparent ITBIS", true, true, "38.14 48.81 86.95", "570.00", "34.32 43.93 78.25", "512.99"},
+        {"prices not transparent", false, true, "38.14 48.81 86.95", "570.00", "34.32 43.93 78.25", "512.99"},
+        {"location without fiscal receipts", false, false, "0.00 0.00 0.00", "570.00", "0.00 0.00 0.00", "513.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.transparentItbis = c.transparent;
+        session.LocationIssuesNcf = c.issuesNcf;
+        sale.lines.clear();
+        sale.header.globalDiscountPercent = 0;
+        ASSERT_EQ(post("P250"), "");
+        ASSERT_EQ(post("P320"), "");
+        const auto itbisOf = [this] {
+            return QStringList{sale.lines[0].itbis.toText(), sale.lines[1].itbis.toText(),
+                               sale.totals.itbis.toText()}
+                .join(' ');
+        };
+        EXPECT_EQ(itbisOf(), c.itbis);
+        EXPECT_EQ(sale.totals.total.toText(), c.total);
+        EXPECT_EQ(sale.lines[0].net.toText(), "250.00");
+        sale.header.globalDiscountPercent = 10;
+        Recalcular(ctx(), sale, state);
+        EXPECT_EQ(itbisOf(), c.discountedItbis);
+        EXPECT_EQ(sale.totals.total.toText(), c.discountedTotal);
+        EXPECT_EQ(sale.totals.total, sale.lines[0].net + sale.lines[1].net);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(PosItemEntry);
 
 }  // namespace

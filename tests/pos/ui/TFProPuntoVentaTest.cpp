@@ -738,7 +738,8 @@ TEST_P(PointOfSale, ANewBuyerIsTypedInTheWalkInCustomerDialog)
 
 // "Descto Global": a supervisor who may change prices opens the box with his own
 // limit; a percent above it is refused, one within it is applied to every line that
-// allows a discount and the totals are drawn again.
+// allows a discount and the totals are drawn again, the ITBIS staying inside the
+// discounted price.
 TEST_P(PointOfSale, TheGlobalDiscountStaysWithinTheApproversLimit)
 {
     struct Case {
@@ -758,7 +759,7 @@ TEST_P(PointOfSale, TheGlobalDiscountStaysWithinTheApproversLimit)
         {"above the approver's limit", std::pair{"S", 10.0}, "15",
          {"STOP!!! Este descuento no es válido para este usuario."}, true, "0.00", zero},
         {"within the approver's limit", std::pair{"S", 10.0}, "10", {}, false, "10.00",
-         {"100.00", "10.00", "90.00", "16.20", "106.20"}},
+         {"84.75", "8.48", "76.27", "13.73", "90.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
