@@ -322,6 +322,8 @@ TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturnAndOneAwaitingDel
               "4");
     EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 2)
         << "the next FT invoice is FT 3";
+    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FF"}).toInt(), 1)
+        << "customer 5's FF 1 is there: the credit sale on instalments of the walk is FF 2";
 
     TestDatabase sample(Engine::SQLite, Contents::Sample);
     EXPECT_EQ(sample.db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);
