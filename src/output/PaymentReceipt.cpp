@@ -1,6 +1,7 @@
 #include "output/PaymentReceipt.h"
 
 #include "output/LayoutComponents.h"
+#include "output/PrintedDocumentNames.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 #include "session/CodeLookups.h"
@@ -42,6 +43,16 @@ QString invoiceNumberText(const QVariantMap& record)
 }
 
 }  // namespace
+
+QString DownPaymentReceiptTitle(const QVariantMap& receipt)
+{
+    const Row row(receipt);
+    const qint64 number = row.integer(QStringLiteral("cxc_codigo"));
+    if (number == 0 || row.text(QStringLiteral("cxc_tdo_codigo")).trimmed().isEmpty())
+        return PrintedDocumentTitle({QStringLiteral("recibo de inicial"), false}, row.text(QStringLiteral("tdo_codigo")),
+                                    row.integer(QStringLiteral("fac_codigo")));
+    return PrintedDocumentTitle(ReceiptKind(), row.text(QStringLiteral("cxc_tdo_codigo")), number);
+}
 
 std::optional<QVariantMap> LoadPaymentReceipt(SessionContext ctx, const QString& documentType, qint64 number)
 {
@@ -261,7 +272,9 @@ ReportDocument PaymentReceiptLayouts::render(ReceiptLayout which, const QVariant
         ~Reset() { values = nullptr; }
     } reset{m_values};
     m_report2.component(QStringLiteral("lblusuariorecibo")).caption = values.userName;
-    return layout(which).render({receipt});
+    ReportDocument doc = layout(which).render({receipt});
+    doc.name = DownPaymentReceiptTitle(receipt);
+    return doc;
 }
 
 }  // namespace quorbit

@@ -30,6 +30,12 @@ namespace quorbit {
 // "Documento no encontrado. Por favor verifíque.!" and prints nothing.
 std::optional<QVariantMap> LoadPaymentReceipt(SessionContext ctx, const QString& documentType, qint64 number);
 
+// The name of a down-payment receipt's report (its preview's title, its print job):
+// the receipt's own type and number ("Recibo RI-1"), from the row LoadPaymentReceipt
+// returns; a breakdown that names no receipt yet gives the invoice's ("Recibo de
+// inicial FC-2").
+QString DownPaymentReceiptTitle(const QVariantMap& receipt);
+
 // usr_nombre of the user logged in (the session's CurrentUser); empty when there is
 // no such user.
 QString ReceiptUserName(SessionContext ctx);

@@ -1,6 +1,7 @@
 #include "output/PosPromissoryNote.h"
 
 #include "output/LayoutComponents.h"
+#include "output/PrintedDocumentNames.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 #include "session/Session.h"
@@ -139,7 +140,11 @@ ReportDocument PosPromissoryNote::render(const QVariantMap& note, const PosPromi
             p->m_note = nullptr;
         }
     } reset{this};
-    return m_layout.render({note});
+    ReportDocument doc = m_layout.render({note});
+    const Row row(note);
+    doc.name = PrintedDocumentTitle(PromissoryNoteKind(), row.text(QStringLiteral("tdo_codigo")),
+                                    row.integer(QStringLiteral("fac_codigo")));
+    return doc;
 }
 
 }  // namespace quorbit

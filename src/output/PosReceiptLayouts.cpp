@@ -172,7 +172,9 @@ ReportDocument PosReceiptLayouts::render(ReceiptLayout which, const QVariantMap&
         const PosReceiptValues*& values;
         ~Reset() { values = nullptr; }
     } reset{m_values};
-    return m_report2.render({receipt});
+    ReportDocument doc = m_report2.render({receipt});
+    doc.name = DownPaymentReceiptTitle(receipt);
+    return doc;
 }
 
 }  // namespace quorbit

@@ -59,7 +59,7 @@ struct ReportMargins {
 };
 
 struct ReportDocument {
-    QString name;             // the layout's name
+    QString name;             // the layout's name; a document's print names it after itself (PrintedDocumentNames.h)
     QSizeF pageSizeMm;        // every page; a continuous page is as long as its content
     ReportMargins marginsMm;
     bool continuous = false;  // a roll: one page cut after its content

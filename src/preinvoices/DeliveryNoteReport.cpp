@@ -1,6 +1,7 @@
 #include "preinvoices/DeliveryNoteReport.h"
 
 #include "output/LayoutComponents.h"
+#include "output/PrintedDocumentNames.h"
 #include "platform/Row.h"
 #include "session/CodeLookups.h"
 
@@ -286,7 +287,14 @@ ReportDocument ReporteConduces::render(const QList<DeliveryNoteLine>& lines, con
     QList<QVariantMap> records;
     for (const DeliveryNoteLine& line : lines)
         records << DeliveryNoteRecord(line);
-    return l.render(records);
+    ReportDocument doc = l.render(records);
+    // Named after the notes it prints ("Conduce CO-1", or each of several), not after the layout.
+    QStringList titles;
+    for (const DeliveryNoteKey& note : DeliveryNotesOf(lines))
+        titles << PrintedDocumentTitle(DeliveryNoteKind(), note.tdo_codigo, note.con_numero);
+    if (!titles.isEmpty())
+        doc.name = titles.join(QStringLiteral(", "));
+    return doc;
 }
 
 }  // namespace quorbit

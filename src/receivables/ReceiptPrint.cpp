@@ -1,6 +1,7 @@
 #include "receivables/ReceiptPrint.h"
 
 #include "net/SmtpMail.h"
+#include "output/PrintedDocumentNames.h"
 #include "output/ReportPainter.h"
 #include "output/TextTicket.h"
 #include "platform/Errors.h"
@@ -285,6 +286,14 @@ ReceiptPrintResult PrintReceipt(SessionContext ctx, const QString& documentType,
     values.showTotalBalance = options.printTotalBalance;
     values.showLateFee = options.presentLateFee;
 
+    // From the output on the receipt is recorded (posted now or before): a printer or
+    // port that fails says so, not that the process was cancelled.
+    const auto outputFailed = [&](const std::exception& e) {
+        ctx.prompt.error(RecordedButNotPrintedMessage(ReceiptKind(), type, number, ErrorText(e)));
+        result.end = ReceiptPrintEnd::OutputFailed;
+        return result;
+    };
+
     ReceiptPrintLayouts layouts;
     ReportDocument doc;
     Reprint reprint = Reprint::FirstPrint;
@@ -296,6 +305,10 @@ ReceiptPrintResult PrintReceipt(SessionContext ctx, const QString& documentType,
             return refuse(QStringLiteral("STOP!!! Esta transacción debe ser autorizada para poder ser impresa."));
         const QString format = h.text(QStringLiteral("tdo_formato_impresion")).trimmed();
         const bool toPrinter = !h.flag(QStringLiteral("tdo_vista_previa")) && !options.preview;
+        // Paper needs a printer: without one nothing is posted, and the user learns
+        // how to see the receipt instead. The text receipt goes to the ticket port.
+        if (toPrinter && format != QLatin1String("P") && hooks.printerAvailable && !hooks.printerAvailable())
+            return refuse(NoPrinterMessage(ReceiptKind(), QStringLiteral("Vista previa")));
         values.pageHeightMm = format == QLatin1String("M") || options.preview ? kHalfLetterMm : kLetterMm;
         if (data->state() == QLatin1String("P")) {
             if (!PostForPrint(ctx, *data, QStringLiteral("Nose puede imprimir debido al siguiente mensaje: "), result))
@@ -323,6 +336,7 @@ ReceiptPrintResult PrintReceipt(SessionContext ctx, const QString& documentType,
         }
         values.paidToInvoice = getMontoPagado(ctx, type, number);
         doc = layouts.renderDetailed(*data, values);
+        doc.name = PrintedDocumentTitle(ReceiptKind(), type, number);
 
         if (format == QLatin1String("P") && !options.preview) {
             result.textReceipt = true;
@@ -337,13 +351,15 @@ ReceiptPrintResult PrintReceipt(SessionContext ctx, const QString& documentType,
                 const QString folder = options.portsFolder.isEmpty() ? FixedFolder() : options.portsFolder;
                 WriteTicketDevice(ReadPointOfSalePorts(folder).ticketPort, bytes);
             } catch (const std::exception& e) {
-                ctx.prompt.error(ErrorText(e));
-                result.end = ReceiptPrintEnd::OutputFailed;
-                return result;
+                return outputFailed(e);
             }
             result.reachedPrinter = true;
         } else {
-            result.reachedPrinter = hooks.outputReport ? hooks.outputReport(doc, toPrinter) : false;
+            try {
+                result.reachedPrinter = hooks.outputReport ? hooks.outputReport(doc, toPrinter) : false;
+            } catch (const std::exception& e) {
+                return outputFailed(e);
+            }
         }
     } else {
         reprint = DecideReprint(ctx, *data);
@@ -367,7 +383,12 @@ ReceiptPrintResult PrintReceipt(SessionContext ctx, const QString& documentType,
         values.stateLabel = StateLabel(*data);
         values.amountInWords = AmountInWords(true, data->header.money(QStringLiteral("cxc_monto_original")));
         doc = layouts.renderSummary(*data, values);
-        result.reachedPrinter = hooks.outputReport ? hooks.outputReport(doc, false) : false;
+        doc.name = PrintedDocumentTitle(ReceiptKind(), type, number);
+        try {
+            result.reachedPrinter = hooks.outputReport ? hooks.outputReport(doc, false) : false;
+        } catch (const std::exception& e) {
+            return outputFailed(e);
+        }
     }
 
     RecordOutput(ctx, *data, reprint, word, result);

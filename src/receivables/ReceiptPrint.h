@@ -42,6 +42,9 @@ struct ReceiptPrintHooks {
     // Prints the report on the printer (toPrinter) or shows it in the preview,
     // maximised. True when it reached a printer: printing from the preview counts.
     std::function<bool(const ReportDocument&, bool toPrinter)> outputReport;
+    // Whether a printer can take a report that prints on paper; unset: one can. Asked
+    // before the receipt is posted.
+    std::function<bool()> printerAvailable;
     // Writes a report as a PDF file; unset: WriteReportPdf.
     std::function<void(const ReportDocument&, const QString& path)> writePdf;
     // Empties the window as "Limpiar" does.
@@ -49,10 +52,10 @@ struct ReceiptPrintHooks {
 };
 
 enum class ReceiptPrintEnd {
-    Refused,           // a refusal was shown; nothing changed
+    Refused,           // a refusal was shown (no printer for a receipt due on paper among them); nothing changed
     NotPosted,         // the posting failed or over-applied: shown, rolled back, nothing printed
     ReprintRequested,  // the reprint-request frame was shown; nothing printed
-    OutputFailed,      // the ticket port failed: shown, nothing marked
+    OutputFailed,      // the printer or the ticket port failed: shown as recorded but not printed, nothing marked
     Printed,           // the receipt was output
 };
 
@@ -69,7 +72,11 @@ struct ReceiptPrintResult {
     qint64 agreementNote = 0;     // the sales-agreement credit note written (0: none)
 };
 
-// The print of the receipt of the current company and location. Shows its refusals
+// The print of the receipt of the current company and location. A receipt due on
+// paper (not the preview, not the ticket port) when no printer can take it is refused
+// before anything is posted, naming "Vista previa"; an output that fails once the
+// receipt is recorded says so ("El recibo RI-1 fue registrado, pero no se pudo
+// imprimir: ..."). The report is named after the receipt ("Recibo RI-1"). Shows its refusals
 // and failures through the prompt, each once everything is rolled back; asks its
 // one question (the sales agreement) outside any transaction, and mails only after
 // every transaction has ended and only when something was output. A transaction

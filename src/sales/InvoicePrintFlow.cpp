@@ -3,6 +3,7 @@
 #include "ecf/EcfIssue.h"
 #include "ecf/EcfStateRecord.h"
 #include "output/FiscalPrinterNumbers.h"
+#include "output/PrintedDocumentNames.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -57,7 +58,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     const bool onPaper = std::any_of(plan.layouts.begin(), plan.layouts.end(),
                                      [](const PlannedLayout& run) { return !run.settings.toScreen; });
     if (onPaper && hooks.printerAvailable && !hooks.printerAvailable())
-        return stop(QStringLiteral("No hay una impresora disponible. Marque V.P. para ver la factura en pantalla."));
+        return stop(NoPrinterMessage(InvoiceKind(), QStringLiteral("V.P.")));
 
     // A pending invoice of a type that posts at print time is posted in a transaction
     // of its own, then planned again: the later steps see it posted.
@@ -138,10 +139,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     // From here on the invoice is recorded (and its e-CF issued): an output that
     // fails says so, not that the process was cancelled.
     const auto printFailed = [&](const QString& why) {
-        prompt.error(QStringLiteral("La factura %1-%2 fue registrada, pero no se pudo imprimir: %3")
-                         .arg(type)
-                         .arg(number)
-                         .arg(why));
+        prompt.error(RecordedButNotPrintedMessage(InvoiceKind(), type, number, why));
         result.end = InvoicePrintEnd::Stopped;
         return result;
     };

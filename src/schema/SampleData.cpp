@@ -680,8 +680,47 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertCreditNoteSetup(db);
     InsertDeliverySetup(db);
     InsertDeliveryNoteSetup(db);
-    if (options.invoiceToReturn)
+    if (options.invoiceToReturn) {
         CreateSampleInvoiceToReturn(db);
+        CreateSampleInvoiceAwaitingDelivery(db);
+    }
+    tx.commit();
+}
+
+void CreateSampleInvoiceAwaitingDelivery(Database& db)
+{
+    Transaction tx(db);
+    const qint64 number = 2;
+    const QDate date = QDate::currentDate();
+    InsertRow(db, QStringLiteral("facturas"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_fecha", "clt_codigo", "ven_codigo",
+               "cpa_codigo", "alm_codigo", "fac_concepto", "fac_bruto", "fac_descuento", "fac_subtotal",
+               "fac_impuesto", "fac_neto", "fac_estado", "mon_codigo", "mon_tasa"},
+              {kCompany, kLocation, "FT", number, date, "4", "01", "30", kWarehouse, "VENTA CON RETIRO (EJEMPLO)",
+               Money::fromWhole(1640).toVariant(), Money().toVariant(), Money::fromWhole(1640).toVariant(),
+               Money::parse(QStringLiteral("295.20")).toVariant(), Money::parse(QStringLiteral("1935.20")).toVariant(),
+               "A", "DOP", 1});
+    // Both lines marked RETIRO: every unit still waits for a delivery note.
+    const QStringList lineColumns{"cia_codigo",   "loc_codigo",    "tdo_codigo",           "fac_codigo",
+                                  "dfa_item",     "dfa_fecha",     "alm_codigo",           "art_codigo",
+                                  "unm_codigo",   "tpi_codigo",    "dfa_cantidad",         "dfa_cantidad_devuelta",
+                                  "dfa_pendientes", "dfa_entregar", "dfa_entregadas",      "dfa_precio",
+                                  "dfa_bruto",    "dfa_subtotal",  "dfa_impuesto",         "dfa_neto",
+                                  "dfa_estado",   "dfa_porciento_itbis"};
+    const auto line = [&](int item, const char* article, double quantity, double price, const char* gross,
+                          const char* tax, const char* net) {
+        return QVariantList{kCompany, kLocation, "FT", number, item, date, kWarehouse, article, "UND",
+                            kInventoryType, quantity, 0, quantity, 0, 0, price,
+                            Money::parse(QString::fromLatin1(gross)).toVariant(),
+                            Money::parse(QString::fromLatin1(gross)).toVariant(),
+                            Money::parse(QString::fromLatin1(tax)).toVariant(),
+                            Money::parse(QString::fromLatin1(net)).toVariant(), "A", 18};
+    };
+    InsertRows(db, QStringLiteral("facturas_detalle"), lineColumns,
+               {line(1, "0001", 4, 250, "1000", "180", "1180"), line(2, "0002", 2, 320, "640", "115.20", "755.20")});
+    db.execute(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND "
+                              "loc_codigo = ? AND tdo_codigo = ? AND tdo_secuencia < ?"),
+               {number, kCompany, kLocation, "FT", number});
     tx.commit();
 }
 

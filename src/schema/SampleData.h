@@ -11,7 +11,8 @@ struct SampleOptions {
     // (the e-CF folder of the sample location). Empty: no certificate is made.
     QString certificateFolder;
     // Adds the posted credit invoice that a sales return can be made against (see
-    // CreateSampleInvoiceToReturn). The program's embedded database has it; the sample
+    // CreateSampleInvoiceToReturn) and the invoice that waits for delivery (see
+    // CreateSampleInvoiceAwaitingDelivery). The program's embedded database has them; the sample
     // that tests build leaves it out, so that the first invoice they save still takes
     // the first FT number and the first E31 e-NCF.
     bool invoiceToReturn = false;
@@ -27,5 +28,10 @@ void CreateSampleData(Database& db, const SampleOptions& options);
 // counter and the E31 sequence are past its numbers. A sales return of type DV can be
 // made against it at once. Run on a database holding the rest of the sample.
 void CreateSampleInvoiceToReturn(Database& db);
+
+// The sample's credit invoice FT 2 to customer 4 whose two lines (four of article
+// 0001, two of 0002) were marked RETIRO: every unit waits for a delivery note, so
+// "Conduces" lists them at once. The program's embedded database has it, after FT 1.
+void CreateSampleInvoiceAwaitingDelivery(Database& db);
 
 }  // namespace quorbit

@@ -74,7 +74,9 @@ QString AmountInWords(bool withCurrency, Money amount)
         text = QStringLiteral("CERO ");
     if (withCurrency)
         text += QStringLiteral("PESOS CON ") + figures.mid(10, 2) + QStringLiteral("/100");
-    return text.trimmed();
+    // The groups leave blanks where a word is missing ("CIEN", "MIL" with no units):
+    // the printed text has one space between words.
+    return text.simplified();
 }
 
 QString DaysInWords(int days)

@@ -140,7 +140,7 @@ TEST_P(PosDownPaymentLayoutsTest, ReciboIsTheShortReceipt)
 {
     PosReceiptLayouts layouts;
     const ReportDocument doc = layouts.render(ReceiptLayout::RepRecibo, receipt(), {"14/12/2026", "S"});
-    EXPECT_EQ(doc.name, "repRecibo");
+    EXPECT_EQ(doc.name, "Recibo ZZ-15") << "named after the receipt, not its layout";
     EXPECT_EQ(textOf(doc, "lblConcepto2"), "Pago de inicial para la factura No. 21");
     EXPECT_EQ(textOf(doc, "lblMontoLetras2"), "UN MIL DOSCIENTOS TREINTA Y CUATRO PESOS CON 50/100");
     EXPECT_EQ(textOf(doc, "dbClt_Nombres5"), "NOMBRE EN LA VENTA");

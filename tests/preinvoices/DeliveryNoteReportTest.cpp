@@ -82,6 +82,8 @@ TEST(ReporteConduces, PrintsEveryLineOfTwoNotesUnderTheirOwnHeader)
     EXPECT_EQ(doc.find("lblNombreCliente", last)->text, "MARIA GOMEZ");
     EXPECT_EQ(doc.find("lblDireccionCliente", last)->text, "ENTREGAR EN ALMACEN") << "the note's address where blank";
     EXPECT_EQ(doc.findAll("lblFirma1").size(), 1) << "the summary prints once, at the end";
+    EXPECT_EQ(doc.name, "Conduce CO-1, Conduce CO-2") << "named after its notes, not the layout";
+    EXPECT_EQ(report.render({NoteLine(1, 1, "0001", 2)}, Values()).name, "Conduce CO-1");
 }
 
 // The location's telephone and fax follow the note type's heading switch, the

@@ -21,7 +21,7 @@ TEST_P(ReceiptPrintMail, TheReceiptGoesAsPdfWithTheCompanysSignature)
     EXPECT_EQ(prompt.shown, QStringList());
     EXPECT_EQ(pdfs, QStringList{QDir(folder.path()).filePath("documentos/RI01-77.pdf")});
     ASSERT_EQ(pdfDocs.size(), 1);
-    EXPECT_EQ(pdfDocs.first().name, "ppReport1");
+    EXPECT_EQ(pdfDocs.first().name, "Recibo RI01-77");
     const QList<ReceivedMail> mails = server.messages();
     ASSERT_EQ(mails.size(), 1);
     const ReceivedMail& mail = mails.first();
@@ -73,7 +73,7 @@ TEST_P(ReceiptPrintMail, OnlyIncomeReceiptsAndCreditSideInvoiceReceiptsAreMailed
     const QList<ReceivedMail> mails = server.messages();
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails.first().header("Subject"), "Pago a Factura No. 5");
-    EXPECT_EQ(pdfDocs.last().name, "ppReport2");
+    EXPECT_EQ(pdfDocs.last().name, "Recibo FT2-5");
 }
 
 // A send the server refuses is shown; the receipt stays posted and printed.

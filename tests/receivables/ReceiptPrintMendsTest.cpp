@@ -127,7 +127,7 @@ TEST_P(ReceiptPrintMends, AnAuthorisedRequestIsUsedOnlyByAnOutput)
                                                            {"indicador_autorizada", "S"},
                                                            {"indicador_impresa", "N"}});
     hooks.outputReport = [](const ReportDocument&, bool) -> bool { throw UserError("La impresora no responde."); };
-    EXPECT_THROW(print(), UserError);
+    EXPECT_EQ(print().end, ReceiptPrintEnd::OutputFailed);
     EXPECT_EQ(db().scalar("SELECT indicador_impresa FROM autorizacion_reimpresion").toString(), "N");
     EXPECT_EQ(audit(), QStringList{"impresion RI01-77"});
 }

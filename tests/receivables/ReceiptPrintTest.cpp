@@ -31,7 +31,7 @@ TEST_P(ReceiptPrint, TheFirstPrintPostsPrintsTheDetailedReportAndLogsIt)
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(printerAsked, QList<bool>{true});
     const ReportDocument& doc = docs.first();
-    EXPECT_EQ(doc.name, "ppReport1");
+    EXPECT_EQ(doc.name, "Recibo RI01-77");
     EXPECT_NEAR(doc.pageSizeMm.height(), 279.4, 0.01) << "print format 'C' on the printer: 11 in";
     const QStringList t = texts(doc);
     for (const char* expected : {"COMERCIAL DEMO SRL", "SUCURSAL CENTRO", "Recibo de Ingreso", "77", "JUAN COBRADOR",
@@ -192,7 +192,7 @@ TEST_P(ReceiptPrint, AnInvoiceClassReceiptPrintsTheSummary)
     EXPECT_EQ(stored("FT2", 5).text("cxc_ind_impresa"), "S");
     EXPECT_EQ(printerAsked, QList<bool>{false}) << "shown on screen";
     ASSERT_EQ(docs.size(), 1);
-    EXPECT_EQ(docs.first().name, "ppReport2");
+    EXPECT_EQ(docs.first().name, "Recibo FT2-5");
     EXPECT_NEAR(docs.first().pageSizeMm.height(), 139.7, 0.01);
     const QStringList t = texts(docs.first());
     for (const char* expected : {"Pago a Factura", "La suma de:", "DOP$1,234.50", "Vendedor: PEDRO VENTAS",

@@ -80,7 +80,8 @@ TEST_P(ReceiptPrintText, ThePreviewShowsTheReportInstead)
     EXPECT_EQ(stored("RP", 12).text("cxc_ind_impresa"), "N");
 }
 
-// A port that cannot be opened is shown and nothing is marked printed.
+// A port that cannot be opened is shown, after what was done (the receipt is posted),
+// and nothing is marked printed.
 TEST_P(ReceiptPrintText, APortThatCannotBeOpenedMarksNothing)
 {
     QFile ports(folder.filePath("puertopvta.txt"));
@@ -90,7 +91,9 @@ TEST_P(ReceiptPrintText, APortThatCannotBeOpenedMarksNothing)
     const ReceiptPrintResult r = print("RP", "12");
     EXPECT_EQ(r.end, ReceiptPrintEnd::OutputFailed);
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_TRUE(prompt.shown.first().startsWith("No se puede abrir el dispositivo"));
+    EXPECT_TRUE(prompt.shown.first().startsWith(
+        "El recibo RP-12 fue registrado, pero no se pudo imprimir: No se puede abrir el dispositivo"))
+        << prompt.shown.first().toStdString();
     EXPECT_EQ(stored("RP", 12).text("cxc_ind_impresa"), "N");
     EXPECT_EQ(audit(), QStringList());
     EXPECT_EQ(cleared, 0);

@@ -296,9 +296,11 @@ QUORBIT_ON_ALL_ENGINES(SampleDatabase);
 namespace quorbit::test {
 namespace {
 
-// The database the program makes on its first start holds the invoice to return; the
-// sample the tests make leaves it out, so that their first FT invoice is still FT 1.
-TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturn)
+// The database the program makes on its first start holds the invoice to return and
+// one whose lines wait for delivery, so that the README's return and delivery-note
+// walks start at once; the sample the tests make leaves both out, so that their first
+// FT invoice is still FT 1.
+TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturnAndOneAwaitingDelivery)
 {
     QTemporaryDir home;
     Database db;
@@ -309,7 +311,19 @@ TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturn)
     EXPECT_EQ(invoice->text("fac_estado"), "A");
     EXPECT_EQ(invoice->text("fac_ncf"), "E310000000001");
     EXPECT_EQ(invoice->text("clt_codigo"), "4");
-    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 1);
+    const QList<Row> waiting = db.rows("SELECT art_codigo, dfa_pendientes FROM facturas_detalle WHERE tdo_codigo = ? "
+                                       "AND fac_codigo = ? AND dfa_pendientes > 0 ORDER BY dfa_item",
+                                       {"FT", 2});
+    ASSERT_EQ(waiting.size(), 2);
+    EXPECT_EQ(waiting[0].text("art_codigo"), "0001");
+    EXPECT_EQ(waiting[0].value("dfa_pendientes").toDouble(), 4);
+    EXPECT_EQ(waiting[1].text("art_codigo"), "0002");
+    EXPECT_EQ(db.scalar("SELECT clt_codigo FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FT", 2}).toString(),
+              "4");
+    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 2)
+        << "the next FT invoice is FT 3";
+    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FF"}).toInt(), 1)
+        << "customer 5's FF 1 is there: the credit sale on instalments of the walk is FF 2";
 
     TestDatabase sample(Engine::SQLite, Contents::Sample);
     EXPECT_EQ(sample.db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);

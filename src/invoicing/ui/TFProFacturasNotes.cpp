@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "output/PaymentReceipt.h"
+#include "output/PrintedDocumentNames.h"
 #include "output/PromissoryNoteReport.h"
 #include "output/PromissoryNotes.h"
 #include "output/ui/ReportPrinting.h"
@@ -86,7 +87,12 @@ void TFProFacturas::printNote(const QString& documentName)
     request.documentName = documentName;
     request.pageTwips = PromissoryNotePaperTwips(m_promissoryNotePageHeight);
     m_promissoryNoteFile = ImprimirPagare(m_dm.context(), request);
-    showReport(RenderPromissoryNote(m_promissoryNoteFile, m_promissoryNotePageHeight), true);
+    ReportDocument note = RenderPromissoryNote(m_promissoryNoteFile, m_promissoryNotePageHeight);
+    // Named after the note and its invoice ("Pagaré FF-2"), not after the layout.
+    const PrintedDocumentKind kind =
+        documentName.isEmpty() ? PromissoryNoteKind() : PrintedDocumentKind{documentName, true};
+    note.name = PrintedDocumentTitle(kind, request.documentType, request.numberText.trimmed().toLongLong());
+    showReport(note, true);
 }
 
 }  // namespace quorbit

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfIssue.h"
 #include "output/CustomerFormatLayouts.h"
+#include "output/PrintedDocumentNames.h"
 #include "output/RollReceipt.h"
 #include "output/ui/ReportPrinting.h"
 #include "platform/Errors.h"
@@ -72,7 +73,7 @@ ReportDocument InvoiceLayoutRunner::document(SessionContext ctx, const QString& 
     ReportDocument doc = render(ctx, layout, settings, documentType, number, screen);
     // The preview window, the print job and a PDF saved from the preview are named
     // after the invoice, not after its layout.
-    doc.name = QStringLiteral("Factura %1-%2").arg(documentType).arg(number);
+    doc.name = PrintedDocumentTitle(InvoiceKind(), documentType, number);
     return doc;
 }
 

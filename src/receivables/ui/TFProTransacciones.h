@@ -80,6 +80,9 @@ public:
     // Where "Imprimir" sends the receipt's report: the printer (toPrinter) or the
     // preview, maximised; true when it reached a printer. A test records it here.
     std::function<bool(const ReportDocument&, bool toPrinter)> outputReport;
+    // Whether a printer can take a receipt due on paper; unset: the system's default
+    // printer is asked. A test says here whether there is one.
+    void setPrinterCheck(std::function<bool()> check) { m_printerCheck = std::move(check); }
 
 protected:
     bool event(QEvent* event) override;
@@ -88,6 +91,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::function<bool()> m_printerCheck;
+
     // ---- Building (TFProTransacciones.cpp)
     QLineEdit* addEdit(const QString& name, bool searchable = true);
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }

@@ -59,6 +59,10 @@ void TFProTransacciones::BtnImprimirClick()
     hooks.outputReport = [this](const ReportDocument& doc, bool toPrinter) {
         return outputReport ? outputReport(doc, toPrinter) : false;
     };
+    if (m_printerCheck)
+        hooks.printerAvailable = m_printerCheck;
+    else
+        hooks.printerAvailable = [] { return ReportPrinterAvailable(); };
     hooks.clearWindow = [this, &cleared] {
         cleared = true;
         btnLimpiarClick();

@@ -140,7 +140,8 @@ TEST_P(InvoiceScreenNotes, TheReceiptAndBothNotesOfACreditInvoicePrint)
     click(w.get(), "btnRecibo");
     ASSERT_EQ(prompt.shown, QStringList());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].name, "ppReport2");
+    EXPECT_EQ(shown[0].name, "Recibo AN-1");
+    EXPECT_NE(shown[0].find("dbCxc_Codigo2"), nullptr) << "ppReport2";
     EXPECT_TRUE(shownMaximised[0]);
     const QString receipt = home.filePath("recibo.pdf");
     WriteReportPdf(shown[0], receipt);
@@ -149,13 +150,14 @@ TEST_P(InvoiceScreenNotes, TheReceiptAndBothNotesOfACreditInvoicePrint)
     db().execute("UPDATE parametros_fac SET par_formato_factura_cr = ? WHERE cia_codigo = ?", {"P", "01"});
     click(w.get(), "btnRecibo");
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1].name, "repRecibo");
+    EXPECT_EQ(shown[1].name, "Recibo AN-1");
+    EXPECT_NE(shown[1].find("lblConcepto2"), nullptr) << "repRecibo";
     EXPECT_FALSE(shownMaximised[1]);
 
     click(w.get(), "btnPagare");
     ASSERT_EQ(prompt.shown, QStringList());
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2].name, "repPagare");
+    EXPECT_EQ(shown[2].name, "Pagaré FT-15");
     EXPECT_TRUE(shownMaximised[2]);
     const QString note = FixedFolderPath("documentos/pagare notarialFT-15.rtf");
     EXPECT_EQ(w->promissoryNoteFile(), note);

@@ -250,16 +250,19 @@ TEST_P(PointOfSalePanelPrints, TheReceiptFollowsTheCompanyFormatAndNeedsABreakdo
     EXPECT_EQ(prompt.shown, QStringList{"Documento no encontrado. Por favor verifíque.!"});
 
     breakdown();
+    // Each layout is told by a component of its own; both are named after the sale's
+    // down payment, whose breakdown names no receipt yet.
     struct Case {
         const char* format;
-        const char* layout;
+        const char* component;
     };
-    for (const Case& c : {Case{"P", "repRecibo"}, Case{"", "ppReport2"}, Case{"F", "ppReport2"}}) {
+    for (const Case& c : {Case{"P", "lblConcepto2"}, Case{"", "lblConceptoCap3"}, Case{"F", "lblConceptoCap3"}}) {
         db().execute("UPDATE parametros_fac SET par_formato_factura_cr = ? WHERE cia_codigo = ?", {c.format, "01"});
         documents.clear();
         button("btnRecibo")->click();
         ASSERT_EQ(documents.size(), 1) << c.format << prompt.shown.join(" | ").toStdString();
-        EXPECT_EQ(documents.first().name, c.layout) << c.format;
+        EXPECT_NE(documents.first().find(c.component), nullptr) << c.format;
+        EXPECT_EQ(documents.first().name, "Recibo de inicial FC-1") << c.format;
     }
     EXPECT_EQ(prompt.shown.size(), 1);
 }
@@ -301,7 +304,7 @@ TEST_P(PointOfSalePanelPrints, SaleAndReceiptPrintTheSaleThenItsReceipt)
     button("BitBtn1")->click();
     EXPECT_EQ(printed.size(), 3) << prompt.shown.join(" | ").toStdString();
     ASSERT_EQ(documents.size(), 1) << prompt.shown.join(" | ").toStdString();
-    EXPECT_EQ(documents.first().name, "ppReport2");
+    EXPECT_NE(documents.first().find("lblConceptoCap3"), nullptr) << "ppReport2";
     EXPECT_TRUE(w->sale().lines.isEmpty());
 }
 
@@ -329,7 +332,7 @@ TEST_P(PointOfSalePanelPrints, SaleAndReceiptThroughThePaymentPanelPrintTheRecei
     payment->findChild<QPushButton*>("btnAceptar")->click();
     EXPECT_EQ(printed, (QStringList{"ppReport1", "ppReport1"})) << prompt.shown.join(" | ").toStdString();
     ASSERT_EQ(documents.size(), 1) << prompt.shown.join(" | ").toStdString();
-    EXPECT_EQ(documents.first().name, "ppReport2");
+    EXPECT_NE(documents.first().find("lblConceptoCap3"), nullptr) << "ppReport2";
 
     // A plain print through the panel prints no receipt.
     TypeAndLeave(edit("editart_codigo"), "0001");

@@ -103,6 +103,7 @@ protected:
         window.reset(qobject_cast<TFProTransacciones*>(registry.create("TFProTransacciones")));
         EXPECT_NE(window, nullptr);
         window->clock = [] { return QDateTime(QDate(2025, 3, 1), QTime(9, 5)); };
+        window->setPrinterCheck([this] { return printerThere; });
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -189,6 +190,7 @@ protected:
 
     Tfdatamodulo dm{s, prompt};
     std::unique_ptr<TFProTransacciones> window;
+    bool printerThere = true;  // what the window's printer check answers
 };
 
 }  // namespace quorbit::test

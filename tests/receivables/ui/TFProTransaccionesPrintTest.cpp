@@ -2,6 +2,7 @@
 
 #include "output/ReportDocument.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"
+#include "platform/Errors.h"
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -126,6 +127,70 @@ TEST_P(ReceiptWindowPrint, ImprimirWithoutANumberIsRefused)
     EXPECT_TRUE(printed.isEmpty());
 }
 
+// A print that does not reach paper leaves the window usable: the message, then
+// "Imprimir" again (the printer there now) prints the receipt, and "Grabar", "Limpiar"
+// and closing the window still work.
+struct FailedPrint {
+    bool printerThere;    // what the printer check answers
+    QString shown;        // the one message of the failed print
+    QString estado;       // the receipt after it
+    bool grabarEnabled;   // a posted receipt is no longer saved from the window
+};
+
+class ReceiptWindowFailedPrint : public ReceiptWindowPrint {
+protected:
+    void failThenLeave(const FailedPrint& c)
+    {
+        printerThere = c.printerThere;
+        saveReceipt();
+        // The window's own output: a missing printer or one that fails throws.
+        window->outputReport = [&c](const ReportDocument&, bool toPrinter) -> bool {
+            if (toPrinter && !c.printerThere)
+                throw UserError("No hay una impresora predeterminada.");
+            throw UserError("La impresora no responde.");
+        };
+        prompt.clear();
+        imprimir();
+        EXPECT_EQ(prompt.shown, QStringList{c.shown});
+        EXPECT_EQ(stored().text("cxc_estado"), c.estado);
+        EXPECT_EQ(stored().text("cxc_ind_impresa"), "N");
+        EXPECT_EQ(edit("editcxc_codigo")->text(), "1") << "the receipt stays shown";
+        EXPECT_EQ(button("btnGrabar")->isEnabled(), c.grabarEnabled);
+
+        printerThere = true;
+        window->outputReport = [this](const ReportDocument&, bool toPrinter) {
+            printed << toPrinter;
+            return toPrinter;
+        };
+        prompt.clear();
+        imprimir();
+        EXPECT_EQ(printed, QList<bool>{true}) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(stored().text("cxc_ind_impresa"), "S");
+
+        QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+        QTest::mouseClick(button("btnLimpiar"), Qt::LeftButton);
+        EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+        EXPECT_TRUE(button("btnGrabar")->isEnabled());
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(window->isVisible());
+    }
+};
+
+// Without a printer the receipt is refused before it is posted, naming "Vista previa".
+TEST_P(ReceiptWindowFailedPrint, WithoutAPrinterNothingIsPosted)
+{
+    failThenLeave({false, "No hay una impresora disponible. Marque Vista previa para ver el recibo en pantalla.", "P",
+                   true});
+}
+
+// A printer that fails after the posting says the receipt was recorded.
+TEST_P(ReceiptWindowFailedPrint, APrinterFailingAfterThePostingSaysTheReceiptWasRecorded)
+{
+    failThenLeave({true, "El recibo RI-1 fue registrado, pero no se pudo imprimir: La impresora no responde.", "A",
+                   false});
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(ReceiptWindowPrint);
+QUORBIT_ON_ALL_ENGINES(ReceiptWindowFailedPrint);
