@@ -61,6 +61,12 @@ const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind)
     return kind.documentClass == QLatin1String("NC") ? creditNote : salesReturn;
 }
 
+QString ReturnPrintedDrawer(const ReturnPrintRequest& request, const ReturnPrintData& data)
+{
+    const QString shown = request.drawer.trimmed();
+    return shown.isEmpty() ? data.header().text(QStringLiteral("caj_codigo")).trimmed() : shown;
+}
+
 bool PrintsOnFiscalPrinter(const ReturnPrintRequest& request, FiscalPrinterKind& kind)
 {
     if (!request.fiscalPrinterReady || request.printType.trimmed().toUpper() != QLatin1String("FISCAL"))

@@ -43,6 +43,9 @@ struct ReturnPrintRequest {
     QString numberText;          // editdev_codigo
     QString customerName;        // editcliente (the walk-in name included)
     QString invoiceNcf;          // editfac_ncf
+    // editcaj_codigo: the drawer the user typed, which a type outside the drawer does
+    // not store on the header although its save asks for it.
+    QString drawer;
     // The e-CF issue of the first print: the location's flag and the shown values.
     ReturnEcfRequest ecf;
     // False for the print that follows the e-CF monitor's re-send and re-number
@@ -103,6 +106,10 @@ struct ReturnPrintResult {
 // one for a transaction open) and errors of posting pass on after its rollback.
 ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnPrintRequest& request,
                               const ReturnPrintHooks& hooks);
+
+// The drawer a fiscal output prints: the window's, or the stored header's when the
+// window gave none.
+QString ReturnPrintedDrawer(const ReturnPrintRequest& request, const ReturnPrintData& data);
 
 // The fiscal printer chosen for a request: true and its kind when the printer
 // answered and the location's print type, trimmed and upper-cased, is "FISCAL".

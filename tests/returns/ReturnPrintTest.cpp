@@ -88,10 +88,12 @@ protected:
                      {authoriseToPrint, postAtPrint, "01", type});
     }
 
-    // The location issues e-CF through the double, the status service accepting.
+    // The location issues e-CF through the double, the status service accepting, for
+    // a company that sends each e-CF at issue.
     void issueThroughDouble()
     {
         UseTestEcfSettings(db(), dir.path());
+        db().execute("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?", {"S", "01"});
         ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
@@ -399,12 +401,26 @@ TEST_P(ReturnPrint, TheFirstPrintIssuesTheECfAndASecondDoesNot)
     EXPECT_EQ(audits("impresion"), 2);
 }
 
-// An issue that ended without sending (seed, token or reception failed) leaves no
-// state record to print: the print stops with nothing output, marked or audited, and
-// the next print, the authority answering again, issues and prints it.
+// An issue the reception service refused leaves no state record to print: the print
+// stops with nothing output, marked or audited, and the next print, the authority
+// answering again, issues and prints it. One that could not reach the authority
+// (seed or token failed) leaves the return signed and queued for the e-CF monitor,
+// says so, and prints it with its stamp.
 TEST_P(ReturnPrint, AnIssueThatEndedWithoutSendingStopsThePrint)
 {
     issueThroughDouble();
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    ReturnPrintResult result = print(request());
+    EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(header()->text("dev_impresa"), "N");
+    EXPECT_EQ(audits("impresion"), 0);
+    ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
+    result = print(request());
+    EXPECT_EQ(result.end, ReturnPrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(result.issued);
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+
     const struct Case {
         const char* name;
         DgiiService service;
@@ -412,22 +428,28 @@ TEST_P(ReturnPrint, AnIssueThatEndedWithoutSendingStopsThePrint)
     } cases[] = {
         {"seed", DgiiService::Seed, DgiiAnswer::text("caido", 500)},
         {"token", DgiiService::ValidateSeed, DgiiAnswer::text("no", 401)},
-        {"reception", DgiiService::Reception, DgiiAnswer::text("error", 500)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double_->setAnswer(c.service, c.answer);
-        const ReturnPrintResult result = print(request());
-        EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
-        EXPECT_TRUE(reports.isEmpty());
-        EXPECT_EQ(header()->text("dev_impresa"), "N");
-        EXPECT_EQ(audits("impresion"), 0);
+        db().execute("DELETE FROM ecf_estados");
+        db().execute("UPDATE devoluciones_ventas SET dev_impresa = ?", {"N"});
+        reports.clear();
+        prompt.clear();
         ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
+        double_->setAnswer(c.service, c.answer);
+        result = print(request());
+        EXPECT_EQ(result.end, ReturnPrintEnd::Printed);
+        EXPECT_TRUE(result.issued);
+        EXPECT_TRUE(prompt.contains(NotSentQueuedText(CreditDocumentKind::SalesReturn, "E340000000007")))
+            << prompt.shown.join(" | ").toStdString();
+        const std::optional<Row> record = OpenEcfEstado(dm, "DV", 1);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->text("fac_estado"), "P");
+        EXPECT_EQ(record->text("enviar_sn"), "N");
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), record->text("url_imagen_qr").trimmed());
+        EXPECT_EQ(header()->text("dev_impresa"), "S");
     }
-    const ReturnPrintResult result = print(request());
-    EXPECT_EQ(result.end, ReturnPrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
-    EXPECT_TRUE(result.issued);
-    EXPECT_EQ(header()->text("dev_impresa"), "S");
 }
 
 // The print that follows the monitor's re-send does not issue; a return already
