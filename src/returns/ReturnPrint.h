@@ -33,6 +33,7 @@ struct ReturnPrintKind {
     QString affectedNcfPrefix;     // before the invoice's NCF in lblncfafectado
     ReturnReportKind report = ReturnReportKind::SalesReturn;
     CreditDocumentKind ecfKind = CreditDocumentKind::SalesReturn;
+    QString document;              // the document with its article: "La devolución"
 };
 // The print policy of a document kind (by its class: "NC" prints as a credit note).
 const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind);
@@ -88,6 +89,7 @@ struct ReturnPrintHooks {
 enum class ReturnPrintEnd {
     Rejected,   // the rejection panel was shown
     NotIssued,  // the e-CF issue ended without sending: nothing output or marked
+    NotPrinted, // posted by this print, then its output failed (and said so)
     Fiscal,     // the fiscal printer's output ran
     Printed,    // the report was output
 };
@@ -103,7 +105,11 @@ struct ReturnPrintResult {
 
 // The print of the document of the current company and location. Refusals are thrown
 // as Refusal ("No se encontraron registros. Verifique!", the kind's pending refusal,
-// one for a transaction open) and errors of posting pass on after its rollback.
+// one for a transaction open) and errors of posting pass on after its rollback. Once
+// this print has posted the document, an output that fails or an e-CF that was not
+// sent is shown as a failure that says the document was recorded ("La devolución
+// DV-1 fue registrada, pero no se pudo imprimir: " and why), and the result says what
+// was posted.
 ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnPrintRequest& request,
                               const ReturnPrintHooks& hooks);
 
@@ -118,5 +124,9 @@ bool PrintsOnFiscalPrinter(const ReturnPrintRequest& request, FiscalPrinterKind&
 // The refusal of a print, or of a fiscal output, asked for while a transaction is
 // open: nothing may go to a printer before the work in course ends.
 QString PrintInOpenTransactionMessage();
+
+// Why a document posted by its print was not printed when its e-CF did not reach the
+// tax authority.
+QString NotIssuedText();
 
 }  // namespace quorbit

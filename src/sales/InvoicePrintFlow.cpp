@@ -138,10 +138,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     // From here on the invoice is recorded (and its e-CF issued): an output that
     // fails says so, not that the process was cancelled.
     const auto printFailed = [&](const QString& why) {
-        prompt.error(QStringLiteral("La factura %1-%2 fue registrada, pero no se pudo imprimir: %3")
-                         .arg(type)
-                         .arg(number)
-                         .arg(why));
+        prompt.error(RecordedButNotPrintedText(QStringLiteral("La factura"), type, number, why));
         result.end = InvoicePrintEnd::Stopped;
         return result;
     };
@@ -206,6 +203,12 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
     result.end = InvoicePrintEnd::Printed;
     afterPrint();
     return result;
+}
+
+QString RecordedButNotPrintedText(const QString& document, const QString& type, qint64 number, const QString& why)
+{
+    return QStringLiteral("%1 %2-%3 fue registrada, pero no se pudo imprimir: %4")
+        .arg(document, type.trimmed(), QString::number(number), why);
 }
 
 }  // namespace quorbit

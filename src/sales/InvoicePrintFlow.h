@@ -79,4 +79,9 @@ struct InvoicePrintResult {
 // never committed on someone else's behalf).
 InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const InvoicePrintHooks& hooks);
 
+// The failure of an output after the document was recorded: "La factura FC-1 fue
+// registrada, pero no se pudo imprimir: " and why. `document` names it with its
+// article ("La factura", "La devolución").
+QString RecordedButNotPrintedText(const QString& document, const QString& type, qint64 number, const QString& why);
+
 }  // namespace quorbit

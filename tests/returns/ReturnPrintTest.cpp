@@ -3,6 +3,7 @@
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
 #include "returns/ReturnsFixture.h"
+#include "sales/InvoicePrintFlow.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -317,6 +318,38 @@ TEST_P(ReturnPrint, APostingThatFailsStopsThePrintAndLeavesNothing)
     EXPECT_EQ(audits("actualizacion"), 0);
     EXPECT_EQ(audits("impresion"), 0);
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// Once the print posted the return, a failure after it says the return was recorded,
+// in the invoice's words, instead of cancelling: an output that fails, or (below) an
+// e-CF the reception service refused.
+TEST_P(ReturnPrint, AnOutputFailingAfterPostingSaysTheReturnWasRecorded)
+{
+    setType("DV", "N", "S");
+    ReturnPrintHooks failing = hooks();
+    failing.outputReport = [](const ReportDocument&) { throw UserError("la impresora no responde"); };
+    ReturnPrintResult result;
+    EXPECT_NO_THROW(result = PrintReturn(dm, SalesReturnKind(), request(), failing));
+    EXPECT_EQ(result.end, ReturnPrintEnd::NotPrinted);
+    EXPECT_TRUE(result.posted);
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    EXPECT_EQ(prompt.shown,
+              QStringList{QString::fromUtf8(
+                  "La devolución DV-1 fue registrada, pero no se pudo imprimir: la impresora no responde")});
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_P(ReturnPrint, AnEcfRefusedAfterPostingSaysTheReturnWasRecorded)
+{
+    setType("DV", "N", "S");
+    issueThroughDouble();
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    const ReturnPrintResult result = print(request());
+    EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
+    EXPECT_TRUE(result.posted);
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_EQ(prompt.shown.last(), RecordedButNotPrintedText(QString::fromUtf8("La devolución"), "DV", 1,
+                                                             NotIssuedText()));
 }
 
 // Where the return goes: the fiscal output of the printer's kind at a "FISCAL"
