@@ -209,7 +209,10 @@ bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request
         }
     }
     v.urls = ComposeServiceUrls(l.environment);
-    const QString sendOnline = ReadSendEcfOnline(ctx);
+    // The monitor's re-send and replace modes are there to send the document now;
+    // otherwise the company's switch says whether it is sent at once or queued.
+    const QString sendOnline = ctx.session.EcfResendMode || ctx.session.EcfReplaceMode ? QStringLiteral("S")
+                                                                                         : ReadSendEcfOnline(ctx);
 
     // The fill: a document signed before and unchanged since keeps its signed file.
     attempt.reusedSignature = ReuseSignedDocument(ctx, request, number, attempt);

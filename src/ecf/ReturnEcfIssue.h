@@ -88,7 +88,8 @@ bool generareNCFDV(SessionContext ctx, const ReturnEcfRequest& request, ReturnEc
 // loaded ("Transacción no encontrada.!" shown for a missing document; a missing
 // invoice is refused with "Transacción no encontrada. Por favor verifíque.!"), three
 // settings checks, the fill, the signing and the stamp URL, then the send of the
-// company's switch (companias.gs_interfa): queued, or seed, token and reception, a
+// company's switch (companias.gs_interfa; the monitor's re-send and replace modes
+// always send): queued, or seed, token and reception, a
 // pause, the status, the hosting upload in production; datosurl.txt. Returns whether
 // the document ended signed and stored, queued or sent (EcfIssued); a reception that
 // refused it ends false. Errors of the steps it calls pass to the caller.

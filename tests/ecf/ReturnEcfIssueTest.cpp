@@ -45,17 +45,11 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         UseTestEcfSettings(db(), dir.path());
-        sendAtOnce("S");
+        SendEcfAtOnce(db());
         CreateSampleInvoiceToReturn(db());
         saveDocument("DV", "E340000000001");
         saveDocument("NC", "E340000000002");
         freshDouble();
-    }
-
-    // The company's switch: "S" sends each e-CF at issue, anything else queues it.
-    void sendAtOnce(const QString& flag)
-    {
-        db().execute("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?", {flag, "01"});
     }
 
     // A double with its default answers, the status service accepting.
@@ -282,7 +276,7 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
 // them as not sent.
 TEST_P(ReturnEcfIssue, AQueuingCompanyLeavesTheDocumentSignedForTheMonitor)
 {
-    sendAtOnce("N");
+    SendEcfAtOnce(db(), "N");
     for (const char* type : {"DV", "NC"}) {
         SCOPED_TRACE(type);
         double_->clear();

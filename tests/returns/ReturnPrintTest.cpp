@@ -94,7 +94,7 @@ protected:
     void issueThroughDouble()
     {
         UseTestEcfSettings(db(), dir.path());
-        db().execute("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?", {"S", "01"});
+        SendEcfAtOnce(db());
         ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 

@@ -51,6 +51,7 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         UseTestEcfSettings(db(), dir.path());
+        SendEcfAtOnce(db());
         CreateSampleInvoiceToReturn(db());
         db().execute("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_autorizar_imprimir = ? WHERE cia_codigo = ? "
                      "AND tdo_codigo = ?",

@@ -52,6 +52,7 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         UseTestEcfSettings(db(), dir.path());
+        SendEcfAtOnce(db());
         CreateSampleInvoiceToReturn(db());
         // The note's creator and the invoice's, told apart under "Realizada Por".
         for (const auto& [code, name] : {std::pair{"ADMIN", "ANA PEREZ"}, std::pair{"LUIS", "LUIS GOMEZ"}})
