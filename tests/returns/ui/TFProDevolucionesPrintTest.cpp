@@ -211,6 +211,35 @@ TEST_P(ReturnsWindowPrint, AnIssueThatDidNotSendLeavesTheReturnForTheNextPrint)
     EXPECT_EQ(header()->text("dev_impresa"), "S");
 }
 
+// "Imprimir" whose e-CF the reception service refuses, after the print posted the
+// return: the message says the return was recorded, in the invoice's words; then
+// "Imprimir" answers again, "Limpiar" empties the window and it closes: nothing leaves
+// it stuck.
+TEST_P(ReturnsWindowPrint, AFailedPrintLeavesTheWindowUsable)
+{
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    open();
+    prompt.clear();
+    button("btnImprimir")->click();
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(prompt.shown.last().startsWith(
+        QString::fromUtf8("La devolución DV-1 fue registrada, pero no se pudo imprimir: ")))
+        << prompt.shown.join(" | ").toStdString();
+    EXPECT_FALSE(window->findChild<QWidget*>("Panel_Mensaes")->isVisible());
+
+    prompt.clear();
+    button("btnImprimir")->click();
+    EXPECT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    button("btnLimpiar")->click();
+    EXPECT_EQ(window->findChild<QLineEdit*>("editdev_codigo")->text(), "");
+    EXPECT_EQ(window->findChild<QLineEdit*>("editfac_codigo_referencia")->text(), "");
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
 QUORBIT_ON_ALL_ENGINES(ReturnsWindowPrint);
 
 }  // namespace

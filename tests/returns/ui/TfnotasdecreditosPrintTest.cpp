@@ -247,6 +247,34 @@ TEST_P(CreditNoteWindowPrint, AtAFiscalLocationTheNoteGoesToThePrinterOnce)
     EXPECT_EQ(dascom->sent.size(), 11);
 }
 
+// "Imprimir" whose e-CF the reception service refuses, after the print posted the
+// note: the message says the note was recorded; "Imprimir" answers again, "Limpiar"
+// empties the window and it closes: nothing leaves it stuck.
+TEST_P(CreditNoteWindowPrint, AFailedPrintLeavesTheWindowUsable)
+{
+    open();
+    enterAndSave();
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    button("btnImprimir")->click();
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(prompt.shown.last().startsWith(
+        QString::fromUtf8("La nota de crédito NC-1 fue registrada, pero no se pudo imprimir: ")))
+        << prompt.shown.join(" | ").toStdString();
+    EXPECT_FALSE(window->findChild<QWidget*>("Panel_Mensaes")->isVisible());
+
+    prompt.clear();
+    button("btnImprimir")->click();
+    EXPECT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    button("btnLimpiar")->click();
+    EXPECT_EQ(edit("editdev_codigo")->text(), "");
+    EXPECT_EQ(edit("editfac_codigo_referencia")->text(), "");
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
 QUORBIT_ON_ALL_ENGINES(CreditNoteWindowPrint);
 
 }  // namespace
