@@ -57,10 +57,11 @@ const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind)
     static const ReturnPrintKind salesReturn{
         QString::fromUtf8("STOP!!! Antes de Imprimir esta devolución, debe ser actualizada."),
         QStringLiteral("NCF Afectado: "), ReturnReportKind::SalesReturn, CreditDocumentKind::SalesReturn,
-        QString::fromUtf8("La devolución")};
+        QString::fromUtf8("La devolución"), QString::fromUtf8("Devolución")};
     static const ReturnPrintKind creditNote{
         QString::fromUtf8("STOP!!! Antes de Imprimir esta Nota de crédito, debe ser actualizada."), QString(),
-        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote, QString::fromUtf8("La nota de crédito")};
+        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote, QString::fromUtf8("La nota de crédito"),
+        QString::fromUtf8("Nota de crédito")};
     return kind.documentClass == QLatin1String("NC") ? creditNote : salesReturn;
 }
 
@@ -157,6 +158,8 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
             values.stamp = StampOf(ctx, request, *data, record);
             ReturnPrintLayouts layouts;
             result.report = layouts.render(kind.report, *data, values);
+            // The preview is titled after the document, not after its layout.
+            result.report.name = QStringLiteral("%1 %2-%3").arg(kind.title, type, QString::number(number));
             if (hooks.outputReport)
                 hooks.outputReport(result.report);
             if (!data->printed()) {

@@ -34,6 +34,7 @@ struct ReturnPrintKind {
     ReturnReportKind report = ReturnReportKind::SalesReturn;
     CreditDocumentKind ecfKind = CreditDocumentKind::SalesReturn;
     QString document;              // the document with its article: "La devolución"
+    QString title;                 // what its report's preview is titled after: "Devolución"
 };
 // The print policy of a document kind (by its class: "NC" prints as a credit note).
 const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind);

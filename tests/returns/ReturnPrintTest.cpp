@@ -417,6 +417,7 @@ TEST_P(ReturnPrint, TheFirstPrintIssuesTheECfAndASecondDoesNot)
     const QString url = record->text("url_imagen_qr").trimmed();
     ASSERT_FALSE(url.isEmpty());
     ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].name, QString::fromUtf8("Devolución DV-1"));
     EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), url);
     EXPECT_EQ(textOf(reports[0], "lblCodigoSeguridad"),
               "Codigo de Seguridad : " + record->text("codigo_seguridad").trimmed());
@@ -577,6 +578,7 @@ TEST_P(ReturnPrint, ACreditNotesFirstPrintIssuesItsECf)
     EXPECT_EQ(record->text("fac_estado"), "1");
     EXPECT_EQ(record->text("comprobante"), "E340000000008");
     ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].name, QString::fromUtf8("Nota de crédito NC-1"));
     EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), record->text("url_imagen_qr").trimmed());
     EXPECT_EQ(textOf(reports[0], "lblncfafectado"), "E310000000001");
     EXPECT_EQ(header("NC")->text("dev_impresa"), "S");
