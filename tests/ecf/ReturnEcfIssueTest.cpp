@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -259,7 +261,9 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
         // Signed before any send: its code and stamp URL are there whatever the send did.
         EXPECT_EQ(r->text("codigo_seguridad").size(), 6);
         const QString url = r->text("url_imagen_qr");
-        EXPECT_TRUE(url.contains("CodigoSeguridad=" + r->text("codigo_seguridad"))) << url.toStdString();
+        EXPECT_EQ(QUrlQuery(QUrl(url)).queryItemValue("CodigoSeguridad", QUrl::FullyDecoded),
+                  r->text("codigo_seguridad"))
+            << url.toStdString();
         const QString trackId = c.received ? TaxAuthorityDouble::defaultTrackId() : QString();
         EXPECT_EQ(r->text("trackid"), trackId);
         if (QString(c.state) == "P") {

@@ -5,6 +5,7 @@
 #include "output/ReportPainter.h"
 #include "returns/ReturnPrint.h"
 #include "returns/ReturnsFixture.h"
+#include "returns/ui/FailedPrintChecks.h"
 #include "returns/ui/TFProDevoluciones.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
@@ -219,25 +220,9 @@ TEST_P(ReturnsWindowPrint, AFailedPrintLeavesTheWindowUsable)
 {
     double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
     open();
-    prompt.clear();
-    button("btnImprimir")->click();
-    EXPECT_TRUE(reports.isEmpty());
+    ExpectUsableAfterFailedPrint(*window, prompt, reports,
+                                 QString::fromUtf8("La devolución DV-1 fue registrada, pero no se pudo imprimir: "));
     EXPECT_EQ(header()->text("dev_estado"), "A");
-    ASSERT_FALSE(prompt.shown.isEmpty());
-    EXPECT_TRUE(prompt.shown.last().startsWith(
-        QString::fromUtf8("La devolución DV-1 fue registrada, pero no se pudo imprimir: ")))
-        << prompt.shown.join(" | ").toStdString();
-    EXPECT_FALSE(window->findChild<QWidget*>("Panel_Mensaes")->isVisible());
-
-    prompt.clear();
-    button("btnImprimir")->click();
-    EXPECT_FALSE(prompt.shown.isEmpty());
-    EXPECT_TRUE(reports.isEmpty());
-    button("btnLimpiar")->click();
-    EXPECT_EQ(window->findChild<QLineEdit*>("editdev_codigo")->text(), "");
-    EXPECT_EQ(window->findChild<QLineEdit*>("editfac_codigo_referencia")->text(), "");
-    EXPECT_TRUE(window->close());
-    EXPECT_FALSE(window->isVisible());
 }
 
 QUORBIT_ON_ALL_ENGINES(ReturnsWindowPrint);

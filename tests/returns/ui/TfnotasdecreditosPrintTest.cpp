@@ -6,6 +6,7 @@
 #include "returns/ui/Tfnotasdecreditos.h"
 #include "platform/ui/RuleGrid.h"
 #include "returns/ReturnsFixture.h"
+#include "returns/ui/FailedPrintChecks.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -255,24 +256,10 @@ TEST_P(CreditNoteWindowPrint, AFailedPrintLeavesTheWindowUsable)
     open();
     enterAndSave();
     double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
-    button("btnImprimir")->click();
-    EXPECT_TRUE(reports.isEmpty());
+    ExpectUsableAfterFailedPrint(
+        *window, prompt, reports,
+        QString::fromUtf8("La nota de crédito NC-1 fue registrada, pero no se pudo imprimir: "));
     EXPECT_EQ(header()->text("dev_estado"), "A");
-    ASSERT_FALSE(prompt.shown.isEmpty());
-    EXPECT_TRUE(prompt.shown.last().startsWith(
-        QString::fromUtf8("La nota de crédito NC-1 fue registrada, pero no se pudo imprimir: ")))
-        << prompt.shown.join(" | ").toStdString();
-    EXPECT_FALSE(window->findChild<QWidget*>("Panel_Mensaes")->isVisible());
-
-    prompt.clear();
-    button("btnImprimir")->click();
-    EXPECT_FALSE(prompt.shown.isEmpty());
-    EXPECT_TRUE(reports.isEmpty());
-    button("btnLimpiar")->click();
-    EXPECT_EQ(edit("editdev_codigo")->text(), "");
-    EXPECT_EQ(edit("editfac_codigo_referencia")->text(), "");
-    EXPECT_TRUE(window->close());
-    EXPECT_FALSE(window->isVisible());
 }
 
 QUORBIT_ON_ALL_ENGINES(CreditNoteWindowPrint);
