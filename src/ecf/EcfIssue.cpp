@@ -429,6 +429,43 @@ void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPane
     panel.text(QStringLiteral("Factura Firmada Correctamente"));
 }
 
+EcfSendEnd SendSignedEcf(SessionContext ctx, const QString& sendOnline, EcfIssueValues& v,
+                         const EcfStatusPanel& panel, QStringList* answer)
+{
+    if (sendOnline.trimmed() != QLatin1String("S")) {
+        panel.text(QStringLiteral("La factura fue enviada a Cola de Envio de Factura XML"));
+        return EcfSendEnd::Queued;
+    }
+
+    v.seedSigned = false;
+    obtener_semillaFirmada(v, panel, ctx.prompt);
+    if (!v.seedSigned) {
+        panel.text(QStringLiteral("Esta Factura no se envio autimaticamente, debe en enviarla manualmente por el otro "
+                                  "mendio de envio"));
+        return EcfSendEnd::NotReached;
+    }
+
+    panel.text(QStringLiteral("Obteniendo y Firmando el Archivo Semilla DGII"));
+    const QStringList token = obtener_TokenDigital(v);
+    if (token.value(0) != QLatin1String("200")) {
+        ctx.prompt.warning(QStringLiteral("Error AL OBTENER EL TOKEN DIGITAL..."));
+        return EcfSendEnd::NotReached;
+    }
+
+    panel.text(QStringLiteral("Firmando y Enviando la Factura XML a DGII"));
+    v.ecfFilePath = EcfFilePath(v.settings.folder, EcfFileName(v.issuerRnc, v.encf));
+    const std::optional<QStringList> sent = ENVIAR_FACTURA_XML(v, v.authToken, v.ecfFilePath);
+    if (v.lastHttpStatus != QLatin1String("200") || !sent) {
+        ctx.prompt.warning(QStringLiteral("Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso"));
+        return EcfSendEnd::Refused;
+    }
+    v.received = true;
+    if (answer)
+        *answer = *sent;
+    panel.text(QStringLiteral("Documento Enviado Correctamente...."));
+    return EcfSendEnd::Received;
+}
+
 bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, const QString& documentType,
                              qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel,
                              EcfIssuingScreen screen)
@@ -458,40 +495,21 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
 
     if (!ReuseSignedDocument(ctx, v, screen) && !FillAndSign(ctx, v, panel, screen, customerMessage))
         return false;
-    const QString fileName = EcfFileName(v.issuerRnc, v.encf);
     v.issued = true;
 
-    if (sendOnline.trimmed() != QLatin1String("S")) {
-        panel.text(QStringLiteral("La factura fue enviada a Cola de Envio de Factura XML"));
+    QStringList sent;
+    switch (SendSignedEcf(ctx, sendOnline, v, panel, &sent)) {
+    case EcfSendEnd::Queued:
         panel.close();
         return true;
-    }
-
-    v.seedSigned = false;
-    obtener_semillaFirmada(v, panel, ctx.prompt);
-    if (!v.seedSigned) {
-        panel.text(QStringLiteral("Esta Factura no se envio autimaticamente, debe en enviarla manualmente por el otro "
-                                  "mendio de envio"));
+    case EcfSendEnd::NotReached:
         return true;
-    }
-
-    panel.text(QStringLiteral("Obteniendo y Firmando el Archivo Semilla DGII"));
-    const QStringList token = obtener_TokenDigital(v);
-    if (token.value(0) != QLatin1String("200")) {
-        ctx.prompt.warning(QStringLiteral("Error AL OBTENER EL TOKEN DIGITAL..."));
-        return true;
-    }
-
-    panel.text(QStringLiteral("Firmando y Enviando la Factura XML a DGII"));
-    v.ecfFilePath = EcfFilePath(v.settings.folder, fileName);
-    const std::optional<QStringList> sent = ENVIAR_FACTURA_XML(v, v.authToken, v.ecfFilePath);
-    if (v.lastHttpStatus != QLatin1String("200") || !sent) {
-        ctx.prompt.warning(QStringLiteral("Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso"));
+    case EcfSendEnd::Refused:
         v.issued = false;
         return false;
+    case EcfSendEnd::Received:
+        break;
     }
-    v.received = true;
-    panel.text(QStringLiteral("Documento Enviado Correctamente...."));
 
     if (v.fullEcfMode) {
         panel.text(QStringLiteral("Consultando Track ID"));
@@ -520,8 +538,8 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
         }
     } else {
         panel.text(QStringLiteral("Obteniendo Estado de la Peticion"));
-        v.stateText = sent->value(3);
-        v.message = sent->value(4);
+        v.stateText = sent.value(3);
+        v.message = sent.value(4);
         panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") + v.message);
         v.stateCode = SummaryStateCode(v.stateText);
     }

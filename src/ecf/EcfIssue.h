@@ -64,6 +64,19 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
                              qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel = {},
                              EcfIssuingScreen screen = EcfIssuingScreen::Invoice);
 
+// How the send of a document signed and stored ended: left in the send queue (the
+// company does not send at once), not sent because the tax authority could not be
+// reached or gave no token (the document stays queued for the e-CF monitor), refused
+// by the reception service, or received (v.received, v.trackId).
+enum class EcfSendEnd { Queued, NotReached, Refused, Received };
+
+// The send of an e-CF already signed and stored under v.settings.folder: queued unless
+// `sendOnline` is "S"; otherwise seed, token and reception, each step told on the
+// panel. A seed that fails shows why; a refused token or reception is shown too.
+// `answer`, when given, receives the reception service's answer.
+EcfSendEnd SendSignedEcf(SessionContext ctx, const QString& sendOnline, EcfIssueValues& v,
+                         const EcfStatusPanel& panel, QStringList* answer = nullptr);
+
 // Signs the file in place with the location's certificate (v.settings).
 void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPanel& panel = {});
 

@@ -16,34 +16,9 @@ namespace quorbit {
 
 namespace {
 
-const QString kConnectionFailurePrefix = QStringLiteral("ERROR EN CONEXION A DGII: ");
-
 class BlockingSleeper : public EcfSleeper {
 public:
     void pause(int milliseconds) override { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
-};
-
-// The seed step of these documents says nothing when the request itself fails (no
-// answer): the attempt just ends. Its other messages reach the user; the hidden one
-// goes to the log.
-class SeedStepPrompt : public Prompt {
-public:
-    explicit SeedStepPrompt(Prompt& target) : m_target(target) {}
-    void message(const QString& text, Kind kind) override
-    {
-        if (text.startsWith(kConnectionFailurePrefix))
-            qWarning("e-CF seed request failed: %s", qUtf8Printable(text));
-        else
-            m_target.message(text, kind);
-    }
-    bool confirm(const QString& text) override { return m_target.confirm(text); }
-    bool askText(const QString& text, QString& value, bool secret) override
-    {
-        return m_target.askText(text, value, secret);
-    }
-
-private:
-    Prompt& m_target;
 };
 
 qint64 WholeNumber(const QString& text)
@@ -159,6 +134,15 @@ std::optional<Row> openecfEstado(SessionContext ctx, const QString& documentType
     return OpenEcfEstado(ctx, documentType.trimmed(), WholeNumber(numberText));
 }
 
+QString NotSentQueuedText(CreditDocumentKind kind, const QString& encf)
+{
+    const QString document = kind == CreditDocumentKind::CreditNote ? QStringLiteral("La nota de crédito")
+                                                                     : QStringLiteral("La devolución");
+    return QStringLiteral("%1 %2 no se pudo enviar a la DGII: quedó firmada en la cola de envío, y el Monitoreo de "
+                          "eCF la enviará cuando haya conexión.")
+        .arg(document, encf.trimmed());
+}
+
 bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request, qint64 number,
                              ReturnEcfAttempt& attempt, const EcfStatusPanel& panel, EcfSleeper& sleeper)
 {
@@ -225,6 +209,10 @@ bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request
         }
     }
     v.urls = ComposeServiceUrls(l.environment);
+    // The monitor's re-send and replace modes are there to send the document now;
+    // otherwise the company's switch says whether it is sent at once or queued.
+    const QString sendOnline = ctx.session.EcfResendMode || ctx.session.EcfReplaceMode ? QStringLiteral("S")
+                                                                                         : ReadSendEcfOnline(ctx);
 
     // The fill: a document signed before and unchanged since keeps its signed file.
     attempt.reusedSignature = ReuseSignedDocument(ctx, request, number, attempt);
@@ -234,21 +222,8 @@ bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request
     TakeFilledValues(request, number, attempt);
     panel.text(QStringLiteral("...Generando Factura XML"));
 
-    SeedStepPrompt seedPrompt(ctx.prompt);
-    obtener_semillaFirmada(v, panel, seedPrompt);
-    if (!v.seedSigned)
-        return false;
-
-    const QStringList token = obtener_TokenDigital(v);
-    if (token.value(0) != QLatin1String("200")) {
-        ctx.prompt.warning(QStringLiteral("ERROR, NO SE PUDO COMPLETAR LA OPERACION DE GENERACION DE COMPROBANTE "
-                                          "ELECTRONICO, VRIFIQUE....") +
-                           token.value(0));
-        return false;
-    }
-
-    // Signing inside the send: the file is signed in place, its code read back, and a
-    // file without a code is never sent.
+    // Signed and stored first, with its security code and stamp URL, as an invoice's:
+    // then queued, or sent at once, by the invoice's own send.
     v.ecfFilePath = EcfFilePath(l.folder, EcfFileName(v.issuerRnc, v.encf));
     if (!attempt.reusedSignature) {
         ReciboDatosFirma(v.ecfFilePath, l.certificatePath, l.certificatePassword);
@@ -263,12 +238,22 @@ bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request
     }
     if (!v.signatureDateText.isEmpty())
         v.signatureDateTime = v.signatureDateText;
-    const std::optional<QStringList> sent = ENVIAR_FACTURA_XML(v, v.authToken, v.ecfFilePath);
-    if (!sent || v.lastHttpStatus != QLatin1String("200")) {
-        ctx.prompt.warning(QStringLiteral("Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso"));
+    v.stampUrl = StampUrlOf(attempt);
+
+    switch (SendSignedEcf(ctx, sendOnline, v, panel)) {
+    case EcfSendEnd::Refused:
         return false;
+    case EcfSendEnd::NotReached:
+        // Why it was not sent was shown; what becomes of it is said here.
+        ctx.prompt.warning(NotSentQueuedText(request.kind, v.encf));
+        [[fallthrough]];
+    case EcfSendEnd::Queued:
+        v.issued = true;
+        WriteEcfUrlFile(l.folder, v.stampUrl, v.trackId, v.message);
+        return true;
+    case EcfSendEnd::Received:
+        break;
     }
-    v.received = true;
 
     sleeper.pause(1000);
     QStringList status;
@@ -286,7 +271,6 @@ bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request
         panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") + v.message);
         sleeper.pause(1000);
         panel.text(QStringLiteral("Generando la Consulta Timbre"));
-        v.stampUrl = StampUrlOf(attempt);
     }
 
     const EcfLocationSettings now = ReadEcfLocationSettings(ctx);

@@ -12,10 +12,12 @@
 namespace quorbit {
 
 // Issuing the e-CF (type 34) of a sales return or a credit note against the invoice
-// it modifies: filled from the saved rows, sent at once to the tax authority (seed,
-// token, signing inside the send, reception, status), its stamp URL asked for once the
-// status is known, uploaded to the hosting service in production, and its state record
-// and datosurl.txt written. It never queues a document for the e-CF monitor.
+// it modifies: filled from the saved rows, signed and given its security code and
+// stamp URL, then sent by the invoice's send (SendSignedEcf): left in the send queue
+// when the company does not send at once or the tax authority cannot be reached (the
+// e-CF monitor sends it later), otherwise sent and its status asked for, uploaded to
+// the hosting service in production. Its state record and datosurl.txt are written
+// whenever it ended signed and stored.
 // Nothing here runs inside a database transaction: messages go through the prompt and
 // the state record is written in a short transaction of its own.
 
@@ -35,6 +37,10 @@ struct CreditDocumentEcfTexts {
     QString resendQuestion;  // the question of " R eNCF"
 };
 const CreditDocumentEcfTexts& CreditDocumentEcfTextsOf(CreditDocumentKind kind);
+
+// What the user is told of a document that could not reach the tax authority and
+// stays queued for the e-CF monitor.
+QString NotSentQueuedText(CreditDocumentKind kind, const QString& encf);
 
 // The question of "C eNCF", the same for both documents.
 QString ReplaceEcfNumberQuestion();
@@ -81,10 +87,12 @@ bool generareNCFDV(SessionContext ctx, const ReturnEcfRequest& request, ReturnEc
 // The procedure, in the order the type-34 issue takes: the document and its invoice
 // loaded ("Transacción no encontrada.!" shown for a missing document; a missing
 // invoice is refused with "Transacción no encontrada. Por favor verifíque.!"), three
-// settings checks, the fill, seed, token, signing and reception, a pause, the status
-// and the stamp URL, the hosting upload in production, datosurl.txt. Returns whether
-// the document reached the authority (EcfIssued). Errors of the steps it calls pass
-// to the caller.
+// settings checks, the fill, the signing and the stamp URL, then the send of the
+// company's switch (companias.gs_interfa; the monitor's re-send and replace modes
+// always send): queued, or seed, token and reception, a
+// pause, the status, the hosting upload in production; datosurl.txt. Returns whether
+// the document ended signed and stored, queued or sent (EcfIssued); a reception that
+// refused it ends false. Errors of the steps it calls pass to the caller.
 // A document signed before keeps its signature: while its state record holds its
 // security code and stamp URL and its signed file still holds the same document
 // (apart from the signing time), that file is sent again unchanged.

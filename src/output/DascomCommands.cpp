@@ -32,4 +32,11 @@ QString DascomItemCommand(const Money& price, double quantity, const QString& ar
            QLatin1Char('|') + unit + QLatin1Char('|') + description;
 }
 
+bool DascomTaxCreditSeries(const QString& ncf)
+{
+    const int b = ncf.indexOf(QLatin1Char('B'));
+    const QString series = b >= 0 ? ncf.mid(b, 3) : ncf.left(3);
+    return series == QLatin1String("B01");
+}
+
 }  // namespace quorbit

@@ -13,4 +13,10 @@ namespace quorbit {
 QString DascomItemCommand(const Money& price, double quantity, const QString& article, const QString& unit,
                           const QString& description);
 
+// Whether a receipt goes out on the DASCOM printer as a tax-credit receipt: only an
+// NCF of the B01 series does (its "B01" wherever it starts, or its first three
+// characters); an e-NCF, E31 included, goes out as a consumer one. The invoice's
+// receipt and its credit note follow the same rule, so both go out as the same kind.
+bool DascomTaxCreditSeries(const QString& ncf);
+
 }  // namespace quorbit

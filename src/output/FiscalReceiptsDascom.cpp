@@ -39,14 +39,12 @@ FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup&
                         .arg(invoice.number()));
     const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName);
     const QString ncf = h.text("fac_ncf");
-    const int b = ncf.indexOf(QLatin1Char('B'));
-    const QString series = b >= 0 ? ncf.mid(b, 3) : ncf.left(3);
 
     QStringList commands;
     commands << QStringLiteral("iS0") + buyer.name << QStringLiteral("iR0") + StripDashes(buyer.taxId)
              << QStringLiteral("F") + ncf << QStringLiteral("iF0")
              << QStringLiteral("i01Telefono: ") + buyer.phone << QStringLiteral("i02Direccion: ") + buyer.address
-             << (series == QLatin1String("B01") ? QStringLiteral("/1") : QStringLiteral("/0"));
+             << (DascomTaxCreditSeries(ncf) ? QStringLiteral("/1") : QStringLiteral("/0"));
     // The transport-vehicle screen prints the unit price without tax.
     const char* priceColumn = request.transportVehicle ? "dfa_precio" : "dfa_precio_itbis";
     for (const Row& line : invoice.lines)

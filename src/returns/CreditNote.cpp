@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "returns/ReturnNumbers.h"
 #include "session/CodeLookups.h"
 #include "session/Session.h"
 
@@ -22,6 +23,9 @@ const ReturnDocumentKind& CreditNoteKind()
             "STOP!!! Esta Nota de crédito ya fue impresa o enviada a la DGII y no puede ser modificada.");
         // A credit note may go up to 0.10 above the invoice's open balance.
         k.balanceTolerance = Money::parse(QStringLiteral("0.10"));
+        k.beyondInvoiceText = QStringLiteral(
+            "STOP!!! El monto de esta Nota de crédito (%1) es mayor que lo que la factura aún debe: %2 "
+            "(devoluciones y notas de crédito pendientes o actualizadas: %3).");
         k.drawerAlwaysRequired = true;
         k.checksInitialPayment = false;
         k.writesDrawerAndRefund = false;
@@ -84,10 +88,16 @@ CreditNoteInvoice LoadCreditNoteInvoice(SessionContext ctx, const QString& type,
     line.description = article->text(QStringLiteral("art_descripcion"));
     line.unit = article->text(QStringLiteral("unm_codigo")).trimmed();
     line.quantity = 1;
-    line.price = out.invoice.totals.subtotal.toDouble();
+    // What the invoice still owes: its amounts less those of its pending and posted
+    // returns and credit notes, never below nothing.
+    const ReturnTotals returned = ReturnedTotals(ctx, type, number);
+    const auto left = [](const Money& whole, const Money& taken) {
+        return whole > taken ? whole - taken : Money();
+    };
+    line.price = left(out.invoice.totals.subtotal, returned.subtotal).toDouble();
     line.discountPercent = 0;
-    line.tax = out.invoice.totals.tax;
-    line.net = out.invoice.totals.net;
+    line.tax = left(out.invoice.totals.tax, returned.tax);
+    line.net = left(out.invoice.totals.net, returned.net);
     line.unitCost = 0;
     line.taxed = article->text(QStringLiteral("art_ind_impuesto")).trimmed().toUpper() == u"S";
     line.taxPercent = s.CompanyTaxRate;

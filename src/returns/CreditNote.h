@@ -34,7 +34,8 @@ struct CreditNoteInvoice {
 
 // The reference invoice as LoadReferenceInvoice refuses or gives it, with the credit
 // note's line: the credit-note article in the warehouse, its description and unit,
-// quantity 1, the invoice's subtotal as price, no discount, the invoice's tax and net,
+// quantity 1, what the invoice still owes (its subtotal, tax and net less those of its
+// pending and posted returns and credit notes) as price, tax and net, no discount,
 // taxed as the article says (art_ind_impuesto) at the company's rate, without cost.
 // A credit-note article not set in the billing parameters, or not among the articles,
 // is refused with its own message (focus editfac_codigo_referencia) rather than

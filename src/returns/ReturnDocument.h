@@ -20,6 +20,9 @@ struct ReturnDocumentKind {
     QString savedStateText;      // prefix of the refusal of a document no longer pending
     QString printedText;         // the refusal of a document already printed or sent to the DGII
     QString initialAboveNetText; // the net below the invoice's initial payment and advance
+    // An amount-only document above what the invoice still owes; %1 its net, %2 what
+    // is left, %3 the other returns and credit notes.
+    QString beyondInvoiceText;
     Money balanceTolerance;      // how far the net may go above the invoice's open balance
     bool drawerAlwaysRequired = false;  // a drawer is required whatever the type counts in the drawer
     bool checksInitialPayment = false;  // the net may not fall below the initial payment and advance

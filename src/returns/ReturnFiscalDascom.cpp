@@ -81,16 +81,8 @@ private:
 
 QString ReturnDascomReceiptKind(const QString& invoiceNcf)
 {
-    const QString ncf = invoiceNcf.trimmed();
-    QString series;
-    // An e-NCF type counts as the NCF type it replaces: E31 as B01, E32 as B02.
-    if (ncf.startsWith(QLatin1String("E3")))
-        series = QStringLiteral("B0") + ncf.mid(2, 1);
-    else {
-        const int b = ncf.indexOf(QLatin1Char('B'));
-        series = b >= 0 ? ncf.mid(b, 3) : ncf.left(3);
-    }
-    return series == QLatin1String("B01") ? QStringLiteral("/2") : QStringLiteral("/3");
+    // The invoice's own receipt's rule: its credit note goes out as the same kind.
+    return DascomTaxCreditSeries(invoiceNcf.trimmed()) ? QStringLiteral("/2") : QStringLiteral("/3");
 }
 
 QStringList ReturnDascomCommands(SessionContext ctx, const ReturnPrintData& data, const QString& customerName,

@@ -30,8 +30,9 @@ std::unique_ptr<ReturnFiscalOutput> MakeReturnDascomOutput(FiscalPrinterSetup& p
 QStringList ReturnDascomCommands(SessionContext ctx, const ReturnPrintData& data, const QString& customerName,
                                  const QString& shownRnc);
 
-// "/2" when the stored invoice NCF is of the B01 type (an e-NCF E31 counting as B01),
-// else "/3".
+// "/2" when the stored invoice NCF is of the B01 series, else "/3" (an e-NCF, E31
+// included): the rule of the invoice's own receipt (DascomTaxCreditSeries), so that a
+// document and its credit note go out as the same kind.
 QString ReturnDascomReceiptKind(const QString& invoiceNcf);
 
 }  // namespace quorbit

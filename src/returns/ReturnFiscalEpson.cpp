@@ -146,7 +146,7 @@ public:
         }
         try {
             Send(epson, Command{0x01, QString(QChar(copyChars->chr1)) + QChar(copyChars->chr2),
-                                {QString(), QString(), s.CurrentLocation, h.text("caj_codigo"), h.text("dev_ncf"),
+                                {QString(), QString(), s.CurrentLocation, ReturnPrintedDrawer(request, data), h.text("dev_ncf"),
                                  name, taxId, h.text("fac_ncf")}});
             for (const Command& command : body) {
                 wait(epson);

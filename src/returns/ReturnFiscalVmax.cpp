@@ -195,7 +195,7 @@ public:
 
         check(vmax.AbrirPuerto(1), "Abriendo puerto (Error:");
         portOpen = true;
-        check(vmax.AbrirCFC(note.copies, note.type, 0, s.LocationDescription, h.text(QStringLiteral("caj_codigo")),
+        check(vmax.AbrirCFC(note.copies, note.type, 0, s.LocationDescription, ReturnPrintedDrawer(request, data),
                             h.text(QStringLiteral("dev_ncf")), note.name, note.taxId, note.referenceNcf),
               "Enviando encabezado (Error:");
         documentOpen = true;
@@ -213,7 +213,7 @@ public:
         vmax.LineaComentario(QStringLiteral("FECHA: ") + note.invoiceDate);
         vmax.LineaComentario(QStringLiteral("FACTURA AFECTADA: ") + reference);
         vmax.LineaComentario(QStringLiteral("VENDEDOR: ") + h.text(QStringLiteral("ven_nombre")));
-        vmax.LineaComentario(QStringLiteral("CAJA: ") + h.text(QStringLiteral("caj_codigo")));
+        vmax.LineaComentario(QStringLiteral("CAJA: ") + ReturnPrintedDrawer(request, data));
         vmax.LineaComentario(QStringLiteral("ITEM(S) ") + QString::number(note.items.size()));
         vmax.AbrirGaveta(0);
         const QString nif = vmax.infComprobante_nif().trimmed();
@@ -337,7 +337,7 @@ QStringList ReturnVmaxCopyLines(SessionContext ctx, const ReturnPrintData& data,
     if (!phone.isEmpty())
         out << (QStringLiteral("Telefono: ") + phone).left(40);
     out << (QStringLiteral("Vendedor: ") + h.text(QStringLiteral("ven_nombre"))).left(40);
-    out << QStringLiteral("Caja: ") + h.text(QStringLiteral("caj_codigo"));
+    out << QStringLiteral("Caja: ") + ReturnPrintedDrawer(request, data);
     out << QStringLiteral("Factura devuelta: ") + h.text(QStringLiteral("fac_codigo_referencia"));
 
     out << dashes() << QStringLiteral("Cantidad       Precio     Importe") << dashes();

@@ -20,14 +20,28 @@ int TakeReturnNumber(SessionContext ctx, const QString& documentType)
 
 Money ReturnedAmount(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber)
 {
+    return ReturnedTotals(ctx, invoiceType, invoiceNumber).net;
+}
+
+ReturnTotals ReturnedTotals(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                            const QString& exceptType, qint64 exceptNumber)
+{
     const Session& s = ctx.session;
-    const QVariant sum = ctx.db.scalar(
-        QStringLiteral("SELECT COALESCE(SUM(dev_neto), 0) FROM devoluciones_ventas"
+    const std::optional<Row> sums = ctx.db.row(
+        QStringLiteral("SELECT COALESCE(SUM(dev_subtotal), 0) AS subtotal, COALESCE(SUM(dev_impuesto), 0) AS tax,"
+                       " COALESCE(SUM(dev_neto), 0) AS net FROM devoluciones_ventas"
                        " WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo_referencia = ?"
-                       " AND fac_codigo_referencia = ? AND dev_estado IN ('P', 'A')"),
-        {s.CurrentCompany, s.CurrentLocation, invoiceType, invoiceNumber});
-    // dev_neto is stored as a floating-point number: the sum is taken back to cents.
-    return Money::fromVariant(sum).roundTo2Decimals();
+                       " AND fac_codigo_referencia = ? AND dev_estado IN ('P', 'A')"
+                       " AND NOT (tdo_codigo = ? AND dev_codigo = ?)"),
+        {s.CurrentCompany, s.CurrentLocation, invoiceType, invoiceNumber, exceptType.trimmed(), exceptNumber});
+    ReturnTotals totals;
+    if (!sums)
+        return totals;
+    // The amounts are stored as floating-point numbers: the sums are taken back to cents.
+    totals.subtotal = sums->money(QStringLiteral("subtotal")).roundTo2Decimals();
+    totals.tax = sums->money(QStringLiteral("tax")).roundTo2Decimals();
+    totals.net = sums->money(QStringLiteral("net")).roundTo2Decimals();
+    return totals;
 }
 
 }  // namespace quorbit

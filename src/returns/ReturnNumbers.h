@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "returns/ReturnLine.h"
 #include "session/SessionContext.h"
 
 #include <QString>
@@ -18,5 +19,10 @@ int TakeReturnNumber(SessionContext ctx, const QString& documentType);
 // posted ('A') returns and credit notes of the current company and location that
 // refer to the invoice, whatever their document type; 0 when there are none.
 Money ReturnedAmount(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber);
+
+// The subtotal, tax and net of those same documents (each taken back to cents), but
+// for the document `exceptType` / `exceptNumber`: the one being saved again.
+ReturnTotals ReturnedTotals(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                            const QString& exceptType = {}, qint64 exceptNumber = 0);
 
 }  // namespace quorbit

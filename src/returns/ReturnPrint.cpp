@@ -2,7 +2,9 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/Prompt.h"
 #include "posting/SalesReturnPosting.h"
+#include "sales/InvoicePrintFlow.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
 
@@ -54,11 +56,18 @@ const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind)
 {
     static const ReturnPrintKind salesReturn{
         QString::fromUtf8("STOP!!! Antes de Imprimir esta devolución, debe ser actualizada."),
-        QStringLiteral("NCF Afectado: "), ReturnReportKind::SalesReturn, CreditDocumentKind::SalesReturn};
+        QStringLiteral("NCF Afectado: "), ReturnReportKind::SalesReturn, CreditDocumentKind::SalesReturn,
+        SalesReturnKind()};
     static const ReturnPrintKind creditNote{
         QString::fromUtf8("STOP!!! Antes de Imprimir esta Nota de crédito, debe ser actualizada."), QString(),
-        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote};
+        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote, CreditNoteKind()};
     return kind.documentClass == QLatin1String("NC") ? creditNote : salesReturn;
+}
+
+QString ReturnPrintedDrawer(const ReturnPrintRequest& request, const ReturnPrintData& data)
+{
+    const QString shown = request.drawer.trimmed();
+    return shown.isEmpty() ? data.header().text(QStringLiteral("caj_codigo")).trimmed() : shown;
 }
 
 bool PrintsOnFiscalPrinter(const ReturnPrintRequest& request, FiscalPrinterKind& kind)
@@ -103,64 +112,90 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
             throw Refusal(kNotFound);
     }
 
-    ReturnReportValues values;
-    values.customerName = request.customerName;
-    const QString ncf = data->header().text(QStringLiteral("dev_ncf")).trimmed();
-    values.ncfLabel = ncf.isEmpty() ? QString() : QStringLiteral("NCF: ") + ncf;
-    values.affectedNcf = kind.affectedNcfPrefix + request.invoiceNcf;
-    values.createdBy = FindUser(ctx, data->header().text(QStringLiteral("usr_codigo_add")).trimmed()).text;
-    values.printedAt = request.printedAt.isValid() ? request.printedAt : QDateTime::currentDateTime();
+    // The issue and the output, which may follow a posting.
+    const auto output = [&] {
+        ReturnReportValues values;
+        values.customerName = request.customerName;
+        const QString ncf = data->header().text(QStringLiteral("dev_ncf")).trimmed();
+        values.ncfLabel = ncf.isEmpty() ? QString() : QStringLiteral("NCF: ") + ncf;
+        values.affectedNcf = kind.affectedNcfPrefix + request.invoiceNcf;
+        values.createdBy = FindUser(ctx, data->header().text(QStringLiteral("usr_codigo_add")).trimmed()).text;
+        values.printedAt = request.printedAt.isValid() ? request.printedAt : QDateTime::currentDateTime();
 
-    // The first print issues the e-CF. One that ended without reaching the authority
-    // leaves no state record to print from: the print stops before anything is output
-    // or marked, so that the next print issues it again.
-    if (!data->printed() && request.issueEcf) {
-        ReturnEcfRequest ecf = request.ecf;
-        ecf.documentType = type;
-        ecf.numberText = QString::number(number);
-        ecf.kind = kind.ecfKind;
-        if (hooks.issueEcf) {
-            result.issued = hooks.issueEcf(ctx, ecf);
+        // The first print issues the e-CF. One that ended without reaching the authority
+        // leaves no state record to print from: the print stops before anything is output
+        // or marked, so that the next print issues it again.
+        if (!data->printed() && request.issueEcf) {
+            ReturnEcfRequest ecf = request.ecf;
+            ecf.documentType = type;
+            ecf.numberText = QString::number(number);
+            ecf.kind = kind.ecfKind;
+            if (hooks.issueEcf) {
+                result.issued = hooks.issueEcf(ctx, ecf);
+            } else {
+                ReturnEcfAttempt attempt;
+                result.issued = generareNCFDV(ctx, ecf, attempt);
+            }
+            if (!result.issued && ecf.locationIssuesEcf == QLatin1String("S") &&
+                !Accepted(OpenEcfEstado(ctx, type, number))) {
+                result.end = ReturnPrintEnd::NotIssued;
+                return;
+            }
+        }
+        record = OpenEcfEstado(ctx, type, number);
+
+        FiscalPrinterKind printerKind = FiscalPrinterKind::Epson;
+        ReturnFiscalOutput* fiscal = nullptr;
+        if (PrintsOnFiscalPrinter(request, printerKind) && hooks.fiscalOutput)
+            fiscal = hooks.fiscalOutput(printerKind);
+        if (fiscal && fiscal->print(ctx, *data, request) == ReturnFiscalEnd::Printed) {
+            // The output marks what it printed itself (a fiscal credit note that went out
+            // is marked printed; a copy changes nothing).
+            result.end = ReturnPrintEnd::Fiscal;
+            result.fiscalKind = printerKind;
         } else {
-            ReturnEcfAttempt attempt;
-            result.issued = generareNCFDV(ctx, ecf, attempt);
+            values.stamp = StampOf(ctx, request, *data, record);
+            ReturnPrintLayouts layouts;
+            result.report = layouts.render(kind.report, *data, values);
+            // The preview is titled after the document, not after its layout.
+            result.report.name = PrintedDocumentTitle(kind.printed, type, number);
+            if (hooks.outputReport)
+                hooks.outputReport(result.report);
+            if (!data->printed()) {
+                const Session& s = ctx.session;
+                Transaction tx(ctx.db);
+                ctx.db.execute(QStringLiteral("UPDATE devoluciones_ventas SET dev_impresa = ? WHERE cia_codigo = ? AND "
+                                              "loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?"),
+                               {QStringLiteral("S"), s.CurrentCompany, s.CurrentLocation, type, number});
+                tx.commit();
+                result.markedPrinted = true;
+            }
+            result.end = ReturnPrintEnd::Printed;
         }
-        if (!result.issued && ecf.locationIssuesEcf == QLatin1String("S") &&
-            !Accepted(OpenEcfEstado(ctx, type, number))) {
-            result.end = ReturnPrintEnd::NotIssued;
-            return result;
-        }
-    }
-    record = OpenEcfEstado(ctx, type, number);
+        LogProcess(ctx, QStringLiteral("impresion"), type, QString::number(number), QString(), false);
+    };
 
-    FiscalPrinterKind printerKind = FiscalPrinterKind::Epson;
-    ReturnFiscalOutput* fiscal = nullptr;
-    if (PrintsOnFiscalPrinter(request, printerKind) && hooks.fiscalOutput)
-        fiscal = hooks.fiscalOutput(printerKind);
-    if (fiscal && fiscal->print(ctx, *data, request) == ReturnFiscalEnd::Printed) {
-        // The output marks what it printed itself (a fiscal credit note that went out
-        // is marked printed; a copy changes nothing).
-        result.end = ReturnPrintEnd::Fiscal;
-        result.fiscalKind = printerKind;
-    } else {
-        values.stamp = StampOf(ctx, request, *data, record);
-        ReturnPrintLayouts layouts;
-        result.report = layouts.render(kind.report, *data, values);
-        if (hooks.outputReport)
-            hooks.outputReport(result.report);
-        if (!data->printed()) {
-            const Session& s = ctx.session;
-            Transaction tx(ctx.db);
-            ctx.db.execute(QStringLiteral("UPDATE devoluciones_ventas SET dev_impresa = ? WHERE cia_codigo = ? AND "
-                                          "loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?"),
-                           {QStringLiteral("S"), s.CurrentCompany, s.CurrentLocation, type, number});
-            tx.commit();
-            result.markedPrinted = true;
-        }
-        result.end = ReturnPrintEnd::Printed;
+    if (!result.posted) {
+        output();
+        return result;
     }
-    LogProcess(ctx, QStringLiteral("impresion"), type, QString::number(number), QString(), false);
+    // The document is recorded from here on: a print that fails says so, in the
+    // invoice's words, rather than that the process was cancelled.
+    try {
+        output();
+    } catch (const UserError& e) {
+        ctx.prompt.error(RecordedButNotPrintedMessage(kind.printed, type, number, e.text()));
+        result.end = ReturnPrintEnd::NotPrinted;
+        return result;
+    }
+    if (result.end == ReturnPrintEnd::NotIssued)
+        ctx.prompt.error(RecordedButNotPrintedMessage(kind.printed, type, number, NotIssuedText()));
     return result;
+}
+
+QString NotIssuedText()
+{
+    return QStringLiteral("su comprobante electrónico no fue recibido por la DGII. Imprímala de nuevo para enviarlo.");
 }
 
 QString PrintInOpenTransactionMessage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PrintedDocumentNames.h"
+
 #include "ecf/ReturnEcfIssue.h"
 #include "output/FiscalPrinter.h"
 #include "output/ReportDocument.h"
@@ -33,6 +35,7 @@ struct ReturnPrintKind {
     QString affectedNcfPrefix;     // before the invoice's NCF in lblncfafectado
     ReturnReportKind report = ReturnReportKind::SalesReturn;
     CreditDocumentKind ecfKind = CreditDocumentKind::SalesReturn;
+    PrintedDocumentKind printed;   // how the document is named: "Devolución DV-1"
 };
 // The print policy of a document kind (by its class: "NC" prints as a credit note).
 const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind);
@@ -43,6 +46,9 @@ struct ReturnPrintRequest {
     QString numberText;          // editdev_codigo
     QString customerName;        // editcliente (the walk-in name included)
     QString invoiceNcf;          // editfac_ncf
+    // editcaj_codigo: the drawer the user typed, which a type outside the drawer does
+    // not store on the header although its save asks for it.
+    QString drawer;
     // The e-CF issue of the first print: the location's flag and the shown values.
     ReturnEcfRequest ecf;
     // False for the print that follows the e-CF monitor's re-send and re-number
@@ -85,6 +91,7 @@ struct ReturnPrintHooks {
 enum class ReturnPrintEnd {
     Rejected,   // the rejection panel was shown
     NotIssued,  // the e-CF issue ended without sending: nothing output or marked
+    NotPrinted, // posted by this print, then its output failed (and said so)
     Fiscal,     // the fiscal printer's output ran
     Printed,    // the report was output
 };
@@ -100,9 +107,17 @@ struct ReturnPrintResult {
 
 // The print of the document of the current company and location. Refusals are thrown
 // as Refusal ("No se encontraron registros. Verifique!", the kind's pending refusal,
-// one for a transaction open) and errors of posting pass on after its rollback.
+// one for a transaction open) and errors of posting pass on after its rollback. Once
+// this print has posted the document, an output that fails or an e-CF that was not
+// sent is shown as a failure that says the document was recorded ("La devolución
+// DV-1 fue registrada, pero no se pudo imprimir: " and why), and the result says what
+// was posted.
 ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnPrintRequest& request,
                               const ReturnPrintHooks& hooks);
+
+// The drawer a fiscal output prints: the window's, or the stored header's when the
+// window gave none.
+QString ReturnPrintedDrawer(const ReturnPrintRequest& request, const ReturnPrintData& data);
 
 // The fiscal printer chosen for a request: true and its kind when the printer
 // answered and the location's print type, trimmed and upper-cased, is "FISCAL".
@@ -111,5 +126,9 @@ bool PrintsOnFiscalPrinter(const ReturnPrintRequest& request, FiscalPrinterKind&
 // The refusal of a print, or of a fiscal output, asked for while a transaction is
 // open: nothing may go to a printer before the work in course ends.
 QString PrintInOpenTransactionMessage();
+
+// Why a document posted by its print was not printed when its e-CF did not reach the
+// tax authority.
+QString NotIssuedText();
 
 }  // namespace quorbit

@@ -118,6 +118,15 @@ void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, cons
         check(ReturnedAmount(ctx, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia)
                   < state.InvoiceNetTotal,
               QStringLiteral("Esta factura fue devuelta anteriormente!!!"));
+    // A document of an amount alone (a credit note) credits no more than the invoice
+    // still owes once its other pending and posted returns and credit notes are taken.
+    if (!kind.checksReturnedQuantities) {
+        const Money returned = ReturnedTotals(ctx, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia,
+                                              doc.tdo_codigo, doc.dev_codigo)
+                                   .net;
+        const Money left = state.InvoiceNetTotal > returned ? state.InvoiceNetTotal - returned : Money();
+        check(net <= left, kind.beyondInvoiceText.arg(net.toText(2), left.toText(2), returned.toText(2)));
+    }
     if (kind.checksInitialPayment) {
         const std::optional<Money> initial = initialAndAdvance(ctx, doc);
         check(!initial || net >= *initial, kind.initialAboveNetText);

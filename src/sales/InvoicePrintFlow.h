@@ -79,4 +79,5 @@ struct InvoicePrintResult {
 // never committed on someone else's behalf).
 InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const InvoicePrintHooks& hooks);
 
+
 }  // namespace quorbit

@@ -1,8 +1,13 @@
 #include "app/SampleMainWindowTest.h"
+#include "ecf/EcfMonitor.h"
 #include "returns/ui/TFProDevoluciones.h"
+#include "returns/ReturnsFixture.h"
+#include "schema/BaseSchema.h"
+#include "support/TaxAuthorityScope.h"
 #include "schema/SampleData.h"
 
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -222,6 +227,49 @@ TEST_P(ReturnLife, MenuOpensTheReturnWhichIsPickedSavedAndLoadedBack)
                   .toString()
                   .toInt(),
               1);
+}
+
+// "Imprimir" on the sample's return DV 1, as the sample's company queues its e-CF
+// (the tax authority is not asked): the return is printed, its e-CF signed and queued
+// with its state record, and "Monitoreo de eCF" lists it as not sent.
+TEST_P(ReturnLife, ImprimirQueuesTheReturnsECfForTheMonitor)
+{
+    const QDate today = db().serverDate();
+    db().insert(BaseTable("devoluciones_ventas"), SampleReturnRow("DV", 1, today, "E340000000001"));
+    db().insert(BaseTable("devoluciones_ventas_detalle"), SampleReturnLineRow("DV", 1, today));
+    // The sample's own e-CF folders and certificate, made where this test can keep them.
+    QTemporaryDir ecfFolder;
+    UseTestEcfSettings(db(), ecfFolder.path());
+    openMainWindow();
+    ASSERT_NE(openReturns(), nullptr);
+    QList<ReportDocument> reports;
+    window->outputReport = [&reports](const ReportDocument& doc) { reports << doc; };
+    type("editTdo_codigo", "DV");
+    type("editdev_codigo", "1");
+    prompt.clear();
+    QTest::mouseClick(button("btnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_FALSE(window->findChild<QWidget*>("Panel_Mensaes")->isVisible());
+
+    const std::optional<Row> record =
+        db().row("SELECT * FROM ecf_estados WHERE cia_codigo = '01' AND tdo_codigo = 'DV' AND fac_codigo = 1");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text("fac_estado"), "P");
+    EXPECT_EQ(record->text("enviar_sn"), "N");
+    EXPECT_EQ(record->text("comprobante"), "E340000000001");
+    EXPECT_EQ(record->text("codigo_seguridad").size(), 6);
+
+    EcfMonitorFilter filter;
+    filter.company = "01";
+    filter.locationRnc = db().scalar("SELECT loc_rnc FROM localidades WHERE cia_codigo = '01' AND loc_codigo = '01'")
+                             .toString()
+                             .trimmed();
+    filter.documentType = "DV";
+    filter.state = EcfStateFilter::Pending;
+    const QList<Row> listed = ListEcfStates(db(), filter);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].text("comprobante"), "E340000000001");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ecf/ReturnEcfIssue.h"
 
+#include "ecf/EcfSignedFiles.h"
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
 #include "returns/ReturnsFixture.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -44,6 +47,7 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         UseTestEcfSettings(db(), dir.path());
+        SendEcfAtOnce(db());
         CreateSampleInvoiceToReturn(db());
         saveDocument("DV", "E340000000001");
         saveDocument("NC", "E340000000002");
@@ -197,37 +201,37 @@ TEST_P(ReturnEcfIssue, AnIssuedDocumentIsValidSignedRecordedAndLeavesItsUrlFile)
 // the pauses taken.
 TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
 {
-    const QString tokenRefused = "ERROR, NO SE PUDO COMPLETAR LA OPERACION DE GENERACION DE COMPROBANTE "
-                                 "ELECTRONICO, VRIFIQUE....";
     const QString receptionFailed = "Error en la Peticion HTTP al enviar la factura..Se Cancelo el proceso";
+    const QString queued = NotSentQueuedText(CreditDocumentKind::SalesReturn, "E340000000001");
     const struct Case {
         const char* name;
         std::function<void(TaxAuthorityDouble&)> answer;
-        int messages;
-        QString firstMessageStart;  // how the one message shown begins
+        QStringList messageStarts;  // how each message shown begins
         bool issued;
         const char* state;  // the record's fac_estado; empty: no record
+        bool received;      // the record counts the document as sent
         QList<int> pauses;
     } cases[] = {
+        // The tax authority out of reach: the document stays signed and queued for
+        // the monitor, and the user is told why and what happens next.
         {"seed failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Seed, DgiiAnswer::text("caido", 500)); },
-         1, "", false, "", {}},
-        // A seed request that gets no answer ends the attempt without a word.
+         {"", queued}, true, "P", false, {}},
         {"seed not answered", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Seed, DgiiAnswer::dropped()); },
-         0, "", false, "", {}},
+         {"ERROR EN CONEXION A DGII: ", queued}, true, "P", false, {}},
         {"token refused",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::text("no", 401)); }, 1,
-         tokenRefused, false, "", {}},
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::ValidateSeed, DgiiAnswer::text("no", 401)); },
+         {"Error AL OBTENER EL TOKEN DIGITAL...", queued}, true, "P", false, {}},
         {"reception not 200",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500)); }, 1,
-         receptionFailed, false, "", {}},
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500)); },
+         {receptionFailed}, false, "", false, {}},
         {"status failed", [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::text("x", 500)); },
-         0, "", true, "P", {1000}},
+         {}, true, "P", true, {1000}},
         {"status not answered",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, 0, "", true, "P",
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, {}, true, "P", true,
          {1000}},
         {"state read: rejected",
-         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected()); }, 0, "",
-         true, "2", {1000, 1000}},
+         [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected()); }, {},
+         true, "2", true, {1000, 1000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,10 +240,9 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
         freshDouble();
         c.answer(*double_);
         EXPECT_EQ(issue(request()), c.issued);
-        ASSERT_EQ(prompt.shown.size(), c.messages) << prompt.shown.join(" | ").toStdString();
-        if (c.messages > 0) {
-            EXPECT_TRUE(prompt.shown[0].startsWith(c.firstMessageStart)) << prompt.shown[0].toStdString();
-        }
+        ASSERT_EQ(prompt.shown.size(), c.messageStarts.size()) << prompt.shown.join(" | ").toStdString();
+        for (int i = 0; i < c.messageStarts.size(); ++i)
+            EXPECT_TRUE(prompt.shown[i].startsWith(c.messageStarts[i])) << prompt.shown[i].toStdString();
         // An empty list is compared by isEmpty: comparing two empty lists trips UBSan.
         if (c.pauses.isEmpty()) {
             EXPECT_TRUE(sleeper.pauses.isEmpty());
@@ -254,15 +257,46 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
         }
         ASSERT_TRUE(r);
         EXPECT_EQ(r->text("fac_estado"), c.state);
-        EXPECT_EQ(r->text("trackid"), TaxAuthorityDouble::defaultTrackId());
+        EXPECT_EQ(r->text("enviar_sn"), c.received ? "S" : "N");
+        // Signed before any send: its code and stamp URL are there whatever the send did.
+        EXPECT_EQ(r->text("codigo_seguridad").size(), 6);
+        const QString url = r->text("url_imagen_qr");
+        EXPECT_EQ(QUrlQuery(QUrl(url)).queryItemValue("CodigoSeguridad", QUrl::FullyDecoded),
+                  r->text("codigo_seguridad"))
+            << url.toStdString();
+        const QString trackId = c.received ? TaxAuthorityDouble::defaultTrackId() : QString();
+        EXPECT_EQ(r->text("trackid"), trackId);
         if (QString(c.state) == "P") {
             EXPECT_EQ(r->text("estatus_proceso"), "");
-            EXPECT_EQ(r->text("url_imagen_qr"), "");
-            EXPECT_EQ(urlFileLines(), (QStringList{"", TaxAuthorityDouble::defaultTrackId(), ""}));
+            EXPECT_EQ(urlFileLines(), (QStringList{url, trackId, r->text("mensaje")}));
         } else {
             EXPECT_EQ(r->text("estatus_proceso"), "Rechazado");
-            EXPECT_FALSE(r->text("url_imagen_qr").isEmpty());
         }
+    }
+}
+
+// A company that does not send at once: the return and the credit note are signed,
+// stored and queued without a word to the tax authority, and the e-CF monitor lists
+// them as not sent.
+TEST_P(ReturnEcfIssue, AQueuingCompanyLeavesTheDocumentSignedForTheMonitor)
+{
+    SendEcfAtOnce(db(), "N");
+    for (const char* type : {"DV", "NC"}) {
+        SCOPED_TRACE(type);
+        double_->clear();
+        const QString ncf = QString(type) == "NC" ? "E340000000002" : "E340000000001";
+        ASSERT_TRUE(issue(request(type, ncf)));
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_EQ(double_->requests().size(), 0);
+        EXPECT_TRUE(SignedFor(readFile(attempt.v.ecfFilePath), ncf));
+        const std::optional<Row> r = record(type);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->text("fac_estado"), "P");
+        EXPECT_EQ(r->text("enviar_sn"), "N");
+        EXPECT_EQ(r->text("comprobante"), ncf);
+        EXPECT_EQ(r->text("tdo_codigo_referencia"), "FT");
+        EXPECT_EQ(r->text("codigo_seguridad"), attempt.v.securityCode);
+        EXPECT_FALSE(r->text("url_imagen_qr").isEmpty());
     }
 }
 

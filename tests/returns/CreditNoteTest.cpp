@@ -310,6 +310,52 @@ TEST_P(CreditNote, ReturnsAndCreditNotesShareOneLimit)
     EXPECT_TRUE(blocked(SalesReturnKind()));
 }
 
+// A credit note proposes and accepts only what the invoice still owes: its amounts
+// less those of its pending and posted returns and credit notes (an annulled one
+// counts for nothing); more is refused, and a note saved again does not count itself.
+TEST_P(CreditNote, ItCreditsOnlyWhatTheInvoiceStillOwes)
+{
+    const QStringList h{"cia_codigo", "loc_codigo", "tdo_codigo", "dev_codigo", "tdo_codigo_referencia",
+                        "fac_codigo_referencia", "dev_subtotal", "dev_impuesto", "dev_neto", "dev_estado"};
+    const auto returned = [&](int number, const char* subtotal, const char* tax, const char* net, const char* state) {
+        insert("devoluciones_ventas", h,
+               {"01", "001", "DV01", number, "FT", 200, Money::parse(subtotal).toVariant(),
+                Money::parse(tax).toVariant(), Money::parse(net).toVariant(), state});
+    };
+    returned(50, "200", "36", "236", "P");
+    returned(51, "100", "18", "118", "A");
+    returned(52, "150", "27", "177", "N");
+
+    const ReturnLine line = LoadCreditNoteInvoice(ctx(), "FT", 200).line;
+    EXPECT_EQ(line.price, 200);
+    EXPECT_EQ(line.tax, Money::parse("36"));
+    EXPECT_EQ(line.net, Money::parse("236"));
+
+    state.CustomerPaysTax = "S";
+    const struct Case {
+        double price;
+        const char* refusal;
+    } cases[] = {
+        {200, ""},
+        {201, "STOP!!! El monto de esta Nota de crédito (237.18) es mayor que lo que la factura aún debe: 236.00 "
+              "(devoluciones y notas de crédito pendientes o actualizadas: 354.00)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        doc = creditNoteOf("NC01", 200, "E310000000002", c.price);
+        EXPECT_EQ(creditRefusal(), QString::fromUtf8(c.refusal));
+        db().execute("DELETE FROM devoluciones_ventas WHERE tdo_codigo = ?", {"NC01"});
+        db().execute("DELETE FROM devoluciones_ventas_detalle WHERE tdo_codigo = ?", {"NC01"});
+        db().execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = 0 WHERE tdo_codigo = 'NC01'");
+    }
+    // A note of 236.00 saved again: it is not counted against itself, and with it the
+    // invoice owes nothing more.
+    doc = creditNoteOf("NC01", 200, "E310000000002", 200);
+    doc.dev_codigo = saveCredit().number;
+    EXPECT_EQ(creditRefusal(), "");
+    EXPECT_EQ(LoadCreditNoteInvoice(ctx(), "FT", 200).line.net, Money());
+}
+
 // A credit note no longer pending is refused with its own state text.
 TEST_P(CreditNote, ANoteNoLongerPendingIsNotSavedAgain)
 {

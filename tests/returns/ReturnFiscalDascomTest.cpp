@@ -1,5 +1,7 @@
 #include "returns/ReturnFiscalDascom.h"
 
+#include "output/DascomCommands.h"
+
 #include "output/FiscalPrinterNumbers.h"
 #include "output/RecordingFiscalPrinter.h"
 #include "platform/Errors.h"
@@ -220,16 +222,20 @@ TEST_P(ReturnFiscalDascom, PriceAndQuantityArePaddedOrRefusedBeforeAnythingGoesO
     }
 }
 
-// "/2" for an invoice NCF of type B01 or its e-NCF E31, "/3" for anything else.
-TEST(ReturnDascomReceiptKind, B01AndE31AreTheInvoiceKind)
+// "/2" for an invoice NCF of the B01 series, "/3" for anything else, an e-NCF E31
+// included: the kind of the invoice's own receipt ("/1" against "/0"), so an invoice
+// and its credit note go out as the same kind.
+TEST(ReturnDascomReceiptKind, OnlyB01IsTheInvoiceKind)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"B0100000001", "/2"},   {"E310000000001", "/2"},        {"", "/3"},
+        {"B0100000001", "/2"},   {"E310000000001", "/3"},        {"", "/3"},
         {"A010010010100000001", "/3"}, {"B0200000101", "/3"}, {"E320000000001", "/3"},
         {"E340000000001", "/3"}, {"A010010010B0100000001", "/2"},
     };
-    for (const auto& [ncf, kind] : cases)
+    for (const auto& [ncf, kind] : cases) {
         EXPECT_EQ(ReturnDascomReceiptKind(ncf), kind) << ncf;
+        EXPECT_EQ(DascomTaxCreditSeries(ncf), QString(kind) == "/2") << ncf;
+    }
 }
 
 // A command the printer does not take ends the list there, names it and marks nothing;

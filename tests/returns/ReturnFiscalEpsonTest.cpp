@@ -66,7 +66,9 @@ protected:
     ReturnFiscalEnd print(const QString& copies = "9")
     {
         auto output = MakeReturnEpsonOutput(printer, {{}, [copies] { return copies; }}, 50);
-        return output->print(dm, *qryDatos(dm, "DV", 1), request());
+        ReturnPrintRequest r = request();
+        r.drawer = drawer;
+        return output->print(dm, *qryDatos(dm, "DV", 1), r);
     }
 
     QString stored(const QString& sql) { return db().scalar(sql, {"DV", 1}).toString().trimmed(); }
@@ -81,6 +83,7 @@ protected:
             .toInt();
     }
 
+    QString drawer;  // the window's drawer field
     Session s;
     Tfdatamodulo dm{s, prompt};
     std::shared_ptr<RecordingEpson> epson = std::make_shared<RecordingEpson>();
@@ -116,6 +119,18 @@ TEST_P(ReturnFiscalEpson, TheNoteGoesOutOnceAndIsRecorded)
     epson->commands.clear();
     EXPECT_EQ(print(), ReturnFiscalEnd::ReportInstead);
     EXPECT_TRUE(epson->commands.isEmpty());
+}
+
+// A credit note of a type outside the drawer stores no drawer, though the window asked
+// for one: the note's drawer field is the window's.
+TEST_P(ReturnFiscalEpson, TheNoteCarriesTheWindowsDrawer)
+{
+    db().execute("UPDATE devoluciones_ventas SET caj_codigo = ? WHERE tdo_codigo = ? AND dev_codigo = ?",
+                 {QString(), "DV", 1});
+    drawer = "05";
+    ASSERT_EQ(print(), ReturnFiscalEnd::Printed);
+    const QStringList header = epson->commandsOf(0x0A, 0x01).value(0);
+    EXPECT_EQ(header.value(5), "05") << header.join('|').toStdString();
 }
 
 // A printer whose number does not move records nothing.

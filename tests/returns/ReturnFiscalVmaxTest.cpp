@@ -101,7 +101,9 @@ protected:
     ReturnFiscalEnd print()
     {
         auto output = MakeReturnVmaxOutput(printer, ReturnVmaxWindowValues{[this] { return copies; }, {}});
-        return output->print(dm, data(), request());
+        ReturnPrintRequest r = request();
+        r.drawer = drawer;
+        return output->print(dm, data(), r);
     }
 
     QString printedMark()
@@ -161,6 +163,7 @@ protected:
     FiscalPrinterSetup printer;
     std::shared_ptr<RecordingVmax> vmax = std::make_shared<RecordingVmax>();
     QString copies = "2";
+    QString drawer;  // the window's drawer field
     QString taxId;
     QString seller;
 };
@@ -188,6 +191,22 @@ TEST_P(ReturnFiscalVmax, TheFirstPrintSendsTheFiscalNoteAndRecordsItsNumberTheSe
     EXPECT_EQ(vmax->calls.mid(0, 2), QStringList({"AbrirPuerto(1)", "AbrirDNF()"}));
     EXPECT_EQ(vmax->calls.mid(vmax->calls.size() - 2), QStringList({"CerrarDNF()", "CerrarPuerto()"}));
     EXPECT_EQ(nifRows(), 1);
+}
+
+// A credit note of a type outside the drawer stores no drawer, though the window asked
+// for one: the note and its copy print the drawer the window holds.
+TEST_P(ReturnFiscalVmax, TheNotePrintsTheWindowsDrawer)
+{
+    db().execute("UPDATE devoluciones_ventas SET caj_codigo = ? WHERE tdo_codigo = ? AND dev_codigo = ?",
+                 {QString(), "DV", 15});
+    drawer = "07";
+    print();
+    ASSERT_GE(vmax->calls.size(), 2);
+    EXPECT_TRUE(vmax->calls[1].startsWith("AbrirCFC(2|2|0|PRINCIPAL|07|")) << vmax->calls[1].toStdString();
+    EXPECT_TRUE(vmax->calls.contains("LineaComentario(CAJA: 07)"));
+    ReturnPrintRequest r = request();
+    r.drawer = drawer;
+    EXPECT_TRUE(ReturnVmaxCopyLines(dm, data(), r).contains("Caja: 07"));
 }
 
 // A number that came back blank is not recorded, but the note went out: the return

@@ -3,6 +3,7 @@
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
 #include "returns/ReturnsFixture.h"
+#include "sales/InvoicePrintFlow.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -88,10 +89,12 @@ protected:
                      {authoriseToPrint, postAtPrint, "01", type});
     }
 
-    // The location issues e-CF through the double, the status service accepting.
+    // The location issues e-CF through the double, the status service accepting, for
+    // a company that sends each e-CF at issue.
     void issueThroughDouble()
     {
         UseTestEcfSettings(db(), dir.path());
+        SendEcfAtOnce(db());
         ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
     }
 
@@ -317,6 +320,38 @@ TEST_P(ReturnPrint, APostingThatFailsStopsThePrintAndLeavesNothing)
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// Once the print posted the return, a failure after it says the return was recorded,
+// in the invoice's words, instead of cancelling: an output that fails, or (below) an
+// e-CF the reception service refused.
+TEST_P(ReturnPrint, AnOutputFailingAfterPostingSaysTheReturnWasRecorded)
+{
+    setType("DV", "N", "S");
+    ReturnPrintHooks failing = hooks();
+    failing.outputReport = [](const ReportDocument&) { throw UserError("la impresora no responde"); };
+    ReturnPrintResult result;
+    EXPECT_NO_THROW(result = PrintReturn(dm, SalesReturnKind(), request(), failing));
+    EXPECT_EQ(result.end, ReturnPrintEnd::NotPrinted);
+    EXPECT_TRUE(result.posted);
+    EXPECT_EQ(header()->text("dev_estado"), "A");
+    EXPECT_EQ(prompt.shown,
+              QStringList{QString::fromUtf8(
+                  "La devolución DV-1 fue registrada, pero no se pudo imprimir: la impresora no responde")});
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_P(ReturnPrint, AnEcfRefusedAfterPostingSaysTheReturnWasRecorded)
+{
+    setType("DV", "N", "S");
+    issueThroughDouble();
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    const ReturnPrintResult result = print(request());
+    EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
+    EXPECT_TRUE(result.posted);
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_EQ(prompt.shown.last(), RecordedButNotPrintedMessage(SalesReturnKind(), "DV", 1,
+                                                             NotIssuedText()));
+}
+
 // Where the return goes: the fiscal output of the printer's kind at a "FISCAL"
 // location whose printer answered (the return left unmarked), the report otherwise,
 // also when the output of that kind is not there.
@@ -382,6 +417,7 @@ TEST_P(ReturnPrint, TheFirstPrintIssuesTheECfAndASecondDoesNot)
     const QString url = record->text("url_imagen_qr").trimmed();
     ASSERT_FALSE(url.isEmpty());
     ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].name, QString::fromUtf8("Devolución DV-1"));
     EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), url);
     EXPECT_EQ(textOf(reports[0], "lblCodigoSeguridad"),
               "Codigo de Seguridad : " + record->text("codigo_seguridad").trimmed());
@@ -399,12 +435,26 @@ TEST_P(ReturnPrint, TheFirstPrintIssuesTheECfAndASecondDoesNot)
     EXPECT_EQ(audits("impresion"), 2);
 }
 
-// An issue that ended without sending (seed, token or reception failed) leaves no
-// state record to print: the print stops with nothing output, marked or audited, and
-// the next print, the authority answering again, issues and prints it.
+// An issue the reception service refused leaves no state record to print: the print
+// stops with nothing output, marked or audited, and the next print, the authority
+// answering again, issues and prints it. One that could not reach the authority
+// (seed or token failed) leaves the return signed and queued for the e-CF monitor,
+// says so, and prints it with its stamp.
 TEST_P(ReturnPrint, AnIssueThatEndedWithoutSendingStopsThePrint)
 {
     issueThroughDouble();
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    ReturnPrintResult result = print(request());
+    EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(header()->text("dev_impresa"), "N");
+    EXPECT_EQ(audits("impresion"), 0);
+    ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
+    result = print(request());
+    EXPECT_EQ(result.end, ReturnPrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
+    EXPECT_TRUE(result.issued);
+    EXPECT_EQ(header()->text("dev_impresa"), "S");
+
     const struct Case {
         const char* name;
         DgiiService service;
@@ -412,22 +462,28 @@ TEST_P(ReturnPrint, AnIssueThatEndedWithoutSendingStopsThePrint)
     } cases[] = {
         {"seed", DgiiService::Seed, DgiiAnswer::text("caido", 500)},
         {"token", DgiiService::ValidateSeed, DgiiAnswer::text("no", 401)},
-        {"reception", DgiiService::Reception, DgiiAnswer::text("error", 500)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double_->setAnswer(c.service, c.answer);
-        const ReturnPrintResult result = print(request());
-        EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
-        EXPECT_TRUE(reports.isEmpty());
-        EXPECT_EQ(header()->text("dev_impresa"), "N");
-        EXPECT_EQ(audits("impresion"), 0);
+        db().execute("DELETE FROM ecf_estados");
+        db().execute("UPDATE devoluciones_ventas SET dev_impresa = ?", {"N"});
+        reports.clear();
+        prompt.clear();
         ASSERT_TRUE(StartAcceptingTaxAuthority(double_, authority));
+        double_->setAnswer(c.service, c.answer);
+        result = print(request());
+        EXPECT_EQ(result.end, ReturnPrintEnd::Printed);
+        EXPECT_TRUE(result.issued);
+        EXPECT_TRUE(prompt.contains(NotSentQueuedText(CreditDocumentKind::SalesReturn, "E340000000007")))
+            << prompt.shown.join(" | ").toStdString();
+        const std::optional<Row> record = OpenEcfEstado(dm, "DV", 1);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->text("fac_estado"), "P");
+        EXPECT_EQ(record->text("enviar_sn"), "N");
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), record->text("url_imagen_qr").trimmed());
+        EXPECT_EQ(header()->text("dev_impresa"), "S");
     }
-    const ReturnPrintResult result = print(request());
-    EXPECT_EQ(result.end, ReturnPrintEnd::Printed) << prompt.shown.join(" | ").toStdString();
-    EXPECT_TRUE(result.issued);
-    EXPECT_EQ(header()->text("dev_impresa"), "S");
 }
 
 // The print that follows the monitor's re-send does not issue; a return already
@@ -522,6 +578,7 @@ TEST_P(ReturnPrint, ACreditNotesFirstPrintIssuesItsECf)
     EXPECT_EQ(record->text("fac_estado"), "1");
     EXPECT_EQ(record->text("comprobante"), "E340000000008");
     ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].name, QString::fromUtf8("Nota de crédito NC-1"));
     EXPECT_EQ(textOf(reports[0], "pp2DBarCode1"), record->text("url_imagen_qr").trimmed());
     EXPECT_EQ(textOf(reports[0], "lblncfafectado"), "E310000000001");
     EXPECT_EQ(header("NC")->text("dev_impresa"), "S");

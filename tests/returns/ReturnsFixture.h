@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Database.h"
 #include "platform/Row.h"
 #include "session/Session.h"
 
@@ -54,6 +55,13 @@ inline Row SampleReturnLineRow(const QString& type, qint64 number, const QDate& 
                {"dde_bruto", 395},           {"dde_descuento", 0},        {"dde_subtotal", 395},
                {"dde_impuesto", 71.10},      {"dde_neto", 466.10},        {"dde_costo_unitario", 290},
                {"dde_costo_total", 290},     {"dde_porciento_itbis", 18}, {"dde_estado", "P"}};
+}
+
+// The company's e-CF switch (companias.gs_interfa): "S" sends each e-CF at issue,
+// anything else (the sample's "N") leaves it queued for the e-CF monitor.
+inline void SendEcfAtOnce(Database& db, const QString& flag = QStringLiteral("S"))
+{
+    db.execute(QStringLiteral("UPDATE companias SET gs_interfa = ? WHERE cia_codigo = ?"), {flag, QStringLiteral("01")});
 }
 
 }  // namespace quorbit::test

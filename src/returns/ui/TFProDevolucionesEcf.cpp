@@ -69,6 +69,12 @@ bool TFProDevoluciones::issueEcf()
         Panel_Mensaes->repaint();
     };
     panel.hide = [this] { Panel_Mensaes->hide(); };
+    // However the attempt ends, its steps leave the status line: what came of it was
+    // shown as a message (a step left there would read as work still going on).
+    struct PanelHider {
+        QLabel* label;
+        ~PanelHider() { label->hide(); }
+    } hider{Panel_Mensaes};
     ReturnEcfAttempt attempt;
     return generareNCFDV(m_dm.context(), request, attempt, panel, ecfSleeper ? *ecfSleeper : ThreadSleeper());
 }

@@ -37,6 +37,7 @@ void TFProDevoluciones::printReturn(bool issue)
     request.numberText = text(QStringLiteral("editdev_codigo"));
     request.customerName = text(QStringLiteral("editcliente"));
     request.invoiceNcf = text(QStringLiteral("editfac_ncf"));
+    request.drawer = text(QStringLiteral("editcaj_codigo"));
     request.ecf.locationIssuesEcf = m_state.LocationIssuesEcf;
     request.issueEcf = issue;
     request.fiscalPrinterReady = gbImpresionFiscal;

@@ -5,6 +5,7 @@
 #include "output/ReportPainter.h"
 #include "returns/ReturnPrint.h"
 #include "returns/ReturnsFixture.h"
+#include "returns/ui/FailedPrintChecks.h"
 #include "returns/ui/TFProDevoluciones.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
@@ -51,6 +52,7 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         UseTestEcfSettings(db(), dir.path());
+        SendEcfAtOnce(db());
         CreateSampleInvoiceToReturn(db());
         db().execute("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_autorizar_imprimir = ? WHERE cia_codigo = ? "
                      "AND tdo_codigo = ?",
@@ -208,6 +210,19 @@ TEST_P(ReturnsWindowPrint, AnIssueThatDidNotSendLeavesTheReturnForTheNextPrint)
     button("btnImprimir")->click();
     EXPECT_EQ(reports.size(), 1) << prompt.shown.join(" | ").toStdString();
     EXPECT_EQ(header()->text("dev_impresa"), "S");
+}
+
+// "Imprimir" whose e-CF the reception service refuses, after the print posted the
+// return: the message says the return was recorded, in the invoice's words; then
+// "Imprimir" answers again, "Limpiar" empties the window and it closes: nothing leaves
+// it stuck.
+TEST_P(ReturnsWindowPrint, AFailedPrintLeavesTheWindowUsable)
+{
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    open();
+    ExpectUsableAfterFailedPrint(*window, prompt, reports,
+                                 QString::fromUtf8("La devolución DV-1 fue registrada, pero no se pudo imprimir: "));
+    EXPECT_EQ(header()->text("dev_estado"), "A");
 }
 
 QUORBIT_ON_ALL_ENGINES(ReturnsWindowPrint);

@@ -6,6 +6,7 @@
 #include "returns/ui/Tfnotasdecreditos.h"
 #include "platform/ui/RuleGrid.h"
 #include "returns/ReturnsFixture.h"
+#include "returns/ui/FailedPrintChecks.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
@@ -52,6 +53,7 @@ protected:
         dm.AttachMainDatabase(db());
         prompt.watch(db());
         UseTestEcfSettings(db(), dir.path());
+        SendEcfAtOnce(db());
         CreateSampleInvoiceToReturn(db());
         // The note's creator and the invoice's, told apart under "Realizada Por".
         for (const auto& [code, name] : {std::pair{"ADMIN", "ANA PEREZ"}, std::pair{"LUIS", "LUIS GOMEZ"}})
@@ -244,6 +246,20 @@ TEST_P(CreditNoteWindowPrint, AtAFiscalLocationTheNoteGoesToThePrinterOnce)
     button("btnImprimir")->click();
     EXPECT_EQ(reports.size(), 1);
     EXPECT_EQ(dascom->sent.size(), 11);
+}
+
+// "Imprimir" whose e-CF the reception service refuses, after the print posted the
+// note: the message says the note was recorded; "Imprimir" answers again, "Limpiar"
+// empties the window and it closes: nothing leaves it stuck.
+TEST_P(CreditNoteWindowPrint, AFailedPrintLeavesTheWindowUsable)
+{
+    open();
+    enterAndSave();
+    double_->setAnswer(DgiiService::Reception, DgiiAnswer::text("error", 500));
+    ExpectUsableAfterFailedPrint(
+        *window, prompt, reports,
+        QString::fromUtf8("La nota de crédito NC-1 fue registrada, pero no se pudo imprimir: "));
+    EXPECT_EQ(header()->text("dev_estado"), "A");
 }
 
 QUORBIT_ON_ALL_ENGINES(CreditNoteWindowPrint);
