@@ -17,8 +17,8 @@ inline PrintedDocumentKind InvoiceKind() { return {QStringLiteral("factura"), tr
 inline PrintedDocumentKind ReceiptKind() { return {QStringLiteral("recibo"), false}; }
 inline PrintedDocumentKind PromissoryNoteKind() { return {QStringLiteral("pagaré"), false}; }
 inline PrintedDocumentKind DeliveryNoteKind() { return {QStringLiteral("conduce"), false}; }
-inline PrintedDocumentKind SalesReturnKind() { return {QStringLiteral("devolución"), true}; }
-inline PrintedDocumentKind CreditNoteKind() { return {QStringLiteral("nota de crédito"), true}; }
+inline PrintedDocumentKind SalesReturnPrintedKind() { return {QStringLiteral("devolución"), true}; }
+inline PrintedDocumentKind CreditNotePrintedKind() { return {QStringLiteral("nota de crédito"), true}; }
 
 // "Factura FC-1".
 QString PrintedDocumentTitle(const PrintedDocumentKind& kind, const QString& documentType, qint64 number);

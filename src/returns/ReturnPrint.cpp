@@ -57,10 +57,10 @@ const ReturnPrintKind& ReturnPrintKindOf(const ReturnDocumentKind& kind)
     static const ReturnPrintKind salesReturn{
         QString::fromUtf8("STOP!!! Antes de Imprimir esta devolución, debe ser actualizada."),
         QStringLiteral("NCF Afectado: "), ReturnReportKind::SalesReturn, CreditDocumentKind::SalesReturn,
-        SalesReturnKind()};
+        SalesReturnPrintedKind()};
     static const ReturnPrintKind creditNote{
         QString::fromUtf8("STOP!!! Antes de Imprimir esta Nota de crédito, debe ser actualizada."), QString(),
-        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote, CreditNoteKind()};
+        ReturnReportKind::CreditNote, CreditDocumentKind::CreditNote, CreditNotePrintedKind()};
     return kind.documentClass == QLatin1String("NC") ? creditNote : salesReturn;
 }
 

@@ -348,7 +348,7 @@ TEST_P(ReturnPrint, AnEcfRefusedAfterPostingSaysTheReturnWasRecorded)
     EXPECT_EQ(result.end, ReturnPrintEnd::NotIssued);
     EXPECT_TRUE(result.posted);
     ASSERT_FALSE(prompt.shown.isEmpty());
-    EXPECT_EQ(prompt.shown.last(), RecordedButNotPrintedMessage(SalesReturnKind(), "DV", 1,
+    EXPECT_EQ(prompt.shown.last(), RecordedButNotPrintedMessage(SalesReturnPrintedKind(), "DV", 1,
                                                              NotIssuedText()));
 }
 
