@@ -1,10 +1,12 @@
 #include "invoicing/InvoiceSaveChecks.h"
 
 #include "invoicing/InvoiceHeader.h"
+#include "ecf/EcfOtherCurrency.h"
 #include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
 #include "sales/CreditLimit.h"
 #include "sales/InvoiceAdvances.h"
+#include "sales/SaleBuyerIdentity.h"
 #include "platform/Prompt.h"
 #include "session/CurrencyConversion.h"
 #include "session/ModuleParameters.h"
@@ -30,21 +32,6 @@ bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
 bool isYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
 
-// Whether the e-CF of the invoice will name its buyer by RNC or cédula: a credit
-// invoice takes them from the customer's record, a cash one from its walk-in buyer,
-// whose cédula is the typed RNC when none was given. Dashes alone are no number.
-bool BuyerIdentified(SessionContext ctx, const SaleDocument& doc, bool credit)
-{
-    const auto number = [](QString text) { return !blank(text.remove(QLatin1Char('-'))); };
-    if (!credit)
-        return number(doc.walkIn.idNumber) || number(doc.clt_rnc);
-    const auto customer = ctx.db.row(QStringLiteral("SELECT clt_rnc, clt_cedula FROM clientes WHERE cia_codigo = ? AND "
-                                                    "clt_codigo = ?"),
-                                     {ctx.session.CurrentCompany, doc.clt_codigo.trimmed()});
-    return customer && (number(customer->text("clt_rnc")) || number(customer->text("clt_cedula")));
-}
-
-
 }  // namespace
 
 InvoiceCheckSubject ReadInvoiceCheckSubject(SessionContext ctx, SaleDocument& doc, const InvoiceTotals& totals)
@@ -69,7 +56,8 @@ QList<InvoiceSaveCheck> StandardInvoiceSaveChecks()
 {
     return {CheckHasArticleLines,        CheckCreditCustomerRequiredFields, AskBelowLocationMinimumSale,
             CheckInvoiceLocation,        CheckStoredInvoiceRewritable,      CheckDocumentTypeGiven,
-            CheckCreditApplicationGiven, CheckHeaderFields,                 CheckFinancingBreakdown,
+            CheckCreditApplicationGiven, CheckHeaderFields,                 CheckEcfCurrencyKnown,
+            CheckFinancingBreakdown,
             CheckCashCustomerNotOnCredit, CheckReferenceNumberGiven,        CheckBuyerIdentified,
             CheckCustomerCreditLimit,    CheckReferenceNotInvoiced,         AskAdvanceDifference,
             ShowLinesBelowMinimumPrice,  CheckSaleAgreementTyped,           CompleteSaleAgreement};
@@ -181,6 +169,31 @@ void CheckHeaderFields(InvoiceCheckSubject& subject)
         Refuse(QStringLiteral("editmon_tasa"), QStringLiteral("Debe especificar una tasa."));
 }
 
+void CheckEcfCurrencyKnown(InvoiceCheckSubject& subject)
+{
+    SessionContext ctx = subject.ctx;
+    const QString issuesEcf =
+        ctx.db
+            .scalar(QStringLiteral("SELECT par_loc_ecf FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
+                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation})
+            .toString();
+    if (!isYes(issuesEcf))
+        return;
+    // The company's currency as the issue takes it: the session's, or the company's own.
+    QString companyCurrency = ctx.session.CompanyCurrency.trimmed();
+    if (companyCurrency.isEmpty())
+        companyCurrency = ctx.db
+                              .scalar(QStringLiteral("SELECT mon_codigo FROM companias WHERE cia_codigo = ?"),
+                                      {ctx.session.CurrentCompany})
+                              .toString()
+                              .trimmed();
+    try {
+        RequireEcfCurrency(subject.doc.mon_codigo, companyCurrency);
+    } catch (const UserError& e) {
+        Refuse(QStringLiteral("editmon_codigo"), e.text());
+    }
+}
+
 void CheckFinancingBreakdown(InvoiceCheckSubject& subject)
 {
     if (!subject.doc.documentIsPromissory)
@@ -222,7 +235,7 @@ void CheckBuyerIdentified(InvoiceCheckSubject& subject)
     const Session& s = subject.ctx.session;
     const Money net = subject.totals.net;
     // A consumer invoice (E32) of 250,000 or more goes to the tax authority in full, with
-    // the buyer's RNC or cédula as its e-CF takes them (see BuyerIdentified). The
+    // the buyer's RNC or cédula as its e-CF takes them (see SaleBuyerIdentified). The
     // amount is the company's currency, as the e-CF declares it: an invoice in another
     // currency at its rate.
     const Money netInCompanyCurrency =
@@ -230,12 +243,12 @@ void CheckBuyerIdentified(InvoiceCheckSubject& subject)
             ? net
             : InCompanyCurrency(net, SavedDocumentRate(subject.ctx.db, doc.mon_codigo, s.CompanyCurrency,
                                                        doc.exchangeRate, doc.fac_fecha));
-    const bool largeSale = netInCompanyCurrency >= Money::fromWhole(250000);
     const bool consumerInvoice = doc.ncf_codigo.trimmed() == QLatin1String("E32");
-    if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || (largeSale && !consumerInvoice)))
-        Refuse(QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));
-    if (consumerInvoice && largeSale && !BuyerIdentified(subject.ctx, doc, subject.credit))
-        Refuse(QStringLiteral("editclt_rnc"), QStringLiteral("STOP!!! Debe digitar el RNC o CEDULA para este cliente."));
+    if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || (IsLargeEcfSale(netInCompanyCurrency) && !consumerInvoice)))
+        Refuse(QStringLiteral("editclt_rnc"), BuyerTaxIdNeededText());
+    CheckLargeConsumerSaleBuyer(subject.ctx, doc.ncf_codigo, netInCompanyCurrency,
+                                {subject.credit, doc.clt_codigo, doc.walkIn.idNumber, doc.clt_rnc},
+                                QStringLiteral("editclt_rnc"));
 }
 
 void CheckCustomerCreditLimit(InvoiceCheckSubject& subject)

@@ -68,6 +68,10 @@ void CheckDocumentTypeGiven(InvoiceCheckSubject& subject);
 void CheckCreditApplicationGiven(InvoiceCheckSubject& subject);
 // Date, customer, seller, payment term, a known customer, cash box, currency and rate.
 void CheckHeaderFields(InvoiceCheckSubject& subject);
+// At a location that issues e-CF, a currency other than the company's is one the
+// e-CF has a code for (RequireEcfCurrency): otherwise the invoice would take an e-NCF
+// that can never be issued. Refusal with the cursor on "editmon_codigo".
+void CheckEcfCurrencyKnown(InvoiceCheckSubject& subject);
 // A sale on instalments has a breakdown that covers the total (to 0.50).
 void CheckFinancingBreakdown(InvoiceCheckSubject& subject);
 // The default cash customer never buys on credit.

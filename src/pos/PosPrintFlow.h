@@ -15,7 +15,9 @@ namespace quorbit {
 // window's save, which may stop at the payment panel: its "Aceptar" runs this flow
 // again), then prints the saved sale through the invoice print plan and flow with the
 // point of sale's print policy (InvoicePrintPolicy::PointOfSale): posting at print
-// time in a transaction of its own, the reprint control, the e-CF at the first print,
+// time in a transaction of its own, the reprint control, the e-CF at the first print
+// (an issue that signed nothing prints nothing, marks nothing and leaves the sale on
+// screen, so that its next print issues it again),
 // the Epson receipt at a "FISCAL" location or the layout the document type chooses
 // (the roll receipt after a drawer kick), and finally says whether the window is
 // cleared for the next sale.

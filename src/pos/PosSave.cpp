@@ -8,6 +8,7 @@
 #include "posting/InvoicePosting.h"
 #include "sales/CreditLimit.h"
 #include "sales/PaymentMethods.h"
+#include "sales/SaleBuyerIdentity.h"
 #include "sales/SaleFiscalNumber.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
@@ -193,6 +194,16 @@ void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& f
     const LookupResult customer = FindCustomer(ctx, h.customerCode, false);
     if (!customer.found())
         refuse(QStringLiteral("Codigo de cliente no encontrado.!"), QStringLiteral("editclt_codigo"));
+    // A consumer sale of 250,000 or more names its buyer as its e-CF takes it: the
+    // walk-in record for the default cash customer, the customer master for any other.
+    const QString cashCustomer =
+        ctx.db.scalar(QStringLiteral("SELECT par_clt_codigo FROM parametros_fac WHERE cia_codigo = ?"), {s.CurrentCompany})
+            .toString()
+            .trimmed();
+    CheckLargeConsumerSaleBuyer(ctx, h.receiptType, sale.totals.total,
+                                {h.customerCode.trimmed() != cashCustomer, h.customerCode, form.walkInCustomer.idNumber,
+                                 h.rnc},
+                                QStringLiteral("editclt_codigo"));
     if (h.drawerCode.trimmed().isEmpty())
         refuse(QStringLiteral("Debe especificar una caja."), QStringLiteral("editcaj_codigo"));
     if (s.CompanyCurrency.trimmed().isEmpty())

@@ -39,7 +39,8 @@ QString InvalidPosSaleNumberText();
 
 // The checks that come before anything is written, in order: the tax-credit RNC, the
 // user's document type and drawer, the location of a typed number, document type,
-// warehouse, customer name, seller, customer, drawer, currency, rate, the financing
+// warehouse, customer name, seller, customer, the buyer of a consumer sale of 250,000
+// or more (CheckLargeConsumerSaleBuyer), drawer, currency, rate, the financing
 // breakdown, the credit limit and the stock. Each throws Refusal with its focus.
 void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& form);
 

@@ -14,6 +14,24 @@
 
 namespace quorbit {
 
+namespace {
+
+// The authority accepted the document (fac_estado "1").
+bool EcfAccepted(const std::optional<Row>& record)
+{
+    return record && record->text("fac_estado").trimmed() == QLatin1String("1");
+}
+
+}  // namespace
+
+QString UnsignedEcfPrintText(const QString& documentType, qint64 number)
+{
+    return QStringLiteral("STOP!!! El comprobante electrónico de la factura %1-%2 no ha sido firmado: reenvíe el eNCF "
+                          "antes de imprimirla.")
+        .arg(documentType.trimmed())
+        .arg(number);
+}
+
 InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const InvoicePrintHooks& hooks)
 {
     Database& db = ctx.db;
@@ -59,6 +77,19 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
                                      [](const PlannedLayout& run) { return !run.settings.toScreen; });
     if (onPaper && hooks.printerAvailable && !hooks.printerAvailable())
         return stop(NoPrinterMessage(InvoiceKind(), QStringLiteral("V.P.")));
+
+    // A print that issues no e-CF of its own (the re-issue screen's) at an e-CF
+    // location prints the security code and stamp of the signed document: an invoice
+    // whose issue never signed one is refused before anything is posted or output.
+    if (plan.request.locationIssuesEcf == QLatin1String("S") &&
+        plan.policy.ecfIssue == InvoicePrintPolicy::EcfIssue::Never) {
+        const std::optional<Row> state = OpenEcfEstado(ctx, type, number);
+        if (!state || state->text("codigo_seguridad").trimmed().isEmpty()) {
+            prompt.warning(UnsignedEcfPrintText(type, number));
+            result.end = InvoicePrintEnd::NotIssued;
+            return result;
+        }
+    }
 
     // A pending invoice of a type that posts at print time is posted in a transaction
     // of its own, then planned again: the later steps see it posted.
@@ -106,10 +137,17 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
                                ? !plan.printedBefore
                                : !state || state->text("enviar_sn").trimmed().toLower() != QLatin1String("s");
         if (issue) {
-            if (hooks.issueEcf)
-                hooks.issueEcf(result.ecf);
-            else
-                GenerareNCF(ctx, req.locationIssuesEcf, req.sendEcfOnline, type, req.numberText, result.ecf);
+            const bool issued = hooks.issueEcf ? hooks.issueEcf(result.ecf)
+                                               : GenerareNCF(ctx, req.locationIssuesEcf, req.sendEcfOnline, type,
+                                                             req.numberText, result.ecf);
+            // An attempt that signed nothing (its message was shown) leaves nothing to
+            // print the e-NCF with: no security code, no stamp. Only a document the
+            // authority accepted earlier, which the issue declines to send again,
+            // still prints.
+            if (!issued && !EcfAccepted(OpenEcfEstado(ctx, type, number))) {
+                result.end = InvoicePrintEnd::NotIssued;
+                return result;
+            }
         }
         if (std::optional<EcfRejectionShown> rejection = EcfRejectionOf(ctx, type, number, plan.invoice)) {
             if (!plan.policy.offersNewEcfNumber)

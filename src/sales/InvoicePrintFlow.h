@@ -29,8 +29,9 @@ struct InvoicePrintHooks {
     std::function<void(const ReprintRequest&)> showReprintFrame;
     // The delivery notes of the invoice at its first print; false when they could not be made.
     std::function<bool()> generateDeliveryNotes;
-    // Issues the e-CF; by default the e-CF issue of the invoice.
-    std::function<void(EcfIssueValues&)> issueEcf;
+    // Issues the e-CF; by default the e-CF issue of the invoice. True when the
+    // attempt ended issued (signed, its state record written), as GenerareNCF says.
+    std::function<bool(EcfIssueValues&)> issueEcf;
     // Shows the rejection panel with the authority's message (and the strip that offers
     // another e-NCF when `offerNewNumber`).
     std::function<void(const QString& message, bool offerNewNumber)> showRejection;
@@ -53,6 +54,7 @@ enum class InvoicePrintEnd {
     Stopped,          // a refusal was shown
     ReprintRequested, // the reprint frame was shown
     Rejected,         // the rejection panel was shown
+    NotIssued,        // the e-CF issue signed nothing: nothing was output or marked
     Fiscal,           // the fiscal printer printed (or had nothing to print)
     Printed,          // a layout ran
 };
@@ -65,12 +67,20 @@ struct InvoicePrintResult {
     EcfIssueValues ecf;           // what the e-CF issue of this run loaded and learnt
 };
 
-// Carries out the plan: shows its refusal or rejection, stops before anything is
+// What a print that issues no e-CF itself (the re-issue screen's) says of an invoice
+// at an e-CF location whose e-CF was never signed: it has no security code to print.
+QString UnsignedEcfPrintText(const QString& documentType, qint64 number);
+
+// Carries out the plan: shows its refusal or rejection, stops a print of the
+// re-issue's policy at an e-CF location whose e-CF holds no signed document
+// (UnsignedEcfPrintText), stops before anything is
 // posted or issued when it has no layout to run (the plan's layout refusal or the
 // policy's layout check) or when a layout is to print on paper and no printer can
 // take it, posts a pending invoice that posts at print time (and plans again),
 // applies the reprint decision, makes the delivery notes, issues the e-CF and stops
-// on a rejected one, then prints on the fiscal printer or runs the layouts, marks the
+// on one that the attempt did not issue (the issue showed why; the document would
+// print an e-NCF with no security code or stamp, and a sale not marked printed is
+// issued again at its next print) or on a rejected one, then prints on the fiscal printer or runs the layouts, marks the
 // invoice printed once output reached a printer or a file, e-mails it, opens the
 // delivery-note window and runs the policy's steps after a print. An output that
 // fails after that is shown as a failure that says the invoice was recorded; the

@@ -227,7 +227,7 @@ TEST_P(InvoiceDeliveryNote, ABlankNoteTypeRefusesThePrint)
     QStringList runs;
     InvoicePrintHooks hooks;
     hooks.generateDeliveryNotes = [&] { return Generaconduce(dm, doc); };
-    hooks.issueEcf = [](EcfIssueValues&) {};
+    hooks.issueEcf = [](EcfIssueValues&) { return true; };
     hooks.runLayout = [&](const QString& layout, const InvoicePrintSettings&) {
         runs << layout;
         return LayoutRun{true};

@@ -310,6 +310,41 @@ TEST_P(InvoiceEcfCurrency, ACurrencyWithoutAnEcfCodeIsRefused)
     EXPECT_EQ(r->text("codigo_seguridad"), "");
 }
 
+// At a location that issues e-CF, the save's checks refuse a currency the e-CF has no
+// code for, with the cursor on the currency, before a number or an e-NCF is taken; a
+// location without e-CF saves it, and a currency with a code passes.
+TEST_P(InvoiceEcfCurrency, TheSaveRefusesACurrencyWithoutAnEcfCodeBeforeTakingANumber)
+{
+    const QString refused = "La moneda ARS no tiene código en el comprobante electrónico (BRL, CAD, CHF, CHY, XDR, DKK, "
+                            "EUR, GBP, JPY, NOK, SCP, SEK, USD, VEF, HTG, MXN, COP). Verifique el código de la moneda "
+                            "de la factura.";
+    const struct Case {
+        const char* name;
+        const char* issuesEcf;
+        const char* currency;
+        QString refusal;
+    } cases[] = {
+        {"an e-CF location", "S", "ARS", refused},
+        {"a location without e-CF", "N", "ARS", ""},
+        {"dollars", "S", "USD", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {c.issuesEcf, "01"});
+        SaleDocument doc = inCurrency(SampleFiscalCreditInvoice(), c.currency, 60.5);
+        QString text;
+        QString focus;
+        try {
+            CheckInvoiceBeforeSave(dm, doc, SampleFiscalCreditInvoiceTotals());
+        } catch (const Refusal& r) {
+            text = r.text();
+            focus = r.focus();
+        }
+        EXPECT_EQ(text, c.refusal);
+        EXPECT_EQ(focus, c.refusal.isEmpty() ? "" : "editmon_codigo");
+    }
+}
+
 // 100 x 42.37 dollars at 60.50 (4,999.66 dollars, 302,479.43 pesos): a consumer
 // invoice of 250,000 pesos or more. Its save wants the buyer's RNC or cédula (the same
 // invoice in pesos does not), and its e-CF is sent in full, not summarised.

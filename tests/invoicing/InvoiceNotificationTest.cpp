@@ -231,7 +231,7 @@ TEST_P(InvoiceNotification, ARefusedConnectionLeavesTheInvoicePrinted)
     screen.number = number;
     account.port = 1;
     InvoicePrintHooks hooks;
-    hooks.issueEcf = [](EcfIssueValues&) {};
+    hooks.issueEcf = [](EcfIssueValues&) { return true; };
     hooks.runLayout = [](const QString&, const InvoicePrintSettings& settings) { return LayoutRun{!settings.toScreen}; };
     hooks.sendNotification = [&] { return SendNotificacion(dm, account, text, screen, exportPdf); };
     prompt.clear();

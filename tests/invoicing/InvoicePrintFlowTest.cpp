@@ -58,7 +58,10 @@ public:
             last = settings;
             return LayoutRun{!settings.toScreen};
         };
-        hooks.issueEcf = [this](EcfIssueValues&) { ++issues; };
+        hooks.issueEcf = [this](EcfIssueValues&) {
+            ++issues;
+            return issueAnswer;
+        };
     }
 
     void TearDown() override
@@ -115,6 +118,7 @@ public:
     QStringList runs;
     InvoicePrintSettings last;
     int issues = 0;
+    bool issueAnswer = true;  // what the issue hook says: the attempt ended issued
 };
 
 // The first print posts the pending invoice in a transaction of its own and marks it
@@ -262,6 +266,60 @@ TEST_P(InvoicePrintFlow, ARejectedECfIsNotPrinted)
     db().execute("UPDATE ecf_estados SET enviar_sn = ? WHERE fac_codigo = ?", {"S", number});
     print();
     EXPECT_EQ(issues, 1) << "a sent e-CF is not issued again";
+}
+
+// At an e-CF location an issue that signed nothing stops the print of every screen
+// that composes the flow: nothing is output or marked printed, and the next print
+// issues again. A point-of-sale sale the authority accepted before is not sent
+// again, and prints. The re-issue screen's print issues nothing itself: it refuses an
+// invoice whose e-CF holds no signed document, and prints one that does.
+TEST_P(InvoicePrintFlow, AnIssueThatSignedNothingStopsThePrint)
+{
+    const QString unsignedText = "STOP!!! El comprobante electrónico de la factura FC-%1 no ha sido firmado: reenvíe "
+                              "el eNCF antes de imprimirla.";
+    struct Case {
+        const char* name;
+        InvoicePrintPolicy policy;
+        bool issued;           // what the issue answers
+        const char* ecfState;  // fac_estado of the state record
+        const char* code;      // its security code
+        InvoicePrintEnd end;
+        int issues;
+        bool refused;  // the re-issue's refusal was shown
+    };
+    const QList<Case> cases = {
+        {"invoice screen", InvoicePrintPolicy::StandardInvoice(), false, "0", "", InvoicePrintEnd::NotIssued, 1, false},
+        {"point of sale", InvoicePrintPolicy::PointOfSale(false), false, "0", "", InvoicePrintEnd::NotIssued, 1, false},
+        {"point of sale, accepted before", InvoicePrintPolicy::PointOfSale(false), false, "1", "Ab3Cd9",
+         InvoicePrintEnd::Printed, 1, false},
+        {"invoice screen, issued", InvoicePrintPolicy::StandardInvoice(), true, "0", "Ab3Cd9", InvoicePrintEnd::Printed,
+         1, false},
+        {"re-issue screen, never signed", InvoicePrintPolicy::Reissue(false), true, "0", "", InvoicePrintEnd::NotIssued,
+         0, true},
+        {"re-issue screen, signed", InvoicePrintPolicy::Reissue(false), true, "0", "Ab3Cd9", InvoicePrintEnd::Printed, 0,
+         false},
+    };
+    request.locationIssuesEcf = "S";
+    setType("tdo_autorizar_imprimir", "N");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        number = saveInvoice();
+        request.numberText = QString::number(number);
+        db().execute("UPDATE ecf_estados SET fac_estado = ?, codigo_seguridad = ? WHERE tdo_codigo = ? AND "
+                     "fac_codigo = ?",
+                     {c.ecfState, c.code, "FC", number});
+        policy = c.policy;
+        issueAnswer = c.issued;
+        issues = 0;
+        const InvoicePrintResult r = print();
+        EXPECT_EQ(r.end, c.end);
+        EXPECT_EQ(issues, c.issues);
+        const bool printed = c.end == InvoicePrintEnd::Printed;
+        EXPECT_EQ(runs.isEmpty(), !printed);
+        EXPECT_EQ(r.markedPrinted, printed);
+        EXPECT_EQ(invoiceColumn("fac_ind_impresa"), printed ? "S" : "N");
+        EXPECT_EQ(prompt.shown, c.refused ? QStringList{unsignedText.arg(number)} : QStringList());
+    }
 }
 
 TEST_P(InvoicePrintFlow, TheFiscalPrinterPrintsTheReceiptAndNothingElse)

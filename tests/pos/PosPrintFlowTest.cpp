@@ -84,7 +84,10 @@ protected:
             rejections << message;
             offered = offered || offer;
         };
-        hooks.print.issueEcf = [this](EcfIssueValues&) { ++issues; };
+        hooks.print.issueEcf = [this](EcfIssueValues&) {
+            ++issues;
+            return true;
+        };
         hooks.print.kickDrawer = [this] { runs << "kick"; };
         hooks.print.runLayout = [this](const QString& layout, const InvoicePrintSettings& settings) {
             runs << layout;

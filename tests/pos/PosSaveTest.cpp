@@ -469,6 +469,67 @@ TEST_P(PosSave, TheChecksRefuseInOrderWithTheirFocus)
     EXPECT_EQ(count("facturas"), 0);
 }
 
+// A consumer sale (E32) of 250,000 or more is sent in full and names its buyer as its
+// e-CF takes it: the walk-in record (its cédula, or the typed RNC) for the default
+// cash customer, the customer master for any other. Without one the save is refused
+// with the invoice's message before anything is written or a number taken.
+TEST_P(PosSave, ALargeConsumerSaleWithoutItsBuyersIdIsRefusedBeforeAnythingIsWritten)
+{
+    const QString refused = "STOP!!! Debe digitar el RNC o CEDULA para este cliente.";
+    struct Case {
+        const char* name;
+        const char* customer;
+        const char* walkInId;
+        const char* typedRnc;
+        const char* customerCedula;  // customer 3's cédula in the master
+        const char* total;
+        QString refusal;
+    };
+    const QList<Case> cases = {
+        {"cash customer, no id", "1", "", "", "00000000002", "250000.00", refused},
+        {"cash customer, dashes only", "1", "---", "", "00000000002", "250000.00", refused},
+        {"cash customer, below 250,000", "1", "", "", "00000000002", "249999.99", ""},
+        {"cash customer, walk-in cédula", "1", "001-0000001-1", "", "00000000002", "250000.00", ""},
+        {"cash customer, typed RNC", "1", "", "101000001", "00000000002", "250000.00", ""},
+        {"customer in the master with a cédula", "3", "", "", "00000000002", "300000.00", ""},
+        {"customer in the master without one", "3", "001-0000001-1", "", "", "300000.00", refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE clientes SET clt_cedula = ? WHERE cia_codigo = ? AND clt_codigo = ?",
+                     {c.customerCedula, "01", "3"});
+        PosSale p = sale;
+        PosFormState f = form;
+        p.header.customerCode = c.customer;
+        p.header.rnc = c.typedRnc;
+        f.walkInCustomer.idNumber = c.walkInId;
+        p.totals.total = M(c.total);
+        QString text;
+        QString focus;
+        try {
+            CheckPosSale(dm.context(), p, f);
+        } catch (const Refusal& r) {
+            text = r.text();
+            focus = r.focus();
+        }
+        EXPECT_EQ(text, c.refusal);
+        EXPECT_EQ(focus, c.refusal.isEmpty() ? "" : "editclt_codigo");
+    }
+
+    // The whole save stops there: no row, no sale number, no e-NCF.
+    sale.header.customerCode = "1";
+    sale.header.customerName = "CLIENTE CONTADO";
+    setLines({Line("0001", 1000, 250)});
+    ASSERT_GE(sale.totals.total, M("250000"));
+    const QString before = sequence();
+    const qint64 counterBefore = counter();
+    EXPECT_EQ(refusal(), refused);
+    EXPECT_EQ(count("facturas"), 0);
+    EXPECT_EQ(count("ecf_estados"), 0);
+    EXPECT_EQ(sequence(), before);
+    EXPECT_EQ(counter(), counterBefore);
+}
+
 TEST_P(PosSave, ANumberOfTenDigitsIsRefusedBeforeAnyQuery)
 {
     sale.header.saleNumber = "1234567890";

@@ -122,7 +122,7 @@ void TFProFacturas::printWithFlow()
     hooks.issueEcf = [this, &req](EcfIssueValues&) {
         // The issue shows its steps on the screen's status panel.
         m_edits.value(QStringLiteral("editTdo_codigo"))->setText(req.documentType);
-        GenerareNCF();
+        return GenerareNCF();
     };
     hooks.printFiscal = m_fiscalPrint ? m_fiscalPrint : [this](const QString& model) { return printFiscalReceipt(model); };
     // A layout runner of its own brings its own output: unless a printer check comes

@@ -83,7 +83,7 @@ void TFProPuntoVenta::btnImprimirClick()
         paneldgii->show();
     };
     hooks.print.issueEcf = [this](EcfIssueValues& v) {
-        GenerareNCF(m_dm.context(), m_state.locationIssuesEcf ? QStringLiteral("S") : QStringLiteral("N"),
+        return GenerareNCF(m_dm.context(), m_state.locationIssuesEcf ? QStringLiteral("S") : QStringLiteral("N"),
                     m_state.sendEcfAtOnce, m_sale.header.documentType.trimmed(), m_sale.header.saleNumber.trimmed(),
                     v, {}, EcfIssueAgain::UnlessSent, EcfIssuingScreen::PointOfSale);
     };

@@ -485,6 +485,36 @@ TEST_P(ReissueScreen, PrintStopsOnARejectedECfAndNeverIssues)
     }
 }
 
+// A re-send that signs nothing (the location's working environment is missing) leaves
+// no security code to print: the print, which issues nothing itself, says so and
+// outputs nothing, and the invoice is not marked printed.
+TEST_P(ReissueScreen, PrintRefusesAnInvoiceWhoseIssueSignedNothing)
+{
+    db().execute("UPDATE localidades SET ambientetrabajo = ? WHERE cia_codigo = ?", {"", "01"});
+    TFProFacturasBatch& w = open(first, true, false, false);
+    prompt.queueAnswer(true);
+    w.btn_ecfClick();
+    ASSERT_TRUE(prompt.shown.contains(
+        "!!Error!! El Ambiente De Trabajo Para la Factura Electronica no Esta Configurado.."))
+        << prompt.shown.join(" | ").toStdString();
+    prompt.clear();
+    QStringList layouts;
+    w.setLayoutRunner([&](const QString& layout, const InvoicePrintSettings&) {
+        layouts << layout;
+        return LayoutRun{true};
+    });
+    w.btnImprimirClick();
+    EXPECT_EQ(layouts, QStringList());
+    EXPECT_EQ(prompt.shown, QStringList{QString("STOP!!! El comprobante electrónico de la factura FT-%1 no ha sido "
+                                                "firmado: reenvíe el eNCF antes de imprimirla.")
+                                            .arg(first)});
+    EXPECT_EQ(db().scalar("SELECT fac_ind_impresa FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FT", first})
+                  .toString()
+                  .trimmed(),
+              "N");
+    EXPECT_EQ(dgii->requests().size(), 0);
+}
+
 // The re-issue screen's print e-mails the invoice as the standard screen's does: the
 // PDF of its letter layout, named after the invoice at the screen's location.
 TEST_P(ReissueScreen, ThePrintEmailsTheInvoice)

@@ -186,6 +186,31 @@ TEST_P(InvoiceScreenPrint, ThePreviewIsNamedAfterTheInvoice)
     EXPECT_EQ(invoiceColumn("fac_estado"), "A");
 }
 
+// At an e-CF location, an issue that signs nothing (here the location has no working
+// environment: the issue says so) stops F4: nothing is output and the invoice is not
+// marked printed, so that its next print issues it again.
+TEST_P(InvoiceScreenPrint, F4PrintsNothingWhenTheIssueSignedNothing)
+{
+    db().execute("UPDATE localidades SET par_loc_ecf = ?, ambientetrabajo = ? WHERE cia_codigo = ?", {"S", "", "01"});
+    auto w = openSaved();
+    QStringList runs;
+    w->setPrinterCheck([] { return true; });
+    w->setLayoutRunner([&runs](const QString& layout, const InvoicePrintSettings& settings) {
+        runs << layout;
+        return LayoutRun{!settings.toScreen};
+    });
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(runs, QStringList());
+    EXPECT_EQ(prompt.shown,
+              QStringList{"!!Error!! El Ambiente De Trabajo Para la Factura Electronica no Esta Configurado.."});
+    EXPECT_EQ(invoiceColumn("fac_ind_impresa"), "N");
+    EXPECT_EQ(db().scalar("SELECT codigo_seguridad FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?",
+                          {"FC", 1})
+                  .toString()
+                  .trimmed(),
+              "");
+}
+
 // F4 at an invoice's first print makes its delivery note from the grid, when the
 // billing parameters ask for one.
 TEST_P(InvoiceScreenPrint, F4MakesTheDeliveryNoteAtTheFirstPrint)

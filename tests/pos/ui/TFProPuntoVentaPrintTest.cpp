@@ -148,6 +148,30 @@ TEST_P(PosLayoutPrint, F4PrintsTheCounterSaleOnTheRollWithItsECfStamp)
     EXPECT_EQ(RunProgram("zbarimg", {"--quiet", "--raw", out.filePath(pages[0])}).trimmed(), stampUrl);
 }
 
+// An issue that signs nothing (the location's working environment is missing: the
+// issue says so) stops F4: no roll receipt with an e-NCF and no security code, the
+// sale not marked printed and left on screen, so that its next print issues it.
+TEST_P(PosLayoutPrint, F4PrintsNothingWhenTheIssueSignedNothing)
+{
+    printsAs("1", "P");
+    db().execute("UPDATE localidades SET ambientetrabajo = ? WHERE cia_codigo = ?", {"", "01"});
+    auto w = open();
+    ringUp(w.get(), "0001");
+    ASSERT_EQ(w->sale().lines.size(), 1) << prompt.shown.join(" | ").toStdString();
+    prompt.clear();
+    QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
+
+    EXPECT_EQ(prompt.shown,
+              QStringList{"!!Error!! El Ambiente De Trabajo Para la Factura Electronica no Esta Configurado.."});
+    EXPECT_EQ(printed.size(), 0);
+    EXPECT_EQ(previewed.size(), 0);
+    EXPECT_EQ(text("SELECT fac_ind_impresa FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FC", 1}), "N");
+    EXPECT_EQ(w->sale().lines.size(), 1) << "the sale stays on screen";
+    const auto state = OpenEcfEstado(dm, "FC", 1);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->text("codigo_seguridad").trimmed(), "");
+}
+
 // The letter layouts and customer formats of the point of sale, chosen by the cash
 // type's model: each prints the window's customer name and walk-in data, the display
 // parameters' captions and the fiscal number in its own band labels. The letter
