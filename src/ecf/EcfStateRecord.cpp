@@ -155,4 +155,9 @@ QString SecurityCodeWarning(const QString& securityCode)
     return QStringLiteral("el codigo de seguridad es mayor a 6 digitos ") + securityCode;
 }
 
+bool EcfAcceptedByAuthority(const std::optional<Row>& record)
+{
+    return record && record->text(QStringLiteral("fac_estado")).trimmed() == QLatin1String("1");
+}
+
 }  // namespace quorbit

@@ -27,6 +27,9 @@ struct PendingEcfState {
 // The document's row at the current company and location, if any.
 std::optional<Row> OpenEcfEstado(SessionContext ctx, const QString& documentType, qint64 number);
 
+// Whether the record says the tax authority accepted the document (fac_estado "1").
+bool EcfAcceptedByAuthority(const std::optional<Row>& record);
+
 // The pending row of a document just saved at a location that issues e-CF
 // (`locationIssuesEcf`, the location's par_loc_ecf, any case): state 'P',
 // "Pendiente", not sent. A document that has a row keeps it unchanged. Returns

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "ecf/EcfStateRecord.h"
 #include "posting/SalesReturnPosting.h"
 #include "sales/InvoicePrintFlow.h"
 #include "session/AuditLog.h"
@@ -17,11 +18,6 @@ const QString kNotFound = QStringLiteral("No se encontraron registros. Verifique
 bool Rejected(const std::optional<Row>& record)
 {
     return record && record->text(QStringLiteral("estatus_proceso")).trimmed().toLower() == QLatin1String("rechazado");
-}
-
-bool Accepted(const std::optional<Row>& record)
-{
-    return record && record->text(QStringLiteral("fac_estado")).trimmed() == QLatin1String("1");
 }
 
 // Posts the pending document and writes its audit row, both or neither.
@@ -137,7 +133,7 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
                 result.issued = generareNCFDV(ctx, ecf, attempt);
             }
             if (!result.issued && ecf.locationIssuesEcf == QLatin1String("S") &&
-                !Accepted(OpenEcfEstado(ctx, type, number))) {
+                !EcfAcceptedByAuthority(OpenEcfEstado(ctx, type, number))) {
                 result.end = ReturnPrintEnd::NotIssued;
                 return;
             }

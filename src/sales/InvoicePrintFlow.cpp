@@ -14,16 +14,6 @@
 
 namespace quorbit {
 
-namespace {
-
-// The authority accepted the document (fac_estado "1").
-bool EcfAccepted(const std::optional<Row>& record)
-{
-    return record && record->text("fac_estado").trimmed() == QLatin1String("1");
-}
-
-}  // namespace
-
 QString UnsignedEcfPrintText(const QString& documentType, qint64 number)
 {
     return QStringLiteral("STOP!!! El comprobante electrónico de la factura %1-%2 no ha sido firmado: reenvíe el eNCF "
@@ -144,7 +134,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             // print the e-NCF with: no security code, no stamp. Only a document the
             // authority accepted earlier, which the issue declines to send again,
             // still prints.
-            if (!issued && !EcfAccepted(OpenEcfEstado(ctx, type, number))) {
+            if (!issued && !EcfAcceptedByAuthority(OpenEcfEstado(ctx, type, number))) {
                 result.end = InvoicePrintEnd::NotIssued;
                 return result;
             }
