@@ -57,6 +57,9 @@ COLUMN_TYPES = {
     'comprobante': ('Text', 20, 0),
     'nota_cliente.ncl_referencia': ('Text', 40, 0),  # the document a note refers to, "FT-15"
     'dfa_precio': ('Decimal', 18, 6),             # a line's net price keeps six decimals
+    # Unit prices beside it keep as many: a price with ITBIS, a return's price.
+    'dfa_precio_itbis': ('Decimal', 18, 6),
+    'dde_precio': ('Decimal', 18, 6),
     # Hold "FC-10": the document referred to.
     'transacciones_cxc.cxc_referencia': ('Text', 50, 0),
     'facturas_detalle_contable.tdc_referencia': ('Text', 50, 0),

@@ -225,25 +225,13 @@ BuyerIdentification SplitBuyerId(const QString& stored)
     return {QString(), ElementText("IdentificadorExtranjero", stored)};
 }
 
-// An item's unit price and amount as written.
-struct WrittenItem {
-    QString price;
-    Money amount;
-};
-
-// With the amount indicator 1 an item's price and amount include its ITBIS (its net
-// over its quantity, and its net); with 0 they do not (its subtotal over its quantity,
-// and its subtotal). An item against a special-regime (44) invoice carries its saved
-// price. A credit note declares the written price times the quantity.
-WrittenItem ItemFigures(const DocumentLine& line, bool amountsWithItbis, bool mark44, CreditDocumentKind kind)
+// An item as written (EcfItem), as the invoice's e-CF writes it: with the amount
+// indicator 1 its price and amount include its ITBIS (its net over its quantity, to
+// four decimals, and its net); with 0, and against a special-regime (44) invoice, its
+// saved price, its discount apart and its subtotal.
+EcfItemFigures ItemFigures(const DocumentLine& line, bool amountsWithItbis, bool mark44)
 {
-    const Money lineAmount = (amountsWithItbis ? line.net : line.subtotal).roundTo2Decimals();
-    const Money price = mark44 ? Money::fromDouble(line.price, Rounding::RoundTo2Decimals())
-                               : Money::fromDouble(lineAmount.toDouble() / line.quantity, Rounding::RoundTo2Decimals());
-    const Money amount = kind == CreditDocumentKind::CreditNote
-                             ? Money::fromProduct(price.toDouble(), line.quantity, Rounding::RoundTo2Decimals())
-                             : lineAmount;
-    return {AmountText(price), amount};
+    return EcfItem(line.quantity, line.price, line.discount, line.subtotal, line.net, amountsWithItbis && !mark44);
 }
 
 // A document's lines and totals in one currency.
@@ -362,7 +350,7 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
     int number = 0;
     for (qsizetype i = 0; i < in.declared.lines.size(); ++i) {
         const DocumentLine& line = in.declared.lines.at(i);
-        const WrittenItem written = ItemFigures(line, in.amountsWithItbis, in.mark44, in.kind);
+        const EcfItemFigures written = ItemFigures(line, in.amountsWithItbis, in.mark44);
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
         item->Set_IndicadorFacturacion(BillingIndicator(line.rate));
@@ -371,31 +359,13 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
         item->Set_CantidadItem(QuantityText(line.quantity));
         item->Set_UnidadMedida(QStringLiteral("43"));
         item->Set_PrecioUnitarioItem(written.price);
+        if (WrittenAboveZero(written.discount))
+            item->Set_DescuentoMonto(AmountText(written.discount));
         if (in.otherCurrency) {
-            const WrittenItem inOwn = ItemFigures(in.own.lines.at(i), in.amountsWithItbis, in.mark44, in.kind);
-            WriteEcfOtherCurrencyItem(item, inOwn.price, Money(), false, inOwn.amount);
+            const EcfItemFigures inOwn = ItemFigures(in.own.lines.at(i), in.amountsWithItbis, in.mark44);
+            WriteEcfOtherCurrencyItem(item, inOwn.price, inOwn.discount, true, inOwn.amount);
         }
         item->Set_MontoItem(AmountText(written.amount));
-    }
-
-    // A credit note declares its lines' discounts, numbered over the discounted lines.
-    if (creditNote) {
-        int discounted = 0;
-        for (qsizetype i = 0; i < in.declared.lines.size(); ++i) {
-            const DocumentLine& line = in.declared.lines.at(i);
-            if (!(line.discount > Money()))
-                continue;
-            auto adjustment = root->Get_DescuentosORecargos()->Add();
-            adjustment->Set_NumeroLinea(++discounted);
-            adjustment->Set_TipoAjuste(QStringLiteral("D"));
-            adjustment->Set_DescripcionDescuentooRecargo(QStringLiteral("DESCUENTO"));
-            adjustment->Set_TipoValor(QStringLiteral("$"));
-            adjustment->Set_MontoDescuentooRecargo(AmountText(line.discount));
-            if (in.otherCurrency)
-                adjustment->Set_MontoDescuentooRecargoOtraMoneda(AmountText(in.own.lines.at(i).discount));
-            if (line.rate == 18 || line.rate == 16 || line.rate == 0)
-                adjustment->Set_IndicadorFacturacionDescuentooRecargo(BillingIndicator(line.rate));
-        }
     }
 
     auto reference = root->Get_InformacionReferencia();

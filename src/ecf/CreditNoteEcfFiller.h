@@ -15,12 +15,11 @@ namespace quorbit {
 // the kind decides the few points where they differ:
 //  - the modification code: a return's is 1 when the invoice's net exceeds the
 //    return's by 5.00 or less, otherwise 3; a credit note's is always 3;
-//  - the items: a return's are goods (IndicadorBienoServicio 1) and declare the
-//    line's net as their amount; a credit note's are services (2) and declare the
-//    written unit price times the quantity;
-//  - a credit note declares the discounts of its discounted lines
-//    (DescuentosORecargos, numbered over those lines only) and the reason of the
-//    modification (RazonModificacion: the description of its last line's article).
+//  - the items: a return's are goods (IndicadorBienoServicio 1), a credit note's
+//    services (2); both write their prices, discounts and amounts as the invoice's
+//    e-CF does (EcfItem), a line's discount on its item and nowhere else;
+//  - a credit note declares the reason of the modification (RazonModificacion: the
+//    description of its last line's article).
 enum class CreditDocumentKind { SalesReturn, CreditNote };
 
 // The saved document to fill: its type and number at the session's company and location.

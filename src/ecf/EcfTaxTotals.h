@@ -3,6 +3,8 @@
 #include "ecf/EcfFillerText.h"
 #include "platform/Money.h"
 
+#include <QString>
+
 namespace quorbit {
 
 // The taxable bases, ITBIS and exempt amount of a document's lines, by rate (18 % and
@@ -17,6 +19,25 @@ struct EcfTaxTotals {
     // A line without tax: its amount counts as exempt.
     void addExempt(Money amount);
 };
+
+// One item of an e-CF as written: its unit price (PrecioUnitarioItem), its discount
+// (DescuentoMonto, none when 0) and its amount (MontoItem), so that the amount is the
+// price times the quantity less the discount and the items add up to the totals.
+struct EcfItemFigures {
+    QString price;
+    Money discount;
+    Money amount;
+};
+
+// The item of a line of `quantity` units. Without ITBIS (amount indicator 0, or a
+// special regime) the line's unit price as saved (`price`), its discount apart and its
+// amount after the discount (`amount`): 1 x 400.00 less 40.00 is 360.00. With ITBIS
+// (indicator 1) the line's total with ITBIS (`net`, after any discount, so no discount
+// is written) over the quantity, to four decimals, and that total as the amount
+// (3 x 33.3333 = 100.00); a quantity so large that no such price gives the total to
+// the cent takes that price times the quantity (1,000 x 39.3333 = 39,333.30 of
+// 39,333.33), so that no item drifts from its line by more than a cent per 200 units.
+EcfItemFigures EcfItem(double quantity, double price, Money discount, Money amount, Money net, bool withItbis);
 
 // Writes the totals into a document's Totales group (`sums`), the elements in schema
 // order, each one only when its amount is written above 0: the total base, the

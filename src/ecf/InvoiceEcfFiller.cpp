@@ -44,6 +44,9 @@ int PaymentFormCode(const QString& kind)
 // The form of payment of a sale on credit.
 constexpr int kCreditSaleForm = 4;
 
+// The billing indicator of the 0 % rate (ITBIS3), at which an export declares everything.
+constexpr int kExportIndicator = 3;
+
 struct PaymentForm {
     int code = 8;
     Money amount;
@@ -278,33 +281,11 @@ QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, M
     return forms;
 }
 
-// An item's price, discount and amount as written: without ITBIS (the price as
-// saved, the discount apart), or with it (the unit price is the line's total over
-// its quantity, to the cent, and the amount that price times the quantity).
-struct WrittenItem {
-    QString price;
-    Money discount;
-    Money amount;
-};
-
-WrittenItem ItemFigures(const SaleLine& line, const ItemAmounts& a, bool withoutItbis, EcfIssuingScreen screen)
+// An item's price, discount and amount as written (EcfItem): without ITBIS the price
+// as saved and the discount apart; with it the line's total over its quantity.
+EcfItemFigures ItemFigures(const SaleLine& line, const ItemAmounts& a, bool withoutItbis)
 {
-    if (withoutItbis)
-        return {PriceText(a.price), a.discount, a.amount};
-    const double quantity = line.quantity.toDouble();
-    if (screen == EcfIssuingScreen::PointOfSale) {
-        // The line's own total, with a price of four decimals that gives it back:
-        // 3 x 33.3333 = 100.00. With a quantity so large that no such price does, the
-        // amount is that price times the quantity (300 x 0.3333 = 99.99 of 100.00).
-        const Money price = Money::fromDouble(a.net.toDouble() / quantity, Rounding::RoundToDecimals(4));
-        const Money priced = Money::fromProduct(quantity, price.toDouble(), Rounding::RoundTo2Decimals());
-        const Money net = a.net.roundTo2Decimals();
-        return {PriceText(price.toDouble()), Money(), priced == net ? net : priced};
-    }
-    const Money unitPrice = Money::fromDouble(a.net.toDouble() / quantity, Rounding::RoundTo2Decimals());
-    // The line amount is the written unit price times the quantity: 3 x 33.33 = 99.99.
-    return {AmountText(unitPrice), Money(),
-            Money::fromProduct(quantity, unitPrice.roundTo2Decimals().toDouble(), Rounding::RoundTo2Decimals())};
+    return EcfItem(line.quantity.toDouble(), a.price, a.discount, a.amount, a.net, !withoutItbis);
 }
 
 const QString kSummaryFolder = QStringLiteral("de la facturación electrónica menor a 250 mil");
@@ -314,8 +295,7 @@ const QString kSummaryFolder = QStringLiteral("de la facturación electrónica m
 // invoice is in a foreign currency.
 void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssueValues& v,
                          const QList<PaymentForm>& payments, const BuyerDetails& buyer,
-                         const QList<SaleLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own,
-                         EcfIssuingScreen screen)
+                         const QList<SaleLine>& lines, const DocumentAmounts& amounts, const DocumentAmounts& own)
 {
     const bool mark44 = v.ecfTypeMark.trimmed() == QLatin1String("44");
     const bool otherCurrency = WrittenInCompanyCurrency(v);
@@ -445,7 +425,9 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
     // special-regime invoice) an item is written without ITBIS: its saved price, its
     // discount, and its saved subtotal (price times quantity less the discount) as its
     // amount, the same amounts the totals above add up by indicator. With indicator 1
-    // the price and the amount include the line's ITBIS.
+    // (and on an export, whose totals are its lines' totals) the price and the amount
+    // include the line's ITBIS. An export's items are all at the 0 % rate, the one
+    // indicator its totals declare.
     const bool itemsWithoutItbis =
         mark44 || (v.ecfType != 46 && v.transparentItbis == QLatin1String("N"));
     // The schema of type 47 has no item discount.
@@ -461,11 +443,11 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
                                 .arg(line.item)
                                 .arg(v.number)
                                 .arg(line.article));
-        const WrittenItem written = ItemFigures(line, amounts.items.at(i), itemsWithoutItbis, screen);
+        const EcfItemFigures written = ItemFigures(line, amounts.items.at(i), itemsWithoutItbis);
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
-        item->Set_IndicadorFacturacion(BillingIndicator(rate));
+        item->Set_IndicadorFacturacion(v.ecfType == 46 ? kExportIndicator : BillingIndicator(rate));
         item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));
@@ -474,7 +456,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         if (writesDiscount && WrittenAboveZero(written.discount))
             item->Set_DescuentoMonto(AmountText(written.discount));
         if (otherCurrency) {
-            const WrittenItem inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis, screen);
+            const EcfItemFigures inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis);
             WriteEcfOtherCurrencyItem(item, inOwn.price, inOwn.discount, writesDiscount, inOwn.amount);
         }
         item->Set_MontoItem(AmountText(written.amount));
@@ -572,7 +554,7 @@ QString WithoutXmlForbiddenCharacters(const QString& text)
 }
 
 FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingCustomerMessage missingCustomer,
-                                 EcfIssuingScreen screen)
+                                 [[maybe_unused]] EcfIssuingScreen screen)
 {
     // A tax-credit invoice names its buyer: its schema requires both the RNC and the name.
     if (v.ecfType == 31 && (v.buyerTaxId.trimmed().isEmpty() || ElementText(v.customerName).isEmpty()))
@@ -606,7 +588,7 @@ FilledEcfDocument FillInvoiceEcf(SessionContext ctx, EcfIssueValues& v, MissingC
     FilledEcfDocument filled;
     try {
         auto root = ecf_model::NewECF31();
-        FillInvoiceDocument(root, v, payments, buyer, lines, amounts, own, screen);
+        FillInvoiceDocument(root, v, payments, buyer, lines, amounts, own);
         filled.document = root->OwnerDocument();
         filled.xml = filled.document->SaveToXML();
     } catch (const ecf_model::XmlError& error) {

@@ -18,8 +18,10 @@ double SixDecimals(double value)
 
 bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line)
 {
+    // An export's e-CF declares every line at the 0 % rate.
+    const bool exportSale = doc.receiptType == QLatin1String("46");
     return doc.customerPaysItbis && line.taxable && doc.settings.locationIssuesNcf && doc.documentIssuesNcf &&
-           !doc.specialRegime();
+           !doc.specialRegime() && !exportSale;
 }
 
 double LineTaxPercent(const SaleDocument& doc, const SaleLine& line, const ItemGridPolicy& policy)

@@ -22,8 +22,8 @@ struct InvoiceTotals {
 };
 
 // A line bears ITBIS when the customer pays it, the article bears it, the location
-// issues NCF, the document type is fiscal and the receipt is not of the special
-// regime ("44").
+// issues NCF, the document type is fiscal and the receipt is neither of the special
+// regime ("44") nor an export ("46").
 bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line);
 
 // The ITBIS rate of a line, percent, by the policy: the company's, or the line's own

@@ -332,6 +332,35 @@ bool EnsureColumn(Database& db, const UpgradeColumn& column)
     return true;
 }
 
+const std::vector<WidenedColumn>& UpgradeWidenedColumns()
+{
+    // Unit prices that older versions kept to the cent on PostgreSQL: a return of
+    // 1,000 units at 33.333333 must credit what the invoice charged.
+    static const std::vector<WidenedColumn> columns{
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_precio_itbis")},
+        {QStringLiteral("devoluciones_ventas_detalle"), QStringLiteral("dde_precio")},
+    };
+    return columns;
+}
+
+bool EnsureColumnWidth(Database& db, const WidenedColumn& column)
+{
+    if (db.dialect().engine() != Engine::PostgreSQL)
+        return false;
+    const ColumnDef& definition = BaseColumn(column.table, column.column);
+    const QVariant scale = db.scalar(QStringLiteral("SELECT numeric_scale FROM information_schema.columns"
+                                                    " WHERE table_schema = current_schema() AND lower(table_name) = ?"
+                                                    "   AND lower(column_name) = ?"),
+                                     {column.table.toLower(), column.column.toLower()});
+    if (!scale.isValid() || scale.isNull() || scale.toInt() >= definition.scale)
+        return false;
+    const SqlDialect& dialect = db.dialect();
+    db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                .arg(dialect.quoteIdentifier(column.table), dialect.quoteIdentifier(definition.name),
+                     dialect.typeName(definition.type, definition.size, definition.scale)));
+    return true;
+}
+
 namespace {
 
 // The first key that rows of the table repeat over the columns, with how many rows
@@ -504,6 +533,8 @@ void UpgradeDatabaseSchema(Database& db, const std::vector<UpgradeDataStep>& dat
         EnsureTable(db, table);
     for (const UpgradeColumn& column : UpgradeColumns())
         EnsureColumn(db, column);
+    for (const WidenedColumn& column : UpgradeWidenedColumns())
+        EnsureColumnWidth(db, column);
     for (const QString& table : UpgradeSurrogateKeys())
         EnsureSurrogateKey(db, table);
     for (const UpgradeIndex& index : UpgradeIndexes())

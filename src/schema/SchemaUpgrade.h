@@ -41,6 +41,23 @@ const QStringList& UpgradeTables();
 // The columns it adds when missing, in the order it adds them.
 const std::vector<UpgradeColumn>& UpgradeColumns();
 
+// One column of an older database whose numeric type the upgrade widens to the base
+// schema's (more decimals: a unit price kept to the cent becomes one of six).
+struct WidenedColumn {
+    QString table;
+    QString column;
+};
+
+// The columns whose type it widens, in the order it widens them.
+const std::vector<WidenedColumn>& UpgradeWidenedColumns();
+
+// Widens the column to the base schema's type when the catalogue gives it fewer
+// decimals than that type keeps: on PostgreSQL by ALTER COLUMN ... TYPE, the rows
+// keeping their values. SQLite keeps whatever a number was written with, so there it
+// reads and changes nothing; a column or table that is missing is left to the rest
+// of the upgrade. True when widened.
+bool EnsureColumnWidth(Database& db, const WidenedColumn& column);
+
 // The indexes it creates when missing, in the order it creates them.
 const std::vector<UpgradeIndex>& UpgradeIndexes();
 
@@ -114,7 +131,8 @@ bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step);
 
 // Brings a database made by an older version up to the tables and columns this one
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
-// each of UpgradeColumns(), then EnsureSurrogateKey for each of UpgradeSurrogateKeys(),
+// each of UpgradeColumns(), then EnsureColumnWidth for each of UpgradeWidenedColumns(),
+// then EnsureSurrogateKey for each of UpgradeSurrogateKeys(),
 // then EnsureIndex for each of UpgradeIndexes() (those of
 // the searches that list a large table a page at a time in the order of one of its
 // columns), then EnsureArticleTrigramIndex (made and filled once), then

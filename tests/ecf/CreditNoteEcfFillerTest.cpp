@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include "CreditNoteEcfFixture.h"
+#include "support/EcfIdentities.h"
 
 #include <QFile>
 
@@ -18,7 +19,6 @@ const QString kIdDoc = QStringLiteral("/ECF/Encabezado/IdDoc/");
 const QString kBuyer = QStringLiteral("/ECF/Encabezado/Comprador");
 const QString kTotals = QStringLiteral("/ECF/Encabezado/Totales/");
 const QString kItem = QStringLiteral("/ECF/DetallesItems/Item/");
-const QString kAdjustment = QStringLiteral("/ECF/DescuentosORecargos/DescuentoORecargo/");
 const QString kReference = QStringLiteral("/ECF/InformacionReferencia/");
 
 // One filled document of the table: what is changed from the fixture's return, and
@@ -28,6 +28,8 @@ struct FillCase {
     CreditDocumentKind kind;
     std::function<void(CreditNoteEcfTest&)> arrange;
     QList<QPair<QString, QStringList>> expected;
+    // Whether the document's items add up to its totals (EcfIdentities).
+    bool addsUp = false;
 };
 
 // A return or credit note DV-7 of three units with net 100.00 (84.75 + 15.25).
@@ -98,24 +100,52 @@ const QList<FillCase>& FillCases()
           {kTotals + "MontoExento", {"300.00"}}}},
         {"ReturnPriceIsNetOverQuantity", K::SalesReturn, ThreeUnitsNet100,
          {{kItem + "CantidadItem", {"3.00"}},
-          {kItem + "PrecioUnitarioItem", {"33.33"}},
-          {kItem + "MontoItem", {"100.00"}}}},
-        {"CreditNoteAmountIsPriceTimesQuantity", K::CreditNote, ThreeUnitsNet100,
-         {{kItem + "PrecioUnitarioItem", {"33.33"}}, {kItem + "MontoItem", {"99.99"}}}},
-        {"CreditNoteNumbersItsDiscountedLinesOnly", K::CreditNote,
+          {kItem + "PrecioUnitarioItem", {"33.3333"}},
+          {kItem + "MontoItem", {"100.00"}}},
+         true},
+        {"CreditNoteDeclaresItsLinesTotal", K::CreditNote, ThreeUnitsNet100,
+         {{kItem + "PrecioUnitarioItem", {"33.3333"}}, {kItem + "MontoItem", {"100.00"}}},
+         true},
+        // 1,000 x 33.333333 + 18 %: the item is the line's 39,333.33 within a cent (the
+        // price to four decimals), not 1,000 x 39.33 = 39,330.00.
+        {"ReturnOfManyUnitsKeepsItsLinesAmount", K::SalesReturn,
+         [](CreditNoteEcfTest& t) {
+             t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "6000.00", "39333.33",
+                             {{1, "A1", 1000, 33.333333, "0", "33333.33", "6000.00", "39333.33", 18}});
+         },
+         {{kItem + "PrecioUnitarioItem", {"39.3333"}},
+          {kItem + "MontoItem", {"39333.30"}},
+          {kTotals + "MontoTotal", {"39333.33"}}},
+         true},
+        // A discount is declared on its item, as the invoice declares it, and nowhere
+        // else: 400.00 less 10 % is an item of 400.00 with 40.00 off, amount 360.00.
+        {"CreditNoteDiscountIsOnItsItemOnly", K::CreditNote,
+         [](CreditNoteEcfTest& t) {
+             t.db().execute(QStringLiteral("UPDATE parametros_fac SET par_transparentar_itbis = 'N'"));
+             t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "64.80", "424.80",
+                             {{1, "A1", 1, 400, "40.00", "360.00", "64.80", "424.80", 18}});
+         },
+         {{kItem + "PrecioUnitarioItem", {"400.00"}},
+          {kItem + "DescuentoMonto", {"40.00"}},
+          {kItem + "MontoItem", {"360.00"}},
+          {kTotals + "MontoGravadoI1", {"360.00"}},
+          {kTotals + "MontoTotal", {"424.80"}},
+          {"/ECF/DescuentosORecargos", {}}},
+         true},
+        // With the amounts shown with ITBIS each item is its line's total after the
+        // discount; no discount is declared apart.
+        {"CreditNoteWithItbisDeclaresItsLinesAfterTheirDiscount", K::CreditNote,
          [](CreditNoteEcfTest& t) {
              t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "34.20", "304.20",
                              {{1, "A1", 1, 100, "10.00", "90.00", "16.20", "106.20", 18},
                               {2, "A2", 1, 100, "0", "100.00", "18.00", "118.00", 18},
                               {3, "A3", 1, 100, "20.00", "80.00", "0", "80.00", 0}});
          },
-         {{kAdjustment + "NumeroLinea", {"1", "2"}},
-          {kAdjustment + "TipoAjuste", {"D", "D"}},
-          {kAdjustment + "DescripcionDescuentooRecargo", {"DESCUENTO", "DESCUENTO"}},
-          {kAdjustment + "TipoValor", {"$", "$"}},
-          {kAdjustment + "MontoDescuentooRecargo", {"10.00", "20.00"}},
-          {kAdjustment + "IndicadorFacturacionDescuentooRecargo", {"1", "4"}},
-          {kReference + "RazonModificacion", {"ARTICULO A3"}}}},
+         {{kItem + "MontoItem", {"106.20", "118.00", "80.00"}},
+          {kItem + "DescuentoMonto", {}},
+          {"/ECF/DescuentosORecargos", {}},
+          {kReference + "RazonModificacion", {"ARTICULO A3"}}},
+         true},
         {"WalkInPassportIsAForeignIdentification", K::SalesReturn,
          [](CreditNoteEcfTest& t) {
              t.invoice(QStringLiteral("FTC"), "1180.00");
@@ -181,6 +211,9 @@ TEST_P(CreditNoteEcfFillerTest, FilledDocumentsAreValidAndCarryTheirCase)
             c.arrange(*this);
         const FilledCreditNoteEcf filled = fill(c.kind);
         EXPECT_EQ(schemaErrors(filled.filled.xml, DgiiSchema::ECF34), QStringList());
+        if (c.addsUp) {
+            EXPECT_EQ(BrokenEcfIdentities(filled.filled.xml), QStringList());
+        }
         const FilledXml xml(filled.filled.xml);
         ASSERT_TRUE(xml.parsed());
         for (const auto& [path, texts] : c.expected) {

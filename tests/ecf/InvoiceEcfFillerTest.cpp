@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "session/Session.h"
+#include "support/EcfIdentities.h"
 #include "support/EcfTestSupport.h"
 #include "support/TestCertificates.h"
 #include "support/TestDatabase.h"
@@ -385,8 +386,8 @@ TEST_P(InvoiceEcfFillerTest, EachTypeWritesItsOwnElements)
          {"MontoGravadoTotal", "MontoGravadoI1", "MontoExento", "ITBIS1", "TotalITBIS", "TotalITBIS1", "MontoTotal"},
          {"320.00", "320.00", "500.25", "18", "57.60", "57.60", "877.85"},
          {"1", "1"},
-         {"250.13", "377.60"},
-         {"500.26", "377.60"}},
+         {"250.125", "377.60"},
+         {"500.25", "377.60"}},
         // Special regimes: every line at 0 %, the saved prices (four decimals) and
         // subtotals, no taxable base, no amount indicator, and no tax total (the schema
         // has none) even with tax.
@@ -397,14 +398,15 @@ TEST_P(InvoiceEcfFillerTest, EachTypeWritesItsOwnElements)
          {"4", "4"},
          {"250.1235", "320.00"},
          {"500.25", "320.00"}},
-        // Exports: the six totals of the 0 % rate, whatever the lines hold.
+        // Exports: the six totals of the 0 % rate, whatever the lines hold, and every
+        // item at the indicator of that rate.
         {46, "0.00",
          {"TipoeCF", "eNCF", "FechaVencimientoSecuencia", "TipoIngresos", "TipoPago"},
          {"MontoGravadoTotal", "MontoGravadoI3", "ITBIS3", "TotalITBIS", "TotalITBIS3", "MontoTotal"},
          {"877.85", "877.85", "0", "0.00", "0.00", "877.85"},
-         {"1", "1"},
-         {"250.13", "377.60"},
-         {"500.26", "377.60"}},
+         {"3", "3"},
+         {"250.125", "377.60"},
+         {"500.25", "377.60"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -546,17 +548,23 @@ TEST_P(InvoiceEcfFillerTest, LineRatesDecideIndicatorsAndTotals)
     }
 }
 
-// The unit price is the net amount over the quantity as written, and the line amount
-// that written price times the quantity.
-TEST_P(InvoiceEcfFillerTest, UnitPriceAndLineAmountFromTheWrittenPrice)
+// With the amounts shown with ITBIS the unit price is the line's total over the
+// quantity to four decimals, and the amount the line's own total, or that price times
+// the quantity where no price of four decimals gives the total: 1,000 x 33.333333 +
+// 18 % is 39,333.30 of 39,333.33, not 1,000 x 39.33 = 39,330.00.
+TEST_P(InvoiceEcfFillerTest, UnitPriceToFourDecimalsKeepsTheLinesAmount)
 {
     addLines({{1, "0001", "3", 33.333333, "100.00", "100.00", "0.00", "100.00", 0},
-              {2, "0002", "1.5", 100, "150.00", "150.00", "0.00", "150.00", 0}});
-    EcfIssueValues v = values(31, "0.00", "250.00");
+              {2, "0002", "1.5", 100, "150.00", "150.00", "0.00", "150.00", 0},
+              {3, "0003", "1000", 33.333333, "33333.33", "33333.33", "6000.00", "39333.33", 18}});
+    EcfIssueValues v = values(31, "6000.00", "39583.33");
     auto doc = fill(v);
-    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"), (QStringList{"3.00", "1.50"}));
-    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/PrecioUnitarioItem"), (QStringList{"33.33", "100.00"}));
-    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"), (QStringList{"99.99", "150.00"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"), (QStringList{"3.00", "1.50", "1000.00"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/PrecioUnitarioItem"),
+              (QStringList{"33.3333", "100.00", "39.3333"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"), (QStringList{"100.00", "150.00", "39333.30"}));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/MontoTotal"), QStringLiteral("39583.33"));
+    EXPECT_EQ(BrokenEcfIdentities(doc->xml()), QStringList());
 }
 
 // The amount indicator decides whether an item includes its ITBIS: with 1 the price

@@ -56,6 +56,10 @@ TEST(InvoiceLineAmounts, NetPriceItbisAndTotal)
          "100.00"},
         {"special regime without ITBIS shown apart", false, "44", true, true, InvoiceMode::Standard, 1, 118, 0, 100.0,
          "0.00", "100.00"},
+        // An export (46) charges no ITBIS either: its e-CF declares every line at 0 %.
+        {"export takes ITBIS out", true, "46", true, true, InvoiceMode::Standard, 1, 118, 0, 100.0, "0.00", "100.00"},
+        {"export without ITBIS shown apart", false, "46", true, true, InvoiceMode::Standard, 2, 10.125, 0, 10.125,
+         "0.00", "20.25"},
         {"customer not paying ITBIS", true, "01", false, true, InvoiceMode::Standard, 1, 118, 0, 118.0, "0.00",
          "118.00"},
         {"ITBIS added to the price", false, "01", true, true, InvoiceMode::Standard, 2, 10.125, 0, 10.125, "3.65",

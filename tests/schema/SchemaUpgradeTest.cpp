@@ -73,6 +73,11 @@ protected:
                 if (c.table == base.name)
                     dropped << c.column;
             std::erase_if(older.columns, [&](const ColumnDef& c) { return dropped.contains(c.name); });
+            // Unit prices that older versions kept to the cent.
+            for (ColumnDef& c : older.columns)
+                for (const WidenedColumn& w : UpgradeWidenedColumns())
+                    if (w.table == base.name && w.column == c.name)
+                        c.type = ColumnType::Money, c.size = 0, c.scale = 0;
             if (older.columns.empty())
                 continue;
             const auto usesDropped = [&](const QStringList& columns) {
@@ -146,9 +151,11 @@ protected:
         const quint64 declarations = 2 + BaseTables().size() +
                                      (GetParam() == Engine::PostgreSQL ? 3 * BaseViews().size() : 0);
         const quint64 trigramReads = GetParam() == Engine::SQLite ? 2 : 1;
+        // PostgreSQL reads the decimals of each column the upgrade widens.
+        const quint64 widthReads = GetParam() == Engine::PostgreSQL ? UpgradeWidenedColumns().size() : 0;
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size() + 1) + trigramReads + declarations);
+                          UpgradeIndexes().size() + 1) + trigramReads + declarations + widthReads);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -583,6 +590,26 @@ TEST_P(SchemaUpgradeTest, TrigramIndexThatCannotBeMadeLeavesTheRestAsItWas)
 
 // On a database that has everything, the upgrade reads the catalogue once per table
 // and column and changes nothing.
+// Unit prices kept to the cent by an older version keep six decimals after the
+// upgrade, as dfa_precio does, and the prices already stored stay as they were.
+TEST_P(SchemaUpgradeTest, UnitPricesKeptToTheCentGetSixDecimals)
+{
+    createOlderSchema();
+    insertRow(QStringLiteral("facturas_detalle"), {{"fac_codigo", 1}, {"dfa_item", 1}, {"dfa_precio_itbis", 12.5}});
+    UpgradeDatabaseSchema(db());
+
+    insertRow(QStringLiteral("facturas_detalle"),
+              {{"fac_codigo", 2}, {"dfa_item", 1}, {"dfa_precio_itbis", 39.333333}});
+    insertRow(QStringLiteral("devoluciones_ventas_detalle"), {{"dev_codigo", 2}, {"dde_precio", 1.428571}});
+    const auto stored = [&](const char* sql) { return db().scalar(QString::fromLatin1(sql)).toDouble(); };
+    EXPECT_DOUBLE_EQ(stored("SELECT dfa_precio_itbis FROM facturas_detalle WHERE fac_codigo = 1"), 12.5);
+    EXPECT_NEAR(stored("SELECT dfa_precio_itbis FROM facturas_detalle WHERE fac_codigo = 2"), 39.333333, 1e-9);
+    EXPECT_NEAR(stored("SELECT dde_precio FROM devoluciones_ventas_detalle WHERE dev_codigo = 2"), 1.428571, 1e-9);
+    // A second run finds them wide enough and changes nothing.
+    for (const WidenedColumn& column : UpgradeWidenedColumns())
+        EXPECT_FALSE(EnsureColumnWidth(db(), column)) << column.column.toStdString();
+}
+
 TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
 {
     createOlderSchema();
