@@ -466,6 +466,33 @@ EcfSendEnd SendSignedEcf(SessionContext ctx, const QString& sendOnline, EcfIssue
     return EcfSendEnd::Received;
 }
 
+bool AskReceivedEcfStatus(EcfIssueValues& v, const EcfStatusPanel& panel)
+{
+    QStringList status;
+    try {
+        status = ConsultarTrackId(v.authToken, v.trackId, v.urls.status);
+    } catch (const HttpConnectionError& e) {
+        // The document reached the authority: its record keeps the track id, sent and
+        // pending, for the monitor to ask again, and why it is still pending.
+        v.message = DgiiConnectionFailureText(e);
+        qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
+        return false;
+    } catch (const UserError& e) {
+        // As above, for an answer that could not be read.
+        qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
+        return false;
+    }
+    if (status.value(0) != QLatin1String("200")) {
+        v.message = DgiiRefusalText(status.value(0), QStringLiteral("consultar el estado"));
+        return false;
+    }
+    v.stateText = status.value(1);
+    v.message = status.value(6);
+    v.stateCode = status.value(7);
+    panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") + v.message);
+    return true;
+}
+
 bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, const QString& documentType,
                              qint64 number, EcfIssueValues& v, const EcfStatusPanel& panel,
                              EcfIssuingScreen screen)
@@ -513,26 +540,7 @@ bool CrearFacturaElectronica(SessionContext ctx, const QString& sendOnline, cons
 
     if (v.fullEcfMode) {
         panel.text(QStringLiteral("Consultando Track ID"));
-        QStringList status;
-        try {
-            status = ConsultarTrackId(v.authToken, v.trackId, v.urls.status);
-        } catch (const HttpConnectionError& e) {
-            // The document reached the authority: its record keeps the track id, sent
-            // and pending, for the monitor to ask again, and why it is still pending.
-            v.message = DgiiConnectionFailureText(e);
-            qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
-        } catch (const UserError& e) {
-            // As above, for an answer that could not be read.
-            qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
-        }
-        if (!status.isEmpty() && status.value(0) != QLatin1String("200"))
-            v.message = DgiiRefusalText(status.value(0), QStringLiteral("consultar el estado"));
-        if (status.value(0) == QLatin1String("200")) {
-            v.stateText = status.value(1);
-            v.message = status.value(6);
-            v.stateCode = status.value(7);
-            panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") +
-                       v.message);
+        if (AskReceivedEcfStatus(v, panel)) {
             panel.text(QStringLiteral("Obteniendo codigo de Seguridad"));
             ReadSecurityCode(v, v.ecfFilePath);
         }

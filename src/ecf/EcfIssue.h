@@ -77,6 +77,15 @@ enum class EcfSendEnd { Queued, NotReached, Refused, Received };
 EcfSendEnd SendSignedEcf(SessionContext ctx, const QString& sendOnline, EcfIssueValues& v,
                          const EcfStatusPanel& panel, QStringList* answer = nullptr);
 
+// The status query of a full e-CF the reception service received (v.trackId, with
+// v.authToken). True when the authority answered 200 with the document's state:
+// v.stateText, v.message and v.stateCode hold it, shown on the panel. Otherwise the
+// document stays received and pending with its track id, for the e-CF monitor to ask
+// again: no answer and an answer other than 200 leave why in v.message, and an answer
+// 200 that cannot be read (a proxy's page in place of the service's JSON) is logged.
+// No error of the query passes to the caller.
+bool AskReceivedEcfStatus(EcfIssueValues& v, const EcfStatusPanel& panel);
+
 // Signs the file in place with the location's certificate (v.settings).
 void FirmarXml(const EcfIssueValues& v, const QString& path, const EcfStatusPanel& panel = {});
 

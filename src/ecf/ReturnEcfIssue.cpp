@@ -256,19 +256,9 @@ bool CrearFacturaElectronica(SessionContext ctx, const ReturnEcfRequest& request
     }
 
     sleeper.pause(1000);
-    QStringList status;
-    try {
-        status = ConsultarTrackId(v.authToken, v.trackId, v.urls.status);
-    } catch (const HttpConnectionError& e) {
-        // The document reached the authority: its record must keep the track id, pending,
-        // for the monitor to ask again.
-        qWarning("e-CF status query failed: %s", qUtf8Printable(e.text()));
-    }
-    if (status.value(0) == QLatin1String("200")) {
-        v.stateText = status.value(1);
-        v.message = status.value(6);
-        v.stateCode = status.value(7);
-        panel.text(QStringLiteral("Estado del Comprobante: ") + v.stateText + QStringLiteral(" Mensaje:") + v.message);
+    // Received: whatever the status query answers, the document is kept, pending with
+    // its track id when no state could be read.
+    if (AskReceivedEcfStatus(v, panel)) {
         sleeper.pause(1000);
         panel.text(QStringLiteral("Generando la Consulta Timbre"));
     }

@@ -92,7 +92,9 @@ bool generareNCFDV(SessionContext ctx, const ReturnEcfRequest& request, ReturnEc
 // always send): queued, or seed, token and reception, a
 // pause, the status, the hosting upload in production; datosurl.txt. Returns whether
 // the document ended signed and stored, queued or sent (EcfIssued); a reception that
-// refused it ends false. Errors of the steps it calls pass to the caller.
+// refused it ends false. A received document is kept whatever its status query
+// answers (AskReceivedEcfStatus): pending with its track id when no state could be
+// read. Errors of the other steps it calls pass to the caller.
 // A document signed before keeps its signature: while its state record holds its
 // security code and stamp URL and its signed file still holds the same document
 // (apart from the signing time), that file is sent again unchanged.

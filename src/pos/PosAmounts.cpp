@@ -1,5 +1,7 @@
 #include "pos/PosAmounts.h"
 
+#include "sales/InvoiceAmounts.h"
+
 namespace quorbit {
 
 namespace {
@@ -16,11 +18,20 @@ Money Cents(Money amount, double factor)
     return amount.times(factor, Rounding::TiesToEven()).roundTo2Decimals();
 }
 
-// The line carries ITBIS: a taxed article, sold at an NCF location to a customer who
-// pays ITBIS, not on the special regime.
+// The line carries ITBIS by the sales engine's rule, the invoice's: a taxed article,
+// sold at an NCF location to a customer who pays ITBIS, on neither the special
+// regime nor an export. The counter's ITBIS does not hang on the document type's
+// fiscal flag, so the sale is taken as a fiscal document.
 bool BearsItbis(const PosTaxRules& rules, const PosLine& line)
 {
-    return rules.customerPaysItbis && line.taxed && rules.locationIssuesNcf && !rules.specialRegime();
+    SaleDocument doc;
+    doc.customerPaysItbis = rules.customerPaysItbis;
+    doc.settings.locationIssuesNcf = rules.locationIssuesNcf;
+    doc.documentIssuesNcf = true;
+    doc.receiptType = rules.receiptTypeDigits;
+    SaleLine saleLine;
+    saleLine.taxable = line.taxed;
+    return LineIsTaxable(doc, saleLine);
 }
 
 // The typed price included ITBIS, which came out of the price without ITBIS. At a

@@ -11,7 +11,7 @@ struct PosTaxRules {
     bool transparentItbis = false;   // par_transparentar_itbis: also a customer who pays no ITBIS sees it taken out
     bool locationIssuesNcf = false;
     bool customerPaysItbis = true;
-    QString receiptTypeDigits;       // "44": the special regime, sold without ITBIS
+    QString receiptTypeDigits;       // "44" the special regime, "46" an export: both sold without ITBIS
 
     bool specialRegime() const { return receiptTypeDigits == QLatin1String("44"); }
 };
@@ -30,10 +30,10 @@ void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line);
 // After a line is posted from the entry fields: the net amount is forced to what
 // the customer was shown (the entry subtotal when the line has a discount, else
 // quantity x price), the difference going into the line's ITBIS. A line whose price
-// had its ITBIS taken out and that bears none (the special regime, or a customer
-// who pays no ITBIS where prices include it) keeps its own amount instead, so that
-// no ITBIS comes back through the difference; the shown subtotal is then replaced
-// by that amount. Returns the subtotal to show.
+// had its ITBIS taken out and that bears none (the special regime, an export, or a
+// customer who pays no ITBIS where prices include it) keeps its own amount instead,
+// so that no ITBIS comes back through the difference; the shown subtotal is then
+// replaced by that amount. Returns the subtotal to show.
 Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownSubtotal);
 
 // The line's gross (quantity x price without ITBIS) and discount, rounded to cents.

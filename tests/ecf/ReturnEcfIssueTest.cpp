@@ -229,6 +229,14 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
         {"status not answered",
          [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, DgiiAnswer::dropped()); }, {}, true, "P", true,
          {1000}},
+        // A proxy's page in place of the status: the document was received all the same,
+        // and stays pending with its track id for the monitor to ask again.
+        {"status answered 200 with a page that is not JSON",
+         [](TaxAuthorityDouble& d) {
+             d.setAnswer(DgiiService::Status,
+                         DgiiAnswer::text("<html><body>Gateway</body></html>", 200, "text/html"));
+         },
+         {}, true, "P", true, {1000}},
         {"state read: rejected",
          [](TaxAuthorityDouble& d) { d.setAnswer(DgiiService::Status, TaxAuthorityDouble::statusRejected()); }, {},
          true, "2", true, {1000, 1000}},
