@@ -21,8 +21,7 @@ using namespace quorbit;
 using namespace quorbit::test;
 namespace model = quorbit::ecf_model::test;
 
-namespace
-{
+namespace {
 
 // A written document: where its file is and which schema it takes.
 struct IssuedFile {
@@ -30,8 +29,7 @@ struct IssuedFile {
     model::DgiiSchema schema;
 };
 
-class EcfIdentitiesTable : public InvoiceEcfIssueFixture
-{
+class EcfIdentitiesTable : public InvoiceEcfIssueFixture {
 protected:
     void SetUp() override
     {
@@ -174,7 +172,7 @@ protected:
         form.saleLocation = "01";
         form.defaultPaymentTerm = "00";
         form.ncfSequencesByCompany = true;
-        form.paymentPanelPending = false; // "Aceptar" of the payment panel
+        form.paymentPanelPending = false  // "Aceptar" of the payment panel
         const PosSaveResult saved = SavePosSale(dm.context(), sale, form);
         EXPECT_TRUE(saved.saved) << prompt.shown.join(" | ").toStdString();
         if (!saved.posted) {
@@ -257,7 +255,7 @@ struct DocumentCase {
     const char* name;
     bool itbisInPrices;
     std::function<IssuedFile()> issue;
-    QStringList declared; // DeclaredTotals of the written file
+    QStringList declared  // DeclaredTotals of the written file
 };
 
 TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
@@ -283,7 +281,6 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
              AddSaleLines(doc, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 10, true}});
              return invoice(doc);
          },
-
          {"MontoGravadoTotal=788.00", "MontoGravadoI1=788.00", "ITBIS1=18", "TotalITBIS=141.84", "TotalITBIS1=141.84",
           "MontoTotal=929.84"}},
         {"a special-regime invoice (E44), exempt",
@@ -325,7 +322,6 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
              AddSaleLines(doc, {{"0003", 1000, 33.333333, 0, true}, {"0006", 700, 1.4285714, 0, false}});
              return returnOf(doc);
          },
-
          {"MontoGravadoTotal=33333.33", "MontoGravadoI1=33333.33", "MontoExento=1000.00", "ITBIS1=18",
           "TotalITBIS=6000.00", "TotalITBIS1=6000.00", "MontoTotal=40333.33"}},
         {"a credit note at 400.00 with 10 % discount",
@@ -338,7 +334,6 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
                  line.discountPercent = 10;
              });
          },
-
          {"MontoGravadoTotal=360.00", "MontoGravadoI1=360.00", "ITBIS1=18", "TotalITBIS=64.80", "TotalITBIS1=64.80",
           "MontoTotal=424.80"}},
         {"a dollar invoice at 60.50",
@@ -351,7 +346,6 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
              AddSaleLines(doc, {{"0004", 3, 10, 0, true}});
              return invoice(doc);
          },
-
          {"MontoGravadoTotal=1815.00", "MontoGravadoI1=1815.00", "ITBIS1=18", "TotalITBIS=326.70", "TotalITBIS1=326.70",
           "MontoTotal=2141.70", "OtraMoneda/TipoCambio=60.50", "OtraMoneda/MontoTotalOtraMoneda=35.40"}},
     };

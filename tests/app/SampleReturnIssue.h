@@ -19,11 +19,9 @@
 
 #include <functional>
 
-namespace quorbit::test
-{
+namespace quorbit::test {
 
-class NoPauses : public EcfSleeper
-{
+class NoPauses : public EcfSleeper {
 public:
     void pause(int) override {}
 };
