@@ -172,7 +172,7 @@ protected:
         form.saleLocation = "01";
         form.defaultPaymentTerm = "00";
         form.ncfSequencesByCompany = true;
-        form.paymentPanelPending = false  // "Aceptar" of the payment panel
+        form.paymentPanelPending = false;  // "Aceptar" of the payment panel
         const PosSaveResult saved = SavePosSale(dm.context(), sale, form);
         EXPECT_TRUE(saved.saved) << prompt.shown.join(" | ").toStdString();
         if (!saved.posted) {
@@ -255,7 +255,7 @@ struct DocumentCase {
     const char* name;
     bool itbisInPrices;
     std::function<IssuedFile()> issue;
-    QStringList declared  // DeclaredTotals of the written file
+    QStringList declared;  // DeclaredTotals of the written file
 };
 
 TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
