@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceEcfIssueFixture.h"
+#include "app/SampleReturnIssue.h"
 
 #include "ecf/ReturnEcfIssue.h"
 #include "posting/InvoicePosting.h"
@@ -17,11 +18,6 @@ using namespace quorbit::test;
 namespace model = quorbit::ecf_model::test;
 
 namespace {
-
-class NoPauses : public EcfSleeper {
-public:
-    void pause(int) override {}
-};
 
 // What follows the invoice in a case: nothing, a return of one unit (on credit or in
 // cash, by the return type's flags), or a credit note for the whole invoice.
@@ -122,85 +118,17 @@ protected:
     // invoice was called up: one unit of the invoice's line, or the credit note's line.
     qint64 returnAndIssue(Then then, const QString& invoiceType, qint64 invoiceNumber)
     {
-        const bool creditNote = then == Then::CreditNote;
-        const ReturnDocumentKind& kind = creditNote ? CreditNoteKind() : SalesReturnKind();
-        const QString type = creditNote ? "NC" : invoiceType == "FT" ? "DV" : "DVC";
-        const ReturnTypeRules rules = ReadReturnType(dm, kind, type, "");
-        ReturnState state;
-        state.lbTdoNcf = rules.lbTdoNcf;
-        state.bAfectaCXC = rules.bAfectaCXC;
-        state.TypeCountsInDrawer = rules.TypeCountsInDrawer;
-        state.LocationIssuesEcf = "S";
-        state.LocationIssuesNcf = true;
-        state.UsesDeliveryNotes = "N";
-        const std::optional<Row> billing =
-            db().row("SELECT par_fpa_codigo, par_transparentar_itbis FROM parametros_fac WHERE cia_codigo = ?", {"01"});
-        state.DrawerPaymentMethod = billing->text("par_fpa_codigo").trimmed();
-        state.TransparentTaxPricing = billing->text("par_transparentar_itbis").trimmed() == "S";
-        state.DrawerShift = CheckReturnDrawer(dm, "01", false).shift;
-
-        ReturnDocument doc;
-        ReferenceInvoice invoice;
-        if (creditNote) {
-            const CreditNoteInvoice credit = LoadCreditNoteInvoice(dm, invoiceType, invoiceNumber);
-            invoice = credit.invoice;
-            doc.alm_codigo = credit.warehouse;
-            doc.lines = {credit.line};
-            doc.fpa_codigo = "CA";
-        } else {
-            invoice = LoadReferenceInvoice(dm, invoiceType, invoiceNumber);
-            doc.alm_codigo = invoice.warehouse;
-            PickerPriceSettings prices;
-            prices.invoiceNcf = invoice.ncf;
-            prices.transparentTaxPricing = state.TransparentTaxPricing;
-            prices.companyTaxRate = s.CompanyTaxRate;
-            ReturnLine line = ReturnLineFromInvoiceLine(invoice.lines.first(), prices);
-            line.quantity = 1;
-            doc.lines = {line};
-            doc.fpa_codigo = "EF";
-        }
-        const ReturnCustomer customer = ReadReturnCustomer(dm, invoice.customer, invoiceType, invoiceNumber);
-        state.CustomerPaysTax = customer.paysTax;
-        state.InvoiceNetTotal = invoice.totals.net;
-        state.InvoiceBalance = ReadInvoiceBalance(dm, invoiceType, invoiceNumber, invoice.customer);
-        state.InvoiceCurrency = invoice.currency;
-        state.InvoiceRate = invoice.rate;
-        doc.tdo_codigo = type;
-        doc.dev_fecha = invoice.date;
-        doc.tdo_codigo_referencia = invoiceType;
-        doc.fac_codigo_referencia = invoiceNumber;
-        doc.fac_ncf = invoice.ncf;
-        doc.ncf_codigo = rules.ncfField;
-        doc.clt_codigo = invoice.customer;
-        doc.ven_codigo = invoice.seller;
-        doc.cpa_codigo = invoice.paymentTerm;
-        doc.dev_concepto = creditNote ? "DESCUENTO" : "DEVUELVE UNA UNIDAD";
-        doc.caj_codigo = "01";
-        doc.mon_codigo = invoice.currency;
-        doc.mon_tasa = invoice.rate;
-        RecomputeForSave(kind, state, doc);
-
-        Notices notices;
-        const ReturnSaveResult saved = SaveReturn(dm, kind, doc, state, QTime(9, 5), notices);
-        {
-            Transaction posting(db());
-            PostSalesReturn(dm, type, saved.number);
-            posting.commit();
-        }
-        ReturnEcfRequest request;
-        request.locationIssuesEcf = "S";
-        request.documentType = type;
-        request.numberText = QString::number(saved.number);
-        request.shown.customerName = customer.name;
-        request.shown.invoiceDocumentType = invoiceType;
-        request.shown.invoiceNumber = QString::number(invoiceNumber);
-        request.shown.invoiceEncf = invoice.ncf;
-        request.shown.encf = saved.ncf;
-        request.kind = creditNote ? CreditDocumentKind::CreditNote : CreditDocumentKind::SalesReturn;
-        NoPauses sleeper;
-        prompt.clear();
-        EXPECT_TRUE(generareNCFDV(dm, request, returnAttempt, {}, sleeper)) << prompt.shown.join("|").toStdString();
-        return saved.number;
+        SampleReturn given;
+        given.creditNote = then == Then::CreditNote;
+        given.type = given.creditNote ? "NC" : invoiceType == "FT" ? "DV" : "DVC";
+        given.reason = given.creditNote ? "DESCUENTO" : "DEVUELVE UNA UNIDAD";
+        if (!given.creditNote)
+            given.lines = [](ReturnDocument& doc, const ReferenceInvoice& invoice, const PickerPriceSettings& prices) {
+                ReturnLine line = ReturnLineFromInvoiceLine(invoice.lines.first(), prices);
+                line.quantity = 1;
+                doc.lines = {line};
+            };
+        return SaveAndIssueSampleReturn(dm, db(), prompt, given, invoiceType, invoiceNumber, returnAttempt);
     }
 
     // The rows of a query, each as its columns' texts joined by spaces: codes as they

@@ -26,6 +26,7 @@ const char* fileNameOf(DgiiSchema schema)
     case DgiiSchema::ECF32: return "e-CF 32 v.1.0.xsd";
     case DgiiSchema::ECF34: return "e-CF 34 v.1.0.xsd";
     case DgiiSchema::ECF44: return "e-CF 44 v.1.0.xsd";
+    case DgiiSchema::ECF45: return "e-CF 45 v.1.0.xsd";
     case DgiiSchema::ECF46: return "e-CF 46 v.1.0.xsd";
     case DgiiSchema::RFCE: return "RFCE 32 v.1.0.xsd";
     }
@@ -76,6 +77,7 @@ xmlSchema* loadedSchema(DgiiSchema schema)
     case DgiiSchema::ECF32: return LoadedEcfSchema(32, false);
     case DgiiSchema::ECF34: return LoadedEcfSchema(34, false);
     case DgiiSchema::ECF44: return LoadedEcfSchema(44, false);
+    case DgiiSchema::ECF45: return LoadedEcfSchema(45, false);
     case DgiiSchema::ECF46: return LoadedEcfSchema(46, false);
     case DgiiSchema::RFCE: return LoadedEcfSchema(32, true);
     }

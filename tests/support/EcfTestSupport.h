@@ -14,7 +14,7 @@ namespace quorbit::ecf_model::test {
 
 // The tax authority's schemas that the model and the documents the fillers write are
 // checked against.
-enum class DgiiSchema { ECF31, ECF32, ECF34, ECF44, ECF46, RFCE };
+enum class DgiiSchema { ECF31, ECF32, ECF34, ECF44, ECF45, ECF46, RFCE };
 
 // The project's copy of the schema file (data/dgii-xsd, whose README names the two
 // edits that make libxml2 load the published files).

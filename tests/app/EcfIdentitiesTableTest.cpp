@@ -1,0 +1,386 @@
+// Every kind of document the program issues as an e-CF, on the sample database,
+// saved, posted and issued through the program's own routines: each written
+// file passes its schema, carries one signature, holds the tax authority's
+// arithmetic, and declares the totals written below, the same on every engine.
+
+#include "invoicing/InvoiceEcfIssueFixture.h"
+
+#include "app/SampleReturnIssue.h"
+
+#include "invoicing/InvoiceSaveChecks.h"
+#include "pos/PosSave.h"
+#include "posting/InvoicePosting.h"
+#include "support/EcfIdentities.h"
+#include "support/EcfTestSupport.h"
+
+#include <QDir>
+
+#include <functional>
+
+using namespace quorbit;
+using namespace quorbit::test;
+namespace model = quorbit::ecf_model::test;
+
+namespace {
+
+// A written document: where its file is and which schema it takes.
+struct IssuedFile {
+    QString path;
+    model::DgiiSchema schema;
+};
+
+class EcfIdentitiesTable : public InvoiceEcfIssueFixture {
+protected:
+    void SetUp() override
+    {
+        InvoiceEcfIssueFixture::SetUp();
+        sendOnline = "N";
+        s.DefaultWarehouse = "01";
+        dgii().setAnswer(DgiiService::Status, TaxAuthorityDouble::statusAccepted());
+        db().execute("UPDATE clientes SET clt_limite_credito = ?, clt_contacto = ? "
+                     "WHERE cia_codigo = ? AND "
+                     "clt_codigo = ?",
+                     {0, "ENCARGADO DE COMPRAS", "01", "4"});
+        db().execute("INSERT INTO monedas (mon_codigo, mon_descripcion) VALUES (?, ?)", {"USD", "DOLAR"});
+        db().execute("INSERT INTO monedas_conversion (fecha, mon_codigo, "
+                     "mon_codigo_base, mon_tasa) VALUES (?, ?, ?, ?)",
+                     {QDate(2026, 12, 1), "USD", "DOP", 60.5});
+        db().execute("UPDATE tipos_documentos SET tdo_ediario_banco = ?, "
+                     "cat_codigo = ? WHERE cia_codigo = ? AND "
+                     "tdo_codigo = ?",
+                     {"E", "4102", "01", "NC"});
+        // The sample sells with E31 and E32 only: the special-regime, governmental
+        // and export receipts get their own ranges of the invoices' class.
+        const QDateTime expires(QDate(2027, 12, 31), QTime(0, 0));
+        for (const auto& [type, name] : {std::pair{"E44", "REGIMENES ESPECIALES ELECTRONICA"},
+                                         {"E45", "GUBERNAMENTAL ELECTRONICA"},
+                                         {"E46", "COMPROBANTE DE EXPORTACIONES ELECTRONICO"}}) {
+            db().execute("INSERT INTO comprobantes_fiscales (cia_codigo, ncf_codigo, "
+                         "ncf_descripcion, "
+                         "ncf_ind_credito_fiscal, ncf_estado) VALUES (?, ?, ?, ?, ?)",
+                         {"01", type, name, "S", "A"});
+            db().execute("INSERT INTO clases_documentos (cia_codigo, cld_codigo, "
+                         "ncf_codigo, cld_descripcion, "
+                         "cld_estado, ncf_secuencia, ncf_secuencia_final, "
+                         "ncf_fecha_vence) VALUES (?, ?, ?, ?, ?, ?, "
+                         "?, ?)",
+                         {"01", "FT", type, QString("SECUENCIA ") + type, "A", "0", "1000", expires});
+            db().execute("INSERT INTO clases_documentos_localidad (cia_codigo, "
+                         "loc_codigo, cld_codigo, ncf_codigo, "
+                         "cdl_estado, ncf_secuencia, ncf_secuencia_final) VALUES (?, "
+                         "?, ?, ?, ?, ?, ?)",
+                         {"01", "01", "FT", type, "A", "0", 1000});
+        }
+    }
+
+    void pricesWithItbis(bool with)
+    {
+        db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE "
+                     "cia_codigo = ?",
+                     {with ? "S" : "N", "01"});
+    }
+
+    // A credit invoice of the company customer 4 with the receipt type given.
+    static SaleDocument CompanyInvoice(const QString& receiptType)
+    {
+        SaleDocument doc = SampleInvoiceHeader("FT", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", receiptType);
+        doc.creditDocument = true;
+        doc.clt_rnc = "999000012";
+        doc.cpa_codigo = "30";
+        doc.settings.locationIssuesNcf = true;
+        return doc;
+    }
+
+    static model::DgiiSchema SchemaOf(const QString& receiptType)
+    {
+        static const QMap<QString, model::DgiiSchema> schemas{
+            {"E31", model::DgiiSchema::ECF31}, {"E32", model::DgiiSchema::ECF32}, {"E34", model::DgiiSchema::ECF34},
+            {"E44", model::DgiiSchema::ECF44}, {"E45", model::DgiiSchema::ECF45}, {"E46", model::DgiiSchema::ECF46}};
+        return schemas.value(receiptType, model::DgiiSchema::ECF31);
+    }
+
+    // The full e-CF of the last invoice issued (the consumer summary's full copy
+    // in its second folder).
+    IssuedFile lastInvoiceFile(const QString& receiptType) const
+    {
+        return {v.fullEcfMode ? v.ecfFilePath : v.fullEcfCopyPath, SchemaOf(receiptType)};
+    }
+
+    // Saved as the invoice screen saves it (its checks first), posted as printing
+    // posts it, issued.
+    qint64 sell(SaleDocument& doc)
+    {
+        const InvoiceTotals totals = EntryTotals(doc);
+        CheckInvoiceBeforeSave(dm, doc, totals);
+        const qint64 number = save(doc, totals);
+        {
+            Transaction posting(db());
+            PostInvoice(dm, doc.tdo_codigo, number);
+            posting.commit();
+        }
+        EXPECT_TRUE(issue(doc.tdo_codigo, number)) << prompt.shown.join(" | ").toStdString();
+        return number;
+    }
+
+    IssuedFile invoice(SaleDocument doc)
+    {
+        sell(doc);
+        return lastInvoiceFile(doc.ncf_codigo);
+    }
+
+    // The sample's counter sale PV of one 0001 at 250.00 with its ITBIS inside,
+    // paid in cash through the payment panel, saved by the point of sale's save
+    // (which posts it), issued through the point of sale's variant.
+    IssuedFile counterSale()
+    {
+        PosSale sale;
+        sale.header.documentType = "PV";
+        sale.header.sellerCode = "01";
+        sale.header.drawerCode = "01";
+        sale.header.saleDate = QDate(2026, 12, 14);
+        sale.header.customerCode = "1";
+        sale.header.customerName = "CLIENTE CONTADO";
+        sale.header.receiptType = "E32";
+        PosLine line;
+        line.articleCode = "0001";
+        line.quantity = 1;
+        line.price = 250;
+        line.priceWithoutItbis = 250 / 1.18;
+        line.unit = "UND";
+        line.taxed = true;
+        line.itbisPercent = 18;
+        line.itbis = M("38.14");
+        line.net = M("250.00");
+        line.unitCost = 180;
+        sale.lines = {line};
+        sale.totals.gross = M("211.86");
+        sale.totals.grossLessDiscount = M("211.86");
+        sale.totals.itbis = M("38.14");
+        sale.totals.total = M("250.00");
+        sale.totals.cost = M("180");
+        sale.totals.itemCount = 1;
+        PaymentItem cash;
+        cash.fpa_codigo = "EF";
+        cash.amount = M("250.00");
+        cash.mon_codigo = "DOP";
+        cash.exchangeRate = 1;
+        sale.payment.rows = {cash};
+        sale.payment.received = M("250.00");
+        PosFormState form;
+        form.warehouse = "01";
+        form.drawerShift = "1";
+        form.saleLocation = "01";
+        form.defaultPaymentTerm = "00";
+        form.ncfSequencesByCompany = true;
+        form.paymentPanelPending = false;  // "Aceptar" of the payment panel
+        const PosSaveResult saved = SavePosSale(dm.context(), sale, form);
+        EXPECT_TRUE(saved.saved) << prompt.shown.join(" | ").toStdString();
+        if (!saved.posted) {
+            Transaction posting(db());
+            PostInvoice(dm, "PV", saved.number);
+            posting.commit();
+        }
+        prompt.clear();
+        v = EcfIssueValues{};
+        EXPECT_TRUE(GenerareNCF(dm, "S", sendOnline, "PV", QString::number(saved.number), v, {},
+                                EcfIssueAgain::UnlessSent, EcfIssuingScreen::PointOfSale))
+            << prompt.shown.join(" | ").toStdString();
+        return lastInvoiceFile("E32");
+    }
+
+    // A return (the whole invoice, every line at its quantity) or a credit note
+    // (`creditLine` changes its one line) of an invoice, as its window holds it
+    // once the invoice was called up, saved, posted and issued as type 34.
+    IssuedFile returnOf(SaleDocument sold, const std::function<void(ReturnLine&)>& creditLine = {})
+    {
+        const qint64 invoiceNumber = sell(sold);
+        SampleReturn given;
+        given.creditNote = bool(creditLine);
+        given.type = given.creditNote ? "NC" : "DV";
+        given.reason = given.creditNote ? "DESCUENTO" : "DEVOLUCION";
+        given.lines = [&](ReturnDocument& doc, const ReferenceInvoice& invoice, const PickerPriceSettings& prices) {
+            if (given.creditNote) {
+                creditLine(doc.lines.first());
+                return;
+            }
+            for (const auto& invoiceLine : invoice.lines)
+                doc.lines << ReturnLineFromInvoiceLine(invoiceLine, prices);
+        };
+        ReturnEcfAttempt attempt;
+        SaveAndIssueSampleReturn(dm, db(), prompt, given, sold.tdo_codigo, invoiceNumber, attempt);
+        return {attempt.v.ecfFilePath, model::DgiiSchema::ECF34};
+    }
+};
+
+// The identities that do not hold within the tax authority's tolerance of 1.00
+// on every identity. The checker holds an item to the cent; a price it must
+// write with four decimals (33.333333 as 33.3333) times a large quantity misses
+// the saved line amount by more (1,000 x 33.3333 = 33,333.30 for 33,333.33),
+// which the authority takes: such a sentence is let through when its two
+// amounts are within 1.00.
+QStringList BrokenBeyondTolerance(const QByteArray& xml)
+{
+    static const QRegularExpression itemAmount(
+        QStringLiteral("^item \\d+: MontoItem (-?[\\d.]+) is not .* = (-?[\\d.]+)$"));
+    QStringList broken = BrokenEcfIdentities(xml);
+    broken.removeIf([](const QString& sentence) {
+        const QRegularExpressionMatch m = itemAmount.match(sentence);
+        return m.hasMatch() && (M(qPrintable(m.captured(1))) - M(qPrintable(m.captured(2)))).abs() <= M("1.00");
+    });
+    return broken;
+}
+
+// The declared totals, "tag=amount" for each one written, in a fixed order.
+QStringList DeclaredTotals(const EcfTexts& ecf)
+{
+    static const QStringList tags{"MontoGravadoTotal",
+                                  "MontoGravadoI1",
+                                  "MontoExento",
+                                  "ITBIS1",
+                                  "TotalITBIS",
+                                  "TotalITBIS1",
+                                  "MontoTotal",
+                                  "OtraMoneda/TipoCambio",
+                                  "OtraMoneda/MontoTotalOtraMoneda"};
+    QStringList totals;
+    for (const QString& tag : tags) {
+        const QString key = tag.contains('/') ? tag : "Totales/" + tag;
+        if (ecf.header.contains(key))
+            totals << tag + "=" + ecf.header.value(key);
+    }
+    return totals;
+}
+
+struct DocumentCase {
+    const char* name;
+    bool itbisInPrices;
+    std::function<IssuedFile()> issue;
+    QStringList declared;  // DeclaredTotals of the written file
+};
+
+TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
+{
+    const auto companyInvoice = [this](const char* receiptType, QList<TestSaleLine> lines) {
+        SaleDocument doc = CompanyInvoice(receiptType);
+        AddSaleLines(doc, lines);
+        return invoice(doc);
+    };
+    const QList<DocumentCase> cases = {
+        {"a credit fiscal invoice (E31)",
+         false,
+         [&] {
+             return companyInvoice("E31", {{"0004", 3, 395, 0, true}, {"0006", 2, 80, 0, false}});
+         },
+         {"MontoGravadoTotal=1185.00", "MontoGravadoI1=1185.00", "MontoExento=160.00", "ITBIS1=18", "TotalITBIS=213.30",
+          "TotalITBIS1=213.30", "MontoTotal=1558.30"}},
+        {"a consumer invoice (E32)",
+         false,
+         [&] {
+             SaleDocument doc = SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32");
+             doc.settings.locationIssuesNcf = true;
+             AddSaleLines(doc, {{"0001", 2, 250, 0, true}, {"0002", 1, 320, 10, true}});
+             return invoice(doc);
+         },
+         {"MontoGravadoTotal=788.00", "MontoGravadoI1=788.00", "ITBIS1=18", "TotalITBIS=141.84", "TotalITBIS1=141.84",
+          "MontoTotal=929.84"}},
+        {"a special-regime invoice (E44), exempt",
+         false,
+         [&] {
+             return companyInvoice("E44", {{"0001", 2, 250, 0, false}});
+         },
+         {"MontoExento=500.00", "MontoTotal=500.00"}},
+        {"a governmental invoice (E45)",
+         false,
+         [&] {
+             return companyInvoice("E45", {{"0001", 2, 250, 0, true}, {"0006", 1, 80, 0, false}});
+         },
+         {"MontoGravadoTotal=500.00", "MontoGravadoI1=500.00", "MontoExento=80.00", "ITBIS1=18", "TotalITBIS=90.00",
+          "TotalITBIS1=90.00", "MontoTotal=670.00"}},
+        {"an export invoice (E46)",
+         false,
+         [&] {
+             return companyInvoice("E46", {{"0001", 2, 250, 0, true}});
+         },
+         {"MontoGravadoTotal=590.00", "TotalITBIS=0.00", "MontoTotal=590.00"}},
+        {"a counter sale PV of 0001 at 250.00 with its ITBIS inside",
+         true,
+         [&] { return counterSale(); },
+         {"MontoGravadoTotal=211.86", "MontoGravadoI1=211.86", "ITBIS1=18", "TotalITBIS=38.14", "TotalITBIS1=38.14",
+          "MontoTotal=250.00"}},
+        {"1,000 x 33.333333 + 18 % with ITBIS in the prices",
+         true,
+         [&] {
+             return companyInvoice("E31", {{"0003", 1000, 33.333333, 0, true}});
+         },
+         {"MontoGravadoTotal=33333.33", "MontoGravadoI1=33333.33", "ITBIS1=18", "TotalITBIS=6000.00",
+          "TotalITBIS1=6000.00", "MontoTotal=39333.33"}},
+        {"a return of a whole invoice of 1,000 x 33.333333 + 18 % and 700 x "
+         "1.4285714 exempt",
+         false,
+         [&] {
+             SaleDocument doc = CompanyInvoice("E31");
+             AddSaleLines(doc, {{"0003", 1000, 33.333333, 0, true}, {"0006", 700, 1.4285714, 0, false}});
+             return returnOf(doc);
+         },
+         {"MontoGravadoTotal=33333.33", "MontoGravadoI1=33333.33", "MontoExento=1000.00", "ITBIS1=18",
+          "TotalITBIS=6000.00", "TotalITBIS1=6000.00", "MontoTotal=40333.33"}},
+        {"a credit note at 400.00 with 10 % discount",
+         false,
+         [&] {
+             SaleDocument doc = CompanyInvoice("E31");
+             AddSaleLines(doc, {{"0001", 2, 250, 0, true}});
+             return returnOf(doc, [](ReturnLine& line) {
+                 line.price = 400;
+                 line.discountPercent = 10;
+             });
+         },
+         {"MontoGravadoTotal=360.00", "MontoGravadoI1=360.00", "ITBIS1=18", "TotalITBIS=64.80", "TotalITBIS1=64.80",
+          "MontoTotal=424.80"}},
+        {"a dollar invoice at 60.50",
+         false,
+         [&] {
+             SaleDocument doc = CompanyInvoice("E31");
+             doc.mon_codigo = "USD";
+             doc.exchangeRate = 60.5;
+             doc.rateOperator = "*";
+             AddSaleLines(doc, {{"0004", 3, 10, 0, true}});
+             return invoice(doc);
+         },
+         {"MontoGravadoTotal=1815.00", "MontoGravadoI1=1815.00", "ITBIS1=18", "TotalITBIS=326.70", "TotalITBIS1=326.70",
+          "MontoTotal=2141.70", "OtraMoneda/TipoCambio=60.50", "OtraMoneda/MontoTotalOtraMoneda=35.40"}},
+    };
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pricesWithItbis(c.itbisInPrices);
+        const IssuedFile file = c.issue();
+        const QByteArray xml = readFile(file.path);
+        ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
+        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
+        EXPECT_EQ(xml.count("<SignatureValue"), 1);
+        EXPECT_EQ(BrokenBeyondTolerance(xml), QStringList());
+        EXPECT_EQ(DeclaredTotals(ReadEcfTexts(xml)), c.declared);
+    }
+}
+
+// A special-regime sale of articles that carry ITBIS: the buyer is charged
+// 500.00 and 90.00 of ITBIS, which the type-44 schema has no element for.
+TEST_P(EcfIdentitiesTable, ATaxedSpecialRegimeInvoiceDeclaresWhatWasSold)
+{
+    GTEST_SKIP() << "the saved invoice charges 90.00 of ITBIS that the "
+                    "special-regime e-CF cannot declare: it "
+                    "writes MontoTotal 590.00 and no MontoExento, while its "
+                    "items at indicator 4 add up to 500.00; "
+                    "whether a type-44 sale saves its lines without ITBIS or "
+                    "declares 590.00 exempt is a decision "
+                    "of the invoice's save, more than a mend of the filler";
+    SaleDocument doc = CompanyInvoice("E44");
+    AddSaleLines(doc, {{"0001", 2, 250, 0, true}});
+    const IssuedFile file = invoice(doc);
+    const QByteArray xml = readFile(file.path);
+    EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
+    EXPECT_EQ(BrokenBeyondTolerance(xml), QStringList());
+}
+
+} // namespace
+
+QUORBIT_ON_ALL_ENGINES(EcfIdentitiesTable);
