@@ -14,6 +14,7 @@
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,9 +38,17 @@ void TFProPuntoVenta::connectDownPaymentButtons()
         connect(b, &QPushButton::clicked, this, [this, handler] { RunAction(m_dm.prompt(), [&] { (this->*handler)(); }); });
     }
     // "..." opens the reprint panel; it sits after the promissory-note button.
-    auto* row = static_cast<QHBoxLayout*>(m_buttons.value(QStringLiteral("btnPagare"))->parentWidget()->layout());
-    QPushButton* open = addButton("BitBtn6", QStringLiteral("..."), row->parentWidget());
-    row->insertWidget(row->indexOf(m_buttons.value(QStringLiteral("btnPagare"))) + 1, open);
+    // The buttons stand in rows (box layouts) inside the bar's layout: the row that
+    // holds the promissory-note button takes it.
+    QPushButton* note = m_buttons.value(QStringLiteral("btnPagare"));
+    QWidget* bar = note->parentWidget();
+    QBoxLayout* row = nullptr;
+    for (QBoxLayout* candidate : bar->findChildren<QBoxLayout*>())
+        if (candidate->indexOf(note) >= 0)
+            row = candidate;
+    QPushButton* open = addButton("BitBtn6", QStringLiteral("..."), bar);
+    if (row)
+        row->insertWidget(row->indexOf(note) + 1, open);
     connect(open, &QPushButton::clicked, this, [this] { RunAction(m_dm.prompt(), [this] { BitBtn6Click(); }); });
 }
 
