@@ -49,7 +49,7 @@ bool ProgramStartup::run()
         return false;
     RegisterScreens(m_registry, *m_dm);
     // The corrections of stored data that the administrator's database upgrade makes once.
-    RegisterUpgradeDataStep({CustomerBalancesUpgradeStep(), RecomputeCustomerBalances});
+    RegisterUpgradeDataStep(CustomerBalancesUpgradeStep());
     RegisterUpgradeDataStep(SaleIdsUpgradeStep());
 
     m_mainWindow = createMainWindow(*m_dm);

@@ -72,9 +72,9 @@ void RecomputeCustomerBalances(Database& db)
     }
 }
 
-QString CustomerBalancesUpgradeStep()
+UpgradeDataStep CustomerBalancesUpgradeStep()
 {
-    return QStringLiteral("clt_balance_cxc");
+    return {QStringLiteral("clt_balance_cxc"), RecomputeCustomerBalances};
 }
 
 int MoveCustomerBalance(SessionContext ctx, const QString& company, const QString& customer, Money change)

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Money.h"
+#include "schema/SchemaUpgrade.h"
 #include "session/SessionContext.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ Money CustomerOpenBalance(SessionContext ctx, const QString& customer);
 // transaction.
 void RecomputeCustomerBalances(Database& db);
 
-// The name of that correction among the upgrade's data steps.
-QString CustomerBalancesUpgradeStep();
+// That correction as a data step of the schema upgrade.
+UpgradeDataStep CustomerBalancesUpgradeStep();
 
 }  // namespace quorbit
