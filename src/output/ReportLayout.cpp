@@ -389,6 +389,17 @@ BandLayout layOut(const ReportBand& band, const QVariantMap& record, double left
 
 ReportDocument ReportLayout::render(const QList<QVariantMap>& rows)
 {
+    qsizetype index = 0;
+    return renderFrom([&](QVariantMap& row) {
+        if (index >= rows.size())
+            return false;
+        row = rows.at(index++);
+        return true;
+    });
+}
+
+ReportDocument ReportLayout::renderFrom(const RowSource& next)
+{
     ReportDocument doc;
     doc.name = m_name;
     doc.pageSizeMm = page.sizeMm;
@@ -405,13 +416,18 @@ ReportDocument ReportLayout::render(const QList<QVariantMap>& rows)
     // innermost group's footer printing first.
     std::vector<ReportBand*> groupFooters = bandsOf(BandKind::GroupFooter);
 
-    const QVariantMap none;
+    // The row printing and the one read after it; before the data (and with no
+    // rows) the record is empty.
+    QVariantMap printing;
+    QVariantMap following;
+    bool haveFollowing = next(following);
+    const bool noRows = !haveFollowing;
     const double left = page.marginsMm.left;
     double y = 0;
     int pageNumber = 0;
     bool pageHasBody = false;
-    const QVariantMap* current = rows.isEmpty() ? &none : &rows.first();
-    int currentRow = rows.isEmpty() ? -1 : 0;
+    const QVariantMap* current = noRows ? &printing : &following;
+    int currentRow = noRows ? -1 : 0;
 
     auto footerHeight = [&] {
         double h = 0;
@@ -475,8 +491,8 @@ ReportDocument ReportLayout::render(const QList<QVariantMap>& rows)
     };
 
     startPage();
-    auto breakValue = [&](const ReportBand* b, int row) {
-        return b->breakField.isEmpty() ? QVariant() : rows[row].value(b->breakField.toLower());
+    auto breakValue = [&](const ReportBand* b, const QVariantMap& row) {
+        return b->breakField.isEmpty() ? QVariant() : row.value(b->breakField.toLower());
     };
     auto footerOf = [&](const ReportBand* header) -> ReportBand* {
         for (ReportBand* f : groupFooters)
@@ -489,26 +505,28 @@ ReportDocument ReportLayout::render(const QList<QVariantMap>& rows)
             if (ReportBand* f = footerOf(groupHeaders[level]))
                 print(*f);
     };
-    for (int row = 0; row < rows.size(); ++row) {
+    for (int row = 0; haveFollowing; ++row) {
         size_t changed = groupHeaders.size();
         if (row == 0)
             changed = 0;
         else
             for (size_t level = 0; level < groupHeaders.size(); ++level)
-                if (breakValue(groupHeaders[level], row) != breakValue(groupHeaders[level], row - 1)) {
+                if (breakValue(groupHeaders[level], following) != breakValue(groupHeaders[level], printing)) {
                     changed = level;
                     break;
                 }
         if (row > 0 && changed < groupHeaders.size())
             closeGroups(changed);  // with the previous row as record
-        current = &rows[row];
+        printing.swap(following);
+        current = &printing;
         currentRow = row;
         for (size_t level = changed; level < groupHeaders.size(); ++level)
             print(*groupHeaders[level]);
         for (ReportBand* d : details)
             print(*d);
+        haveFollowing = next(following);
     }
-    if (rows.isEmpty())
+    if (noRows)
         for (ReportBand* h : groupHeaders)
             print(*h);
     closeGroups(0);

@@ -154,6 +154,11 @@ public:
     // the rest of a page starts a new one; a continuous page never breaks. Errors of
     // band events propagate.
     ReportDocument render(const QList<QVariantMap>& rows);
+    // The same over rows read one at a time: `next` fills the row it is given and
+    // returns false after the last one. Only the row printing and the one after it
+    // are held, so a report over a month of rows needs no list of them.
+    using RowSource = std::function<bool(QVariantMap& row)>;
+    ReportDocument renderFrom(const RowSource& next);
 
 private:
     std::vector<ReportBand*> bandsOf(BandKind kind);

@@ -332,6 +332,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    requireNoCursor();
     ++m_statementsRun;
     QSqlQuery query(m_handle);
     query.setForwardOnly(true);
@@ -357,6 +358,7 @@ QSqlQuery& Database::run(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    requireNoCursor();
     m_lastColumns = nullptr;
     if (!keptStatement(m_settings.engine, sql, !params.isEmpty())) {
         m_oneOff = exec(sql, params);
@@ -441,6 +443,65 @@ Row Database::rowOf(const QSqlQuery& query, const QStringList& columns)
     for (int i = 0; i < columns.size(); ++i)
         row.insert(columns.at(i), query.value(i));
     return row;
+}
+
+void Database::requireNoCursor() const
+{
+    if (m_openCursors > 0)
+        throw DatabaseError(QStringLiteral(
+            "Otra consulta está leyendo filas de esta conexión: no se puede ejecutar otra sentencia hasta que termine."));
+}
+
+RowCursor Database::cursor(const QString& sql, const QVariantList& params)
+{
+    return RowCursor(this, exec(sql, params));
+}
+
+RowCursor::RowCursor(Database* db, QSqlQuery query) : m_db(db), m_query(std::move(query))
+{
+    const QSqlRecord record = m_query.record();
+    m_columns.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        m_columns << record.fieldName(i).toLower();
+    ++m_db->m_openCursors;
+}
+
+RowCursor::RowCursor(RowCursor&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_query(std::move(other.m_query)), m_columns(std::move(other.m_columns))
+{
+}
+
+RowCursor::~RowCursor()
+{
+    close();
+}
+
+bool RowCursor::next(Row& row)
+{
+    if (!m_db)
+        return false;
+    if (!m_query.next()) {
+        if (m_query.lastError().isValid()) {
+            const QString error = errorText(m_query.lastError());
+            close();
+            throw DatabaseError(error);
+        }
+        close();
+        return false;
+    }
+    row.clear();
+    for (int i = 0; i < m_columns.size(); ++i)
+        row.insert(m_columns.at(i), m_query.value(i));
+    return true;
+}
+
+void RowCursor::close()
+{
+    if (!m_db)
+        return;
+    m_query.finish();
+    --m_db->m_openCursors;
+    m_db = nullptr;
 }
 
 int Database::execute(const QString& sql, const QVariantList& params)
@@ -618,6 +679,7 @@ void Database::rollback()
 
 QSqlQuery& Database::transactionStatement(std::optional<QSqlQuery>& slot, const char* sql)
 {
+    requireNoCursor();
     if (!slot) {
         slot.emplace(m_handle);
         if (!slot->prepare(QString::fromLatin1(sql))) {

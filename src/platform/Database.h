@@ -61,6 +61,35 @@ QString SqlServerValueProblem(const QString& value);
 // few hundred): on PostgreSQL a kept statement costs one round trip instead of
 // three (prepare, execute, deallocate). exec hands its query to the caller and
 // so prepares a fresh one each time.
+class Database;
+
+// A statement's rows read one at a time, for results too large to hold at once (a
+// month of movements for a report). On PostgreSQL the rows come from the server as
+// they are read, so no other statement may run on the connection while a cursor is
+// open: one that tries is refused with a DatabaseError (on every engine, so that a
+// report that would truncate its own reading on a server fails in every test).
+// The cursor closes when it reaches the end or is destroyed.
+class RowCursor {
+public:
+    RowCursor(RowCursor&& other) noexcept;
+    RowCursor& operator=(RowCursor&&) = delete;
+    RowCursor(const RowCursor&) = delete;
+    RowCursor& operator=(const RowCursor&) = delete;
+    ~RowCursor();
+
+    // The next row keyed by lower-case column names; false at the end.
+    bool next(Row& row);
+    void close();
+
+private:
+    friend class Database;
+    RowCursor(Database* db, QSqlQuery query);
+
+    Database* m_db = nullptr;
+    QSqlQuery m_query;
+    QStringList m_columns;
+};
+
 class Database {
 public:
     explicit Database(const QString& connectionName = QString());
@@ -84,6 +113,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     std::optional<Row> row(const QString& sql, const QVariantList& params = {});
     QList<Row> rows(const QString& sql, const QVariantList& params = {});
+    // The rows one at a time (see RowCursor); the statement is prepared afresh.
+    RowCursor cursor(const QString& sql, const QVariantList& params = {});
     // The current row of a query keyed by the given lower-case column names (read
     // once per run, not once per row).
     static Row rowOf(const QSqlQuery& query, const QStringList& columns);
@@ -125,6 +156,10 @@ public:
     quint64 openSerial() const { return m_openSerial; }
 
 private:
+    friend class RowCursor;
+    // Refuses a statement while a cursor reads from the connection.
+    void requireNoCursor() const;
+
     // Runs the statement through the kept prepared one; the caller reads what it
     // needs and finishes the query before the next statement.
     QSqlQuery& run(const QString& sql, const QVariantList& params);
@@ -141,6 +176,7 @@ private:
     std::unique_ptr<SqlDialect> m_dialect;
     bool m_inTransaction = false;
     quint64 m_statementsRun = 0;
+    int m_openCursors = 0;
     quint64 m_openSerial = 0;
     // Kept statements, the most recently used first.
     struct KeptStatement {

@@ -162,6 +162,54 @@ TEST(ReportLayoutTest, GroupsBreakOnTheirColumnAndFootersSeeTheLastRowOfTheirGro
     EXPECT_EQ(doc.texts(), QStringList({"0", "1", "2", "3", "3", "1", "4", "5", "5", "Fin"}));
 }
 
+TEST(ReportLayoutTest, RowsReadOneAtATimeRenderAsTheirList)
+{
+    // Groups, pages and page numbers over 0, 1 and many rows: the two ways of giving
+    // the rows lay out the same items.
+    ReportLayout layout("grupos", ReportPageSetup::letter());
+    layout.setTextMeasure(EstimatedTextMeasure());
+    QList<int> eventRows;
+    ReportBand& header = layout.addBand(BandKind::PageHeader, "header", 10);
+    header.add(fieldAt("dbPrimero", "n", {0, 0, 20, 5}));
+    ReportBand& gh = layout.addBand(BandKind::GroupHeader, "gh", 5);
+    gh.breakField = "grp";
+    gh.add(fieldAt("dbGrupo", "grp", {0, 0, 20, 5}));
+    ReportBand& detail = layout.addBand(BandKind::Detail, "detail", 8);
+    detail.add(fieldAt("dbN", "n", {0, 0, 20, 5}));
+    detail.beforePrint = [&](ReportBand&, const BandContext& c) { eventRows.append(c.row); };
+    ReportBand& gf = layout.addBand(BandKind::GroupFooter, "gf", 5);
+    gf.breakField = "grp";
+    gf.add(fieldAt("dbUltimo", "n", {0, 0, 20, 5}));
+    ReportBand& footer = layout.addBand(BandKind::PageFooter, "footer", 10);
+    ReportComponent pageNumber = textAt("lblPagina", "Página {page} de {pages}", {0, 0, 60, 5});
+    pageNumber.kind = ComponentKind::SystemVariable;
+    footer.add(pageNumber);
+    footer.add(fieldAt("dbPie", "n", {70, 0, 20, 5}));
+
+    for (int count : {0, 1, 97}) {
+        const QList<QVariantMap> rows = numberedRows(count, "7");
+        eventRows.clear();
+        const ReportDocument fromList = layout.render(rows);
+        const QList<int> listEvents = eventRows;
+        eventRows.clear();
+        qsizetype index = 0;
+        const ReportDocument fromSource = layout.renderFrom([&](QVariantMap& row) {
+            if (index >= rows.size())
+                return false;
+            row = rows.at(index++);
+            return true;
+        });
+        EXPECT_EQ(eventRows, listEvents) << count;
+        ASSERT_EQ(fromSource.pages.size(), fromList.pages.size()) << count;
+        for (int p = 0; p < fromList.pages.size(); ++p) {
+            EXPECT_EQ(fromSource.texts(p), fromList.texts(p)) << count << " page " << p;
+            ASSERT_EQ(fromSource.pages[p].items.size(), fromList.pages[p].items.size());
+            for (int i = 0; i < fromList.pages[p].items.size(); ++i)
+                EXPECT_EQ(fromSource.pages[p].items[i].rectMm, fromList.pages[p].items[i].rectMm);
+        }
+    }
+}
+
 TEST(ReportLayoutTest, StretchingMemoGrowsItsBandAndPushesWhatStandsBelow)
 {
     ReportLayout layout("memo", ReportPageSetup::roll80());

@@ -102,6 +102,51 @@ TEST_P(DatabaseLayer, ErrorsCarryTheDriversText)
     }
 }
 
+TEST_P(DatabaseLayer, CursorReadsEveryRowAndHoldsTheConnectionUntilItEnds)
+{
+    // More rows than a driver fetches at once, so that a server hands them over in parts.
+    constexpr int kRows = 1500;
+    QList<Row> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows << Row{{"code", QString("C%1").arg(i, 5, 10, QLatin1Char('0'))}, {"amount", i}};
+    TableDef t;
+    t.name = "probe";
+    t.columns = {{"code", ColumnType::Text, 10}, {"amount", ColumnType::Money}, {"day", ColumnType::Date}};
+    db().insertBatch(t, rows);
+
+    {
+        RowCursor cursor = db().cursor("SELECT CODE, amount FROM probe WHERE amount >= ? ORDER BY code", {10});
+        Row row;
+        ASSERT_TRUE(cursor.next(row));
+        EXPECT_EQ(row.value("code").toString(), "C00010") << "columns are keyed in lower case";
+        // Another statement would cut the reading short on a server: refused while it reads.
+        EXPECT_THROW(db().scalar("SELECT COUNT(*) FROM probe"), DatabaseError);
+        EXPECT_THROW(db().execute("DELETE FROM probe WHERE code = ?", {"C00001"}), DatabaseError);
+        int seen = 1;
+        double sum = row.value("amount").toDouble();
+        while (cursor.next(row)) {
+            ++seen;
+            sum += row.value("amount").toDouble();
+        }
+        EXPECT_EQ(seen, kRows - 10);
+        EXPECT_DOUBLE_EQ(sum, (kRows - 1) * kRows / 2.0 - 45);
+        EXPECT_FALSE(cursor.next(row)) << "stays at its end";
+        // At its end the connection is free again.
+        EXPECT_EQ(count(), kRows);
+    }
+    {
+        // One left before its end frees the connection when it goes.
+        RowCursor cursor = db().cursor("SELECT code FROM probe ORDER BY code");
+        Row row;
+        ASSERT_TRUE(cursor.next(row));
+    }
+    EXPECT_EQ(count(), kRows);
+    RowCursor empty = db().cursor("SELECT code FROM probe WHERE code = ?", {"none"});
+    Row row;
+    EXPECT_FALSE(empty.next(row));
+    EXPECT_EQ(count(), kRows);
+}
+
 TEST_P(DatabaseLayer, KeptStatementsAreReusedAndGoneAfterClose)
 {
     const QString sql = "SELECT COUNT(*) FROM probe WHERE code = ?";
