@@ -486,6 +486,43 @@ TEST_P(ReceiptSave, EveryOverdueInstalmentKeepsItsUncollectedFeeAcrossASecondSav
     EXPECT_EQ(stored(other), firstSave) << "another receipt's rows stay";
 }
 
+// A customer with more overdue instalments than one batch of rows takes: the items run
+// on from batch to batch, each on its own instalment.
+TEST_P(ReceiptSave, ManyOverdueInstalmentsKeepTheirFeesInOneRunOfItems)
+{
+    settings.chargeLateFees = true;
+    settings.lateFeePercent = 5;
+    constexpr int kInstalments = 1201;
+    QList<Row> rows;
+    for (int n = 0; n < kInstalments; ++n)
+        rows << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"cxc_codigo", 5000 + n / 100},
+                    {"cxc_item", 1 + n % 100}, {"pag_codigo", QStringLiteral("%1").arg(1 + n % 100, 3, 10, QLatin1Char('0'))},
+                    {"clt_codigo", "C1"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1.0}, {"cxc_fecha", QDate(2024, 12, 10)},
+                    {"cxc_fecha_vence", QDate(2025, 1, 10)}, {"cxc_monto_original", M("100").toVariant()},
+                    {"cxc_balance", M("100").toVariant()}, {"cxc_mora_pendiente", M("0").toVariant()}, {"cxc_estado", "A"}};
+    db().insertBatch(BaseTable("transacciones_cxc"), rows);
+    receipt.lines = {Line("01", "100")};
+    receipt.net = receipt.applied = M("100");
+    const qint64 number = save().number;
+    const std::optional<Row> stored = db().row(
+        "SELECT COUNT(*) AS n, MIN(cxc_item) AS first, MAX(cxc_item) AS last, SUM(cxc_mora_pendiente) AS fees "
+        "FROM mora_nocobrada_recibo WHERE tdo_codigo = ? AND cxc_codigo = ?",
+        {"RI", number});
+    ASSERT_TRUE(stored);
+    // FC-100/02 and every new instalment, 5.00 each; FC-100/01 is paid.
+    EXPECT_EQ(stored->integer("n"), kInstalments + 1);
+    EXPECT_EQ(stored->integer("first"), 1);
+    EXPECT_EQ(stored->integer("last"), kInstalments + 1);
+    EXPECT_EQ(stored->money("fees"), M("5") * (kInstalments + 1));
+    const std::optional<Row> at501 = db().row(
+        "SELECT cxc_codigo_referencia, pag_codigo_referencia FROM mora_nocobrada_recibo "
+        "WHERE tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = ?",
+        {"RI", number, 502});
+    ASSERT_TRUE(at501);
+    EXPECT_EQ(at501->integer("cxc_codigo_referencia"), 5005);
+    EXPECT_EQ(at501->text("pag_codigo_referencia"), "001") << "after FC-100/02, the 501st new instalment";
+}
+
 // A related customer pays no late fee, so none is left uncollected.
 TEST_P(ReceiptSave, ARelatedCustomerLeavesNoUncollectedFee)
 {
