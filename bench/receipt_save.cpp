@@ -143,30 +143,42 @@ public:
         return ms;
     }
 
-    // Saves a receipt of 1.00 on each of the receipt customer's 20 instalments; its
-    // milliseconds.
-    double save()
+    // A new income receipt of the customer in drawer 01, without lines.
+    static Receipt incomeReceipt(const QString& customer, const QString& name)
     {
         Receipt r;
         r.tdo_codigo = "RI";
         r.cxc_fecha = kToday;
-        r.clt_codigo = "RCPT";
-        r.clt_nombre = "CLIENTE DE RECIBOS";
+        r.clt_codigo = customer;
+        r.clt_nombre = name;
         r.cob_codigo = "01";
         r.ven_codigo = "01";
         r.caj_codigo = "01";
         r.mon_codigo = "DOP";
-        for (int item = 1; item <= 20; ++item) {
-            ReceiptLine l;
-            l.tdo_codigo = "FC";
-            l.cxc_codigo = "1";
-            l.pag_codigo = QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0'));
-            l.fecha_vence = QDate(2026, 1, 1).addMonths(item);
-            l.balance = Money::fromWhole(100);
-            l.capital = Money::fromWhole(1);
-            l.balanceAfter = Money::fromWhole(99);
-            r.lines << l;
-        }
+        return r;
+    }
+
+    // A line taking 1.00 of an instalment of 100.00 of invoice FC `invoice`.
+    static ReceiptLine oneOnInstalment(qint64 invoice, int item, const QDate& due)
+    {
+        ReceiptLine l;
+        l.tdo_codigo = "FC";
+        l.cxc_codigo = QString::number(invoice);
+        l.pag_codigo = QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0'));
+        l.fecha_vence = due;
+        l.balance = Money::fromWhole(100);
+        l.capital = Money::fromWhole(1);
+        l.balanceAfter = Money::fromWhole(99);
+        return l;
+    }
+
+    // Saves a receipt of 1.00 on each of the receipt customer's 20 instalments; its
+    // milliseconds.
+    double save()
+    {
+        Receipt r = incomeReceipt("RCPT", "CLIENTE DE RECIBOS");
+        for (int item = 1; item <= 20; ++item)
+            r.lines << oneOnInstalment(1, item, QDate(2026, 1, 1).addMonths(item));
         r.net = r.applied = Money::fromWhole(20);
         QElapsedTimer timer;
         timer.start();
@@ -195,24 +207,8 @@ public:
     // uncollected late fee.
     double saveOnOneInstalment(const QString& customer, qint64 invoice, int overdue)
     {
-        Receipt r;
-        r.tdo_codigo = "RI";
-        r.cxc_fecha = kToday;
-        r.clt_codigo = customer;
-        r.clt_nombre = "CLIENTE CON MORA";
-        r.cob_codigo = "01";
-        r.ven_codigo = "01";
-        r.caj_codigo = "01";
-        r.mon_codigo = "DOP";
-        ReceiptLine l;
-        l.tdo_codigo = "FC";
-        l.cxc_codigo = QString::number(invoice);
-        l.pag_codigo = "01";
-        l.fecha_vence = QDate(2025, 1, 1);
-        l.balance = Money::fromWhole(100);
-        l.capital = Money::fromWhole(1);
-        l.balanceAfter = Money::fromWhole(99);
-        r.lines << l;
+        Receipt r = incomeReceipt(customer, "CLIENTE CON MORA");
+        r.lines << oneOnInstalment(invoice, 1, QDate(2025, 1, 1));
         r.net = r.applied = Money::fromWhole(1);
         QElapsedTimer timer;
         timer.start();
