@@ -4,6 +4,14 @@
 // tenth a stock-controlled article), and the recalculation of a 300-line sale
 // (costs and stock of every line, a global discount, amounts and totals).
 //
+// Then 100 bar-code ring-ups of articles that have an offer and a division price,
+// beside their anchor: the same reads through SQLite's own C interface (the article
+// by code, found by none, and by bar code, the offer, the customer's price and the
+// division price; each statement prepared once and kept, as the program keeps its
+// own, bound, stepped with every column of every row read as text, and reset). The
+// two sides take turns, one run of 100 ring-ups each, --runs times; printed are the
+// medians and the ratio program/raw (the median of the runs' ratios).
+//
 //   pos_scan [--articles N] [--runs N]
 //
 // Each measure is taken --runs times; the median is printed.
@@ -22,8 +30,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
+#include <variant>
 #include <vector>
 
 using namespace quorbit;
@@ -73,6 +84,107 @@ void prepare(Database& db, int articles)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
+// The articles of the bar-code ring-ups beside the anchor: odd positions (with a bar
+// code) that the first scan leaves alone, each with an offer and a division price.
+int OfferArticle(int i, int step) { return i * step + 3; }
+
+void addOffersAndDivisionPrices(Database& db, int step)
+{
+    QList<Row> offers;
+    QList<Row> prices;
+    for (int i = 0; i < 100; ++i) {
+        offers << Row{{"cia_codigo", "01"}, {"art_codigo", ArticleCode(OfferArticle(i, step))},
+                      {"fecha_inicio", QDate(2026, 6, 1)}, {"fecha_fin", QDate(2026, 6, 30)},
+                      {"cantidad_vendida", 1}, {"estado", "A"}, {"precio", 0}, {"porciento_descuento", 10}};
+        prices << Row{{"cia_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", ArticleCode(OfferArticle(i, step))},
+                      {"div_codigo", "D1"}, {"id_articulo", i + 1}, {"art_precio", 75}};
+    }
+    db.insertBatch(BaseTable("oferta_articulo"), offers);
+    db.insertBatch(BaseTable("precio_articulo_division"), prices);
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+// The reads of one bar-code ring-up through SQLite's C interface, with the program's
+// statements and values.
+class RawRingUp {
+public:
+    explicit RawRingUp(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw UserError(QStringLiteral("sqlite3_open_v2: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        const char* const statements[] = {
+            "SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ? LIMIT 1",
+            "SELECT * FROM articulos WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo_barra = ? LIMIT 1",
+            "SELECT * FROM oferta_articulo WHERE cia_codigo = ? AND art_codigo = ? AND fecha_inicio <= ? "
+            "AND fecha_fin >= ? AND cantidad_vendida <= ? AND estado = ? ORDER BY cantidad_vendida DESC LIMIT 1",
+            "SELECT art_precio_detalle FROM articulo_cliente WHERE cia_codigo = ? AND clt_codigo = ? AND art_codigo = ?",
+            "SELECT * FROM precio_articulo_division WHERE cia_codigo = ? AND tpi_codigo = ? AND art_codigo = ? "
+            "AND div_codigo = ?"};
+        for (size_t i = 0; i < m_statements.size(); ++i)
+            if (sqlite3_prepare_v2(m_db, statements[i], -1, &m_statements[i], nullptr) != SQLITE_OK)
+                throw UserError(QStringLiteral("sqlite3_prepare_v2: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    ~RawRingUp()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    RawRingUp(const RawRingUp&) = delete;
+    RawRingUp& operator=(const RawRingUp&) = delete;
+
+    // The rows the ring-up's reads of the bar code find: the article, its offer and its
+    // division price.
+    int ringUp(const QByteArray& barCode)
+    {
+        m_article.clear();
+        int found = run(0, {"01", "01", barCode});
+        found += run(1, {"01", "01", barCode});
+        found += run(2, {"01", m_article, "2026-06-15", "2026-06-15", 1.0, "A"});
+        found += run(3, {"01", "CONTADO", m_article});
+        found += run(4, {"01", "01", m_article, "D1"});
+        return found;
+    }
+
+private:
+    using Value = std::variant<QByteArray, double>;
+
+    int run(size_t which, std::initializer_list<Value> values)
+    {
+        sqlite3_stmt* statement = m_statements[which];
+        int at = 1;
+        for (const Value& value : values) {
+            if (const auto* text = std::get_if<QByteArray>(&value))
+                sqlite3_bind_text(statement, at++, text->constData(), int(text->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_double(statement, at++, std::get<double>(value));
+        }
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                sqlite3_column_text(statement, c);
+            // The article's code, which the next reads take, as the program takes it.
+            if (which <= 1)
+                m_article = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, codeColumn(statement))));
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return rows;
+    }
+
+    static int codeColumn(sqlite3_stmt* statement)
+    {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            if (qstrcmp(sqlite3_column_name(statement, c), "art_codigo") == 0)
+                return c;
+        return 0;
+    }
+
+    sqlite3* m_db = nullptr;
+    std::array<sqlite3_stmt*, 5> m_statements{};
+    QByteArray m_article;
+};
 
 PosSale NewSale()
 {
@@ -152,6 +264,58 @@ int main(int argc, char** argv)
             Recalcular(ctx, sale, state);
         });
         std::printf("  Recalcular of a 300-line sale   %8.1f ms\n", recalculation);
+
+        // Bar-code ring-ups of articles with an offer and a division price, beside the
+        // same reads through SQLite's C interface, one run of each in turn.
+        addOffersAndDivisionPrices(db, step);
+        RawRingUp raw(settings.database);
+        QList<QByteArray> barCodes;
+        for (int i = 0; i < 100; ++i)
+            barCodes << BarCode(OfferArticle(i, step)).toUtf8();
+        const auto programRun = [&] {
+            PosSale sale = NewSale();
+            QElapsedTimer clock;
+            clock.start();
+            for (const QByteArray& code : barCodes) {
+                sale.entry.articleCode = QString::fromUtf8(code);
+                PostEntryLine(ctx, sale, state, -1, false);
+            }
+            const double ms = clock.nsecsElapsed() / 1e6;
+            if (sale.lines.size() != 100 || sale.lines.constFirst().price != 75
+                || sale.lines.constFirst().discountPercent != 10)
+                throw UserError(QStringLiteral("the ring-ups did not take the division price and the offer"));
+            return ms;
+        };
+        const auto rawRun = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            int found = 0;
+            for (const QByteArray& code : barCodes)
+                found += raw.ringUp(code);
+            const double ms = clock.nsecsElapsed() / 1e6;
+            if (found != 300)
+                throw UserError(QStringLiteral("the raw reads found %1 rows instead of 300").arg(found));
+            return ms;
+        };
+        programRun();  // warm-up
+        rawRun();
+        std::vector<double> programTimes, rawTimes, ratios;
+        for (int run = 0; run < runs; ++run) {
+            double program = 0, sqlite = 0;
+            if (run % 2 == 0) {
+                program = programRun();
+                sqlite = rawRun();
+            } else {
+                sqlite = rawRun();
+                program = programRun();
+            }
+            programTimes.push_back(program);
+            rawTimes.push_back(sqlite);
+            ratios.push_back(program / sqlite);
+        }
+        std::printf("  100 bar-code ring-ups with an offer and a division price: program %8.2f ms, raw SQLite "
+                    "%8.2f ms (the same reads), ratio program/raw %.2f\n",
+                    median(programTimes), median(rawTimes), median(ratios));
     } catch (const UserError& e) {
         std::fprintf(stderr, "pos_scan: %s\n", qPrintable(e.text()));
         return 1;

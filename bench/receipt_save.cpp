@@ -11,6 +11,13 @@
 // The two databases take turns, one save in each per run (in alternating order); the
 // ratio of the large to the small one is the median of the runs' ratios and should
 // stay near 1: a receipt may not take longer to save as the ledger grows.
+//
+// Then, in the small database, the save of a new income receipt taking 1.00 on one
+// instalment of a customer with 20, 500 and 5,000 overdue instalments: the save writes
+// one uncollected late-fee row per overdue instalment. The three customers take turns,
+// one save each per run (the order turning from run to run), --saves runs; printed are
+// the medians and the ratio of the 5,000 to the 20 (the median of the runs' ratios),
+// whose target is at most 1.5. `--large 2000` makes a quick run.
 
 #include "Median.h"
 #include "SmallAndLargeDatabases.h"
@@ -136,35 +143,84 @@ public:
         return ms;
     }
 
-    // Saves a receipt of 1.00 on each of the receipt customer's 20 instalments; its
-    // milliseconds.
-    double save()
+    // A new income receipt of the customer in drawer 01, without lines.
+    static Receipt incomeReceipt(const QString& customer, const QString& name)
     {
         Receipt r;
         r.tdo_codigo = "RI";
         r.cxc_fecha = kToday;
-        r.clt_codigo = "RCPT";
-        r.clt_nombre = "CLIENTE DE RECIBOS";
+        r.clt_codigo = customer;
+        r.clt_nombre = name;
         r.cob_codigo = "01";
         r.ven_codigo = "01";
         r.caj_codigo = "01";
         r.mon_codigo = "DOP";
-        for (int item = 1; item <= 20; ++item) {
-            ReceiptLine l;
-            l.tdo_codigo = "FC";
-            l.cxc_codigo = "1";
-            l.pag_codigo = QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0'));
-            l.fecha_vence = QDate(2026, 1, 1).addMonths(item);
-            l.balance = Money::fromWhole(100);
-            l.capital = Money::fromWhole(1);
-            l.balanceAfter = Money::fromWhole(99);
-            r.lines << l;
-        }
+        return r;
+    }
+
+    // A line taking 1.00 of an instalment of 100.00 of invoice FC `invoice`.
+    static ReceiptLine oneOnInstalment(qint64 invoice, int item, const QDate& due)
+    {
+        ReceiptLine l;
+        l.tdo_codigo = "FC";
+        l.cxc_codigo = QString::number(invoice);
+        l.pag_codigo = QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0'));
+        l.fecha_vence = due;
+        l.balance = Money::fromWhole(100);
+        l.capital = Money::fromWhole(1);
+        l.balanceAfter = Money::fromWhole(99);
+        return l;
+    }
+
+    // Saves a receipt of 1.00 on each of the receipt customer's 20 instalments; its
+    // milliseconds.
+    double save()
+    {
+        Receipt r = incomeReceipt("RCPT", "CLIENTE DE RECIBOS");
+        for (int item = 1; item <= 20; ++item)
+            r.lines << oneOnInstalment(1, item, QDate(2026, 1, 1).addMonths(item));
         r.net = r.applied = Money::fromWhole(20);
         QElapsedTimer timer;
         timer.start();
         SaveReceipt(ctx(), r, m_settings, kToday, QTime(10, 0), QTime(10, 0));
         return timer.nsecsElapsed() / 1e6;
+    }
+
+    // A customer with `count` open instalments of 100.00, all overdue (due in 2025), on
+    // invoices of ten instalments numbered from `firstInvoice`.
+    void addOverdueCustomer(const QString& customer, int count, qint64 firstInvoice)
+    {
+        QList<Row> batch;
+        for (int n = 0; n < count; ++n) {
+            Row row = instalment(customer, firstInvoice + n / kInstalmentsPerInvoice, 1 + n % kInstalmentsPerInvoice);
+            row.insert("cxc_fecha", QDate(2025, 1, 1));
+            row.insert("cxc_fecha_vence", QDate(2025, 1, 1).addDays(n % 300));
+            batch << row;
+        }
+        m_db.insertBatch(BaseTable("transacciones_cxc"), batch);
+        if (m_db.engine() == Engine::PostgreSQL)
+            m_db.exec(QStringLiteral("ANALYZE"));
+    }
+
+    // Saves a new income receipt of 1.00 on the first instalment of the customer's
+    // invoice; its milliseconds. Fails unless every other overdue instalment kept its
+    // uncollected late fee.
+    double saveOnOneInstalment(const QString& customer, qint64 invoice, int overdue)
+    {
+        Receipt r = incomeReceipt(customer, "CLIENTE CON MORA");
+        r.lines << oneOnInstalment(invoice, 1, QDate(2025, 1, 1));
+        r.net = r.applied = Money::fromWhole(1);
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 number = SaveReceipt(ctx(), r, m_settings, kToday, QTime(10, 0), QTime(10, 0)).number;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const int rows = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM mora_nocobrada_recibo WHERE tdo_codigo = ? "
+                                                    "AND cxc_codigo = ?"),
+                                     {QStringLiteral("RI"), number})
+                             .toInt();
+        if (rows != overdue)
+            throw UserError(QStringLiteral("%1 uncollected late fees written instead of %2").arg(rows).arg(overdue));
+        return ms;
     }
 
 private:
@@ -173,6 +229,42 @@ private:
     ScriptedPrompt m_prompt;
     ReceivableRuleSettings m_settings;
 };
+
+// The save of a receipt of 1.00 on one instalment for customers with 20, 500 and
+// 5,000 overdue instalments, one save of each in turn.
+void benchOverdueCustomers(const char* name, Store& store, int saves)
+{
+    struct Customer {
+        QString code;
+        int overdue;
+        qint64 invoice;
+        std::vector<double> times;
+    };
+    std::vector<Customer> customers{{"MORA20", 20, 20000000, {}},
+                                    {"MORA500", 500, 21000000, {}},
+                                    {"MORA5000", 5000, 22000000, {}}};
+    for (const Customer& c : customers)
+        store.addOverdueCustomer(c.code, c.overdue, c.invoice);
+    for (int i = 0; i < 2; ++i)  // warm-up
+        for (Customer& c : customers)
+            store.saveOnOneInstalment(c.code, c.invoice, c.overdue);
+    std::vector<double> ratios;
+    for (int run = 0; run < saves; ++run) {
+        for (size_t k = 0; k < customers.size(); ++k) {
+            Customer& c = customers[(run + k) % customers.size()];
+            c.times.push_back(store.saveOnOneInstalment(c.code, c.invoice, c.overdue));
+        }
+        ratios.push_back(customers.back().times.back() / customers.front().times.back());
+    }
+    std::printf("%s: %d runs, each one receipt of 1.00 on one instalment saved for customers with 20, 500 and "
+                "5,000 overdue instalments\n",
+                name, saves);
+    std::printf("%s: median save %7.2f ms, %7.2f ms and %7.2f ms\n", name, median(customers[0].times),
+                median(customers[1].times), median(customers[2].times));
+    const double ratio = median(ratios);
+    std::printf("%s: ratio 5,000 vs 20 overdue instalments %.2f (median of the runs' ratios; target at most 1.5): %s\n",
+                name, ratio, ratio <= 1.5 ? "ok" : "above the target");
+}
 
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
                  int saves, qint64 large)
@@ -215,6 +307,8 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
                 saves, static_cast<long long>(kSmall), static_cast<long long>(large));
     std::printf("%s: median save %7.2f ms and %7.2f ms; ratio %.2f (median of the runs' ratios)\n", name,
                 median(smallTimes), median(bigTimes), median(ratios));
+
+    benchOverdueCustomers(name, small, saves);
 }
 
 }  // namespace

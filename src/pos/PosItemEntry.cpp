@@ -30,13 +30,47 @@ double CustomerPrice(SessionContext ctx, const QString& customer, const QString&
     return row ? row->number("art_precio_detalle") : -1;
 }
 
+// The offer and the division price of the article a ring-up posts, each read from
+// the database once: the article step and the quantity check both ask for them. An
+// offer is read again only for another quantity (a weighed article's weight), since
+// its threshold depends on the quantity.
+class RingUpPriceReads {
+public:
+    const std::optional<PosOffer>& offer(SessionContext ctx, const QString& article, const QDate& saleDate,
+                                         double quantity)
+    {
+        if (!m_offerRead || m_offerQuantity != quantity) {
+            m_offer = FindPosOffer(ctx, article, saleDate, quantity);
+            m_offerQuantity = quantity;
+            m_offerRead = true;
+        }
+        return m_offer;
+    }
+
+    const std::optional<Row>& divisionPrice(SessionContext ctx, const QString& article)
+    {
+        if (!m_divisionRead) {
+            m_division = FindDivisionPrice(ctx, article);
+            m_divisionRead = true;
+        }
+        return m_division;
+    }
+
+private:
+    std::optional<PosOffer> m_offer;
+    double m_offerQuantity = 0;
+    bool m_offerRead = false;
+    std::optional<Row> m_division;
+    bool m_divisionRead = false;
+};
+
 // The offer for the entry's quantity: an offer price fixes the price, a percentage
 // becomes the entry's discount.
 void ApplyOffer(SessionContext ctx, PosSale& sale, PosFormState& state, const QString& article,
-                EntryPricing& pricing)
+                EntryPricing& pricing, RingUpPriceReads& reads)
 {
     PosEntry& entry = sale.entry;
-    const auto offer = FindPosOffer(ctx, article, sale.header.saleDate, entry.quantity);
+    const auto& offer = reads.offer(ctx, article, sale.header.saleDate, entry.quantity);
     if (!offer) {
         state.entryDiscountPercent = entry.discountPercent;
         entry.offerMinimumQuantity = 0;
@@ -55,20 +89,8 @@ void ApplyOffer(SessionContext ctx, PosSale& sale, PosFormState& state, const QS
     }
 }
 
-}  // namespace
-
-bool EntryPriceEditable(const PosFormState& state, const Row& article)
-{
-    return state.userMayChangePrice || article.flag("art_ind_generico");
-}
-
-bool EntryDiscountEditable(const PosFormState& state)
-{
-    return state.userMayChangePrice;
-}
-
-void CheckEntryQuantity(SessionContext ctx, PosSale& sale, PosFormState& state, const Row& article,
-                        bool cardTicked, EntryPricing& pricing)
+void CheckQuantityWith(SessionContext ctx, PosSale& sale, PosFormState& state, const Row& article, bool cardTicked,
+                       EntryPricing& pricing, RingUpPriceReads& reads)
 {
     PosEntry& entry = sale.entry;
     if (state.maxLineQuantity > 0 && entry.quantity > state.maxLineQuantity) {
@@ -85,11 +107,30 @@ void CheckEntryQuantity(SessionContext ctx, PosSale& sale, PosFormState& state, 
     }
     pricing.offerPriceApplied = false;
     if (!cardTicked && state.customerTakesOffers)
-        ApplyOffer(ctx, sale, state, code, pricing);
-    if (const auto division = FindDivisionPrice(ctx, code))
+        ApplyOffer(ctx, sale, state, code, pricing, reads);
+    if (const auto& division = reads.divisionPrice(ctx, code))
         entry.price = RoundedToCents(division->number("art_precio"));
     else if (!pricing.offerPriceApplied && ctx.session.UserIsCashier && !article.flag("art_ind_generico"))
         entry.price = RoundedToCents(article.number("art_precio"));
+}
+
+}  // namespace
+
+bool EntryPriceEditable(const PosFormState& state, const Row& article)
+{
+    return state.userMayChangePrice || article.flag("art_ind_generico");
+}
+
+bool EntryDiscountEditable(const PosFormState& state)
+{
+    return state.userMayChangePrice;
+}
+
+void CheckEntryQuantity(SessionContext ctx, PosSale& sale, PosFormState& state, const Row& article,
+                        bool cardTicked, EntryPricing& pricing)
+{
+    RingUpPriceReads reads;
+    CheckQuantityWith(ctx, sale, state, article, cardTicked, pricing, reads);
 }
 
 void CheckEntryPrice(const PosSale& sale, const PosFormState& state)
@@ -114,6 +155,7 @@ PostResult PostEntryLine(SessionContext ctx, PosSale& sale, PosFormState& state,
     if (header.globalDiscountPercent > 0)
         entry.discountPercent = header.globalDiscountPercent;
     EntryPricing pricing;
+    RingUpPriceReads reads;
     // 3. The code, possibly a weighed article's.
     if (entry.articleCode.trimmed().isEmpty())
         return {};
@@ -141,7 +183,7 @@ PostResult PostEntryLine(SessionContext ctx, PosSale& sale, PosFormState& state,
         if (state.customerTakesOffers) {
             if (entry.quantity <= 0)
                 entry.quantity = 1;
-            ApplyOffer(ctx, sale, state, entry.articleCode, pricing);
+            ApplyOffer(ctx, sale, state, entry.articleCode, pricing, reads);
         } else {
             state.entryDiscountPercent = entry.discountPercent;
             entry.offerMinimumQuantity = 0;
@@ -157,7 +199,7 @@ PostResult PostEntryLine(SessionContext ctx, PosSale& sale, PosFormState& state,
     if (!article.flag("art_ind_facturable"))
         throw RefusalAt(QStringLiteral("STOP!!! Este artículo no puede ser facturado."), "editart_codigo");
     // 8. Division price, else the list price.
-    if (const auto division = FindDivisionPrice(ctx, entry.articleCode)) {
+    if (const auto& division = reads.divisionPrice(ctx, entry.articleCode)) {
         entry.price = RoundedToCents(division->number("art_precio"));
     } else if ((!pricing.priceFixed && !generic && ctx.session.UserIsCashier) || entry.price <= 0) {
         entry.price = RoundedToCents(article.number("art_precio"));
@@ -170,7 +212,7 @@ PostResult PostEntryLine(SessionContext ctx, PosSale& sale, PosFormState& state,
     // 10. Discount.
     entry.discountPercent = article.flag("art_aplica_descuento") ? RoundedToCents(state.entryDiscountPercent) : 0;
     // 11. Quantity check.
-    CheckEntryQuantity(ctx, sale, state, article, cardTicked, pricing);
+    CheckQuantityWith(ctx, sale, state, article, cardTicked, pricing, reads);
     // 13. A price is needed.
     if (entry.price <= 0) {
         if (!generic)

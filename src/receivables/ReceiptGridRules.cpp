@@ -69,7 +69,29 @@ Money AppliedOverLines(const Receipt& receipt)
     return applied;
 }
 
+QString OpenTypesKey(const SessionContext& ctx, const QString& customer)
+{
+    return ctx.session.CurrentCompany + QLatin1Char('\x1f') + ctx.session.CurrentLocation + QLatin1Char('\x1f')
+           + customer;
+}
+
 }  // namespace
+
+bool CustomerOpenTypes::has(const SessionContext& ctx, const QString& customer, const QString& type)
+{
+    if (!m_read || m_key != OpenTypesKey(ctx, customer))
+        keep(ctx, customer, OpenTrsCliente(ctx, customer));
+    return m_types.contains(type);
+}
+
+void CustomerOpenTypes::keep(const SessionContext& ctx, const QString& customer, const QList<OpenInstalment>& open)
+{
+    m_types.clear();
+    for (const OpenInstalment& i : open)
+        m_types.insert(i.tdo_codigo.trimmed());
+    m_key = OpenTypesKey(ctx, customer);
+    m_read = true;
+}
 
 AuthorisedDiscount GetDesctoAutorizado(const SessionContext& ctx, const QString& customer, const QString& type,
                                        const QString& number, const QString& instalment)
@@ -109,8 +131,12 @@ void CheckReceiptLineType(const ReceiptGridContext& grid, ReceiptLine& line)
     if (found->text(QStringLiteral("tdo_tipo")).trimmed() == u"DV")
         throw RefusalAt(QStringLiteral("Documento no válido. Por favor verifique."), ColType);
     bool open = false;
-    for (const OpenInstalment& i : OpenTrsCliente(grid.ctx, grid.customer.clt_codigo))
-        open = open || i.tdo_codigo.trimmed() == type;
+    if (grid.openTypes) {
+        open = grid.openTypes->has(grid.ctx, grid.customer.clt_codigo, type);
+    } else {
+        for (const OpenInstalment& i : OpenTrsCliente(grid.ctx, grid.customer.clt_codigo))
+            open = open || i.tdo_codigo.trimmed() == type;
+    }
     if (!open)
         throw RefusalAt(QStringLiteral("Documento no definido para este cliente. Por favor verifique."), ColType);
     line.tdo_codigo = type;

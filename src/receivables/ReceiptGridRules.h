@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace quorbit {
@@ -27,6 +28,25 @@ class Prompt;
 // - SilentAbort after a question answered No (through the Prompt): the move is
 //   cancelled; what the routine already wrote into the line stays.
 
+// The document types in which a customer has open instalments (OpenTrsCliente at the
+// current company and location), as the receipt window keeps them between cells: read
+// at the first type checked for a customer and kept while company, location and
+// customer stay the same; forget() makes the next check read them again (the window
+// forgets them after a save and takes them from its own read of the pending list).
+class CustomerOpenTypes {
+public:
+    bool has(const SessionContext& ctx, const QString& customer, const QString& type);
+    // Keeps the types of instalments the caller has just read with OpenTrsCliente for
+    // the customer (every open instalment, no invoice chosen).
+    void keep(const SessionContext& ctx, const QString& customer, const QList<OpenInstalment>& open);
+    void forget() { m_read = false; }
+
+private:
+    QString m_key;
+    bool m_read = false;
+    QSet<QString> m_types;
+};
+
 // The window's side of the grid.
 struct ReceiptGridContext {
     SessionContext ctx;
@@ -35,6 +55,8 @@ struct ReceiptGridContext {
     QDate receiptDate;
     QString typeClass;        // tdo_tipo of the receipt's type ("RI", "OI", "FT", ...)
     bool creditSide = false;  // tdo_debito_credito 'C'
+    // The open types the window keeps; none: each type check reads them.
+    CustomerOpenTypes* openTypes = nullptr;
 
     bool incomeReceipt() const { return typeClass == QLatin1String("RI"); }
 };

@@ -168,8 +168,15 @@ bool receiptExists(SessionContext ctx, const QString& type, qint64 number)
         .has_value();
 }
 
+// Rows of uncollected late fees written in one INSERT batch: the rows held at once
+// stay few however many instalments are overdue.
+constexpr qsizetype kFeeRowsPerBatch = 500;
+
 // The late fee each overdue instalment keeps after the receipt: the pending list as
-// it stands with the receipt's lines, less the late fee they collect or forgive.
+// it stands with the receipt's lines, less the late fee they collect or forgive. The
+// receipt's rows are replaced whole: its old rows go in one statement and the new
+// ones, numbered from 1, are inserted in batches (a customer may have thousands of
+// overdue instalments, and the receipt's number stays locked until the commit).
 void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const ReceivableRuleSettings& settings,
                           qint64 number, const QDate& today)
 {
@@ -177,6 +184,11 @@ void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const Rece
     const QList<PendingLine> pending = FillPendingList(
         settings, customer, OpenTrsCliente(ctx, receipt.clt_codigo), receipt.lines, receipt.cxc_fecha);
     const QString type = receipt.tdo_codigo.trimmed();
+    ctx.db.execute(QStringLiteral("DELETE FROM mora_nocobrada_recibo WHERE ") + kKeyWhere,
+                   keyParams(ctx, type, number));
+    const TableDef& table = BaseTable("mora_nocobrada_recibo");
+    const Row key = receiptKey(ctx, type, number);
+    QList<Row> rows;
     int item = 0;
     for (const PendingLine& p : pending) {
         Money fee = p.lateFee;
@@ -187,19 +199,21 @@ void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const Rece
                 fee -= line.lateFeeCollected + line.lateFeeDiscount;
         if (blank(p.tdo_codigo) || fee <= Money() || !p.fecha_vence.isValid() || p.fecha_vence >= today)
             continue;
-        ++item;
-        Row key = receiptKey(ctx, type, number);
-        key.insert("cxc_item", item);
-        UpsertRow(ctx.db, QStringLiteral("mora_nocobrada_recibo"), key,
-                 Row{{"tdo_codigo_referencia", p.tdo_codigo},
-                     {"cxc_codigo_referencia", p.cxc_codigo},
-                     {"pag_codigo_referencia", p.pag_codigo},
-                     {"cxc_balance", p.balance.toVariant()},
-                     {"cxc_mora_pendiente", fee.toVariant()}});
+        Row row = key;
+        row.insert("cxc_item", ++item);
+        row.insert("tdo_codigo_referencia", p.tdo_codigo);
+        row.insert("cxc_codigo_referencia", p.cxc_codigo);
+        row.insert("pag_codigo_referencia", p.pag_codigo);
+        row.insert("cxc_balance", p.balance.toVariant());
+        row.insert("cxc_mora_pendiente", fee.toVariant());
+        rows << row;
+        if (rows.size() == kFeeRowsPerBatch) {
+            ctx.db.insertBatch(table, rows);
+            rows.clear();
+        }
     }
-    ctx.db.execute(QStringLiteral("DELETE FROM mora_nocobrada_recibo WHERE ") + kKeyWhere
-                       + QStringLiteral(" AND cxc_item > ?"),
-                   keyParams(ctx, type, number) << item);
+    if (!rows.isEmpty())
+        ctx.db.insertBatch(table, rows);
 }
 
 QString auditComment(SessionContext ctx, const Receipt& receipt, bool authorisation, Money capitalDiscounts,

@@ -112,6 +112,53 @@ TEST_P(PosItemEntry, PriceChainForACashierAndAnotherUser)
     }
 }
 
+// A ring-up reads the article's offer and division price once each, with the same
+// price as when each step read its own: by bar code, the article by code (none) and by
+// bar code, the offer, the customer's price and the division price; a weighed code
+// reads its article by the code's article part first, and the offer again for the
+// weight, since the offer depends on the quantity.
+TEST_P(PosItemEntry, ARingUpReadsTheOfferAndTheDivisionPriceOnce)
+{
+    article("ODB", 100, {{"art_codigo_barra", "7501000000024"}});
+    offer("ODB", 1, 0, 10);
+    article("OCP", 100, {{"art_codigo_barra", "7501000000031"}});
+    offer("OCP", 1, 90, 0);
+    insert("articulo_cliente", {"cia_codigo", "clt_codigo", "art_codigo", "art_precio_detalle"},
+           {"01", "CONTADO", "OCP", 80});
+    offer("PESO", 2, 0, 5);
+    for (const char* code : {"ODB", "PESO"})
+        insert("precio_articulo_division",
+               {"cia_codigo", "tpi_codigo", "art_codigo", "div_codigo", "id_articulo", "art_precio"},
+               {"01", "T1", code, "D1", 1, 75});
+    struct Case {
+        const char* name;
+        QString code;
+        bool cashier;
+        quint64 statements;
+        double quantity;
+        double price;
+        double discount;
+    };
+    const Case cases[] = {
+        {"offer discount and division price", "7501000000024", true, 5, 1, 75, 10},
+        {"offer price over the customer's price", "7501000000031", false, 5, 1, 90, 0},
+        // The line's discount is taken before the weight's offer is read.
+        {"weighed code with an offer from 2 units", "9912345002507", true, 6, 2.5, 75, 0},
+    };
+    state.customerTakesOffers = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.UserIsCashier = c.cashier;
+        sale.lines.clear();
+        const quint64 before = db().statementsRun();
+        ASSERT_EQ(post(c.code), "");
+        EXPECT_EQ(db().statementsRun() - before, c.statements);
+        EXPECT_DOUBLE_EQ(last().quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(last().price, c.price);
+        EXPECT_DOUBLE_EQ(last().discountPercent, c.discount);
+    }
+}
+
 TEST_P(PosItemEntry, CustomerWithoutOffersPaysTheListPrice)
 {
     article("OFP", 100);

@@ -90,13 +90,45 @@ TEST_P(ReceiptGrid, LeavingTheTypeColumn)
         {"DV", "DV", "Documento no válido. Por favor verifique."},
         {"FC2", "FC2", "Documento no definido para este cliente. Por favor verifique."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        ReceiptLine line = Typed(c.typed, {});
-        const Refused refused = RefusalOf([&] { CheckReceiptLineType(grid(), line); });
-        EXPECT_EQ(refused, (Refused{c.refusal, *c.refusal ? "0" : ""}));
-        EXPECT_EQ(line.tdo_codigo, c.kept);
+    // The same answers whether each check reads the open instalments or the window keeps them.
+    CustomerOpenTypes kept;
+    for (CustomerOpenTypes* openTypes : {static_cast<CustomerOpenTypes*>(nullptr), &kept}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            SCOPED_TRACE(openTypes ? "kept" : "read");
+            ReceiptGridContext g = grid();
+            g.openTypes = openTypes;
+            ReceiptLine line = Typed(c.typed, {});
+            const Refused refused = RefusalOf([&] { CheckReceiptLineType(g, line); });
+            EXPECT_EQ(refused, (Refused{c.refusal, *c.refusal ? "0" : ""}));
+            EXPECT_EQ(line.tdo_codigo, c.kept);
+        }
     }
+}
+
+// With the window's kept types, a second line's type reads only the type itself; another
+// customer, or types forgotten after a save, are read again.
+TEST_P(ReceiptGrid, TheTypeColumnReadsTheOpenInstalmentsOncePerCustomer)
+{
+    CustomerOpenTypes kept;
+    ReceiptGridContext g = grid();
+    g.openTypes = &kept;
+    const auto statements = [&](const char* typed, const char* refusal = "") {
+        ReceiptLine line = Typed(typed, {});
+        const quint64 before = db().statementsRun();
+        EXPECT_EQ(RefusalOf([&] { CheckReceiptLineType(g, line); }).text, refusal) << typed;
+        return db().statementsRun() - before;
+    };
+    EXPECT_EQ(statements("FC"), 2u) << "the type and the customer's open instalments";
+    EXPECT_EQ(statements("fc"), 1u) << "a second line: the type alone";
+    g.customer.clt_codigo = "C2";
+    EXPECT_EQ(statements("FC", "Documento no definido para este cliente. Por favor verifique."), 2u)
+        << "another customer's open instalments";
+    g.customer.clt_codigo = "C1";
+    EXPECT_EQ(statements("FC"), 2u);
+    kept.forget();
+    EXPECT_EQ(statements("FC"), 2u) << "read again once forgotten";
+    EXPECT_EQ(statements("FC"), 1u);
 }
 
 // Column 1: the document's currency, and on an income receipt without an instalment

@@ -434,6 +434,95 @@ TEST_P(ReceiptSave, TheUncollectedLateFeeIsRecorded)
     }
 }
 
+// Every overdue instalment keeps its own row, numbered in the pending list's order
+// (type, number, item): an instalment paid in part keeps the fee on what is left, one
+// paid in full or not yet due keeps none. Saved again with more paid, the receipt keeps
+// only the rows still owed, numbered again from 1.
+TEST_P(ReceiptSave, EveryOverdueInstalmentKeepsItsUncollectedFeeAcrossASecondSave)
+{
+    settings.chargeLateFees = true;
+    settings.lateFeePercent = 5;
+    receivable({.number = 101, .item = 1, .pag = "01", .balance = "300", .due = QDate(2024, 12, 10)});
+    receivable({.number = 101, .item = 2, .pag = "02", .balance = "80", .due = QDate(2025, 1, 25)});
+    receivable({.number = 101, .item = 3, .pag = "03", .balance = "100", .due = QDate(2025, 3, 20)});
+    receivable({.number = 99, .item = 1, .pag = "01", .balance = "60", .due = QDate(2025, 2, 20)});
+    const auto line = [](const char* number, const char* pag, const char* balance, const char* capital,
+                         const char* fee) {
+        ReceiptLine l = Line(pag, capital, fee);
+        l.cxc_codigo = number;
+        l.balance = M(balance);
+        l.balanceAfter = M(balance) - M(capital);
+        return l;
+    };
+    // Each row as "item document/instalment balance fee".
+    const auto stored = [&](qint64 receiptNumber) {
+        QStringList out;
+        for (const Row& r : db().rows("SELECT * FROM mora_nocobrada_recibo WHERE cia_codigo = ? AND loc_codigo = ? "
+                                      "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item",
+                                      {"01", "01", "RI", receiptNumber}))
+            out << QStringLiteral("%1 %2-%3/%4 %5 %6")
+                       .arg(r.integer("cxc_item"))
+                       .arg(r.text("tdo_codigo_referencia"))
+                       .arg(r.integer("cxc_codigo_referencia"))
+                       .arg(r.text("pag_codigo_referencia"), r.money("cxc_balance").toText(2),
+                            r.money("cxc_mora_pendiente").toText(2));
+        return out;
+    };
+    const QStringList firstSave{"1 FC-99/01 60.00 3.00", "2 FC-100/01 50.00 1.50", "3 FC-100/02 100.00 5.00",
+                                "4 FC-101/01 300.00 15.00", "5 FC-101/02 50.00 2.50"};
+
+    receipt.lines = {line("100", "01", "100", "50", "1"), line("101", "02", "80", "30", "0")};
+    receipt.net = receipt.applied = M("81");
+    const qint64 number = save().number;
+    EXPECT_EQ(stored(number), firstSave);
+    const qint64 other = save().number;
+    ASSERT_NE(other, number);
+
+    receipt.cxc_codigo = QString::number(number);
+    receipt.lines = {line("100", "01", "100", "100", "1"), line("101", "01", "300", "300", "0")};
+    receipt.net = receipt.applied = M("401");
+    save();
+    EXPECT_EQ(stored(number), (QStringList{"1 FC-99/01 60.00 3.00", "2 FC-100/02 100.00 5.00", "3 FC-101/02 80.00 4.00"}));
+    EXPECT_EQ(stored(other), firstSave) << "another receipt's rows stay";
+}
+
+// A customer with more overdue instalments than one batch of rows takes: the items run
+// on from batch to batch, each on its own instalment.
+TEST_P(ReceiptSave, ManyOverdueInstalmentsKeepTheirFeesInOneRunOfItems)
+{
+    settings.chargeLateFees = true;
+    settings.lateFeePercent = 5;
+    constexpr int kInstalments = 1201;
+    QList<Row> rows;
+    for (int n = 0; n < kInstalments; ++n)
+        rows << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"cxc_codigo", 5000 + n / 100},
+                    {"cxc_item", 1 + n % 100}, {"pag_codigo", QStringLiteral("%1").arg(1 + n % 100, 3, 10, QLatin1Char('0'))},
+                    {"clt_codigo", "C1"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1.0}, {"cxc_fecha", QDate(2024, 12, 10)},
+                    {"cxc_fecha_vence", QDate(2025, 1, 10)}, {"cxc_monto_original", M("100").toVariant()},
+                    {"cxc_balance", M("100").toVariant()}, {"cxc_mora_pendiente", M("0").toVariant()}, {"cxc_estado", "A"}};
+    db().insertBatch(BaseTable("transacciones_cxc"), rows);
+    receipt.lines = {Line("01", "100")};
+    receipt.net = receipt.applied = M("100");
+    const qint64 number = save().number;
+    const std::optional<Row> stored = db().row(
+        "SELECT COUNT(*) AS n, MIN(cxc_item) AS first, MAX(cxc_item) AS last, SUM(cxc_mora_pendiente) AS fees "
+        "FROM mora_nocobrada_recibo WHERE tdo_codigo = ? AND cxc_codigo = ?",
+        {"RI", number});
+    ASSERT_TRUE(stored);
+    // FC-100/02 and every new instalment, 5.00 each; FC-100/01 is paid.
+    EXPECT_EQ(stored->integer("n"), kInstalments + 1);
+    EXPECT_EQ(stored->integer("first"), 1);
+    EXPECT_EQ(stored->integer("last"), kInstalments + 1);
+    EXPECT_EQ(stored->money("fees"), M("5") * (kInstalments + 1));
+    const std::optional<Row> at501 = db().row(
+        "SELECT cxc_codigo_referencia, pag_codigo_referencia FROM mora_nocobrada_recibo "
+        "WHERE tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = ?",
+        {"RI", number, 502});
+    ASSERT_TRUE(at501);
+    EXPECT_EQ(at501->integer("cxc_codigo_referencia"), 5005);
+    EXPECT_EQ(at501->text("pag_codigo_referencia"), "001") << "after FC-100/02, the 501st new instalment";
+}
+
 // A related customer pays no late fee, so none is left uncollected.
 TEST_P(ReceiptSave, ARelatedCustomerLeavesNoUncollectedFee)
 {

@@ -185,6 +185,7 @@ private:
     ReceivableRuleSettings m_settings;
     ReceivableCustomer m_customer;  // the customer accepted last, with its group's flag
     QList<PendingLine> m_pending;   // the instalment lines of sgBalance, in its order
+    mutable CustomerOpenTypes m_openTypes;  // what the type column checks, read once per customer
     QString tdo_tipo;
     QString tdo_debcre;
     QString cxc_moneda;

@@ -193,7 +193,7 @@ void TFProTransacciones::writeTotals(const Receipt& after, const Receipt& before
 ReceiptGridContext TFProTransacciones::gridContext() const
 {
     ReceiptGridContext grid{m_dm.context(), m_settings, m_customer, receiptDate(), tdo_tipo,
-                            tdo_debcre == QLatin1String("C")};
+                            tdo_debcre == QLatin1String("C"), &m_openTypes};
     if (grid.customer.clt_codigo.isEmpty())
         grid.customer.clt_codigo = text(QStringLiteral("editclt_codigo"));
     return grid;
@@ -375,6 +375,12 @@ void TFProTransacciones::fillPendingList()
     if (m_customer.clt_codigo != customer)
         m_customer = LoadReceivableCustomer(ctx, customer);
     const QList<OpenInstalment> open = OpenTrsCliente(ctx, customer, aTipoFactura, aNumeroFactura.toLongLong());
+    // Every open instalment read (no invoice chosen) is also what the type column
+    // checks; a list of one invoice is not, and the check reads its own.
+    if (aTipoFactura.trimmed().isEmpty() || aNumeroFactura.toLongLong() == 0)
+        m_openTypes.keep(ctx, customer, open);
+    else
+        m_openTypes.forget();
     if (open.isEmpty() && !aImprimiendo) {
         m_dm.prompt().error(QStringLiteral("No existen documentos pendientes."));
         return;

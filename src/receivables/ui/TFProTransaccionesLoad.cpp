@@ -270,6 +270,8 @@ void TFProTransacciones::btnGrabarClick()
         focusField(done.focus);
         return;
     }
+    // The customer's open instalments are read again at the next type checked.
+    m_openTypes.forget();
     if (fromPanel)
         pnlformas_pago->hide();
     if (!result.journal.isEmpty())

@@ -238,6 +238,32 @@ TEST_P(ReceiptWindowGrid, TypedCellsAreCheckedAndFilledColumnByColumn)
     EXPECT_EQ(edit("editpendienteaplicar")->text(), "140.00") << "200.00 to pay less 60.00";
 }
 
+// The type column checks the customer's open instalments once: as the pending list
+// read them when it lists them all, else at the first type typed; a type typed on the
+// next line reads only the type itself.
+TEST_P(ReceiptWindowGrid, TypingATypeReadsTheOpenInstalmentsOncePerCustomer)
+{
+    for (const bool oneInvoice : {false, true}) {
+        SCOPED_TRACE(oneInvoice ? "the pending list of the one invoice chosen" : "every open instalment listed");
+        open();
+        window->findChild<QCheckBox*>("cbfactura")->setChecked(oneInvoice);
+        type("edittdo_codigo", "RI");
+        type("editclt_codigo", "C1");
+        grid()->setFocus();  // the header's field is left before anything is counted
+        QCoreApplication::processEvents();
+        const auto statementsToType = [&](int r) {
+            const quint64 before = db().statementsRun();
+            EXPECT_TRUE(typeCell(r, 0, "fc"));
+            EXPECT_EQ(grid()->cell(r, 0), "FC");
+            return db().statementsRun() - before;
+        };
+        EXPECT_EQ(statementsToType(0), oneInvoice ? 2u : 1u) << "the type, and the open instalments not yet read";
+        putLine(0, {"FC", "100", "01"});
+        EXPECT_EQ(statementsToType(1), 1u) << "the type alone";
+        EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    }
+}
+
 // Typing is discarded in the computed columns; a click on a late fee goes on to its
 // discount.
 TEST_P(ReceiptWindowGrid, ComputedColumnsTakeNoTypingAndAClickMovesToTheDiscount)
