@@ -88,13 +88,19 @@ QVariantList keyOf(const SequencePlace& place, const QString& company, const QSt
 //  - ncf_off: 1 when the location or the document type issues no fiscal numbers.
 // Whether a row was found comes as a number: a text column costs the driver several
 // times as much.
-const QString kAssignmentFrom = QStringLiteral(
+const QString kAssignmentFromReceiptType = QStringLiteral(
     "FROM companias cia "
-    "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
-    "LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? "
+    "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? ");
+const QString kAssignmentReferenceType =
+    QStringLiteral("LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? ");
+const QString kAssignmentFromRest = QStringLiteral(
     "LEFT JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
     "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ? "
     "WHERE cia.cia_codigo = ?");
+const QString kAssignmentFrom = kAssignmentFromReceiptType + kAssignmentReferenceType + kAssignmentFromRest;
+// The same without the reference type's row: the settings of a number taken without
+// a reference type are checked with one probe fewer.
+const QString kAssignmentFromWithoutReference = kAssignmentFromReceiptType + kAssignmentFromRest;
 
 const QString kAssignmentFacts = QStringLiteral(
     "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END + CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 2 END "
@@ -103,15 +109,6 @@ const QString kAssignmentFacts = QStringLiteral(
     "CASE WHEN loc.loc_codigo IS NULL THEN NULL ELSE tdo.tdo_tipo END AS tdo_tipo, "
     "CASE WHEN loc.loc_ind_ncf = 'N' OR tdo.tdo_ind_ncf = 'N' THEN 1 ELSE 0 END AS ncf_off, %1 AS facts ") +
     kAssignmentFrom;
-
-// kAssignmentFrom without the reference type's row: the settings of a number taken
-// without a reference type are checked with one probe fewer.
-const QString kAssignmentFromWithoutReference = QStringLiteral(
-    "FROM companias cia "
-    "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
-    "LEFT JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
-    "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ? "
-    "WHERE cia.cia_codigo = ?");
 
 // Every stored value the choice of the sequence depends on, as one text: the same
 // text means the same choice for the same codes. A number taken with kept settings
