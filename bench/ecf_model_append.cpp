@@ -5,9 +5,13 @@
 //
 //   ecf_model_append [--runs N] [--items N ...]
 //
-// Prints, per item count (20 and 1,000 unless told), the median time of each way and
-// the ratio model / plain, next to the 1.5 that the model may cost at 1,000 lines.
+// The two ways run interleaved: each of N rounds (51 unless told) builds the document
+// once each way, the first of the two alternating, so that a change in the machine's
+// load falls on both alike. Prints, per item count (20 and 1,000 unless told), the
+// median time of each way and the ratio model / plain, the median of the rounds'
+// own ratios, next to the 1.5 that the model may cost at 1,000 lines.
 
+#include "Median.h"
 #include "ecf_model/EcfModel.h"
 
 #include <QByteArray>
@@ -25,6 +29,7 @@
 #include <vector>
 
 using namespace quorbit::ecf_model;
+using quorbit::bench::median;
 
 namespace {
 
@@ -106,19 +111,42 @@ QByteArray throughLibxml2(const std::vector<Line>& items)
     return result;
 }
 
-double medianMs(int runs, const std::function<QByteArray()>& build)
+// The times of one build of each way, in milliseconds.
+struct Round {
+    double model = 0;
+    double plain = 0;
+};
+
+double timeMs(const std::function<QByteArray()>& build)
 {
-    std::vector<double> times;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray xml = build();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (xml.isEmpty())
+        std::printf("empty document\n");
+    return ms;
+}
+
+// `runs` rounds, each building the document once through the model and once through
+// plain libxml2, the first of the two alternating from round to round: a change in
+// the machine's load falls on both ways alike.
+std::vector<Round> interleaved(int runs, const std::vector<Line>& items)
+{
+    std::vector<Round> rounds;
+    rounds.reserve(runs);
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const QByteArray xml = build();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-        if (xml.isEmpty())
-            std::printf("empty document\n");
+        Round round;
+        if (i % 2 == 0) {
+            round.model = timeMs([&] { return throughModel(items); });
+            round.plain = timeMs([&] { return throughLibxml2(items); });
+        } else {
+            round.plain = timeMs([&] { return throughLibxml2(items); });
+            round.model = timeMs([&] { return throughModel(items); });
+        }
+        rounds.push_back(round);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return rounds;
 }
 
 }  // namespace
@@ -151,10 +179,14 @@ int main(int argc, char** argv)
         // Warm both ways up once before timing them.
         throughModel(items);
         throughLibxml2(items);
-        const double model = medianMs(runs, [&] { return throughModel(items); });
-        const double plain = medianMs(runs, [&] { return throughLibxml2(items); });
-        const double ratio = plain > 0 ? model / plain : 0;
-        std::printf("%8d %12.3f %12.3f %8.2f%s\n", count, model, plain, ratio,
+        std::vector<double> model, plain, ratios;
+        for (const Round& round : interleaved(runs, items)) {
+            model.push_back(round.model);
+            plain.push_back(round.plain);
+            ratios.push_back(round.plain > 0 ? round.model / round.plain : 0);
+        }
+        const double ratio = median(ratios);
+        std::printf("%8d %12.3f %12.3f %8.2f%s\n", count, median(model), median(plain), ratio,
                     count >= 1000 && ratio > kTargetRatio ? "  above the target" : "");
     }
     std::printf("target: ratio at most %.1f at 1,000 items\n", kTargetRatio);

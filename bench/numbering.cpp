@@ -10,8 +10,15 @@
 //
 // Each number is taken in a transaction of its own, as a save takes it; an e-NCF's
 // settings are read before that transaction, as a save reads them. Every run checks
-// that the numbers taken are unique and without gaps. The ratio is the median of the
-// ratios of rounds in which the loops ran one after the other.
+// that the numbers taken are unique and without gaps.
+//
+// Each of the N rounds (5 unless told) runs every side (the bare loop through Qt,
+// document numbers, e-NCFs) next to a run of the raw loop of its own, for one and for
+// eight workstations (unless told), the first of the pair alternating from round to
+// round. Per side it prints the median rate, the median rate of its raw runs, the
+// ratio (the median of the pairs' own ratios) and "ok" or "LOW" against its goal
+// (0.5 for e-NCFs, 0.8 for document numbers), with the statements run per number.
+// `--seconds 0.3 --runs 3` gives a quick look; the goals hold for the defaults.
 
 #include "Median.h"
 #include "platform/Database.h"
@@ -304,43 +311,47 @@ bool benchEngine(const QString& label, const ConnectionSettings& settings, int r
     std::printf("%-13s %-22s %12s %12s %7s %7s %11s %s\n", "workstations", "numbers", "per second", "raw/second",
                 "ratio", "target", "statements", "unique, no gaps");
     bool allOk = true;
-    const Kind kinds[] = {Kind::Raw, Kind::Bare, Kind::Document, Kind::Ncf};
+    const Kind sides[] = {Kind::Bare, Kind::Document, Kind::Ncf};
     for (int workstations : workstationCounts) {
-        // Rounds of the loops one after the other, so that a change in the machine's
-        // load falls on all of them; each ratio is taken within its round.
-        std::map<Kind, std::vector<double>> rates, ratios, statements;
+        // Each side runs next to a raw loop of its own, the first of the two
+        // alternating from round to round, so that a change in the machine's load falls
+        // on both; each ratio is taken within its pair, and the ratio shown is the
+        // median of those.
+        std::map<Kind, std::vector<double>> rates, rawRates, ratios, statements;
         std::map<Kind, bool> ok;
         for (int r = 0; r < runs; ++r) {
-            double raw = 0;
-            for (Kind kind : kinds) {
-                const RunResult result = run(settings, control, kind, workstations, seconds);
-                if (!result.failure.isEmpty()) {
-                    std::printf("%s failed: %s\n", kindName(kind), qPrintable(result.failure));
-                    return false;
+            for (Kind side : sides) {
+                const Kind order[2] = {r % 2 == 0 ? Kind::Raw : side, r % 2 == 0 ? side : Kind::Raw};
+                std::map<Kind, RunResult> pair;
+                for (Kind kind : order) {
+                    const RunResult result = run(settings, control, kind, workstations, seconds);
+                    if (!result.failure.isEmpty()) {
+                        std::printf("%s failed: %s\n", kindName(kind), qPrintable(result.failure));
+                        return false;
+                    }
+                    ok.try_emplace(kind, true);
+                    ok[kind] = ok[kind] && result.uniqueWithoutGaps;
+                    rates[kind].push_back(result.rate);
+                    statements[kind].push_back(result.statementsPerNumber);
+                    pair[kind] = result;
                 }
-                if (kind == Kind::Raw)
-                    raw = result.rate;
-                ok.try_emplace(kind, true);
-                ok[kind] = ok[kind] && result.uniqueWithoutGaps;
-                rates[kind].push_back(result.rate);
-                ratios[kind].push_back(result.rate / raw);
-                statements[kind].push_back(result.statementsPerNumber);
+                rawRates[side].push_back(pair[Kind::Raw].rate);
+                ratios[side].push_back(pair[side].rate / pair[Kind::Raw].rate);
             }
         }
-        for (Kind kind : kinds) {
+        std::printf("%-13d %-22s %12.0f %12s %7s %7s %11.1f %s\n", workstations, kindName(Kind::Raw),
+                    median(rates[Kind::Raw]), "", "", "", median(statements[Kind::Raw]),
+                    ok[Kind::Raw] ? "yes" : "NO");
+        allOk = allOk && ok[Kind::Raw];
+        for (Kind kind : sides) {
             allOk = allOk && ok[kind];
-            if (kind == Kind::Raw) {
-                std::printf("%-13d %-22s %12.0f %12s %7s %7s %11.1f %s\n", workstations, kindName(kind),
-                            median(rates[kind]), "", "", "", median(statements[kind]), ok[kind] ? "yes" : "NO");
-                continue;
-            }
             const double ratio = median(ratios[kind]);
             const QString goal = target(kind) > 0 ? QStringLiteral("%1 %2")
                                                         .arg(target(kind), 0, 'f', 1)
                                                         .arg(ratio >= target(kind) ? "ok" : "LOW")
                                                   : QString();
             std::printf("%-13d %-22s %12.0f %12.0f %7.2f %7s %11.1f %s\n", workstations, kindName(kind),
-                        median(rates[kind]), median(rates[Kind::Raw]), ratio, qPrintable(goal),
+                        median(rates[kind]), median(rawRates[kind]), ratio, qPrintable(goal),
                         median(statements[kind]), ok[kind] ? "yes" : "NO");
         }
     }

@@ -2,6 +2,9 @@
 
 #include "platform/Errors.h"
 
+#include <map>
+#include <utility>
+
 namespace quorbit {
 
 namespace {
@@ -20,10 +23,15 @@ struct Counter {
 };
 
 // Increments the counter and gives its new value in one statement; an invalid value
-// when the row is missing.
+// when the row is missing. The statement is built once per engine and counter table
+// (each table has one counter), not for every number.
 QVariant increment(Database& db, const Counter& counter, const QVariantList& key)
 {
-    return db.scalar(db.dialect().updateReturning(counter.table, counter.increment, counter.key, {counter.column}), key);
+    static thread_local std::map<std::pair<int, QString>, QString> built;
+    QString& sql = built[{int(db.engine()), counter.table}];
+    if (sql.isEmpty())
+        sql = db.dialect().updateReturning(counter.table, counter.increment, counter.key, {counter.column});
+    return db.scalar(sql, key);
 }
 
 // Increments the counter; when there is no row and `insert` is given, creates it

@@ -88,13 +88,19 @@ QVariantList keyOf(const SequencePlace& place, const QString& company, const QSt
 //  - ncf_off: 1 when the location or the document type issues no fiscal numbers.
 // Whether a row was found comes as a number: a text column costs the driver several
 // times as much.
-const QString kAssignmentFrom = QStringLiteral(
+const QString kAssignmentFromReceiptType = QStringLiteral(
     "FROM companias cia "
-    "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? "
-    "LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? "
+    "LEFT JOIN comprobantes_fiscales rt ON rt.cia_codigo = cia.cia_codigo AND rt.ncf_codigo = ? ");
+const QString kAssignmentReferenceType =
+    QStringLiteral("LEFT JOIN comprobantes_fiscales rf ON rf.cia_codigo = cia.cia_codigo AND rf.ncf_codigo = ? ");
+const QString kAssignmentFromRest = QStringLiteral(
     "LEFT JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo AND loc.loc_codigo = ? "
     "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cia.cia_codigo AND tdo.tdo_codigo = ? "
     "WHERE cia.cia_codigo = ?");
+const QString kAssignmentFrom = kAssignmentFromReceiptType + kAssignmentReferenceType + kAssignmentFromRest;
+// The same without the reference type's row: the settings of a number taken without
+// a reference type are checked with one probe fewer.
+const QString kAssignmentFromWithoutReference = kAssignmentFromReceiptType + kAssignmentFromRest;
 
 const QString kAssignmentFacts = QStringLiteral(
     "SELECT CASE WHEN rt.ncf_codigo IS NULL THEN 0 ELSE 1 END + CASE WHEN rf.ncf_codigo IS NULL THEN 0 ELSE 2 END "
@@ -106,14 +112,17 @@ const QString kAssignmentFacts = QStringLiteral(
 
 // Every stored value the choice of the sequence depends on, as one text: the same
 // text means the same choice for the same codes. A number taken with kept settings
-// is taken only while this text is still the one they were read with.
-QString factsText(const SqlDialect& d)
+// is taken only while this text is still the one they were read with. Without a
+// reference type (blank) its row decides nothing, and is left out.
+QString factsText(const SqlDialect& d, bool withReference)
 {
     QStringList parts;
     for (const char* column :
          {"rt.ncf_codigo", "rt.ncf_ind_credito_fiscal", "rt.ncf_estado", "rf.ncf_codigo", "rf.ncf_ind_credito_fiscal",
           "cia.cia_ncf_tiposecuencia", "cia.cia_ncf_cialoc", "loc.loc_codigo", "loc.loc_tipo_impresion",
           "loc.loc_ind_ncf", "tdo.tdo_tipo", "tdo.tdo_ind_ncf"}) {
+        if (!withReference && column[0] == 'r' && column[1] == 'f')
+            continue;
         if (!parts.isEmpty())
             parts << QStringLiteral("'|'");
         parts << QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(column));
@@ -121,17 +130,24 @@ QString factsText(const SqlDialect& d)
     return d.concat(parts);
 }
 
+// Whether the settings are chosen by a reference type as well.
+bool byReference(const QString& referenceType)
+{
+    return !referenceType.trimmed().isEmpty();
+}
+
 // The statement that takes the next number of a place: one statement locks the row,
 // stores the next number (zero-padded to `width` digits) and, `markInUse`, the state
 // (the one bound value before the key) and reads the row back; a sequence that is no
 // number is left alone. `checked`: the row is taken only while the settings still
-// give the text they were kept with (factsText; its five codes and the text are bound
-// after the key). Built once per engine, place, width, check and marking.
+// give the text they were kept with (factsText; its codes, the reference type only
+// `withReference`, and the text are bound after the key). Built once per engine,
+// place, width, check, reference and marking.
 const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, int width = 10, bool checked = false,
-                             bool markInUse = true)
+                             bool markInUse = true, bool withReference = true)
 {
-    static thread_local std::map<std::tuple<int, int, int, bool, bool>, QString> built;
-    QString& sql = built[{int(d.engine()), place.index, width, checked, markInUse}];
+    static thread_local std::map<std::tuple<int, int, int, bool, bool, bool>, QString> built;
+    QString& sql = built[{int(d.engine()), place.index, width, checked, markInUse, checked && withReference}];
     if (!sql.isEmpty())
         return sql;
     const QString next = "CAST(" + d.trim(QStringLiteral("ncf_secuencia")) + " AS BIGINT) + 1";
@@ -144,7 +160,8 @@ const QString& takeStatement(const SqlDialect& d, const SequencePlace& place, in
                         " END AS server_now";
     QString condition = place.condition() + " AND " + d.isDigits(QStringLiteral("ncf_secuencia"));
     if (checked)
-        condition += " AND (SELECT " + factsText(d) + " " + kAssignmentFrom + ") = ?";
+        condition += " AND (SELECT " + factsText(d, withReference) + " " +
+                     (withReference ? kAssignmentFrom : kAssignmentFromWithoutReference) + ") = ?";
     QString assignments = "ncf_secuencia = " + d.zeroPadded(next, width);
     if (markInUse)
         assignments += ", " + place.stateColumn + " = ?";
@@ -210,10 +227,14 @@ std::optional<Row> tryTakeSequenceRow(Database& db, const SequencePlace& place, 
 std::optional<Row> takeSourceRow(Database& db, const NcfSequenceSource& source)
 {
     QVariantList params = QVariantList{QStringLiteral("I")} + source.key;
-    if (source.kept)
-        params << source.receiptType << source.referenceType << source.location << source.documentType
-               << source.company << source.facts;
-    return db.row(takeStatement(db.dialect(), placeAt(source.place), 10, source.kept), params);
+    const bool withReference = byReference(source.referenceType);
+    if (source.kept) {
+        params << source.receiptType;
+        if (withReference)
+            params << source.referenceType;
+        params << source.location << source.documentType << source.company << source.facts;
+    }
+    return db.row(takeStatement(db.dialect(), placeAt(source.place), 10, source.kept, true, withReference), params);
 }
 
 // Settings that chose a sequence, kept per connection (a connection belongs to one
@@ -236,16 +257,16 @@ NcfSequenceSource readSource(Database& db, const QString& company, const QString
     // Settings that another workstation may change at any moment (a location's or a
     // document type's flags), in one statement; outside a transaction on SQLite one
     // implicit read, no BEGIN of its own.
-    const bool byReference = !referenceType.trimmed().isEmpty();
-    const Row facts = db.row(kAssignmentFacts.arg(factsText(db.dialect())),
-                             {byReference ? QStringLiteral("R") : QStringLiteral(""), receiptType, referenceType,
+    const bool withReference = byReference(referenceType);
+    const Row facts = db.row(kAssignmentFacts.arg(factsText(db.dialect(), withReference)),
+                             {withReference ? QStringLiteral("R") : QStringLiteral(""), receiptType, referenceType,
                               location, documentType, company})
                           .value_or(Row());
     const auto fact = [&](const char* column) { return facts.value(column).toString(); };
     const int typesFound = facts.value("types_found").toInt();
     const QString notFoundType = QStringLiteral("Comprobante Fiscal no encontrado.");
     // A blank code is not looked up, and so not refused.
-    if (byReference && (typesFound & 2) == 0)
+    if (withReference && (typesFound & 2) == 0)
         throw Refusal(notFoundType);
     if (!receiptType.trimmed().isEmpty() && (typesFound & 1) == 0)
         throw Refusal(notFoundType);

@@ -231,6 +231,55 @@ TEST_P(FiscalNumbering, KeptSettingsCountOnlyWhileTheyHold)
     }
 }
 
+// Kept settings chosen with a reference type hold only while the reference type's
+// row still gives what was kept (at an administrative location its fiscal credit
+// chooses the sequence); without one, no receipt type but the document's own decides,
+// not even one whose code is blank, and the number is taken in one statement.
+TEST_P(FiscalNumbering, KeptSettingsWithAndWithoutAReferenceType)
+{
+    struct Case {
+        const char* name;
+        const char* reference;
+        const char* change;
+        const char* first;
+        const char* second;
+        bool readAgain;  // the second number finds the kept settings changed
+    };
+    const Case cases[] = {
+        {"a reference type with fiscal credit, unchanged", "E31", "", "E340000000010", "E340000000011", false},
+        {"the reference type loses its fiscal credit", "E31",
+         "UPDATE comprobantes_fiscales SET ncf_ind_credito_fiscal = 'N' WHERE ncf_codigo = 'E31'", "E340000000010",
+         "E340000000004", true},
+        {"no reference type: another receipt type changes", "",
+         "UPDATE comprobantes_fiscales SET ncf_ind_credito_fiscal = 'N' WHERE ncf_codigo = 'E31'", "E340000000004",
+         "E340000000005", false},
+        {"no reference type: a receipt type of blank code changes", "",
+         "UPDATE comprobantes_fiscales SET ncf_ind_credito_fiscal = 'S' WHERE ncf_codigo = ''", "E340000000004",
+         "E340000000005", false},
+    };
+    insert("comprobantes_fiscales", {"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal",
+                                     "ncf_estado"},
+           {"01", "", "SIN CODIGO", "N", "I"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction scenario(db());
+        settings("C", "C", "ADM");
+        db().execute("UPDATE comprobantes_fiscales SET ncf_estado = 'I'");
+        Notices notices;
+        ASSERT_EQ(TakeNcf(ctx(), ReadNcfSequenceSource(ctx(), "001", "NC", "E34", "FAC", c.reference), notices),
+                  QString(c.first));
+        const NcfSequenceSource source = ReadNcfSequenceSource(ctx(), "001", "NC", "E34", "FAC", c.reference);
+        EXPECT_TRUE(source.kept);
+        if (*c.change)
+            db().execute(c.change);
+        const quint64 before = db().statementsRun();
+        EXPECT_EQ(TakeNcf(ctx(), source, notices), QString(c.second));
+        EXPECT_EQ(db().statementsRun() - before > 1, c.readAgain);
+        EXPECT_TRUE(notices.isEmpty());
+        scenario.rollback();
+    }
+}
+
 TEST_P(FiscalNumbering, LocationsAndTypesWithoutReceipts)
 {
     settings("C", "C", "FISCAL", "N");
