@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +22,13 @@ int main(int argc, char** argv)
     quorbit::MessageBoxPrompt prompt;
     quorbit::WindowRegistry registry;
     quorbit::ProgramStartup startup(session, prompt, {quorbit::ProgramFolder(), quorbit::FixedFolder()}, registry);
+    // Ends the program as soon as its first window has been shown: how bench/start
+    // measures the start. Only this variable asks for it.
+    if (qEnvironmentVariableIsSet("QUORBIT_EXIT_AT_FIRST_WINDOW"))
+        startup.afterFirstWindow = [] {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        };
     if (!startup.run())
         return 1;
     if (QWidget* window = startup.mainWindow())

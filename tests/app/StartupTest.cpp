@@ -1,8 +1,16 @@
 #include "app/Startup.h"
+#include "ecf/SigningKeyCache.h"
+#include "platform/Database.h"
+#include "schema/SampleData.h"
+#include "session/EmbeddedDatabase.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/DataModule.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -40,6 +48,75 @@ TEST(Startup, RunsInItsOrder)
     EXPECT_TRUE(registry.contains("TFProAbrircaja"));
     for (const char* deliveryNoteWindow : {"TFproImprimirConduces", "TFproGeneracionConduces", "TFRepConduces", "TfReportefacturassinconduces"})
         EXPECT_TRUE(registry.contains(deliveryNoteWindow)) << deliveryNoteWindow;
+}
+
+struct SampleCertificateRow {
+    QString path;
+    QString password;
+};
+
+SampleCertificateRow ReadSampleCertificate(Database& db)
+{
+    const auto row = db.row("SELECT rutaynombrecertificado, clavecertificado FROM localidades");
+    return row ? SampleCertificateRow{row->text("rutaynombrecertificado"), row->text("clavecertificado")}
+               : SampleCertificateRow{};
+}
+
+// A first start shows its first window before the sample's key exists, and makes the
+// key afterwards, on its own thread.
+TEST(Startup, MakesTheSampleCertificateAfterTheFirstWindow)
+{
+    QTemporaryDir program, fixed;
+    ScriptedPrompt prompt;
+    Session s;
+    WindowRegistry registry;
+    ProgramStartup startup(s, prompt, {program.path(), fixed.path()}, registry);
+    SampleCertificateRow sample;
+    bool pendingAtFirstWindow = false;
+    bool fileAtFirstWindow = true;
+    bool firstWindowShown = false;
+    startup.createMainWindow = [&](Tfdatamodulo& dm) -> QWidget* {
+        sample = ReadSampleCertificate(dm.db());
+        auto* window = new QWidget;
+        window->show();
+        return window;
+    };
+    startup.afterFirstWindow = [&] {
+        firstWindowShown = true;
+        pendingAtFirstWindow = SampleCertificatePending(sample.path);
+        fileAtFirstWindow = QFileInfo::exists(sample.path);
+    };
+    ASSERT_TRUE(startup.run());
+    ASSERT_EQ(sample.path, QDir(fixed.path()).filePath("ecf/certificado_ejemplo.p12"));
+    const QDeadlineTimer deadline(20000);
+    while (!firstWindowShown && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(firstWindowShown);
+    EXPECT_TRUE(pendingAtFirstWindow);
+    EXPECT_FALSE(fileAtFirstWindow);
+
+    startup.waitForSampleCertificate();
+    EXPECT_FALSE(SampleCertificatePending(sample.path));
+    EXPECT_TRUE(QFileInfo::exists(sample.path));
+    EXPECT_NE(SigningKeyCache().certificate(sample.path, sample.password), nullptr);
+}
+
+// A signing that comes before the start's thread makes the certificate itself.
+TEST(Startup, ASigningBeforeTheSampleCertificateMakesIt)
+{
+    QTemporaryDir fixed;
+    Database db;
+    OpenEmbeddedDatabase(db, fixed.path());
+    const SampleCertificateRow sample = ReadSampleCertificate(db);
+    ASSERT_TRUE(SampleCertificatePending(sample.path));
+    SigningKeyCache cache;
+    const auto certificate = cache.certificate(sample.path, sample.password);
+    ASSERT_NE(certificate, nullptr);
+    EXPECT_NE(certificate->key, nullptr);
+    EXPECT_FALSE(SampleCertificatePending(sample.path));
+    // Read from the file it made, which a second reading finds unchanged.
+    EXPECT_EQ(cache.certificate(sample.path, sample.password), certificate);
+    EXPECT_EQ(cache.fileReads(), 1);
 }
 
 }  // namespace
