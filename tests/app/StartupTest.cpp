@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -117,6 +118,31 @@ TEST(Startup, ASigningBeforeTheSampleCertificateMakesIt)
     // Read from the file it made, which a second reading finds unchanged.
     EXPECT_EQ(cache.certificate(sample.path, sample.password), certificate);
     EXPECT_EQ(cache.fileReads(), 1);
+}
+
+// The program's first window comes without the libraries that only later windows
+// need, and before a fresh home's sample certificate is made.
+TEST(Startup, TheProgramsFirstWindowLoadsNoneOfTheLaterWindowsLibraries)
+{
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORBIT_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUORBIT_EXIT_AT_FIRST_WINDOW", "libraries");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QUORBIT_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QStringList lines = QString::fromLocal8Bit(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const int count = lines.takeFirst().toInt();
+    EXPECT_EQ(count, lines.size());
+    EXPECT_TRUE(lines.join('\n').contains("libQt6Widgets")) << "the list names the loaded libraries";
+    for (const char* later : {"libcurl", "libpoppler", "libxmlsec1", "libxslt", "libqrencode", "quorbit_pdfpages",
+                              "quorbit_xmlsign", "libnss3", "libgnutls", "libldap"})
+        EXPECT_FALSE(lines.join('\n').contains(later)) << later;
+    EXPECT_TRUE(SampleCertificatePending(QDir(home.path()).filePath("ecf/certificado_ejemplo.p12")));
 }
 
 }  // namespace
