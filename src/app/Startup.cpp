@@ -1,8 +1,12 @@
 #include "app/Startup.h"
 
+#include "app/FirstWindowWatch.h"
 #include "app/ScreenCatalogue.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
 #include "platform/ui/WindowRegistry.h"
 #include "posting/CustomerBalance.h"
+#include "schema/SampleData.h"
 #include "schema/SchemaUpgrade.h"
 #include "session/ui/MainWindow.h"
 
@@ -10,6 +14,29 @@
 #include <QWidget>
 
 namespace quorbit {
+
+namespace {
+
+struct PendingCertificate {
+    QString path;
+    QString password;
+};
+
+// The locations whose sample certificate is still to be made (a new embedded database).
+QList<PendingCertificate> PendingSampleCertificates(Database& db)
+{
+    QList<PendingCertificate> pending;
+    const QList<Row> rows = db.rows(QStringLiteral("SELECT rutaynombrecertificado, clavecertificado FROM localidades "
+                                                   "WHERE COALESCE(rutaynombrecertificado, '') <> ''"));
+    for (const Row& r : rows) {
+        const QString path = r.text(QStringLiteral("rutaynombrecertificado"));
+        if (SampleCertificatePending(path))
+            pending << PendingCertificate{path, r.text(QStringLiteral("clavecertificado"))};
+    }
+    return pending;
+}
+
+}  // namespace
 
 ProgramStartup::ProgramStartup(Session& session, Prompt& prompt, StartupFolders folders, WindowRegistry& registry)
     : m_session(session)
@@ -22,6 +49,8 @@ ProgramStartup::ProgramStartup(Session& session, Prompt& prompt, StartupFolders 
 
 ProgramStartup::~ProgramStartup()
 {
+    m_firstWindow.reset();
+    waitForSampleCertificate();
     for (const QPointer<QWidget>& dialog : m_dialogs)
         delete dialog.data();
     delete m_mainWindow;
@@ -37,6 +66,12 @@ const QStringList& ProgramStartup::SharedDialogClasses()
     return classes;
 }
 
+void ProgramStartup::waitForSampleCertificate()
+{
+    if (m_sampleCertificate.joinable())
+        m_sampleCertificate.join();
+}
+
 bool ProgramStartup::run()
 {
     QApplication::setApplicationDisplayName(QString());
@@ -48,6 +83,24 @@ bool ProgramStartup::run()
     if (!m_dm->DataModuleCreate(m_folders))
         return false;
     RegisterScreens(m_registry, *m_dm);
+
+    const QList<PendingCertificate> pending = PendingSampleCertificates(m_dm->db());
+    m_firstWindow = std::make_unique<FirstWindowWatch>([this, pending] {
+        if (!pending.isEmpty() && !m_sampleCertificate.joinable()) {
+            m_sampleCertificate = std::thread([pending] {
+                for (const PendingCertificate& c : pending) {
+                    try {
+                        MakePendingSampleCertificate(c.path, c.password);
+                    } catch (const UserError& e) {
+                        // The first signing tries again and shows the message.
+                        qWarning("%s", qPrintable(e.text()));
+                    }
+                }
+            });
+        }
+        if (afterFirstWindow)
+            afterFirstWindow();
+    });
     // The corrections of stored data that the administrator's database upgrade makes once.
     RegisterUpgradeDataStep(CustomerBalancesUpgradeStep());
     RegisterUpgradeDataStep(SaleIdsUpgradeStep());

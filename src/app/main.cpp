@@ -1,3 +1,4 @@
+#include "app/LoadedLibraries.h"
 #include "app/Startup.h"
 #include "platform/Paths.h"
 #include "platform/ui/MessageBoxPrompt.h"
@@ -7,6 +8,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +23,18 @@ int main(int argc, char** argv)
     quorbit::MessageBoxPrompt prompt;
     quorbit::WindowRegistry registry;
     quorbit::ProgramStartup startup(session, prompt, {quorbit::ProgramFolder(), quorbit::FixedFolder()}, registry);
+    // Ends the program as soon as its first window has been shown: how bench/start
+    // measures the start. Only this variable asks for it; "libraries" first prints
+    // how many shared libraries were loaded by then, and their names, one a line.
+    if (qEnvironmentVariableIsSet("QUORBIT_EXIT_AT_FIRST_WINDOW")) {
+        const bool countLibraries = qEnvironmentVariable("QUORBIT_EXIT_AT_FIRST_WINDOW") == QLatin1String("libraries");
+        startup.afterFirstWindow = [countLibraries] {
+            if (countLibraries)
+                quorbit::PrintLoadedSharedLibraries();
+            std::fflush(nullptr);
+            std::_Exit(0);
+        };
+    }
     if (!startup.run())
         return 1;
     if (QWidget* window = startup.mainWindow())

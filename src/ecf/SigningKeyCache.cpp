@@ -1,5 +1,8 @@
 #include "ecf/SigningKeyCache.h"
 
+#include "platform/Errors.h"
+#include "schema/SampleData.h"
+
 #include "ecf/SigningService.h"
 
 #include <QCryptographicHash>
@@ -169,6 +172,13 @@ QByteArray SigningKeyCache::digest(const QString& password) const
 
 std::shared_ptr<const SigningCertificate> SigningKeyCache::certificate(const QString& path, const QString& password)
 {
+    // A new embedded database's sample certificate is made at its first use, unless
+    // the program has made it already after its first window.
+    try {
+        MakePendingSampleCertificate(path, password);
+    } catch (const UserError& e) {
+        throw EcfSigningError(e.text());
+    }
     const std::lock_guard<std::mutex> lock(m_mutex);
     // A file that is not there is said so, also when it was read before.
     const std::optional<FileStamp> stamp = stampOf(path);

@@ -1,6 +1,8 @@
 #include "ecf/SigningService.h"
 
 #include "ecf/SigningKeyCache.h"
+#include "ecf/XmlSignModule.h"
+#include "platform/LazyLibrary.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -14,17 +16,6 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <xmlsec/base64.h>
-#include <xmlsec/crypto.h>
-#include <xmlsec/errors.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/openssl/x509.h>
-#include <xmlsec/strings.h>
-#include <xmlsec/templates.h>
-#include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
-#include <xmlsec/xmltree.h>
-
 #include <functional>
 #include <memory>
 
@@ -32,147 +23,37 @@ namespace quorbit {
 
 namespace {
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+// The names of an XML signature's elements.
+const xmlChar* const kSignatureName = reinterpret_cast<const xmlChar*>("Signature");
+const xmlChar* const kSignedInfoName = reinterpret_cast<const xmlChar*>("SignedInfo");
+const xmlChar* const kDSigNamespace = reinterpret_cast<const xmlChar*>("http://www.w3.org/2000/09/xmldsig#");
 
-// ---- The xmlsec library -----------------------------------------------------------
-
-// What xmlsec reported since the last reset: it reports a chain of errors, innermost
-// first, and the first one names the cause. Kept instead of printed on stderr.
-QStringList& xmlSecErrors()
+// The signature's module (xmlsec), loaded at the first signing.
+const XmlSignModuleFunctions& XmlSign()
 {
-    static QStringList errors;
-    return errors;
+    static LazyLibrary library(QStringLiteral("el módulo de firma digital (quorbit_xmlsign)"),
+                               ModuleCandidates(QStringLiteral("quorbit_xmlsign")));
+    QFunctionPointer entry = nullptr;
+    try {
+        entry = library.resolve("quorbit_xmlsign_module");
+    } catch (const UserError& e) {
+        throw EcfSigningError(e.text());
+    }
+    const XmlSignModuleFunctions* functions = reinterpret_cast<decltype(&quorbit_xmlsign_module)>(entry)();
+    if (!functions || functions->version != kXmlSignModuleVersion)
+        throw EcfSigningError(QStringLiteral("No se pudo cargar el módulo de firma digital (quorbit_xmlsign): "
+                                             "es de otra versión del programa."));
+    return *functions;
 }
-
-void recordXmlSecError(const char*, int, const char* func, const char* errorObject, const char* errorSubject,
-                       int reason, const char* msg)
-{
-    // The text of the reason code, from xmlsec's table of them.
-    QString text = QStringLiteral("error %1").arg(reason);
-    for (xmlSecSize i = 0; xmlSecErrorsGetMsg(i); ++i) {
-        if (xmlSecErrorsGetCode(i) == reason) {
-            text = QString::fromUtf8(xmlSecErrorsGetMsg(i));
-            break;
-        }
-    }
-    if (msg && *msg)
-        text += QStringLiteral(": ") + QString::fromUtf8(msg);
-    if (errorSubject && *errorSubject)
-        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorSubject));
-    else if (errorObject && *errorObject)
-        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorObject));
-    else if (func)
-        text += QStringLiteral(" (%1)").arg(QString::fromUtf8(func));
-    xmlSecErrors().append(text);
-}
-
-QString firstXmlSecError()
-{
-    return xmlSecErrors().isEmpty() ? QStringLiteral("causa desconocida") : xmlSecErrors().first();
-}
-
-// xmlsec and its OpenSSL engine, started once per process and shut down at its end.
-class XmlSecLibrary {
-public:
-    static const XmlSecLibrary& instance()
-    {
-        static XmlSecLibrary library;
-        return library;
-    }
-    bool ready() const { return m_ready; }
-
-    ~XmlSecLibrary()
-    {
-        if (!m_ready)
-            return;
-        xmlSecCryptoShutdown();
-        xmlSecCryptoAppShutdown();
-        xmlSecShutdown();
-    }
-    XmlSecLibrary(const XmlSecLibrary&) = delete;
-    XmlSecLibrary& operator=(const XmlSecLibrary&) = delete;
-
-private:
-    XmlSecLibrary()
-    {
-        // The error list is made first, so that it outlives the shutdown at exit.
-        xmlSecErrors().clear();
-        xmlInitParser();
-        m_ready = xmlSecInit() >= 0;
-        // Set after xmlSecInit, which puts back the default (printing) callback.
-        xmlSecErrorsSetCallback(recordXmlSecError);
-        if (m_ready && xmlSecCheckVersion() != 1) {
-            xmlSecShutdown();
-            m_ready = false;
-        }
-        if (m_ready && (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)) {
-            xmlSecShutdown();
-            m_ready = false;
-        }
-        // Base64 values on one line (xmlsec needs some line length: one no value
-        // reaches): the tax authority takes the security code from the first
-        // characters of the signature value.
-        xmlSecBase64SetDefaultLineSize(1 << 24);
-    }
-    bool m_ready = false;
-};
-
-// ---- Owners of the C objects ------------------------------------------------------
 
 struct Free {
     void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
-    void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); }
-    void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); }
     void operator()(xmlParserCtxt* p) const { xmlFreeParserCtxt(p); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, Free>;
 
-// ---- The key ----------------------------------------------------------------------
-
-// The signing key for xmlsec: the private key with the certificate that KeyInfo
-// carries (only the signer's, not the issuers' chain).
-Owned<xmlSecKey> signingKey(const SigningCertificate& certificate)
-{
-    Owned<xmlSecKey> key(xmlSecKeyCreate());
-    if (!key)
-        return {};
-    EVP_PKEY_up_ref(certificate.key.get());
-    xmlSecKeyDataPtr value = xmlSecOpenSSLEvpKeyAdopt(certificate.key.get());
-    if (!value) {
-        EVP_PKEY_free(certificate.key.get());
-        return {};
-    }
-    if (xmlSecKeySetValue(key.get(), value) < 0) {
-        xmlSecKeyDataDestroy(value);
-        return {};
-    }
-    xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
-    if (!x509)
-        return {};
-    // The certificate is shared, not copied: a copy decodes it again, which costs as
-    // much as the signature of a small document. xmlsec only reads it.
-    X509* keyCert = certificate.certificate.get();
-    X509* carried = certificate.certificate.get();
-    X509_up_ref(keyCert);
-    X509_up_ref(carried);
-    if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, keyCert) < 0) {
-        X509_free(keyCert);
-        X509_free(carried);
-        xmlSecKeyDataDestroy(x509);
-        return {};
-    }
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, carried) < 0) {
-        X509_free(carried);
-        xmlSecKeyDataDestroy(x509);
-        return {};
-    }
-    if (xmlSecKeyAdoptData(key.get(), x509) < 0) {
-        xmlSecKeyDataDestroy(x509);
-        return {};
-    }
-    return key;
-}
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // ---- The document -----------------------------------------------------------------
 
@@ -210,8 +91,8 @@ Owned<xmlDoc> parse(const QByteArray& bytes, const QString& path, QString* error
 
 bool isSignature(const xmlNode* node)
 {
-    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, xmlSecNodeSignature) && node->ns
-           && xmlStrEqual(node->ns->href, xmlSecDSigNs);
+    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, kSignatureName) && node->ns
+           && xmlStrEqual(node->ns->href, kDSigNamespace);
 }
 
 // Removes earlier signatures standing directly under the root (a file signed again);
@@ -231,43 +112,6 @@ bool removeSignatures(xmlNode* root)
     return removed;
 }
 
-// The template's line breaks between elements are dropped: the signature is written
-// on one line, as the rest of the document is.
-void removeBlankText(xmlNode* node)
-{
-    for (xmlNode* child = node->children; child;) {
-        xmlNode* next = child->next;
-        if (child->type == XML_TEXT_NODE && xmlIsBlankNode(child)) {
-            xmlUnlinkNode(child);
-            xmlFreeNode(child);
-        } else if (child->type == XML_ELEMENT_NODE) {
-            removeBlankText(child);
-        }
-        child = next;
-    }
-}
-
-// The signature template: inclusive C14N, RSA-SHA256, one reference to the whole
-// document with the enveloped-signature transform and a SHA-256 digest, and the
-// signer's certificate in KeyInfo/X509Data. Added as the root's last child.
-xmlNode* addSignatureTemplate(xmlDoc* doc, xmlNode* root)
-{
-    xmlNode* signature = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
-    if (!signature)
-        return nullptr;
-    xmlAddChild(root, signature);
-    xmlNode* reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha256Id, nullptr,
-                                                         reinterpret_cast<const xmlChar*>(""), nullptr);
-    if (!reference || !xmlSecTmplReferenceAddTransform(reference, xmlSecTransformEnvelopedId))
-        return nullptr;
-    xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(signature, nullptr);
-    xmlNode* x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
-    if (!x509Data || !xmlSecTmplX509DataAddCertificate(x509Data))
-        return nullptr;
-    removeBlankText(signature);
-    return signature;
-}
-
 // xmlsec ends the Base64 text of the values it writes with a line break; the values
 // outside SignedInfo (SignatureValue and the certificate in KeyInfo), which the
 // signature does not cover, are trimmed so that the signature is one line.
@@ -284,7 +128,7 @@ void trimUnsignedValues(xmlNode* signature)
         }
     };
     for (xmlNode* child = signature->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && !xmlStrEqual(child->name, xmlSecNodeSignedInfo))
+        if (child->type == XML_ELEMENT_NODE && !xmlStrEqual(child->name, kSignedInfoName))
             trim(child);
     }
 }
@@ -346,21 +190,12 @@ QByteArray signTree(xmlDoc* doc, const QByteArray& original, const QString& path
     const std::shared_ptr<const SigningCertificate> certificate =
         SigningKeyCache::ForProcess().certificate(certificatePath, password);
 
-    auto signingFailed = [&] {
-        return EcfSigningError(
-            QStringLiteral("No se pudo firmar el archivo \"%1\": %2.").arg(native(path), firstXmlSecError()));
-    };
     xmlNode* root = xmlDocGetRootElement(doc);
     const bool signedBefore = removeSignatures(root);
-    xmlNode* signature = addSignatureTemplate(doc, root);
+    QString error;
+    xmlNode* signature = XmlSign().sign(doc, root, certificate->key.get(), certificate->certificate.get(), &error);
     if (!signature)
-        throw signingFailed();
-    Owned<xmlSecDSigCtx> context(xmlSecDSigCtxCreate(nullptr));
-    if (!context)
-        throw signingFailed();
-    context->signKey = signingKey(*certificate).release();
-    if (!context->signKey || xmlSecDSigCtxSign(context.get(), signature) < 0)
-        throw signingFailed();
+        throw EcfSigningError(QStringLiteral("No se pudo firmar el archivo \"%1\": %2.").arg(native(path), error));
     trimUnsignedValues(signature);
 
     // The signature goes into the file's own bytes, just before the root's end tag:
@@ -382,9 +217,10 @@ QByteArray signTree(xmlDoc* doc, const QByteArray& original, const QString& path
 
 void InitXmlSecurityLibrary()
 {
-    if (!XmlSecLibrary::instance().ready())
-        throw EcfSigningError(QStringLiteral("No se pudo iniciar la biblioteca de firma digital (xmlsec): %1.")
-                                  .arg(firstXmlSecError()));
+    const XmlSignModuleFunctions& module = XmlSign();
+    QString error;
+    if (!module.start(&error))
+        throw EcfSigningError(QStringLiteral("No se pudo iniciar la biblioteca de firma digital (xmlsec): %1.").arg(error));
 }
 
 QString ReciboDatosFirma(const QString& NombreyRutaXmlAfirmar, const QString& rutaCertificado,
@@ -392,7 +228,7 @@ QString ReciboDatosFirma(const QString& NombreyRutaXmlAfirmar, const QString& ru
 {
     const QString& path = NombreyRutaXmlAfirmar;
     InitXmlSecurityLibrary();
-    xmlSecErrors().clear();
+    XmlSign().clearErrors();
 
     const QByteArray original = readFile(path);
     QString parseError;
@@ -408,7 +244,7 @@ QByteArray SignedXml(xmlDoc* document, const QByteArray& documentXml, const QStr
                      const QString& certificatePath, const QString& password)
 {
     InitXmlSecurityLibrary();
-    xmlSecErrors().clear();
+    XmlSign().clearErrors();
     if (!document || !xmlDocGetRootElement(document))
         throw EcfSigningError(
             QStringLiteral("El archivo \"%1\" no es un documento XML que se pueda firmar: no tiene elementos").arg(native(path)));

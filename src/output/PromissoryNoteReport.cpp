@@ -1,12 +1,11 @@
 #include "output/PromissoryNoteReport.h"
 
+#include "output/PdfPages.h"
 #include "platform/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtMath>
-
-#include <poppler-qt6.h>
 
 #include <memory>
 
@@ -50,8 +49,8 @@ ReportDocument RenderPromissoryNote(const QString& noteFile, double pageHeightIn
 
     const QString documentName = QFileInfo(noteFile).fileName();
     const QByteArray pdf = ConvertRtfToPdf(rtf, documentName, how);
-    const std::unique_ptr<Poppler::Document> converted = Poppler::Document::loadFromData(pdf);
-    if (!converted || converted->isLocked() || converted->numPages() < 1)
+    const QList<QSizeF> pageSizes = PdfPageSizes(pdf);
+    if (pageSizes.isEmpty())
         throw UserError(
             QStringLiteral("No se pudo convertir el documento \"%1\" a PDF: el PDF generado no se puede leer.")
                 .arg(documentName));
@@ -60,9 +59,8 @@ ReportDocument RenderPromissoryNote(const QString& noteFile, double pageHeightIn
     doc.name = QStringLiteral("repPagare");
     doc.pageSizeMm = QSizeF(kPaperWidthMm, pageHeightInches * kMmPerInch);
     doc.marginsMm = ReportMargins{kSideMarginMm, 0, kSideMarginMm, kSideMarginMm};
-    for (int i = 0; i < converted->numPages(); ++i) {
-        const std::unique_ptr<Poppler::Page> page = converted->page(i);
-        const QSizeF points = page ? page->pageSizeF() : QSizeF();
+    for (int i = 0; i < pageSizes.size(); ++i) {
+        const QSizeF points = pageSizes.at(i);
         ReportItem item;
         item.kind = ReportItemKind::PdfPage;
         item.name = QStringLiteral("ppRichText1");

@@ -1,5 +1,6 @@
 #include "output/ReportPainter.h"
 
+#include "output/PdfPages.h"
 #include "output/QrCode.h"
 #include "output/ReportFonts.h"
 #include "platform/Errors.h"
@@ -12,8 +13,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-
-#include <poppler-qt6.h>
 
 #include <memory>
 
@@ -32,77 +31,6 @@ Qt::Alignment toQt(ReportAlign align)
         break;
     }
     return Qt::AlignLeft;
-}
-
-// Qt's PDF engine keeps text only in fonts it can read from a file; the fonts poppler
-// hands the painter come from the converted document's memory, so their glyphs reach a
-// PDF as outlines. An invisible copy of the page's words, in the reports' own font, at
-// the words' places keeps the text of the PDF searchable and copyable, the way a
-// scanned document carries its recognised text.
-void drawInvisibleWords(QPainter& painter, const Poppler::Page& page, const QRectF& r, const QSizeF& points)
-{
-    const double scaleX = r.width() / points.width();
-    const double scaleY = r.height() / points.height();
-    painter.save();
-    painter.setPen(QColor(0, 0, 0, 0));
-    QFont font = ReportQFont(ReportFont{});
-    for (const auto& word : page.textList()) {
-        const QRectF box = word->boundingBox();
-        const QString text = word->text();
-        if (text.isEmpty() || box.isEmpty())
-            continue;
-        const QRectF target(r.left() + box.left() * scaleX, r.top() + box.top() * scaleY, box.width() * scaleX,
-                            box.height() * scaleY);
-        font.setPixelSize(qMax(1, qRound(target.height() / 1.2)));
-        const QFontMetricsF metrics(font, painter.device());
-        const double advance = metrics.horizontalAdvance(text);
-        if (advance <= 0)
-            continue;
-        painter.setFont(font);
-        painter.save();
-        painter.translate(target.left(), target.bottom() - metrics.descent());
-        painter.scale(target.width() / advance, 1.0);
-        painter.drawText(QPointF(0, 0), text);
-        painter.restore();
-    }
-    painter.restore();
-}
-
-// A page of a PDF document drawn into `r` (device units), stretched to fill it: as
-// vector graphics through the painter, or as a 300 dpi picture when poppler cannot
-// paint on it. A paged device (a PDF, a printer) also gets the page's words.
-void drawPdfPage(QPainter& painter, const QRectF& r, const ReportItem& item)
-{
-    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(item.data);
-    if (!pdf || pdf->isLocked())
-        return;
-    const std::unique_ptr<Poppler::Page> page = pdf->page(item.pdfPage);
-    if (!page)
-        return;
-    const QSizeF points = page->pageSizeF();
-    if (points.isEmpty() || r.isEmpty())
-        return;
-    pdf->setRenderHint(Poppler::Document::Antialiasing);
-    pdf->setRenderHint(Poppler::Document::TextAntialiasing);
-    pdf->setRenderBackend(Poppler::Document::QPainterBackend);
-    // Poppler sets the painter's world transform outright for every glyph, so a
-    // translation there would move the drawings but not the text: the page is moved
-    // to its place through the viewport instead (to the nearest device dot).
-    painter.save();
-    const QRect window(0, 0, qMax(1, painter.device()->width()), qMax(1, painter.device()->height()));
-    painter.setWindow(window);
-    painter.setViewport(window.translated(r.topLeft().toPoint()));
-    const bool drawn = page->renderToPainter(&painter, r.width() / points.width() * 72.0,
-                                             r.height() / points.height() * 72.0);
-    painter.restore();
-    if (!drawn) {
-        pdf->setRenderBackend(Poppler::Document::SplashBackend);
-        const QImage image = page->renderToImage(300.0, 300.0);
-        if (!image.isNull())
-            painter.drawImage(r, image);
-    }
-    if (dynamic_cast<QPagedPaintDevice*>(painter.device()))
-        drawInvisibleWords(painter, *page, r, points);
 }
 
 }  // namespace
@@ -153,7 +81,7 @@ void PaintReportPage(QPainter& painter, const ReportDocument& doc, int page)
             DrawQrCode(painter, r, EncodeQrCode(item.text));
             break;
         case ReportItemKind::PdfPage:
-            drawPdfPage(painter, r, item);
+            DrawPdfPage(painter, r, item.data, item.pdfPage, ReportQFont(ReportFont{}));
             break;
         }
     }

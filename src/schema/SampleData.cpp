@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryFile>
 #include <QStringList>
 
 #include <openssl/bn.h>
@@ -17,6 +20,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <mutex>
 #include <tuple>
 
 namespace quorbit {
@@ -61,11 +65,15 @@ using X509Ptr = std::unique_ptr<X509, OsslDeleter<X509, X509_free>>;
 using Pkcs12Ptr = std::unique_ptr<PKCS12, OsslDeleter<PKCS12, PKCS12_free>>;
 using BioPtr = std::unique_ptr<BIO, OsslDeleter<BIO, BIO_free_all>>;
 
-struct Certificate {
-    QString path;
-    QString password;
-    QDateTime expires;
-};
+const long kCertificateValidSeconds = 365L * 24 * 60 * 60;
+const QString kCertificateFileName = QStringLiteral("certificado_ejemplo.p12");
+
+// Beside a sample certificate that is still to be made: its expiry (seconds since the
+// epoch, UTC), fixed when the sample was created and already in the location's row.
+QString PendingMarkerPath(const QString& certificatePath)
+{
+    return certificatePath + QStringLiteral(".pendiente");
+}
 
 // A password of 32 hexadecimal digits from the system's random source.
 QString RandomPassword()
@@ -77,23 +85,19 @@ QString RandomPassword()
 }
 
 // A self-signed RSA certificate of the sample company for signing e-CF in the tax
-// authority's test environment, written as a PKCS#12 file readable by its owner only.
-Certificate MakeSelfSignedCertificate(const QString& folder)
+// authority's test environment, valid from now to the expiry given, written as a
+// PKCS#12 file readable by its owner only. The file appears whole or not at all.
+void WriteSelfSignedCertificate(const QString& path, const QString& password, const QDateTime& expires)
 {
-    Certificate cert;
-    cert.password = RandomPassword();
-    QDir().mkpath(folder);
-    cert.path = QDir(folder).filePath(QStringLiteral("certificado_ejemplo.p12"));
-
     PKeyPtr key(EVP_RSA_gen(2048));
     X509Ptr x509(X509_new());
     if (!key || !x509)
         throw UserError(QStringLiteral("No se pudo crear el certificado de ejemplo."));
     X509_set_version(x509.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(x509.get()), 1);
-    const long validSeconds = 365L * 24 * 60 * 60;
     X509_gmtime_adj(X509_getm_notBefore(x509.get()), 0);
-    X509_gmtime_adj(X509_getm_notAfter(x509.get()), validSeconds);
+    if (!ASN1_TIME_set(X509_getm_notAfter(x509.get()), time_t(expires.toSecsSinceEpoch())))
+        throw UserError(QStringLiteral("No se pudo crear el certificado de ejemplo."));
     X509_set_pubkey(x509.get(), key.get());
     X509_NAME* name = X509_get_subject_name(x509.get());
     auto add = [name](const char* field, const QString& value) {
@@ -109,9 +113,9 @@ Certificate MakeSelfSignedCertificate(const QString& folder)
     if (X509_sign(x509.get(), key.get(), EVP_sha256()) == 0)
         throw UserError(QStringLiteral("No se pudo firmar el certificado de ejemplo."));
 
-    const QByteArray password = cert.password.toUtf8();
-    Pkcs12Ptr p12(PKCS12_create(password.constData(), "EMPRESA DE EJEMPLO", key.get(), x509.get(), nullptr, 0, 0, 0,
-                                0, 0));
+    const QByteArray passwordBytes = password.toUtf8();
+    Pkcs12Ptr p12(PKCS12_create(passwordBytes.constData(), "EMPRESA DE EJEMPLO", key.get(), x509.get(), nullptr, 0, 0,
+                                0, 0, 0));
     if (!p12)
         throw UserError(QStringLiteral("No se pudo crear el archivo del certificado de ejemplo."));
     BioPtr mem(BIO_new(BIO_s_mem()));
@@ -120,16 +124,23 @@ Certificate MakeSelfSignedCertificate(const QString& folder)
     char* data = nullptr;
     const long size = BIO_get_mem_data(mem.get(), &data);
 
-    QFile file(cert.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + cert.path);
+    // Written beside its place (a temporary file is its owner's only) and renamed into it.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!file.open() || file.write(data, size) != size || !file.flush())
+        throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + path);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data, size) != size)
-        throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + cert.path);
     file.close();
+    QFile::remove(path);  // what a start that stopped before removing the marker left
+    if (!file.rename(path))
+        throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + path);
+    file.setAutoRemove(false);
+}
 
-    cert.expires = QDateTime::currentDateTime().addSecs(validSeconds);
-    return cert;
+std::mutex& PendingCertificateMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 void InsertCompany(Database& db, const SampleOptions& options)
@@ -152,10 +163,23 @@ void InsertCompany(Database& db, const SampleOptions& options)
         const QString kept = QDir(options.certificateFolder).filePath(QStringLiteral("250"));
         QDir().mkpath(kept);
         summaryFolder = kept;
-        const Certificate cert = MakeSelfSignedCertificate(options.certificateFolder);
-        certPath = cert.path;
-        certPassword = cert.password;
-        certExpires = cert.expires;
+        QDir().mkpath(options.certificateFolder);
+        const QString path = QDir(options.certificateFolder).filePath(kCertificateFileName);
+        const QString password = RandomPassword();
+        const QDateTime expires = QDateTime::currentDateTime().addSecs(kCertificateValidSeconds);
+        if (options.deferCertificate) {
+            // The key takes most of a first start: only its marker now, the file later
+            // (MakePendingSampleCertificate), with the password and expiry of this row.
+            QFile marker(PendingMarkerPath(path));
+            if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || marker.write(QByteArray::number(expires.toSecsSinceEpoch())) < 0 || !marker.flush())
+                throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + marker.fileName());
+        } else {
+            WriteSelfSignedCertificate(path, password, expires);
+        }
+        certPath = path;
+        certPassword = password;
+        certExpires = expires;
     }
     InsertRow(db, QStringLiteral("localidades"),
               {"cia_codigo", "loc_codigo", "div_codigo", "loc_descripcion", "loc_direccion", "loc_telefono", "loc_rnc",
@@ -805,6 +829,37 @@ void CreateSampleInvoiceToReturn(Database& db)
                               "ncf_codigo = ?"),
                {"I", kCompany, "E31"});
     tx.commit();
+}
+
+bool SampleCertificatePending(const QString& certificatePath)
+{
+    return !certificatePath.isEmpty() && QFileInfo::exists(PendingMarkerPath(certificatePath));
+}
+
+bool MakePendingSampleCertificate(const QString& certificatePath, const QString& password)
+{
+    if (!SampleCertificatePending(certificatePath))
+        return false;
+    // One maker at a time: threads of this process by the mutex, other processes
+    // (another start of the program on the same folder) by the lock file; whoever
+    // comes second finds the marker gone and the file made.
+    const std::lock_guard<std::mutex> guard(PendingCertificateMutex());
+    QLockFile lock(certificatePath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(60 * 1000);
+    if (!lock.lock())
+        throw UserError(QStringLiteral("No se pudo crear el certificado de ejemplo: ") + certificatePath);
+    QFile marker(PendingMarkerPath(certificatePath));
+    if (!marker.open(QIODevice::ReadOnly))
+        return false;  // made while this one waited
+    bool ok = false;
+    const qint64 seconds = marker.readAll().trimmed().toLongLong(&ok);
+    marker.close();
+    if (!ok)
+        throw UserError(QStringLiteral("No se pudo crear el certificado de ejemplo: ") + marker.fileName());
+    WriteSelfSignedCertificate(certificatePath, password, QDateTime::fromSecsSinceEpoch(seconds));
+    if (!marker.remove())
+        qWarning("No se pudo borrar la marca del certificado de ejemplo: %s", qPrintable(marker.fileName()));
+    return true;
 }
 
 }  // namespace quorbit

@@ -16,10 +16,24 @@ struct SampleOptions {
     // that tests build leaves it out, so that the first invoice they save still takes
     // the first FT number and the first E31 e-NCF.
     bool invoiceToReturn = false;
+    // Leaves the certificate's key (most of the time a new sample takes) to
+    // MakePendingSampleCertificate: the location's row gets its path, password and
+    // expiry at once, the folder a marker that the certificate is still to be made.
+    bool deferCertificate = false;
 };
 
 // Fills an empty base schema with the small, plainly labelled sample company.
 void CreateSampleData(Database& db, const SampleOptions& options);
+
+// Whether the sample certificate at that path is still to be made.
+bool SampleCertificatePending(const QString& certificatePath);
+
+// Makes the sample certificate left for later (SampleOptions::deferCertificate) with
+// the password and expiry of its location's row, exactly as the sample would have made
+// it: a self-signed key and certificate in a PKCS#12 file readable by its owner only.
+// Any other path, or one already made, is left alone (false). Safe to call from several
+// threads and programs at once: the certificate is made once. Throws UserError.
+bool MakePendingSampleCertificate(const QString& certificatePath, const QString& password);
 
 // The sample's posted credit invoice FT 1 (e-NCF E310000000001) to the company
 // customer 4: three of article 0004 at 395.00 plus 18 % ITBIS, net 1,398.30, dated the

@@ -306,6 +306,8 @@ void create(const QString& folder, const QString& path, const EmbeddedDatabaseOp
             SampleOptions sample;
             sample.certificateFolder = QDir(folder).filePath(QStringLiteral("ecf")) + QLatin1Char('/');
             sample.invoiceToReturn = true;
+            // The key is made after the first window (ProgramStartup) or at the first signing.
+            sample.deferCertificate = true;
             CreateSampleData(work, sample);
             // The sample's note templates go where the notes look for them, so that
             // its credit invoices print their notes.
