@@ -42,13 +42,19 @@ protected:
         }
     }
 
-    static QList<QVariantMap> rowsOf(DeliveryNoteReportReading reading)
+    // The reading's rows (less the invoice key) and, once it has ended, its statement's
+    // rows read all at once, as the reports read them before.
+    void expectTheStatementsRows(DeliveryNoteReportReading reading)
     {
         QList<QVariantMap> rows;
         QVariantMap row;
-        while (reading.next(row))
+        while (reading.next(row)) {
+            row.remove(kPendingDeliveryInvoiceKey);
             rows << row;
-        return rows;
+        }
+        const QList<Row> all = db().rows(reading.statement().sql, reading.statement().params);
+        EXPECT_EQ(rows, QList<QVariantMap>(all.begin(), all.end()));
+        EXPECT_FALSE(rows.isEmpty());
     }
 
     // Every item of every page, as a line of text: where it is, what it says and how.
@@ -110,7 +116,7 @@ TEST_P(DeliveryNoteReportsReading, TheNoteListReadOneRowAtATimePrintsTheListedPa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DeliveryNoteReport listed = LoadDeliveryNoteList(ctx(), c.filter);
-        EXPECT_EQ(rowsOf(ReadDeliveryNoteList(ctx(), c.filter)), listed.rows);
+        expectTheStatementsRows(ReadDeliveryNoteList(ctx(), c.filter));
         expectTheSamePages<DeliveryNoteListLayout>(listed, ReadDeliveryNoteList(ctx(), c.filter), c.minPages,
                                                    "dbTdo_Codigo", 2);
     }
@@ -131,7 +137,7 @@ TEST_P(DeliveryNoteReportsReading, TheLinesReportReadOneRowAtATimePrintsTheListe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DeliveryNoteReport listed = LoadPendingDeliveries(ctx(), c.filter);
-        EXPECT_EQ(rowsOf(ReadPendingDeliveries(ctx(), c.filter)), listed.rows);
+        expectTheStatementsRows(ReadPendingDeliveries(ctx(), c.filter));
         expectTheSamePages<PendingDeliveriesLayout>(listed, ReadPendingDeliveries(ctx(), c.filter), c.minPages,
                                                     "dbFac_Codigo", c.minInvoices);
     }
