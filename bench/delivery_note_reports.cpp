@@ -1,13 +1,23 @@
-// Time of the two delivery-note reports: the invoice lines still to deliver read over
-// 1,000,000 invoice lines (200,000 invoices of five lines over a year at two
-// locations, one line in five still pending, one invoice in fifty voided), and the
-// list of delivery notes read over 200,000 notes. Each read is what "Imprimir" does
-// before drawing (filters checked, rows read through the view with every value bound),
-// for one month and for the whole year; the month's report is also drawn. SQLite in a
-// file of a temporary folder; PostgreSQL on a scratch database when QUORBIT_TEST_PG
-// names the test command's server.
+// Time and memory of the two delivery-note reports: the invoice lines still to
+// deliver over 1,000,000 invoice lines (200,000 invoices of five lines over a year at
+// two locations, one line in five still pending, one invoice in fifty voided), and the
+// list of delivery notes over 200,000 notes. Each read is what "Imprimir" does before
+// drawing (filters checked, then the rows read one at a time through the view with
+// every value bound), for one month and for the whole year; it is timed in turn with
+// its anchor, the same statement with the same bound values run through the engine's
+// own C interface (sqlite3, libpq's PQexecParams) reading every value, and the medians
+// and their ratio are printed (goal: at most 2). The month's reports are also timed
+// read and drawn. Then the peak resident memory (VmHWM, reset before each measure) of
+// each report read, and read and drawn (goal: under 150 MB), and for comparison of both
+// years held in lists as the reports held them before. SQLite in a file of a temporary
+// folder; PostgreSQL on a scratch database when QUORBIT_TEST_PG names the test
+// command's server.
 //
-//   delivery_note_reports [--runs N] [--lines N] [--notes N] [--engine sqlite|postgresql] [--docs FOLDER]
+//   build/bench/delivery_note_reports [--runs N] [--lines N] [--notes N] [--engine sqlite|postgresql]
+//                                     [--docs FOLDER]
+//
+// e.g. QUORBIT_TEST_PG="host=127.0.0.1;port=54329;user=postgres" build/bench/delivery_note_reports
+// --lines 50000 --notes 10000 iterates quickly on smaller years.
 //
 // --docs writes, from a small month of the sample company, both reports as PDF into
 // FOLDER and their first pages as PNG through pdftoppm (the pictures of docs/), and
@@ -33,12 +43,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <memory>
+#include <sqlite3.h>
+#include <libpq-fe.h>
+#include <stdexcept>
 
 using namespace quorbit;
 using quorbit::bench::median;
@@ -177,6 +193,133 @@ private:
     Tfdatamodulo m_dm;
 };
 
+// The text a value is bound as (dates as the Qt drivers bind them).
+QByteArray BoundText(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    return value.toString().toUtf8();
+}
+
+// A report's statement run through the engine's own C interface, every value of every
+// row read: what the engine itself costs, the anchor of a read. The row count.
+using RawRead = std::function<qint64(const SqlStatement&)>;
+
+RawRead SqliteRead(const QString& file, sqlite3*& handle)
+{
+    if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("sqlite3: cannot open the benchmark's database");
+    return [&handle](const SqlStatement& st) -> qint64 {
+        const QByteArray text = st.sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite3: ") + sqlite3_errmsg(handle));
+        for (int i = 0; i < st.params.size(); ++i) {
+            const QVariant& v = st.params[i];
+            const int id = v.metaType().id();
+            if (id == QMetaType::Int || id == QMetaType::LongLong)
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            else {
+                const QByteArray b = BoundText(v);
+                sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            }
+        }
+        qint64 rows = 0;
+        size_t bytes = 0;
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                sqlite3_column_text(stmt, c);
+                bytes += size_t(sqlite3_column_bytes(stmt, c));
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rows > 0 && bytes == 0)
+            throw std::runtime_error("sqlite3: the rows came without values");
+        return rows;
+    };
+}
+
+RawRead PostgresRead(const ConnectionSettings& settings, PGconn*& conn)
+{
+    const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                 .arg(settings.host)
+                                 .arg(settings.port)
+                                 .arg(settings.user, settings.database);
+    conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(conn));
+    return [&conn](const SqlStatement& st) -> qint64 {
+        QString numbered;
+        int n = 0;
+        for (const QChar c : st.sql)
+            numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+        std::vector<QByteArray> texts;
+        for (const QVariant& v : st.params)
+            texts.push_back(BoundText(v));
+        std::vector<const char*> values;
+        for (const QByteArray& b : texts)
+            values.push_back(b.constData());
+        PGresult* result = PQexecParams(conn, numbered.toUtf8().constData(), int(values.size()), nullptr,
+                                        values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            const std::string error = PQresultErrorMessage(result);
+            PQclear(result);
+            throw std::runtime_error("libpq: " + error);
+        }
+        const qint64 rows = PQntuples(result);
+        const int columns = PQnfields(result);
+        size_t bytes = 0;
+        for (qint64 r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                bytes += std::strlen(PQgetvalue(result, int(r), c));
+        PQclear(result);
+        if (rows > 0 && bytes == 0)
+            throw std::runtime_error("libpq: the rows came without values");
+        return rows;
+    };
+}
+
+// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
+double StatusMb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak: what was freed goes back to the system first, then the peak
+// resident size is set to the current one.
+void ResetPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A report as "Imprimir" reads it (checks, then the rows one at a time) and draws it.
+struct Report {
+    const char* name;
+    std::function<DeliveryNoteReportReading()> open;
+    std::function<ReportDocument(DeliveryNoteReportReading&)> draw;
+};
+
+qint64 ReadThrough(DeliveryNoteReportReading reading)
+{
+    qint64 rows = 0;
+    QVariantMap row;
+    while (reading.next(row))
+        ++rows;
+    return rows;
+}
+
 void measure(const char* engine, const ConnectionSettings& settings, int runs, int lines, int notes)
 {
     Store store(settings);
@@ -186,40 +329,108 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
     std::printf("%s: filled %d invoice lines and %d delivery notes in %.1f s\n", engine, lines, notes,
                 fillClock.elapsed() / 1000.0);
 
+    sqlite3* sqliteHandle = nullptr;
+    PGconn* pgConn = nullptr;
+    struct Close {
+        sqlite3*& s;
+        PGconn*& p;
+        ~Close()
+        {
+            if (s)
+                sqlite3_close(s);
+            if (p)
+                PQfinish(p);
+        }
+    } close{sqliteHandle, pgConn};
+    const RawRead raw = settings.engine == Engine::SQLite ? SqliteRead(settings.database, sqliteHandle)
+                                                          : PostgresRead(settings, pgConn);
+
     PendingDeliveryFilter pendingMonth;
     pendingMonth.dateFrom = "01/03/2025";
     pendingMonth.dateTo = "31/03/2025";
-    PendingDeliveryFilter pendingYear;
+    const PendingDeliveryFilter pendingYear;
     DeliveryNoteListFilter listMonth;
     listMonth.dateFrom = "01/03/2025";
     listMonth.dateTo = "31/03/2025";
-    DeliveryNoteListFilter listYear;
-
-    struct Case {
-        const char* name;
-        std::function<qsizetype()> read;
-    };
-    const Case cases[] = {
-        {"lines to deliver, March", [&] { return LoadPendingDeliveries(store.ctx(), pendingMonth).rows.size(); }},
-        {"lines to deliver, whole year", [&] { return LoadPendingDeliveries(store.ctx(), pendingYear).rows.size(); }},
-        {"delivery-note list, March", [&] { return LoadDeliveryNoteList(store.ctx(), listMonth).rows.size(); }},
-        {"delivery-note list, whole year", [&] { return LoadDeliveryNoteList(store.ctx(), listYear).rows.size(); }},
-    };
-    for (const Case& c : cases) {
-        qsizetype rows = 0;
-        const double ms = median(runs, [&] { rows = c.read(); });
-        std::printf("%s: %s: %lld rows, median of %d reads %.0f ms\n", engine, c.name, qlonglong(rows), runs, ms);
-    }
+    const DeliveryNoteListFilter listYear;
 
     PendingDeliveriesLayout pendingLayout;
-    const DeliveryNoteReport pending = LoadPendingDeliveries(store.ctx(), pendingMonth);
-    int pages = 0;
-    double ms = median(runs, [&] { pages = int(pendingLayout.render(pending).pages.size()); });
-    std::printf("%s: lines to deliver, March: %d pages drawn, median %.0f ms\n", engine, pages, ms);
     DeliveryNoteListLayout listLayout;
-    const DeliveryNoteReport list = LoadDeliveryNoteList(store.ctx(), listMonth);
-    ms = median(runs, [&] { pages = int(listLayout.render(list).pages.size()); });
-    std::printf("%s: delivery-note list, March: %d pages drawn, median %.0f ms\n", engine, pages, ms);
+    const auto drawWith = [](auto& layout) {
+        return [&layout](DeliveryNoteReportReading& reading) {
+            return layout.renderFrom(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); });
+        };
+    };
+    const Report reports[] = {
+        {"lines to deliver, March", [&] { return ReadPendingDeliveries(store.ctx(), pendingMonth); },
+         drawWith(pendingLayout)},
+        {"lines to deliver, whole year", [&] { return ReadPendingDeliveries(store.ctx(), pendingYear); },
+         drawWith(pendingLayout)},
+        {"delivery-note list, March", [&] { return ReadDeliveryNoteList(store.ctx(), listMonth); },
+         drawWith(listLayout)},
+        {"delivery-note list, whole year", [&] { return ReadDeliveryNoteList(store.ctx(), listYear); },
+         drawWith(listLayout)},
+    };
+
+    // Reads: the streamed read and its statement through the C interface, in turn.
+    for (const Report& r : reports) {
+        const SqlStatement statement = r.open().statement();
+        qint64 rows = 0, rawRows = 0;
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            rows = ReadThrough(r.open());
+            ours.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            rawRows = raw(statement);
+            theirs.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        if (rows != rawRows)
+            std::printf("%s: %s: %lld rows read, but the statement gives %lld\n", engine, r.name, qlonglong(rows),
+                        qlonglong(rawRows));
+        const double a = median(ours), b = median(theirs);
+        std::printf("%s: %s: %lld rows, median of %d reads %.0f ms, C interface %.0f ms, ratio %.2f (goal <= 2)\n",
+                    engine, r.name, qlonglong(rows), runs, a, b, b > 0 ? a / b : 0.0);
+    }
+
+    // Drawing: the time of the month's pages, read as they are drawn.
+    for (const Report& r : {reports[0], reports[2]}) {
+        int pages = 0;
+        const double ms = median(runs, [&] {
+            DeliveryNoteReportReading reading = r.open();
+            pages = int(r.draw(reading).pages.size());
+        });
+        std::printf("%s: %s: %d pages read and drawn, median %.0f ms\n", engine, r.name, pages, ms);
+    }
+
+    // Peak memory of each report, read only and then read and drawn; the resident size
+    // before each measure is the program's own (Qt, the engines' caches).
+    for (const Report& r : reports) {
+        ResetPeak();
+        const double before = StatusMb("VmRSS");
+        const qint64 rows = ReadThrough(r.open());
+        const double read = StatusMb("VmHWM");
+        int pages = 0;
+        double drawn = 0;
+        {
+            ResetPeak();
+            DeliveryNoteReportReading reading = r.open();
+            const ReportDocument doc = r.draw(reading);
+            pages = int(doc.pages.size());
+            drawn = StatusMb("VmHWM");
+        }
+        std::printf("%s: %s: peak memory %.0f MB read (%lld rows), %.0f MB read and drawn (%d pages), "
+                    "%.0f MB resident before (goal < 150 MB)\n",
+                    engine, r.name, read, qlonglong(rows), drawn, pages, before);
+    }
+    // The year's rows held in a list, as the reports held them before they were
+    // read one at a time: the size that reading them so saves.
+    ResetPeak();
+    const qsizetype held = LoadPendingDeliveries(store.ctx(), pendingYear).rows.size()
+                           + LoadDeliveryNoteList(store.ctx(), listYear).rows.size();
+    std::printf("%s: both whole years held in lists (%lld rows): peak memory %.0f MB\n", engine, qlonglong(held),
+                StatusMb("VmHWM"));
 }
 
 // A small month of the sample: invoice FT 1 of customer 2 (ten bags of rice, six of
@@ -335,6 +546,9 @@ int main(int argc, char** argv)
         }
     } catch (const UserError& e) {
         std::fprintf(stderr, "delivery_note_reports: %s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "delivery_note_reports: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -76,7 +76,53 @@ std::optional<QStringList> ReportLocationsOfUser(const Session& session)
     return codes;
 }
 
+DeliveryNoteReportReading::DeliveryNoteReportReading(DeliveryNoteReport header, Database& db,
+                                                     SqlStatement statement, bool invoiceKey)
+    : m_header(std::move(header)), m_statement(std::move(statement)), m_invoiceKey(invoiceKey)
+{
+    m_cursor.emplace(db.cursor(m_statement.sql, m_statement.params));
+    m_haveFirst = m_cursor->next(m_row);
+}
+
+bool DeliveryNoteReportReading::next(QVariantMap& row)
+{
+    if (m_haveFirst)
+        m_haveFirst = false;
+    else if (!m_cursor || !m_cursor->next(m_row))
+        return false;
+    // Invoices of two types may share a number: the group breaks on both.
+    if (m_invoiceKey)
+        m_row.insert(kPendingDeliveryInvoiceKey, m_row.text(QStringLiteral("tdo_codigo")) + QLatin1Char('-')
+                                                     + QString::number(m_row.integer(QStringLiteral("fac_codigo"))));
+    row.swap(m_row);
+    return true;
+}
+
+namespace {
+
+// Every row of the reading in a list, under its header.
+DeliveryNoteReport ReadAll(DeliveryNoteReportReading reading)
+{
+    DeliveryNoteReport report = reading.header();
+    QVariantMap row;
+    while (reading.next(row))
+        report.rows.append(row);
+    return report;
+}
+
+}  // namespace
+
 DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteListFilter& filter)
+{
+    return ReadAll(ReadDeliveryNoteList(ctx, filter));
+}
+
+DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter)
+{
+    return ReadAll(ReadPendingDeliveries(ctx, filter));
+}
+
+DeliveryNoteReportReading ReadDeliveryNoteList(SessionContext ctx, const DeliveryNoteListFilter& filter)
 {
     const std::optional<qint64> numberFrom = WholeNumber(filter.numberFrom, QStringLiteral("editfac_codigod"));
     const std::optional<qint64> numberTo = WholeNumber(filter.numberTo, QStringLiteral("editfac_codigoh"));
@@ -91,7 +137,7 @@ DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteLi
     report.includeSerial = filter.includeSerial;
     report.underlinedTitle = LocationIndicatorFlag(ctx);
     if (locations && locations->isEmpty())
-        return report;  // a user without locations sees none
+        return DeliveryNoteReportReading(std::move(report));  // a user without locations sees none
 
     BoundConditions where;
     where.add(QStringLiteral("con.cia_codigo = ?"), {ctx.session.CurrentCompany});
@@ -120,8 +166,10 @@ DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteLi
 
     // The note's number and line keep the rows of one note together and in order
     // within a date. Each row carries only what the report prints and groups by.
-    const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT con.cia_codigo, con.loc_codigo, con.tdo_codigo, con.con_numero, con.con_item, "
+    report.printedAt = QDateTime::currentDateTime();
+    return DeliveryNoteReportReading(
+        std::move(report), ctx.db,
+        {QStringLiteral("SELECT con.cia_codigo, con.loc_codigo, con.tdo_codigo, con.con_numero, con.con_item, "
                        "con.con_fecha, con.clt_codigo, con.clt_nombres, con.nombre_cliente, con.art_codigo, "
                        "con.sar_codigo, con.art_descripcion, con.con_cantidad, con.fac_fecha, con.fac_numero, "
                        "con.tdo_descripcion, con.cia_descripcion, con.loc_descripcion "
@@ -129,15 +177,11 @@ DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteLi
             + where.sql
             + QStringLiteral(" ORDER BY con.cia_codigo, con.tdo_codigo, con.loc_codigo, con.con_fecha, "
                              "con.con_numero, con.con_item"),
-        where.params);
-    report.rows.reserve(rows.size());
-    for (const Row& row : rows)
-        report.rows.append(row);
-    report.printedAt = QDateTime::currentDateTime();
-    return report;
+         where.params},
+        false);
 }
 
-DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter)
+DeliveryNoteReportReading ReadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter)
 {
     const std::optional<QDate> dateFrom = TypedDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
     const std::optional<QDate> dateTo = TypedDate(filter.dateTo, QStringLiteral("editfac_fechah"));
@@ -148,7 +192,7 @@ DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDelive
     report.underlinedTitle = LocationIndicatorFlag(ctx);
     report.stateCaption = QStringLiteral("Todas las facturas");
     if (locations && locations->isEmpty())
-        return report;
+        return DeliveryNoteReportReading(std::move(report));
 
     BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {ctx.session.CurrentCompany});
@@ -169,23 +213,16 @@ DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDelive
     where.add(QStringLiteral("dfa_pendientes > 0"));
     where.add(QStringLiteral("COALESCE(fac_estado, '') <> ?"), {QStringLiteral("R")});
 
-    const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, fac_codigo, dfa_item, fac_fecha, fac_estado, "
+    report.printedAt = QDateTime::currentDateTime();
+    return DeliveryNoteReportReading(
+        std::move(report), ctx.db,
+        {QStringLiteral("SELECT cia_codigo, loc_codigo, tdo_codigo, fac_codigo, dfa_item, fac_fecha, fac_estado, "
                        "alm_codigo_detalle, art_codigo, art_descripcion, dfa_cantidad, dfa_entregadas, dfa_pendientes, "
                        "nombre_completo, cia_descripcion, loc_descripcion FROM vwfacturas_detalle")
             + where.sql
             + QStringLiteral(" ORDER BY cia_codigo, loc_codigo, fac_fecha, tdo_codigo, fac_codigo, dfa_item"),
-        where.params);
-    report.rows.reserve(rows.size());
-    for (const Row& row : rows) {
-        QVariantMap line = row;
-        line.insert(kPendingDeliveryInvoiceKey,
-                    row.text(QStringLiteral("tdo_codigo")) + QLatin1Char('-')
-                        + QString::number(row.integer(QStringLiteral("fac_codigo"))));
-        report.rows.append(line);
-    }
-    report.printedAt = QDateTime::currentDateTime();
-    return report;
+         where.params},
+        true);
 }
 
 }  // namespace quorbit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ecf/EcfMonitor.h"
+#include "platform/Database.h"
 #include "session/SessionContext.h"
 
 #include <QDateTime>
@@ -16,7 +18,9 @@ namespace quorbit {
 // deliver ("Relación de facturas sin conduces", from vwfacturas_detalle). Each load
 // checks the typed filters first (whole numbers, dates "dd/mm/yyyy", locations the
 // user may use), then reads the rows with every value bound; the layouts in
-// DeliveryNoteReportsLayout draw them.
+// DeliveryNoteReportsLayout draw them. A year of a store's lines is too much to hold:
+// the windows read the rows one at a time (ReadDeliveryNoteList, ReadPendingDeliveries)
+// and draw them as they come; the Load routines give the same rows in a list.
 
 // The filters of the delivery-note list, as typed.
 struct DeliveryNoteListFilter {
@@ -56,17 +60,48 @@ struct DeliveryNoteReport {
 // which the invoice group breaks: invoices of two types may share a number.
 inline const QString kPendingDeliveryInvoiceKey = QStringLiteral("invoice_key");
 
+// A report read one row at a time: its header (the report's captions, no rows), the
+// statement that selects its rows, and a cursor over them. The first row is read on
+// opening, so that empty() is known before anything is drawn. While a reading is open
+// its connection runs no other statement (see RowCursor); it closes at its last row or
+// when it is destroyed.
+class DeliveryNoteReportReading {
+public:
+    explicit DeliveryNoteReportReading(DeliveryNoteReport header) : m_header(std::move(header)) {}
+    // Reads `statement` from `db`; each row gains the invoice key when `invoiceKey` is set.
+    DeliveryNoteReportReading(DeliveryNoteReport header, Database& db, SqlStatement statement, bool invoiceKey);
+
+    const DeliveryNoteReport& header() const { return m_header; }
+    // Empty when nothing is read (a user without locations).
+    const SqlStatement& statement() const { return m_statement; }
+    bool empty() const { return !m_haveFirst; }
+    // The next row as the list of the Load routines holds it; false after the last.
+    bool next(QVariantMap& row);
+
+private:
+    DeliveryNoteReport m_header;
+    SqlStatement m_statement;
+    std::optional<RowCursor> m_cursor;
+    Row m_row;  // the row read last, before it is handed over
+    bool m_haveFirst = false;
+    bool m_invoiceKey = false;
+};
+
 // Reads the delivery notes of the current company that the filters select, ordered
 // by note type, location, date and number. Refuses a number that is not whole, a date
 // that is not one, and a location the user may not use, each with the focus on its
 // field, before anything is read.
 DeliveryNoteReport LoadDeliveryNoteList(SessionContext ctx, const DeliveryNoteListFilter& filter);
+// The same rows, checked and selected alike, read one at a time.
+DeliveryNoteReportReading ReadDeliveryNoteList(SessionContext ctx, const DeliveryNoteListFilter& filter);
 
 // Reads the lines of the current company's invoices, not voided, with a quantity
 // still to deliver, ordered by location, invoice date, type and number. Refuses a
 // date that is not one and a location of the memo the user may not use before
 // anything is read.
 DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter);
+// The same rows, checked and selected alike, read one at a time.
+DeliveryNoteReportReading ReadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter);
 
 // The locations a report may cover for the session's user: his own locations of the
 // current company (UserLocationCodes); nothing (every location) before anyone has

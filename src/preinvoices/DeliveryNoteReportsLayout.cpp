@@ -77,17 +77,17 @@ ReportComponent Heading(const QString& name, const QString& caption, Column colu
     return label(name, caption, column.x, y, column.w, align, true);
 }
 
-// Renders the report's rows with `current` pointing at the report while the bands'
-// beforePrint read it, and at nothing again afterwards (also when rendering throws).
-ReportDocument RenderReport(ReportLayout& layout, const DeliveryNoteReport*& current,
-                            const DeliveryNoteReport& report)
+// Draws the report with `current` pointing at its header while the bands' beforePrint
+// read it, and at nothing again afterwards (also when drawing throws).
+ReportDocument RenderReport(const DeliveryNoteReport*& current, const DeliveryNoteReport& header,
+                            const std::function<ReportDocument()>& draw)
 {
-    current = &report;
+    current = &header;
     struct Reset {
         const DeliveryNoteReport*& report;
         ~Reset() { report = nullptr; }
     } reset{current};
-    return layout.render(report.rows);
+    return draw();
 }
 
 }  // namespace
@@ -154,7 +154,12 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
 
 ReportDocument DeliveryNoteListLayout::render(const DeliveryNoteReport& report)
 {
-    return RenderReport(m_layout, m_report, report);
+    return RenderReport(m_report, report, [&] { return m_layout.render(report.rows); });
+}
+
+ReportDocument DeliveryNoteListLayout::renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next)
+{
+    return RenderReport(m_report, header, [&] { return m_layout.renderFrom(next); });
 }
 
 PendingDeliveriesLayout::PendingDeliveriesLayout()
@@ -209,7 +214,12 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
 
 ReportDocument PendingDeliveriesLayout::render(const DeliveryNoteReport& report)
 {
-    return RenderReport(m_layout, m_report, report);
+    return RenderReport(m_report, report, [&] { return m_layout.render(report.rows); });
+}
+
+ReportDocument PendingDeliveriesLayout::renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next)
+{
+    return RenderReport(m_report, header, [&] { return m_layout.renderFrom(next); });
 }
 
 }  // namespace quorbit

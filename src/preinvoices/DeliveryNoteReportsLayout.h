@@ -5,7 +5,9 @@
 
 namespace quorbit {
 
-// The letter-size layouts of the two delivery-note reports.
+// The letter-size layouts of the two delivery-note reports. Each draws a report's
+// rows from its list (render) or as a reading gives them one at a time (renderFrom,
+// the header's captions with rows read elsewhere): the same pages either way.
 
 // "Relacion de Conduces": per delivery-note type its description and code, then one
 // line per delivery-note line: the note's date and number, the invoice's date and
@@ -17,6 +19,7 @@ public:
 
     ReportLayout& layout() { return m_layout; }
     ReportDocument render(const DeliveryNoteReport& report);
+    ReportDocument renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next);
 
 private:
     ReportLayout m_layout;
@@ -32,6 +35,7 @@ public:
 
     ReportLayout& layout() { return m_layout; }
     ReportDocument render(const DeliveryNoteReport& report);
+    ReportDocument renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next);
 
 private:
     ReportLayout m_layout;

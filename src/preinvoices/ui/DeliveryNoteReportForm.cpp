@@ -53,18 +53,20 @@ void ShowDocumentTypeDescription(Tfdatamodulo& dm, QLineEdit& type, QLineEdit& d
     RunAction(dm.prompt(), [&] { description.setText(FindDocumentTypeOfEdit(dm, type).text); });
 }
 
-void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReport()>& load,
-                             const std::function<ReportDocument(const DeliveryNoteReport&)>& render,
+void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReportReading()>& open,
+                             const std::function<ReportDocument(const DeliveryNoteReport& header,
+                                                                const ReportLayout::RowSource& rows)>& render,
                              const std::function<QWidget*(const QString&)>& field,
                              const std::function<void(const ReportDocument&)>& output)
 {
     ReportDocument doc;
     bool empty = false;
     const ActionResult done = RunAction(dm.prompt(), [&] {
-        const DeliveryNoteReport report = load();
-        empty = report.rows.isEmpty();
+        // The reading (and its hold on the connection) ends before anything is shown.
+        DeliveryNoteReportReading reading = open();
+        empty = reading.empty();
         if (!empty)
-            doc = render(report);
+            doc = render(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); });
     });
     if (!done) {
         if (QWidget* w = field(done.focus))

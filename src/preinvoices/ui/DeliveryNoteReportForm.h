@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/ReportDocument.h"
+#include "output/ReportLayout.h"
 #include "preinvoices/DeliveryNoteReports.h"
 
 #include <QHash>
@@ -34,11 +35,12 @@ void SetReportDatesToToday(QLineEdit& from, QLineEdit& to);
 // the typed code (an empty code leaves it empty).
 void ShowDocumentTypeDescription(Tfdatamodulo& dm, QLineEdit& type, QLineEdit& description);
 
-// Loads the report and renders it. A refusal puts the focus on the field it names
-// (the one `field` finds, if any); a report without rows says "No se encontraron
-// registros."; otherwise the document goes to `output`.
-void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReport()>& load,
-                             const std::function<ReportDocument(const DeliveryNoteReport&)>& render,
+// Opens the report's reading and draws its rows as they are read. A refusal puts the
+// focus on the field it names (the one `field` finds, if any); a report without rows
+// says "No se encontraron registros."; otherwise the document goes to `output`.
+void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReportReading()>& open,
+                             const std::function<ReportDocument(const DeliveryNoteReport& header,
+                                                                const ReportLayout::RowSource& rows)>& render,
                              const std::function<QWidget*(const QString&)>& field,
                              const std::function<void(const ReportDocument&)>& output);
 

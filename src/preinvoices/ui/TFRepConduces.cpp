@@ -113,8 +113,10 @@ void TFRepConduces::btnImprimirClick()
     filter.article = edit("editart_codigo")->text();
     filter.includeSerial = chkSerie->isChecked();
     PrintDeliveryNoteReport(
-        m_dm, [&] { return LoadDeliveryNoteList(m_dm.context(), filter); },
-        [this](const DeliveryNoteReport& report) { return m_layout.render(report); },
+        m_dm, [&] { return ReadDeliveryNoteList(m_dm.context(), filter); },
+        [this](const DeliveryNoteReport& header, const ReportLayout::RowSource& rows) {
+            return m_layout.renderFrom(header, rows);
+        },
         [this](const QString& name) -> QWidget* { return edit(name); }, reportOutput);
 }
 

@@ -97,8 +97,10 @@ void TfReportefacturassinconduces::btnImprimirClick()
     filter.locations = mmoLocalidad->toPlainText();
     filter.warehouse = edit("editalm_codigo")->text();
     PrintDeliveryNoteReport(
-        m_dm, [&] { return LoadPendingDeliveries(m_dm.context(), filter); },
-        [this](const DeliveryNoteReport& report) { return m_layout.render(report); },
+        m_dm, [&] { return ReadPendingDeliveries(m_dm.context(), filter); },
+        [this](const DeliveryNoteReport& header, const ReportLayout::RowSource& rows) {
+            return m_layout.renderFrom(header, rows);
+        },
         [this](const QString& name) -> QWidget* {
             if (name == QLatin1String("mmoLocalidad"))
                 return mmoLocalidad;
