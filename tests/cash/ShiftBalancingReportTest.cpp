@@ -356,7 +356,7 @@ protected:
             const QString state = n % 7 == 0 ? "R" : n % 4 == 0 ? "C" : "A";
             const QString amount = QStringLiteral("%1.%2").arg(n * 3).arg(n * 37 % 100, 2, 10, QLatin1Char('0'));
             move(drawer, classes[n % 9], n, amount, state, n % 5 == 0 ? "USD" : "DOP", n % 3 == 0 ? "TC" : "EF",
-                 n % 2 ? "01" : "02");
+                 n / 12 % 2 ? "01" : "02");
         }
         db().execute("UPDATE cuadre_caja_detalle SET ccd_turno = ? WHERE trs_numero > ?", {"2", 200});
         for (int d = 1; d <= 12; ++d)
@@ -406,6 +406,17 @@ protected:
                              .arg(item.rectMm.width(), 0, 'f', 3)
                              .arg(item.rectMm.height(), 0, 'f', 3);
         return items;
+    }
+
+    // The first item where two documents differ, or nothing when they are alike.
+    static QString firstDifference(const ReportDocument& a, const ReportDocument& b)
+    {
+        const QStringList left = itemsOf(a);
+        const QStringList right = itemsOf(b);
+        for (qsizetype i = 0; i < std::min(left.size(), right.size()); ++i)
+            if (left[i] != right[i])
+                return left[i] + QStringLiteral("  <>  ") + right[i];
+        return left.size() == right.size() ? QString() : QStringLiteral("%1 items <> %2").arg(left.size()).arg(right.size());
     }
 
     static ReportLayout::RowSource listOf(const QList<QVariantMap>& rows)
@@ -470,7 +481,7 @@ TEST_P(ShiftBalancingGroupsTest, TheSummaryOfTheGroupsPrintsAsTheSummaryOfTheWho
             const ReportDocument whole =
                 layouts.render(r, format, BalancingDetail::Summary, true, listOf(r.rows));
             const ReportDocument groups = layouts.render(r, format, BalancingDetail::Summary, true);
-            EXPECT_EQ(itemsOf(groups), itemsOf(whole)) << c.name;
+            EXPECT_EQ(firstDifference(groups, whole), "") << c.name;
         }
     }
     // The large summary breaks pages, so the headers of later pages were compared
@@ -495,7 +506,7 @@ TEST_P(ShiftBalancingGroupsTest, TheDetailDrawnFromTheCursorIsTheDetailOfTheList
                 record = row;
                 return true;
             });
-        EXPECT_EQ(itemsOf(drawn), itemsOf(read));
+        EXPECT_EQ(firstDifference(drawn, read), "");
     }
 }
 
