@@ -147,30 +147,39 @@ const char* const kMovementColumns[] = {"loc_codigo", "loc_descripcion", "loc_te
 ShiftBalancingStatements ShiftBalancingGroupStatements(const QString& company, const ShiftBalancingCriteria& criteria)
 {
     ShiftBalancingStatements st;
-    // Each group's sum, and which of its movements comes first and last in the
+    // Each group's sum, and which of its movements come first and last in the
     // listing (by number, as the listing orders them): the summary prints their
-    // location where a page breaks at a group's header or footer.
+    // location where a page breaks at a group's header or footer. The movements are
+    // numbered on the table's own narrow columns (every condition names one of
+    // them); the descriptions the view would add are joined to the groups, as the
+    // view joins them.
     const BoundConditions listing = listingConditions(company, criteria);
-    QStringList groupColumns;
-    for (const char* c : kGroupColumns)
-        groupColumns << QString::fromLatin1(c);
-    const QString group = groupColumns.join(QStringLiteral(", "));
-    const QString partition =
-        QStringLiteral("PARTITION BY mon_codigo, caj_codigo, fpa_codigo, tdo_codigo ORDER BY trs_numero");
-    QString edges;
-    for (const char* c : kMovementColumns)
-        for (const char* edge : {"primero", "ultimo"})
-            edges += QStringLiteral(", MAX(CASE WHEN %2 = 1 THEN %1 END) AS %1_%2")
-                         .arg(QString::fromLatin1(c), QString::fromLatin1(edge));
+    const QString codes = QStringLiteral("mon_codigo, caj_codigo, fpa_codigo, tdo_codigo");
     st.listingGroups.sql =
-        QStringLiteral("SELECT ") + group
-        + QStringLiteral(", SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades") + edges
-        + QStringLiteral(" FROM (SELECT ") + group
-        + QStringLiteral(", trs_monto, loc_codigo, loc_descripcion, loc_telefono, ROW_NUMBER() OVER (") + partition
-        + QStringLiteral(") AS primero, ROW_NUMBER() OVER (") + partition
-        + QStringLiteral(" DESC) AS ultimo FROM viewcuadre_caja_detalle") + listing.sql
-        + QStringLiteral(") movimientos GROUP BY ") + group
-        + QStringLiteral(" ORDER BY mon_codigo, caj_codigo, fpa_codigo, tdo_codigo");
+        QStringLiteral(
+            "SELECT g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo, tdo.tdo_tipo, mon.mon_descripcion, "
+            "fpa.fpa_descripcion, tdo.tdo_descripcion, cia.cia_descripcion, g.unidades, "
+            "g.loc_codigo_primero, lp.loc_descripcion AS loc_descripcion_primero, "
+            "lp.loc_telefono AS loc_telefono_primero, g.loc_codigo_ultimo, "
+            "lu.loc_descripcion AS loc_descripcion_ultimo, lu.loc_telefono AS loc_telefono_ultimo "
+            "FROM (SELECT cia_codigo, %1, SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades, "
+            "MAX(CASE WHEN posicion = 1 THEN loc_codigo END) AS loc_codigo_primero, "
+            "MAX(CASE WHEN posicion = cuantos THEN loc_codigo END) AS loc_codigo_ultimo "
+            "FROM (SELECT cia_codigo, %1, trs_monto, loc_codigo, "
+            "ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY trs_numero) AS posicion, "
+            "COUNT(*) OVER (PARTITION BY %1) AS cuantos FROM cuadre_caja_detalle")
+            .arg(codes)
+        + listing.sql
+        + QStringLiteral(
+            ") movimientos GROUP BY cia_codigo, %1) g "
+            "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = g.cia_codigo AND tdo.tdo_codigo = g.tdo_codigo "
+            "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = g.cia_codigo AND fpa.fpa_codigo = g.fpa_codigo "
+            "LEFT JOIN monedas mon ON mon.mon_codigo = g.mon_codigo "
+            "LEFT JOIN companias cia ON cia.cia_codigo = g.cia_codigo "
+            "LEFT JOIN localidades lp ON lp.cia_codigo = g.cia_codigo AND lp.loc_codigo = g.loc_codigo_primero "
+            "LEFT JOIN localidades lu ON lu.cia_codigo = g.cia_codigo AND lu.loc_codigo = g.loc_codigo_ultimo "
+            "ORDER BY g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo")
+              .arg(codes);
     st.listingGroups.params = listing.params;
 
     // The nets of payment forms and drawers count every movement that is not voided,
