@@ -54,7 +54,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -449,20 +448,8 @@ int main(int argc, char** argv)
         }
         const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
-            const auto admin = [](const QString& sql) {
-                Database db;
-                db.open(test::TestPostgresServer("postgres"));
-                db.exec(sql);
-            };
-            const QString name = "quorbit_bench_" + QUuid::createUuid().toString(QUuid::Id128) + "_balancing";
-            admin("CREATE DATABASE " + name);
-            try {
-                measure("PostgreSQL", test::TestPostgresServer(name), o, pdf);
-            } catch (...) {
-                admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-                throw;
-            }
-            admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            test::WithScratchPostgres(
+                [&](const ConnectionSettings& settings) { measure("PostgreSQL", settings, o, pdf); });
         } else if (wantPostgres) {
             std::printf("PostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
         }
