@@ -1,28 +1,53 @@
-// Time of the balancing report by shift over a month of 100,000 drawer movements in
-// five drawers: from "Imprimir" of the report window (the listing and the nets read,
-// the balances computed, the layout drawn) to the PDF written. SQLite, in a file of a
-// temporary folder.
+// Time and peak memory of the balancing report by shift over a month of 200,000
+// drawer movements in five drawers, from "Imprimir" of the report window (the
+// figures computed, the layout drawn) to the PDF written, on SQLite (a file in a
+// temporary folder) and, when QUORBIT_TEST_PG names a server
+// ("host=...;port=...;user=..."), on a scratch PostgreSQL database dropped afterwards.
 //
-//   cash_balancing [--runs N] [--movements N] [--summary] [--narrow] [--docs FOLDER]
+//   cash_balancing [--runs N] [--movements N] [--small] [--summary] [--narrow]
+//                  [--engine sqlite|postgresql] [--docs FOLDER]
+//
+// (a) The summary ("Resumen"): the window beside its anchor, the report's grouped
+//     statements run through the engine's own C interface (sqlite3, libpq), one run
+//     of each in turn, --runs times; prints both medians, their ratio (goal: at most
+//     2) and the peak memory of the process over those runs (VmHWM; goal: under
+//     150 MB).
+// (b) The detail ("Detalle", unless --summary): the window, the listing read through
+//     the report's cursor without drawing ("read"), and the listing's statement read
+//     through the C interface ("raw read"), in turn, --runs times; prints the
+//     medians, the draw time (window less read), the read's share of the window
+//     (goal: at most 25 %), read against raw read, and the peak memory.
+// --narrow takes the narrow layout instead of the large one; --small fills 20,000
+// movements (a quick run); --movements any count. Figures depend on the machine's
+// load: run it on an idle machine.
 //
 // --docs writes, from a small month of two drawers, the large and the narrow layout
 // in both types as PDF and the first page of the large detailed one as PNG into
 // FOLDER (the pictures of docs/), and measures nothing.
 
 #include "Median.h"
+#include "cash/ShiftBalancingReport.h"
 #include "cash/ui/CashWindows.h"
 #include "cash/ui/TFRepCuadreCajaTurno.h"
 #include "output/ReportPainter.h"
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowRegistry.h"
 #include "schema/BaseSchema.h"
 #include "schema/SampleData.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
+#include "support/TestServer.h"
+
+#include <libpq-fe.h>
+#include <malloc.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -30,6 +55,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
 
 using namespace quorbit;
 using quorbit::bench::median;
@@ -43,10 +71,8 @@ const char* const kCustomers[] = {"CLIENTE DE EJEMPLO", "FERRETERIA EL MARTILLO"
 
 class Store {
 public:
-    explicit Store(const QString& file) : m_dm(m_session, m_prompt)
+    explicit Store(const ConnectionSettings& settings) : m_dm(m_session, m_prompt)
     {
-        ConnectionSettings settings;
-        settings.database = file;
         m_db.open(settings);
         m_session.CurrentCompany = "01";
         m_session.CurrentLocation = "01";
@@ -128,6 +154,9 @@ public:
         return w;
     }
 
+    Database& db() { return m_db; }
+    SessionContext context() { return m_dm.context(); }
+
 private:
     Session m_session;
     ScriptedPrompt m_prompt;
@@ -144,7 +173,9 @@ void choose(TFRepCuadreCajaTurno& w, bool summary, bool narrow)
 
 int writeDocs(const QString& folder, const QString& databaseFile)
 {
-    Store store(databaseFile);
+    ConnectionSettings settings;
+    settings.database = databaseFile;
+    Store store(settings);
     store.fill(24, 2);
     QDir().mkpath(folder);
     ReportDocument last;
@@ -178,6 +209,205 @@ int writeDocs(const QString& folder, const QString& databaseFile)
     return 0;
 }
 
+// The text a parameter is bound as (dates as the Qt drivers bind them).
+QByteArray boundText(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    return value.toString().toUtf8();
+}
+
+// The statements through the engine's own C interface, every value of every row
+// read as text; returns the rows read.
+class RawStatements {
+public:
+    explicit RawStatements(const ConnectionSettings& s)
+    {
+        if (s.engine == Engine::SQLite) {
+            if (sqlite3_open_v2(s.database.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+                throw std::runtime_error("sqlite3_open_v2 failed");
+            return;
+        }
+        QStringList parts;
+        parts << QStringLiteral("host='%1'").arg(s.host) << QStringLiteral("port='%1'").arg(s.port)
+              << QStringLiteral("user='%1'").arg(s.user) << QStringLiteral("dbname='%1'").arg(s.database);
+        if (!s.password.isEmpty())
+            parts << QStringLiteral("password='%1'").arg(s.password);
+        m_pg = PQconnectdb(parts.join(' ').toUtf8().constData());
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(m_pg));
+    }
+    ~RawStatements()
+    {
+        if (m_sqlite)
+            sqlite3_close(m_sqlite);
+        if (m_pg)
+            PQfinish(m_pg);
+    }
+
+    qint64 run(const BoundStatement& st)
+    {
+        std::vector<QByteArray> texts;
+        for (const QVariant& v : st.params)
+            texts.push_back(boundText(v));
+        qint64 rows = 0;
+        size_t bytes = 0;
+        if (m_sqlite) {
+            const QByteArray sql = st.sql.toUtf8();
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(m_sqlite, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(m_sqlite));
+            for (size_t i = 0; i < texts.size(); ++i)
+                sqlite3_bind_text(stmt, int(i) + 1, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
+            const int columns = sqlite3_column_count(stmt);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0; c < columns; ++c) {
+                    sqlite3_column_text(stmt, c);
+                    bytes += size_t(sqlite3_column_bytes(stmt, c));
+                }
+            }
+            sqlite3_finalize(stmt);
+        } else {
+            QString numbered;
+            int n = 0;
+            for (const QChar c : st.sql)
+                numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+            std::vector<const char*> values;
+            for (const QByteArray& b : texts)
+                values.push_back(b.constData());
+            PGresult* result = PQexecParams(m_pg, numbered.toUtf8().constData(), int(values.size()), nullptr,
+                                            values.data(), nullptr, nullptr, 0);
+            if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+                const std::string error = PQresultErrorMessage(result);
+                PQclear(result);
+                throw std::runtime_error(error);
+            }
+            rows = PQntuples(result);
+            const int columns = PQnfields(result);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    bytes += std::strlen(PQgetvalue(result, int(r), c));
+            PQclear(result);
+        }
+        m_bytes += bytes;
+        return rows;
+    }
+
+private:
+    sqlite3* m_sqlite = nullptr;
+    PGconn* m_pg = nullptr;
+    size_t m_bytes = 0;
+};
+
+// The process's peak resident memory since the last reset, in MB.
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Gives freed memory back and starts the peak anew from what is resident now.
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+struct Options {
+    int runs = 5;
+    int movements = 200000;
+    bool summaryOnly = false;
+    bool narrow = false;
+};
+
+void measure(const char* engine, const ConnectionSettings& settings, const Options& o, const QString& pdf)
+{
+    Store store(settings);
+    QElapsedTimer fillClock;
+    fillClock.start();
+    store.fill(o.movements, 5);
+    std::printf("%s: filled %d movements in five drawers in %.1f s\n", engine, o.movements,
+                fillClock.elapsed() / 1000.0);
+
+    int pages = 0;
+    auto w = store.window([&](const ReportDocument& doc) {
+        pages = int(doc.pages.size());
+        WriteReportPdf(doc, pdf);
+    });
+    QPushButton* print = w->findChild<QPushButton*>("btnImprimir");
+    const char* layout = o.narrow ? "Pequeño" : "Grande";
+    ShiftBalancingCriteria criteria;
+    criteria.from = QDate(2026, 5, 1);
+    criteria.to = QDate(2026, 5, 31);
+    RawStatements raw(settings);
+
+    // (a) The summary against its grouped statements.
+    choose(*w, true, o.narrow);
+    const ShiftBalancingStatements grouped = ShiftBalancingGroupStatements("01", criteria);
+    auto anchor = [&] {
+        raw.run(grouped.listingGroups);
+        raw.run(grouped.drawerNets);
+    };
+    print->click();  // warm: the statements prepared, the pages cached
+    anchor();
+    resetPeak();
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < o.runs; ++i) {
+        ours.push_back(bench::median(1, [&] { print->click(); }));
+        theirs.push_back(bench::median(1, anchor));
+    }
+    const double summaryPeak = peakMb();
+    const double oursMs = bench::median(ours);
+    const double anchorMs = bench::median(theirs);
+    std::printf("%s, %s Resumen: %d pages, PDF %lld KB\n"
+                "  from \"Imprimir\" to the PDF %.0f ms; grouped statements through the C interface %.0f ms; "
+                "ratio %.2f (goal <= 2: %s)\n"
+                "  peak memory %.0f MB (goal < 150 MB: %s)\n",
+                engine, layout, pages, QFileInfo(pdf).size() / 1024, oursMs, anchorMs, oursMs / anchorMs,
+                oursMs / anchorMs <= 2 ? "met" : "missed", summaryPeak, summaryPeak < 150 ? "met" : "missed");
+    if (o.summaryOnly)
+        return;
+
+    // (b) The detail: the window, the cursor's read alone and the raw read.
+    choose(*w, false, o.narrow);
+    const BoundStatement listing = ShiftBalancingListingStatement("01", criteria);
+    auto read = [&] {
+        RowCursor cursor = OpenShiftBalancingListing(store.context(), criteria);
+        Row row;
+        qint64 rows = 0;
+        while (cursor.next(row))
+            ++rows;
+        return rows;
+    };
+    resetPeak();
+    std::vector<double> totals, reads, raws;
+    qint64 rows = 0;
+    for (int i = 0; i < o.runs; ++i) {
+        totals.push_back(bench::median(1, [&] { print->click(); }));
+        reads.push_back(bench::median(1, [&] { rows = read(); }));
+        raws.push_back(bench::median(1, [&] { raw.run(listing); }));
+    }
+    const double detailPeak = peakMb();
+    const double total = bench::median(totals);
+    const double readMs = bench::median(reads);
+    const double rawMs = bench::median(raws);
+    std::printf("%s, %s Detalle: %lld movements, %d pages, PDF %lld KB\n"
+                "  from \"Imprimir\" to the PDF %.0f ms: read %.0f ms (%.0f %% of it, goal <= 25 %%: %s), "
+                "draw and write %.0f ms\n"
+                "  listing through the C interface %.0f ms; read against it %.2f\n"
+                "  peak memory %.0f MB\n",
+                engine, layout, rows, pages, QFileInfo(pdf).size() / 1024, total, readMs, 100 * readMs / total,
+                readMs / total <= 0.25 ? "met" : "missed", total - readMs, rawMs, readMs / rawMs, detailPeak);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,21 +415,23 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 5;
-    int movements = 100000;
-    bool summary = false;
-    bool narrow = false;
+    Options o;
     QString docs;
+    QString engine;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--runs" && i + 1 < args.size())
-            runs = args[++i].toInt();
+            o.runs = qMax(1, args[++i].toInt());
         else if (args[i] == "--movements" && i + 1 < args.size())
-            movements = args[++i].toInt();
+            o.movements = qMax(1, args[++i].toInt());
+        else if (args[i] == "--small")
+            o.movements = 20000;
         else if (args[i] == "--summary")
-            summary = true;
+            o.summaryOnly = true;
         else if (args[i] == "--narrow")
-            narrow = true;
+            o.narrow = true;
+        else if (args[i] == "--engine" && i + 1 < args.size())
+            engine = args[++i].toLower();
         else if (args[i] == "--docs" && i + 1 < args.size())
             docs = args[++i];
     }
@@ -207,24 +439,26 @@ int main(int argc, char** argv)
     if (!docs.isEmpty())
         return writeDocs(docs, dir.filePath("docs.db"));
 
-    Store store(dir.filePath("bench.db"));
-    QElapsedTimer fillClock;
-    fillClock.start();
-    store.fill(movements, 5);
-    std::printf("filled %d movements in five drawers in %.1f s\n", movements, fillClock.elapsed() / 1000.0);
-
     const QString pdf = dir.filePath("cuadre.pdf");
-    int pages = 0;
-    auto w = store.window([&](const ReportDocument& doc) {
-        pages = int(doc.pages.size());
-        WriteReportPdf(doc, pdf);
-    });
-    choose(*w, summary, narrow);
-    QPushButton* print = w->findChild<QPushButton*>("btnImprimir");
-    const double ms = median(runs, [&] { print->click(); });
-    std::printf("balancing by shift, %s %s: %d pages, PDF %lld KB; median of %d runs from \"Imprimir\" to the PDF: "
-                "%.0f ms\n",
-                narrow ? "Pequeño" : "Grande", summary ? "Resumen" : "Detalle", pages,
-                QFileInfo(pdf).size() / 1024, runs, ms);
+    try {
+        if (engine.isEmpty() || engine == "sqlite") {
+            ConnectionSettings sqlite;
+            sqlite.database = dir.filePath("bench.db");
+            measure("SQLite", sqlite, o, pdf);
+        }
+        const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
+        if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
+            test::WithScratchPostgres(
+                [&](const ConnectionSettings& settings) { measure("PostgreSQL", settings, o, pdf); });
+        } else if (wantPostgres) {
+            std::printf("PostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
+        }
+    } catch (const UserError& e) {
+        std::fprintf(stderr, "cash_balancing: %s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cash_balancing: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

@@ -350,6 +350,20 @@ void ShiftBalancingLayouts::buildNarrow()
 ReportDocument ShiftBalancingLayouts::render(const ShiftBalancingReport& r, BalancingFormat format,
                                              BalancingDetail detail, bool creditInvoices)
 {
+    const QList<QVariantMap>& rows = detail == BalancingDetail::Detail ? r.rows : r.summaryRows;
+    qsizetype index = 0;
+    return render(r, format, detail, creditInvoices, [&](QVariantMap& row) {
+        if (index >= rows.size())
+            return false;
+        row = rows.at(index++);
+        return true;
+    });
+}
+
+ReportDocument ShiftBalancingLayouts::render(const ShiftBalancingReport& r, BalancingFormat format,
+                                             BalancingDetail detail, bool creditInvoices,
+                                             const ReportLayout::RowSource& listing)
+{
     m_report = &r;
     struct Reset {
         const ShiftBalancingReport*& report;
@@ -363,12 +377,12 @@ ReportDocument ShiftBalancingLayouts::render(const ShiftBalancingReport& r, Bala
         // The summary keeps the credit list's title and total, without its lines.
         m_credit->band(QStringLiteral("ppDetailFacturasCredito")).visible = all;
         m_large.component(QStringLiteral("srFacturasCredito")).visible = creditInvoices;
-        return m_large.render(r.rows);
+        return m_large.renderFrom(listing);
     }
     m_narrow.band(QStringLiteral("ppGroupHeaderMoneda2")).visible = all;
     m_narrow.band(QStringLiteral("ppGroupHeaderFormaPago2")).visible = all;
     m_narrow.band(QStringLiteral("ppDetailBand2")).visible = all;
-    return m_narrow.render(r.rows);
+    return m_narrow.renderFrom(listing);
 }
 
 }  // namespace quorbit

@@ -23,9 +23,15 @@ public:
     ReportLayout& layout(BalancingFormat format) { return format == BalancingFormat::Large ? m_large : m_narrow; }
 
     // The report in that layout and type; `creditInvoices`: the large drawer footers
-    // list the drawer's credit invoices. The report must have rows.
+    // list the drawer's credit invoices. The report must not be empty. The summary
+    // runs over the report's summaryRows, the detail over its rows (read whole).
     ReportDocument render(const ShiftBalancingReport& report, BalancingFormat format, BalancingDetail detail,
                           bool creditInvoices);
+    // The same over the listing given one movement at a time (the report's listing
+    // cursor): a month of movements is drawn without holding them. Every total
+    // printed comes from the report.
+    ReportDocument render(const ShiftBalancingReport& report, BalancingFormat format, BalancingDetail detail,
+                          bool creditInvoices, const ReportLayout::RowSource& listing);
 
 private:
     void buildLarge();

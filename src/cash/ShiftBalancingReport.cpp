@@ -110,64 +110,146 @@ Money ShiftBalancingReport::documentTypeSum(const QString& currency, const QStri
     return documentTypeSums.value(BalancingGroupKey({currency, drawer, paymentForm, documentType}));
 }
 
-ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancingCriteria& criteria,
-                                        bool creditInvoices)
-{
-    ShiftBalancingReport report;
-    report.criteria = criteria;
-    const QString company = ctx.session.CurrentCompany;
+namespace {
 
+// The listing's conditions: the state filter, or every movement not voided.
+BoundConditions listingConditions(const QString& company, const ShiftBalancingCriteria& criteria)
+{
     BoundConditions listing = movementConditions(company, criteria);
     if (!criteria.stateFilter.isEmpty())
         listing.add(QStringLiteral("ccd_estado = ?"), {criteria.stateFilter});
     else
         addNotVoided(listing);
-    const QList<Row> rows =
-        ctx.db.rows(BalancingListingSelect() + listing.sql + kOrder, listing.params);
-    if (rows.isEmpty())
+    return listing;
+}
+
+// A sum of ten-thousandths as the engine returns it: an integer, or the text of a
+// NUMERIC (PostgreSQL's sum of BIGINT).
+Money unitsSum(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+        || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt)
+        return Money::fromUnits(value.toLongLong());
+    bool whole = false;
+    const qint64 units = value.toString().trimmed().toLongLong(&whole);
+    if (whole)
+        return Money::fromUnits(units);
+    return Money::fromUnits(Money::fromVariant(value).units() / Money::UnitsPerWhole);
+}
+
+// The columns of a group's first and last movement that the layouts print.
+const char* const kGroupColumns[] = {"mon_codigo", "caj_codigo", "fpa_codigo", "tdo_codigo", "tdo_tipo",
+                                     "mon_descripcion", "fpa_descripcion", "tdo_descripcion", "cia_descripcion"};
+const char* const kMovementColumns[] = {"loc_codigo", "loc_descripcion", "loc_telefono"};
+
+}  // namespace
+
+ShiftBalancingStatements ShiftBalancingGroupStatements(const QString& company, const ShiftBalancingCriteria& criteria)
+{
+    ShiftBalancingStatements st;
+    // Each group's sum, and which of its movements come first and last in the
+    // listing (by number, as the listing orders them): the summary prints their
+    // location where a page breaks at a group's header or footer. The movements are
+    // numbered on the table's own narrow columns (every condition names one of
+    // them); the descriptions the view would add are joined to the groups, as the
+    // view joins them.
+    const BoundConditions listing = listingConditions(company, criteria);
+    const QString codes = QStringLiteral("mon_codigo, caj_codigo, fpa_codigo, tdo_codigo");
+    st.listingGroups.sql =
+        QStringLiteral(
+            "SELECT g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo, tdo.tdo_tipo, mon.mon_descripcion, "
+            "fpa.fpa_descripcion, tdo.tdo_descripcion, cia.cia_descripcion, g.unidades, "
+            "g.loc_codigo_primero, lp.loc_descripcion AS loc_descripcion_primero, "
+            "lp.loc_telefono AS loc_telefono_primero, g.loc_codigo_ultimo, "
+            "lu.loc_descripcion AS loc_descripcion_ultimo, lu.loc_telefono AS loc_telefono_ultimo "
+            "FROM (SELECT cia_codigo, %1, SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades, "
+            "MAX(CASE WHEN posicion = 1 THEN loc_codigo END) AS loc_codigo_primero, "
+            "MAX(CASE WHEN posicion = cuantos THEN loc_codigo END) AS loc_codigo_ultimo "
+            "FROM (SELECT cia_codigo, %1, trs_monto, loc_codigo, "
+            "ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY trs_numero) AS posicion, "
+            "COUNT(*) OVER (PARTITION BY %1) AS cuantos FROM cuadre_caja_detalle")
+            .arg(codes)
+        + listing.sql
+        + QStringLiteral(
+            ") movimientos GROUP BY cia_codigo, %1) g "
+            "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = g.cia_codigo AND tdo.tdo_codigo = g.tdo_codigo "
+            "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = g.cia_codigo AND fpa.fpa_codigo = g.fpa_codigo "
+            "LEFT JOIN monedas mon ON mon.mon_codigo = g.mon_codigo "
+            "LEFT JOIN companias cia ON cia.cia_codigo = g.cia_codigo "
+            "LEFT JOIN localidades lp ON lp.cia_codigo = g.cia_codigo AND lp.loc_codigo = g.loc_codigo_primero "
+            "LEFT JOIN localidades lu ON lu.cia_codigo = g.cia_codigo AND lu.loc_codigo = g.loc_codigo_ultimo "
+            "ORDER BY g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo")
+              .arg(codes);
+    st.listingGroups.params = listing.params;
+
+    // The nets of payment forms and drawers count every movement that is not voided,
+    // also when the listing shows only closed ones.
+    BoundConditions nets = movementConditions(company, criteria);
+    addNotVoided(nets);
+    st.drawerNets.sql = QStringLiteral("SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_tipo, SUM(trs_monto) AS monto "
+                                       "FROM viewcuadre_caja_detalle")
+                        + nets.sql + QStringLiteral(" GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_tipo");
+    st.drawerNets.params = nets.params;
+    return st;
+}
+
+BoundStatement ShiftBalancingListingStatement(const QString& company, const ShiftBalancingCriteria& criteria)
+{
+    const BoundConditions listing = listingConditions(company, criteria);
+    return {BalancingListingSelect() + listing.sql + kOrder, listing.params};
+}
+
+ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBalancingCriteria& criteria,
+                                               bool creditInvoices)
+{
+    ShiftBalancingReport report;
+    report.criteria = criteria;
+    const QString company = ctx.session.CurrentCompany;
+    const ShiftBalancingStatements statements = ShiftBalancingGroupStatements(company, criteria);
+
+    const QList<Row> groups = ctx.db.rows(statements.listingGroups.sql, statements.listingGroups.params);
+    if (groups.isEmpty())
         return report;
     report.printedAt = ctx.db.serverDateTime();
-    report.rows.reserve(rows.size());
+    report.summaryRows.reserve(groups.size() * 2);
 
     const QString monColumn = QStringLiteral("mon_codigo");
     const QString cajColumn = QStringLiteral("caj_codigo");
     const QString fpaColumn = QStringLiteral("fpa_codigo");
     const QString tdoColumn = QStringLiteral("tdo_codigo");
     const QString classColumn = QStringLiteral("tdo_tipo");
-    const QString amountColumn = QStringLiteral("trs_monto");
     QHash<QString, Money> currencyNets;
     QStringList drawerOrder;  // currency and drawer keys in listing order
     QHash<QString, std::pair<QString, QString>> drawerCodes;
-    for (const Row& row : rows) {
-        const QString mon = row.text(monColumn);
-        const QString caj = row.text(cajColumn);
-        const QString fpa = row.text(fpaColumn);
-        const Money amount = row.money(amountColumn);
-        const int sign = ShiftReportSign(row.text(classColumn));
+    for (const Row& group : groups) {
+        const QString mon = group.text(monColumn);
+        const QString caj = group.text(cajColumn);
+        const QString fpa = group.text(fpaColumn);
+        const Money amount = unitsSum(group.valueOf(QStringLiteral("unidades")));
+        const int sign = ShiftReportSign(group.text(classColumn));
         const Money signedAmount = sign > 0 ? amount : sign < 0 ? -amount : Money();
         report.net += signedAmount;
         currencyNets[mon] += signedAmount;
         report.paymentFormSums[BalancingGroupKey({mon, caj, fpa})] += amount;
-        report.documentTypeSums[BalancingGroupKey({mon, caj, fpa, row.text(tdoColumn)})] += amount;
+        report.documentTypeSums[BalancingGroupKey({mon, caj, fpa, group.text(tdoColumn)})] += amount;
         const QString drawerKey = BalancingGroupKey({mon, caj});
         if (!drawerCodes.contains(drawerKey)) {
             drawerCodes.insert(drawerKey, {mon, caj});
             drawerOrder << drawerKey;
         }
-        report.rows.append(row);
+        for (const char* edge : {"_primero", "_ultimo"}) {
+            QVariantMap record;
+            for (const char* c : kGroupColumns)
+                record.insert(QString::fromLatin1(c), group.value(QString::fromLatin1(c)));
+            for (const char* c : kMovementColumns)
+                record.insert(QString::fromLatin1(c), group.value(QString::fromLatin1(c) + QLatin1String(edge)));
+            report.summaryRows.append(record);
+        }
     }
 
-    // The nets of payment forms and drawers count every movement that is not voided,
-    // also when the listing shows only closed ones.
-    BoundConditions nets = movementConditions(company, criteria);
-    addNotVoided(nets);
     QHash<QString, DrawerFlow> paymentFormFlows;
     QHash<QString, DrawerFlow> drawerFlows;
-    for (const Row& row : ctx.db.rows(
-             QStringLiteral("SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_tipo, SUM(trs_monto) AS monto "
-                            "FROM viewcuadre_caja_detalle")
-                 + nets.sql + QStringLiteral(" GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_tipo"),
-             nets.params)) {
+    for (const Row& row : ctx.db.rows(statements.drawerNets.sql, statements.drawerNets.params)) {
         const QString cls = row.text(classColumn);
         const Money amount = row.money(QStringLiteral("monto")).roundToDecimals(4);
         const QString mon = row.text(monColumn);
@@ -219,6 +301,25 @@ ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancing
     for (const QString& location : criteria.locations)
         if (const std::optional<Row> found = FindCompanyLocation(ctx, location))
             report.locationNames << found->text(QStringLiteral("loc_descripcion"));
+    return report;
+}
+
+RowCursor OpenShiftBalancingListing(SessionContext ctx, const ShiftBalancingCriteria& criteria)
+{
+    const BoundStatement listing = ShiftBalancingListingStatement(ctx.session.CurrentCompany, criteria);
+    return ctx.db.cursor(listing.sql, listing.params);
+}
+
+ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancingCriteria& criteria,
+                                        bool creditInvoices)
+{
+    ShiftBalancingReport report = LoadShiftBalancingFigures(ctx, criteria, creditInvoices);
+    if (report.isEmpty())
+        return report;
+    RowCursor listing = OpenShiftBalancingListing(ctx, criteria);
+    Row row;
+    while (listing.next(row))
+        report.rows.append(row);
     return report;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cash/DrawerBalancing.h"
+#include "platform/Database.h"
 #include "platform/Money.h"
+#include "session/BoundStatement.h"
 #include "session/SessionContext.h"
 
 #include <QDateTime>
@@ -18,6 +20,10 @@ namespace quorbit {
 // document type, each drawer's signed net, opening float, final balance and the cash
 // counted for its shift, and the credit invoices of each drawer as information.
 // Computed here, drawn by ShiftBalancingLayouts.
+//
+// A month of a store holds hundreds of thousands of movements: every figure comes
+// from grouped statements (one row per group), and the movements themselves are
+// read one at a time, only for the detailed layout, through a cursor.
 
 // The report's filter, as the window's fields give it.
 struct ShiftBalancingCriteria {
@@ -62,7 +68,14 @@ struct ShiftBalancingCurrency {
 struct ShiftBalancingReport {
     ShiftBalancingCriteria criteria;
     QDateTime printedAt;          // the server's clock
-    QList<QVariantMap> rows;      // the listing, in the order of its groups
+    // What the summary layouts run over: for each group of the listing (currency,
+    // drawer, payment form, document type), in the listing's order, the printed
+    // columns of its first and of its last movement (codes, descriptions, location),
+    // the records its header and footer bands would print over the whole listing.
+    QList<QVariantMap> summaryRows;
+    // The listing itself, in the order of its groups, when read whole
+    // (LoadShiftBalancing); the report window reads it through a cursor instead.
+    QList<QVariantMap> rows;
     Money net;                    // signed net of every listed movement
     QList<ShiftBalancingDrawer> drawers;
     QList<ShiftBalancingCurrency> currencies;
@@ -73,6 +86,9 @@ struct ShiftBalancingReport {
     QHash<QString, Money> paymentFormSums;
     QHash<QString, Money> documentTypeSums;
     QStringList locationNames;    // descriptions of the locations typed, for the narrow header
+
+    // No movement is listed: nothing to print.
+    bool isEmpty() const { return summaryRows.isEmpty(); }
 
     const ShiftBalancingDrawer* drawer(const QString& currency, const QString& drawer) const;
     const ShiftBalancingCurrency* currency(const QString& currency) const;
@@ -85,9 +101,32 @@ struct ShiftBalancingReport {
 // The key of a group in the hashes above.
 QString BalancingGroupKey(const QStringList& codes);
 
-// Reads the listing and computes every group of the report. `creditInvoices`: the
-// drawer footers list their credit invoices (CAJ parameter par_show_ftcredito 'S').
-// An empty listing gives a report without rows and nothing else read.
+// The grouped statements the figures come from, for a company: `listingGroups`
+// sums the listed movements of each group of the listing (in ten-thousandths, so
+// that the sums are exact on every engine) with the printed columns of the group's
+// first and last movement; `drawerNets` sums every movement that is not voided by
+// currency, drawer, payment form and document class.
+struct ShiftBalancingStatements {
+    BoundStatement listingGroups;
+    BoundStatement drawerNets;
+};
+ShiftBalancingStatements ShiftBalancingGroupStatements(const QString& company, const ShiftBalancingCriteria& criteria);
+// The listing's statement: every listed movement with the columns the layouts print,
+// in the order of its groups.
+BoundStatement ShiftBalancingListingStatement(const QString& company, const ShiftBalancingCriteria& criteria);
+
+// Computes every figure of the report with grouped statements, without reading the
+// movements one by one; `rows` stays empty. `creditInvoices`: the drawer footers
+// list their credit invoices (CAJ parameter par_show_ftcredito 'S'). An empty
+// listing gives an empty report and nothing else read.
+ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBalancingCriteria& criteria,
+                                               bool creditInvoices);
+
+// The listing, one movement at a time (see RowCursor: the connection runs no other
+// statement until the cursor ends), for the detailed layouts.
+RowCursor OpenShiftBalancingListing(SessionContext ctx, const ShiftBalancingCriteria& criteria);
+
+// The figures and the listing read whole into `rows`: for a short period.
 ShiftBalancingReport LoadShiftBalancing(SessionContext ctx, const ShiftBalancingCriteria& criteria,
                                         bool creditInvoices);
 

@@ -338,6 +338,181 @@ TEST_P(ShiftBalancingTest, TheByTypeReportTotalsTheFinalBalancesOfEachCurrency)
 
 QUORBIT_ON_ALL_ENGINES(ShiftBalancingTest);
 
+// A month of a store in miniature, for the grouped figures: twelve drawers (enough
+// for the summary to break pages), two currencies, two payment forms, two
+// locations taking turns (the first and last movement of a group stand in
+// different ones), two shifts, every state and every class the report signs,
+// a class it does not sign among them, and amounts with cents.
+class ShiftBalancingGroupsTest : public ShiftBalancingTest {
+protected:
+    void SetUp() override
+    {
+        ShiftBalancingTest::SetUp();
+        db().insert(BaseTable("localidades"), Row{{"cia_codigo", "01"}, {"loc_codigo", "02"}, {"div_codigo", "01"},
+                                                  {"loc_descripcion", "SUCURSAL"}, {"loc_telefono", "809-222-2222"}});
+        const char* const classes[] = {"RI", "OI", "FT", "RE", "DV", "NC", "ND", "DE", "PF"};
+        for (int n = 1; n <= 240; ++n) {
+            const QString drawer = QStringLiteral("%1").arg(1 + n % 12, 2, 10, QLatin1Char('0'));
+            const QString state = n % 7 == 0 ? "R" : n % 4 == 0 ? "C" : "A";
+            const QString amount = QStringLiteral("%1.%2").arg(n * 3).arg(n * 37 % 100, 2, 10, QLatin1Char('0'));
+            move(drawer, classes[n % 9], n, amount, state, n % 5 == 0 ? "USD" : "DOP", n % 3 == 0 ? "TC" : "EF",
+                 n / 12 % 2 ? "01" : "02");
+        }
+        db().execute("UPDATE cuadre_caja_detalle SET ccd_turno = ? WHERE trs_numero > ?", {"2", 200});
+        for (int d = 1; d <= 12; ++d)
+            shiftRow(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')), "100.00", "250.50");
+    }
+
+    // The listing's figures as the report once added them up, movement by movement.
+    struct ListingFigures {
+        Money net;
+        QHash<QString, Money> currencyNets;
+        QHash<QString, Money> paymentFormSums;
+        QHash<QString, Money> documentTypeSums;
+        QStringList drawers;  // currency and drawer, in listing order
+    };
+    static ListingFigures addUp(const QList<QVariantMap>& listing)
+    {
+        ListingFigures f;
+        for (const QVariantMap& record : listing) {
+            const Row row(record);
+            const QString mon = row.text("mon_codigo");
+            const QString caj = row.text("caj_codigo");
+            const QString fpa = row.text("fpa_codigo");
+            const Money amount = row.money("trs_monto");
+            const int sign = ShiftReportSign(row.text("tdo_tipo"));
+            const Money signedAmount = sign > 0 ? amount : sign < 0 ? -amount : Money();
+            f.net += signedAmount;
+            f.currencyNets[mon] += signedAmount;
+            f.paymentFormSums[BalancingGroupKey({mon, caj, fpa})] += amount;
+            f.documentTypeSums[BalancingGroupKey({mon, caj, fpa, row.text("tdo_codigo")})] += amount;
+            if (!f.drawers.contains(BalancingGroupKey({mon, caj})))
+                f.drawers << BalancingGroupKey({mon, caj});
+        }
+        return f;
+    }
+
+    // Every item of every page: page, name, text and place.
+    static QStringList itemsOf(const ReportDocument& doc)
+    {
+        QStringList items;
+        for (int p = 0; p < doc.pages.size(); ++p)
+            for (const ReportItem& item : doc.pages[p].items)
+                items << QStringLiteral("%1 %2 [%3] %4,%5 %6x%7")
+                             .arg(p)
+                             .arg(item.name, item.text)
+                             .arg(item.rectMm.x(), 0, 'f', 3)
+                             .arg(item.rectMm.y(), 0, 'f', 3)
+                             .arg(item.rectMm.width(), 0, 'f', 3)
+                             .arg(item.rectMm.height(), 0, 'f', 3);
+        return items;
+    }
+
+    // The first item where two documents differ, or nothing when they are alike.
+    static QString firstDifference(const ReportDocument& a, const ReportDocument& b)
+    {
+        const QStringList left = itemsOf(a);
+        const QStringList right = itemsOf(b);
+        for (qsizetype i = 0; i < std::min(left.size(), right.size()); ++i)
+            if (left[i] != right[i])
+                return left[i] + QStringLiteral("  <>  ") + right[i];
+        return left.size() == right.size() ? QString() : QStringLiteral("%1 items <> %2").arg(left.size()).arg(right.size());
+    }
+
+    static ReportLayout::RowSource listOf(const QList<QVariantMap>& rows)
+    {
+        auto index = std::make_shared<qsizetype>(0);
+        return [&rows, index](QVariantMap& row) {
+            if (*index >= rows.size())
+                return false;
+            row = rows.at((*index)++);
+            return true;
+        };
+    }
+
+    struct Case {
+        const char* name;
+        const char* stateFilter;
+        const char* shift;
+        const char* currency;
+    };
+    static constexpr Case cases[] = {
+        {"every movement not voided", "", "", ""},
+        {"closed movements only", "C", "", ""},
+        {"the second shift", "", "2", ""},
+        {"dollars, closed", "C", "", "USD"},
+    };
+
+    ShiftBalancingCriteria criteriaOf(const Case& c)
+    {
+        ShiftBalancingCriteria criteria = this->criteria();
+        criteria.stateFilter = c.stateFilter;
+        criteria.shift = c.shift;
+        criteria.currency = c.currency;
+        return criteria;
+    }
+};
+
+TEST_P(ShiftBalancingGroupsTest, TheGroupedFiguresAreThoseOfTheListingAddedUp)
+{
+    for (const Case& c : cases) {
+        const ShiftBalancingReport r = load(criteriaOf(c));
+        ASSERT_FALSE(r.rows.isEmpty()) << c.name;
+        const ListingFigures expected = addUp(r.rows);
+        EXPECT_EQ(r.net, expected.net) << c.name;
+        EXPECT_EQ(r.paymentFormSums, expected.paymentFormSums) << c.name;
+        EXPECT_EQ(r.documentTypeSums, expected.documentTypeSums) << c.name;
+        QStringList drawers;
+        for (const ShiftBalancingDrawer& d : r.drawers)
+            drawers << BalancingGroupKey({d.currency, d.drawer});
+        EXPECT_EQ(drawers, expected.drawers) << c.name;
+        QHash<QString, Money> currencyNets;
+        for (const ShiftBalancingCurrency& currency : r.currencies)
+            currencyNets.insert(currency.currency, currency.net);
+        EXPECT_EQ(currencyNets, expected.currencyNets) << c.name;
+    }
+}
+
+TEST_P(ShiftBalancingGroupsTest, TheSummaryOfTheGroupsPrintsAsTheSummaryOfTheWholeListing)
+{
+    for (const Case& c : cases) {
+        const ShiftBalancingReport r = load(criteriaOf(c), true);
+        for (const BalancingFormat format : {BalancingFormat::Large, BalancingFormat::Narrow}) {
+            const ReportDocument whole =
+                layouts.render(r, format, BalancingDetail::Summary, true, listOf(r.rows));
+            const ReportDocument groups = layouts.render(r, format, BalancingDetail::Summary, true);
+            EXPECT_EQ(firstDifference(groups, whole), "") << c.name;
+        }
+    }
+    // The large summary breaks pages, so the headers of later pages were compared
+    // too (their location is that of the movement where the page broke).
+    const ReportDocument summary =
+        layouts.render(load(criteriaOf(cases[0])), BalancingFormat::Large, BalancingDetail::Summary, false);
+    EXPECT_GE(summary.pages.size(), 2);
+}
+
+TEST_P(ShiftBalancingGroupsTest, TheDetailDrawnFromTheCursorIsTheDetailOfTheListRead)
+{
+    const ShiftBalancingCriteria criteria = criteriaOf(cases[0]);
+    const ShiftBalancingReport r = load(criteria, true);
+    for (const BalancingFormat format : {BalancingFormat::Large, BalancingFormat::Narrow}) {
+        const ReportDocument read = layouts.render(r, format, BalancingDetail::Detail, true);
+        RowCursor listing = OpenShiftBalancingListing(ctx(), criteria);
+        Row row;
+        const ReportDocument drawn =
+            layouts.render(r, format, BalancingDetail::Detail, true, [&](QVariantMap& record) {
+                if (!listing.next(row))
+                    return false;
+                record = row;
+                return true;
+            });
+        EXPECT_EQ(firstDifference(drawn, read), "");
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(ShiftBalancingGroupsTest);
+
+
 }  // namespace
 
 namespace {

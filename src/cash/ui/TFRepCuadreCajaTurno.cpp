@@ -4,6 +4,7 @@
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/Row.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/ui/WindowRegistry.h"
@@ -222,14 +223,27 @@ void TFRepCuadreCajaTurno::btnImprimirClick()
     bool empty = false;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         const ShiftBalancingCriteria criteria = readCriteria();
-        const ShiftBalancingReport report = LoadShiftBalancing(m_dm.context(), criteria, m_setup.creditInvoices);
-        if (report.rows.isEmpty()) {
+        const ShiftBalancingReport report =
+            LoadShiftBalancingFigures(m_dm.context(), criteria, m_setup.creditInvoices);
+        if (report.isEmpty()) {
             empty = true;
             return;
         }
-        doc = m_layouts.render(report, rbGrande->isChecked() ? BalancingFormat::Large : BalancingFormat::Narrow,
-                               rbResumen->isChecked() ? BalancingDetail::Summary : BalancingDetail::Detail,
-                               m_setup.creditInvoices);
+        const BalancingFormat format = rbGrande->isChecked() ? BalancingFormat::Large : BalancingFormat::Narrow;
+        if (rbResumen->isChecked()) {
+            doc = m_layouts.render(report, format, BalancingDetail::Summary, m_setup.creditInvoices);
+            return;
+        }
+        // The movements are drawn as they are read, never held all at once.
+        RowCursor listing = OpenShiftBalancingListing(m_dm.context(), criteria);
+        Row row;
+        doc = m_layouts.render(report, format, BalancingDetail::Detail, m_setup.creditInvoices,
+                               [&](QVariantMap& record) {
+                                   if (!listing.next(row))
+                                       return false;
+                                   record = std::move(row);
+                                   return true;
+                               });
     });
     if (!done) {
         focusField(done.focus);

@@ -25,8 +25,9 @@ class WindowRegistry;
 // "Cuadre de Caja": prints the balancing of cash drawers over a period, by shift, in
 // the large or the narrow layout, as a summary or with every movement. The movements
 // listed follow the session's CashReportShiftState (closed ones only when the cash
-// count opened the window), which closing the window empties. The report is computed
-// by LoadShiftBalancing and drawn by ShiftBalancingLayouts.
+// count opened the window), which closing the window empties. The figures are
+// computed by LoadShiftBalancingFigures and drawn by ShiftBalancingLayouts, the
+// detail's movements as they are read from the listing's cursor.
 class TFRepCuadreCajaTurno : public QWidget {
     Q_OBJECT
 public:
