@@ -489,6 +489,20 @@ bool RowCursor::next(Row& row)
         close();
         return false;
     }
+    // A row handed back again (a report reads into the same two rows turn about)
+    // takes the new values in place: no entry is made per row and value.
+    if (row.size() >= m_columns.size()) {
+        bool inPlace = true;
+        for (int i = 0; i < m_columns.size() && inPlace; ++i) {
+            const auto it = row.find(m_columns.at(i));
+            if (it == row.end())
+                inPlace = false;
+            else
+                it.value() = m_query.value(i);
+        }
+        if (inPlace)
+            return true;
+    }
     row.clear();
     for (int i = 0; i < m_columns.size(); ++i)
         row.insert(m_columns.at(i), m_query.value(i));

@@ -77,7 +77,9 @@ public:
     RowCursor& operator=(const RowCursor&) = delete;
     ~RowCursor();
 
-    // The next row keyed by lower-case column names; false at the end.
+    // The next row keyed by lower-case column names; false at the end. A row that
+    // already holds every column (the one read before) gets the new values in place,
+    // and keeps any other entry the caller added.
     bool next(Row& row);
     void close();
 
