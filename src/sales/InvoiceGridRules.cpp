@@ -285,28 +285,15 @@ std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const Q
     return pressEnter;
 }
 
-void ArmPriceEdit(PriceEditState& state)
+bool PriceKeyAllowed(SessionContext ctx, const SaleDocument& doc, int row, int column, const QString& priceText,
+                     SalePriceCheck& check, const SupervisorAuthorisation& authorise)
 {
-    if (!state.armed && !state.started)
-        state.armed = state.started = true;
-}
-
-bool PriceKeyAllowed(SessionContext ctx, const SaleDocument& doc, int row, PriceEditState& state,
-                     const SupervisorAuthorisation& authorise)
-{
-    if (state.armed) {
-        // A refusal leaves the check armed: the next character asks again.
-        AuthorisePriceChange(doc.settings, authorise);
-        state.armed = false;
-    } else if (!state.started) {
-        state.armed = true;
-        state.started = true;
-    }
     if (row >= 0 && row < doc.lines.size() && doc.lines.at(row).hasArticle()) {
         const auto article = ArticleRow(ctx, doc.lines.at(row).art_codigo);
         if (article && article->text("art_modificar_precio").trimmed().toUpper() == QLatin1String("N"))
             return false;
     }
+    check.beforeCharacter(row, column, priceText, doc.settings.userMayChangePrices, authorise);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "sales/SaleDocument.h"
 #include "sales/InvoiceLines.h"
 #include "sales/InvoicePricing.h"
+#include "sales/SalePriceCheck.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
@@ -104,22 +105,12 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
 // The re-issue mode lets the cursor go.
 std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle);
 
-// The price-edit authorisation of typing in the price cell. The key that starts an
-// edit arms the check; the next character asks for the right to change prices (a
-// supervisor's when the user lacks it) and is discarded when refused (Refusal "Usted
-// no puede modificar este precio.", the check stays armed). An article whose price
-// may not be changed discards every character. Leaving the price cell after its
-// checks pass ends the edit (started = false).
-struct PriceEditState {
-    bool armed = false;
-    bool started = false;
-};
-// The Enter that brings the cursor into the price cell starts an edit: it arms the
-// check unless an edit was started already. It never asks by itself.
-void ArmPriceEdit(PriceEditState& state);
-// True when the character may go into the cell.
-bool PriceKeyAllowed(SessionContext ctx, const SaleDocument& doc, int row, PriceEditState& state,
-                     const SupervisorAuthorisation& authorise);
+// Typing a price into the grid: an article whose price may not be changed discards
+// every character (nothing is asked); otherwise the grid's shared price check asks
+// for the right once per price entry (SalePriceCheck), a refusal throwing. True when
+// the character may go into the cell.
+bool PriceKeyAllowed(SessionContext ctx, const SaleDocument& doc, int row, int column, const QString& priceText,
+                     SalePriceCheck& check, const SupervisorAuthorisation& authorise);
 
 // The cost of one base unit of a line whose cell holds the cost of one unit of the
 // line: the unit cost divided by the unit's factor (base quantity / quantity), the

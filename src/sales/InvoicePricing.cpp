@@ -343,11 +343,7 @@ void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const It
 
 void AuthorisePriceChange(const InvoiceSettings& settings, const SupervisorAuthorisation& authorise)
 {
-    if (settings.userMayChangePrices)
-        return;
-    const auto supervisor = authorise ? authorise() : std::nullopt;
-    if (!supervisor || !supervisor->flag("usr_modifica_precio"))
-        throw Refusal(QStringLiteral("Usted no puede modificar este precio."));
+    ApprovePriceChange(settings.userMayChangePrices, authorise);
 }
 
 bool AuthoriseItemDeletion(const InvoiceSettings& settings, const SupervisorAuthorisation& authorise)

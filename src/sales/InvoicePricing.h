@@ -3,6 +3,7 @@
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "sales/InvoiceLines.h"
+#include "sales/SalePriceCheck.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
 
@@ -124,10 +125,6 @@ Money MinimumPrice(const SaleDocument& doc, double unitCost, const Row& article)
 
 // ---------------------------------------------------------------------------
 // Supervisor authorisation
-
-// Asks a supervisor to authorise: the login window's answer, the authorising user's
-// row, or nothing when the window was cancelled.
-using SupervisorAuthorisation = std::function<std::optional<Row>()>;
 
 // Typing a price: allowed for a user with the right; otherwise a supervisor must
 // authorise with the right, else Refusal "Usted no puede modificar este precio.".

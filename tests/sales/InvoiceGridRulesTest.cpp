@@ -527,29 +527,28 @@ TEST_P(InvoiceGridRules, TypingAPrice)
         ++asked;
         return supervisor;
     };
-    PriceEditState state;
-    // The key that starts the edit arms the check and goes through.
-    EXPECT_TRUE(PriceKeyAllowed(ctx(), doc, 0, state, authorise));
-    EXPECT_TRUE(state.armed);
-    // The next character asks; a cancelled authorisation discards it and stays armed.
-    EXPECT_EQ(refusalOf([&] { PriceKeyAllowed(ctx(), doc, 0, state, authorise); }),
+    SalePriceCheck check;
+    check.enterCell(0, 7, "250.00");
+    // The first character asks; a cancelled authorisation discards it and the next
+    // character asks again.
+    EXPECT_EQ(refusalOf([&] { PriceKeyAllowed(ctx(), doc, 0, 7, "250.00", check, authorise); }),
               "Usted no puede modificar este precio.");
-    EXPECT_TRUE(state.armed);
+    EXPECT_EQ(asked, 1);
     // A supervisor with the right lets the edit go on without asking again.
     Row row;
     row.insert("usr_modifica_precio", "S");
     supervisor = row;
-    EXPECT_TRUE(PriceKeyAllowed(ctx(), doc, 0, state, authorise));
-    EXPECT_TRUE(PriceKeyAllowed(ctx(), doc, 0, state, authorise));
+    EXPECT_TRUE(PriceKeyAllowed(ctx(), doc, 0, 7, "250.00", check, authorise));
+    EXPECT_TRUE(PriceKeyAllowed(ctx(), doc, 0, 7, "3", check, authorise));
     EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(state.armed);
 
     // A user with the right is never asked; an article whose price is fixed takes nothing.
     doc.settings.userMayChangePrices = true;
-    state = PriceEditState();
+    check = SalePriceCheck();
+    EXPECT_TRUE(PriceKeyAllowed(ctx(), doc, 0, 7, "250.00", check, authorise));
     db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"N", "A1"});
-    EXPECT_FALSE(PriceKeyAllowed(ctx(), doc, 0, state, authorise));
-    EXPECT_FALSE(PriceKeyAllowed(ctx(), doc, 0, state, authorise));
+    EXPECT_FALSE(PriceKeyAllowed(ctx(), doc, 0, 7, "250.00", check, authorise));
+    EXPECT_FALSE(PriceKeyAllowed(ctx(), doc, 0, 7, "250.00", check, authorise));
     EXPECT_EQ(asked, 2);
 }
 

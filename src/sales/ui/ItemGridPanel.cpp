@@ -152,7 +152,7 @@ void ItemGridPanel::buildGrid()
 
 void ItemGridPanel::reset()
 {
-    m_priceEdit = PriceEditState();
+    m_priceCheck.endEntry();
     m_handoffArticle.clear();
     m_rememberedUnit.clear();
     m_outOfStock.clear();
@@ -245,10 +245,16 @@ bool ItemGridPanel::leaveCell(int column, int row)
     std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
         if (isPriceColumn(column)) {
-            if (!m_grid->cell(row, column).trimmed().isEmpty()) {
-                CheckPriceLeave(ctx, m_doc, row, m_policy);
-                m_priceEdit.started = false;
+            // A price changed without the right goes back to the entry's first price.
+            if (const auto restore = m_priceCheck.leaveCell(row, column, m_grid->cell(row, column),
+                                                            m_doc.settings.userMayChangePrices,
+                                                            m_supervisorAuthorisation)) {
+                m_grid->setCell(row, column, *restore);
+                runReadScreen();
+                throw Refusal(PriceChangeRefusedText());
             }
+            if (!m_grid->cell(row, column).trimmed().isEmpty())
+                CheckPriceLeave(ctx, m_doc, row, m_policy);
             return;
         }
         switch (m_layout.fieldAt(column)) {
@@ -360,8 +366,15 @@ void ItemGridPanel::enterCell()
     m_rememberedUnit.clear();
     s.SearchFieldOfGrid.clear();
     m_handoffArticle.clear();
-    if (row < 0 || column < 0)
+    if (row < 0 || column < 0) {
+        m_priceCheck.endEntry();
         return;
+    }
+    // Every way into a price cell begins a price entry.
+    if (isPriceColumn(column))
+        m_priceCheck.enterCell(row, column, m_grid->cell(row, column));
+    else
+        m_priceCheck.endEntry();
     if (showComment)
         showComment(fieldCell(row, LineField::Comment));
     const LineField field = m_layout.fieldAt(column);
@@ -423,9 +436,6 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (!m_grid->gotoCell(next->row, next->column))
         return true;
-    // The Enter that brings the cursor into the price cell starts a price edit.
-    if (enter && isPriceColumn(next->column))
-        ArmPriceEdit(m_priceEdit);
     return enter;
 }
 
@@ -443,7 +453,8 @@ bool ItemGridPanel::keyPress(const QString& text)
     runReadScreen();
     bool allowed = false;
     RunAction(m_dm.prompt(), [&] {
-        allowed = PriceKeyAllowed(m_dm.context(), m_doc, row, m_priceEdit, m_supervisorAuthorisation);
+        allowed = PriceKeyAllowed(m_dm.context(), m_doc, row, column, m_grid->cell(row, column), m_priceCheck,
+                                  m_supervisorAuthorisation);
     });
     return allowed;
 }

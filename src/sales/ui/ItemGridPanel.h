@@ -128,7 +128,7 @@ private:
     // the unit when it entered the unit cell; empty on any other cell.
     QString m_handoffArticle;
     QString m_rememberedUnit;
-    PriceEditState m_priceEdit;
+    SalePriceCheck m_priceCheck;
     QStringList m_outOfStock;
     bool m_gridEntered = false;  // the cursor is in the grid (its entering rule ran)
     bool m_focusCheckPending = false;

@@ -171,6 +171,10 @@ TEST_P(InvoiceGrid, EnterWalksTheLineAndAppendsARow)
 TEST_P(InvoiceGrid, RefusalsKeepTheCursorInTheCell)
 {
     auto w = open();
+    // The prices below are written straight into the cell: a supervisor approves them.
+    Row right;
+    right.insert("usr_modifica_precio", "S");
+    supervisor = right;
     grid->setCurrentCell(0, 0);
     typeLine("0001", "1");
     ASSERT_EQ(cursor(), std::pair(0, 7));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -255,6 +256,91 @@ TEST_P(ItemGridPanelTest, AnotherLayoutShowsAndReadsItsLines)
     ItemGridPolicy interest;
     interest.interestColumns = true;
     EXPECT_THROW(ItemGridPanel(dm, doc, NarrowLayout(), interest), std::invalid_argument);
+}
+
+// The price right is asked once per price entry, before its first character, however
+// the cursor came into the price cell; a price changed without it goes back when the
+// cell is left.
+TEST_P(ItemGridPanelTest, APriceEntryAsksOnceHoweverTheCursorCameIn)
+{
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
+    ASSERT_FALSE(doc.settings.userMayChangePrices);
+    int asked = 0;
+    std::optional<Row> approver;
+    // A grid of its own for each way in.
+    const auto freshPanel = [&] {
+        doc.lines.clear();
+        place(new ItemGridPanel(dm, doc, &window));
+        panel->setSupervisorAuthorisation([&] {
+            ++asked;
+            return approver;
+        });
+        grid->setFocus();
+        QCoreApplication::processEvents();
+    };
+    Row right;
+    right.insert("usr_modifica_precio", "S");
+    const int price = 7;
+    const auto cellCentre = [this](int column) {
+        return grid->visualRect(grid->model()->index(0, column)).center();
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> in;
+    };
+    const Way ways[] = {
+        {"Enter from the quantity", [&] { enter(); }},
+        {"Tab from the quantity", [&] { QTest::keyClick(grid, Qt::Key_Tab); }},
+        {"a click", [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(price)); }},
+        {"placed there by the screen", [&] { grid->moveCursor(0, price); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        freshPanel();
+        typeArticle();
+        type("1");
+        asked = 0;
+        approver.reset();
+        prompt.clear();
+        way.in();
+        ASSERT_EQ(cursor(), std::pair(0, price));
+        // Cancelled: the character is discarded.
+        QTest::keyClick(grid, Qt::Key_9);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(prompt.shown, QStringList{"Usted no puede modificar este precio."});
+        EXPECT_EQ(grid->cell(0, price), "250.00");
+        // Approved on the next character; the rest of the entry asks no more, an edit
+        // begun again in the same cell included.
+        approver = right;
+        QTest::keyClick(grid, Qt::Key_3);
+        QTest::keyClicks(QApplication::focusWidget(), "00");
+        grid->commitEditor();
+        QTest::keyClick(grid, Qt::Key_2);
+        QTest::keyClicks(QApplication::focusWidget(), "80");
+        enter();
+        EXPECT_EQ(grid->cell(0, price), "280.00");
+        EXPECT_EQ(asked, 2);
+        approver.reset();
+    }
+
+    // A price that came in without a character typed (pasted) and was never approved
+    // goes back to the entry's price when the cell is left; the cursor stays.
+    freshPanel();
+    typeArticle();
+    type("1");
+    enter();
+    asked = 0;
+    prompt.clear();
+    grid->setCell(0, price, "1.00");
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompt.shown, QStringList{"Usted no puede modificar este precio."});
+    EXPECT_EQ(grid->cell(0, price), "250.00");
+    EXPECT_EQ(cursor(), std::pair(0, price));
+    // Left unchanged now, it goes.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(cursor(), std::pair(0, price + 1));
+    EXPECT_EQ(asked, 1);
 }
 
 QUORBIT_ON_ALL_ENGINES(ItemGridPanelTest);
