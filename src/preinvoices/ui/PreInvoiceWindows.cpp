@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "preinvoices/ui/DeliveryNoteReportWindows.h"
+#include "preinvoices/ui/TFFacProCotizaciones.h"
 #include "preinvoices/ui/TFproGeneracionConduces.h"
 #include "preinvoices/ui/TFproImprimirConduces.h"
 
@@ -17,6 +18,7 @@ void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("TFproImprimirConduces"),
                  [module](QWidget* parent) -> QWidget* { return new TFproImprimirConduces(*module, parent); });
     RegisterDeliveryNoteReportWindows(registry, dm);
+    RegisterQuotationWindow(registry, dm);
 }
 
 }  // namespace quorbit

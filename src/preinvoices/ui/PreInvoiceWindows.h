@@ -9,8 +9,8 @@ class WindowRegistry;
 // delivery-note window "TFproGeneracionConduces" (the quick-access button
 // "Conduces"), the delivery-note printing window "TFproImprimirConduces" (the
 // quick-access button "Imprimir conduce", the generation's "Imprimir", and the
-// invoice's print when delivery notes are made with the invoice) and the two
-// delivery-note reports.
+// invoice's print when delivery notes are made with the invoice), the two
+// delivery-note reports and the quotation window "TFFacProCotizaciones".
 void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit
