@@ -812,24 +812,31 @@ void TFFacProCotizaciones::btnGrabarClick()
     m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
 }
 
+qint64 TFFacProCotizaciones::numberToUse()
+{
+    const QString typed = edit("editcot_codigo")->text().trimmed();
+    bool valid = false;
+    const qint64 number = typed.toLongLong(&valid);
+    if (valid && number > 0)
+        return number;
+    focusOn(QStringLiteral("editcot_codigo"));
+    m_dm.prompt().warning(QString::fromUtf8("Debe especificar un número de cotización"));
+    return 0;
+}
+
 void TFFacProCotizaciones::btnCerrarClick()
 {
     if (!btnCerrar->isEnabled())
         return;
     const QString type = edit("editTdo_codigo")->text().trimmed();
-    const QString typed = edit("editcot_codigo")->text().trimmed();
     if (type.isEmpty()) {
         focusOn(QStringLiteral("editTdo_codigo"));
         m_dm.prompt().warning(QStringLiteral("Debe especificar un tipo de documento"));
         return;
     }
-    bool valid = false;
-    const qint64 number = typed.toLongLong(&valid);
-    if (typed.isEmpty() || !valid) {
-        focusOn(QStringLiteral("editcot_codigo"));
-        m_dm.prompt().warning(QString::fromUtf8("Debe especificar un número de cotización"));
+    const qint64 number = numberToUse();
+    if (number == 0)
         return;
-    }
     Prompt& prompt = m_dm.prompt();
     if (!prompt.confirm(QStringLiteral("Desea cerrar la esta cotización?")) ||
         !prompt.confirm(QString::fromUtf8("Está seguro(a) de cerrar la esta cotización?")))
@@ -850,14 +857,9 @@ void TFFacProCotizaciones::btnCerrarClick()
 void TFFacProCotizaciones::btnImprimirClick()
 {
     const QString type = edit("editTdo_codigo")->text().trimmed();
-    const QString typed = edit("editcot_codigo")->text().trimmed();
-    bool valid = false;
-    const qint64 number = typed.toLongLong(&valid);
-    if (typed.isEmpty() || !valid) {
-        focusOn(QStringLiteral("editcot_codigo"));
-        m_dm.prompt().warning(QString::fromUtf8("Debe especificar un número de cotización"));
+    const qint64 number = numberToUse();
+    if (number == 0)
         return;
-    }
     RunAction(m_dm.prompt(), [&] {
         const SessionContext ctx = m_dm.context();
         const auto record = ReadQuotationRecord(ctx, type, number);

@@ -88,6 +88,9 @@ private:
     void openSystemMessage(const QString& text);
     QDate typedDate() const;
     void setSaveAndClose(bool enabled);
+    // The number in its box for a close or a print; 0 (with the message, the cursor
+    // back in the box) when there is none.
+    qint64 numberToUse();
 
     Tfdatamodulo& m_dm;
     const WindowRegistry* m_registry;
