@@ -139,7 +139,7 @@ TFFacProCotizaciones::TFFacProCotizaciones(Tfdatamodulo& dm, const WindowRegistr
     line(QStringLiteral("Cliente"), edit("editclt_codigo"), edit("editclt_nombres"));
     line(QStringLiteral("Fecha"), edit("editcot_fecha"), nullptr, 3);
     ++row;
-    line(QString::fromUtf8("Dirección"), edit("editclt_direccion"), nullptr);
+    form->addWidget(new QLabel(QString::fromUtf8("Dirección"), this), row, 0);
     form->addWidget(edit("editclt_direccion"), row, 1, 1, 2);
     line(QString::fromUtf8("Teléfono"), edit("editclt_telefono"), nullptr, 3);
     ++row;
@@ -180,6 +180,7 @@ TFFacProCotizaciones::TFFacProCotizaciones(Tfdatamodulo& dm, const WindowRegistr
     hcTotales->setModel(m_totalsModel);
     hcTotales->setSectionResizeMode(QHeaderView::Stretch);
     hcTotales->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    hcTotales->setFixedHeight(hcTotales->fontMetrics().height() + 10);
 
     auto* printPrices = new QHBoxLayout(pnlImprimirPrecio);
     printPrices->setContentsMargins(0, 0, 0, 0);
