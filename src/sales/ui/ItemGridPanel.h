@@ -106,6 +106,10 @@ public:
 private:
     void buildGrid();
     void runReadScreen();
+    // The leave rule of a document with its own line rules; the column the cursor
+    // goes to instead, when the rule names one.
+    std::optional<int> documentCellLeave(int row, int column);
+    QString lookupArticle(int row, const QString& typed);
     void articleLeave(int row);
     void discountLeave(int row);
     void recalculateDocument(bool checkStock);
