@@ -155,8 +155,7 @@ const ItemGridLayout& PreInvoiceItemGridLayout()
         ItemGridColumn price = figure(shown(LineField::Price, "Precio", 70), WidestAmountFigure());
         price.price = PriceRule::Checked;
         // The unit is changed through the lookup only.
-        ItemGridColumn unit = shown(LineField::Unit, "UNM", 39);
-        unit.ignoresTyping = true;
+        const ItemGridColumn unit = written(LineField::Unit, "UNM", 39);
         // "RETIRO" takes no editor: a double click marks it.
         ItemGridColumn deliveredLater = shown(LineField::DeliveredLater, "RETIRO", 58);
         deliveredLater.readOnly = true;

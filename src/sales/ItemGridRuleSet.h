@@ -56,6 +56,9 @@ struct ItemGridRuleSet {
     std::function<std::optional<NextCell>(SessionContext ctx, SaleDocument& doc, const ItemGridLayout& layout,
                                           int row, int column)>
         nextCell;
+    // The cursor entering the grid. A document with its own rules and none here does
+    // nothing on entering it.
+    std::function<void(SessionContext ctx, SaleDocument& doc)> enterGrid;
     // The cursor leaving the grid from `row`: nothing when it may go.
     std::function<std::optional<GridExitStop>(SessionContext ctx, SaleDocument& doc, int row)> exitGrid;
     // Every line and the totals recomputed; the messages of the result are shown.

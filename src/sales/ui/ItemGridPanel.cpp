@@ -587,6 +587,11 @@ void ItemGridPanel::enterGrid()
 {
     m_focusByRule = false;
     runReadScreen();
+    if (m_policy.rules) {
+        if (m_policy.rules->enterGrid)
+            m_policy.rules->enterGrid(m_dm.context(), m_doc);
+        return;
+    }
     if (m_doc.checksApply())
         m_doc.receiptType = ReceiptTypeOfNcf(m_doc.ncf_codigo);
     if (m_doc.mon_codigo.trimmed().isEmpty())
