@@ -1,6 +1,8 @@
 #include "preinvoices/PreInvoiceGrid.h"
 
+#include "sales/GridRuleSupport.h"
 #include "sales/InvoiceLines.h"
+#include "sales/ItemGridLayoutColumns.h"
 #include "sales/InvoicePricing.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -12,21 +14,6 @@
 namespace quorbit {
 
 namespace {
-
-SaleLine& LineAt(SaleDocument& doc, int row)
-{
-    if (row < 0 || row >= doc.lines.size())
-        throw std::out_of_range("pre-invoice line out of range");
-    return doc.lines[row];
-}
-
-// A message of a grid rule that lets entry go on; never shown with rows locked.
-void Show(SessionContext ctx, const QString& text)
-{
-    if (ctx.db.inTransaction())
-        throw std::logic_error("a pre-invoice grid message shown inside a transaction");
-    ctx.prompt.warning(text);
-}
 
 bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
 
@@ -55,15 +42,6 @@ void SetPrice(SaleLine& line, double price)
 {
     line.price = TwoDecimals(price);
     line.enteredPrice = line.price;
-}
-
-bool ArticleOnAnotherLine(const SaleDocument& doc, int row)
-{
-    const QString code = doc.lines.at(row).art_codigo.trimmed();
-    for (int r = 0; r < doc.lines.size(); ++r)
-        if (r != row && doc.lines.at(r).art_codigo.trimmed() == code)
-            return true;
-    return false;
 }
 
 Row RequiredArticle(SessionContext ctx, const SaleLine& line)
@@ -128,58 +106,35 @@ std::optional<WarehouseValues> ReadWarehouseValues(SessionContext ctx, const Sal
 const ItemGridLayout& PreInvoiceItemGridLayout()
 {
     static const ItemGridLayout layout = [] {
-        const auto shown = [](LineField field, const char* caption, int width) {
-            ItemGridColumn column;
-            column.field = field;
-            column.caption = QString::fromUtf8(caption);
-            column.width = width;
-            return column;
-        };
-        const auto written = [&](LineField field, const char* caption, int width) {
-            ItemGridColumn column = shown(field, caption, width);
-            column.readOnly = true;
-            column.ignoresTyping = true;
-            return column;
-        };
-        const auto figure = [](ItemGridColumn column, const QString& widest) {
-            column.rightAligned = true;
-            column.widest = widest;
-            return column;
-        };
-        const auto hidden = [](LineField field) {
-            ItemGridColumn column;
-            column.field = field;
-            column.hidden = true;
-            return column;
-        };
-        ItemGridColumn price = figure(shown(LineField::Price, "Precio", 70), WidestAmountFigure());
+        ItemGridColumn price =
+            FigureColumn(ShownColumn(LineField::Price, QStringLiteral("Precio"), 70), WidestAmountFigure());
         price.price = PriceRule::Checked;
         // The unit is changed through the lookup only.
-        const ItemGridColumn unit = written(LineField::Unit, "UNM", 39);
+        const ItemGridColumn unit = WrittenColumn(LineField::Unit, QStringLiteral("UNM"), 39);
         // "RETIRO" takes no editor: a double click marks it.
-        ItemGridColumn deliveredLater = shown(LineField::DeliveredLater, "RETIRO", 58);
+        ItemGridColumn deliveredLater = ShownColumn(LineField::DeliveredLater, QStringLiteral("RETIRO"), 58);
         deliveredLater.readOnly = true;
         return ItemGridLayout({
-            shown(LineField::Article, "Artículo", 80),
-            shown(LineField::Description, "Descripción del Artículo", 220),
-            written(LineField::Reference, "Referencia", 80),
+            ShownColumn(LineField::Article, QStringLiteral("Artículo"), 80),
+            ShownColumn(LineField::Description, QStringLiteral("Descripción del Artículo"), 220),
+            WrittenColumn(LineField::Reference, QStringLiteral("Referencia"), 80),
             unit,
-            figure(shown(LineField::Quantity, "Cantidad", 60), QStringLiteral("999999.999")),
+            FigureColumn(ShownColumn(LineField::Quantity, QStringLiteral("Cantidad"), 60), WidestQuantityFigure()),
             price,
-            figure(shown(LineField::Discount, "%D.", 45), QStringLiteral("100.00")),
-            figure(written(LineField::Itbis, "Impuesto", 60), WidestAmountFigure()),
-            figure(written(LineField::Total, "Total", 70), WidestAmountFigure()),
+            FigureColumn(ShownColumn(LineField::Discount, QStringLiteral("%D."), 45), WidestPercentFigure()),
+            FigureColumn(WrittenColumn(LineField::Itbis, QStringLiteral("Impuesto"), 60), WidestAmountFigure()),
+            FigureColumn(WrittenColumn(LineField::Total, QStringLiteral("Total"), 70), WidestAmountFigure()),
             deliveredLater,
-            hidden(LineField::StockControlled),
-            hidden(LineField::Stock),
-            hidden(LineField::UnitCost),
-            hidden(LineField::Taxable),
-            hidden(LineField::BaseQuantity),
-            hidden(LineField::NetPrice),
-            hidden(LineField::EnteredPrice),
-            hidden(LineField::MaximumDiscount),
-            hidden(LineField::PriceChangeAllowed),
-            hidden(LineField::MinimumPrice),
+            HiddenColumn(LineField::StockControlled),
+            HiddenColumn(LineField::Stock),
+            HiddenColumn(LineField::UnitCost),
+            HiddenColumn(LineField::Taxable),
+            HiddenColumn(LineField::BaseQuantity),
+            HiddenColumn(LineField::NetPrice),
+            HiddenColumn(LineField::EnteredPrice),
+            HiddenColumn(LineField::MaximumDiscount),
+            HiddenColumn(LineField::PriceChangeAllowed),
+            HiddenColumn(LineField::MinimumPrice),
         });
     }();
     return layout;
@@ -228,8 +183,8 @@ void PreInvoicePriceCurrency::noteCurrencyExit(const QString& currency)
 std::optional<Row> PreInvoiceArticleLeave(SessionContext ctx, SaleDocument& doc, const PreInvoiceGridState& state,
                                           int row, const CellLeaveEntry& entry)
 {
-    if (LineAt(doc, row).art_codigo.trimmed().isEmpty()) {
-        LineAt(doc, row).taxable = true;
+    if (GridLine(doc, row).art_codigo.trimmed().isEmpty()) {
+        GridLine(doc, row).taxable = true;
         return std::nullopt;
     }
     if (doc.cpa_codigo.trimmed().isEmpty())
@@ -240,16 +195,16 @@ std::optional<Row> PreInvoiceArticleLeave(SessionContext ctx, SaleDocument& doc,
 
     // A bar code or serial number becomes its article's code; an unknown code is
     // looked up starting from what was typed.
-    std::optional<Row> article = ResolveArticleCode(ctx, LineAt(doc, row).art_codigo);
+    std::optional<Row> article = ResolveArticleCode(ctx, GridLine(doc, row).art_codigo);
     if (!article && entry.lookupArticle) {
-        const QString chosen = entry.lookupArticle(LineAt(doc, row).art_codigo).trimmed();
-        LineAt(doc, row).art_codigo = chosen;
+        const QString chosen = entry.lookupArticle(GridLine(doc, row).art_codigo).trimmed();
+        GridLine(doc, row).art_codigo = chosen;
         article = ResolveArticleCode(ctx, chosen);
     }
     if (!article)
         throw Refusal(QStringLiteral("Articulo no encontrado."));
 
-    SaleLine& line = LineAt(doc, row);
+    SaleLine& line = GridLine(doc, row);
     const QString code = article->text("art_codigo").trimmed();
     const bool sameArticle = code == entry.articleBeforeEdit.trimmed();
     line.art_codigo = code;
@@ -265,8 +220,8 @@ std::optional<Row> PreInvoiceArticleLeave(SessionContext ctx, SaleDocument& doc,
     line.unm_codigo = article->text("unm_codigo").trimmed();
 
     // The same article keeps a price it has, and any price when it is priced by unit.
-    const bool keepPrice =
-        sameArticle && (line.price > 0 || article->text("art_ind_precio_unm").trimmed().toUpper() != QLatin1String("N"));
+    const bool pricedByBaseUnit = article->text("art_ind_precio_unm").trimmed().toUpper() == QLatin1String("N");
+    const bool keepPrice = sameArticle && (line.price > 0 || !pricedByBaseUnit);
     if (!keepPrice) {
         if (offer && offer->price > Money()) {
             SetPrice(line, offer->price.toDouble());
@@ -294,7 +249,7 @@ std::optional<Row> PreInvoiceArticleLeave(SessionContext ctx, SaleDocument& doc,
 
 void PreInvoiceUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& unitBeforeEdit)
 {
-    SaleLine& line = LineAt(doc, row);
+    SaleLine& line = GridLine(doc, row);
     const QString unit = line.unm_codigo.trimmed();
     if (unit.isEmpty() || !line.hasArticle())
         return;
@@ -317,13 +272,13 @@ void PreInvoiceUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Q
 std::optional<LineField> PreInvoiceQuantityLeave(SessionContext ctx, SaleDocument& doc, PreInvoiceGridState& state,
                                                  int row)
 {
-    if (LineAt(doc, row).quantity <= 0 || !LineAt(doc, row).hasArticle())
+    if (GridLine(doc, row).quantity <= 0 || !GridLine(doc, row).hasArticle())
         return std::nullopt;
-    const Row article = RequiredArticle(ctx, LineAt(doc, row));
-    const double before = LineAt(doc, row).price;
+    const Row article = RequiredArticle(ctx, GridLine(doc, row));
+    const double before = GridLine(doc, row).price;
     PriceOnQuantityLeave(ctx, doc, row, article);
 
-    SaleLine& line = LineAt(doc, row);
+    SaleLine& line = GridLine(doc, row);
     if (line.price != before)
         line.enteredPrice = line.price;
     std::optional<LineField> cursorTo;
@@ -332,7 +287,7 @@ std::optional<LineField> PreInvoiceQuantityLeave(SessionContext ctx, SaleDocumen
         factor = *unit;
     } else {
         line.unm_codigo.clear();
-        Show(ctx, QStringLiteral("No ha definido las conversiones de unidades de medidas."));
+        ShowGridMessage(ctx, QStringLiteral("No ha definido las conversiones de unidades de medidas."));
         cursorTo = LineField::Unit;
     }
     // From the cost the article entered with, so that confirming the quantity again
@@ -355,31 +310,33 @@ std::optional<LineField> PreInvoiceQuantityLeave(SessionContext ctx, SaleDocumen
 
 void PreInvoicePriceLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
-    SaleLine& line = LineAt(doc, row);
+    SaleLine& line = GridLine(doc, row);
     if (!line.hasArticle()) {
         if (line.price != 0)
             throw Refusal(QStringLiteral("Articulo no encontrado."));
         return;
     }
     const Row article = RequiredArticle(ctx, line);
-    CheckPriceAgainstCost(line, article, article.number(MarginColumn(doc)), QStringLiteral("STOP!!! Precio no válido."),
-                          article.number("art_markup_costo"), doc.customerIsRelatedParty);
+    CheckPriceAgainstCost(line, article, article.number(MarginColumn(doc)),
+                          QStringLiteral("STOP!!! Precio no válido."), article.number("art_markup_costo"),
+                          doc.customerIsRelatedParty);
     line.netPrice = NetPrice(TaxView(doc), line);
     line.enteredPrice = line.price;
 }
 
 void PreInvoiceDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
-    SaleLine& line = LineAt(doc, row);
+    SaleLine& line = GridLine(doc, row);
     if (line.discountPercent <= 0)
         return;
     if (line.maximumDiscountPercent > 0 && line.maximumDiscountPercent < line.discountPercent) {
-        Show(ctx, QStringLiteral("STOP!!! Descuento no válido para este artículo. Verifique el descuento máximo"));
+        ShowGridMessage(
+            ctx, QStringLiteral("STOP!!! Descuento no válido para este artículo. Verifique el descuento máximo"));
         line.discountPercent = 0;
     }
-    const auto location =
-        ctx.db.row(QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
-                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
+    const auto location = ctx.db.row(
+        QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
     const double locationMaximum = location ? location->number("loc_descuento_ventas") : 0;
     if (line.discountPercent > locationMaximum)
         throw Refusal(QStringLiteral("Descuento no valido para esta localidad"))
@@ -399,9 +356,9 @@ std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocumen
         return std::nullopt;
     const SaleLine& line = doc.lines.at(row);
     if (line.quantity <= 0)
-        Show(ctx, QStringLiteral("Debe especificar una cantidad."));
+        ShowGridMessage(ctx, QStringLiteral("Debe especificar una cantidad."));
     if (line.price <= 0)
-        Show(ctx, QStringLiteral("Debe especificar un precio."));
+        ShowGridMessage(ctx, QStringLiteral("Debe especificar un precio."));
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("STOP!!! Cantidad no válidad.")).withFocus(LineFieldFocus(LineField::Quantity));
     const bool last = row >= doc.lines.size() - 1;
@@ -529,12 +486,12 @@ PreInvoiceRecalculation PreInvoiceCurrencyChanged(SessionContext ctx, SaleDocume
 // ---------------------------------------------------------------------------
 // Policy
 
-ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> state, PriceEntryApproval approval)
+ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> state, PriceEntryCheck priceCheck)
 {
     if (!state)
         throw std::invalid_argument("a pre-invoice grid needs its window's state");
     auto rules = std::make_shared<ItemGridRuleSet>();
-    rules->leaveCell = [state](SessionContext ctx, SaleDocument& doc, int row, LineField field,
+    rules->leaveCell = [state, priceCheck](SessionContext ctx, SaleDocument& doc, int row, LineField field,
                                const CellLeaveEntry& entry) {
         CellLeaveOutcome outcome;
         switch (field) {
@@ -558,6 +515,8 @@ ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> sta
             outcome.cursorTo = PreInvoiceQuantityLeave(ctx, doc, *state, row);
             break;
         case LineField::Price:
+            if (priceCheck.cellLeft)
+                priceCheck.cellLeft(ctx, doc, row);
             PreInvoicePriceLeave(ctx, doc, row);
             break;
         case LineField::Discount:
@@ -569,8 +528,9 @@ ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> sta
         outcome.totals = recalcular(ctx, doc, *state, false).totals;
         return outcome;
     };
-    rules->priceKey = [approval](SessionContext ctx, SaleDocument& doc, int row) {
-        const bool approved = approval ? approval(ctx, doc, row) : doc.settings.userMayChangePrices;
+    rules->priceKey = [priceCheck](SessionContext ctx, SaleDocument& doc, int row) {
+        const bool approved =
+            priceCheck.keyTyped ? priceCheck.keyTyped(ctx, doc, row) : doc.settings.userMayChangePrices;
         return approved && PreInvoicePriceTypable(doc, row);
     };
     rules->nextCell = [](SessionContext ctx, SaleDocument& doc, const ItemGridLayout& layout, int row, int column) {

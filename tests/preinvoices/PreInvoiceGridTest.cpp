@@ -455,23 +455,43 @@ TEST_P(PreInvoiceGrid, EnterAndLeavingTheGrid)
 }
 
 // A character typed into the price: the approval first (the shared price check, here
-// a stub), then the article's permission; without an approval the operator's right.
+// a stub), then the article's permission; without a check the operator's right.
+// Leaving the price cell asks the check before the price checks run.
 TEST_P(PreInvoiceGrid, PriceTypingAsksTheApprovalThenThePermission)
 {
     ASSERT_EQ(enterArticle(0, "A1"), "");
+    ASSERT_EQ(confirmQuantity(0, 1), "");
     bool approves = false;
     int asked = 0;
-    const ItemGridPolicy policy =
-        PreInvoiceItemGridPolicy(std::make_shared<PreInvoiceGridState>(state), [&](SessionContext, SaleDocument&, int) {
-            ++asked;
-            return approves;
-        });
+    PriceEntryCheck check;
+    check.keyTyped = [&](SessionContext, SaleDocument&, int) {
+        ++asked;
+        return approves;
+    };
+    check.cellLeft = [&](SessionContext, SaleDocument& d, int row) {
+        if (!approves) {
+            d.lines[row].price = 100;
+            throw Refusal("Usted no puede modificar este precio.");
+        }
+    };
+    const ItemGridPolicy policy = PreInvoiceItemGridPolicy(std::make_shared<PreInvoiceGridState>(state), check);
     EXPECT_FALSE(policy.rules->priceKey(ctx(), doc, 0));
     approves = true;
     EXPECT_TRUE(policy.rules->priceKey(ctx(), doc, 0));
     line().priceChangeAllowed = false;
     EXPECT_FALSE(policy.rules->priceKey(ctx(), doc, 0));
     EXPECT_EQ(asked, 3);
+
+    approves = false;
+    line().price = 95;
+    EXPECT_EQ(refusalOf([&] { policy.rules->leaveCell(ctx(), doc, 0, LineField::Price, CellLeaveEntry()); }),
+              "Usted no puede modificar este precio.");
+    EXPECT_DOUBLE_EQ(line().price, 100);
+    approves = true;
+    line().price = 95;
+    const CellLeaveOutcome left = policy.rules->leaveCell(ctx(), doc, 0, LineField::Price, CellLeaveEntry());
+    ASSERT_TRUE(left.totals);
+    EXPECT_EQ(left.totals->net, Money::fromDouble(95, Rounding::RoundTo2Decimals()));
 
     const ItemGridPolicy withoutCheck = PreInvoiceItemGridPolicy(std::make_shared<PreInvoiceGridState>(state));
     line().priceChangeAllowed = true;

@@ -361,9 +361,10 @@ void ItemGridPanel::recalculateDocument(bool checkStock)
 {
     const SessionContext ctx = m_dm.context();
     const bool maySave = !saveEnabled || saveEnabled();
-    const RecalculationResult result = m_policy.rules && m_policy.rules->recalculate
-                                           ? m_policy.rules->recalculate(ctx, m_doc)
-                                           : Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
+    const RecalculationResult result =
+        m_policy.rules && m_policy.rules->recalculate
+            ? m_policy.rules->recalculate(ctx, m_doc)
+            : Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
     m_outOfStock = result.outOfStock;
     showTotals(result.totals);
     for (const QString& message : result.messages)

@@ -44,11 +44,12 @@ protected:
         state->warehouse = "01";
         state->stateWord = "P";
 
-        const PriceEntryApproval approval = [this](SessionContext, SaleDocument&, int) {
+        PriceEntryCheck check;
+        check.keyTyped = [this](SessionContext, SaleDocument&, int) {
             ++approvalsAsked;
             return approves;
         };
-        panel = new ItemGridPanel(dm, doc, PreInvoiceItemGridLayout(), PreInvoiceItemGridPolicy(state, approval),
+        panel = new ItemGridPanel(dm, doc, PreInvoiceItemGridLayout(), PreInvoiceItemGridPolicy(state, check),
                                   &window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(panel);

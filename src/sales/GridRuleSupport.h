@@ -1,0 +1,23 @@
+#pragma once
+
+#include "sales/SaleDocument.h"
+#include "session/SessionContext.h"
+
+#include <QString>
+
+namespace quorbit {
+
+// What the line rules of every sale grid share.
+
+// The line of a grid row; std::out_of_range for a row the document does not have.
+SaleLine& GridLine(SaleDocument& doc, int row);
+const SaleLine& GridLine(const SaleDocument& doc, int row);
+
+// A message of a grid rule after which entry goes on. Never shown with rows locked:
+// std::logic_error inside a transaction.
+void ShowGridMessage(SessionContext ctx, const QString& text);
+
+// True when another line of the document holds the row's article code.
+bool ArticleOnAnotherLine(const SaleDocument& doc, int row);
+
+}  // namespace quorbit
