@@ -346,12 +346,8 @@ void PreInvoiceDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
 std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocument& doc, const ItemGridLayout& layout,
                                            int row, int column)
 {
-    const int discount = layout.requiredColumn(LineField::Discount);
-    const LineField field = layout.fieldAt(column);
-    if (field == LineField::Article || field == LineField::Unit)
-        return NextCell{row, layout.requiredColumn(LineField::Quantity), false};
-    if (column < discount)
-        return NextCell{row, column + 1, false};
+    if (const auto inRow = NextCellInRow(layout, row, column))
+        return inRow;
     if (row < 0 || row >= doc.lines.size())
         return std::nullopt;
     const SaleLine& line = doc.lines.at(row);

@@ -37,4 +37,14 @@ bool ArticleOnAnotherLine(const SaleDocument& doc, int row)
     return false;
 }
 
+std::optional<NextCell> NextCellInRow(const ItemGridLayout& layout, int row, int column)
+{
+    const LineField field = layout.fieldAt(column);
+    if (field == LineField::Article || field == LineField::Unit)
+        return NextCell{row, layout.requiredColumn(LineField::Quantity), false};
+    if (column < layout.requiredColumn(LineField::Discount))
+        return NextCell{row, column + 1, false};
+    return std::nullopt;
+}
+
 }  // namespace quorbit

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "sales/InvoiceGridRules.h"
+#include "sales/ItemGridLayout.h"
 #include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -19,5 +22,10 @@ void ShowGridMessage(SessionContext ctx, const QString& text);
 
 // True when another line of the document holds the row's article code.
 bool ArticleOnAnotherLine(const SaleDocument& doc, int row);
+
+// Where Enter takes the cursor within its row: the article and unit cells to the
+// quantity, a cell before the discount one cell to the right; nothing from the
+// discount on (the document's own step decides).
+std::optional<NextCell> NextCellInRow(const ItemGridLayout& layout, int row, int column);
 
 }  // namespace quorbit

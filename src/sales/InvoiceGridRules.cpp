@@ -222,14 +222,10 @@ void CheckRowComplete(const SaleDocument& doc, int row)
 
 std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayout& layout, int row, int column)
 {
+    if (const auto inRow = NextCellInRow(layout, row, column))
+        return inRow;
     const int article = layout.requiredColumn(LineField::Article);
-    const int discount = layout.requiredColumn(LineField::Discount);
-    const LineField field = layout.fieldAt(column);
-    if (field == LineField::Article || field == LineField::Unit)
-        return NextCell{row, layout.requiredColumn(LineField::Quantity), false};
-    if (column < discount)
-        return NextCell{row, column + 1, false};
-    if (column > discount)
+    if (column > layout.requiredColumn(LineField::Discount))
         return std::nullopt;
     CheckRowComplete(doc, row);
     if (row >= doc.lines.size() - 1)
