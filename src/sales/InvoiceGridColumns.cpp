@@ -68,6 +68,11 @@ QString CellOf(LineField field, const SaleLine& line)
     case LineField::SoldWithoutStock: return Flag(line.soldWithoutStock);
     case LineField::OutsideLimits: return Flag(line.outsideLimits);
     case LineField::FirstProposedPrice: return Plain(line.firstProposedPrice);
+    case LineField::EnteredPrice: return Plain(line.enteredPrice);
+    case LineField::MaximumDiscount: return Plain(line.maximumDiscountPercent);
+    case LineField::PriceChangeAllowed:
+        return article ? (line.priceChangeAllowed ? QStringLiteral("S") : QStringLiteral("N")) : QString();
+    case LineField::MinimumPrice: return line.dpf_precio_minimo > 0 ? Fixed(line.dpf_precio_minimo, 2) : QString();
     }
     return QString();
 }
@@ -105,6 +110,10 @@ void ReadCell(LineField field, const QString& cell, SaleLine& line)
     case LineField::SoldWithoutStock: line.soldWithoutStock = IsYes(cell); break;
     case LineField::OutsideLimits: line.outsideLimits = IsYes(cell); break;
     case LineField::FirstProposedPrice: line.firstProposedPrice = Number(cell); break;
+    case LineField::EnteredPrice: line.enteredPrice = Number(cell); break;
+    case LineField::MaximumDiscount: line.maximumDiscountPercent = Number(cell); break;
+    case LineField::PriceChangeAllowed: line.priceChangeAllowed = IsYes(cell); break;
+    case LineField::MinimumPrice: line.dpf_precio_minimo = Number(cell); break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "sales/InvoiceGridRules.h"
 
+#include "sales/GridRuleSupport.h"
+
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -11,39 +13,11 @@ namespace quorbit {
 
 namespace {
 
-SaleLine& LineAt(SaleDocument& doc, int row)
-{
-    if (row < 0 || row >= doc.lines.size())
-        throw std::out_of_range("invoice line out of range");
-    return doc.lines[row];
-}
-
-const SaleLine& LineAt(const SaleDocument& doc, int row)
-{
-    if (row < 0 || row >= doc.lines.size())
-        throw std::out_of_range("invoice line out of range");
-    return doc.lines.at(row);
-}
-
-// A message of a grid rule that lets entry go on; never shown with rows locked.
-void Show(SessionContext ctx, const QString& text)
-{
-    if (ctx.db.inTransaction())
-        throw std::logic_error("a grid message shown inside a transaction");
-    ctx.prompt.warning(text);
-}
+SaleLine& LineAt(SaleDocument& doc, int row) { return GridLine(doc, row); }
+const SaleLine& LineAt(const SaleDocument& doc, int row) { return GridLine(doc, row); }
+void Show(SessionContext ctx, const QString& text) { ShowGridMessage(ctx, text); }
 
 bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
-
-// True when another line holds the same article code.
-bool ArticleOnAnotherLine(const SaleDocument& doc, int row)
-{
-    const QString code = doc.lines.at(row).art_codigo.trimmed();
-    for (int r = 0; r < doc.lines.size(); ++r)
-        if (r != row && doc.lines.at(r).art_codigo.trimmed() == code)
-            return true;
-    return false;
-}
 
 // The credit application must list the article; a missing one is only reported.
 void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, const QString& article)
@@ -248,14 +222,10 @@ void CheckRowComplete(const SaleDocument& doc, int row)
 
 std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayout& layout, int row, int column)
 {
+    if (const auto inRow = NextCellInRow(layout, row, column))
+        return inRow;
     const int article = layout.requiredColumn(LineField::Article);
-    const int discount = layout.requiredColumn(LineField::Discount);
-    const LineField field = layout.fieldAt(column);
-    if (field == LineField::Article || field == LineField::Unit)
-        return NextCell{row, layout.requiredColumn(LineField::Quantity), false};
-    if (column < discount)
-        return NextCell{row, column + 1, false};
-    if (column > discount)
+    if (column > layout.requiredColumn(LineField::Discount))
         return std::nullopt;
     CheckRowComplete(doc, row);
     if (row >= doc.lines.size() - 1)

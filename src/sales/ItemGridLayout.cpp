@@ -1,5 +1,7 @@
 #include "sales/ItemGridLayout.h"
 
+#include "sales/ItemGridLayoutColumns.h"
+
 #include <stdexcept>
 
 namespace quorbit {
@@ -22,43 +24,6 @@ const struct {
 
 const LineField kRequiredFields[] = {LineField::Article, LineField::Quantity, LineField::Price, LineField::Discount};
 
-// The widest figure a column of quantities and of discounts shows.
-const QString kWidestQuantity = QStringLiteral("999999.999");
-const QString kWidestPercent = QStringLiteral("100.00");
-
-ItemGridColumn Shown(LineField field, const QString& caption, int width)
-{
-    ItemGridColumn column;
-    column.field = field;
-    column.caption = caption;
-    column.width = width;
-    return column;
-}
-
-// A column the rules write and the user only reads.
-ItemGridColumn Written(LineField field, const QString& caption, int width)
-{
-    ItemGridColumn column = Shown(field, caption, width);
-    column.readOnly = true;
-    column.ignoresTyping = true;
-    return column;
-}
-
-ItemGridColumn Figure(ItemGridColumn column, const QString& widest)
-{
-    column.rightAligned = true;
-    column.widest = widest;
-    return column;
-}
-
-ItemGridColumn Hidden(LineField field)
-{
-    ItemGridColumn column;
-    column.field = field;
-    column.hidden = true;
-    return column;
-}
-
 }  // namespace
 
 QString LineFieldFocus(LineField field)
@@ -80,6 +45,42 @@ std::optional<LineField> LineFieldOfFocus(const QString& focus)
 }
 
 QString WidestAmountFigure() { return QStringLiteral("99,999,999.99"); }
+
+QString WidestQuantityFigure() { return QStringLiteral("999999.999"); }
+
+QString WidestPercentFigure() { return QStringLiteral("100.00"); }
+
+ItemGridColumn ShownColumn(LineField field, const QString& caption, int width)
+{
+    ItemGridColumn column;
+    column.field = field;
+    column.caption = caption;
+    column.width = width;
+    return column;
+}
+
+ItemGridColumn WrittenColumn(LineField field, const QString& caption, int width)
+{
+    ItemGridColumn column = ShownColumn(field, caption, width);
+    column.readOnly = true;
+    column.ignoresTyping = true;
+    return column;
+}
+
+ItemGridColumn FigureColumn(ItemGridColumn column, const QString& widest)
+{
+    column.rightAligned = true;
+    column.widest = widest;
+    return column;
+}
+
+ItemGridColumn HiddenColumn(LineField field)
+{
+    ItemGridColumn column;
+    column.field = field;
+    column.hidden = true;
+    return column;
+}
 
 ItemGridLayout::ItemGridLayout(QList<ItemGridColumn> columns)
     : m_columns(std::move(columns))
@@ -136,39 +137,39 @@ QStringList ItemGridLayout::captions() const
 const ItemGridLayout& StandardItemGridLayout()
 {
     static const ItemGridLayout layout = [] {
-        ItemGridColumn price = Figure(Shown(LineField::Price, QStringLiteral("Precio"), 59), WidestAmountFigure());
+        ItemGridColumn price = FigureColumn(ShownColumn(LineField::Price, QStringLiteral("Precio"), 59), WidestAmountFigure());
         price.price = PriceRule::Checked;
         // "RETIRO" takes no editor: a double click marks it.
-        ItemGridColumn deliveredLater = Shown(LineField::DeliveredLater, QStringLiteral("RETIRO"), 58);
+        ItemGridColumn deliveredLater = ShownColumn(LineField::DeliveredLater, QStringLiteral("RETIRO"), 58);
         deliveredLater.readOnly = true;
         return ItemGridLayout({
-            Shown(LineField::Warehouse, QStringLiteral("Alm"), 28),
-            Shown(LineField::Article, QStringLiteral("Artículo"), 71),
-            Shown(LineField::Description, QStringLiteral("Descripción del Artículo"), 149),
-            Written(LineField::Reference, QStringLiteral("Referencia"), 69),
-            Shown(LineField::Serial, QStringLiteral("Serie"), 69),
-            Written(LineField::Unit, QStringLiteral("UNM"), 39),
-            Figure(Shown(LineField::Quantity, QStringLiteral("Cantidad"), 54), kWidestQuantity),
+            ShownColumn(LineField::Warehouse, QStringLiteral("Alm"), 28),
+            ShownColumn(LineField::Article, QStringLiteral("Artículo"), 71),
+            ShownColumn(LineField::Description, QStringLiteral("Descripción del Artículo"), 149),
+            WrittenColumn(LineField::Reference, QStringLiteral("Referencia"), 69),
+            ShownColumn(LineField::Serial, QStringLiteral("Serie"), 69),
+            WrittenColumn(LineField::Unit, QStringLiteral("UNM"), 39),
+            FigureColumn(ShownColumn(LineField::Quantity, QStringLiteral("Cantidad"), 54), WidestQuantityFigure()),
             price,
-            Figure(Shown(LineField::Discount, QStringLiteral("%Des"), 39), kWidestPercent),
-            Figure(Written(LineField::Itbis, QStringLiteral("Impuesto"), 54), WidestAmountFigure()),
-            Figure(Written(LineField::Total, QStringLiteral("Total"), 59), WidestAmountFigure()),
+            FigureColumn(ShownColumn(LineField::Discount, QStringLiteral("%Des"), 39), WidestPercentFigure()),
+            FigureColumn(WrittenColumn(LineField::Itbis, QStringLiteral("Impuesto"), 54), WidestAmountFigure()),
+            FigureColumn(WrittenColumn(LineField::Total, QStringLiteral("Total"), 59), WidestAmountFigure()),
             deliveredLater,
-            Hidden(LineField::StockControlled),
-            Hidden(LineField::Stock),
-            Hidden(LineField::UnitCost),
-            Hidden(LineField::Taxable),
-            Hidden(LineField::BaseQuantity),
-            Hidden(LineField::Commission),
-            Hidden(LineField::NetPrice),
-            Hidden(LineField::Line),
-            Hidden(LineField::Subline),
-            Hidden(LineField::Comment),
-            Hidden(LineField::StandardCost),
-            Hidden(LineField::SoldWithoutStock),
-            Hidden(LineField::OutsideLimits),
-            Hidden(LineField::None),
-            Hidden(LineField::FirstProposedPrice),
+            HiddenColumn(LineField::StockControlled),
+            HiddenColumn(LineField::Stock),
+            HiddenColumn(LineField::UnitCost),
+            HiddenColumn(LineField::Taxable),
+            HiddenColumn(LineField::BaseQuantity),
+            HiddenColumn(LineField::Commission),
+            HiddenColumn(LineField::NetPrice),
+            HiddenColumn(LineField::Line),
+            HiddenColumn(LineField::Subline),
+            HiddenColumn(LineField::Comment),
+            HiddenColumn(LineField::StandardCost),
+            HiddenColumn(LineField::SoldWithoutStock),
+            HiddenColumn(LineField::OutsideLimits),
+            HiddenColumn(LineField::None),
+            HiddenColumn(LineField::FirstProposedPrice),
         });
     }();
     return layout;

@@ -40,6 +40,10 @@ enum class LineField {
     SoldWithoutStock,
     OutsideLimits,
     FirstProposedPrice,
+    EnteredPrice,
+    MaximumDiscount,
+    PriceChangeAllowed,
+    MinimumPrice,
 };
 
 // A line rule refuses with a Refusal whose focus is the field of the cell the cursor

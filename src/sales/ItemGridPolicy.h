@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 namespace quorbit {
+
+struct ItemGridRuleSet;
 
 // What a line rule does with a value beyond its limit (a quantity above the stock, a
 // price below the minimum by margin).
@@ -38,6 +42,14 @@ struct ItemGridPolicy {
     // The lines carry the price before the financing interest and the down payment's
     // share of each unit: the layout must show both.
     bool interestColumns = false;
+    // Deleting a line (Ctrl+Delete) needs the right to delete items, a supervisor's
+    // when the user lacks it; false: any line may be deleted.
+    bool deletionNeedsRight = true;
+    // A double click on "RETIRO" also turns "S" back into "N".
+    bool deliveredLaterToggles = false;
+    // The document's own line rules (ItemGridRuleSet.h), each replacing the invoice's
+    // rule of its kind; nothing: the invoice's rules.
+    std::shared_ptr<const ItemGridRuleSet> rules;
 };
 
 }  // namespace quorbit

@@ -56,6 +56,11 @@ struct SaleLine {
     bool outsideLimits = false;       // price, discount or interest accepted outside its limits
                                       // (dfa_debajo_precio_minimo)
     double firstProposedPrice = 0;    // the price proposed when the article was entered
+    // Kept by the pre-invoice's grid.
+    double enteredPrice = 0;           // the price as entered, the base of a change of currency
+    double maximumDiscountPercent = 0; // art_descuento_maximo; 0: no limit of the article's own
+    bool priceChangeAllowed = false;   // art_modificar_precio: the price may be typed
+    double dpf_precio_minimo = 0;      // the minimum price the price checks computed, two decimals
 
     bool hasArticle() const { return !art_codigo.trimmed().isEmpty(); }
 };

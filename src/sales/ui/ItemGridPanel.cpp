@@ -1,6 +1,7 @@
 #include "sales/ui/ItemGridPanel.h"
 
 #include "sales/InvoiceGridColumns.h"
+#include "sales/ItemGridRuleSet.h"
 #include "sales/StockLinks.h"
 #include "sales/ui/ItemTotalsBar.h"
 #include "sales/ui/ItemValuesBar.h"
@@ -244,6 +245,10 @@ bool ItemGridPanel::leaveCell(int column, int row)
     RefusalFocus focus;
     std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        if (m_policy.rules && m_policy.rules->leaveCell) {
+            focus.column = documentCellLeave(row, column);
+            return;
+        }
         if (isPriceColumn(column)) {
             // A price changed without the right goes back to the entry's first price.
             if (const auto restore = m_priceCheck.leaveCell(row, column, m_grid->cell(row, column),
@@ -299,22 +304,44 @@ bool ItemGridPanel::leaveCell(int column, int row)
     return m_grid->endLeaveRule(row, column, focus.column, passed);
 }
 
+std::optional<int> ItemGridPanel::documentCellLeave(int row, int column)
+{
+    const LineField field = m_layout.fieldAt(column);
+    if (field == LineField::Article)
+        m_values->clearValues();
+    CellLeaveEntry entry;
+    entry.articleBeforeEdit = m_handoffArticle;
+    entry.unitBeforeEdit = m_rememberedUnit;
+    entry.lookupArticle = [this, row](const QString& typed) { return lookupArticle(row, typed); };
+    const CellLeaveOutcome outcome = m_policy.rules->leaveCell(m_dm.context(), m_doc, row, field, entry);
+    if (isPriceColumn(column))
+        m_priceEdit.started = false;
+    if (outcome.showValues)
+        m_values->showValues(outcome.otherPrice, outcome.cost, outcome.stock);
+    if (outcome.totals)
+        showTotals(*outcome.totals);
+    return outcome.cursorTo ? m_layout.columnOf(*outcome.cursorTo) : std::nullopt;
+}
+
+QString ItemGridPanel::lookupArticle(int row, const QString& typed)
+{
+    // The lookup writes the chosen code into the current cell: the article cell
+    // being left.
+    Session& s = m_dm.session();
+    s.SearchText = typed;
+    setFieldCell(row, LineField::Article, typed);
+    if (m_lookup)
+        m_lookup(QStringLiteral("art_codigo"));
+    s.SearchText.clear();
+    return fieldCell(row, LineField::Article);
+}
+
 void ItemGridPanel::articleLeave(int row)
 {
     m_values->clearValues();
     const SessionContext ctx = m_dm.context();
     ArticleEntryHooks hooks;
-    hooks.lookup = [this, row](const QString& typed) {
-        // The lookup writes the chosen code into the current cell: the article cell
-        // being left.
-        Session& s = m_dm.session();
-        s.SearchText = typed;
-        setFieldCell(row, LineField::Article, typed);
-        if (m_lookup)
-            m_lookup(QStringLiteral("art_codigo"));
-        s.SearchText.clear();
-        return fieldCell(row, LineField::Article);
-    };
+    hooks.lookup = [this, row](const QString& typed) { return lookupArticle(row, typed); };
     hooks.recalculate = [this] { recalculateDocument(false); };
     hooks.assembledCost = AssembledCostOf(ctx);
     const auto article = CheckArticleLeave(ctx, m_doc, row, m_handoffArticle, hooks, m_policy);
@@ -340,7 +367,10 @@ void ItemGridPanel::recalculateDocument(bool checkStock)
 {
     const SessionContext ctx = m_dm.context();
     const bool maySave = !saveEnabled || saveEnabled();
-    const RecalculationResult result = Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
+    const RecalculationResult result =
+        m_policy.rules && m_policy.rules->recalculate
+            ? m_policy.rules->recalculate(ctx, m_doc)
+            : Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
     m_outOfStock = result.outOfStock;
     showTotals(result.totals);
     for (const QString& message : result.messages)
@@ -419,7 +449,9 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     runReadScreen();
     std::optional<NextCell> next;
     try {
-        next = NextCellStep(m_doc, m_layout, row, column);
+        next = m_policy.rules && m_policy.rules->nextCell
+                   ? m_policy.rules->nextCell(m_dm.context(), m_doc, m_layout, row, column)
+                   : NextCellStep(m_doc, m_layout, row, column);
     } catch (const Refusal& refusal) {
         // The cursor goes to the cell to fill (its leave rules run), then the reason.
         const RefusalFocus focus = FocusOfRefusal(m_layout, refusal.focus());
@@ -453,8 +485,11 @@ bool ItemGridPanel::keyPress(const QString& text)
     runReadScreen();
     bool allowed = false;
     RunAction(m_dm.prompt(), [&] {
-        allowed = PriceKeyAllowed(m_dm.context(), m_doc, row, column, m_grid->cell(row, column), m_priceCheck,
-                                  m_supervisorAuthorisation);
+        if (m_policy.rules && m_policy.rules->priceKey)
+            allowed = m_policy.rules->priceKey(m_dm.context(), m_doc, row);
+        else
+            allowed = PriceKeyAllowed(m_dm.context(), m_doc, row, column, m_grid->cell(row, column), m_priceCheck,
+                                      m_supervisorAuthorisation);
     });
     return allowed;
 }
@@ -480,9 +515,10 @@ void ItemGridPanel::deleteCurrentRow()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    bool allowed = false;
-    RunAction(m_dm.prompt(),
-              [&] { allowed = AuthoriseItemDeletion(m_doc.settings, m_supervisorAuthorisation); });
+    bool allowed = !m_policy.deletionNeedsRight;
+    if (!allowed)
+        RunAction(m_dm.prompt(),
+                  [&] { allowed = AuthoriseItemDeletion(m_doc.settings, m_supervisorAuthorisation); });
     if (!allowed)
         return;
     m_grid->commitEditor();
@@ -509,8 +545,13 @@ bool ItemGridPanel::doubleClick()
     const int row = m_grid->currentRow();
     if (m_layout.fieldAt(m_grid->currentColumn()) != LineField::DeliveredLater || row < 0)
         return false;
-    if (fieldCell(row, LineField::DeliveredLater).trimmed() != QLatin1String("N"))
-        return false;
+    const QString marked = fieldCell(row, LineField::DeliveredLater).trimmed();
+    if (marked != QLatin1String("N")) {
+        if (!m_policy.deliveredLaterToggles)
+            return false;
+        setFieldCell(row, LineField::DeliveredLater, QStringLiteral("N"));
+        return true;
+    }
     setFieldCell(row, LineField::DeliveredLater, QStringLiteral("S"));
     return true;
 }
@@ -558,6 +599,11 @@ void ItemGridPanel::enterGrid()
 {
     m_focusByRule = false;
     runReadScreen();
+    if (m_policy.rules) {
+        if (m_policy.rules->enterGrid)
+            m_policy.rules->enterGrid(m_dm.context(), m_doc);
+        return;
+    }
     if (m_doc.checksApply())
         m_doc.receiptType = ReceiptTypeOfNcf(m_doc.ncf_codigo);
     if (m_doc.mon_codigo.trimmed().isEmpty())
@@ -570,11 +616,21 @@ bool ItemGridPanel::exitGrid()
 {
     m_grid->commitEditor();
     runReadScreen();
-    const auto refusal = GridExitRefusal(m_doc, m_grid->currentRow(), m_handoffArticle);
-    if (!refusal)
+    std::optional<GridExitStop> stop;
+    if (m_policy.rules && m_policy.rules->exitGrid) {
+        stop = m_policy.rules->exitGrid(m_dm.context(), m_doc, m_grid->currentRow());
+        showLines();
+    } else if (const auto refusal = GridExitRefusal(m_doc, m_grid->currentRow(), m_handoffArticle)) {
+        stop = GridExitStop{*refusal, m_grid->currentRow(), std::nullopt};
+    }
+    if (!stop)
         return true;
-    m_dm.prompt().warning(*refusal);
-    // Back into the grid without running the exit of the box the cursor went to.
+    m_dm.prompt().warning(stop->text);
+    // Back into the grid, on the cell the stop names, without running the exit of the
+    // box the cursor went to.
+    const std::optional<int> column = stop->field ? m_layout.columnOf(*stop->field) : std::nullopt;
+    if (stop->row != m_grid->currentRow() || column)
+        m_grid->moveCursor(stop->row, column.value_or(m_grid->currentColumn()));
     const auto backIntoGrid = [this] { m_grid->setFocus(Qt::OtherFocusReason); };
     if (withoutBoxExits)
         withoutBoxExits(backIntoGrid);

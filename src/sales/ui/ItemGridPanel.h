@@ -21,7 +21,8 @@ class Tfdatamodulo;
 // shown beside the line being entered (other price, cost, stock: ItemValuesBar) and
 // the totals header under it (ItemTotalsBar). It shows the lines and totals of the document it is given and
 // writes the edited lines back into it; the rules it runs on the cells are the sales
-// engine's grid rules. The screen that places it gives it the grid's layout (which
+// engine's grid rules, or the document's own where its policy carries them
+// (ItemGridRuleSet). The screen that places it gives it the grid's layout (which
 // line field sits in which column) and the rules' policy, the standard invoice's
 // unless it says otherwise. What belongs to that screen (reading its other controls,
 // its header boxes, the supervisor's authorisation, its function keys) reaches the
@@ -106,6 +107,10 @@ public:
 private:
     void buildGrid();
     void runReadScreen();
+    // The leave rule of a document with its own line rules; the column the cursor
+    // goes to instead, when the rule names one.
+    std::optional<int> documentCellLeave(int row, int column);
+    QString lookupArticle(int row, const QString& typed);
     void articleLeave(int row);
     void discountLeave(int row);
     void recalculateDocument(bool checkStock);

@@ -1,0 +1,50 @@
+#include "sales/GridRuleSupport.h"
+
+#include "platform/Database.h"
+#include "platform/Prompt.h"
+
+#include <stdexcept>
+
+namespace quorbit {
+
+SaleLine& GridLine(SaleDocument& doc, int row)
+{
+    if (row < 0 || row >= doc.lines.size())
+        throw std::out_of_range("sale line out of range");
+    return doc.lines[row];
+}
+
+const SaleLine& GridLine(const SaleDocument& doc, int row)
+{
+    if (row < 0 || row >= doc.lines.size())
+        throw std::out_of_range("sale line out of range");
+    return doc.lines.at(row);
+}
+
+void ShowGridMessage(SessionContext ctx, const QString& text)
+{
+    if (ctx.db.inTransaction())
+        throw std::logic_error("a grid message shown inside a transaction");
+    ctx.prompt.warning(text);
+}
+
+bool ArticleOnAnotherLine(const SaleDocument& doc, int row)
+{
+    const QString code = GridLine(doc, row).art_codigo.trimmed();
+    for (int r = 0; r < doc.lines.size(); ++r)
+        if (r != row && doc.lines.at(r).art_codigo.trimmed() == code)
+            return true;
+    return false;
+}
+
+std::optional<NextCell> NextCellInRow(const ItemGridLayout& layout, int row, int column)
+{
+    const LineField field = layout.fieldAt(column);
+    if (field == LineField::Article || field == LineField::Unit)
+        return NextCell{row, layout.requiredColumn(LineField::Quantity), false};
+    if (column < layout.requiredColumn(LineField::Discount))
+        return NextCell{row, column + 1, false};
+    return std::nullopt;
+}
+
+}  // namespace quorbit
