@@ -315,7 +315,7 @@ std::optional<int> ItemGridPanel::documentCellLeave(int row, int column)
     entry.lookupArticle = [this, row](const QString& typed) { return lookupArticle(row, typed); };
     const CellLeaveOutcome outcome = m_policy.rules->leaveCell(m_dm.context(), m_doc, row, field, entry);
     if (isPriceColumn(column))
-        m_priceEdit.started = false;
+        m_priceCheck.endEntry();
     if (outcome.showValues)
         m_values->showValues(outcome.otherPrice, outcome.cost, outcome.stock);
     if (outcome.totals)
