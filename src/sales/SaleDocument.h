@@ -56,6 +56,13 @@ struct SaleLine {
     bool outsideLimits = false;       // price, discount or interest accepted outside its limits
                                       // (dfa_debajo_precio_minimo)
     double firstProposedPrice = 0;    // the price proposed when the article was entered
+    // What a pre-invoice or quotation line keeps of its article besides: the maximum
+    // discount (art_descuento_maximo, percent), whether the price may be typed
+    // (art_modificar_precio 'S'), and the minimum price the price checks computed
+    // (dpf_precio_minimo; 0 until one did).
+    double maximumDiscount = 0;
+    bool mayChangePrice = false;
+    double minimumPrice = 0;
 
     bool hasArticle() const { return !art_codigo.trimmed().isEmpty(); }
 };
