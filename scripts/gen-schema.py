@@ -170,7 +170,8 @@ INDEXES = {
     'clientes_conyuge': [['cia_codigo', 'clt_codigo']],
     'proceso_ejecutado': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'numero']],
     'cuadre_caja': [['usr_codigo']],
-    'prefacturas': [['cia_codigo', 'clt_codigo']],
+    # The next pre-invoice id on SQLite is one more than the largest.
+    'prefacturas': [['cia_codigo', 'clt_codigo'], ['idprefactura']],
     'cotizaciones': [['cia_codigo', 'clt_codigo']],
     # The delivery notes of an invoice are looked up by the invoice, and come out in
     # the order of the notes' keys without a sort.

@@ -268,6 +268,8 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
         // A page of the e-CF monitor's list walks a company's records in the list's
         // order (e-NCF, then id) and stops at the page's last one.
         {QStringLiteral("ecf_estados"), {QStringLiteral("cia_codigo"), QStringLiteral("comprobante"), QStringLiteral("id")}},
+        // The next pre-invoice id on SQLite is one more than the largest.
+        {QStringLiteral("prefacturas"), {QStringLiteral("idprefactura")}},
     };
     return indexes;
 }

@@ -372,6 +372,8 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_ecf_estados_5", {"ecf_estados", {"cia_codigo", "comprobante", "id"}}, "missing", "plain"},
+        // The pre-invoices' id, whose largest value gives the next on SQLite.
+        {"ix_prefacturas_2", {"prefacturas", {"idprefactura"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
