@@ -3,7 +3,6 @@
 #include "platform/Errors.h"
 #include "posting/PostingHelpers.h"
 #include "posting/WarehouseStock.h"
-#include "session/CurrencyConversion.h"
 
 #include <QHash>
 #include <QStringList>
@@ -97,24 +96,15 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
     // The pre-invoice keeps its costs in its own currency (they entered its lines
     // converted by its rate); the stock counts them in the company's.
     const QString currency = header.text(QStringLiteral("mon_codigo"));
-    const bool foreign = IsForeignCurrency(currency, ctx.session.CompanyCurrency);
-    const DocumentRate rate = foreign ? SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
-                                                          header.number(QStringLiteral("mon_tasa")), date)
-                                      : DocumentRate{};
-    const auto cost = [&](Money amount) { return foreign ? InCompanyCurrency(amount, rate) : amount; };
-    const auto unitCost = [&](const Row& line) {
-        const QString column = QStringLiteral("dpf_costo_unitario");
-        return foreign ? Money::fromDouble(InCompanyCurrency(line.number(column), rate), Rounding::TiesToEven())
-                       : line.money(column);
-    };
-    const Money documentCost = cost(header.money(QStringLiteral("prf_costo")));
+    const CostsInCompanyCurrency costs(ctx, currency, header.number(QStringLiteral("mon_tasa")), date);
+    const Money documentCost = costs.amount(header.money(QStringLiteral("prf_costo")));
     UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key,
               Row{{QStringLiteral("tri_fecha"), date},
                   {QStringLiteral("alm_codigo"), warehouse},
                   {QStringLiteral("tri_costo_bruto"), documentCost.toVariant()},
                   {QStringLiteral("tri_costo_neto"), documentCost.toVariant()},
-                  {QStringLiteral("mon_codigo"), foreign ? ctx.session.CompanyCurrency : currency},
-                  {QStringLiteral("mon_tasa"), foreign ? 1.0 : header.number(QStringLiteral("mon_tasa"))},
+                  {QStringLiteral("mon_codigo"), costs.foreign() ? ctx.session.CompanyCurrency : currency},
+                  {QStringLiteral("mon_tasa"), costs.foreign() ? 1.0 : header.number(QStringLiteral("mon_tasa"))},
                   {QStringLiteral("tri_estado"), kApplied}});
 
     // The stock-control switch is read once for the whole document.
@@ -125,7 +115,7 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
         MoveWarehouseStock(ctx, warehouse, line.article, kind, line.quantity, false);
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), row.integer(QStringLiteral("dpf_item")));
-        const Money lineCost = cost(row.money(QStringLiteral("dpf_costo_total")));
+        const Money lineCost = costs.amount(row.money(QStringLiteral("dpf_costo_total")));
         UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey,
                   Row{{QStringLiteral("dti_fecha"), date},
                       {QStringLiteral("alm_codigo"), warehouse},
@@ -133,7 +123,8 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
                       {QStringLiteral("art_codigo"), line.article},
                       {QStringLiteral("unm_codigo"), row.text(QStringLiteral("unm_articulo"))},
                       {QStringLiteral("dti_cantidad"), line.quantity},
-                      {QStringLiteral("dti_costo_unitario"), unitCost(row).toVariant()},
+                      {QStringLiteral("dti_costo_unitario"),
+                       costs.unitCost(row, QStringLiteral("dpf_costo_unitario")).toVariant()},
                       {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
                       {QStringLiteral("dti_costo_neto"), lineCost.toVariant()},
                       {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
