@@ -53,6 +53,21 @@ public:
     QString typeName(ColumnType type, int size, int scale) const;
     // Whole column definition of an auto-numbered integer key.
     virtual QString identityColumn() const = 0;
+    // Whole column definition of an auto-numbered integer column that is not the
+    // table's key (a document's id beside its key of type and number).
+    virtual QString identityValueColumn() const = 0;
+    // The statement (no parameters) that gives the number of a new row's
+    // auto-numbered column, run inside the transaction that inserts the row; empty
+    // when the database numbers the row itself. SQLite numbers only a key column: there
+    // the next number is one more than the largest, which the write lock that its
+    // transactions take before they write keeps to one writer at a time. The names
+    // come from the program, never from outside input.
+    virtual QString nextIdentityValueQuery(const QString& table, const QString& column) const
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(column);
+        return {};
+    }
 
     // An UPDATE that gives back the changed rows: "UPDATE table SET assignments
     // WHERE condition" returning `returned` (column names, "*", or expressions) of

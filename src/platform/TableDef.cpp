@@ -43,6 +43,10 @@ QStringList CreateTableStatements(const SqlDialect& dialect, const TableDef& tab
             lines << c.name + ' ' + dialect.identityColumn();
             continue;
         }
+        if (c.identity) {
+            lines << c.name + ' ' + dialect.identityValueColumn();
+            continue;
+        }
         QString line = c.name + ' ' + dialect.typeName(c.type, c.size, c.scale);
         if (c.notNull || table.primaryKey.contains(c.name, Qt::CaseInsensitive))
             line += QStringLiteral(" NOT NULL");

@@ -17,6 +17,9 @@ struct ColumnDef {
     int size = 0;   // length of texts, precision of decimals
     int scale = 0;  // decimals
     bool notNull = false;
+    // Numbered by the database for each new row, although not the table's key
+    // (SqlDialect::identityValueColumn, nextIdentityValueQuery).
+    bool identity = false;
 };
 
 struct IndexDef {

@@ -200,18 +200,9 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
         return;
     // The invoice keeps its costs in its own currency; the stock counts them in the
     // company's.
-    const QString currency = inv.text(QStringLiteral("mon_codigo"));
-    const bool foreign = IsForeignCurrency(currency, ctx.session.CompanyCurrency);
-    const DocumentRate rate = foreign ? SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
-                                                          inv.number(QStringLiteral("mon_tasa")), pc.invoiceDate)
-                                      : DocumentRate{};
-    const auto cost = [&](Money amount) { return foreign ? InCompanyCurrency(amount, rate) : amount; };
-    const auto unitCost = [&](const Row& line) {
-        const QString column = QStringLiteral("dfa_costo_unitario");
-        return foreign ? Money::fromDouble(InCompanyCurrency(line.number(column), rate), Rounding::TiesToEven())
-                       : line.money(column);
-    };
-    const Money invoiceCost = cost(inv.money(QStringLiteral("fac_costo")));
+    const CostsInCompanyCurrency costs(ctx, inv.text(QStringLiteral("mon_codigo")),
+                                       inv.number(QStringLiteral("mon_tasa")), pc.invoiceDate);
+    const Money invoiceCost = costs.amount(inv.money(QStringLiteral("fac_costo")));
 
     const QDateTime now = ctx.db.serverDateTime();
     const Row key{{QStringLiteral("cia_codigo"), pc.company},
@@ -252,14 +243,15 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
 
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), line.integer(QStringLiteral("dfa_item")));
-        const Money lineCost = cost(line.money(QStringLiteral("dfa_costo_total")));
+        const Money lineCost = costs.amount(line.money(QStringLiteral("dfa_costo_total")));
         const Row values{{QStringLiteral("dti_fecha"), line.date(QStringLiteral("dfa_fecha"))},
                          {QStringLiteral("alm_codigo"), warehouse},
                          {QStringLiteral("tpi_codigo"), line.text(QStringLiteral("tpi_codigo"))},
                          {QStringLiteral("art_codigo"), article},
                          {QStringLiteral("unm_codigo"), line.text(QStringLiteral("unm_articulo"))},
                          {QStringLiteral("dti_cantidad"), quantity},
-                         {QStringLiteral("dti_costo_unitario"), unitCost(line).toVariant()},
+                         {QStringLiteral("dti_costo_unitario"),
+                          costs.unitCost(line, QStringLiteral("dfa_costo_unitario")).toVariant()},
                          {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
                          {QStringLiteral("dti_costo_neto"), lineCost.toVariant()},
                          {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},

@@ -27,4 +27,22 @@ void UpsertRow(Database& db, const QString& table, const Row& key, const Row& va
     db.insert(BaseTable(table), row);
 }
 
+CostsInCompanyCurrency::CostsInCompanyCurrency(SessionContext ctx, const QString& currency, double rate, QDate date)
+    : m_foreign(IsForeignCurrency(currency, ctx.session.CompanyCurrency))
+{
+    if (m_foreign)
+        m_rate = SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency, rate, date);
+}
+
+Money CostsInCompanyCurrency::amount(Money cost) const
+{
+    return m_foreign ? InCompanyCurrency(cost, m_rate) : cost;
+}
+
+Money CostsInCompanyCurrency::unitCost(const Row& row, const QString& column) const
+{
+    return m_foreign ? Money::fromDouble(InCompanyCurrency(row.number(column), m_rate), Rounding::TiesToEven())
+                     : row.money(column);
+}
+
 }  // namespace quorbit

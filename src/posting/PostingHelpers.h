@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/Money.h"
 #include "platform/Row.h"
+#include "session/CurrencyConversion.h"
 #include "session/SessionContext.h"
 
 #include <QString>
@@ -20,5 +22,22 @@ double UnitConversionFactor(SessionContext ctx, const QString& lineUnit, const Q
 // Updates the row with the key, or inserts it with the key and the values when
 // there is none.
 void UpsertRow(Database& db, const QString& table, const Row& key, const Row& values);
+
+// The costs of a saved document, kept in its own currency, as the stock counts them:
+// in the company's currency, at the document's rate (SavedDocumentRate). A document
+// in the company's currency keeps them as they are.
+class CostsInCompanyCurrency {
+public:
+    CostsInCompanyCurrency(SessionContext ctx, const QString& currency, double rate, QDate date);
+    bool foreign() const { return m_foreign; }
+    // A cost amount, to the cent.
+    Money amount(Money cost) const;
+    // A unit cost of the column of the row (kept to 1/10000, ties to even).
+    Money unitCost(const Row& row, const QString& column) const;
+
+private:
+    bool m_foreign = false;
+    DocumentRate m_rate;
+};
 
 }  // namespace quorbit

@@ -92,21 +92,30 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
                   {QStringLiteral("tri_codigo"), header.integer(QStringLiteral("prf_codigo"))}};
     const QDate date = header.date(QStringLiteral("prf_fecha"));
     const QString warehouse = header.text(QStringLiteral("alm_codigo"));
+
+    // The pre-invoice keeps its costs in its own currency (they entered its lines
+    // converted by its rate); the stock counts them in the company's.
+    const QString currency = header.text(QStringLiteral("mon_codigo"));
+    const CostsInCompanyCurrency costs(ctx, currency, header.number(QStringLiteral("mon_tasa")), date);
+    const Money documentCost = costs.amount(header.money(QStringLiteral("prf_costo")));
     UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key,
               Row{{QStringLiteral("tri_fecha"), date},
                   {QStringLiteral("alm_codigo"), warehouse},
-                  {QStringLiteral("tri_costo_bruto"), header.money(QStringLiteral("prf_costo")).toVariant()},
-                  {QStringLiteral("tri_costo_neto"), header.money(QStringLiteral("prf_costo")).toVariant()},
-                  {QStringLiteral("mon_codigo"), header.text(QStringLiteral("mon_codigo"))},
-                  {QStringLiteral("mon_tasa"), header.number(QStringLiteral("mon_tasa"))},
+                  {QStringLiteral("tri_costo_bruto"), documentCost.toVariant()},
+                  {QStringLiteral("tri_costo_neto"), documentCost.toVariant()},
+                  {QStringLiteral("mon_codigo"), costs.foreign() ? ctx.session.CompanyCurrency : currency},
+                  {QStringLiteral("mon_tasa"), costs.foreign() ? 1.0 : header.number(QStringLiteral("mon_tasa"))},
                   {QStringLiteral("tri_estado"), kApplied}});
 
+    // The stock-control switch is read once for the whole document.
+    ctx.session.StockControlEnabled = StockControlSwitch(ctx);
     const QString kind = header.text(QStringLiteral("tdo_entrada_salida"));
     for (const StockLine& line : lines) {
         const Row& row = *line.row;
-        UpdateWarehouseStock(ctx, warehouse, line.article, kind, line.quantity, false);
+        MoveWarehouseStock(ctx, warehouse, line.article, kind, line.quantity, false);
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), row.integer(QStringLiteral("dpf_item")));
+        const Money lineCost = costs.amount(row.money(QStringLiteral("dpf_costo_total")));
         UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey,
                   Row{{QStringLiteral("dti_fecha"), date},
                       {QStringLiteral("alm_codigo"), warehouse},
@@ -114,9 +123,10 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
                       {QStringLiteral("art_codigo"), line.article},
                       {QStringLiteral("unm_codigo"), row.text(QStringLiteral("unm_articulo"))},
                       {QStringLiteral("dti_cantidad"), line.quantity},
-                      {QStringLiteral("dti_costo_unitario"), row.money(QStringLiteral("dpf_costo_unitario")).toVariant()},
-                      {QStringLiteral("dti_costo_total"), row.money(QStringLiteral("dpf_costo_total")).toVariant()},
-                      {QStringLiteral("dti_costo_neto"), row.money(QStringLiteral("dpf_costo_total")).toVariant()},
+                      {QStringLiteral("dti_costo_unitario"),
+                       costs.unitCost(row, QStringLiteral("dpf_costo_unitario")).toVariant()},
+                      {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
+                      {QStringLiteral("dti_costo_neto"), lineCost.toVariant()},
                       {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                       {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
                       {QStringLiteral("dti_estado"), kApplied}});

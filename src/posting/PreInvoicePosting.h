@@ -32,7 +32,10 @@ QList<Row> ReadPreInvoiceForPosting(SessionContext ctx, const QString& documentT
 //    cash box when one is given (a blank one leaves caj_codigo as it was);
 //  - when some line moves stock, the inventory transaction under the pre-invoice's
 //    type and number is written (or rewritten) with one line per such line in the
-//    article's unit, and those quantities leave the warehouse.
+//    article's unit, and those quantities leave the warehouse. Its costs are in the
+//    company's currency: a pre-invoice in another currency has them converted back
+//    at its rate (SavedDocumentRate). The stock-control switch is read once, for
+//    every line.
 // A pre-invoice authorised already is left as it is: its stock moved when it was
 // authorised, so a later posting (the print after the save) changes nothing.
 //

@@ -43,9 +43,12 @@ SaleLine PreInvoiceLineOf(const Row& r)
 // product lines and sublines are only carried along.
 const QString kQuotationSql = QStringLiteral(
     "SELECT c.clt_codigo, c.clt_nombres, c.clt_direccion, c.clt_telefono, c.ven_codigo, c.cpa_codigo, "
-    "c.cot_concepto, c.cot_estado, c.mon_codigo, c.mon_tasa, d.dco_item, d.alm_codigo, d.art_codigo, d.art_descripcion, d.unm_codigo, "
-    "d.dco_cantidad, d.dco_precio, d.dco_precio_itbis, d.dco_impuesto, d.dco_neto, d.lin_codigo, d.sbl_codigo, "
-    "a.art_referencia, a.art_ind_impuesto "
+    "c.cot_concepto, c.cot_estado, c.mon_codigo, c.mon_tasa, c.alm_codigo alm_cotizacion, c.cot_bruto, "
+    "c.cot_monto_descuento, c.cot_subtotal, c.cot_impuesto, c.cot_neto, c.cot_costo_total, "
+    "c.cot_porciento_descuento, d.dco_item, d.alm_codigo, d.art_codigo, d.art_descripcion, d.unm_codigo, "
+    "d.dco_cantidad, d.dco_precio, d.dco_precio_itbis, d.dco_impuesto, d.dco_neto, d.dco_costo_unitario, "
+    "d.lin_codigo, d.sbl_codigo, a.art_referencia, a.art_ind_impuesto, a.unm_codigo unm_articulo, "
+    "a.art_despacho_conduce, a.art_descuento_maximo, a.art_modificar_precio, a.art_controla_existencia "
     "FROM cotizaciones c "
     "INNER JOIN cotizaciones_detalle d ON d.cia_codigo = c.cia_codigo AND d.loc_codigo = c.loc_codigo "
     "AND d.tdo_codigo = c.tdo_codigo AND d.cot_codigo = c.cot_codigo "
@@ -146,10 +149,26 @@ std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString
     ref.address = h.text(QStringLiteral("clt_direccion"));
     ref.phone = h.text(QStringLiteral("clt_telefono"));
     ref.concepto = h.text(QStringLiteral("cot_concepto"));
+    ref.alm_codigo = h.text(QStringLiteral("alm_cotizacion")).trimmed();
+    ref.totals.gross = h.money(QStringLiteral("cot_bruto"));
+    ref.totals.discount = h.money(QStringLiteral("cot_monto_descuento"));
+    ref.totals.subtotal = h.money(QStringLiteral("cot_subtotal"));
+    ref.totals.itbis = h.money(QStringLiteral("cot_impuesto"));
+    ref.totals.net = h.money(QStringLiteral("cot_neto"));
+    ref.totals.cost = h.money(QStringLiteral("cot_costo_total"));
+    ref.discountPercent = h.number(QStringLiteral("cot_porciento_descuento"));
     for (const Row& r : rows) {
         SaleLine line = ArticleLineOf(r);
         if (line.alm_codigo.isEmpty())
             line.alm_codigo = s.DefaultWarehouse;
+        // A line stored without its unit is in the article's own unit.
+        if (line.unm_codigo.isEmpty())
+            line.unm_codigo = r.text(QStringLiteral("unm_articulo")).trimmed();
+        line.unitCost = r.number(QStringLiteral("dco_costo_unitario"));
+        line.deliveredLater = r.text(QStringLiteral("art_despacho_conduce")).trimmed().toUpper() == QLatin1String("S");
+        line.stockControlled = r.flag(QStringLiteral("art_controla_existencia"));
+        line.maximumDiscountPercent = r.number(QStringLiteral("art_descuento_maximo"));
+        line.priceChangeAllowed = r.text(QStringLiteral("art_modificar_precio")).trimmed().toUpper() == QLatin1String("S");
         line.quantity = r.number(QStringLiteral("dco_cantidad"));
         line.netPrice = r.number(QStringLiteral("dco_precio"));
         line.price = r.number(QStringLiteral("dco_precio_itbis"));

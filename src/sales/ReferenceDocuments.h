@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "session/Session.h"
 #include "session/SessionContext.h"
@@ -48,11 +49,18 @@ struct ReferenceDocument {
     QString delivery;         // prf_delivery
     QString mon_codigo;       // the currency its prices and costs are in; blank: the company's
     double exchangeRate = 0;  // mon_tasa as stored (0: none stored)
+    // Quotation only: its warehouse, its totals as stored (cot_bruto ...
+    // cot_neto, cot_costo_total) and its discount percent (cot_porciento_descuento).
+    QString alm_codigo;
+    InvoiceTotals totals;
+    double discountPercent = 0;
     QList<SaleLine> lines;
 };
 
-// The quotation with its lines in item order; a line without warehouse takes the
-// location's default warehouse. Nothing when it is missing, lists no lines, or its
+// The quotation with its lines in item order, whole: each with its unit (the
+// article's when the line has none), cost as stored (the quotation's currency), RETIRO,
+// stock control, maximum discount and price permission of its article; a line without
+// warehouse takes the location's default warehouse. Nothing when it is missing, lists no lines, or its
 // seller or payment term is unknown.
 std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString& type, qint64 number);
 // The pre-invoice with its lines in item order; a line priced below its minimum is

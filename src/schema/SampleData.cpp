@@ -430,9 +430,9 @@ void InsertParameters(Database& db)
               {"cia_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo", "par_fpa_codigo", "par_tdo_codigo",
                "par_alm_codigo", "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
                "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis",
-               "par_tdo_iniciales"},
+               "par_tdo_iniciales", "tdo_prefactura"},
               {kCompany, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N",
-               "AN"});
+               "AN", "PF"});
     // par_cob_codigo: the default collector, written on every receivable row that posting books.
     InsertRow(db, QStringLiteral("cobradores"), {"cia_codigo", "cob_codigo", "cob_nombre"},
               {kCompany, "01", "COBRADOR DE EJEMPLO"});

@@ -58,6 +58,30 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns();
 // of the upgrade. True when widened.
 bool EnsureColumnWidth(Database& db, const WidenedColumn& column);
 
+// One flag column of an older database kept as a number, which the base schema keeps
+// as one character.
+struct TextFlagColumn {
+    QString table;
+    QString column;
+};
+const std::vector<TextFlagColumn>& UpgradeTextFlagColumns();
+
+// Turns the numeric flag column into the base schema's text: on PostgreSQL by ALTER
+// COLUMN ... TYPE, a stored number other than 0 becoming 'S', 0 'N' and NULL staying
+// NULL. SQLite stores a text in a numeric column as it is, so there it reads and
+// changes nothing. True when changed.
+bool EnsureTextFlagColumn(Database& db, const TextFlagColumn& column);
+
+// The auto-numbered columns beside a table's key (prefacturas.idprefactura) that an
+// earlier upgrade added as plain integers.
+const std::vector<WidenedColumn>& UpgradeIdentityValueColumns();
+
+// Makes the plain integer column auto-numbered as the base schema declares it: on
+// PostgreSQL the rows without a number get one after the largest, then the database
+// numbers new rows from the next. SQLite has nothing to change (the dialect gives the
+// numbers). In one transaction; true when changed.
+bool EnsureIdentityValueColumn(Database& db, const WidenedColumn& column);
+
 // The indexes it creates when missing, in the order it creates them.
 const std::vector<UpgradeIndex>& UpgradeIndexes();
 
@@ -132,6 +156,7 @@ bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step);
 // Brings a database made by an older version up to the tables and columns this one
 // reads and writes: EnsureTable for each of UpgradeTables(), then EnsureColumn for
 // each of UpgradeColumns(), then EnsureColumnWidth for each of UpgradeWidenedColumns(),
+// then EnsureTextFlagColumn and EnsureIdentityValueColumn for each of theirs,
 // then EnsureSurrogateKey for each of UpgradeSurrogateKeys(),
 // then EnsureIndex for each of UpgradeIndexes() (those of
 // the searches that list a large table a page at a time in the order of one of its

@@ -293,6 +293,28 @@ TEST_P(PreInvoicePosting, RunsOnlyInsideTheCallersTransaction)
     EXPECT_THROW(ReadPreInvoiceForPosting(ctx(), "PF", 2), UserError);
 }
 
+// A dollar pre-invoice keeps its costs in dollars (they entered its lines converted);
+// the inventory counts them in pesos, at the document's rate.
+TEST_P(PreInvoicePosting, ForeignCurrencyCostsEnterTheStockInTheCompanysCurrency)
+{
+    preInvoice(1);
+    preLine(1, 1, "0001", 3);
+    db().execute("UPDATE prefacturas SET mon_codigo = 'USD', mon_tasa = 58.5, prf_costo = 6 WHERE prf_codigo = 1");
+    db().execute("UPDATE prefacturas_detalle SET dpf_costo_unitario = 2, dpf_costo_total = 6 WHERE prf_codigo = 1");
+    postPreInvoice(1);
+
+    const auto inv = db().row("SELECT * FROM transacciones_inv WHERE tdo_codigo = 'PF' AND tri_codigo = 1");
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(inv->money("tri_costo_bruto"), Money::parse("351.00"));
+    EXPECT_EQ(inv->money("tri_costo_neto"), Money::parse("351.00"));
+    EXPECT_EQ(inv->text("mon_codigo"), "DOP");
+    const auto line = db().row("SELECT * FROM transacciones_inv_detalle WHERE tri_codigo = 1 AND dti_item = 1");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->money("dti_costo_unitario"), Money::parse("117.00"));
+    EXPECT_EQ(line->money("dti_costo_total"), Money::parse("351.00"));
+    EXPECT_EQ(onHand("0001"), 97);
+}
+
 QUORBIT_ON_ALL_ENGINES(PreInvoicePosting);
 
 }  // namespace

@@ -151,8 +151,12 @@ protected:
         const quint64 declarations = 2 + BaseTables().size() +
                                      (GetParam() == Engine::PostgreSQL ? 3 * BaseViews().size() : 0);
         const quint64 trigramReads = GetParam() == Engine::SQLite ? 2 : 1;
-        // PostgreSQL reads the decimals of each column the upgrade widens.
-        const quint64 widthReads = GetParam() == Engine::PostgreSQL ? UpgradeWidenedColumns().size() : 0;
+        // PostgreSQL reads the decimals of each column the upgrade widens, and the type
+        // of each flag column and auto-numbered column it may have to change.
+        const quint64 widthReads = GetParam() == Engine::PostgreSQL
+                                       ? UpgradeWidenedColumns().size() + UpgradeTextFlagColumns().size() +
+                                             UpgradeIdentityValueColumns().size()
+                                       : 0;
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
                           UpgradeIndexes().size() + 1) + trigramReads + declarations + widthReads);
@@ -368,6 +372,8 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_ecf_estados_5", {"ecf_estados", {"cia_codigo", "comprobante", "id"}}, "missing", "plain"},
+        // The pre-invoices' id, whose largest value gives the next on SQLite.
+        {"ix_prefacturas_2", {"prefacturas", {"idprefactura"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
