@@ -26,6 +26,7 @@
 // FOLDER (the pictures of docs/), and measures nothing.
 
 #include "Median.h"
+#include "RawStatements.h"
 #include "cash/ShiftBalancingReport.h"
 #include "cash/ui/CashWindows.h"
 #include "cash/ui/TFRepCuadreCajaTurno.h"
@@ -41,7 +42,6 @@
 #include "support/TestServer.h"
 
 #include <libpq-fe.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -55,12 +55,16 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 using namespace quorbit;
 using quorbit::bench::median;
+using quorbit::bench::PeakMb;
+using quorbit::bench::RawPostgresRows;
+using quorbit::bench::RawRows;
+using quorbit::bench::RawSqliteRows;
+using quorbit::bench::ResetPeak;
 
 namespace {
 
@@ -209,14 +213,6 @@ int writeDocs(const QString& folder, const QString& databaseFile)
     return 0;
 }
 
-// The text a parameter is bound as (dates as the Qt drivers bind them).
-QByteArray boundText(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate).toUtf8();
-    return value.toString().toUtf8();
-}
-
 // The statements through the engine's own C interface, every value of every row
 // read as text; returns the rows read.
 class RawStatements {
@@ -247,51 +243,10 @@ public:
 
     qint64 run(const BoundStatement& st)
     {
-        std::vector<QByteArray> texts;
-        for (const QVariant& v : st.params)
-            texts.push_back(boundText(v));
-        qint64 rows = 0;
-        size_t bytes = 0;
-        if (m_sqlite) {
-            const QByteArray sql = st.sql.toUtf8();
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(m_sqlite, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(m_sqlite));
-            for (size_t i = 0; i < texts.size(); ++i)
-                sqlite3_bind_text(stmt, int(i) + 1, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
-            const int columns = sqlite3_column_count(stmt);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0; c < columns; ++c) {
-                    sqlite3_column_text(stmt, c);
-                    bytes += size_t(sqlite3_column_bytes(stmt, c));
-                }
-            }
-            sqlite3_finalize(stmt);
-        } else {
-            QString numbered;
-            int n = 0;
-            for (const QChar c : st.sql)
-                numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
-            std::vector<const char*> values;
-            for (const QByteArray& b : texts)
-                values.push_back(b.constData());
-            PGresult* result = PQexecParams(m_pg, numbered.toUtf8().constData(), int(values.size()), nullptr,
-                                            values.data(), nullptr, nullptr, 0);
-            if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-                const std::string error = PQresultErrorMessage(result);
-                PQclear(result);
-                throw std::runtime_error(error);
-            }
-            rows = PQntuples(result);
-            const int columns = PQnfields(result);
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c)
-                    bytes += std::strlen(PQgetvalue(result, int(r), c));
-            PQclear(result);
-        }
-        m_bytes += bytes;
-        return rows;
+        const RawRows read =
+            m_sqlite ? RawSqliteRows(m_sqlite, st.sql, st.params) : RawPostgresRows(m_pg, st.sql, st.params);
+        m_bytes += read.bytes;
+        return read.rows;
     }
 
 private:
@@ -299,27 +254,6 @@ private:
     PGconn* m_pg = nullptr;
     size_t m_bytes = 0;
 };
-
-// The process's peak resident memory since the last reset, in MB.
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-// Gives freed memory back and starts the peak anew from what is resident now.
-void resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 struct Options {
     int runs = 5;
@@ -358,13 +292,13 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
     };
     print->click();  // warm: the statements prepared, the pages cached
     anchor();
-    resetPeak();
+    ResetPeak();
     std::vector<double> ours, theirs;
     for (int i = 0; i < o.runs; ++i) {
         ours.push_back(bench::median(1, [&] { print->click(); }));
         theirs.push_back(bench::median(1, anchor));
     }
-    const double summaryPeak = peakMb();
+    const double summaryPeak = PeakMb();
     const double oursMs = bench::median(ours);
     const double anchorMs = bench::median(theirs);
     std::printf("%s, %s Resumen: %d pages, PDF %lld KB\n"
@@ -387,7 +321,7 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
             ++rows;
         return rows;
     };
-    resetPeak();
+    ResetPeak();
     std::vector<double> totals, reads, raws;
     qint64 rows = 0;
     for (int i = 0; i < o.runs; ++i) {
@@ -395,7 +329,7 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
         reads.push_back(bench::median(1, [&] { rows = read(); }));
         raws.push_back(bench::median(1, [&] { raw.run(listing); }));
     }
-    const double detailPeak = peakMb();
+    const double detailPeak = PeakMb();
     const double total = bench::median(totals);
     const double readMs = bench::median(reads);
     const double rawMs = bench::median(raws);

@@ -24,6 +24,7 @@
 // measures nothing.
 
 #include "Median.h"
+#include "RawStatements.h"
 #include "output/ReportPainter.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -49,8 +50,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
-#include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
 #include <libpq-fe.h>
@@ -58,6 +57,11 @@
 
 using namespace quorbit;
 using quorbit::bench::median;
+using quorbit::bench::RawPostgresRows;
+using quorbit::bench::RawRows;
+using quorbit::bench::RawSqliteRows;
+using quorbit::bench::ResetPeak;
+using quorbit::bench::StatusMb;
 
 namespace {
 
@@ -193,14 +197,6 @@ private:
     Tfdatamodulo m_dm;
 };
 
-// The text a value is bound as (dates as the Qt drivers bind them).
-QByteArray BoundText(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate).toUtf8();
-    return value.toString().toUtf8();
-}
-
 // A report's statement run through the engine's own C interface, every value of every
 // row read: what the engine itself costs, the anchor of a read. The row count.
 using RawRead = std::function<qint64(const SqlStatement&)>;
@@ -210,34 +206,10 @@ RawRead SqliteRead(const QString& file, sqlite3*& handle)
     if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("sqlite3: cannot open the benchmark's database");
     return [&handle](const SqlStatement& st) -> qint64 {
-        const QByteArray text = st.sql.toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sqlite3: ") + sqlite3_errmsg(handle));
-        for (int i = 0; i < st.params.size(); ++i) {
-            const QVariant& v = st.params[i];
-            const int id = v.metaType().id();
-            if (id == QMetaType::Int || id == QMetaType::LongLong)
-                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            else {
-                const QByteArray b = BoundText(v);
-                sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            }
-        }
-        qint64 rows = 0;
-        size_t bytes = 0;
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < columns; ++c) {
-                sqlite3_column_text(stmt, c);
-                bytes += size_t(sqlite3_column_bytes(stmt, c));
-            }
-        }
-        sqlite3_finalize(stmt);
-        if (rows > 0 && bytes == 0)
+        const RawRows read = RawSqliteRows(handle, st.sql, st.params);
+        if (read.rows > 0 && read.bytes == 0)
             throw std::runtime_error("sqlite3: the rows came without values");
-        return rows;
+        return read.rows;
     };
 }
 
@@ -251,60 +223,13 @@ RawRead PostgresRead(const ConnectionSettings& settings, PGconn*& conn)
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(conn));
     return [&conn](const SqlStatement& st) -> qint64 {
-        QString numbered;
-        int n = 0;
-        for (const QChar c : st.sql)
-            numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
-        std::vector<QByteArray> texts;
-        for (const QVariant& v : st.params)
-            texts.push_back(BoundText(v));
-        std::vector<const char*> values;
-        for (const QByteArray& b : texts)
-            values.push_back(b.constData());
-        PGresult* result = PQexecParams(conn, numbered.toUtf8().constData(), int(values.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-            const std::string error = PQresultErrorMessage(result);
-            PQclear(result);
-            throw std::runtime_error("libpq: " + error);
-        }
-        const qint64 rows = PQntuples(result);
-        const int columns = PQnfields(result);
-        size_t bytes = 0;
-        for (qint64 r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                bytes += std::strlen(PQgetvalue(result, int(r), c));
-        PQclear(result);
-        if (rows > 0 && bytes == 0)
+        const RawRows read = RawPostgresRows(conn, st.sql, st.params);
+        if (read.rows > 0 && read.bytes == 0)
             throw std::runtime_error("libpq: the rows came without values");
-        return rows;
+        return read.rows;
     };
 }
 
-// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
-double StatusMb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-// Starts a new peak: what was freed goes back to the system first, then the peak
-// resident size is set to the current one.
-void ResetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-// A report as "Imprimir" reads it (checks, then the rows one at a time) and draws it.
 struct Report {
     const char* name;
     std::function<DeliveryNoteReportReading()> open;

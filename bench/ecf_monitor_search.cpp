@@ -26,6 +26,7 @@
 // takes more than three times the best so far) and its fastest run counts.
 
 #include "Median.h"
+#include "RawStatements.h"
 #include "ecf/EcfMonitor.h"
 #include "ecf/ui/EcfMonitorListModel.h"
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
@@ -54,13 +55,16 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <stdexcept>
 #include <functional>
 #include <random>
 #include <vector>
 
 using namespace quorbit;
 using quorbit::bench::median;
+using quorbit::bench::RawPostgresRows;
+using quorbit::bench::RawRows;
+using quorbit::bench::RawSqliteRows;
 
 namespace {
 
@@ -187,14 +191,6 @@ double fastest(double bestSoFar, const Run& run)
     return best;
 }
 
-// The text a parameter is bound as (dates as the Qt drivers bind them).
-QByteArray boundText(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate).toUtf8();
-    return value.toString().toUtf8();
-}
-
 // The search's statement through sqlite3 with the FROM clause's hint.
 struct SqliteRun {
     sqlite3* handle = nullptr;
@@ -205,33 +201,13 @@ struct SqliteRun {
         QString sql = st.sql;
         sql.replace(QStringLiteral("FROM ecf_estados WHERE"), QStringLiteral("FROM ecf_estados ") + hint +
                                                                    QStringLiteral(" WHERE"));
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        try {
+            const RawRows read = RawSqliteRows(handle, sql, st.params);
+            rows = read.rows;
+            return read.bytes > 0 || rows == 0;
+        } catch (const std::runtime_error&) {
             return false;
-        for (int i = 0; i < st.params.size(); ++i) {
-            const QVariant& v = st.params[i];
-            const int id = v.metaType().id();
-            if (id == QMetaType::Int || id == QMetaType::LongLong)
-                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            else {
-                const QByteArray b = boundText(v);
-                sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            }
         }
-        rows = 0;
-        const int columns = sqlite3_column_count(stmt);
-        size_t bytes = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            // Every value read, as the shell does to print it.
-            for (int c = 0; c < columns; ++c) {
-                sqlite3_column_text(stmt, c);
-                bytes += size_t(sqlite3_column_bytes(stmt, c));
-            }
-        }
-        sqlite3_finalize(stmt);
-        return bytes > 0 || rows == 0;
     }
 };
 
@@ -245,37 +221,17 @@ struct PostgresRun {
         PQclear(PQexec(conn, "RESET ALL"));
         if (*settings)
             PQclear(PQexec(conn, settings));
-        QString sql = st.sql;
-        int n = 0;
-        static const QRegularExpression mark(QStringLiteral("\\?"));
-        QString numbered;
-        qsizetype last = 0;
-        for (auto it = mark.globalMatch(sql); it.hasNext();) {
-            const auto m = it.next();
-            numbered += sql.mid(last, m.capturedStart() - last) + QStringLiteral("$%1").arg(++n);
-            last = m.capturedEnd();
+        bool ok = true;
+        RawRows read;
+        try {
+            read = RawPostgresRows(conn, st.sql, st.params);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "psql: %s\n", e.what());
+            ok = false;
         }
-        numbered += sql.mid(last);
-        std::vector<QByteArray> texts;
-        for (const QVariant& v : st.params)
-            texts.push_back(boundText(v));
-        std::vector<const char*> values;
-        for (const QByteArray& b : texts)
-            values.push_back(b.constData());
-        PGresult* result = PQexecParams(conn, numbered.toUtf8().constData(), int(values.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
-        if (!ok)
-            std::fprintf(stderr, "psql: %s\n", PQresultErrorMessage(result));
-        rows = ok ? PQntuples(result) : 0;
-        size_t bytes = 0;
-        const int columns = ok ? PQnfields(result) : 0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                bytes += std::strlen(PQgetvalue(result, r, c));
-        PQclear(result);
+        rows = read.rows;
         PQclear(PQexec(conn, "RESET ALL"));
-        return ok && (bytes > 0 || rows == 0);
+        return ok && (read.bytes > 0 || rows == 0);
     }
 };
 

@@ -14,7 +14,8 @@ LazyLibrary::LazyLibrary(QString description, QList<Candidate> candidates)
 {
 }
 
-// The library stays open for the rest of the process: its functions may be in use.
+// Destroying a QLibrary does not unload its library: it stays open for the rest of
+// the process, as its functions may be in use.
 LazyLibrary::~LazyLibrary() = default;
 
 void LazyLibrary::load()
@@ -23,13 +24,13 @@ void LazyLibrary::load()
         return;
     QStringList reasons;
     for (const Candidate& c : m_candidates) {
-        auto* library = c.version >= 0 ? new QLibrary(c.fileName, c.version) : new QLibrary(c.fileName);
+        auto library = c.version >= 0 ? std::make_unique<QLibrary>(c.fileName, c.version)
+                                      : std::make_unique<QLibrary>(c.fileName);
         if (library->load()) {
-            m_library = library;
+            m_library = std::move(library);
             return;
         }
         reasons << library->errorString();
-        delete library;
     }
     m_failure = reasons.join(QStringLiteral("; "));
 }

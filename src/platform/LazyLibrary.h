@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <mutex>
 
 class QLibrary;
@@ -39,7 +40,7 @@ private:
     QString m_description;
     QList<Candidate> m_candidates;
     mutable std::mutex m_mutex;
-    QLibrary* m_library = nullptr;
+    std::unique_ptr<QLibrary> m_library;
     QString m_failure;
 };
 

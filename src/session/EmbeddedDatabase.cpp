@@ -301,6 +301,11 @@ void create(const QString& folder, const QString& path, const EmbeddedDatabaseOp
             settings.engine = Engine::SQLite;
             settings.database = temporary;
             work.open(settings);
+            // The file is a temporary one, removed when the creation fails and synced
+            // to disk before it takes its name: while it is made, the engine keeps its
+            // journal in memory and waits for no disk.
+            work.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+            work.exec(QStringLiteral("PRAGMA synchronous=OFF"));
             CreateBaseSchema(work);
             step(EmbeddedCreationStep::SchemaCreated);
             SampleOptions sample;

@@ -4,6 +4,7 @@
 #include "cash/DrawerBalancingFixture.h"
 
 #include "platform/Errors.h"
+#include "support/ReportItems.h"
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -392,27 +393,11 @@ protected:
         return f;
     }
 
-    // Every item of every page: page, name, text and place.
-    static QStringList itemsOf(const ReportDocument& doc)
-    {
-        QStringList items;
-        for (int p = 0; p < doc.pages.size(); ++p)
-            for (const ReportItem& item : doc.pages[p].items)
-                items << QStringLiteral("%1 %2 [%3] %4,%5 %6x%7")
-                             .arg(p)
-                             .arg(item.name, item.text)
-                             .arg(item.rectMm.x(), 0, 'f', 3)
-                             .arg(item.rectMm.y(), 0, 'f', 3)
-                             .arg(item.rectMm.width(), 0, 'f', 3)
-                             .arg(item.rectMm.height(), 0, 'f', 3);
-        return items;
-    }
-
     // The first item where two documents differ, or nothing when they are alike.
     static QString firstDifference(const ReportDocument& a, const ReportDocument& b)
     {
-        const QStringList left = itemsOf(a);
-        const QStringList right = itemsOf(b);
+        const QStringList left = quorbit::test::ReportItemLines(a);
+        const QStringList right = quorbit::test::ReportItemLines(b);
         for (qsizetype i = 0; i < std::min(left.size(), right.size()); ++i)
             if (left[i] != right[i])
                 return left[i] + QStringLiteral("  <>  ") + right[i];

@@ -1,6 +1,7 @@
 #include "preinvoices/DeliveryNoteReports.h"
 #include "preinvoices/DeliveryNoteReportsFixture.h"
 #include "preinvoices/DeliveryNoteReportsLayout.h"
+#include "support/ReportItems.h"
 
 using namespace quorbit;
 
@@ -57,26 +58,6 @@ protected:
         EXPECT_FALSE(rows.isEmpty());
     }
 
-    // Every item of every page, as a line of text: where it is, what it says and how.
-    static QStringList itemsOf(const ReportDocument& doc)
-    {
-        QStringList items;
-        for (qsizetype p = 0; p < doc.pages.size(); ++p)
-            for (const ReportItem& item : doc.pages[p].items)
-                items << QStringLiteral("%1|%2|%3|%4|%5,%6,%7,%8|%9|%10|%11")
-                             .arg(p)
-                             .arg(int(item.kind))
-                             .arg(item.name, item.text)
-                             .arg(item.rectMm.left())
-                             .arg(item.rectMm.top())
-                             .arg(item.rectMm.width())
-                             .arg(item.rectMm.height())
-                             .arg(item.font.bold)
-                             .arg(item.font.underline)
-                             .arg(int(item.align));
-        return items;
-    }
-
     // The report from its list and from its reading, with one clock for both.
     template <typename Layout>
     void expectTheSamePages(const DeliveryNoteReport& listed, DeliveryNoteReportReading reading, int minPages,
@@ -95,7 +76,7 @@ protected:
         EXPECT_GE(fromList.pages.size(), minPages);
         EXPECT_GE(fromList.findAll(groupField).size(), minGroups);
         EXPECT_EQ(fromReading.pages.size(), fromList.pages.size());
-        EXPECT_EQ(itemsOf(fromReading), itemsOf(fromList));
+        EXPECT_EQ(quorbit::test::ReportItemLines(fromReading), quorbit::test::ReportItemLines(fromList));
         // The connection is free again once the reading has given its last row.
         EXPECT_NO_THROW(value("SELECT COUNT(*) FROM conduces"));
     }

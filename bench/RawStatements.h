@@ -1,0 +1,43 @@
+#pragma once
+
+// What the benchmarks' anchors share: a statement run through an engine's own C
+// interface with every value of every row read (what the engine itself costs), and
+// the process's peak memory.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <cstddef>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace quorbit::bench {
+
+// The text a value is bound as (dates as the Qt drivers bind them).
+QByteArray BoundText(const QVariant& value);
+
+// What a statement read.
+struct RawRows {
+    qint64 rows = 0;
+    std::size_t bytes = 0;  // of every value, as text
+};
+
+// The statement ('?' placeholders) through sqlite3, whole numbers bound as integers
+// and every other value as text; every value of every row read. Throws
+// std::runtime_error with the engine's message.
+RawRows RawSqliteRows(sqlite3* handle, const QString& sql, const QVariantList& params);
+
+// The same through libpq's PQexecParams ('?' become $1, $2, ...; values as text).
+RawRows RawPostgresRows(pg_conn* conn, const QString& sql, const QVariantList& params);
+
+// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS"); -1 when unreadable.
+double StatusMb(const char* key);
+// The peak resident memory since the last ResetPeak, in megabytes.
+inline double PeakMb() { return StatusMb("VmHWM"); }
+// Starts a new peak: what was freed goes back to the system first, then the peak
+// resident size is set to the current one.
+void ResetPeak();
+
+}  // namespace quorbit::bench
