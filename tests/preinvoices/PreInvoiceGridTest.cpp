@@ -106,13 +106,17 @@ protected:
         return {};
     }
 
-    SaleLine& line(int row = 0) { return doc.lines[row]; }
+    // The row's line; rows not there yet are added empty, as the grid shows them.
+    SaleLine& line(int row = 0)
+    {
+        while (doc.lines.size() <= row)
+            doc.lines << SaleLine();
+        return doc.lines[row];
+    }
 
     // The article typed and its cell left on a row (the cursor entered it holding `before`).
     QString enterArticle(int row, const QString& typed, const QString& before = QString())
     {
-        while (doc.lines.size() <= row)
-            doc.lines << SaleLine();
         line(row).art_codigo = typed;
         CellLeaveEntry entry;
         entry.articleBeforeEdit = before;
