@@ -83,6 +83,37 @@ void ApplyLogin(Tfdatamodulo& dm, const Row& user)
     dm.qryUsuarios.open({s.CurrentUser});
 }
 
+std::optional<Row> FindLocationOperator(Tfdatamodulo& dm, const QString& userCode, const QString& password)
+{
+    Row user;
+    if (CheckCredentials(dm, userCode, password, &user) != CredentialCheck::Accepted)
+        return std::nullopt;
+    const Session& s = dm.session();
+    if (!UserHasLocation(dm, s.CurrentCompany, s.CurrentLocation, user.text(QStringLiteral("usr_codigo")).trimmed()))
+        return std::nullopt;
+    return user;
+}
+
+void SwitchSessionUser(Tfdatamodulo& dm, const Row& user)
+{
+    Session& s = dm.session();
+    const QString company = s.CurrentCompany;
+    const QString location = s.CurrentLocation;
+    const QString inventoryType = s.CurrentInventoryType;
+    ApplyLogin(dm, user);
+    // The login's companies are the user's own; the one in use stays even when it is
+    // not among them, since he was found working at it.
+    if (!company.isEmpty() && !dm.qry_companias.locate(QStringLiteral("cia_codigo"), company)) {
+        dm.SetCompanyFilter({company});
+        dm.OpenSessionQueries();
+    }
+    if (!location.isEmpty())
+        dm.qryLocalidades.locate(QStringLiteral("loc_codigo"), location);
+    if (!inventoryType.isEmpty())
+        dm.qry_tipos_inventario.locate(QStringLiteral("tpi_codigo"), inventoryType);
+    LoadUserLocations(dm, s.CurrentCompany, s.CurrentUser, false);
+}
+
 bool NoUserDefined(Database& db)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios")).toInt() == 0;

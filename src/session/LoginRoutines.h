@@ -41,6 +41,15 @@ void LoadUserLocations(Tfdatamodulo& dm, const QString& company, const QString& 
 // location list, and qryUsuarios on his row.
 void ApplyLogin(Tfdatamodulo& dm, const Row& user);
 
+// The operator of a screen that asks who is typing: the row of the user of that
+// code and password when he is active and may work at the current company and
+// location (a row of usuarios_localidades); nothing otherwise, whichever check failed.
+std::optional<Row> FindLocationOperator(Tfdatamodulo& dm, const QString& userCode, const QString& password);
+
+// Makes the user the session's user as a login does (identity, rights, his
+// locations), the company, location and inventory type in use kept.
+void SwitchSessionUser(Tfdatamodulo& dm, const Row& user);
+
 // True when the usuarios table has no user at all.
 bool NoUserDefined(Database& db);
 
