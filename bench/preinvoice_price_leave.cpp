@@ -85,6 +85,9 @@ public:
             m_db.insertBatch(BaseTable("articulos_almacen"), stock);
         }
         tx.commit();
+        // As the server's autovacuum would after such a load: the planner learns the sizes.
+        if (m_db.engine() == Engine::PostgreSQL)
+            m_db.exec(QStringLiteral("ANALYZE"));
         m_articles = articles;
     }
 
