@@ -29,4 +29,36 @@ inline double median(int runs, const std::function<void()>& work)
     return median(times);
 }
 
+// The times, in milliseconds, of two sides measured in turns (each side returns its
+// own time), after `warmUps` unmeasured turns. The order alternates from one run to
+// the next, so that neither side always runs right after the other and a burst of
+// load on the machine falls on both alike; ratios holds second / first per run.
+struct InterleavedTimes {
+    std::vector<double> first, second, ratios;
+};
+
+inline InterleavedTimes interleaved(int runs, const std::function<double()>& first,
+                                    const std::function<double()>& second, int warmUps = 3)
+{
+    for (int i = 0; i < warmUps; ++i) {
+        first();
+        second();
+    }
+    InterleavedTimes times;
+    for (int i = 0; i < runs; ++i) {
+        double a = 0, b = 0;
+        if (i % 2 == 0) {
+            a = first();
+            b = second();
+        } else {
+            b = second();
+            a = first();
+        }
+        times.first.push_back(a);
+        times.second.push_back(b);
+        times.ratios.push_back(b / a);
+    }
+    return times;
+}
+
 }  // namespace quorbit::bench

@@ -28,6 +28,8 @@
 #include <vector>
 
 using namespace quorbit;
+using quorbit::bench::interleaved;
+using quorbit::bench::InterleavedTimes;
 using quorbit::bench::median;
 
 namespace {
@@ -174,25 +176,10 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
     big.create(large);
     std::printf("%s: filled to %lld articles in %.1f s\n", name, static_cast<long long>(large),
                 timer.elapsed() / 1000.0);
-    for (int i = 0; i < 3; ++i) {  // warm-up
-        small.save();
-        big.save();
-    }
-    std::vector<double> smallTimes, bigTimes, ratios;
-    for (int i = 0; i < saves; ++i) {
-        // Alternating order: neither size always runs right after the other.
-        double s = 0, b = 0;
-        if (i % 2 == 0) {
-            s = small.save();
-            b = big.save();
-        } else {
-            b = big.save();
-            s = small.save();
-        }
-        smallTimes.push_back(s);
-        bigTimes.push_back(b);
-        ratios.push_back(b / s);
-    }
+    const InterleavedTimes times = interleaved(saves, [&] { return small.save(); }, [&] { return big.save(); });
+    const std::vector<double>& smallTimes = times.first;
+    const std::vector<double>& bigTimes = times.second;
+    const std::vector<double>& ratios = times.ratios;
     std::printf("%s: %d runs, each one save of %d lines with %lld articles stored and one with %lld\n", name, saves,
                 kLines, static_cast<long long>(kSmall), static_cast<long long>(large));
     std::printf("%s: median save %7.2f ms and %7.2f ms; ratio %.2f (median of the runs' ratios; target 1.5 or "
