@@ -408,11 +408,17 @@ PreInvoiceRecalculation recalcular(SessionContext ctx, SaleDocument& doc, const 
     if (aMinimo && credit) {
         double expected = 0;
         const QString marginColumn = MarginColumn(doc);
+        QStringList codes;
+        for (const SaleLine& line : std::as_const(doc.lines))
+            if (line.hasArticle())
+                codes << line.art_codigo;
+        // The articles read as they stand now, all in one statement.
+        const QHash<QString, Row> articles = ArticleRows(ctx, codes);
         for (const SaleLine& line : std::as_const(doc.lines)) {
             if (!line.hasArticle())
                 continue;
-            const auto article = ArticleRow(ctx, line.art_codigo);
-            const double margin = article ? article->number(marginColumn) : 0;
+            const auto article = articles.constFind(line.art_codigo.trimmed());
+            const double margin = article != articles.cend() ? article->number(marginColumn) : 0;
             if (margin > 0)
                 expected += (1 + margin / 100) * line.unitCost * (1 + article->number("art_porciento_itbis") / 100) *
                             line.quantity;

@@ -6,12 +6,19 @@
 #include "platform/Row.h"
 #include "session/SessionContext.h"
 
+#include <QHash>
+#include <QStringList>
 #include <optional>
 
 namespace quorbit {
 
 // The article of that code in the current company and inventory type.
 std::optional<Row> ArticleRow(SessionContext ctx, const QString& article);
+
+// The articulos rows of several codes of the current company and inventory type,
+// by trimmed code (codes without an article are not in it): one statement per 500
+// codes, for a rule that reads every line's article.
+QHash<QString, Row> ArticleRows(SessionContext ctx, const QStringList& articles);
 
 // The article's stock row (articulos_almacen) in a warehouse of the current company
 // and inventory type.

@@ -1,4 +1,5 @@
 #include "sales/InvoiceAmounts.h"
+#include "sales/InvoiceLines.h"
 #include "sales/InvoicePricing.h"
 #include "session/SessionRoutinesFixture.h"
 
@@ -135,6 +136,33 @@ TEST_P(InvoicePricing, ArticleEntryProposesListOfferAndCustomerPrices)
         EXPECT_DOUBLE_EQ(line().discountPercent, c.discount);
         EXPECT_DOUBLE_EQ(line().firstProposedPrice, c.firstProposed);
     }
+}
+
+// The articles of many lines read at once: by trimmed code, each once, only those of
+// the company and inventory type in use, past the statement's chunk of codes.
+TEST_P(InvoicePricing, ArticlesOfManyLinesAreReadTogether)
+{
+    const QHash<QString, Row> some = ArticleRows(ctx(), {" A1 ", "OF", "A1", "NOPE", ""});
+    EXPECT_EQ(some.size(), 2);
+    EXPECT_DOUBLE_EQ(some.value("A1").number("art_precio"), 100);
+    EXPECT_DOUBLE_EQ(some.value("OF").number("art_precio"), 200);
+    EXPECT_TRUE(ArticleRows(ctx(), {}).isEmpty());
+
+    session.CurrentInventoryType = "T2";
+    EXPECT_TRUE(ArticleRows(ctx(), {"A1"}).isEmpty());
+    session.CurrentInventoryType = "T1";
+
+    QStringList many;
+    for (int i = 0; i < 1203; ++i) {
+        const QString code = QString("M%1").arg(i, 4, 10, QChar('0'));
+        if (i % 2 == 0)
+            article(code, i, i, {});
+        many << code;
+    }
+    const QHash<QString, Row> found = ArticleRows(ctx(), many);
+    EXPECT_EQ(found.size(), 602);
+    EXPECT_DOUBLE_EQ(found.value("M1202").number("art_precio"), 1202);
+    EXPECT_FALSE(found.contains("M1201"));
 }
 
 TEST_P(InvoicePricing, OffersFollowTheQuantity)
