@@ -99,7 +99,10 @@ protected:
     }
     void adopt()
     {
-        w->setSupervisorAuthorisation([] { return std::optional<Row>(); });
+        w->setSupervisorAuthorisation([this] {
+            ++approvals;
+            return approver;
+        });
     }
     void show()
     {
@@ -180,6 +183,8 @@ protected:
     RuleGrid* grid = nullptr;
     QString operatorCode = "OPER";
     int identifications = 0;
+    std::optional<Row> approver;
+    int approvals = 0;
 };
 
 // The operator identifies in "Control de Digitación"; a line with ITBIS included is
@@ -502,6 +507,119 @@ TEST_P(PreInvoiceWindow, ShortageAtTheAuthorisationKeepsTheSavedDocument)
     EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 1);
     EXPECT_EQ(db().scalar("SELECT prf_indicador_autorizada FROM prefacturas").toString(), "S");
     EXPECT_FALSE(button("btnGrabar")->isEnabled());
+}
+
+// Saves refused before anything is written: the message, no row, no number taken,
+// and the number box of the new document left empty.
+TEST_P(PreInvoiceWindow, RefusedSaveWritesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* box;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no customer name", "editCliente", "", "Debe especificar un cliente."},
+        {"no seller", "editVen_Codigo", "", "Debe especificar un Vendedor."},
+        {"no warehouse", "editAlm_Codigo", "", "Debe especificar un almacen.!"},
+    };
+    open();
+    typeLine("0010", "1");
+    const qint64 before = sequence();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = text(c.box);
+        box(c.box)->setEnabled(true);
+        box(c.box)->setText(QString::fromUtf8(c.value));
+        prompt.clear();
+        w->btnGrabarClick();
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 0);
+        EXPECT_EQ(sequence(), before);
+        EXPECT_EQ(text("editPrf_Codigo"), "");
+        EXPECT_FALSE(w->saveSucceeded());
+        box(c.box)->setText(kept);
+    }
+}
+
+// The seller's exit that the load runs does not put the seller's own pre-invoice
+// type over the loaded document's: saved again, the same document is rewritten.
+TEST_P(PreInvoiceWindow, LoadedDocumentKeepsItsTypeWhateverTheSeller)
+{
+    open();
+    typeLine("0010", "1");
+    w->btnGrabarClick();
+    const qint64 number = count("SELECT MAX(prf_codigo) FROM prefacturas");
+    ASSERT_GT(number, 0);
+    // The seller's own pre-invoice type from now on.
+    db().insert(BaseTable("tipos_documentos"), {{"cia_codigo", "01"}, {"tdo_codigo", "P2"}, {"tdo_tipo", "PF"},
+                                                {"tdo_descripcion", "PREFACTURA DEL VENDEDOR"}});
+    db().insert(BaseTable("secuencia_documentos_loc"),
+                {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "P2"}, {"tdo_secuencia", 0}});
+    db().execute("UPDATE vendedores SET tdo_codigo_prf = ? WHERE cia_codigo = ? AND ven_codigo = ?",
+                 {"P2", "01", "01"});
+
+    typeBox("editPrf_Codigo", QString::number(number), &TfproPrefacturas::editPrf_CodigoExit);
+    EXPECT_EQ(text("editTdo_codigo"), "PF");
+    EXPECT_EQ(text("editVen_Codigo"), "01");
+    prompt.clear();
+    w->btnGrabarClick();
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas WHERE tdo_codigo = 'PF'"), 1);
+    // A new document takes the seller's type.
+    EXPECT_EQ(text("editTdo_codigo"), "P2");
+}
+
+// An operator without the price right: a character typed into the price asks a
+// supervisor; a refusal drops it, an approval lets it in, and the operator stays
+// the session's user either way.
+TEST_P(PreInvoiceWindow, PriceTypedWithoutTheRightAsksASupervisor)
+{
+    db().execute("UPDATE usuarios SET usr_modifica_precio = ? WHERE usr_codigo = ?", {"N", "OPER"});
+    open();
+    grid->setFocus();
+    grid->moveCursor(0, 0);
+    type("0010");
+    enter();
+    type("1");
+    enter();
+    ASSERT_EQ(grid->currentColumn(), 5);
+    prompt.clear();
+    QTest::keyClick(grid, Qt::Key_9);
+    EXPECT_EQ(approvals, 1);
+    EXPECT_EQ(prompt.shown, QStringList{"Usted no puede modificar este precio."});
+    EXPECT_EQ(grid->cell(0, 5), "60.00");
+
+    Row supervisor;
+    supervisor.insert("usr_codigo", "SUP");
+    supervisor.insert("usr_modifica_precio", "S");
+    approver = supervisor;
+    QTest::keyClick(grid, Qt::Key_9);
+    grid->commitEditor();
+    EXPECT_EQ(grid->cell(0, 5), "9");
+    EXPECT_EQ(s.CurrentUser, "OPER");
+}
+
+// F4 in the grid prints (not available yet), F9 clears and asks for the operator;
+// "..." shows the picker with its search run.
+TEST_P(PreInvoiceWindow, GridKeysAndPicker)
+{
+    open();
+    typeLine("0010", "1");
+    grid->setFocus();
+    grid->moveCursor(0, 0);
+    prompt.clear();
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Opción no disponible.")});
+    QTest::keyClick(grid, Qt::Key_F9);
+    EXPECT_EQ(identifications, 2);
+    EXPECT_EQ(grid->cell(0, 0), "");
+
+    w->btnverClick();
+    auto* picker = w->findChild<QFrame*>("fraprefacturas");
+    EXPECT_TRUE(picker->isVisibleTo(w.get()));
 }
 
 QUORBIT_ON_ALL_ENGINES(PreInvoiceWindow);
