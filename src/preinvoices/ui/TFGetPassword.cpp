@@ -42,7 +42,9 @@ TFGetPassword::TFGetPassword(Tfdatamodulo& dm, QWidget* parent)
 void TFGetPassword::btnOKClick()
 {
     Row user;
-    const CredentialCheck check = CheckCredentials(m_dm, editusuario->text().trimmed(), editbuscar->text(), &user);
+    // Codes and passwords are upper case, as the login window takes them.
+    const CredentialCheck check =
+        CheckCredentials(m_dm, editusuario->text().trimmed().toUpper(), editbuscar->text().toUpper(), &user);
     const QString code = user.text(QStringLiteral("usr_codigo"));
     if (check == CredentialCheck::Accepted &&
         UserHasLocation(m_dm.context(), m_dm.session().CurrentCompany, m_dm.session().CurrentLocation, code)) {

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -235,6 +236,9 @@ QWidget* TfproPrefacturas::buildHeader()
         edit(QString::fromLatin1(name))->setReadOnly(true);
         edit(QString::fromLatin1(name))->setFocusPolicy(Qt::NoFocus);
     }
+    for (const char* name :
+         {"editDocumento", "editDocumentoReferencia", "editCliente", "editcondicionpago", "editAlmacen", "editVendedor"})
+        edit(QString::fromLatin1(name))->setMinimumWidth(220);
     edit(QStringLiteral("editncf_codigo"))->setFocusPolicy(Qt::StrongFocus);
     for (const char* name : {"editTdo_codigo", "editTdo_Codigo_Referencia", "editClt_Codigo", "editCpa_Codigo",
                              "editAlm_Codigo", "editVen_Codigo", "editmon_codigo", "editcaj_codigo", "editncf_codigo"})
@@ -415,8 +419,11 @@ RuleGrid* TfproPrefacturas::grid() const { return m_panel->grid(); }
 
 void TfproPrefacturas::setText(const QString& name, const QString& text)
 {
-    if (QLineEdit* box = edit(name))
+    if (QLineEdit* box = edit(name)) {
         box->setText(text);
+        // A long description shows its beginning.
+        box->setCursorPosition(0);
+    }
 }
 
 QDate TfproPrefacturas::typedDate() const
@@ -604,8 +611,15 @@ void TfproPrefacturas::FormActivate()
     // The main window's update notice stops blinking while a pre-invoice is entered.
     if (UpdateNotice* notice = FindUpdateNotice())
         notice->pause();
-    if (!m_parametersLoaded)
-        btnLimpiarClick();
+    // The window is cleared (and the operator asked for) once it is on screen.
+    if (!m_parametersLoaded && !m_clearPending) {
+        m_clearPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_clearPending = false;
+            if (!m_parametersLoaded)
+                btnLimpiarClick();
+        });
+    }
     m_activating = false;
 }
 

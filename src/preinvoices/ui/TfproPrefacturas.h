@@ -42,7 +42,8 @@ public:
 
     // ---- Life cycle
     // Each activation pauses the main window's update notice; while the parameters
-    // are not loaded the window is cleared (which identifies the operator).
+    // are not loaded the window is cleared (which identifies the operator) as soon as
+    // it is on screen.
     void FormActivate();
     // Clears the window for a new document: a handed-over document is loaded, else
     // the operator is identified and the defaults are put in.
@@ -165,6 +166,7 @@ private:
     bool m_saveSucceeded = false;
     bool m_saveAndPrintMode = false;
     bool m_activating = false;
+    bool m_clearPending = false;
     bool m_closing = false;
     QString m_ticketPreview;     // vista_previa_ticket_prefactura, lower case
     QString m_automaticTicket;   // ticket_automatico_prefactura, lower case

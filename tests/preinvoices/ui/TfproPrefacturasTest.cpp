@@ -108,7 +108,9 @@ protected:
     {
         w->show();
         w->activateWindow();
-        QCoreApplication::processEvents();
+        // The activation, then the clearing it leaves for once the window is shown.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         // A cancelled identification has closed it by now.
         if (w->isVisible()) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -313,6 +315,7 @@ TEST_P(PreInvoiceWindow, HandedOverDocumentLoadsWithoutIdentification)
     EXPECT_EQ(s.PresetDocumentNumber, 0);
 
     w->FormActivate();
+    QCoreApplication::processEvents();
     EXPECT_EQ(identifications, 1);
     EXPECT_TRUE(w->parametersLoaded());
     EXPECT_EQ(text("editPrf_Codigo"), "");
