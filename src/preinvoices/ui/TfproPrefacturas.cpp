@@ -48,17 +48,7 @@ const QString kDeliveryText = QString::fromUtf8(
     "Cuando usted selecciona delivery, será necesario generar un conduce para todos los artículos de esta "
     "prefactura.");
 
-// An amount typed into a box, 0 for a blank or unreadable one.
-double TypedAmount(const QString& text)
-{
-    try {
-        return AmountTextToNumber(text);
-    } catch (const UserError&) {
-        return 0;
-    }
-}
-
-Money TypedMoney(const QString& text) { return Money::fromDouble(TypedAmount(text), Rounding::RoundTo2Decimals()); }
+Money TypedMoney(const QString& text) { return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals()); }
 
 // "#,0.00"
 QString AmountText(const Money& amount) { return amount.toText(2); }
@@ -93,7 +83,7 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent)
         if (const auto restore = m_priceCheck.leaveCell(row, column, grid()->cell(row, column),
                                                         doc.settings.userMayChangePrices, m_authorise)) {
             // The price goes back to the one the entry began with.
-            const double price = TypedAmount(*restore);
+            const double price = AmountTextOrZero(*restore);
             doc.lines[row].price = price;
             doc.lines[row].enteredPrice = price;
             throw Refusal(PriceChangeRefusedText());
@@ -431,7 +421,7 @@ QDate TfproPrefacturas::typedDate() const
     return QDate::fromString(edit(QStringLiteral("editPrf_Fecha"))->text().trimmed(), kDateFormat);
 }
 
-double TfproPrefacturas::typedRate() const { return TypedAmount(edit(QStringLiteral("editmon_tasa"))->text()); }
+double TfproPrefacturas::typedRate() const { return AmountTextOrZero(edit(QStringLiteral("editmon_tasa"))->text()); }
 
 void TfproPrefacturas::focusOn(const QString& name)
 {
@@ -499,7 +489,7 @@ FinancingBreakdown TfproPrefacturas::typedPlan() const
     plan.unpaidInitialDue =
         QDate::fromString(edit(QStringLiteral("editvenceinicialnopagado"))->text().trimmed(), kDateFormat);
     plan.remainder = TypedMoney(edit(QStringLiteral("editrestante"))->text());
-    plan.instalments = int(TypedAmount(edit(QStringLiteral("editcuotas"))->text()));
+    plan.instalments = int(AmountTextOrZero(edit(QStringLiteral("editcuotas"))->text()));
     plan.instalmentAmount = TypedMoney(edit(QStringLiteral("editmontocuota"))->text());
     return plan;
 }

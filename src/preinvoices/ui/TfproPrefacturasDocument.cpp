@@ -33,15 +33,6 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-double TypedAmount(const QString& text)
-{
-    try {
-        return AmountTextToNumber(text);
-    } catch (const UserError&) {
-        return 0;
-    }
-}
-
 QString AmountText(const Money& amount) { return amount.toText(2); }
 
 }  // namespace
@@ -359,7 +350,7 @@ void TfproPrefacturas::btndesgloseClick()
 void TfproPrefacturas::GetTotalDesglose()
 {
     QLineEdit* instalments = edit(QStringLiteral("editcuotas"));
-    if (TypedAmount(instalments->text()) <= 0)
+    if (AmountTextOrZero(instalments->text()) <= 0)
         instalments->setText(QStringLiteral("1"));
     FinancingBreakdown plan = typedPlan();
     if (!quorbit::GetTotalDesglose(plan, m_panel->shownNetTotal()))
