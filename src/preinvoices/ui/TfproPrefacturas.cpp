@@ -664,8 +664,8 @@ void TfproPrefacturas::btnLimpiarClick()
         editPrf_CodigoExit();
         return;
     }
-    if (GetContrasena())
-        ParametrosDefecto();
+    // The identification loads the parameters, the defaults among them.
+    GetContrasena();
 }
 
 bool TfproPrefacturas::GetContrasena()

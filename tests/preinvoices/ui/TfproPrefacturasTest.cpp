@@ -11,6 +11,7 @@
 #include "session/DataModule.h"
 #include "session/MainMenu.h"
 #include "session/ui/LoginFixture.h"
+#include "session/ui/UpdateNotice.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 using namespace quorbit;
@@ -623,6 +626,29 @@ TEST_P(PreInvoiceWindow, GridKeysAndPicker)
     w->btnverClick();
     auto* picker = w->findChild<QFrame*>("fraprefacturas");
     EXPECT_TRUE(picker->isVisibleTo(w.get()));
+}
+
+// While the window is active the main window's update notice stops blinking; closing
+// the window lets it blink again and empties what the window handed the session.
+TEST_P(PreInvoiceWindow, UpdateNoticeRestsWhileTheWindowIsActive)
+{
+    QWidget host;
+    auto* release = new QToolButton(&host);
+    auto* download = new QToolButton(&host);
+    auto* notice = new UpdateNotice(dm, release, download, nullptr, &host);
+    download->show();
+    ASSERT_EQ(FindUpdateNotice(), notice);
+    notice->Timer1()->start();
+    open();
+    EXPECT_FALSE(notice->Timer1()->isActive());
+    EXPECT_EQ(s.CurrentFormName, "fproprefacturas");
+    s.PresetDocumentType = "PF";
+    s.PresetDocumentNumber = 7;
+    w->close();
+    EXPECT_TRUE(notice->Timer1()->isActive());
+    EXPECT_EQ(s.CurrentFormName, "");
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
 }
 
 QUORBIT_ON_ALL_ENGINES(PreInvoiceWindow);
