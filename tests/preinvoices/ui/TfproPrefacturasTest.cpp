@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -626,6 +627,29 @@ TEST_P(PreInvoiceWindow, GridKeysAndPicker)
     w->btnverClick();
     auto* picker = w->findChild<QFrame*>("fraprefacturas");
     EXPECT_TRUE(picker->isVisibleTo(w.get()));
+}
+
+// A currency other than the company's takes its rate and shows the net beside it;
+// the company's own hides it again.
+TEST_P(PreInvoiceWindow, ForeignCurrencyShowsItsRateAndConversion)
+{
+    db().insert(BaseTable("monedas"), {{"mon_codigo", "USD"}, {"mon_descripcion", "DOLAR"}});
+    db().insert(BaseTable("monedas_conversion"), {{"fecha", QDate(2000, 1, 1)},
+                                                  {"mon_codigo", "USD"},
+                                                  {"mon_codigo_base", "DOP"},
+                                                  {"mon_tasa", 60.0}});
+    open();
+    auto* conversion = w->findChild<QLabel*>("lblConversion");
+    prompt.clear();
+    typeBox("editmon_codigo", "USD", &TfproPrefacturas::editmon_codigoExit);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(text("editmon_tasa"), "60.00");
+    EXPECT_TRUE(conversion->isVisibleTo(w.get()));
+    EXPECT_TRUE(conversion->text().startsWith("USD: ")) << conversion->text().toStdString();
+
+    typeBox("editmon_codigo", "DOP", &TfproPrefacturas::editmon_codigoExit);
+    EXPECT_EQ(text("editmon_tasa"), "1.00");
+    EXPECT_FALSE(conversion->isVisibleTo(w.get()));
 }
 
 // While the window is active the main window's update notice stops blinking; closing
