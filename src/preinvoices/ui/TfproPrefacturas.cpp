@@ -48,7 +48,10 @@ const QString kDeliveryText = QString::fromUtf8(
     "Cuando usted selecciona delivery, será necesario generar un conduce para todos los artículos de esta "
     "prefactura.");
 
-Money TypedMoney(const QString& text) { return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals()); }
+Money TypedMoney(const QString& text)
+{
+    return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals());
+}
 
 // "#,0.00"
 QString AmountText(const Money& amount) { return amount.toText(2); }
@@ -227,7 +230,8 @@ QWidget* TfproPrefacturas::buildHeader()
         edit(QString::fromLatin1(name))->setFocusPolicy(Qt::NoFocus);
     }
     for (const char* name :
-         {"editDocumento", "editDocumentoReferencia", "editCliente", "editcondicionpago", "editAlmacen", "editVendedor"})
+         {"editDocumento", "editDocumentoReferencia", "editCliente", "editcondicionpago", "editAlmacen",
+          "editVendedor"})
         edit(QString::fromLatin1(name))->setMinimumWidth(220);
     edit(QStringLiteral("editncf_codigo"))->setFocusPolicy(Qt::StrongFocus);
     for (const char* name : {"editTdo_codigo", "editTdo_Codigo_Referencia", "editClt_Codigo", "editCpa_Codigo",
@@ -421,7 +425,10 @@ QDate TfproPrefacturas::typedDate() const
     return QDate::fromString(edit(QStringLiteral("editPrf_Fecha"))->text().trimmed(), kDateFormat);
 }
 
-double TfproPrefacturas::typedRate() const { return AmountTextOrZero(edit(QStringLiteral("editmon_tasa"))->text()); }
+double TfproPrefacturas::typedRate() const
+{
+    return AmountTextOrZero(edit(QStringLiteral("editmon_tasa"))->text());
+}
 
 void TfproPrefacturas::focusOn(const QString& name)
 {
@@ -438,18 +445,6 @@ void TfproPrefacturas::runExit(const std::function<void()>& exit)
     const ActionResult result = RunAction(m_dm.prompt(), exit);
     if (!result)
         focusOn(result.focus);
-}
-
-bool TfproPrefacturas::runStep(const std::function<void()>& step)
-{
-    bool completed = false;
-    m_exits.run([&] {
-        const ActionResult result = RunAction(m_dm.prompt(), step);
-        completed = result.completed;
-        if (!result)
-            focusOn(result.focus);
-    });
-    return completed;
 }
 
 void TfproPrefacturas::setSaveButtons(bool enabled)
@@ -560,7 +555,8 @@ void TfproPrefacturas::showDocument()
         setText(QStringLiteral("editAlm_Codigo"), m_pre.header.alm_codigo);
         setText(QStringLiteral("editPrf_Concepto"), d.fac_concepto);
         setText(QStringLiteral("editmon_codigo"), d.mon_codigo);
-        setText(QStringLiteral("editmon_tasa"), AmountText(Money::fromDouble(d.exchangeRate, Rounding::RoundTo2Decimals())));
+        setText(QStringLiteral("editmon_tasa"),
+                AmountText(Money::fromDouble(d.exchangeRate, Rounding::RoundTo2Decimals())));
         setText(QStringLiteral("editncf_codigo"), d.ncf_codigo);
         m_orders->showOrderNumbers(d.orderNumbers);
         showPlan(d.financing);

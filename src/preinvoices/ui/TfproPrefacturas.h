@@ -113,7 +113,6 @@ private:
     QWidget* buildDelivery();
     void wireGrid();
     void runExit(const std::function<void()>& exit);
-    bool runStep(const std::function<void()>& step);
     void focusOn(const QString& name);
     void setText(const QString& name, const QString& text);
     QDate typedDate() const;

@@ -328,7 +328,8 @@ void TfproPrefacturas::editPrf_Codigo_ReferenciaExit()
         setText(QStringLiteral("editmon_codigo"), d.mon_codigo);
     });
     editmon_codigoExit();
-    setText(QStringLiteral("editmon_tasa"), AmountText(Money::fromDouble(d.exchangeRate, Rounding::RoundTo2Decimals())));
+    setText(QStringLiteral("editmon_tasa"),
+            AmountText(Money::fromDouble(d.exchangeRate, Rounding::RoundTo2Decimals())));
     editmon_tasaExit();
 }
 
@@ -453,8 +454,9 @@ bool TfproPrefacturas::save()
     if (!result.saved)
         return false;
     // The document on screen is the saved one from now on.
-    m_pre.sale.loadedKey = InvoiceKey{m_pre.sale.loadedKey.isEmpty() ? m_pre.sale.tdo_codigo : m_pre.sale.loadedKey.tdo_codigo,
-                                      result.number};
+    const QString savedType =
+        m_pre.sale.loadedKey.isEmpty() ? m_pre.sale.tdo_codigo : m_pre.sale.loadedKey.tdo_codigo;
+    m_pre.sale.loadedKey = InvoiceKey{savedType, result.number};
     m_pre.sale.fac_codigo = result.number;
     m_exits.run([&] { setText(QStringLiteral("editPrf_Codigo"), QString::number(result.number)); });
     if (!result.authorisationRefusal.isEmpty()) {
