@@ -440,6 +440,11 @@ bool TfproPrefacturas::save()
         const PreInvoiceRecalculation r = recalcular(ctx, m_pre.sale, *m_state, true);
         m_pre.totals = r.totals;
         showGrid(r.totals);
+        // The save's checks come first; a save that needs the interest question
+        // answered writes nothing until it is.
+        result = SavePreInvoice(ctx, m_pre);
+        if (!result.declined)
+            return;
         if (!ConfirmPreInvoiceInterest(ctx, r))
             throw SilentAbort();
         result = SavePreInvoice(ctx, m_pre, AcceptingInterest());

@@ -516,10 +516,13 @@ TEST_P(PreInvoiceWindow, ShortageAtTheAuthorisationKeepsTheSavedDocument)
     EXPECT_FALSE(button("btnGrabar")->isEnabled());
 }
 
-// Saves refused before anything is written: the message, no row, no number taken,
-// and the number box of the new document left empty.
+// Saves refused before anything is written: the message (before the interest
+// question of a credit pre-invoice below its expected interest), no row, no number
+// taken, and the number box of the new document left empty.
 TEST_P(PreInvoiceWindow, RefusedSaveWritesNothing)
 {
+    db().execute("UPDATE articulos SET art_markup_credito = ? WHERE cia_codigo = ? AND art_codigo = ?",
+                 {50, "01", "0010"});
     struct Case {
         const char* name;
         const char* box;
@@ -532,6 +535,8 @@ TEST_P(PreInvoiceWindow, RefusedSaveWritesNothing)
         {"no warehouse", "editAlm_Codigo", "", "Debe especificar un almacen.!"},
     };
     open();
+    typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+    typeBox("editCpa_Codigo", "30", &TfproPrefacturas::editCpa_CodigoExit);
     typeLine("0010", "1");
     const qint64 before = sequence();
     for (const Case& c : cases) {
