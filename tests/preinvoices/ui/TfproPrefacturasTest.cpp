@@ -516,6 +516,31 @@ TEST_P(PreInvoiceWindow, ShortageAtTheAuthorisationKeepsTheSavedDocument)
     EXPECT_FALSE(button("btnGrabar")->isEnabled());
 }
 
+// The interest question is the related parties' exception: a customer of a related
+// group saves below the expected interest without it. With the automatic ticket the
+// save says printing is not available yet.
+TEST_P(PreInvoiceWindow, RelatedPartySavesWithoutTheInterestQuestion)
+{
+    db().execute("UPDATE articulos SET art_markup_credito = ? WHERE cia_codigo = ? AND art_codigo = ?",
+                 {50, "01", "0010"});
+    db().insert(BaseTable("clientes_grupos"), {{"cia_codigo", "01"},
+                                               {"cgr_codigo", "REL"},
+                                               {"cgr_descripcion", "RELACIONADOS"},
+                                               {"cgr_indicador_relacionado", "S"}});
+    db().execute("UPDATE clientes SET cgr_codigo = ? WHERE cia_codigo = ? AND clt_codigo = ?", {"REL", "01", "2"});
+    db().execute("UPDATE parametros_fac SET ticket_automatico_prefactura = ? WHERE cia_codigo = ?", {"S", "01"});
+    open();
+    typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+    typeBox("editCpa_Codigo", "30", &TfproPrefacturas::editCpa_CodigoExit);
+    typeLine("0010", "1");
+    prompt.clear();
+    w->btnGrabarClick();
+    EXPECT_EQ(prompt.questions, QStringList());
+    EXPECT_EQ(prompt.shown,
+              (QStringList{"Proceso terminado satisfactoriamente.", QString::fromUtf8("Opción no disponible.")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 1);
+}
+
 // Saves refused before anything is written: the message (before the interest
 // question of a credit pre-invoice below its expected interest), no row, no number
 // taken, and the number box of the new document left empty.
