@@ -135,6 +135,15 @@ double AmountTextToNumber(const QString& text)
     return value;
 }
 
+double AmountTextOrZero(const QString& text)
+{
+    try {
+        return AmountTextToNumber(text);
+    } catch (const UserError&) {
+        return 0;
+    }
+}
+
 double RoundTo2Decimals(double value)
 {
     return Money::fromDouble(value, Rounding::RoundTo2Decimals()).toDouble();

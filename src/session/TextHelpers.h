@@ -33,6 +33,10 @@ QString PadText(QChar fillChar, const QString& text, int mode, quint16 width);
 // not a number ("1.2.3", "5-", "-") throws UserError.
 double AmountTextToNumber(const QString& text);
 
+// The same reading where an unreadable text counts as nothing: 0 instead of the
+// error (a box or cell the user is still typing into).
+double AmountTextOrZero(const QString& text);
+
 // The value written with two decimals and read back. Rounds the decimal form of the
 // value (15 significant digits) half away from zero, so 2.675 gives 2.68. Values
 // beyond Money's range throw UserError.

@@ -100,8 +100,11 @@ TEST(AmountTextToNumber, KeepsDigitsMinusAndPoint)
     };
     for (const auto& [text, value] : cases)
         EXPECT_DOUBLE_EQ(AmountTextToNumber(QString::fromUtf8(text)), value) << text;
-    for (const char* bad : {"-", "1.2.3", "5-", "--1"})
+    for (const char* bad : {"-", "1.2.3", "5-", "--1"}) {
         EXPECT_THROW(AmountTextToNumber(bad), UserError) << bad;
+        EXPECT_EQ(AmountTextOrZero(bad), 0) << bad;
+    }
+    EXPECT_DOUBLE_EQ(AmountTextOrZero("1,234.50"), 1234.5);
 }
 
 TEST(Rounding, TwoDecimalsAndHalvesAwayFromZero)

@@ -5,6 +5,7 @@
 #include "preinvoices/ui/TFFacProCotizaciones.h"
 #include "preinvoices/ui/TFproGeneracionConduces.h"
 #include "preinvoices/ui/TFproImprimirConduces.h"
+#include "preinvoices/ui/TfproPrefacturas.h"
 
 namespace quorbit {
 
@@ -19,6 +20,7 @@ void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm)
                  [module](QWidget* parent) -> QWidget* { return new TFproImprimirConduces(*module, parent); });
     RegisterDeliveryNoteReportWindows(registry, dm);
     RegisterQuotationWindow(registry, dm);
+    RegisterPreInvoiceWindow(registry, dm);
 }
 
 }  // namespace quorbit

@@ -10,7 +10,8 @@ class WindowRegistry;
 // "Conduces"), the delivery-note printing window "TFproImprimirConduces" (the
 // quick-access button "Imprimir conduce", the generation's "Imprimir", and the
 // invoice's print when delivery notes are made with the invoice), the two
-// delivery-note reports and the quotation window "TFFacProCotizaciones".
+// delivery-note reports, the quotation window "TFFacProCotizaciones" and the
+// pre-invoice window "TfproPrefacturas".
 void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

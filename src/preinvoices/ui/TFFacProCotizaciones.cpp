@@ -73,11 +73,7 @@ QString General(double value)
 // A typed amount, 0 for a blank or unreadable cell.
 double CellAmount(const QString& text)
 {
-    try {
-        return AmountTextToNumber(text);
-    } catch (const UserError&) {
-        return 0;
-    }
+    return AmountTextOrZero(text);
 }
 
 }  // namespace
