@@ -62,9 +62,11 @@ bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1Stri
 
 }  // namespace
 
-TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent)
+TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
+                                   std::shared_ptr<PreInvoicePriceCurrency> priceCurrency)
     : QWidget(parent)
     , m_dm(dm)
+    , m_priceCurrency(priceCurrency ? std::move(priceCurrency) : std::make_shared<PreInvoicePriceCurrency>())
 {
     setObjectName(QStringLiteral("TfproPrefacturas"));
     setWindowTitle(QStringLiteral("Registro de Prefacturas."));
@@ -791,8 +793,10 @@ void TfproPrefacturas::closeEvent(QCloseEvent* event)
 void RegisterPreInvoiceWindow(WindowRegistry& registry, Tfdatamodulo& dm)
 {
     Tfdatamodulo* module = &dm;
-    registry.add(QStringLiteral("TfproPrefacturas"),
-                 [module](QWidget* parent) -> QWidget* { return new TfproPrefacturas(*module, parent); });
+    auto priceCurrency = std::make_shared<PreInvoicePriceCurrency>();
+    registry.add(QStringLiteral("TfproPrefacturas"), [module, priceCurrency](QWidget* parent) -> QWidget* {
+        return new TfproPrefacturas(*module, parent, priceCurrency);
+    });
 }
 
 }  // namespace quorbit

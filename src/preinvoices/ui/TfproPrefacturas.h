@@ -37,7 +37,11 @@ class WindowRegistry;
 class TfproPrefacturas : public QWidget {
     Q_OBJECT
 public:
-    explicit TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    // `priceCurrency`: the currency the session's pre-invoice prices were entered in,
+    // shared by every pre-invoice window of the session (a window of its own when none).
+    explicit TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent = nullptr,
+                              std::shared_ptr<PreInvoicePriceCurrency> priceCurrency = nullptr);
+    const PreInvoicePriceCurrency& priceCurrency() const { return *m_priceCurrency; }
     ~TfproPrefacturas() override;
 
     // ---- Life cycle
@@ -154,7 +158,7 @@ private:
     // The document being edited; the grid panel edits its sale in place.
     PreInvoice m_pre;
     std::shared_ptr<PreInvoiceGridState> m_state = std::make_shared<PreInvoiceGridState>();
-    PreInvoicePriceCurrency m_priceCurrency;
+    std::shared_ptr<PreInvoicePriceCurrency> m_priceCurrency;
     SalePriceCheck m_priceCheck;
     SupervisorAuthorisation m_authorise;
 
@@ -176,6 +180,7 @@ private:
 
 // Registers "TfproPrefacturas" (the menu item "PreFacturas" and the quick-access
 // button "Prefacturas").
+// Every window it opens shares one price currency: the session's.
 void RegisterPreInvoiceWindow(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -222,7 +222,7 @@ void TfproPrefacturas::editmon_codigoExit()
         setText(QStringLiteral("editmon_tasa"), AmountText(Money::fromDouble(*rate, Rounding::RoundTo2Decimals())));
         // The prices follow the currency.
         readScreen();
-        const PreInvoiceRecalculation r = PreInvoiceCurrencyChanged(ctx, m_pre.sale, *m_state, m_priceCurrency);
+        const PreInvoiceRecalculation r = PreInvoiceCurrencyChanged(ctx, m_pre.sale, *m_state, *m_priceCurrency);
         showGrid(r.totals);
     });
     editmon_tasaExit();

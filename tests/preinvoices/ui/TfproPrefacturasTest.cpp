@@ -682,6 +682,23 @@ TEST_P(PreInvoiceWindow, ForeignCurrencyShowsItsRateAndConversion)
     EXPECT_FALSE(conversion->isVisibleTo(w.get()));
 }
 
+// The currency the prices were first entered in is the session's: a pre-invoice
+// window opened later converts from it too.
+TEST_P(PreInvoiceWindow, ThePriceCurrencyIsTheSessions)
+{
+    db().insert(BaseTable("monedas"), {{"mon_codigo", "USD"}, {"mon_descripcion", "DOLAR"}});
+    WindowRegistry registry;
+    RegisterPreInvoiceWindow(registry, dm);
+    std::unique_ptr<QWidget> first(registry.create("TfproPrefacturas"));
+    w.reset(static_cast<TfproPrefacturas*>(first.release()));
+    adopt();
+    typeBox("editmon_codigo", "USD", &TfproPrefacturas::editmon_codigoExit);
+    typeBox("editmon_codigo", "DOP", &TfproPrefacturas::editmon_codigoExit);
+    EXPECT_EQ(w->priceCurrency().code(), "USD");
+    std::unique_ptr<QWidget> second(registry.create("TfproPrefacturas"));
+    EXPECT_EQ(static_cast<TfproPrefacturas*>(second.get())->priceCurrency().code(), "USD");
+}
+
 // While the window is active the main window's update notice stops blinking; closing
 // the window lets it blink again and empties what the window handed the session.
 TEST_P(PreInvoiceWindow, UpdateNoticeRestsWhileTheWindowIsActive)
