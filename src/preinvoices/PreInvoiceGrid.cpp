@@ -533,7 +533,7 @@ ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> sta
         return PreInvoiceNextCell(ctx, doc, layout, row, column);
     };
     rules->exitGrid = [](SessionContext ctx, SaleDocument& doc, int row) { return PreInvoiceGridExit(ctx, doc, row); };
-    rules->recalculate = [state](SessionContext ctx, SaleDocument& doc) {
+    rules->recalculate = [state](SessionContext ctx, SaleDocument& doc, bool) {
         RecalculationResult result;
         result.totals = recalcular(ctx, doc, *state, false).totals;
         return result;

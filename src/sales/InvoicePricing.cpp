@@ -218,11 +218,16 @@ void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row&
         return;
     if (line.price > 0 && line.unm_codigo.trimmed() == unitWhenEntered.trimmed())
         return;
+    line.price = ArticleUnitPrice(ctx, line.art_codigo, line.unm_codigo);
+}
+
+double ArticleUnitPrice(SessionContext ctx, const QString& article, const QString& unit)
+{
     const auto price = ctx.db.row(QStringLiteral("SELECT art_precio FROM unidades_medidas_articulos WHERE cia_codigo = ? "
                                                  "AND tpi_codigo = ? AND art_codigo = ? AND unm_codigo = ?"),
-                                  {ctx.session.CurrentCompany, ctx.session.CurrentInventoryType,
-                                   line.art_codigo.trimmed(), line.unm_codigo.trimmed()});
-    line.price = price ? TwoDecimals(price->number("art_precio")) : 0;
+                                  {ctx.session.CurrentCompany, ctx.session.CurrentInventoryType, article.trimmed(),
+                                   unit.trimmed()});
+    return price ? TwoDecimals(price->number("art_precio")) : 0;
 }
 
 void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,

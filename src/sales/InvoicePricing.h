@@ -95,6 +95,10 @@ bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Ro
 void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                       const QString& unitWhenEntered);
 
+// The list price of an article in a unit (unidades_medidas_articulos), two decimals;
+// 0 without one.
+double ArticleUnitPrice(SessionContext ctx, const QString& article, const QString& unit);
+
 // Leaving the quantity cell with a quantity: an article whose price may not be
 // changed takes its list price; the offer for the new quantity gives the price or the
 // discount (also a discount of 0, which removes a customer discount), unless the
