@@ -45,6 +45,18 @@ void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, 
         Show(ctx, QStringLiteral("Este articulo no existe en la solicitud de credito seleccionada!!!"));
 }
 
+void TakeArticleLineAndSubline(SaleDocument& doc, int row, const Row& article)
+{
+    SaleLine& line = LineAt(doc, row);
+    if (article.flag("art_ind_generico") && row > 1) {
+        line.lin_codigo = doc.lines.at(row - 1).lin_codigo;
+        line.sbl_codigo = doc.lines.at(row - 1).sbl_codigo;
+    } else {
+        line.lin_codigo = article.text("lin_codigo").trimmed();
+        line.sbl_codigo = article.text("sbl_codigo").trimmed();
+    }
+}
+
 void CheckArticleEntryAllowed(SessionContext ctx, const SaleDocument& doc, int row)
 {
     if (ArticleOnAnotherLine(doc, row))
@@ -153,13 +165,7 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
         line.itbisPercent = doc.specialRegime() ? 0 : article->number("art_porciento_itbis");
     line.stockControlled = doc.documentAffectsStock && article->flag("art_controla_existencia");
     line.commissionPercent = article->number("art_comision");
-    if (article->flag("art_ind_generico") && row > 1) {
-        line.lin_codigo = doc.lines.at(row - 1).lin_codigo;
-        line.sbl_codigo = doc.lines.at(row - 1).sbl_codigo;
-    } else {
-        line.lin_codigo = article->text("lin_codigo").trimmed();
-        line.sbl_codigo = article->text("sbl_codigo").trimmed();
-    }
+    TakeArticleLineAndSubline(doc, row, *article);
     if (checks)
         CheckCreditApplicationArticle(ctx, doc, line.art_codigo);
     ReadLineStockAndCost(ctx, doc, row, *article, hooks.assembledCost);

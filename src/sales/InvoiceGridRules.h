@@ -45,6 +45,10 @@ std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed);
 // the application's box).
 void CheckArticleEntryAllowed(SessionContext ctx, const SaleDocument& doc, int row);
 
+// The line and sub-line of the row's article; a generic article from the third row
+// on takes those of the row above.
+void TakeArticleLineAndSubline(SaleDocument& doc, int row, const Row& article);
+
 // The credit application entered on the document must list the article; a missing
 // one is only shown.
 void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, const QString& article);

@@ -322,16 +322,20 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemG
     }
 }
 
+double LocationMaximumDiscount(SessionContext ctx)
+{
+    const auto location = ctx.db.row(
+        QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
+    return location ? location->number("loc_descuento_ventas") : 0;
+}
+
 void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (doc.checksApply()) {
         if (line.discountPercent > 0) {
-            const auto location = ctx.db.row(
-                QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
-                {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
-            const double locationMaximum = location ? location->number("loc_descuento_ventas") : 0;
-            if (line.discountPercent > locationMaximum)
+            if (line.discountPercent > LocationMaximumDiscount(ctx))
                 throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"));
         }
         if (policy.discountLimit == DiscountLimit::LocationAndUser &&

@@ -121,6 +121,10 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemG
 // (EntryTotals) and the location-maximum warning.
 void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy = ItemGridPolicy());
 
+// The most a line's discount may be at the current location (loc_descuento_ventas),
+// percent; 0 without the location.
+double LocationMaximumDiscount(SessionContext ctx);
+
 // The minimum price of a line by margin, in 1/10000 units, each step rounded to the
 // nearest unit with ties to even: base = cost + cost x markup; minimum = base + base
 // x margin, the margin being the running offer's minimum margin, else the article's

@@ -187,14 +187,9 @@ std::optional<Row> InterestTransparentArticleLeave(SessionContext ctx, SaleDocum
             .withFocus(QStringLiteral("editcuotas"));
     CheckArticleEntryAllowed(ctx, doc, row);
 
-    // A bar code becomes its article's code; an unknown code is looked up starting
-    // from what was typed.
-    std::optional<Row> article = ResolveArticleCode(ctx, GridLine(doc, row).art_codigo);
-    if (!article && entry.lookupArticle) {
-        const QString chosen = entry.lookupArticle(GridLine(doc, row).art_codigo).trimmed();
-        GridLine(doc, row).art_codigo = chosen;
-        article = ResolveArticleCode(ctx, chosen);
-    }
+    // A bar code or serial number becomes its article's code; an unknown code is
+    // looked up starting from what was typed.
+    std::optional<Row> article = ResolveRowArticle(ctx, doc, row, entry);
     if (!article || article->text("art_estado").trimmed() != QLatin1String("A")) {
         GridLine(doc, row).art_codigo.clear();
         throw Refusal(QStringLiteral("STOP!!! Este artículo no puede ser usado debido a su STATUS."));
@@ -234,13 +229,7 @@ std::optional<Row> InterestTransparentArticleLeave(SessionContext ctx, SaleDocum
 
     line.stockControlled = doc.documentAffectsStock && article->flag("art_controla_existencia");
     line.commissionPercent = article->number("art_comision");
-    if (article->flag("art_ind_generico") && row > 1) {
-        line.lin_codigo = doc.lines.at(row - 1).lin_codigo;
-        line.sbl_codigo = doc.lines.at(row - 1).sbl_codigo;
-    } else {
-        line.lin_codigo = article->text("lin_codigo").trimmed();
-        line.sbl_codigo = article->text("sbl_codigo").trimmed();
-    }
+    TakeArticleLineAndSubline(doc, row, *article);
     CheckCreditApplicationArticle(ctx, doc, line.art_codigo);
     ReadLineStockAndCost(ctx, doc, row, *article, AssembledCostOf(ctx));
     return article;
@@ -397,11 +386,7 @@ InvoiceTotals InterestTransparentDiscountLeave(SessionContext ctx, SaleDocument&
 {
     SaleLine& line = GridLine(doc, row);
     if (line.discountPercent > 0) {
-        const auto location = ctx.db.row(
-            QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
-            {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
-        const double locationMaximum = location ? location->number("loc_descuento_ventas") : 0;
-        if (line.discountPercent > locationMaximum)
+        if (line.discountPercent > LocationMaximumDiscount(ctx))
             throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"))
                 .withFocus(Focus(LineField::Discount));
         const auto offer = LineOffer(ctx, doc, line.art_codigo, line.quantity);
@@ -497,17 +482,8 @@ ItemGridPolicy InterestTransparentItemGridPolicy(std::shared_ptr<InterestTranspa
             InterestTransparentWarehouseLeave(ctx, doc, row, entry);
             break;
         case LineField::Article:
-            if (const auto article = InterestTransparentArticleLeave(ctx, doc, *state, row, entry)) {
-                const InvoiceSettings& s = doc.settings;
-                const SaleLine& line = doc.lines.at(row);
-                outcome.showValues = true;
-                if (s.showOtherPrice)
-                    outcome.otherPrice = article->number("art_otro_precio");
-                if (s.showCost)
-                    outcome.cost = line.unitCost;
-                if (s.showStock)
-                    outcome.stock = line.stock;
-            }
+            if (const auto article = InterestTransparentArticleLeave(ctx, doc, *state, row, entry))
+                ShowArticleValues(outcome, doc, row, *article);
             break;
         case LineField::Unit:
             InterestTransparentUnitLeave(ctx, doc, row, entry.unitBeforeEdit);

@@ -78,17 +78,17 @@ void InterestTransparentWarehouseLeave(SessionContext ctx, SaleDocument& doc, in
 
 // Leaving the article cell with a code: a credit document needs its instalments
 // first; then the invoice's checks before an article (another row, document type,
-// credit application). A bar code becomes its article's code, an unknown code opens
-// the lookup; an article not in use (or still unknown) is refused and emptied. The
-// line takes the article's description, delivery flag, ITBIS flag and percent (none
-// on the special regime; the company's rate when the article has none), price
-// permission, standard-cost fraction and unit; the price without interest is
-// proposed (offer price, else the list price of the header's price list with the
-// offer's discount) for another article, or for the same one without a price when it
-// is not priced by unit; then the stock flag, commission, line and sub-line, the
-// credit application's check and the warehouse's stock and cost (in the invoice's
-// currency). The offer of the invoice's date for the line's quantity gives the
-// minimum margin. Returns the article row, nothing for an empty cell.
+// credit application). A bar code or serial number becomes its article's code, an
+// unknown code opens the lookup; an article not in use (or still unknown) is refused
+// and emptied. The line takes the article's description, delivery flag, ITBIS flag
+// and percent (none on the special regime; the company's rate when the article has
+// none), price permission, standard-cost fraction and unit; the price without
+// interest is proposed (offer price, else the list price of the header's price list
+// with the offer's discount) for another article, or for the same one without a
+// price when it is not priced by unit; then the stock flag, commission, line and
+// sub-line, the credit application's check and the warehouse's stock and cost (in
+// the invoice's currency). The offer of the invoice's date for the line's quantity
+// gives the minimum margin. Returns the article row, nothing for an empty cell.
 std::optional<Row> InterestTransparentArticleLeave(SessionContext ctx, SaleDocument& doc,
                                                    const InterestTransparentGridState& state, int row,
                                                    const CellLeaveEntry& entry);

@@ -511,6 +511,14 @@ TEST_P(InterestTransparentGrid, KeysOfTheGrid)
     EXPECT_FALSE(own.rules->priceKey(ctx(), doc, 1));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(InterestTransparentItemGridPolicy(state).rules->sharedPriceCheck);
+
+    // Leaving the grid from a line priced with interest but without its price.
+    line(0).price = 1000;
+    line(0).priceWithoutInterest = 0;
+    EXPECT_EQ(GridExitRefusal(doc, 0, "A1", own).value_or(QString()),
+              "STOP!!! Hay productos productos con precio cero (0) en esta factura.");
+    EXPECT_EQ(GridExitRefusal(doc, 0, "A1").value_or(QString()), "STOP!!! Presione ENTER para continuar.")
+        << "a grid without interest columns";
 }
 
 QUORBIT_ON_ALL_ENGINES(InterestTransparentGrid);
