@@ -521,4 +521,37 @@ TEST_P(InterestTransparentGrid, KeysOfTheGrid)
         << "a grid without interest columns";
 }
 
+// The stock control of the billing parameters, overridden by the division's own; the
+// values shown beside the line; a user without a row of his own gets neither the
+// right to change prices nor to delete items.
+TEST_P(InterestTransparentGrid, SettingsOfTheGrid)
+{
+    insert("parametros_fac", {"cia_codigo", "par_controlar_existencia_pos", "par_presentar_costos"}, {"01", "S", "S"});
+    insert("divisiones", {"cia_codigo", "div_codigo", "div_descripcion"}, {"01", "D1", "DIVISION"});
+    struct Case {
+        QString parameter;
+        QVariant division;
+        bool controlled;
+    };
+    const Case cases[] = {
+        {"S", QVariant(), true}, {"S", "N", false}, {"N", "S", true}, {"N", "x", false}, {"S", "", true},
+    };
+    session.CurrentUser = "NADIE";
+    session.ExternalCodesFlag = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter.toStdString() + "/" + c.division.toString().toStdString());
+        db().execute("UPDATE parametros_fac SET par_controlar_existencia_pos = ? WHERE cia_codigo = ?",
+                     {c.parameter, "01"});
+        db().execute("UPDATE divisiones SET controlar_existencia_pos = ? WHERE cia_codigo = ?", {c.division, "01"});
+        InterestTransparentGridState loaded;
+        LoadInterestTransparentGridSettings(ctx(), doc, loaded);
+        EXPECT_EQ(doc.settings.stockControlEnabled, c.controlled);
+        EXPECT_TRUE(doc.settings.showCost);
+        EXPECT_FALSE(doc.settings.showStock);
+        EXPECT_FALSE(doc.settings.userMayChangePrices);
+        EXPECT_FALSE(doc.settings.userMayDeleteItems);
+        EXPECT_TRUE(loaded.externalCodes);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(InterestTransparentGrid);
