@@ -195,12 +195,7 @@ std::optional<Row> PreInvoiceArticleLeave(SessionContext ctx, SaleDocument& doc,
 
     // A bar code or serial number becomes its article's code; an unknown code is
     // looked up starting from what was typed.
-    std::optional<Row> article = ResolveArticleCode(ctx, GridLine(doc, row).art_codigo);
-    if (!article && entry.lookupArticle) {
-        const QString chosen = entry.lookupArticle(GridLine(doc, row).art_codigo).trimmed();
-        GridLine(doc, row).art_codigo = chosen;
-        article = ResolveArticleCode(ctx, chosen);
-    }
+    std::optional<Row> article = ResolveRowArticle(ctx, doc, row, entry);
     if (!article)
         throw Refusal(QStringLiteral("Articulo no encontrado."));
 
@@ -334,11 +329,7 @@ void PreInvoiceDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
             ctx, QStringLiteral("STOP!!! Descuento no válido para este artículo. Verifique el descuento máximo"));
         line.discountPercent = 0;
     }
-    const auto location = ctx.db.row(
-        QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
-    const double locationMaximum = location ? location->number("loc_descuento_ventas") : 0;
-    if (line.discountPercent > locationMaximum)
+    if (line.discountPercent > LocationMaximumDiscount(ctx))
         throw Refusal(QStringLiteral("Descuento no valido para esta localidad"))
             .withFocus(LineFieldFocus(LineField::Discount));
 }
@@ -498,17 +489,8 @@ ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> sta
         CellLeaveOutcome outcome;
         switch (field) {
         case LineField::Article:
-            if (const auto article = PreInvoiceArticleLeave(ctx, doc, *state, row, entry)) {
-                const InvoiceSettings& s = doc.settings;
-                const SaleLine& line = doc.lines.at(row);
-                outcome.showValues = true;
-                if (s.showOtherPrice)
-                    outcome.otherPrice = article->number("art_otro_precio");
-                if (s.showCost)
-                    outcome.cost = line.unitCost;
-                if (s.showStock)
-                    outcome.stock = line.stock;
-            }
+            if (const auto article = PreInvoiceArticleLeave(ctx, doc, *state, row, entry))
+                ShowArticleValues(outcome, doc, row, *article);
             break;
         case LineField::Unit:
             PreInvoiceUnitLeave(ctx, doc, row, entry.unitBeforeEdit);
@@ -539,7 +521,7 @@ ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> sta
         return PreInvoiceNextCell(ctx, doc, layout, row, column);
     };
     rules->exitGrid = [](SessionContext ctx, SaleDocument& doc, int row) { return PreInvoiceGridExit(ctx, doc, row); };
-    rules->recalculate = [state](SessionContext ctx, SaleDocument& doc) {
+    rules->recalculate = [state](SessionContext ctx, SaleDocument& doc, bool) {
         RecalculationResult result;
         result.totals = recalcular(ctx, doc, *state, false).totals;
         return result;

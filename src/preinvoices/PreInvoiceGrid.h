@@ -153,16 +153,6 @@ PreInvoiceRecalculation PreInvoiceCurrencyChanged(SessionContext ctx, SaleDocume
 // ---------------------------------------------------------------------------
 // The grid's policy
 
-// The approval of a price entry: the sales grids' shared price check plugs in here.
-struct PriceEntryCheck {
-    // A character typed into the price cell of `row`, asked before it goes in: true
-    // when it may.
-    std::function<bool(SessionContext ctx, SaleDocument& doc, int row)> keyTyped;
-    // The price cell of `row` left, before the price checks: refuses (having put the
-    // old price back) a changed price that was never approved.
-    std::function<void(SessionContext ctx, SaleDocument& doc, int row)> cellLeft;
-};
-
 // The item-grid policy of the pre-invoice: the rules above over the state the window
 // keeps (shared with it), stock and minimum price refused, the location's discount
 // limit, "RETIRO" toggled by a double click, lines deleted without a right. Without

@@ -37,6 +37,30 @@ bool ArticleOnAnotherLine(const SaleDocument& doc, int row)
     return false;
 }
 
+std::optional<Row> ResolveRowArticle(SessionContext ctx, SaleDocument& doc, int row, const CellLeaveEntry& entry)
+{
+    std::optional<Row> article = ResolveArticleCode(ctx, GridLine(doc, row).art_codigo);
+    if (!article && entry.lookupArticle) {
+        const QString chosen = entry.lookupArticle(GridLine(doc, row).art_codigo).trimmed();
+        GridLine(doc, row).art_codigo = chosen;
+        article = ResolveArticleCode(ctx, chosen);
+    }
+    return article;
+}
+
+void ShowArticleValues(CellLeaveOutcome& outcome, const SaleDocument& doc, int row, const Row& article)
+{
+    const InvoiceSettings& s = doc.settings;
+    const SaleLine& line = GridLine(doc, row);
+    outcome.showValues = true;
+    if (s.showOtherPrice)
+        outcome.otherPrice = article.number("art_otro_precio");
+    if (s.showCost)
+        outcome.cost = line.unitCost;
+    if (s.showStock)
+        outcome.stock = line.stock;
+}
+
 std::optional<NextCell> NextCellInRow(const ItemGridLayout& layout, int row, int column)
 {
     const LineField field = layout.fieldAt(column);

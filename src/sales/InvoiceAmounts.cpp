@@ -6,16 +6,6 @@
 
 namespace quorbit {
 
-namespace {
-
-// "#0.000000": the net price as the grid writes it after taking the ITBIS out.
-double SixDecimals(double value)
-{
-    return std::round(value * 1e6) / 1e6;
-}
-
-}  // namespace
-
 bool LineIsTaxable(const SaleDocument& doc, const SaleLine& line)
 {
     // An export's e-CF declares every line at the 0 % rate.

@@ -19,7 +19,16 @@ void Show(SessionContext ctx, const QString& text) { ShowGridMessage(ctx, text);
 
 bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
 
-// The credit application must list the article; a missing one is only reported.
+bool DocumentTypeRequiresCreditApplication(SessionContext ctx, const QString& documentType)
+{
+    const auto type = ctx.db.row(QStringLiteral("SELECT tdo_requiere_scr FROM tipos_documentos "
+                                                "WHERE cia_codigo = ? AND tdo_codigo = ?"),
+                                 {ctx.session.CurrentCompany, documentType.trimmed()});
+    return type && type->flag("tdo_requiere_scr");
+}
+
+}  // namespace
+
 void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, const QString& article)
 {
     const QString number = doc.creditApplicationNumber.trimmed();
@@ -36,15 +45,30 @@ void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, 
         Show(ctx, QStringLiteral("Este articulo no existe en la solicitud de credito seleccionada!!!"));
 }
 
-bool DocumentTypeRequiresCreditApplication(SessionContext ctx, const QString& documentType)
+void TakeArticleLineAndSubline(SaleDocument& doc, int row, const Row& article)
 {
-    const auto type = ctx.db.row(QStringLiteral("SELECT tdo_requiere_scr FROM tipos_documentos "
-                                                "WHERE cia_codigo = ? AND tdo_codigo = ?"),
-                                 {ctx.session.CurrentCompany, documentType.trimmed()});
-    return type && type->flag("tdo_requiere_scr");
+    SaleLine& line = LineAt(doc, row);
+    if (article.flag("art_ind_generico") && row > 1) {
+        line.lin_codigo = doc.lines.at(row - 1).lin_codigo;
+        line.sbl_codigo = doc.lines.at(row - 1).sbl_codigo;
+    } else {
+        line.lin_codigo = article.text("lin_codigo").trimmed();
+        line.sbl_codigo = article.text("sbl_codigo").trimmed();
+    }
 }
 
-}  // namespace
+void CheckArticleEntryAllowed(SessionContext ctx, const SaleDocument& doc, int row)
+{
+    if (ArticleOnAnotherLine(doc, row))
+        throw Refusal(QStringLiteral("Este código ya fue digitado en esta transacción."));
+    if (doc.tdo_codigo.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Antes de especificar un tipo de documento."))
+            .withFocus(QStringLiteral("editTdo_codigo"));
+    if (doc.creditApplicationNumber.trimmed().isEmpty() && doc.creditDocument &&
+        DocumentTypeRequiresCreditApplication(ctx, doc.tdo_codigo))
+        throw Refusal(QStringLiteral("Antes debe especificar una SOLICITUD DE CREDITO!!!"))
+            .withFocus(QStringLiteral("editnumero_solicitud_credito"));
+}
 
 void CheckWarehouseLeave(Tfdatamodulo& dm, SaleDocument& doc, int row)
 {
@@ -95,17 +119,8 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
     if (LineAt(doc, row).art_codigo.trimmed().isEmpty())
         return std::nullopt;
     const bool checks = doc.checksApply();
-    if (checks) {
-        if (ArticleOnAnotherLine(doc, row))
-            throw Refusal(QStringLiteral("Este código ya fue digitado en esta transacción."));
-        if (doc.tdo_codigo.trimmed().isEmpty())
-            throw Refusal(QStringLiteral("Antes de especificar un tipo de documento."))
-                .withFocus(QStringLiteral("editTdo_codigo"));
-        if (doc.creditApplicationNumber.trimmed().isEmpty() && doc.creditDocument &&
-            DocumentTypeRequiresCreditApplication(ctx, doc.tdo_codigo))
-            throw Refusal(QStringLiteral("Antes debe especificar una SOLICITUD DE CREDITO!!!"))
-                .withFocus(QStringLiteral("editnumero_solicitud_credito"));
-    }
+    if (checks)
+        CheckArticleEntryAllowed(ctx, doc, row);
 
     // A bar code or serial number becomes its article's code; an unknown code is
     // looked up starting from what was typed.
@@ -150,13 +165,7 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
         line.itbisPercent = doc.specialRegime() ? 0 : article->number("art_porciento_itbis");
     line.stockControlled = doc.documentAffectsStock && article->flag("art_controla_existencia");
     line.commissionPercent = article->number("art_comision");
-    if (article->flag("art_ind_generico") && row > 1) {
-        line.lin_codigo = doc.lines.at(row - 1).lin_codigo;
-        line.sbl_codigo = doc.lines.at(row - 1).sbl_codigo;
-    } else {
-        line.lin_codigo = article->text("lin_codigo").trimmed();
-        line.sbl_codigo = article->text("sbl_codigo").trimmed();
-    }
+    TakeArticleLineAndSubline(doc, row, *article);
     if (checks)
         CheckCreditApplicationArticle(ctx, doc, line.art_codigo);
     ReadLineStockAndCost(ctx, doc, row, *article, hooks.assembledCost);
@@ -233,14 +242,15 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
     return NextCell{row + 1, article, false};
 }
 
-std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle)
+std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle,
+                                       const ItemGridPolicy& policy)
 {
     if (!doc.checksApply() || row < 0 || row >= doc.lines.size())
         return std::nullopt;
     const SaleLine& line = doc.lines.at(row);
     const QString pressEnter = QStringLiteral("STOP!!! Presione ENTER para continuar.");
     if (line.hasArticle()) {
-        if (line.price <= 0)
+        if (line.price <= 0 || (policy.interestColumns && line.priceWithoutInterest <= 0))
             return QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
         if (line.quantity <= 0)
             return QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura.");
@@ -277,6 +287,16 @@ double BaseUnitCostOf(const SaleLine& line)
 QString ReceiptTypeOfNcf(const QString& ncfType)
 {
     return ncfType.trimmed().mid(1, 2);
+}
+
+void EnterItemGrid(SessionContext ctx, SaleDocument& doc)
+{
+    if (doc.checksApply())
+        doc.receiptType = ReceiptTypeOfNcf(doc.ncf_codigo);
+    if (doc.mon_codigo.trimmed().isEmpty())
+        ctx.prompt.info(QStringLiteral("Debe especificar un código de moneda.!"));
+    if (doc.exchangeRate <= 0)
+        ctx.prompt.info(QStringLiteral("Conversión de moneda invalido.!"));
 }
 
 }  // namespace quorbit

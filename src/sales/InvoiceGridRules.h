@@ -39,6 +39,20 @@ void CheckWarehouseLeave(Tfdatamodulo& dm, SaleDocument& doc, int row);
 // when none of the three knows the code.
 std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed);
 
+// Before a code in the article cell is looked at: refuses a code already on another
+// row, an invoice without a document type (the cursor goes to the type) and a credit
+// document whose type needs a credit application without one (the cursor goes to
+// the application's box).
+void CheckArticleEntryAllowed(SessionContext ctx, const SaleDocument& doc, int row);
+
+// The line and sub-line of the row's article; a generic article from the third row
+// on takes those of the row above.
+void TakeArticleLineAndSubline(SaleDocument& doc, int row, const Row& article);
+
+// The credit application entered on the document must list the article; a missing
+// one is only shown.
+void CheckCreditApplicationArticle(SessionContext ctx, const SaleDocument& doc, const QString& article);
+
 // What the article cell's leave rule needs from the screen.
 struct ArticleEntryHooks {
     // The article lookup started with the typed text; the code chosen, or the typed
@@ -102,8 +116,10 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
 // article but no price or no quantity, a filled line that has not been confirmed
 // (its article is not the one the cursor entered the article cell with), or a grid
 // whose every row holds a priced article, i.e. no new row was appended by Enter.
+// A grid whose policy shows interest columns needs the price without interest too.
 // The re-issue mode lets the cursor go.
-std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle);
+std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle,
+                                       const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Typing a price into the grid: an article whose price may not be changed discards
 // every character (nothing is asked); otherwise the grid's shared price check asks
@@ -120,5 +136,10 @@ double BaseUnitCostOf(const SaleLine& line);
 // The fiscal receipt type of an NCF type as typed: its characters 2 and 3 ("B01"
 // gives "01", "E32" gives "32").
 QString ReceiptTypeOfNcf(const QString& ncfType);
+
+// The cursor entering the item grid: the fiscal receipt type is taken from the NCF
+// type (not in the re-issue mode), and a missing currency or a rate not above 0 is
+// shown.
+void EnterItemGrid(SessionContext ctx, SaleDocument& doc);
 
 }  // namespace quorbit

@@ -1,5 +1,7 @@
 #include "sales/InvoiceLines.h"
 
+#include <cmath>
+
 namespace quorbit {
 
 std::optional<Row> ArticleRow(SessionContext ctx, const QString& article)
@@ -59,6 +61,11 @@ std::optional<double> UnitFactor(SessionContext ctx, const SaleLine& line, const
 double TwoDecimals(double value)
 {
     return Money::fromDouble(value, Rounding::RoundTo2Decimals()).toDouble();
+}
+
+double SixDecimals(double value)
+{
+    return std::round(value * 1e6) / 1e6;
 }
 
 }  // namespace quorbit

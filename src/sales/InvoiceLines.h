@@ -31,5 +31,8 @@ std::optional<double> UnitFactor(SessionContext ctx, const SaleLine& line, const
 
 // A price or percentage as the grid writes it: with two decimals ("#,0.00").
 double TwoDecimals(double value);
+// A net price or a value of the interest rule as the grid writes it: with six
+// decimals ("#0.000000"), halves away from zero.
+double SixDecimals(double value);
 
 }  // namespace quorbit

@@ -218,11 +218,16 @@ void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row&
         return;
     if (line.price > 0 && line.unm_codigo.trimmed() == unitWhenEntered.trimmed())
         return;
+    line.price = ArticleUnitPrice(ctx, line.art_codigo, line.unm_codigo);
+}
+
+double ArticleUnitPrice(SessionContext ctx, const QString& article, const QString& unit)
+{
     const auto price = ctx.db.row(QStringLiteral("SELECT art_precio FROM unidades_medidas_articulos WHERE cia_codigo = ? "
                                                  "AND tpi_codigo = ? AND art_codigo = ? AND unm_codigo = ?"),
-                                  {ctx.session.CurrentCompany, ctx.session.CurrentInventoryType,
-                                   line.art_codigo.trimmed(), line.unm_codigo.trimmed()});
-    line.price = price ? TwoDecimals(price->number("art_precio")) : 0;
+                                  {ctx.session.CurrentCompany, ctx.session.CurrentInventoryType, article.trimmed(),
+                                   unit.trimmed()});
+    return price ? TwoDecimals(price->number("art_precio")) : 0;
 }
 
 void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
@@ -317,16 +322,20 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemG
     }
 }
 
+double LocationMaximumDiscount(SessionContext ctx)
+{
+    const auto location = ctx.db.row(
+        QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
+    return location ? location->number("loc_descuento_ventas") : 0;
+}
+
 void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (doc.checksApply()) {
         if (line.discountPercent > 0) {
-            const auto location = ctx.db.row(
-                QStringLiteral("SELECT loc_descuento_ventas FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"),
-                {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
-            const double locationMaximum = location ? location->number("loc_descuento_ventas") : 0;
-            if (line.discountPercent > locationMaximum)
+            if (line.discountPercent > LocationMaximumDiscount(ctx))
                 throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"));
         }
         if (policy.discountLimit == DiscountLimit::LocationAndUser &&

@@ -95,6 +95,10 @@ bool CheckQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const Ro
 void PriceOnUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                       const QString& unitWhenEntered);
 
+// The list price of an article in a unit (unidades_medidas_articulos), two decimals;
+// 0 without one.
+double ArticleUnitPrice(SessionContext ctx, const QString& article, const QString& unit);
+
 // Leaving the quantity cell with a quantity: an article whose price may not be
 // changed takes its list price; the offer for the new quantity gives the price or the
 // discount (also a discount of 0, which removes a customer discount), unless the
@@ -116,6 +120,10 @@ void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemG
 // user's maximum; then the line's amounts. The caller computes the totals
 // (EntryTotals) and the location-maximum warning.
 void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy = ItemGridPolicy());
+
+// The most a line's discount may be at the current location (loc_descuento_ventas),
+// percent; 0 without the location.
+double LocationMaximumDiscount(SessionContext ctx);
 
 // The minimum price of a line by margin, in 1/10000 units, each step rounded to the
 // nearest unit with ties to even: base = cost + cost x markup; minimum = base + base

@@ -4,6 +4,7 @@
 #include "sales/InvoiceGridRules.h"
 #include "sales/ItemGridLayout.h"
 #include "sales/SaleDocument.h"
+#include "session/CodeLookups.h"
 #include "session/SessionContext.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ struct CellLeaveEntry {
     QString articleBeforeEdit;
     QString unitBeforeEdit;
     std::function<QString(const QString& typed)> lookupArticle;
+    // The warehouse of a code with the user's access check (the lookup's own refusal
+    // when it does not exist or the user may not use it).
+    std::function<LookupResult(const QString& code)> findWarehouse;
 };
 
 // What a leave rule hands back to the grid: where the cursor goes instead of where
@@ -40,6 +44,17 @@ struct GridExitStop {
     std::optional<LineField> field;  // nothing: the cell it was on
 };
 
+// The approval of a price entry in a grid with its own rules: the sales grids'
+// shared price check plugs in here.
+struct PriceEntryCheck {
+    // A character typed into the price cell of `row`, asked before it goes in: true
+    // when it may.
+    std::function<bool(SessionContext ctx, SaleDocument& doc, int row)> keyTyped;
+    // The price cell of `row` left, before the price checks: refuses (having put the
+    // old price back) a changed price that was never approved.
+    std::function<void(SessionContext ctx, SaleDocument& doc, int row)> cellLeft;
+};
+
 // The line rules of a sale document whose grid does not follow the invoice's: each
 // rule set here replaces the invoice's rule of that kind, the others stay. The rules
 // work on the document's lines, refuse with a Refusal whose focus is the field of the
@@ -52,6 +67,12 @@ struct ItemGridRuleSet {
         leaveCell;
     // A character typed into the price cell of `row`: true when it may go in.
     std::function<bool(SessionContext ctx, SaleDocument& doc, int row)> priceKey;
+    // The grid's own price check (SalePriceCheck, with the screen's supervisor
+    // authorisation) approves a price entry as on the invoice's grid: before the
+    // first character that priceKey lets in, and when the price cell is left with a
+    // price never approved (a refusal puts the entry's first price back), before the
+    // leave rule runs.
+    bool sharedPriceCheck = false;
     // Where Enter, Up and Down take the cursor from a cell (NextCellStep's contract).
     std::function<std::optional<NextCell>(SessionContext ctx, SaleDocument& doc, const ItemGridLayout& layout,
                                           int row, int column)>
@@ -61,8 +82,13 @@ struct ItemGridRuleSet {
     std::function<void(SessionContext ctx, SaleDocument& doc)> enterGrid;
     // The cursor leaving the grid from `row`: nothing when it may go.
     std::function<std::optional<GridExitStop>(SessionContext ctx, SaleDocument& doc, int row)> exitGrid;
-    // Every line and the totals recomputed; the messages of the result are shown.
-    std::function<RecalculationResult(SessionContext ctx, SaleDocument& doc)> recalculate;
+    // Every line and the totals recomputed, the stock checked when asked; the
+    // messages of the result are shown.
+    std::function<RecalculationResult(SessionContext ctx, SaleDocument& doc, bool checkStock)> recalculate;
+    // A line was deleted (Ctrl+Delete): the lines that remain and the totals
+    // recomputed; the messages of the result are shown. Nothing: the cursor's walk
+    // over the row that took the deleted one's place recomputes what it does.
+    std::function<RecalculationResult(SessionContext ctx, SaleDocument& doc)> lineDeleted;
 };
 
 }  // namespace quorbit

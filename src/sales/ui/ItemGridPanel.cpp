@@ -250,14 +250,7 @@ bool ItemGridPanel::leaveCell(int column, int row)
             return;
         }
         if (isPriceColumn(column)) {
-            // A price changed without the right goes back to the entry's first price.
-            if (const auto restore = m_priceCheck.leaveCell(row, column, m_grid->cell(row, column),
-                                                            m_doc.settings.userMayChangePrices,
-                                                            m_supervisorAuthorisation)) {
-                m_grid->setCell(row, column, *restore);
-                runReadScreen();
-                throw Refusal(PriceChangeRefusedText());
-            }
+            checkPriceEntryLeave(row, column);
             if (!m_grid->cell(row, column).trimmed().isEmpty())
                 CheckPriceLeave(ctx, m_doc, row, m_policy);
             return;
@@ -304,15 +297,29 @@ bool ItemGridPanel::leaveCell(int column, int row)
     return m_grid->endLeaveRule(row, column, focus.column, passed);
 }
 
+void ItemGridPanel::checkPriceEntryLeave(int row, int column)
+{
+    // A price changed without the right goes back to the entry's first price.
+    if (const auto restore = m_priceCheck.leaveCell(row, column, m_grid->cell(row, column),
+                                                    m_doc.settings.userMayChangePrices, m_supervisorAuthorisation)) {
+        m_grid->setCell(row, column, *restore);
+        runReadScreen();
+        throw Refusal(PriceChangeRefusedText());
+    }
+}
+
 std::optional<int> ItemGridPanel::documentCellLeave(int row, int column)
 {
     const LineField field = m_layout.fieldAt(column);
+    if (m_policy.rules->sharedPriceCheck && isPriceColumn(column))
+        checkPriceEntryLeave(row, column);
     if (field == LineField::Article)
         m_values->clearValues();
     CellLeaveEntry entry;
     entry.articleBeforeEdit = m_handoffArticle;
     entry.unitBeforeEdit = m_rememberedUnit;
     entry.lookupArticle = [this, row](const QString& typed) { return lookupArticle(row, typed); };
+    entry.findWarehouse = [this](const QString& code) { return FindWarehouse(m_dm, code, true); };
     const CellLeaveOutcome outcome = m_policy.rules->leaveCell(m_dm.context(), m_doc, row, field, entry);
     if (isPriceColumn(column))
         m_priceCheck.endEntry();
@@ -369,7 +376,7 @@ void ItemGridPanel::recalculateDocument(bool checkStock)
     const bool maySave = !saveEnabled || saveEnabled();
     const RecalculationResult result =
         m_policy.rules && m_policy.rules->recalculate
-            ? m_policy.rules->recalculate(ctx, m_doc)
+            ? m_policy.rules->recalculate(ctx, m_doc, checkStock)
             : Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
     m_outOfStock = result.outOfStock;
     showTotals(result.totals);
@@ -485,9 +492,14 @@ bool ItemGridPanel::keyPress(const QString& text)
     runReadScreen();
     bool allowed = false;
     RunAction(m_dm.prompt(), [&] {
-        if (m_policy.rules && m_policy.rules->priceKey)
-            allowed = m_policy.rules->priceKey(m_dm.context(), m_doc, row);
-        else
+        if (m_policy.rules && m_policy.rules->priceKey) {
+            const bool typable = m_policy.rules->priceKey(m_dm.context(), m_doc, row);
+            // A refused approval throws: the character is discarded.
+            if (typable && m_policy.rules->sharedPriceCheck)
+                m_priceCheck.beforeCharacter(row, column, m_grid->cell(row, column),
+                                             m_doc.settings.userMayChangePrices, m_supervisorAuthorisation);
+            allowed = typable;
+        } else
             allowed = PriceKeyAllowed(m_dm.context(), m_doc, row, column, m_grid->cell(row, column), m_priceCheck,
                                       m_supervisorAuthorisation);
     });
@@ -527,6 +539,12 @@ void ItemGridPanel::deleteCurrentRow()
     m_doc.lines.removeAt(row);
     if (m_doc.lines.isEmpty())
         m_doc.lines << SaleLine();
+    if (m_policy.rules && m_policy.rules->lineDeleted) {
+        const RecalculationResult result = m_policy.rules->lineDeleted(m_dm.context(), m_doc);
+        showTotals(result.totals);
+        for (const QString& message : result.messages)
+            m_dm.prompt().warning(message);
+    }
     showLines();
     // The leave rules of the discount and article cells run on the row that took the
     // deleted one's place, which recomputes the totals. Its own article counts as the
@@ -604,12 +622,7 @@ void ItemGridPanel::enterGrid()
             m_policy.rules->enterGrid(m_dm.context(), m_doc);
         return;
     }
-    if (m_doc.checksApply())
-        m_doc.receiptType = ReceiptTypeOfNcf(m_doc.ncf_codigo);
-    if (m_doc.mon_codigo.trimmed().isEmpty())
-        m_dm.prompt().info(QStringLiteral("Debe especificar un código de moneda.!"));
-    if (m_doc.exchangeRate <= 0)
-        m_dm.prompt().info(QStringLiteral("Conversión de moneda invalido.!"));
+    EnterItemGrid(m_dm.context(), m_doc);
 }
 
 bool ItemGridPanel::exitGrid()
@@ -620,7 +633,7 @@ bool ItemGridPanel::exitGrid()
     if (m_policy.rules && m_policy.rules->exitGrid) {
         stop = m_policy.rules->exitGrid(m_dm.context(), m_doc, m_grid->currentRow());
         showLines();
-    } else if (const auto refusal = GridExitRefusal(m_doc, m_grid->currentRow(), m_handoffArticle)) {
+    } else if (const auto refusal = GridExitRefusal(m_doc, m_grid->currentRow(), m_handoffArticle, m_policy)) {
         stop = GridExitStop{*refusal, m_grid->currentRow(), std::nullopt};
     }
     if (!stop)

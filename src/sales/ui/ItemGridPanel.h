@@ -110,6 +110,9 @@ private:
     // The leave rule of a document with its own line rules; the column the cursor
     // goes to instead, when the rule names one.
     std::optional<int> documentCellLeave(int row, int column);
+    // The price check of the price cell (column, row) being left: a price changed
+    // without approval goes back to the entry's first price and is refused.
+    void checkPriceEntryLeave(int row, int column);
     QString lookupArticle(int row, const QString& typed);
     void articleLeave(int row);
     void discountLeave(int row);

@@ -1,6 +1,7 @@
 #include "sales/ui/ItemGridPanel.h"
 
 #include "sales/InvoicePricing.h"
+#include "sales/ItemGridRuleSet.h"
 #include "platform/ui/RuleGrid.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
@@ -346,3 +347,99 @@ TEST_P(ItemGridPanelTest, APriceEntryAsksOnceHoweverTheCursorCameIn)
 QUORBIT_ON_ALL_ENGINES(ItemGridPanelTest);
 
 }  // namespace
+
+// A grid with rules of its own that takes the shared price check asks it as the
+// invoice's grid does: before the first character let in, however the cursor came in,
+// and when the price cell is left with a price never approved. Deleting a line runs
+// the rules' own recomputation, whose totals are shown.
+TEST_P(ItemGridPanelTest, ARuleSetTakesTheSharedPriceCheckAndItsDeletion)
+{
+    int asked = 0;
+    int left = 0;
+    std::optional<Row> approver;
+    auto rules = std::make_shared<ItemGridRuleSet>();
+    rules->leaveCell = [&](SessionContext, SaleDocument&, int, LineField field, const CellLeaveEntry&) {
+        left += field == LineField::Price ? 1 : 0;
+        return CellLeaveOutcome();
+    };
+    rules->priceKey = [](SessionContext, SaleDocument& d, int row) { return d.lines.at(row).art_codigo != "FIXED"; };
+    rules->sharedPriceCheck = true;
+    rules->lineDeleted = [](SessionContext, SaleDocument& d) {
+        RecalculationResult result;
+        result.totals.net = Money::fromDouble(d.lines.size() * 10.0, Rounding::RoundTo2Decimals());
+        return result;
+    };
+    ItemGridPolicy policy;
+    policy.deletionNeedsRight = false;
+    policy.rules = rules;
+    const int price = 7;
+    const auto cellCentre = [this](int column) {
+        return grid->visualRect(grid->model()->index(0, column)).center();
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> in;
+    };
+    const Way ways[] = {
+        {"a click", [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(price)); }},
+        {"Tab from the quantity", [&] { QTest::keyClick(grid, Qt::Key_Tab); }},
+        {"placed there by the screen", [&] { grid->moveCursor(0, price); }},
+    };
+    Row right;
+    right.insert("usr_modifica_precio", "S");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        doc.lines = {SaleLine(), SaleLine()};
+        doc.lines[0].art_codigo = "0001";
+        doc.lines[0].price = 250;
+        place(new ItemGridPanel(dm, doc, StandardItemGridLayout(), policy, &window));
+        panel->setSupervisorAuthorisation([&] {
+            ++asked;
+            return approver;
+        });
+        panel->showLines();
+        grid->setFocus();
+        grid->moveCursor(0, price - 1);
+        QCoreApplication::processEvents();
+        asked = 0;
+        approver.reset();
+        prompt.clear();
+        way.in();
+        ASSERT_EQ(cursor(), std::pair(0, price));
+        QTest::keyClick(grid, Qt::Key_9);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(grid->cell(0, price), "250.00") << "the character is discarded";
+        approver = right;
+        QTest::keyClick(grid, Qt::Key_3);
+        QTest::keyClicks(QApplication::focusWidget(), "00");
+        grid->commitEditor();
+        EXPECT_EQ(grid->cell(0, price), "300");
+        EXPECT_EQ(asked, 2);
+    }
+
+    // Pasted and never approved: back to the entry's price, the cursor stays and the
+    // leave rule does not run.
+    approver.reset();
+    grid->moveCursor(0, price - 1);
+    grid->moveCursor(0, price);
+    asked = 0;
+    left = 0;
+    grid->setCell(0, price, "1.00");
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(grid->cell(0, price), "300.00");
+    EXPECT_EQ(cursor(), std::pair(0, price));
+    EXPECT_EQ(left, 0);
+
+    // A line whose price the rules keep fixed takes nothing and asks nothing.
+    grid->withoutRules([&] { grid->setCell(0, 1, "FIXED"); });
+    grid->moveCursor(0, price - 1);
+    grid->moveCursor(0, price);
+    QTest::keyClick(grid, Qt::Key_5);
+    EXPECT_EQ(asked, 1);
+
+    grid->moveCursor(1, 1);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(totals(5), "10.00");
+}
