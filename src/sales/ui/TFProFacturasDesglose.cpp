@@ -399,27 +399,27 @@ bool FinancingDialog::editfac_cuotasExit()
     return true;
 }
 
+std::optional<int> FinancingDialog::typedCount(const QString& name, int minimum, const QString& refusal)
+{
+    const std::optional<int> count = WholeNumber(field(name)->text());
+    if (!count || *count < minimum) {
+        refuse(name, refusal);
+        return std::nullopt;
+    }
+    return count;
+}
+
 std::optional<int> FinancingDialog::typedInstalments()
 {
     // No instalment would leave the remainder divided by zero.
-    const std::optional<int> instalments = WholeNumber(field(QStringLiteral("editfac_cuotas"))->text());
-    if (!instalments || *instalments < 1) {
-        refuse(QStringLiteral("editfac_cuotas"), kFewerThanOneInstalment);
-        return std::nullopt;
-    }
-    return instalments;
+    return typedCount(QStringLiteral("editfac_cuotas"), 1, kFewerThanOneInstalment);
 }
 
 std::optional<int> FinancingDialog::typedGraceInstalments()
 {
     if (m_variant != Variant::InterestTransparent)
         return 0;
-    const std::optional<int> grace = WholeNumber(field(QStringLiteral("editgracia"))->text());
-    if (!grace || *grace < 0) {
-        refuse(QStringLiteral("editgracia"), kGraceNotValid);
-        return std::nullopt;
-    }
-    return grace;
+    return typedCount(QStringLiteral("editgracia"), 0, kGraceNotValid);
 }
 
 std::optional<int> FinancingDialog::typedPaymentDay()

@@ -95,6 +95,8 @@ protected:
     std::optional<int> typedInstalments();
     std::optional<int> typedGraceInstalments();
     std::optional<int> typedPaymentDay();
+    // A whole number of at least `minimum` in the field, else the refusal.
+    std::optional<int> typedCount(const QString& name, int minimum, const QString& refusal);
 
     Variant m_variant;
     Tfdatamodulo& m_dm;
