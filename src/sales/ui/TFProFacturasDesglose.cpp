@@ -419,7 +419,13 @@ std::optional<int> FinancingDialog::typedGraceInstalments()
 {
     if (m_variant != Variant::InterestTransparent)
         return 0;
-    return typedCount(QStringLiteral("editgracia"), 0, kGraceNotValid);
+    // A grace field closed to the user holds none, whatever emptied it.
+    QLineEdit* grace = field(QStringLiteral("editgracia"));
+    if (!grace->isEnabled()) {
+        grace->setText(QStringLiteral("0"));
+        return 0;
+    }
+    return typedCount(grace->objectName(), 0, kGraceNotValid);
 }
 
 std::optional<int> FinancingDialog::typedPaymentDay()

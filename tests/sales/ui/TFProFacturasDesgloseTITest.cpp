@@ -231,6 +231,22 @@ TEST_P(InterestTransparentPlanDialog, BlankCountsAreFilledWhenLeftAndRefusedOthe
     EXPECT_EQ(accepted->instalmentAmount, Amount("600"));
 }
 
+// "Limpiar" empties every field; a grace field closed to the user then counts none.
+TEST_P(InterestTransparentPlanDialog, AfterLimpiarAClosedGraceFieldCountsNone)
+{
+    s.CompanyBusinessType = "MUEBLERIA";
+    open();
+    dialog->findChild<QPushButton*>("btnLimpiar")->click();
+    EXPECT_TRUE(text("editgracia").isEmpty());
+    EXPECT_TRUE(text("editfac_neto").isEmpty());
+    edit("editfac_cuotas")->setText("4");
+    aceptar();
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->graceInstalments, 0);
+    EXPECT_EQ(accepted->instalments, 4);
+}
+
 TEST_P(InterestTransparentPlanDialog, TheInitialAndItsPaymentMethod)
 {
     sale.advance = Amount("300");
