@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <cstdlib>
+
 namespace quorbit {
 
 const QString kFewerThanOneInstalment =
@@ -77,21 +79,39 @@ QList<ScheduledInstalment> InstalmentSchedule(Money remainder, int instalments, 
         ScheduledInstalment row;
         row.number = i + 1;
         row.amount = i + 1 == instalments ? LastInstalmentAmount(remainder, instalments) : amount;
-        if (i == 0) {
-            row.dueText = firstDueText;
-            row.due = FinancingDateFromText(firstDueText);
-        } else if (const QDate previous = schedule.last().due; previous.isValid()) {
-            if (paymentDay > 0) {
-                row.due = NextPaymentDayDate(previous, std::min(paymentDay, kLastPaymentDay));
-                row.dueText = row.due.toString(QStringLiteral("d/M/yyyy"));
-            } else {
-                row.due = previous.addDays(termDays);
-                row.dueText = row.due.toString(QStringLiteral("dd/MM/yyyy"));
-            }
-        }
+        DateScheduleRow(row, schedule.isEmpty() ? nullptr : &schedule.last(), firstDueText, paymentDay, termDays);
         schedule << row;
     }
     return schedule;
+}
+
+void DateScheduleRow(ScheduledInstalment& row, const ScheduledInstalment* previous, const QString& firstDueText,
+                     int paymentDay, int termDays)
+{
+    if (!previous) {
+        row.dueText = firstDueText;
+        row.due = FinancingDateFromText(firstDueText);
+        return;
+    }
+    if (!previous->due.isValid())
+        return;
+    if (paymentDay > 0) {
+        row.due = NextPaymentDayDate(previous->due, std::min(paymentDay, kLastPaymentDay));
+        row.dueText = row.due.toString(QStringLiteral("d/M/yyyy"));
+    } else {
+        row.due = previous->due.addDays(termDays);
+        row.dueText = row.due.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+}
+
+std::optional<QString> FirstDueDateRefusal(const QDate& due, const QDate& saleDate, int windowDays,
+                                           bool refusesEarlier)
+{
+    if (refusesEarlier && due.isValid() && due < saleDate)
+        return QStringLiteral("STOP!!! Esta fecha no puede ser menor a la fecha de la factura.");
+    if (!due.isValid() || std::abs(saleDate.daysTo(due)) > windowDays)
+        return QStringLiteral("STOP!!! Fecha no válida.");
+    return std::nullopt;
 }
 
 Money AppliedAdvancesTotal(const SaleDocument& doc)

@@ -46,6 +46,13 @@ struct ScheduledInstalment {
     QString dueText;  // as the schedule shows it
 };
 
+// Dates `row` of a schedule: the first row falls on the first due date as typed;
+// each later row, after a valid date of the row above, a month after it on the
+// payment day (written d/m/yyyy without leading zeros) or, with payment day 0, the
+// payment term's days after it (dd/mm/yyyy). A row after an invalid date gets none.
+void DateScheduleRow(ScheduledInstalment& row, const ScheduledInstalment* previous, const QString& firstDueText,
+                     int paymentDay, int termDays);
+
 // The instalment schedule, the last row taking the remainder's rest. The first row
 // falls on the first due date as typed; each
 // later row a month after the row above on the payment day (written d/m/yyyy without
@@ -59,6 +66,13 @@ QList<ScheduledInstalment> InstalmentSchedule(Money remainder, int instalments, 
 // side on the invoice screen; on the point of sale never before the sale date.
 constexpr int kInvoiceFirstDueWindowDays = 40;
 constexpr int kSaleFirstDueWindowDays = 50;
+
+// Why a typed first due date is refused; nothing when it is accepted. With
+// `refusesEarlier` a date before the sale date: "STOP!!! Esta fecha no puede ser
+// menor a la fecha de la factura."; no date, or one more than `windowDays` from the
+// sale date either way: "STOP!!! Fecha no válida.".
+std::optional<QString> FirstDueDateRefusal(const QDate& due, const QDate& saleDate, int windowDays,
+                                           bool refusesEarlier);
 
 // The total of the advances applied to the invoice: the advance of its financing.
 Money AppliedAdvancesTotal(const SaleDocument& doc);

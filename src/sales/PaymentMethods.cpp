@@ -277,13 +277,16 @@ void CheckPaymentRowComplete(const PaymentItem& item)
                         item.ban_codigo.trimmed().isEmpty() ? PayBank : PayAccount);
 }
 
-Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const PaymentTerms& terms)
+Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const PaymentTerms& terms,
+                     BreakdownRows rows)
 {
     const QString invoiceCurrency = CompanyCurrencyOr(ctx, terms.currency);
     const double invoiceRate = terms.rate > 0 ? terms.rate : 1;
     Money total;
     for (const PaymentItem& item : items) {
         if (item.amount <= Money())
+            continue;
+        if (rows == BreakdownRows::WithMethodAndAmount && item.fpa_codigo.trimmed().isEmpty())
             continue;
         const QString currency = CompanyCurrencyOr(ctx, item.mon_codigo);
         // A row without a currency is in the company's, at 1 (as the save stores it).

@@ -105,11 +105,16 @@ QString LeavePaymentAccount(SessionContext ctx, PaymentItem& item);
 // deposit or transfer a bank and an account.
 void CheckPaymentRowComplete(const PaymentItem& item);
 
-// The rows with an amount above 0 summed in the sale's terms: an amount whose
-// currency pair with the sale's is an inverse pair (on the sale's date) is divided
-// by the sale's rate, any other is multiplied by the row's rate (a row in the sale's
-// own currency needs no lookup; a row without a currency is in the company's at 1).
-Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const PaymentTerms& terms);
+// Which rows a breakdown's total counts: every row with an amount above 0, or only
+// those that also name a payment method (a row without one is never stored).
+enum class BreakdownRows { WithAmount, WithMethodAndAmount };
+
+// The rows counted summed in the sale's terms: an amount whose currency pair with the
+// sale's is an inverse pair (on the sale's date) is divided by the sale's rate, any
+// other is multiplied by the row's rate (a row in the sale's own currency needs no
+// lookup; a row without a currency is in the company's at 1).
+Money BreakdownTotal(SessionContext ctx, const QList<PaymentItem>& items, const PaymentTerms& terms,
+                     BreakdownRows rows = BreakdownRows::WithAmount);
 
 // Leaving the grid: the total may differ from the invoice amount by 0.20 at most.
 void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount);

@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "sales/InvoiceFinancing.h"
+#include "sales/PaymentMethods.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
@@ -394,7 +395,7 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         r.insert("mon_tasa", rate);
         r.insert("usr_codigo", ctx.user);
         r.insert("caj_codigo", ctx.cashBox);
-        r.insert("fpa_numero_tarjeta", p.cardNumber);
+        r.insert("fpa_numero_tarjeta", CardNumberKept(p.cardNumber));
         r.insert("fpa_numero_aprobacion", p.approvalNumber);
         r.insert("ban_codigo", p.ban_codigo);
         r.insert("cta_numero", p.cta_numero);

@@ -380,12 +380,12 @@ void InsertCustomersAndPayments(Database& db)
     InsertRow(db, QStringLiteral("vendedores"), {"cia_codigo", "ven_codigo", "ven_nombre"},
               {kCompany, "01", "VENDEDOR DE EJEMPLO"});
     // Term CF names the type FF: choosing it turns a new invoice into a sale on
-    // instalments.
+    // instalments, which bears the company's financing interest.
     InsertRows(db, QStringLiteral("condiciones_pago"),
-               {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias", "tdo_codigo"},
-               {{kCompany, "00", "CONTADO", 0, ""},
-                {kCompany, "30", "CREDITO A 30 DIAS", 30, ""},
-                {kCompany, "CF", "CREDITO FINANCIADO A 30 DIAS", 30, "FF"}});
+               {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias", "tdo_codigo", "cpa_aplica_interes"},
+               {{kCompany, "00", "CONTADO", 0, "", QVariant()},
+                {kCompany, "30", "CREDITO A 30 DIAS", 30, "", QVariant()},
+                {kCompany, "CF", "CREDITO FINANCIADO A 30 DIAS", 30, "FF", "s"}});
     InsertRows(db, QStringLiteral("formas_pago"),
                {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
                 "fpa_deposito_transferencia"},

@@ -317,6 +317,12 @@ TEST_P(PaymentMethods, TheBreakdownMustMatchTheInvoiceWithinTwentyCents)
     doc.mon_codigo = "DOP";
     doc.exchangeRate = 1;
     EXPECT_EQ(BreakdownTotal(ctx(), {item("EF", "10", "", 0)}, PaymentTermsOf(doc)), Amount("10"));
+
+    // A row without a method counts unless only the rows that name one are asked for.
+    const QList<PaymentItem> withoutMethod{item("EF", "800"), item("", "200")};
+    EXPECT_EQ(BreakdownTotal(ctx(), withoutMethod, PaymentTermsOf(doc)), Amount("1000"));
+    EXPECT_EQ(BreakdownTotal(ctx(), withoutMethod, PaymentTermsOf(doc), BreakdownRows::WithMethodAndAmount),
+              Amount("800"));
 }
 
 TEST_P(PaymentMethods, TheAmountReceivedCoversTheInvoiceAndGivesTheChange)

@@ -289,6 +289,31 @@ TEST_P(SaleRows, PaymentsPutTheAmountsReceivedAndReturnedOnTheHeader)
     EXPECT_EQ(movements("FC", 9), 0) << "a document type outside the drawer writes no movement";
 }
 
+// However a card number reaches the writer, no more than its last four digits are stored.
+TEST_P(SaleRows, CardNumbersAreStoredAsTheirLastFourDigits)
+{
+    SaleHeader header;
+    header.customer = customer;
+    WriteSaleHeader(db(), key, sale, header);
+    const char* typed[] = {"4111111111111234", "4111-1111-1111-5678", "987", ""};
+    PaymentBreakdown breakdown{{}, M("400"), M("0")};
+    for (const char* card : typed) {
+        PaymentItem p = Payment("TC", "100");
+        p.cardNumber = card;
+        breakdown.items << p;
+    }
+    SalePayments payments;
+    payments.presentsBreakdown = true;
+    payments.breakdown = breakdown;
+    WriteSalePayments(db(), key, sale, payments);
+    QStringList stored;
+    for (const Row& r : db().rows("SELECT fpa_numero_tarjeta FROM facturas_formas_pago WHERE fac_codigo = ? "
+                                  "ORDER BY fpa_item",
+                                  {9}))
+        stored << r.text("fpa_numero_tarjeta").trimmed();
+    EXPECT_EQ(stored, (QStringList{"1234", "5678", "987", ""}));
+}
+
 QUORBIT_ON_ALL_ENGINES(SaleRows);
 
 TEST(SaleRowsAmounts, CardItbisFollowsTheTaxBaseAndASubtotalOfZeroGivesNoRatio)

@@ -29,7 +29,7 @@ QLineEdit* NewEdit(QWidget* parent, const QString& name, const QString& column)
 
 }  // namespace
 
-TFDatosCliente::TFDatosCliente(Tfdatamodulo& dm, QWidget* parent)
+TFDatosCliente::TFDatosCliente(Tfdatamodulo& dm, QWidget* parent, Variant variant)
     : QDialog(parent)
     , m_dm(dm)
     , m_nombres(NewEdit(this, QStringLiteral("editclt_nombres"), QStringLiteral("clt_nombres")))
@@ -41,21 +41,38 @@ TFDatosCliente::TFDatosCliente(Tfdatamodulo& dm, QWidget* parent)
     , m_btnOK(new QPushButton(QStringLiteral("&Aceptar"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("&Cancelar"), this))
 {
-    setObjectName(QStringLiteral("FDatosCliente"));
-    setWindowTitle(QStringLiteral("Datos del Cliente"));
+    const bool interest = variant == Variant::InterestTransparent;
+    setObjectName(interest ? QStringLiteral("FDatosClienteTI") : QStringLiteral("FDatosCliente"));
+    setWindowTitle(interest ? QStringLiteral("Datos del Cliente - TI") : QStringLiteral("Datos del Cliente"));
     setModal(true);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->setObjectName(interest ? QStringLiteral("btnAceptar") : QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setObjectName(interest ? QStringLiteral("btnCancelar") : QStringLiteral("btnCancel"));
+    if (interest) {
+        m_btnOK->setText(QStringLiteral("Aceptar"));
+        m_btnCancel->setText(QStringLiteral("Cancelar"));
+    }
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Nombre"), m_nombres);
-    form->addRow(QStringLiteral("Apodo"), m_apodo);
-    form->addRow(QStringLiteral("Teléfono"), m_telefono);
     // Both captioned "Descripción": the first holds the address.
-    form->addRow(QStringLiteral("Descripción"), m_direccion);
-    form->addRow(QStringLiteral("Descripción"), m_descripcion);
-    form->addRow(QStringLiteral("RNC/Cédula"), m_cedula);
+    const QList<std::pair<QString, QLineEdit*>> rows =
+        interest ? QList<std::pair<QString, QLineEdit*>>{{QStringLiteral("Nombre"), m_nombres},
+                                                         {QStringLiteral("Apodo"), m_apodo},
+                                                         {QStringLiteral("Teléfono"), m_telefono},
+                                                         {QStringLiteral("RNC/Cédula"), m_cedula},
+                                                         {QStringLiteral("Descripción"), m_direccion},
+                                                         {QStringLiteral("Descripción"), m_descripcion}}
+                 : QList<std::pair<QString, QLineEdit*>>{{QStringLiteral("Nombre"), m_nombres},
+                                                         {QStringLiteral("Apodo"), m_apodo},
+                                                         {QStringLiteral("Teléfono"), m_telefono},
+                                                         {QStringLiteral("Descripción"), m_direccion},
+                                                         {QStringLiteral("Descripción"), m_descripcion},
+                                                         {QStringLiteral("RNC/Cédula"), m_cedula}};
+    auto* form = new QFormLayout;
+    for (const auto& [caption, edit] : rows)
+        form->addRow(caption, edit);
+    // The Tab key walks the boxes as they stand.
+    for (int i = 1; i < rows.size(); ++i)
+        setTabOrder(rows.at(i - 1).second, rows.at(i).second);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnOK);
@@ -69,9 +86,10 @@ TFDatosCliente::TFDatosCliente(Tfdatamodulo& dm, QWidget* parent)
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::optional<WalkInCustomer> TFDatosCliente::Edit(Tfdatamodulo& dm, const WalkInCustomer& current, QWidget* parent)
+std::optional<WalkInCustomer> TFDatosCliente::Edit(Tfdatamodulo& dm, const WalkInCustomer& current, QWidget* parent,
+                                                   Variant variant)
 {
-    TFDatosCliente dialog(dm, parent);
+    TFDatosCliente dialog(dm, parent, variant);
     dialog.FormActivate(current);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

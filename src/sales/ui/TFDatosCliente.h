@@ -21,12 +21,17 @@ class Tfdatamodulo;
 class TFDatosCliente : public QDialog {
     Q_OBJECT
 public:
-    explicit TFDatosCliente(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    // Standard: "Datos del Cliente". InterestTransparent: "Datos del Cliente - TI", of
+    // the screen whose prices carry the interest: the RNC/cédula comes after the phone,
+    // the buttons are "Aceptar" and "Cancelar".
+    enum class Variant { Standard, InterestTransparent };
+
+    explicit TFDatosCliente(Tfdatamodulo& dm, QWidget* parent = nullptr, Variant variant = Variant::Standard);
 
     // Shows the dialog modally, filled with `current`; the values when the user
     // presses "Aceptar", nothing when he cancels.
     static std::optional<WalkInCustomer> Edit(Tfdatamodulo& dm, const WalkInCustomer& current,
-                                              QWidget* parent = nullptr);
+                                              QWidget* parent = nullptr, Variant variant = Variant::Standard);
 
     // Fills the boxes from the values of the screen that opens the dialog.
     void FormActivate(const WalkInCustomer& current);

@@ -24,9 +24,11 @@ const QString kBankMarker = QStringLiteral("banco");
 }  // namespace
 
 TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
-                                             QWidget* parent)
+                                             QWidget* parent, Variant variant)
     : QDialog(parent)
     , m_dm(dm)
+    , m_countedRows(variant == Variant::InterestTransparent ? BreakdownRows::WithMethodAndAmount
+                                                            : BreakdownRows::WithAmount)
     , m_terms(terms)
     , m_netTotal(netTotal)
     , m_grid(new RuleGrid(1, kPaymentColumns, this))
@@ -38,8 +40,9 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
     , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
     , m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
-    setObjectName(QStringLiteral("FDesgloseFormasPagos"));
-    setWindowTitle(QStringLiteral("Desglose Formas de Pago"));
+    const bool interest = variant == Variant::InterestTransparent;
+    setObjectName(interest ? QStringLiteral("FDesgloseFormasPagosTI") : QStringLiteral("FDesgloseFormasPagos"));
+    setWindowTitle(interest ? QStringLiteral("Desglose Formas de Pago-TI") : QStringLiteral("Desglose Formas de Pago"));
     setModal(true);
 
     PaymentBreakdownGridSetup setup;
@@ -80,9 +83,9 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
 }
 
 std::optional<PaymentBreakdown> TFDesgloseFormasPagos::Run(Tfdatamodulo& dm, const PaymentTerms& terms,
-                                                           const Money& netTotal, QWidget* parent)
+                                                           const Money& netTotal, QWidget* parent, Variant variant)
 {
-    TFDesgloseFormasPagos dialog(dm, terms, netTotal, parent);
+    TFDesgloseFormasPagos dialog(dm, terms, netTotal, parent, variant);
     if (!dialog.FormActivate())
         return std::nullopt;
     if (dialog.exec() != QDialog::Accepted)
@@ -103,7 +106,7 @@ PaymentItem TFDesgloseFormasPagos::itemAt(int row) const
     item.fpa_codigo = cell(row, PayMethod).trimmed();
     item.description = cell(row, PayDescription);
     item.amount = PaymentCellAmount(cell(row, PayAmount));
-    item.cardNumber = cell(row, PayCard).trimmed();
+    item.cardNumber = CardNumberKept(cell(row, PayCard));
     item.approvalNumber = cell(row, PayApproval).trimmed();
     item.mon_codigo = cell(row, PayCurrency).trimmed();
     item.exchangeRate = PaymentCellAmount(cell(row, PayRate)).toDouble();
@@ -222,6 +225,9 @@ bool TFDesgloseFormasPagos::sgDesgloseSelectCell(int column, int row)
         case PayAmount:
             setCell(row, PayAmount, PaymentAmountText(item.amount));
             break;
+        case PayCard:
+            setCell(row, PayCard, item.cardNumber);
+            break;
         case PayCurrency:
             if (item.mon_codigo.isEmpty())
                 return;
@@ -305,7 +311,7 @@ bool TFDesgloseFormasPagos::sgDesgloseExit()
     bool passed = false;
     const QList<PaymentItem> items = itemsOnGrid();
     RunAction(m_dm.prompt(), [&] {
-        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms), invoiceAmount());
+        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms, m_countedRows), invoiceAmount());
         passed = true;
     });
     if (!passed) {
@@ -346,7 +352,7 @@ void TFDesgloseFormasPagos::btnAceptarClick()
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
         CheckBreakdownAccepted(items, received(), invoiceAmount());
         // The breakdown is checked when the grid is left; the cursor may never have been in it.
-        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms), invoiceAmount());
+        CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms, m_countedRows), invoiceAmount());
     });
     if (!passed) {
         const std::optional<PaymentColumn> column = PaymentColumnOfFocus(passed.focus);

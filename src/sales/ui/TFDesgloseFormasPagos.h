@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/PaymentMethods.h"
 #include "sales/SaleDocument.h"
 #include "sales/PaymentTerms.h"
 #include "platform/Money.h"
@@ -17,19 +18,25 @@ class Tfdatamodulo;
 
 // "Desglose Formas de Pago": the cashier splits the invoice amount over payment
 // methods in the grid sgDesglose (one payment a row), enters the amount received and
-// sees the change. The dialog reads only; the save writes what it hands back. It
-// opens no transaction, so its messages never hold one open.
+// sees the change. A card number is kept as its last four digits once its cell is
+// left. The dialog reads only; the save writes what it hands back. It opens no
+// transaction, so its messages never hold one open.
 class TFDesgloseFormasPagos : public QDialog {
     Q_OBJECT
 public:
+    // Invoice: the invoice screen's. InterestTransparent: the screen whose prices carry
+    // the interest ("Desglose Formas de Pago-TI"), whose breakdown counts only the rows
+    // that name a method.
+    enum class Variant { Invoice, InterestTransparent };
+
     TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, Variant variant = Variant::Invoice);
 
     // Shows the dialog modally for the sale and its net total: the grid's rows,
     // the amount received and the change when the user accepts, nothing when he
     // cancels. Call it with no transaction open.
     static std::optional<PaymentBreakdown> Run(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
-                                               QWidget* parent = nullptr);
+                                               QWidget* parent = nullptr, Variant variant = Variant::Invoice);
 
     // Fills the grid and the boxes (the invoice's saved payments or the default
     // method for the whole amount) and puts the focus where the cashier starts.
@@ -63,6 +70,7 @@ private:
     Money received() const;
 
     Tfdatamodulo& m_dm;
+    BreakdownRows m_countedRows;
     PaymentTerms m_terms;
     Money m_netTotal;
     RuleGrid* m_grid;

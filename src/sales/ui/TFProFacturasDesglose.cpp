@@ -8,6 +8,7 @@
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
+#include "session/ui/SearchByFieldCode.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -28,6 +29,8 @@ namespace {
 const QString kAmountNotValid = QStringLiteral("Monto no Valido.");
 const QString kDateNotValid = QStringLiteral("STOP!!! Fecha no válida.");
 const QString kPaymentDayNotValid = QStringLiteral("STOP!!! El día de pago debe estar entre 0 y 31.");
+const QString kGraceNotValid = QStringLiteral("STOP!!! La cantidad de meses de gracia no es válida.");
+const QString kPaymentMethodNotFound = QStringLiteral("Forma de Pago no encontrada. Por favor verifique.");
 
 QString CountText(int count) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(count); }
 
@@ -51,27 +54,44 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
     , m_dm(dm)
 {
     const bool pos = variant == Variant::PointOfSale;
-    setWindowTitle(QStringLiteral("Desglose de Facturas"));
+    const bool interest = variant == Variant::InterestTransparent;
+    setWindowTitle(interest ? QStringLiteral("Desglose de Facturas TI") : QStringLiteral("Desglose de Facturas"));
 
     struct Field {
         const char* caption;
         const char* name;
         bool editable;
     };
-    const Field fields[] = {
-        {pos ? "Monto Financiado" : "Monto Factura", "editfac_neto", false},
-        {pos ? "Monto Avance" : "Monto Inicial", "editfac_inicial", true},
-        {"Completivo Inicial", "editfac_completivo_inicial", false},
-        {"Vence Completivo", "editfac_vence_completivo", false},
-        {"Incial no Pagado", "editfac_inicial_no_pagado", false},
-        {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
-        {"Monto Restante", "editfac_restante", false},
-        {"Cantidad Cuotas", "editfac_cuotas", !pos},
-        {"Vence primera Cuota", "editfac_vence_pcuota", true},
-        {"Día Pago", "editfac_dia_pago", true},
-        {"Avance a Compra", "editavance", false},
-        {pos ? "Forma Pago" : "Forma P.", "editfpa_codigo", true},
-    };
+    const QList<Field> fields =
+        interest ? QList<Field>{
+                       {"Monto Factura", "editfac_neto", false},
+                       {"Monto Inicial", "editfac_inicial", true},
+                       {"Forma Pago", "editfpa_codigo", true},
+                       {"Completivo Inicial", "editfac_completivo_inicial", false},
+                       {"Vence Completivo", "editfac_vence_completivo", false},
+                       {"Incial no Pagado", "editfac_inicial_no_pagado", false},
+                       {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
+                       {"Monto Restante", "editfac_restante", false},
+                       {"Cantidad Cuotas", "editfac_cuotas", true},
+                       {"Gracia (Meses)", "editgracia", true},
+                       {"Vence primera Cuota", "editfac_vence_pcuota", true},
+                       {"Día Pago", "editfac_dia_pago", true},
+                       {"Avance a Compra", "editavance", false},
+                   }
+                 : QList<Field>{
+                       {pos ? "Monto Financiado" : "Monto Factura", "editfac_neto", false},
+                       {pos ? "Monto Avance" : "Monto Inicial", "editfac_inicial", true},
+                       {"Completivo Inicial", "editfac_completivo_inicial", false},
+                       {"Vence Completivo", "editfac_vence_completivo", false},
+                       {"Incial no Pagado", "editfac_inicial_no_pagado", false},
+                       {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
+                       {"Monto Restante", "editfac_restante", false},
+                       {"Cantidad Cuotas", "editfac_cuotas", !pos},
+                       {"Vence primera Cuota", "editfac_vence_pcuota", true},
+                       {"Día Pago", "editfac_dia_pago", true},
+                       {"Avance a Compra", "editavance", false},
+                       {pos ? "Forma Pago" : "Forma P.", "editfpa_codigo", true},
+                   };
     auto* form = m_form = new QGridLayout;
     int row = 0;
     for (const Field& f : fields) {
@@ -85,15 +105,25 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
         setEditable(edit->objectName(), f.editable);
         ++row;
     }
-    if (pos) {
-        // The first due date has a label of its own; the method its description and lookup.
-        form->itemAtPosition(8, 0)->widget()->setObjectName(QStringLiteral("lblvence_pcuota"));
+    if (pos || interest) {
+        // The method shows its description beside the code.
         auto* description = new QLineEdit(this);
         description->setObjectName(QStringLiteral("editfpa_descripcion"));
         m_edits.insert(description->objectName(), description);
         setEditable(description->objectName(), false);
-        form->addWidget(description, row - 1, 2);
+        const int methodRow = form->indexOf(field(QStringLiteral("editfpa_codigo")));
+        int methodLine = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        form->getItemPosition(methodRow, &methodLine, &column, &rowSpan, &columnSpan);
+        form->addWidget(description, methodLine, 2);
+    }
+    if (pos) {
+        // The first due date has a label of its own.
+        form->itemAtPosition(8, 0)->widget()->setObjectName(QStringLiteral("lblvence_pcuota"));
         field(QStringLiteral("editfac_cuotas"))->setText(QStringLiteral("1"));
+    }
+    if (interest) {
+        // Grace instalments are a dealer's.
+        field(QStringLiteral("editgracia"))->setEnabled(GraceInstalmentsAllowed(dm.session().CompanyBusinessType));
     }
     // Payment method codes are upper case.
     QLineEdit* method = field(QStringLiteral("editfpa_codigo"));
@@ -123,9 +153,12 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
         {"editfac_vence_pcuota", &FinancingDialog::editfac_vence_pcuotaExit},
         {"editfac_dia_pago", &FinancingDialog::editfac_dia_pagoExit},
         {"editfpa_codigo", &FinancingDialog::editfpa_codigoExit},
+        {"editgracia", &FinancingDialog::editfac_cuotasExit},
     };
     for (const auto& [name, exit] : exits) {
         QLineEdit* edit = field(QString::fromLatin1(name));
+        if (!edit)
+            continue;
         edit->installEventFilter(this);
         m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
     }
@@ -183,12 +216,20 @@ bool FinancingDialog::refuse(const QString& name, const QString& message)
 void FinancingDialog::FormActivate(const FinancingSale& sale)
 {
     const bool pos = m_variant == Variant::PointOfSale;
+    const bool interest = m_variant == Variant::InterestTransparent;
     m_saleDate = sale.date;
     m_termDays = sale.termDays;
     m_advance = sale.advance;
     m_financingPercent = sale.held.financingPercent;
-    field(QStringLiteral("editfac_neto"))->setText(sale.total.toText(2));
-    field(QStringLiteral("editfac_restante"))->setText(sale.total.toText(2));
+    Money amount = sale.total;
+    if (interest) {
+        amount = InterestTransparentAmountToFinance(sale.total, m_interestTerms, m_dm.session().ExternalCodesFlag);
+        field(QStringLiteral("editfac_cuotas"))->setText(CountText(m_interestTerms.instalments));
+        // A grace field the user may not fill holds none.
+        field(QStringLiteral("editgracia"))->setText(QStringLiteral("0"));
+    }
+    field(QStringLiteral("editfac_neto"))->setText(amount.toText(2));
+    field(QStringLiteral("editfac_restante"))->setText(amount.toText(2));
     const QDate firstDue = sale.date.addDays(pos ? 30 : sale.termDays);
     field(QStringLiteral("editfac_vence_pcuota"))->setText(firstDue.toString(QStringLiteral("dd/MM/yyyy")));
     // The advance taken from the applied advances shows beside the initial, so that
@@ -197,6 +238,13 @@ void FinancingDialog::FormActivate(const FinancingSale& sale)
     if (!sale.saved)
         return;
     const FinancingBreakdown& held = sale.held;
+    if (interest) {
+        field(QStringLiteral("editgracia"))->setText(CountText(held.graceInstalments));
+        // The held method's description, which "Aceptar" takes as the sign that it exists.
+        if (!held.paymentMethod.trimmed().isEmpty())
+            field(QStringLiteral("editfpa_descripcion"))
+                ->setText(FindPaymentMethod(m_dm.context(), held.paymentMethod.trimmed(), false).text);
+    }
     field(QStringLiteral("editfac_inicial"))->setText(held.initialPayment.toText(2));
     field(QStringLiteral("editfac_inicial_no_pagado"))->setText(held.unpaidInitial.toText(2));
     field(QStringLiteral("editfac_completivo_inicial"))->setText(held.initialTopUp.toText(2));
@@ -226,13 +274,8 @@ bool FinancingDialog::editfac_inicialExit()
         }
         field(QStringLiteral("editfpa_codigo"))->clear();
         field(QStringLiteral("editfpa_descripcion"))->clear();
-        if (amountOf(QStringLiteral("editfac_restante")) < Money()) {
-            field(QStringLiteral("editfac_inicial"))->setText(QStringLiteral("0.00"));
-            calcularestante();
-            return refuse(QStringLiteral("editfac_inicial"),
-                          QStringLiteral("STOP!!! El monto del inicial y el anticipo no pueden ser mayor que el "
-                                         "monto restante de la factura."));
-        }
+        if (amountOf(QStringLiteral("editfac_restante")) < Money())
+            return refuseInitialAboveRemainder();
         return true;
     }
 
@@ -250,7 +293,18 @@ bool FinancingDialog::editfac_inicialExit()
         field(QStringLiteral("editfac_completivo_inicial"))->setFocus();
     }
     calcularestante();
+    if (m_variant == Variant::InterestTransparent && amountOf(QStringLiteral("editfac_restante")) < Money())
+        return refuseInitialAboveRemainder();
     return true;
+}
+
+bool FinancingDialog::refuseInitialAboveRemainder()
+{
+    field(QStringLiteral("editfac_inicial"))->setText(QStringLiteral("0.00"));
+    calcularestante();
+    return refuse(QStringLiteral("editfac_inicial"),
+                  QStringLiteral("STOP!!! El monto del inicial y el anticipo no pueden ser mayor que el "
+                                 "monto restante de la factura."));
 }
 
 void FinancingDialog::calcularestante()
@@ -329,13 +383,60 @@ bool FinancingDialog::editfac_cuotasExit()
     QLineEdit* count = field(QStringLiteral("editfac_cuotas"));
     if (Blank(count->text()))
         count->setText(QStringLiteral("1"));
-    // No instalment would leave the remainder divided by zero.
-    const std::optional<int> instalments = WholeNumber(count->text());
-    if (!instalments || *instalments < 1)
-        return refuse(QStringLiteral("editfac_cuotas"), kFewerThanOneInstalment);
+    if (m_variant == Variant::InterestTransparent) {
+        QLineEdit* grace = field(QStringLiteral("editgracia"));
+        if (Blank(grace->text()))
+            grace->setText(QStringLiteral("0"));
+        if (!typedInstalments() || !typedGraceInstalments())
+            return false;
+        buildSchedule();
+        return true;
+    }
+    if (!typedInstalments())
+        return false;
     if (m_variant == Variant::PointOfSale)
         field(QStringLiteral("editfac_vence_pcuota"))->setFocus();
     return true;
+}
+
+std::optional<int> FinancingDialog::typedCount(const QString& name, int minimum, const QString& refusal)
+{
+    const std::optional<int> count = WholeNumber(field(name)->text());
+    if (!count || *count < minimum) {
+        refuse(name, refusal);
+        return std::nullopt;
+    }
+    return count;
+}
+
+std::optional<int> FinancingDialog::typedInstalments()
+{
+    // No instalment would leave the remainder divided by zero.
+    return typedCount(QStringLiteral("editfac_cuotas"), 1, kFewerThanOneInstalment);
+}
+
+std::optional<int> FinancingDialog::typedGraceInstalments()
+{
+    if (m_variant != Variant::InterestTransparent)
+        return 0;
+    // A grace field closed to the user holds none, whatever emptied it.
+    QLineEdit* grace = field(QStringLiteral("editgracia"));
+    if (!grace->isEnabled()) {
+        grace->setText(QStringLiteral("0"));
+        return 0;
+    }
+    return typedCount(grace->objectName(), 0, kGraceNotValid);
+}
+
+std::optional<int> FinancingDialog::typedPaymentDay()
+{
+    const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
+    const std::optional<int> day = Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText);
+    if (!day || *day < 0 || *day > kLastPaymentDay) {
+        refuse(QStringLiteral("editfac_dia_pago"), kPaymentDayNotValid);
+        return std::nullopt;
+    }
+    return day;
 }
 
 bool FinancingDialog::editfac_vence_pcuotaExit()
@@ -344,15 +445,12 @@ bool FinancingDialog::editfac_vence_pcuotaExit()
     if (Blank(text))
         return true;
     const QDate due = FinancingDateFromText(text);
-    if (m_variant == Variant::PointOfSale) {
-        if (due.isValid() && due < m_saleDate)
-            return refuse(QStringLiteral("editfac_vence_pcuota"),
-                          QStringLiteral("STOP!!! Esta fecha no puede ser menor a la fecha de la factura."));
-        if (!due.isValid() || std::abs(m_saleDate.daysTo(due)) > kSaleFirstDueWindowDays)
-            return refuse(QStringLiteral("editfac_vence_pcuota"), kDateNotValid);
-    } else if (!due.isValid() || std::abs(m_saleDate.daysTo(due)) > kInvoiceFirstDueWindowDays) {
-        return refuse(QStringLiteral("editfac_vence_pcuota"), kDateNotValid);
-    }
+    // The invoice screen's date may fall either side of the invoice date; the others' not before it.
+    const bool invoice = m_variant == Variant::Invoice;
+    if (const std::optional<QString> refusal =
+            FirstDueDateRefusal(due, m_saleDate, invoice ? kInvoiceFirstDueWindowDays : kSaleFirstDueWindowDays,
+                                !invoice))
+        return refuse(QStringLiteral("editfac_vence_pcuota"), *refusal);
     QLineEdit* day = field(QStringLiteral("editfac_dia_pago"));
     if (Blank(day->text()))
         day->setText(due.toString(QStringLiteral("dd")));
@@ -363,10 +461,12 @@ bool FinancingDialog::editfac_vence_pcuotaExit()
 
 bool FinancingDialog::editfac_dia_pagoExit()
 {
-    const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
-    const std::optional<int> day = Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText);
-    if (!day || *day < 0 || *day > kLastPaymentDay)
-        return refuse(QStringLiteral("editfac_dia_pago"), kPaymentDayNotValid);
+    if (!typedPaymentDay())
+        return false;
+    // The schedule needs its count of rows; an interest-transparent plan may reach here
+    // with them never checked.
+    if (m_variant == Variant::InterestTransparent && (!typedInstalments() || !typedGraceInstalments()))
+        return false;
     buildSchedule();
     return true;
 }
@@ -378,14 +478,22 @@ void FinancingDialog::buildSchedule()
         return;
     const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
     const int day = std::clamp(WholeNumber(dayText).value_or(0), 0, kLastPaymentDay);
+    const Money remainder = amountOf(QStringLiteral("editfac_restante"));
+    const QString firstDue = field(QStringLiteral("editfac_vence_pcuota"))->text();
+    const bool interest = m_variant == Variant::InterestTransparent;
     const QList<ScheduledInstalment> schedule =
-        InstalmentSchedule(amountOf(QStringLiteral("editfac_restante")), instalments,
-                           field(QStringLiteral("editfac_vence_pcuota"))->text(), day, m_termDays);
+        interest ? InterestTransparentSchedule(remainder, instalments,
+                                               std::max(0, WholeNumber(field(QStringLiteral("editgracia"))->text())
+                                                               .value_or(0)),
+                                               firstDue, day, m_termDays)
+                 : InstalmentSchedule(remainder, instalments, firstDue, day, m_termDays);
     m_schedule->setRowCount(schedule.size());
     for (int r = 0; r < schedule.size(); ++r) {
         const ScheduledInstalment& row = schedule.at(r);
-        // Every due date in one form, whichever rule gave it.
-        const QString due = row.due.isValid() ? row.due.toString(QStringLiteral("dd/MM/yyyy")) : row.dueText;
+        // Every due date in one form, whichever rule gave it; the interest-transparent
+        // plan shows them as its schedule writes them.
+        const QString due =
+            row.due.isValid() && !interest ? row.due.toString(QStringLiteral("dd/MM/yyyy")) : row.dueText;
         const QString cells[] = {QString::number(row.number), row.amount.toText(2), due};
         for (int c = 0; c < 3; ++c)
             m_schedule->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -396,6 +504,17 @@ bool FinancingDialog::editfpa_codigoExit()
 {
     QLineEdit* code = field(QStringLiteral("editfpa_codigo"));
     code->setText(code->text().toUpper());
+    if (m_variant == Variant::InterestTransparent) {
+        QLineEdit* description = field(QStringLiteral("editfpa_descripcion"));
+        description->clear();
+        if (Blank(code->text()))
+            return true;
+        const LookupResult method = FindPaymentMethod(m_dm.context(), code->text().trimmed(), false);
+        if (!method.found())
+            return refuse(QStringLiteral("editfpa_codigo"), kPaymentMethodNotFound);
+        description->setText(method.text);
+        return true;
+    }
     if (m_variant == Variant::PointOfSale) {
         QLineEdit* description = field(QStringLiteral("editfpa_descripcion"));
         description->clear();
@@ -418,6 +537,7 @@ bool FinancingDialog::editfpa_codigoExit()
 bool FinancingDialog::btnAceptarClick()
 {
     const bool pos = m_variant == Variant::PointOfSale;
+    const bool interest = m_variant == Variant::InterestTransparent;
     // The remainder as the amounts on the dialog give it now (an activation shows the
     // total there again while the point of sale's dialog keeps its initial).
     calcularestante();
@@ -425,7 +545,8 @@ bool FinancingDialog::btnAceptarClick()
     const Money topUp = amountOf(QStringLiteral("editfac_completivo_inicial"));
     const Money unpaid = amountOf(QStringLiteral("editfac_inicial_no_pagado"));
     if (initial > Money()) {
-        if (pos && Blank(field(QStringLiteral("editfpa_descripcion"))->text()))
+        // Where the method shows its description, a blank one is a method not found.
+        if ((pos || interest) && Blank(field(QStringLiteral("editfpa_descripcion"))->text()))
             return refuse(QStringLiteral("editfpa_codigo"),
                           QStringLiteral("STOP!!! Debe especificar una forma de pago para el inicial"));
         if (!pos && Blank(field(QStringLiteral("editfpa_codigo"))->text()))
@@ -434,7 +555,8 @@ bool FinancingDialog::btnAceptarClick()
     }
     const QString method = field(QStringLiteral("editfpa_codigo"))->text().trimmed().toUpper();
     if (!pos && !method.isEmpty() && !FindPaymentMethod(m_dm.context(), method, false).found())
-        return refuse(QStringLiteral("editfpa_codigo"), QStringLiteral("STOP!!! Esta forma de pago no existe."));
+        return refuse(QStringLiteral("editfpa_codigo"),
+                      interest ? kPaymentMethodNotFound : QStringLiteral("STOP!!! Esta forma de pago no existe."));
     const QString topUpDue = field(QStringLiteral("editfac_vence_completivo"))->text().trimmed();
     if (topUp > Money() && topUpDue.isEmpty())
         return refuse(QStringLiteral("editfac_vence_completivo"),
@@ -451,13 +573,21 @@ bool FinancingDialog::btnAceptarClick()
     for (const auto& [name, text] : dates)
         if (!text.isEmpty() && !FinancingDateFromText(text).isValid())
             return refuse(QString::fromLatin1(name), kDateNotValid);
-    const std::optional<int> instalments = WholeNumber(field(QStringLiteral("editfac_cuotas"))->text());
-    if (!instalments || *instalments < 1)
-        return refuse(QStringLiteral("editfac_cuotas"), kFewerThanOneInstalment);
+    // A first due date refused when it was left is refused here too.
+    if (const QString firstDue = field(QStringLiteral("editfac_vence_pcuota"))->text(); interest && !Blank(firstDue))
+        if (const std::optional<QString> refusal = FirstDueDateRefusal(
+                FinancingDateFromText(firstDue), m_saleDate, kInterestTransparentFirstDueWindowDays, true))
+            return refuse(QStringLiteral("editfac_vence_pcuota"), *refusal);
+    const std::optional<int> instalments = typedInstalments();
+    if (!instalments)
+        return false;
+    const std::optional<int> grace = typedGraceInstalments();
+    if (!grace)
+        return false;
     const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
-    const std::optional<int> day = Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText);
-    if (!day || *day < 0 || *day > kLastPaymentDay)
-        return refuse(QStringLiteral("editfac_dia_pago"), kPaymentDayNotValid);
+    const std::optional<int> day = typedPaymentDay();
+    if (!day)
+        return false;
 
     FinancingBreakdown b;
     b.paymentMethod = method;
@@ -466,7 +596,9 @@ bool FinancingDialog::btnAceptarClick()
     b.initialTopUp = topUp;
     b.remainder = amountOf(QStringLiteral("editfac_restante"));
     b.instalments = *instalments;
-    b.instalmentAmount = InstalmentAmount(b.remainder, b.instalments);
+    b.graceInstalments = *grace;
+    b.instalmentAmount = interest ? InterestTransparentInstalmentAmount(b.remainder, b.instalments, *grace)
+                                  : InstalmentAmount(b.remainder, b.instalments);
     // The dates go on as dates, read by the one parser the fields were checked with.
     b.topUpDue = FinancingDateFromText(topUpDue);
     b.unpaidInitialDue = FinancingDateFromText(unpaidDue);
@@ -516,8 +648,33 @@ bool FinancingDialog::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------
 
+void FinancingDialog::addPaymentMethodLookup(const QString& name)
+{
+    QLineEdit* code = field(QStringLiteral("editfpa_codigo"));
+    auto* lookup = new QPushButton(QStringLiteral("..."), this);
+    lookup->setObjectName(name);
+    lookup->setAutoDefault(false);
+    lookup->setFocusPolicy(Qt::NoFocus);
+    int line = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    m_form->getItemPosition(m_form->indexOf(code), &line, &column, &rowSpan, &columnSpan);
+    m_form->addWidget(lookup, line, 3);
+    m_lookup = [this, code] { SearchByFieldCode(m_dm.context(), code, QStringLiteral("FPA_CODIGO"), this); };
+    connect(lookup, &QPushButton::clicked, this, [this, code] {
+        code->setFocus();
+        if (m_lookup)
+            m_lookup();
+    });
+}
+
+// ---------------------------------------------------------------------------
+
 TFProFacturasDesglose::TFProFacturasDesglose(Tfdatamodulo& dm, Accepted accepted, QWidget* parent)
-    : FinancingDialog(Variant::Invoice, dm, parent)
+    : TFProFacturasDesglose(Variant::Invoice, dm, std::move(accepted), parent)
+{
+}
+
+TFProFacturasDesglose::TFProFacturasDesglose(Variant variant, Tfdatamodulo& dm, Accepted accepted, QWidget* parent)
+    : FinancingDialog(variant, dm, parent)
     , m_accepted(std::move(accepted))
 {
     setObjectName(QStringLiteral("FProFacturasDesglose"));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "sales/InterestTransparentPlan.h"
 #include "sales/SaleDocument.h"
 
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -29,11 +31,18 @@ struct FinancingSale {
 // The financing breakdown of a sale on instalments: initial payment, its top-up and
 // unpaid part, the number of instalments and their schedule. Each field is checked
 // when the cursor leaves it; "Aceptar" checks the whole and hands the breakdown to
-// the caller. The invoice screen's dialog and the point of sale's share the fields
-// and rules; the point of sale's differs where its own class says.
+// the caller. The invoice screen's dialog, the point of sale's and the one of the
+// sale whose prices carry the interest share the fields and rules; they differ where
+// the variant says.
 class FinancingDialog : public QDialog {
     Q_OBJECT
 public:
+    // Invoice: the invoice screen's. PointOfSale: the counter sale's. InterestTransparent:
+    // a sale whose line prices carry the interest: grace instalments, a schedule of
+    // equal rows over instalments + grace, and with the external codes flag the
+    // interest added to the amount to finance.
+    enum class Variant { Invoice, PointOfSale, InterestTransparent };
+
     ~FinancingDialog() override;
 
     // Shows the sale: its total, the first due date its term proposes and, for a
@@ -57,8 +66,11 @@ public:
     // The breakdown as "Aceptar" handed it back last.
     const FinancingBreakdown& breakdown() const { return m_result; }
 
+    // "..." beside the payment method, where the variant has one: the cursor in the
+    // code and the field lookup.
+    void setPaymentMethodLookup(std::function<void()> lookup) { m_lookup = std::move(lookup); }
+
 protected:
-    enum class Variant { Invoice, PointOfSale };
     FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* parent);
     // Receives the breakdown once every check of "Aceptar" has passed.
     virtual void handBack(const FinancingBreakdown& breakdown) = 0;
@@ -71,8 +83,20 @@ protected:
     // Shows the message, puts the cursor back in the field and returns false.
     bool refuse(const QString& name, const QString& message);
     void buildSchedule();
+    // The initial and the advance above what is left: the initial goes back to 0.
+    bool refuseInitialAboveRemainder();
     // Closes the dialog, or its frame inside the main window's MDI area.
     void closeWindow();
+    // The "..." button (named `name`) beside the payment method's description.
+    void addPaymentMethodLookup(const QString& name);
+    // The instalments, the grace instalments and the payment day as typed: whole
+    // numbers, at least one instalment, no negative grace, a day from 0 (blank) to 31.
+    // A refusal puts the cursor in the field and returns nothing.
+    std::optional<int> typedInstalments();
+    std::optional<int> typedGraceInstalments();
+    std::optional<int> typedPaymentDay();
+    // A whole number of at least `minimum` in the field, else the refusal.
+    std::optional<int> typedCount(const QString& name, int minimum, const QString& refusal);
 
     Variant m_variant;
     Tfdatamodulo& m_dm;
@@ -86,6 +110,9 @@ protected:
     double m_financingPercent = 0;
     FinancingBreakdown m_result;
     bool m_inExit = false;
+    std::function<void()> m_lookup;
+    // The header values an interest-transparent plan reads.
+    InterestTransparentTerms m_interestTerms;
 };
 
 // "Desglose de Facturas": the invoice screen's breakdown dialog, opened by its
@@ -100,6 +127,7 @@ public:
     void btnLimpiarClick();
 
 protected:
+    TFProFacturasDesglose(Variant variant, Tfdatamodulo& dm, Accepted accepted, QWidget* parent);
     void handBack(const FinancingBreakdown& breakdown) override;
 
 private:

@@ -1,12 +1,5 @@
 #include "sales/ui/TFProFacturasDesglosePvta.h"
 
-#include "session/DataModule.h"
-#include "session/ui/SearchByFieldCode.h"
-
-#include <QGridLayout>
-#include <QLineEdit>
-#include <QPushButton>
-
 namespace quorbit {
 
 TFProFacturasDesglosePvta::TFProFacturasDesglosePvta(Tfdatamodulo& dm, QWidget* parent)
@@ -14,18 +7,7 @@ TFProFacturasDesglosePvta::TFProFacturasDesglosePvta(Tfdatamodulo& dm, QWidget* 
 {
     setObjectName(QStringLiteral("FProFacturasDesglosePvta"));
     setModal(true);
-    QLineEdit* code = field(QStringLiteral("editfpa_codigo"));
-    auto* lookup = new QPushButton(QStringLiteral("..."), this);
-    lookup->setObjectName(QStringLiteral("btnfpa_codigo"));
-    lookup->setAutoDefault(false);
-    lookup->setFocusPolicy(Qt::NoFocus);
-    m_form->addWidget(lookup, m_form->rowCount() - 1, 3);
-    m_lookup = [this, code] { SearchByFieldCode(m_dm.context(), code, QStringLiteral("FPA_CODIGO"), this); };
-    connect(lookup, &QPushButton::clicked, this, [this, code] {
-        code->setFocus();
-        if (m_lookup)
-            m_lookup();
-    });
+    addPaymentMethodLookup(QStringLiteral("btnfpa_codigo"));
 }
 
 bool TFProFacturasDesglosePvta::run(const FinancingSale& sale, FinancingBreakdown& breakdown)

@@ -15,14 +15,8 @@ public:
     // copy of the breakdown. True when accepted.
     bool run(const FinancingSale& sale, FinancingBreakdown& breakdown);
 
-    // "..." beside the payment method: the cursor in the code and the field lookup.
-    void setPaymentMethodLookup(std::function<void()> lookup) { m_lookup = std::move(lookup); }
-
 protected:
     void handBack(const FinancingBreakdown& breakdown) override;
-
-private:
-    std::function<void()> m_lookup;
 };
 
 }  // namespace quorbit

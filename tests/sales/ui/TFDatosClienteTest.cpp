@@ -151,6 +151,38 @@ TEST_P(WalkInCustomerDialog, OkHandsBackTheValuesCancelNothing)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
+// The dialog of the screen whose prices carry the interest: its own captions, the
+// RNC/cédula after the phone in the Tab walk, the same checks and values.
+TEST_P(WalkInCustomerDialog, TheInterestTransparentVariant)
+{
+    s.TaxpayerRegistryAvailable = false;
+    const WalkInCustomer before{"CLIENTE CONTADO", "", "809-555-0101", "", "", ""};
+    QStringList walk;
+    WhenModal<TFDatosCliente>([&walk](TFDatosCliente* d) {
+        EXPECT_EQ(d->objectName(), "FDatosClienteTI");
+        EXPECT_EQ(d->windowTitle(), "Datos del Cliente - TI");
+        EXPECT_EQ(child<QPushButton>(d, "btnCancelar")->text(), "Cancelar");
+        QWidget* w = child<QLineEdit>(d, "editclt_nombres");
+        for (int i = 0; i < 6; ++i, w = w->nextInFocusChain()) {
+            while (!qobject_cast<QLineEdit*>(w))
+                w = w->nextInFocusChain();
+            walk << w->objectName();
+        }
+        child<QLineEdit>(d, "editclt_cedula")->setText("001-1234567-8");
+        QPushButton* accept = child<QPushButton>(d, "btnAceptar");
+        EXPECT_EQ(accept->text(), "Aceptar");
+        accept->click();
+    });
+    const std::optional<WalkInCustomer> kept =
+        TFDatosCliente::Edit(dm, before, nullptr, TFDatosCliente::Variant::InterestTransparent);
+    EXPECT_EQ(walk, (QStringList{"editclt_nombres", "editclt_apodo", "editclt_telefono", "editclt_cedula",
+                                 "editclt_direccion", "editclt_descripcion"}));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->phone, "809-555-0101");
+    EXPECT_EQ(kept->idNumber, "001-1234567-8");
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
 QUORBIT_ON_ALL_ENGINES(WalkInCustomerDialog);
 
 }  // namespace

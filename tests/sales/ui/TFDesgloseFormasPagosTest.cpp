@@ -47,9 +47,10 @@ protected:
         doc.exchangeRate = 1;
     }
 
-    std::unique_ptr<TFDesgloseFormasPagos> open(const char* net = "1000")
+    std::unique_ptr<TFDesgloseFormasPagos> open(
+        const char* net = "1000", TFDesgloseFormasPagos::Variant variant = TFDesgloseFormasPagos::Variant::Invoice)
     {
-        auto w = std::make_unique<TFDesgloseFormasPagos>(dm, PaymentTermsOf(doc), Amount(net));
+        auto w = std::make_unique<TFDesgloseFormasPagos>(dm, PaymentTermsOf(doc), Amount(net), nullptr, variant);
         w->show();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -337,6 +338,88 @@ TEST_P(PaymentDialog, ASavedInvoiceShowsItsPayments)
     grid->setCurrentCell(0, PayCurrency);
     EXPECT_EQ(cursor(), std::pair(0, int(PayApproval)));
     EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Esta aprobacion ya existe para la siguiente transacción: FC-7"});
+}
+
+// The card column keeps the last four digits of what was typed; the approval check
+// compares the number kept.
+TEST_P(PaymentDialog, CardNumbersAreKeptAsTheirLastFourDigits)
+{
+    db().insert(BaseTable("facturas_formas_pago"),
+                {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 7}, {"fpa_item", 1},
+                 {"fpa_codigo", "TC"}, {"fpa_monto", 50}, {"fpa_numero_tarjeta", "4111"},
+                 {"fpa_numero_aprobacion", "B2"}, {"fpa_estado", "P"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}});
+    auto w = open();
+    typeAt(0, PayAmount, "600");
+    typeAt(1, PayMethod, "TC");
+    typeAt(1, PayAmount, "400");
+    typeAt(1, PayCard, "4000123412344111");
+    grid->setCurrentCell(1, PayApproval);
+    EXPECT_EQ(cell(1, PayCard), "4111");
+    // Another invoice's approval on the same card is refused, naming it.
+    type("B2");
+    grid->setCurrentCell(1, PayCurrency);
+    EXPECT_EQ(cursor(), std::pair(1, int(PayApproval)));
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Esta aprobacion ya existe para la siguiente transacción: FC-7"});
+
+    prompt.clear();
+    type("C3");
+    // A number typed again without leaving the cell is handed back kept too.
+    typeAt(1, PayCard, "5500 0000 0000 0004");
+    w->btnAceptarClick();
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
+    ASSERT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->breakdown().items.value(1).cardNumber, "0004");
+}
+
+// The dialog of the screen whose prices carry the interest: its captions, and a
+// breakdown that counts only the rows naming a method.
+TEST_P(PaymentDialog, TheInterestTransparentVariant)
+{
+    const auto ti = TFDesgloseFormasPagos::Variant::InterestTransparent;
+    struct Case {
+        const char* method;
+        const char* amount;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"TC", "200.20", true},
+        {"TC", "200.21", false},
+        {"TC", "199.80", true},
+        {"", "200", false},  // counted by the invoice screen's dialog, not here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.amount);
+        auto w = open("1000", ti);
+        EXPECT_EQ(w->objectName(), "FDesgloseFormasPagosTI");
+        EXPECT_EQ(w->windowTitle(), "Desglose Formas de Pago-TI");
+        typeAt(0, PayAmount, "800");
+        typeAt(1, PayAmount, c.amount);
+        if (*c.method)
+            typeAt(1, PayMethod, c.method);
+        grid->setCurrentCell(1, PayCard);
+        EXPECT_EQ(w->sgDesgloseExit(), c.passes);
+        EXPECT_EQ(prompt.shown, c.passes ? QStringList()
+                                         : QStringList{"El monto Desglosado debe ser igual al Monto de la Factura."});
+    }
+
+    // The change of a received amount above the invoice's.
+    prompt.clear();
+    auto w = open("1000", ti);
+    QLineEdit* received = edit(w.get(), "editValorPagado");
+    for (const auto& [typed, change] : {std::pair("1050", "50.00"), std::pair("1000", "0.00")}) {
+        received->setText(typed);
+        EXPECT_TRUE(w->editValorPagadoExit());
+        EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), change);
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join("|").toStdString();
+
+    // A sale in another currency proposes the total at the screen's rate.
+    doc.mon_codigo = "USD";
+    doc.exchangeRate = 50;
+    w = open("5000", ti);
+    EXPECT_EQ(cell(0, PayMethod), "EF");
+    EXPECT_EQ(cell(0, PayAmount), "100.00");
+    EXPECT_EQ(cell(0, PayCurrency), "USD");
 }
 
 QUORBIT_ON_ALL_ENGINES(PaymentDialog);
