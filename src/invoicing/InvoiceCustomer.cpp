@@ -167,17 +167,23 @@ bool HasPendingInvoices(SessionContext ctx, const QString& customer)
                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer, QStringLiteral("P")});
 }
 
-bool HasAdvancesToApply(SessionContext ctx, const QString& customer)
+bool HasAdvancesToApply(SessionContext ctx, const QString& customer, CustomerCodeMatch match)
 {
+    const bool exact = match == CustomerCodeMatch::Exact;
+    const QString customerColumn =
+        exact ? QStringLiteral("cxc.clt_codigo")
+              : QStringLiteral("LOWER(%1)").arg(ctx.db.dialect().trim(QStringLiteral("cxc.clt_codigo")));
     return AnyRow(ctx,
                   QStringLiteral("cxc.cxc_codigo FROM transacciones_cxc cxc "
                                  "INNER JOIN tipos_documentos tdo "
                                  "ON tdo.cia_codigo = cxc.cia_codigo AND tdo.tdo_codigo = cxc.tdo_codigo "
-                                 "WHERE cxc.cia_codigo = ? AND cxc.loc_codigo = ? AND cxc.clt_codigo = ? "
+                                 "WHERE cxc.cia_codigo = ? AND cxc.loc_codigo = ? AND %1 = ? "
                                  "AND cxc.cxc_estado = ? AND cxc.cxc_balance > ? "
-                                 "AND tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ?"),
-                  {ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer, QStringLiteral("A"), 0,
-                   QStringLiteral("FT"), QStringLiteral("C")});
+                                 "AND tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ?")
+                      .arg(customerColumn),
+                  {ctx.session.CurrentCompany, ctx.session.CurrentLocation,
+                   exact ? customer : customer.trimmed().toLower(), QStringLiteral("A"), 0, QStringLiteral("FT"),
+                   QStringLiteral("C")});
 }
 
 bool AdvanceOfAnotherCustomer(const QString& typedCode, const QString& lastCode, const QList<Money>& appliedAmounts)

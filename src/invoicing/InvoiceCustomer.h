@@ -23,10 +23,17 @@ bool CustomerFileComplete(SessionContext ctx, const QString& customer);
 // and location.
 bool HasPendingInvoices(SessionContext ctx, const QString& customer);
 
+// How a customer code typed on screen is compared with the stored one.
+enum class CustomerCodeMatch {
+    Exact,
+    TrimmedIgnoringCase,  // both codes trimmed and lower-cased
+};
+
 // The customer has an advance to apply at the current company and location: an
 // active receivable row with a balance above 0 of an invoice-class document on the
 // credit side.
-bool HasAdvancesToApply(SessionContext ctx, const QString& customer);
+bool HasAdvancesToApply(SessionContext ctx, const QString& customer,
+                        CustomerCodeMatch match = CustomerCodeMatch::Exact);
 
 // An advance applied on screen belongs to another customer: the code typed differs
 // from the code last accepted (both trimmed) and an applied amount is above 0.

@@ -326,6 +326,12 @@ private:
 
     // The parts the policy leaves out, off the screen (built, never shown).
     void removeParts();
+    // The actions the policy does not offer answer "Opción no disponible.".
+    void withholdUnavailable();
+    bool offers(const QString& action) const;
+    void showUnavailable();
+    // A header step through the policy's rules around it.
+    void runHeaderStep(InvoiceScreenPolicy::HeaderStep step, const std::function<void()>& standard);
 
     Tfdatamodulo& m_dm;
     InvoiceScreenPolicy m_policy;

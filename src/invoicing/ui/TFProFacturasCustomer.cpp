@@ -43,7 +43,8 @@ bool TFProFacturas::editclt_codigoExit()
     // The outcome is applied inside the exit so that moving the cursor runs no
     // other box's exit.
     const bool done = runExit([&] {
-        outcome = CustomerExit(m_dm.context(), m_doc, m_view, screen);
+        runHeaderStep(InvoiceScreenPolicy::HeaderStep::Customer,
+                      [&] { outcome = CustomerExit(m_dm.context(), m_doc, m_view, screen); });
         applyCustomerOutcome(outcome);
     });
     return done && outcome.focus != kCodeBox;

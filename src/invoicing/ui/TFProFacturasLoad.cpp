@@ -99,6 +99,10 @@ bool TFProFacturas::runNumberExit(bool handedOver)
 
 void TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
 {
+    if (!offers(kNumberBox)) {
+        showUnavailable();
+        return;
+    }
     m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
     if (!editTdo_codigoExit())
         return;
