@@ -102,6 +102,15 @@ struct InvoiceScreenPolicy {
     // financing dialog opens: false cancels (the hook has put the cursor where it
     // belongs); a Refusal is shown. `total`: the invoice total the dialog takes.
     std::function<bool(SaleDocument& doc, const Money& total)> financingChecks;
+    // Buttons of the screen's own, after the action buttons: objectName, caption and
+    // what a click does (run through the action handler).
+    struct ScreenButton {
+        QString name;
+        QString caption;
+        std::function<void(TFProFacturas& screen)> click;
+    };
+    QList<ScreenButton> buttons;
+
     // "Limpiar(F9)" made a new document: what the screen keeps beside it starts afresh.
     std::function<void()> cleared;
 

@@ -96,6 +96,11 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
     buildPrint();
     buildMail();
     buildNotes();
+    for (const InvoiceScreenPolicy::ScreenButton& own : std::as_const(m_policy.buttons)) {
+        const auto click = own.click;
+        connect(addButton(own.name, own.caption), &QPushButton::clicked, this,
+                [this, click] { RunAction(m_dm.prompt(), [this, &click] { click(*this); }); });
+    }
 
     if (m_policy.headerFields)
         m_policy.headerFields(*this, *m_header);

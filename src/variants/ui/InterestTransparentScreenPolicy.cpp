@@ -4,6 +4,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ActionHandler.h"
 #include "posting/WarehouseStock.h"
+#include "sales/ui/TFDatosCliente.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 #include "variants/InterestTransparentHeader.h"
@@ -171,6 +172,21 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
             Money::fromDouble(AmountTextToNumber(state->header.initial), Rounding::TiesToEven());
         return true;
     };
+    // The buyer of a cash sale: name, alias, phone, address, description and RNC or
+    // cédula, the last also the invoice's RNC.
+    policy.buttons << InvoiceScreenPolicy::ScreenButton{
+        QStringLiteral("btnDatosCliente"), QStringLiteral("Datos del Cliente"), [module](TFProFacturas& screen) {
+            WalkInCustomer current = screen.document().walkIn;
+            current.name = screen.document().customerName;
+            const std::optional<WalkInCustomer> typed = TFDatosCliente::Edit(*module, current, &screen);
+            if (!typed)
+                return;
+            screen.runExitRule([&typed](SaleDocument& doc, InvoiceHeaderView&) {
+                doc.walkIn = *typed;
+                doc.customerName = typed->name;
+                doc.clt_rnc = typed->idNumber;
+            });
+        }};
     policy.cleared = [state] { ClearInterestTransparentHeader(state->header); };
     // The payment plan opens with the invoice's breakdown dialog until the screen's own.
     policy.financingDialog = StandardInvoiceScreenPolicy().financingDialog;
