@@ -61,7 +61,7 @@ void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std
         return value;
     };
     panel.addField({kInterestBox, QStringLiteral("Interés %"), QStringLiteral("lblinteres"), {},
-                    QStringLiteral("editcondicionpago"),
+                    QStringLiteral("editcpa_codigo"),
                     [w, header] { return w->runExitRule([header](SaleDocument&, InvoiceHeaderView&) { InterestExit(*header); }); },
                     [header](SaleDocument&, const QString& text) { header->interest = text; },
                     [header, show](const SaleDocument&) {

@@ -4,6 +4,7 @@
 #include "invoicing/ui/InvoiceGridTyping.h"
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ui/WindowRegistry.h"
+#include "schema/BaseSchema.h"
 #include "sales/ui/TFDatosCliente.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 #include "session/DataModule.h"
@@ -11,11 +12,16 @@
 #include "session/TextHelpers.h"
 #include "session/ui/Login.h"
 #include "session/ui/LoginFixture.h"
+#include "session/ui/MainWindow.h"
+#include "session/ui/MenuPermissions.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -172,6 +178,46 @@ TEST_P(InterestTransparentScreen, ItIsRegisteredAndBuiltWithItsOwnBoxes)
     EXPECT_FALSE(button(w, "btnDesglose")->isEnabled());
     EXPECT_TRUE(button(w, "btnmas")->isHidden());
     EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// A company whose billing parameters show the interest apart gets this screen from
+// the menu's "Facturas".
+TEST_P(InterestTransparentScreen, TheMenuOpensItWhenTheCompanyShowsTheInterestApart)
+{
+    db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
+    db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
+                                           {"usr_nombre", "ADMINISTRADOR"},
+                                           {"cia_codigo", "01"},
+                                           {"usr_estado", "A"},
+                                           {"usr_ind_administrador", "S"}});
+    WindowRegistry registry;
+    RegisterVariantWindows(registry, dm);
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        Session& session = module.session();
+        session.CurrentUser = "ADMIN";
+        session.CurrentCompany = "01";
+        session.CurrentLocation = "01";
+        session.CurrentInventoryType = "01";
+        session.CompanyCurrency = "DOP";
+        return true;
+    };
+    TFMenuPrincipal main(dm, registry, hooks);
+    ASSERT_FALSE(main.startupRefused());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    // The main window reads the billing parameters when it is activated.
+    for (int i = 0; i < 100 && !s.InterestTransparentInvoicing; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(s.InterestTransparentInvoicing) << shown();
+    for (const MenuOption& option : ListMenuOptions(main.menuBar()))
+        if (option.action->text() == "Facturas")
+            option.action->trigger();
+    QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+    ASSERT_NE(frame, nullptr) << shown();
+    EXPECT_EQ(frame->widget()->objectName(), "FProFacturasTI");
+    EXPECT_EQ(frame->widget()->windowTitle(), "Registro de Facturas - TI");
 }
 
 // The document type opens the financing boxes of a sale on promissory notes; the
