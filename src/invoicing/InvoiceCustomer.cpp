@@ -56,7 +56,7 @@ void LoadSavedWalkIn(SessionContext ctx, SaleDocument& doc)
 // The checks and values of a non-empty customer code. False when the customer does
 // not exist: the exit then ends with the cursor in the code box.
 bool ApplyCustomer(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view, const QString& code,
-                   CustomerExitOutcome& outcome)
+                   const CustomerScreenState& screen, CustomerExitOutcome& outcome)
 {
     // The re-issue mode shows a saved invoice again: it only fills what the
     // customer gives, without the refusals, the advances and the interest panel.
@@ -138,7 +138,8 @@ bool ApplyCustomer(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& vie
 
     if (!checks)
         return true;
-    if (ctx.session.CompanyBusinessType.trimmed() != kHardwareStore && doc.fac_codigo <= 0 &&
+    if (screen.refusesPendingInvoices && ctx.session.CompanyBusinessType.trimmed() != kHardwareStore &&
+        doc.fac_codigo <= 0 &&
         code != doc.defaultCashCustomer.trimmed() && HasPendingInvoices(ctx, code))
         Refuse(kCodeBox, QStringLiteral("STOP!!! Este cliente tiene facturas pendientes en esta localidad."));
     doc.customerHasAdvances = HasAdvancesToApply(ctx, code);
@@ -212,7 +213,7 @@ CustomerExitOutcome CustomerExit(SessionContext ctx, SaleDocument& doc, InvoiceH
     doc.customerIsRelatedParty = false;
     doc.customerDiscount = 0;
 
-    if (!code.isEmpty() && !ApplyCustomer(ctx, doc, view, code, outcome))
+    if (!code.isEmpty() && !ApplyCustomer(ctx, doc, view, code, screen, outcome))
         return outcome;
 
     if (doc.fac_codigo > 0 && !doc.creditDocument)

@@ -43,6 +43,9 @@ bool AdvanceOfAnotherCustomer(const QString& typedCode, const QString& lastCode,
 struct CustomerScreenState {
     QList<Money> appliedAdvances;        // the amounts applied in the advances grid
     bool interestButtonVisible = false;  // the automatic-interest button "..."
+    // A customer with an invoice still pending at the location is refused (not at a
+    // hardware store, not the default cash customer).
+    bool refusesPendingInvoices = true;
 };
 
 // What the screen does after the customer exit ran to its end.

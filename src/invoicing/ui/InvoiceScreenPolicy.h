@@ -102,6 +102,10 @@ struct InvoiceScreenPolicy {
     // financing dialog opens: false cancels (the hook has put the cursor where it
     // belongs); a Refusal is shown. `total`: the invoice total the dialog takes.
     std::function<bool(SaleDocument& doc, const Money& total)> financingChecks;
+    // The customer box refuses a customer with an invoice still pending at the
+    // location (CustomerScreenState::refusesPendingInvoices).
+    bool refusesCustomersWithPendingInvoices = true;
+
     // Buttons of the screen's own, after the action buttons: objectName, caption and
     // what a click does (run through the action handler).
     struct ScreenButton {

@@ -38,7 +38,8 @@ void TFProFacturas::applyCustomerOutcome(const CustomerExitOutcome& outcome)
 
 bool TFProFacturas::editclt_codigoExit()
 {
-    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     CustomerExitOutcome outcome;
     // The outcome is applied inside the exit so that moving the cursor runs no
     // other box's exit.

@@ -143,6 +143,7 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     policy.gridPolicy = ScreenGridPolicy();
     policy.showsInterestPanel = false;
     policy.showsOrderNumbers = false;
+    policy.refusesCustomersWithPendingInvoices = false;
     // The save, the prints and the loading and imports of this screen come later;
     // until then they write nothing.
     policy.unavailable = {QStringLiteral("btnGrabar"),       QStringLiteral("btnImprimir"),
@@ -154,7 +155,8 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
 
     auto state = std::make_shared<ScreenState>();
     Tfdatamodulo* module = &dm;
-    policy.headerFields = [state](TFProFacturas& screen, InvoiceHeaderPanel& panel) {
+    policy.headerFields = [state, module](TFProFacturas& screen, InvoiceHeaderPanel& panel) {
+        module->session().DownPaymentAmount = Money();
         AddHeaderFields(screen, panel, state);
     };
     policy.headerRules = [module, state](Step step, SaleDocument& doc, InvoiceHeaderView&,
@@ -187,7 +189,11 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
                 doc.clt_rnc = typed->idNumber;
             });
         }};
-    policy.cleared = [state] { ClearInterestTransparentHeader(state->header); };
+    policy.cleared = [state, module] {
+        module->session().DownPaymentAmount = Money();
+        ClearInterestTransparentHeader(state->header);
+    };
+    policy.closed = [module] { module->session().DownPaymentAmount = Money(); };
     // The payment plan opens with the invoice's breakdown dialog until the screen's own.
     policy.financingDialog = StandardInvoiceScreenPolicy().financingDialog;
     return policy;

@@ -287,6 +287,33 @@ TEST_P(InterestTransparentScreen, ACashOnlyCustomerIsRefusedOnACreditDocument)
     EXPECT_TRUE(w->editclt_codigoExit()) << shown();
 }
 
+// A customer whose earlier invoice is still pending at the location may buy again
+// here (the standard screen refuses him).
+TEST_P(InterestTransparentScreen, ACustomerWithAPendingInvoiceMayBuy)
+{
+    db().execute("INSERT INTO facturas (cia_codigo, loc_codigo, tdo_codigo, fac_codigo, clt_codigo, fac_estado) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"01", "01", "FT", 90, "2", "P"});
+    auto w = open();
+    creditHeader(w.get());
+    EXPECT_EQ(edit(w.get(), "editcliente")->text().trimmed(), "CLIENTE DE EJEMPLO UNO");
+}
+
+// The sale agreement and the attached documents are the standard screen's: each
+// refuses without what it needs, the cursor where the refusal says.
+TEST_P(InterestTransparentScreen, TheAgreementAndTheDocumentsNeedTheirData)
+{
+    auto w = open();
+    edit(w.get(), "editclt_codigo")->clear();
+    w->BitBtn6Click();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes debe elegir el cliente."});
+    EXPECT_EQ(focused(), "editclt_codigo");
+    prompt.clear();
+    w->SpeedButton1Click();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes de continuar, debe digitar un número de transacción."});
+    EXPECT_EQ(focused(), "editTdo_codigo");
+}
+
 // Once a line is priced, the initial and the instalments keep the values it was
 // priced with: leaving them unchanged passes, a change is refused with the accepted
 // value back and the cursor in the box; the interest may change.
@@ -443,6 +470,9 @@ TEST_P(InterestTransparentScreen, DesgloseAsksBeforeThePlanOpens)
     button(w.get(), "btnDesglose")->click();
     EXPECT_EQ(s.DownPaymentAmount, Money::fromWhole(400));
     EXPECT_NE(w->financingDialog(), nullptr);
+    w->financingDialog()->close();
+    w->close();
+    EXPECT_EQ(s.DownPaymentAmount, Money()) << "nothing handed on once the screen is closed";
 }
 
 // The save, the prints and the loading and imports are not offered yet: each says so
