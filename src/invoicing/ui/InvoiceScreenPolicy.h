@@ -102,6 +102,11 @@ struct InvoiceScreenPolicy {
     // financing dialog opens: false cancels (the hook has put the cursor where it
     // belongs); a Refusal is shown. `total`: the invoice total the dialog takes.
     std::function<bool(SaleDocument& doc, const Money& total)> financingChecks;
+    // The price list the lines start from is chosen on the screen ("rgTipoPrecio":
+    // "Por mayor" or "Detalle", the default); without it every line starts from the
+    // retail price.
+    bool choosesPriceList = false;
+
     // The customer box refuses a customer with an invoice still pending at the
     // location (CustomerScreenState::refusesPendingInvoices).
     bool refusesCustomersWithPendingInvoices = true;

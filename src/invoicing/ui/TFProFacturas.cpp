@@ -24,6 +24,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,6 +114,9 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
     for (auto* button : std::as_const(m_buttonOrder))
         buttons->addWidget(button);
     buttons->addStretch();
+    buildPriceList();
+    if (m_priceList)
+        buttons->addWidget(m_priceList);
     auto* copiesLabel = new QLabel(QStringLiteral("Copias"), this);
     copiesLabel->setObjectName(QStringLiteral("lblcopias"));
     buttons->addWidget(copiesLabel);
@@ -315,6 +320,27 @@ void TFProFacturas::buildGrid()
 {
     // The screen's hooks into the panel are set by buildGridRules.
     m_itemsPanel = new ItemGridPanel(m_dm, m_doc, m_policy.gridLayout, m_policy.gridPolicy, this);
+}
+
+void TFProFacturas::buildPriceList()
+{
+    if (!m_policy.choosesPriceList)
+        return;
+    m_priceList = new QGroupBox(this);
+    m_priceList->setObjectName(QStringLiteral("rgTipoPrecio"));
+    auto* layout = new QHBoxLayout(m_priceList);
+    layout->setContentsMargins(4, 0, 4, 0);
+    m_wholesalePrice = new QRadioButton(QStringLiteral("Por mayor"), m_priceList);
+    m_wholesalePrice->setObjectName(QStringLiteral("rbPorMayor"));
+    m_retailPrice = new QRadioButton(QStringLiteral("Detalle"), m_priceList);
+    m_retailPrice->setObjectName(QStringLiteral("rbDetalle"));
+    layout->addWidget(m_wholesalePrice);
+    layout->addWidget(m_retailPrice);
+    m_retailPrice->setChecked(true);
+    // The choice goes into the document at once: the next article entered takes it.
+    connect(m_wholesalePrice, &QRadioButton::toggled, this, [this](bool wholesale) {
+        m_doc.priceType = wholesale ? PriceType::Wholesale : PriceType::Retail;
+    });
 }
 
 void TFProFacturas::buildInterestPanel()
@@ -577,6 +603,8 @@ void TFProFacturas::readControls()
         m_doc.interestInitial = text("editmontoinicial");
     }
     // The date and the rate are taken by their exits, which check them.
+    if (m_priceList)
+        m_doc.priceType = m_wholesalePrice->isChecked() ? PriceType::Wholesale : PriceType::Retail;
     readGrid();
     readFinancing();
     readAdvances();
@@ -599,6 +627,8 @@ void TFProFacturas::showControls()
 
     m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(m_doc.documentIsPromissory);
     m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(m_doc.documentIsPromissory);
+    if (m_priceList)
+        (m_doc.priceType == PriceType::Wholesale ? m_wholesalePrice : m_retailPrice)->setChecked(true);
     if (m_view.printVisible)
         m_buttons.value(QStringLiteral("btnImprimir"))->show();
     showGrid();

@@ -24,6 +24,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QGroupBox;
+class QRadioButton;
 class QKeyEvent;
 
 namespace quorbit {
@@ -352,6 +354,11 @@ private:
     InvoiceHeaderPanel* m_header = nullptr;  // pnlEncabezado
     ItemGridPanel* m_itemsPanel = nullptr;  // pnlDetalle, with the item grid sgDetalle
     QFrame* m_interestPanel = nullptr;
+    // "rgTipoPrecio" when the policy lets the price list be chosen.
+    QGroupBox* m_priceList = nullptr;
+    QRadioButton* m_wholesalePrice = nullptr;
+    QRadioButton* m_retailPrice = nullptr;
+    void buildPriceList();
 
     // ---- Customer state (TFProFacturasCustomer.cpp)
     // "Anticipo" enabled as the document says, the interest panel and the cursor as

@@ -144,6 +144,7 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     policy.showsInterestPanel = false;
     policy.showsOrderNumbers = false;
     policy.refusesCustomersWithPendingInvoices = false;
+    policy.choosesPriceList = true;
     // The save, the prints and the loading and imports of this screen come later;
     // until then they write nothing.
     policy.unavailable = {QStringLiteral("btnGrabar"),       QStringLiteral("btnImprimir"),

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
@@ -297,6 +298,30 @@ TEST_P(InterestTransparentScreen, ACustomerWithAPendingInvoiceMayBuy)
     auto w = open();
     creditHeader(w.get());
     EXPECT_EQ(edit(w.get(), "editcliente")->text().trimmed(), "CLIENTE DE EJEMPLO UNO");
+}
+
+// The price list the lines start from: "Detalle" unless "Por mayor" is chosen, and
+// "Detalle" again on a new invoice.
+TEST_P(InterestTransparentScreen, ThePriceListIsChosenOnTheScreen)
+{
+    // A price that may be changed stays as the list proposed it.
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
+    auto w = open();
+    auto* wholesale = w->findChild<QRadioButton*>("rbPorMayor");
+    auto* retail = w->findChild<QRadioButton*>("rbDetalle");
+    ASSERT_NE(wholesale, nullptr);
+    ASSERT_NE(retail, nullptr);
+    EXPECT_NE(w->findChild<QWidget*>("rgTipoPrecio"), nullptr);
+    EXPECT_TRUE(retail->isChecked());
+    wholesale->setChecked(true);
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    EXPECT_EQ(grid->item(0, 7)->text(), "237.50") << shown();
+    EXPECT_EQ(w->document().priceType, PriceType::Wholesale);
+
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_TRUE(retail->isChecked());
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    EXPECT_EQ(grid->item(0, 7)->text(), "250.00");
 }
 
 // The sale agreement and the attached documents are the standard screen's: each
