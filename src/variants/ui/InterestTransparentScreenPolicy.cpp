@@ -49,42 +49,38 @@ const ItemGridLayout& ScreenGridLayout()
 
 ItemGridPolicy ScreenGridPolicy() { return ItemGridPolicy(); }
 
-// The header's three boxes, after the payment term whose interest flag they follow.
+// The header's three boxes, after the payment term whose interest flag they follow:
+// each box's text is a value of the screen's header state, its exit one of the
+// header's exit rules, and whether it takes input follows the document.
 void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std::shared_ptr<ScreenState>& state)
 {
     state->panel = &panel;
     InterestTransparentHeader* header = &state->header;
     TFProFacturas* w = &screen;
-    // A box's value and whether it takes input.
-    const auto show = [&panel](const QString& box, const QString& value, bool enabled) {
-        panel.box(box)->setEnabled(enabled);
-        return value;
+    using Exit = void (*)(const SaleDocument&, InterestTransparentHeader&);
+    const auto add = [&](const QString& box, const QString& caption, const QString& captionName, const QString& after,
+                         QString InterestTransparentHeader::*value, Exit exit, bool (*enabled)(const InterestTransparentHeader&)) {
+        panel.addField({box, caption, captionName, {}, after,
+                        [w, header, exit] {
+                            return w->runExitRule(
+                                [header, exit](SaleDocument& doc, InvoiceHeaderView&) { exit(doc, *header); });
+                        },
+                        [header, value](SaleDocument&, const QString& text) { header->*value = text; },
+                        [&panel, header, value, box, enabled](const SaleDocument&) {
+                            panel.box(box)->setEnabled(enabled(*header));
+                            return header->*value;
+                        }});
     };
-    panel.addField({kInterestBox, QStringLiteral("Interés %"), QStringLiteral("lblinteres"), {},
-                    QStringLiteral("editcpa_codigo"),
-                    [w, header] { return w->runExitRule([header](SaleDocument&, InvoiceHeaderView&) { InterestExit(*header); }); },
-                    [header](SaleDocument&, const QString& text) { header->interest = text; },
-                    [header, show](const SaleDocument&) {
-                        return show(kInterestBox, header->interest, header->financingEnabled && header->interestEnabled);
-                    }});
-    panel.addField({kInitialBox, QStringLiteral("Monto Inicial"), QStringLiteral("lblMontoInicial"), {}, kInterestBox,
-                    [w, header] {
-                        return w->runExitRule(
-                            [header](SaleDocument& doc, InvoiceHeaderView&) { InitialAmountExit(doc, *header); });
-                    },
-                    [header](SaleDocument&, const QString& text) { header->initial = text; },
-                    [header, show](const SaleDocument&) {
-                        return show(kInitialBox, header->initial, header->financingEnabled);
-                    }});
-    panel.addField({kInstalmentsBox, QStringLiteral("Cuotas"), QStringLiteral("lblcuotas"), {}, kInitialBox,
-                    [w, header] {
-                        return w->runExitRule(
-                            [header](SaleDocument& doc, InvoiceHeaderView&) { InstalmentsExit(doc, *header); });
-                    },
-                    [header](SaleDocument&, const QString& text) { header->instalments = text; },
-                    [header, show](const SaleDocument&) {
-                        return show(kInstalmentsBox, header->instalments, header->financingEnabled);
-                    }});
+    add(kInterestBox, QStringLiteral("Interés %"), QStringLiteral("lblinteres"), QStringLiteral("editcpa_codigo"),
+        &InterestTransparentHeader::interest,
+        [](const SaleDocument&, InterestTransparentHeader& h) { InterestExit(h); },
+        [](const InterestTransparentHeader& h) { return h.financingEnabled && h.interestEnabled; });
+    add(kInitialBox, QStringLiteral("Monto Inicial"), QStringLiteral("lblMontoInicial"), kInterestBox,
+        &InterestTransparentHeader::initial, &InitialAmountExit,
+        [](const InterestTransparentHeader& h) { return h.financingEnabled; });
+    add(kInstalmentsBox, QStringLiteral("Cuotas"), QStringLiteral("lblcuotas"), kInitialBox,
+        &InterestTransparentHeader::instalments, &InstalmentsExit,
+        [](const InterestTransparentHeader& h) { return h.financingEnabled; });
 }
 
 // The screen's rules around the standard header steps. A step that may change the
