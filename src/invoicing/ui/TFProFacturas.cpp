@@ -459,8 +459,13 @@ void TFProFacturas::activateStandard()
     applyButtonsForMode();
     // A credit application chosen in its lookup window is imported once.
     if (!s.SelectedCustomerCode.trimmed().isEmpty()) {
-        m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode.trimmed());
+        const QString application = s.SelectedCustomerCode.trimmed();
         s.SelectedCustomerCode.clear();
+        if (!offers(QStringLiteral("editnumero_solicitud_credito"))) {
+            showUnavailable();
+            return;
+        }
+        m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(application);
         editnumero_solicitud_creditoExit();
     }
 }

@@ -181,6 +181,24 @@ TEST_P(InterestTransparentScreen, ItIsRegisteredAndBuiltWithItsOwnBoxes)
     EXPECT_EQ(prompt.shown, QStringList());
 }
 
+// The division's own stock-control switch wins over the billing parameter's, either
+// way; without one the parameter stands.
+TEST_P(InterestTransparentScreen, TheDivisionDecidesTheStockControl)
+{
+    s.CurrentDivision = "01";
+    for (const auto& [parameter, division, enabled] : QList<std::tuple<QString, QVariant, bool>>{
+             {"N", "S", true}, {"S", "N", false}, {"S", QVariant(), true}, {"N", "X", false}}) {
+        SCOPED_TRACE((parameter + "/" + division.toString()).toStdString());
+        db().execute("UPDATE parametros_fac SET par_controlar_existencia_pos = ? WHERE cia_codigo = ?",
+                     {parameter, "01"});
+        db().execute("UPDATE divisiones SET controlar_existencia_pos = ? WHERE cia_codigo = ? AND div_codigo = ?",
+                     {division, "01", "01"});
+        auto w = open();
+        EXPECT_EQ(s.StockControlEnabled, enabled);
+        EXPECT_EQ(w->document().settings.stockControlEnabled, enabled);
+    }
+}
+
 // A company whose billing parameters show the interest apart gets this screen from
 // the menu's "Facturas".
 TEST_P(InterestTransparentScreen, TheMenuOpensItWhenTheCompanyShowsTheInterestApart)
@@ -532,6 +550,30 @@ TEST_P(InterestTransparentScreen, SavePrintAndLoadingAreNotOfferedYet)
         EXPECT_EQ(edit(w.get(), box)->text(), "");
     }
     EXPECT_EQ(grid->item(0, 1)->text(), "0001") << "the line typed stays";
+
+    // Handed over by another window: said once, nothing brought in.
+    const auto activateWith = [&](const std::function<void()>& handOver) {
+        handOver();
+        prompt.clear();
+        w->FormActivate();
+        EXPECT_EQ(prompt.shown, QStringList{unavailable});
+        prompt.clear();
+        w->FormActivate();
+        EXPECT_EQ(prompt.shown, QStringList());
+    };
+    activateWith([&] {
+        s.PresetDocumentType = "FF";
+        s.PresetDocumentNumber = 1;
+    });
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+    activateWith([&] { s.SelectedCustomerCode = "77"; });
+    EXPECT_EQ(edit(w.get(), "editnumero_solicitud_credito")->text(), "");
+    activateWith([&] {
+        s.PresetReferenceType = "PF";
+        s.PresetReferenceNumber = 1;
+    });
+    EXPECT_EQ(grid->item(0, 1)->text(), "0001");
+    EXPECT_EQ(invoices(), before);
 }
 
 // "Limpiar(F9)" starts a new invoice: the financing boxes and what they accepted are
