@@ -141,8 +141,9 @@ void InitialAmountExit(const SaleDocument& doc, InterestTransparentHeader& heade
 {
     if (Locked(doc, header.initial, header.acceptedInitial)) {
         header.initial = FormatInterestAmount(header.acceptedInitial);
-        throw Refusal(QStringLiteral("STOP!!! No puede cambiar el inicial si hay productos digitados para esta factura."))
-            .withFocus(kInitialBox);
+        throw Refusal(
+            QStringLiteral("STOP!!! No puede cambiar el inicial si hay productos digitados para esta factura."))
+            .withFocus(InterestTransparentHeader::InitialBox);
     }
     header.acceptedInitial = header.initial;
     header.initial = FormatInterestAmount(header.initial);
@@ -152,9 +153,9 @@ void InstalmentsExit(const SaleDocument& doc, InterestTransparentHeader& header)
 {
     if (Locked(doc, header.instalments, header.acceptedInstalments)) {
         header.instalments = header.acceptedInstalments;
-        throw Refusal(QStringLiteral(
-                          "STOP!!! No puede cambiar la cantidad de cuotas si hay productos digitados para esta factura."))
-            .withFocus(kInstalmentsBox);
+        throw Refusal(QStringLiteral("STOP!!! No puede cambiar la cantidad de cuotas si hay productos digitados "
+                                     "para esta factura."))
+            .withFocus(InterestTransparentHeader::InstalmentsBox);
     }
     header.acceptedInstalments = header.instalments;
 }
@@ -170,14 +171,16 @@ bool ConfirmInterestTransparentFinancing(SessionContext ctx, const SaleDocument&
         return false;
     };
     if (Number(header.interest) <= 0 &&
-        !ask(QStringLiteral("No ha digitado el porciento de interés. Desea continuar de todos modos?"), kInterestBox))
+        !ask(QStringLiteral("No ha digitado el porciento de interés. Desea continuar de todos modos?"),
+             InterestTransparentHeader::InterestBox))
         return false;
     if (Number(header.initial) <= 0 &&
-        !ask(QStringLiteral("No ha digitado el monto del inicial. Desea continuar de todos modos?"), kInitialBox))
+        !ask(QStringLiteral("No ha digitado el monto del inicial. Desea continuar de todos modos?"),
+             InterestTransparentHeader::InitialBox))
         return false;
     if (Number(header.instalments) <= 0) {
         if (!ask(QStringLiteral("No ha digitado la cantidad de cuotas. Desea continuar de todos modos?"),
-                 kInstalmentsBox))
+                 InterestTransparentHeader::InstalmentsBox))
             return false;
         header.instalments = QStringLiteral("1");
     }

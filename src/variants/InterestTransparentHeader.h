@@ -23,12 +23,12 @@ struct InterestTransparentHeader {
     bool financingEnabled = true;  // the three boxes take input (a document of promissory notes)
     bool interestEnabled = true;   // the interest box takes input (no company interest percent)
     bool customerWholesalePrice = false;  // clt_precio_pormayor: the wholesale minimum margin applies
-};
 
-// The header's boxes by objectName.
-inline const QString kInterestBox = QStringLiteral("editInteres");
-inline const QString kInitialBox = QStringLiteral("editMontoInicial");
-inline const QString kInstalmentsBox = QStringLiteral("editcuotas");
+    // The boxes by objectName.
+    static inline const QString InterestBox = QStringLiteral("editInteres");
+    static inline const QString InitialBox = QStringLiteral("editMontoInicial");
+    static inline const QString InstalmentsBox = QStringLiteral("editcuotas");
+};
 
 // Lines are on the invoice: the first line has a price without interest above 0.
 bool InterestTransparentLinesEntered(const SaleDocument& doc);

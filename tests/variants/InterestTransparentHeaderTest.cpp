@@ -54,7 +54,8 @@ TEST(InterestTransparentHeader, InitialAndInstalmentsAreLockedWhileLinesExist)
             EXPECT_EQ(header.acceptedInitial, QString::fromLatin1(c.typed));
         } catch (const Refusal& refusal) {
             EXPECT_TRUE(c.refused);
-            EXPECT_EQ(refusal.text(), "STOP!!! No puede cambiar el inicial si hay productos digitados para esta factura.");
+            EXPECT_EQ(refusal.text(),
+                      "STOP!!! No puede cambiar el inicial si hay productos digitados para esta factura.");
             EXPECT_EQ(refusal.focus(), "editMontoInicial");
             EXPECT_EQ(header.acceptedInitial, QString::fromLatin1(c.accepted));
         }

@@ -534,7 +534,8 @@ void TFProFacturas::ParametrosDefecto()
     });
     showControls();
     showCashBoxFixed(ownCashBox);
-    m_buttons.value(QStringLiteral("btnmas"))->setVisible(defaults.interestAutoCalculated && m_policy.showsInterestPanel);
+    m_buttons.value(QStringLiteral("btnmas"))
+        ->setVisible(defaults.interestAutoCalculated && m_policy.showsInterestPanel);
     applyCustomerOutcome(customer);
     if (!m_doc.tdo_codigo_referencia.isEmpty())
         m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setFocus();

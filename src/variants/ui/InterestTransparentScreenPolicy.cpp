@@ -58,8 +58,9 @@ void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std
     InterestTransparentHeader* header = &state->header;
     TFProFacturas* w = &screen;
     using Exit = void (*)(const SaleDocument&, InterestTransparentHeader&);
+    using Enabled = bool (*)(const InterestTransparentHeader&);
     const auto add = [&](const QString& box, const QString& caption, const QString& captionName, const QString& after,
-                         QString InterestTransparentHeader::*value, Exit exit, bool (*enabled)(const InterestTransparentHeader&)) {
+                         QString InterestTransparentHeader::*value, Exit exit, Enabled enabled) {
         panel.addField({box, caption, captionName, {}, after,
                         [w, header, exit] {
                             return w->runExitRule(
@@ -71,16 +72,15 @@ void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std
                             return header->*value;
                         }});
     };
-    add(kInterestBox, QStringLiteral("Interés %"), QStringLiteral("lblinteres"), QStringLiteral("editcpa_codigo"),
-        &InterestTransparentHeader::interest,
-        [](const SaleDocument&, InterestTransparentHeader& h) { InterestExit(h); },
-        [](const InterestTransparentHeader& h) { return h.financingEnabled && h.interestEnabled; });
-    add(kInitialBox, QStringLiteral("Monto Inicial"), QStringLiteral("lblMontoInicial"), kInterestBox,
-        &InterestTransparentHeader::initial, &InitialAmountExit,
-        [](const InterestTransparentHeader& h) { return h.financingEnabled; });
-    add(kInstalmentsBox, QStringLiteral("Cuotas"), QStringLiteral("lblcuotas"), kInitialBox,
-        &InterestTransparentHeader::instalments, &InstalmentsExit,
-        [](const InterestTransparentHeader& h) { return h.financingEnabled; });
+    using H = InterestTransparentHeader;
+    const Enabled financing = [](const H& h) { return h.financingEnabled; };
+    add(H::InterestBox, QStringLiteral("Interés %"), QStringLiteral("lblinteres"), QStringLiteral("editcpa_codigo"),
+        &H::interest, [](const SaleDocument&, H& h) { InterestExit(h); },
+        [](const H& h) { return h.financingEnabled && h.interestEnabled; });
+    add(H::InitialBox, QStringLiteral("Monto Inicial"), QStringLiteral("lblMontoInicial"), H::InterestBox, &H::initial,
+        &InitialAmountExit, financing);
+    add(H::InstalmentsBox, QStringLiteral("Cuotas"), QStringLiteral("lblcuotas"), H::InitialBox, &H::instalments,
+        &InstalmentsExit, financing);
 }
 
 // The screen's rules around the standard header steps. A step that may change the

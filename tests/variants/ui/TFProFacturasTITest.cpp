@@ -137,7 +137,10 @@ protected:
         QTest::keyClick(grid, Qt::Key_Return);
     }
     std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
-    QString focused() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
 
     Session s;
     Tfdatamodulo dm{s, prompt};
@@ -505,7 +508,8 @@ TEST_P(InterestTransparentScreen, DesgloseAsksBeforeThePlanOpens)
     typeAndLeave(w.get(), "editMontoInicial", "400");
     button(w.get(), "btnDesglose")->click();
     EXPECT_EQ(prompt.questions,
-              QStringList{"El total aplicado en anticipo(s) es diferente del inicial, desea continuar de todos modos?"});
+              QStringList{
+                  "El total aplicado en anticipo(s) es diferente del inicial, desea continuar de todos modos?"});
     EXPECT_EQ(s.DownPaymentAmount, Money());
 
     prompt.clear();
