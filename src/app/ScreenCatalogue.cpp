@@ -8,6 +8,7 @@
 #include "receivables/ui/ReceivablesWindows.h"
 #include "returns/ui/ReturnsWindows.h"
 #include "session/ui/ChildWindows.h"
+#include "variants/ui/VariantWindows.h"
 
 namespace quorbit {
 
@@ -21,6 +22,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterReceivablesWindows(registry, dm);
     RegisterReturnsWindows(registry, dm);
     RegisterPreInvoiceWindows(registry, dm);
+    RegisterVariantWindows(registry, dm);
 }
 
 }  // namespace quorbit

@@ -56,7 +56,7 @@ void LoadSavedWalkIn(SessionContext ctx, SaleDocument& doc)
 // The checks and values of a non-empty customer code. False when the customer does
 // not exist: the exit then ends with the cursor in the code box.
 bool ApplyCustomer(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view, const QString& code,
-                   CustomerExitOutcome& outcome)
+                   const CustomerScreenState& screen, CustomerExitOutcome& outcome)
 {
     // The re-issue mode shows a saved invoice again: it only fills what the
     // customer gives, without the refusals, the advances and the interest panel.
@@ -138,7 +138,8 @@ bool ApplyCustomer(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& vie
 
     if (!checks)
         return true;
-    if (ctx.session.CompanyBusinessType.trimmed() != kHardwareStore && doc.fac_codigo <= 0 &&
+    if (screen.refusesPendingInvoices && ctx.session.CompanyBusinessType.trimmed() != kHardwareStore &&
+        doc.fac_codigo <= 0 &&
         code != doc.defaultCashCustomer.trimmed() && HasPendingInvoices(ctx, code))
         Refuse(kCodeBox, QStringLiteral("STOP!!! Este cliente tiene facturas pendientes en esta localidad."));
     doc.customerHasAdvances = HasAdvancesToApply(ctx, code);
@@ -167,17 +168,23 @@ bool HasPendingInvoices(SessionContext ctx, const QString& customer)
                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer, QStringLiteral("P")});
 }
 
-bool HasAdvancesToApply(SessionContext ctx, const QString& customer)
+bool HasAdvancesToApply(SessionContext ctx, const QString& customer, CustomerCodeMatch match)
 {
+    const bool exact = match == CustomerCodeMatch::Exact;
+    const QString customerColumn =
+        exact ? QStringLiteral("cxc.clt_codigo")
+              : QStringLiteral("LOWER(%1)").arg(ctx.db.dialect().trim(QStringLiteral("cxc.clt_codigo")));
     return AnyRow(ctx,
                   QStringLiteral("cxc.cxc_codigo FROM transacciones_cxc cxc "
                                  "INNER JOIN tipos_documentos tdo "
                                  "ON tdo.cia_codigo = cxc.cia_codigo AND tdo.tdo_codigo = cxc.tdo_codigo "
-                                 "WHERE cxc.cia_codigo = ? AND cxc.loc_codigo = ? AND cxc.clt_codigo = ? "
+                                 "WHERE cxc.cia_codigo = ? AND cxc.loc_codigo = ? AND %1 = ? "
                                  "AND cxc.cxc_estado = ? AND cxc.cxc_balance > ? "
-                                 "AND tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ?"),
-                  {ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer, QStringLiteral("A"), 0,
-                   QStringLiteral("FT"), QStringLiteral("C")});
+                                 "AND tdo.tdo_tipo = ? AND tdo.tdo_debito_credito = ?")
+                      .arg(customerColumn),
+                  {ctx.session.CurrentCompany, ctx.session.CurrentLocation,
+                   exact ? customer : customer.trimmed().toLower(), QStringLiteral("A"), 0, QStringLiteral("FT"),
+                   QStringLiteral("C")});
 }
 
 bool AdvanceOfAnotherCustomer(const QString& typedCode, const QString& lastCode, const QList<Money>& appliedAmounts)
@@ -206,7 +213,7 @@ CustomerExitOutcome CustomerExit(SessionContext ctx, SaleDocument& doc, InvoiceH
     doc.customerIsRelatedParty = false;
     doc.customerDiscount = 0;
 
-    if (!code.isEmpty() && !ApplyCustomer(ctx, doc, view, code, outcome))
+    if (!code.isEmpty() && !ApplyCustomer(ctx, doc, view, code, screen, outcome))
         return outcome;
 
     if (doc.fac_codigo > 0 && !doc.creditDocument)

@@ -23,10 +23,17 @@ bool CustomerFileComplete(SessionContext ctx, const QString& customer);
 // and location.
 bool HasPendingInvoices(SessionContext ctx, const QString& customer);
 
+// How a customer code typed on screen is compared with the stored one.
+enum class CustomerCodeMatch {
+    Exact,
+    TrimmedIgnoringCase,  // both codes trimmed and lower-cased
+};
+
 // The customer has an advance to apply at the current company and location: an
 // active receivable row with a balance above 0 of an invoice-class document on the
 // credit side.
-bool HasAdvancesToApply(SessionContext ctx, const QString& customer);
+bool HasAdvancesToApply(SessionContext ctx, const QString& customer,
+                        CustomerCodeMatch match = CustomerCodeMatch::Exact);
 
 // An advance applied on screen belongs to another customer: the code typed differs
 // from the code last accepted (both trimmed) and an applied amount is above 0.
@@ -36,6 +43,9 @@ bool AdvanceOfAnotherCustomer(const QString& typedCode, const QString& lastCode,
 struct CustomerScreenState {
     QList<Money> appliedAdvances;        // the amounts applied in the advances grid
     bool interestButtonVisible = false;  // the automatic-interest button "..."
+    // A customer with an invoice still pending at the location is refused (not at a
+    // hardware store, not the default cash customer).
+    bool refusesPendingInvoices = true;
 };
 
 // What the screen does after the customer exit ran to its end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSavePolicy.h"
 #include "output/ui/InvoiceLayoutRunner.h"
 #include "sales/InvoiceAmounts.h"
@@ -10,6 +11,7 @@
 #include "sales/ui/TFProFacturasDesglose.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -81,6 +83,50 @@ struct InvoiceScreenPolicy {
     // Adds the screen's own boxes to the header (InvoiceHeaderPanel::addField), each
     // with its exit rule (TFProFacturas::runExitRule); run while the screen is built.
     std::function<void(TFProFacturas& screen, InvoiceHeaderPanel& header)> headerFields;
+
+    // The interest panel ("..." and its boxes "editcuotas", "edittotalfactura",
+    // "editmontoinicial"); a screen without it neither builds nor reads those boxes, so
+    // that its own header may use their names.
+    bool showsInterestPanel = true;
+
+    // A screen's own rules around the standard header steps: `standard` runs the
+    // standard rule of the step (an exit, or the defaults of ParametrosDefecto); the
+    // hook runs it and adds what the screen does before or after it. It may refuse as
+    // an exit does. None: the standard rule alone.
+    enum class HeaderStep { Defaults, DocumentType, Customer, PaymentTerm, CashBox };
+    std::function<void(HeaderStep step, SaleDocument& doc, InvoiceHeaderView& view,
+                       const std::function<void()>& standard)>
+        headerRules;
+
+    // Checks of "Desglose" after the standard ones (date, term, total), before the
+    // financing dialog opens: false cancels (the hook has put the cursor where it
+    // belongs); a Refusal is shown. `total`: the invoice total the dialog takes.
+    std::function<bool(SaleDocument& doc, const Money& total)> financingChecks;
+    // The price list the lines start from is chosen on the screen ("rgTipoPrecio":
+    // "Por mayor" or "Detalle", the default); without it every line starts from the
+    // retail price.
+    bool choosesPriceList = false;
+
+    // The customer box refuses a customer with an invoice still pending at the
+    // location (CustomerScreenState::refusesPendingInvoices).
+    bool refusesCustomersWithPendingInvoices = true;
+
+    // Buttons of the screen's own, after the action buttons: objectName, caption and
+    // what a click does (run through the action handler).
+    struct ScreenButton {
+        QString name;
+        QString caption;
+        std::function<void(TFProFacturas& screen)> click;
+    };
+    QList<ScreenButton> buttons;
+
+    // "Limpiar(F9)" made a new document: what the screen keeps beside it starts afresh.
+    std::function<void()> cleared;
+
+    // The buttons and boxes (by objectName) whose action this screen does not offer:
+    // a button shows "Opción no disponible." instead of its action, a box left with a
+    // text shows it and is emptied. Nothing is written.
+    QStringList unavailable;
 };
 
 // Today's "Registro de Facturas".

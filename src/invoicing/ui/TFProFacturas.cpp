@@ -24,6 +24,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,6 +98,11 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
     buildPrint();
     buildMail();
     buildNotes();
+    for (const InvoiceScreenPolicy::ScreenButton& own : std::as_const(m_policy.buttons)) {
+        const auto click = own.click;
+        connect(addButton(own.name, own.caption), &QPushButton::clicked, this,
+                [this, click] { RunAction(m_dm.prompt(), [this, &click] { click(*this); }); });
+    }
 
     if (m_policy.headerFields)
         m_policy.headerFields(*this, *m_header);
@@ -107,6 +114,9 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
     for (auto* button : std::as_const(m_buttonOrder))
         buttons->addWidget(button);
     buttons->addStretch();
+    buildPriceList();
+    if (m_priceList)
+        buttons->addWidget(m_priceList);
     auto* copiesLabel = new QLabel(QStringLiteral("Copias"), this);
     copiesLabel->setObjectName(QStringLiteral("lblcopias"));
     buttons->addWidget(copiesLabel);
@@ -125,7 +135,31 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
 
     FormCreate();
     removeParts();
+    withholdUnavailable();
 }
+
+void TFProFacturas::withholdUnavailable()
+{
+    for (const QString& name : std::as_const(m_policy.unavailable)) {
+        if (QPushButton* button = m_buttons.value(name)) {
+            disconnect(button, &QPushButton::clicked, this, nullptr);
+            connect(button, &QPushButton::clicked, this, [this] { showUnavailable(); });
+        } else if (m_header->box(name)) {
+            m_header->setExit(name, [this, name] {
+                QLineEdit* box = m_header->box(name);
+                if (box->text().trimmed().isEmpty())
+                    return true;
+                box->clear();
+                showUnavailable();
+                return true;
+            });
+        }
+    }
+}
+
+bool TFProFacturas::offers(const QString& action) const { return !m_policy.unavailable.contains(action); }
+
+void TFProFacturas::showUnavailable() { m_dm.prompt().info(QStringLiteral("Opción no disponible.")); }
 
 void TFProFacturas::removeParts()
 {
@@ -191,8 +225,11 @@ void TFProFacturas::buildHeader()
 {
     // The boxes of the screen outside the header: the line comment, the interest
     // panel's and the copies.
-    for (const char* name : {"editdfa_comentario", "editcuotas", "edittotalfactura", "editmontoinicial", "editcopias"})
+    for (const char* name : {"editdfa_comentario", "editcopias"})
         addEdit(QString::fromLatin1(name));
+    if (m_policy.showsInterestPanel)
+        for (const char* name : {"editcuotas", "edittotalfactura", "editmontoinicial"})
+            addEdit(QString::fromLatin1(name));
     for (QLineEdit* box : m_header->boxes())
         m_edits.insert(box->objectName(), box);
 
@@ -217,6 +254,8 @@ void TFProFacturas::buildHeader()
     };
     for (const auto& [name, exit] : exits) {
         QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
+        if (!edit)
+            continue;
         edit->installEventFilter(this);
         m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
     }
@@ -283,6 +322,27 @@ void TFProFacturas::buildGrid()
     m_itemsPanel = new ItemGridPanel(m_dm, m_doc, m_policy.gridLayout, m_policy.gridPolicy, this);
 }
 
+void TFProFacturas::buildPriceList()
+{
+    if (!m_policy.choosesPriceList)
+        return;
+    m_priceList = new QGroupBox(this);
+    m_priceList->setObjectName(QStringLiteral("rgTipoPrecio"));
+    auto* layout = new QHBoxLayout(m_priceList);
+    layout->setContentsMargins(4, 0, 4, 0);
+    m_wholesalePrice = new QRadioButton(QStringLiteral("Por mayor"), m_priceList);
+    m_wholesalePrice->setObjectName(QStringLiteral("rbPorMayor"));
+    m_retailPrice = new QRadioButton(QStringLiteral("Detalle"), m_priceList);
+    m_retailPrice->setObjectName(QStringLiteral("rbDetalle"));
+    layout->addWidget(m_wholesalePrice);
+    layout->addWidget(m_retailPrice);
+    m_retailPrice->setChecked(true);
+    // The choice goes into the document at once: the next article entered takes it.
+    connect(m_wholesalePrice, &QRadioButton::toggled, this, [this](bool wholesale) {
+        m_doc.priceType = wholesale ? PriceType::Wholesale : PriceType::Retail;
+    });
+}
+
 void TFProFacturas::buildInterestPanel()
 {
     m_interestPanel = new QFrame(this);
@@ -294,6 +354,8 @@ void TFProFacturas::buildInterestPanel()
                                                           {"Monto Inicial", "editmontoinicial"}};
     int row = 0;
     for (const auto& [caption, name] : fields) {
+        if (!m_policy.showsInterestPanel)
+            break;
         layout->addWidget(new QLabel(QString::fromUtf8(caption), m_interestPanel), row, 0);
         layout->addWidget(m_edits.value(QString::fromLatin1(name)), row, 1);
         ++row;
@@ -397,8 +459,13 @@ void TFProFacturas::activateStandard()
     applyButtonsForMode();
     // A credit application chosen in its lookup window is imported once.
     if (!s.SelectedCustomerCode.trimmed().isEmpty()) {
-        m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode.trimmed());
+        const QString application = s.SelectedCustomerCode.trimmed();
         s.SelectedCustomerCode.clear();
+        if (!offers(QStringLiteral("editnumero_solicitud_credito"))) {
+            showUnavailable();
+            return;
+        }
+        m_edits.value(QStringLiteral("editnumero_solicitud_credito"))->setText(application);
         editnumero_solicitud_creditoExit();
     }
 }
@@ -406,6 +473,12 @@ void TFProFacturas::activateStandard()
 void TFProFacturas::importHandedOverReference()
 {
     Session& s = m_dm.session();
+    if (!offers(QStringLiteral("editfac_codigo_referencia"))) {
+        s.PresetReferenceType.clear();
+        s.PresetReferenceNumber = 0;
+        showUnavailable();
+        return;
+    }
     m_edits.value(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType.trimmed());
     s.PresetReferenceType.clear();
     edittdo_codigo_referenciaExit();
@@ -455,10 +528,14 @@ void TFProFacturas::ParametrosDefecto()
     m_itemsPanel->grid()->setMinimumHeight(ItemGridHeight(m_doc.settings));
     bool ownCashBox = false;
     CustomerExitOutcome customer;
-    RunAction(m_dm.prompt(), [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults, &customer); });
+    RunAction(m_dm.prompt(), [&] {
+        runHeaderStep(InvoiceScreenPolicy::HeaderStep::Defaults,
+                      [&] { ownCashBox = ApplyHeaderDefaults(ctx, m_doc, m_view, defaults, &customer); });
+    });
     showControls();
     showCashBoxFixed(ownCashBox);
-    m_buttons.value(QStringLiteral("btnmas"))->setVisible(defaults.interestAutoCalculated);
+    m_buttons.value(QStringLiteral("btnmas"))
+        ->setVisible(defaults.interestAutoCalculated && m_policy.showsInterestPanel);
     applyCustomerOutcome(customer);
     if (!m_doc.tdo_codigo_referencia.isEmpty())
         m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setFocus();
@@ -498,6 +575,8 @@ void TFProFacturas::btnLimpiarClick()
     m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(true);
     m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(true);
     m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(false);
+    if (m_policy.cleared)
+        m_policy.cleared();
     showControls();
     m_edits.value(QStringLiteral("editTdo_codigo"))->setFocus();
     ParametrosDefecto();
@@ -524,10 +603,14 @@ void TFProFacturas::readControls()
 {
     auto text = [this](const char* name) { return m_edits.value(QString::fromLatin1(name))->text(); };
     m_header->readDocument(m_doc);
-    m_doc.interestInstalments = text("editcuotas");
-    m_doc.interestTotal = text("edittotalfactura");
-    m_doc.interestInitial = text("editmontoinicial");
+    if (m_policy.showsInterestPanel) {
+        m_doc.interestInstalments = text("editcuotas");
+        m_doc.interestTotal = text("edittotalfactura");
+        m_doc.interestInitial = text("editmontoinicial");
+    }
     // The date and the rate are taken by their exits, which check them.
+    if (m_priceList)
+        m_doc.priceType = m_wholesalePrice->isChecked() ? PriceType::Wholesale : PriceType::Retail;
     readGrid();
     readFinancing();
     readAdvances();
@@ -542,12 +625,16 @@ void TFProFacturas::showControls()
             edit->setText(value);
     };
     m_header->showDocument(m_doc, m_view);
-    set("editcuotas", m_doc.interestInstalments);
-    set("edittotalfactura", m_doc.interestTotal);
-    set("editmontoinicial", m_doc.interestInitial);
+    if (m_policy.showsInterestPanel) {
+        set("editcuotas", m_doc.interestInstalments);
+        set("edittotalfactura", m_doc.interestTotal);
+        set("editmontoinicial", m_doc.interestInitial);
+    }
 
     m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(m_doc.documentIsPromissory);
     m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(m_doc.documentIsPromissory);
+    if (m_priceList)
+        (m_doc.priceType == PriceType::Wholesale ? m_wholesalePrice : m_retailPrice)->setChecked(true);
     if (m_view.printVisible)
         m_buttons.value(QStringLiteral("btnImprimir"))->show();
     showGrid();
@@ -560,6 +647,14 @@ void TFProFacturas::showControls()
 void TFProFacturas::readGrid() { m_itemsPanel->readLines(); }
 
 void TFProFacturas::showGrid() { m_itemsPanel->showLines(); }
+
+void TFProFacturas::runHeaderStep(InvoiceScreenPolicy::HeaderStep step, const std::function<void()>& standard)
+{
+    if (m_policy.headerRules)
+        m_policy.headerRules(step, m_doc, m_view, standard);
+    else
+        standard();
+}
 
 bool TFProFacturas::runExitRule(const std::function<void(SaleDocument& doc, InvoiceHeaderView& view)>& rule)
 {
@@ -582,7 +677,10 @@ bool TFProFacturas::runExit(const std::function<void()>& rule)
 
 bool TFProFacturas::editTdo_codigoExit()
 {
-    return runExit([this] { DocumentTypeExit(m_dm.context(), m_doc, m_view); });
+    return runExit([this] {
+        runHeaderStep(InvoiceScreenPolicy::HeaderStep::DocumentType,
+                      [this] { DocumentTypeExit(m_dm.context(), m_doc, m_view); });
+    });
 }
 
 bool TFProFacturas::editfac_fechaExit()
@@ -603,7 +701,10 @@ bool TFProFacturas::editven_codigoExit()
 bool TFProFacturas::editcpa_codigoExit()
 {
     bool fits = true;
-    const bool done = runExit([&] { fits = PaymentTermExit(m_dm.context(), m_doc, m_view); });
+    const bool done = runExit([&] {
+        runHeaderStep(InvoiceScreenPolicy::HeaderStep::PaymentTerm,
+                      [&] { fits = PaymentTermExit(m_dm.context(), m_doc, m_view); });
+    });
     if (done && !fits)
         m_edits.value(QStringLiteral("editcpa_codigo"))->setFocus();
     return done && fits;
@@ -637,7 +738,9 @@ bool TFProFacturas::editmontoinicialExit()
 
 bool TFProFacturas::editcaj_codigoExit()
 {
-    return runExit([this] { CashBoxExit(m_dm.context(), m_doc, m_view); });
+    return runExit([this] {
+        runHeaderStep(InvoiceScreenPolicy::HeaderStep::CashBox, [this] { CashBoxExit(m_dm.context(), m_doc, m_view); });
+    });
 }
 
 bool TFProFacturas::editmon_codigoExit()

@@ -24,6 +24,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QGroupBox;
+class QRadioButton;
 class QKeyEvent;
 
 namespace quorbit {
@@ -326,6 +328,12 @@ private:
 
     // The parts the policy leaves out, off the screen (built, never shown).
     void removeParts();
+    // The actions the policy does not offer answer "Opción no disponible.".
+    void withholdUnavailable();
+    bool offers(const QString& action) const;
+    void showUnavailable();
+    // A header step through the policy's rules around it.
+    void runHeaderStep(InvoiceScreenPolicy::HeaderStep step, const std::function<void()>& standard);
 
     Tfdatamodulo& m_dm;
     InvoiceScreenPolicy m_policy;
@@ -346,6 +354,11 @@ private:
     InvoiceHeaderPanel* m_header = nullptr;  // pnlEncabezado
     ItemGridPanel* m_itemsPanel = nullptr;  // pnlDetalle, with the item grid sgDetalle
     QFrame* m_interestPanel = nullptr;
+    // "rgTipoPrecio" when the policy lets the price list be chosen.
+    QGroupBox* m_priceList = nullptr;
+    QRadioButton* m_wholesalePrice = nullptr;
+    QRadioButton* m_retailPrice = nullptr;
+    void buildPriceList();
 
     // ---- Customer state (TFProFacturasCustomer.cpp)
     // "Anticipo" enabled as the document says, the interest panel and the cursor as

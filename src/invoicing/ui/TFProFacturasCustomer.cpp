@@ -38,12 +38,14 @@ void TFProFacturas::applyCustomerOutcome(const CustomerExitOutcome& outcome)
 
 bool TFProFacturas::editclt_codigoExit()
 {
-    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     CustomerExitOutcome outcome;
     // The outcome is applied inside the exit so that moving the cursor runs no
     // other box's exit.
     const bool done = runExit([&] {
-        outcome = CustomerExit(m_dm.context(), m_doc, m_view, screen);
+        runHeaderStep(InvoiceScreenPolicy::HeaderStep::Customer,
+                      [&] { outcome = CustomerExit(m_dm.context(), m_doc, m_view, screen); });
         applyCustomerOutcome(outcome);
     });
     return done && outcome.focus != kCodeBox;

@@ -64,6 +64,12 @@ void TFProFacturas::btnDesgloseClick()
             box->setFocus();
         throw Refusal(stop->message);
     }
+    if (m_policy.financingChecks) {
+        const bool go = m_policy.financingChecks(m_doc, total);
+        showControls();
+        if (!go)
+            return;
+    }
     // The screen's next activation must not reload a saved invoice.
     s.PresetDocumentNumber = 0;
     s.PresetDocumentType.clear();

@@ -99,6 +99,13 @@ bool TFProFacturas::runNumberExit(bool handedOver)
 
 void TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
 {
+    if (!offers(kNumberBox)) {
+        // Said once: the hand-over is dropped.
+        m_dm.session().PresetDocumentType.clear();
+        m_dm.session().PresetDocumentNumber = 0;
+        showUnavailable();
+        return;
+    }
     m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
     if (!editTdo_codigoExit())
         return;

@@ -1,0 +1,647 @@
+#include "variants/ui/InterestTransparentScreenPolicy.h"
+#include "variants/ui/VariantWindows.h"
+
+#include "invoicing/ui/InvoiceGridTyping.h"
+#include "invoicing/ui/TFProFacturas.h"
+#include "platform/ui/WindowRegistry.h"
+#include "schema/BaseSchema.h"
+#include "sales/ui/TFDatosCliente.h"
+#include "sales/ui/TFProFacturasDesglose.h"
+#include "session/DataModule.h"
+#include "session/Settings.h"
+#include "session/TextHelpers.h"
+#include "session/ui/Login.h"
+#include "session/ui/LoginFixture.h"
+#include "session/ui/MainWindow.h"
+#include "session/ui/MenuPermissions.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+#include <ostream>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The sample: FC a cash invoice (the default type), FF a credit invoice of promissory
+// notes; terms 00 cash, 30 and CF of 30 days; customer 2 buys on credit, customer 3
+// for cash only; article 0001 at 1,000.00 plus ITBIS. The session has no user.
+class InterestTransparentScreen : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CompanyTaxRate = 18;
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    // The screen, active, its defaults loaded; the supervisor's answer from
+    // `supervisor` when scripted.
+    std::unique_ptr<TFProFacturas> open(bool scriptedSupervisor = true)
+    {
+        auto w = std::make_unique<TFProFacturas>(dm, InterestTransparentScreenPolicy(dm));
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        grid = w->findChild<QTableWidget*>("sgDetalle");
+        if (scriptedSupervisor)
+            w->setSupervisorAuthorisation([this] {
+                ++authorisations;
+                return supervisor;
+            });
+        prompt.clear();
+        return w;
+    }
+
+    static QLineEdit* edit(QWidget* w, const char* name)
+    {
+        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_NE(e, nullptr) << name;
+        return e;
+    }
+    static QPushButton* button(QWidget* w, const char* name)
+    {
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+    // Types into a box and leaves it for `next`, as the user does with the mouse.
+    static void typeAndLeave(QWidget* w, const char* name, const QString& text, const char* next = "editfac_concepto")
+    {
+        QLineEdit* box = edit(w, name);
+        box->setFocus();
+        box->setText(text);
+        edit(w, next)->setFocus();
+    }
+    // The header of a credit sale: customer 2, term CF, type FF.
+    void creditHeader(TFProFacturas* w)
+    {
+        edit(w, "editclt_codigo")->setText("2");
+        ASSERT_TRUE(w->editclt_codigoExit()) << shown();
+        edit(w, "editcpa_codigo")->setText("CF");
+        ASSERT_TRUE(w->editcpa_codigoExit()) << shown();
+        edit(w, "editTdo_codigo")->setText("FF");
+        ASSERT_TRUE(w->editTdo_codigoExit()) << shown();
+        prompt.clear();
+    }
+    // A line priced without interest, as the screen's item grid leaves it.
+    void pricedLine(TFProFacturas* w)
+    {
+        SaleDocument doc = w->document();
+        SaleLine line;
+        line.alm_codigo = "01";
+        line.art_codigo = "0001";
+        line.quantity = 1;
+        line.priceWithoutInterest = 1000;
+        line.price = 1000;
+        doc.lines = {line, SaleLine()};
+        w->setDocument(doc);
+    }
+    // Types a line into the grid's row `row` (the entry row), as TypeInvoiceLine does.
+    void typeLine(int row, const char* article)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, 0);
+        for (const char* text : {"01", article, "1"}) {
+            QTableWidgetItem* item = grid->currentItem();
+            if (!item)
+                grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
+            item->setText(QString::fromLatin1(text));
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Return);
+    }
+    std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
+    QString focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    QTableWidget* grid = nullptr;
+    int authorisations = 0;
+    std::optional<Row> supervisor;
+};
+
+// The main window opens it by class name; it is the invoice screen with its own
+// names, its three financing boxes and no interest panel of the standard screen.
+TEST_P(InterestTransparentScreen, ItIsRegisteredAndBuiltWithItsOwnBoxes)
+{
+    WindowRegistry registry;
+    RegisterVariantWindows(registry, dm);
+    ASSERT_TRUE(registry.contains("TFProFacturasTI"));
+    std::unique_ptr<QWidget> created(registry.create("TFProFacturasTI"));
+    auto* w = qobject_cast<TFProFacturas*>(created.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), "FProFacturasTI");
+    EXPECT_EQ(w->windowTitle(), "Registro de Facturas - TI");
+    for (const char* name : {"editInteres", "editMontoInicial", "editcuotas"})
+        EXPECT_EQ(edit(w, name)->text(), "0") << name;
+    EXPECT_NE(w->findChild<QLabel*>("lblinteres"), nullptr);
+    EXPECT_EQ(w->findChildren<QLineEdit*>("editcuotas").size(), 1);
+    for (const char* name : {"edittotalfactura", "editmontoinicial"})
+        EXPECT_EQ(w->findChild<QLineEdit*>(name), nullptr) << name;
+    EXPECT_FALSE(button(w, "btnOrden")->isVisibleTo(w)) << "no order numbers";
+
+    // Activated on the default cash type FC: no financing on a cash document.
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(s.CurrentFormName, "FProFacturasTI");
+    EXPECT_EQ(edit(w, "editTdo_codigo")->text(), "FC");
+    for (const char* name : {"editInteres", "editMontoInicial", "editcuotas"}) {
+        EXPECT_EQ(edit(w, name)->text(), "") << name;
+        EXPECT_FALSE(edit(w, name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(button(w, "btnDesglose")->isEnabled());
+    EXPECT_TRUE(button(w, "btnmas")->isHidden());
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// The division's own stock-control switch wins over the billing parameter's, either
+// way; without one the parameter stands.
+TEST_P(InterestTransparentScreen, TheDivisionDecidesTheStockControl)
+{
+    s.CurrentDivision = "01";
+    for (const auto& [parameter, division, enabled] : QList<std::tuple<QString, QVariant, bool>>{
+             {"N", "S", true}, {"S", "N", false}, {"S", QVariant(), true}, {"N", "X", false}}) {
+        SCOPED_TRACE((parameter + "/" + division.toString()).toStdString());
+        db().execute("UPDATE parametros_fac SET par_controlar_existencia_pos = ? WHERE cia_codigo = ?",
+                     {parameter, "01"});
+        db().execute("UPDATE divisiones SET controlar_existencia_pos = ? WHERE cia_codigo = ? AND div_codigo = ?",
+                     {division, "01", "01"});
+        auto w = open();
+        EXPECT_EQ(s.StockControlEnabled, enabled);
+        EXPECT_EQ(w->document().settings.stockControlEnabled, enabled);
+    }
+}
+
+// A company whose billing parameters show the interest apart gets this screen from
+// the menu's "Facturas".
+TEST_P(InterestTransparentScreen, TheMenuOpensItWhenTheCompanyShowsTheInterestApart)
+{
+    db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
+    db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
+                                           {"usr_nombre", "ADMINISTRADOR"},
+                                           {"cia_codigo", "01"},
+                                           {"usr_estado", "A"},
+                                           {"usr_ind_administrador", "S"}});
+    WindowRegistry registry;
+    RegisterVariantWindows(registry, dm);
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        Session& session = module.session();
+        session.CurrentUser = "ADMIN";
+        session.CurrentCompany = "01";
+        session.CurrentLocation = "01";
+        session.CurrentInventoryType = "01";
+        session.CompanyCurrency = "DOP";
+        return true;
+    };
+    TFMenuPrincipal main(dm, registry, hooks);
+    ASSERT_FALSE(main.startupRefused());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    // The main window reads the billing parameters when it is activated.
+    for (int i = 0; i < 100 && !s.InterestTransparentInvoicing; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(s.InterestTransparentInvoicing) << shown();
+    for (const MenuOption& option : ListMenuOptions(main.menuBar()))
+        if (option.action->text() == "Facturas")
+            option.action->trigger();
+    QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+    ASSERT_NE(frame, nullptr) << shown();
+    EXPECT_EQ(frame->widget()->objectName(), "FProFacturasTI");
+    EXPECT_EQ(frame->widget()->windowTitle(), "Registro de Facturas - TI");
+}
+
+// The document type opens the financing boxes of a sale on promissory notes; the
+// company's interest percent fills and locks the interest when the term applies
+// interest, and a term without interest makes it 0.
+TEST_P(InterestTransparentScreen, TheDocumentTypeAndTheTermSetTheInterest)
+{
+    db().execute("UPDATE condiciones_pago SET cpa_aplica_interes = ? WHERE cia_codigo = ? AND cpa_codigo = ?",
+                 {"s", "01", "CF"});
+    db().execute("UPDATE condiciones_pago SET cpa_aplica_interes = ? WHERE cia_codigo = ? AND cpa_codigo = ?",
+                 {"n", "01", "30"});
+    struct Case {
+        const char* name;
+        int companyPercent;
+        const char* interestAfterType;
+        bool interestEnabled;
+    };
+    for (const Case& c : {Case{"company percent 2", 2, "2", false}, Case{"no company percent", 0, "", true}}) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE parametros_fac SET par_porciento_interes = ? WHERE cia_codigo = ?",
+                     {c.companyPercent, "01"});
+        auto w = open();
+        edit(w.get(), "editInteres")->clear();
+        creditHeader(w.get());
+        EXPECT_EQ(edit(w.get(), "editInteres")->text(), c.interestAfterType);
+        EXPECT_EQ(edit(w.get(), "editInteres")->isEnabled(), c.interestEnabled);
+        EXPECT_TRUE(edit(w.get(), "editMontoInicial")->isEnabled());
+        EXPECT_TRUE(edit(w.get(), "editcuotas")->isEnabled());
+        EXPECT_TRUE(button(w.get(), "btnDesglose")->isEnabled());
+        EXPECT_TRUE(button(w.get(), "btnRecibo")->isEnabled());
+
+        edit(w.get(), "editcpa_codigo")->setText("30");
+        ASSERT_TRUE(w->editcpa_codigoExit()) << shown();
+        EXPECT_EQ(edit(w.get(), "editInteres")->text(), "0.00");
+
+        // Back to a cash type: the boxes are emptied and closed.
+        edit(w.get(), "editcpa_codigo")->setText("00");
+        edit(w.get(), "editTdo_codigo")->setText("FC");
+        ASSERT_TRUE(w->editTdo_codigoExit()) << shown();
+        EXPECT_EQ(edit(w.get(), "editMontoInicial")->text(), "");
+        EXPECT_FALSE(edit(w.get(), "editcuotas")->isEnabled());
+        EXPECT_FALSE(button(w.get(), "btnDesglose")->isEnabled());
+    }
+}
+
+// A cash-only customer is refused on a credit document, whichever comes first; the
+// cursor goes to the customer.
+TEST_P(InterestTransparentScreen, ACashOnlyCustomerIsRefusedOnACreditDocument)
+{
+    const QString refusal = "STOP!!! No puede usar este cliente en una factura a crédito!!!";
+    auto w = open();
+    edit(w.get(), "editclt_codigo")->setText("3");
+    ASSERT_TRUE(w->editclt_codigoExit()) << shown();
+    edit(w.get(), "editcpa_codigo")->setText("30");
+    edit(w.get(), "editTdo_codigo")->setText("FF");
+    EXPECT_FALSE(w->editTdo_codigoExit());
+    EXPECT_EQ(prompt.shown, QStringList{refusal});
+    EXPECT_EQ(focused(), "editclt_codigo");
+
+    prompt.clear();
+    EXPECT_FALSE(w->editclt_codigoExit());
+    EXPECT_EQ(prompt.shown, QStringList{refusal});
+    EXPECT_EQ(focused(), "editclt_codigo");
+
+    prompt.clear();
+    edit(w.get(), "editclt_codigo")->setText("2");
+    EXPECT_TRUE(w->editclt_codigoExit()) << shown();
+}
+
+// A customer whose earlier invoice is still pending at the location may buy again
+// here (the standard screen refuses him).
+TEST_P(InterestTransparentScreen, ACustomerWithAPendingInvoiceMayBuy)
+{
+    db().execute("INSERT INTO facturas (cia_codigo, loc_codigo, tdo_codigo, fac_codigo, clt_codigo, fac_estado) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"01", "01", "FT", 90, "2", "P"});
+    auto w = open();
+    creditHeader(w.get());
+    EXPECT_EQ(edit(w.get(), "editcliente")->text().trimmed(), "CLIENTE DE EJEMPLO UNO");
+}
+
+// The price list the lines start from: "Detalle" unless "Por mayor" is chosen, and
+// "Detalle" again on a new invoice.
+TEST_P(InterestTransparentScreen, ThePriceListIsChosenOnTheScreen)
+{
+    // A price that may be changed stays as the list proposed it.
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
+    auto w = open();
+    auto* wholesale = w->findChild<QRadioButton*>("rbPorMayor");
+    auto* retail = w->findChild<QRadioButton*>("rbDetalle");
+    ASSERT_NE(wholesale, nullptr);
+    ASSERT_NE(retail, nullptr);
+    EXPECT_NE(w->findChild<QWidget*>("rgTipoPrecio"), nullptr);
+    EXPECT_TRUE(retail->isChecked());
+    wholesale->setChecked(true);
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    EXPECT_EQ(grid->item(0, 7)->text(), "237.50") << shown();
+    EXPECT_EQ(w->document().priceType, PriceType::Wholesale);
+
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_TRUE(retail->isChecked());
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    EXPECT_EQ(grid->item(0, 7)->text(), "250.00");
+}
+
+// The sale agreement and the attached documents are the standard screen's: each
+// refuses without what it needs, the cursor where the refusal says.
+TEST_P(InterestTransparentScreen, TheAgreementAndTheDocumentsNeedTheirData)
+{
+    auto w = open();
+    edit(w.get(), "editclt_codigo")->clear();
+    w->BitBtn6Click();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes debe elegir el cliente."});
+    EXPECT_EQ(focused(), "editclt_codigo");
+    prompt.clear();
+    w->SpeedButton1Click();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes de continuar, debe digitar un número de transacción."});
+    EXPECT_EQ(focused(), "editTdo_codigo");
+}
+
+// Once a line is priced, the initial and the instalments keep the values it was
+// priced with: leaving them unchanged passes, a change is refused with the accepted
+// value back and the cursor in the box; the interest may change.
+TEST_P(InterestTransparentScreen, InitialAndInstalmentsStayWhileLinesArePriced)
+{
+    auto w = open();
+    creditHeader(w.get());
+    typeAndLeave(w.get(), "editMontoInicial", "400");
+    typeAndLeave(w.get(), "editcuotas", "10");
+    EXPECT_EQ(edit(w.get(), "editMontoInicial")->text(), "400.00");
+    ASSERT_EQ(prompt.shown, QStringList());
+    pricedLine(w.get());
+
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* refusal;  // none: accepted
+        const char* after;
+    };
+    const Case cases[] = {
+        {"editMontoInicial", "400.00", nullptr, "400.00"},
+        {"editMontoInicial", "500", "STOP!!! No puede cambiar el inicial si hay productos digitados para esta factura.",
+         "400.00"},
+        {"editcuotas", "10", nullptr, "10"},
+        {"editcuotas", "12",
+         "STOP!!! No puede cambiar la cantidad de cuotas si hay productos digitados para esta factura.", "10"},
+        {"editInteres", "3", nullptr, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        prompt.clear();
+        typeAndLeave(w.get(), c.box, c.typed);
+        EXPECT_EQ(prompt.shown, c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList());
+        EXPECT_EQ(edit(w.get(), c.box)->text(), c.after);
+        EXPECT_EQ(focused(), c.refusal ? QString::fromLatin1(c.box) : QStringLiteral("editfac_concepto"));
+    }
+}
+
+// Without a user in the session nobody holds the rights: deleting a line and typing
+// a price ask a supervisor, and a cancelled prompt keeps the line and the price.
+TEST_P(InterestTransparentScreen, WithoutAUserALineOrAPriceNeedsASupervisor)
+{
+    ASSERT_TRUE(s.CurrentUser.isEmpty());
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
+    auto w = open();
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    ASSERT_EQ(grid->rowCount(), 2) << shown();
+    prompt.clear();
+
+    grid->setCurrentCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(authorisations, 1);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 1)->text(), "0001");
+
+    const QString price = grid->item(0, 7)->text();
+    grid->setCurrentCell(0, 7);
+    prompt.clear();
+    QTest::keyClick(grid, Qt::Key_5);
+    EXPECT_EQ(authorisations, 2);
+    EXPECT_EQ(prompt.shown, QStringList{"Usted no puede modificar este precio."});
+    EXPECT_EQ(grid->item(0, 7)->text(), price);
+}
+
+// The screen's supervisor prompt answers for the approver and leaves the working
+// user's session as it was.
+TEST_P(InterestTransparentScreen, TheSupervisorPromptLeavesTheSessionAlone)
+{
+    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, usr_borra_item) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"JEFA", "01", "SUPERVISORA", ScrambleText("CLAVE", ProgramSettings().scrambleKey), "A", "S"});
+    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, usr_borra_item) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {"CAJERO", "01", "CAJERO", ScrambleText("OTRA", ProgramSettings().scrambleKey), "A", "N"});
+    db().execute("INSERT INTO usuarios_localidades (usr_codigo, cia_codigo, loc_codigo, usr_factura_contado, "
+                 "usr_factura_credito) VALUES (?, ?, ?, ?, ?)",
+                 {"CAJERO", "01", "01", "S", "S"});
+    s.CurrentUser = "CAJERO";
+    s.UserLocationCodes = {"01"};
+    auto w = open(false);
+    typeLine(0, "0001");
+    typeLine(1, "0002");
+    ASSERT_EQ(grid->rowCount(), 3) << shown();
+    const auto session = [&] {
+        return QStringList{s.CurrentUser, s.CurrentCompany, s.CurrentLocation, s.UserLocationCodes.join(',')};
+    };
+    const QStringList before = session();
+    for (const auto& [press, rowsAfter] : QList<std::pair<QStringList, int>>{{{}, 3}, {{"JEFA", "CLAVE"}, 2}}) {
+        SCOPED_TRACE(press.join("/").toStdString());
+        grid->setCurrentCell(0, 1);
+        prompt.clear();
+        const QStringList typed = press;
+        WhenModal<TFPassWord>([typed](TFPassWord* d) {
+            if (!typed.isEmpty()) {
+                child<QLineEdit>(d, "UserName")->setText(typed[0]);
+                d->UserNameExit();
+                child<QLineEdit>(d, "Password")->setText(typed[1]);
+                child<QPushButton>(d, "btnOK")->click();
+            }
+            if (d->isVisible())
+                child<QPushButton>(d, "btnCancelBtn")->click();
+        });
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(grid->rowCount(), rowsAfter);
+        EXPECT_EQ(session(), before);
+        EXPECT_EQ(prompt.shown, QStringList());
+    }
+}
+
+// "Desglose" asks about what the header lacks before the payment plan opens: a No
+// puts the cursor on the box; Yes to no instalments makes them 1; the down payment
+// goes to the plan.
+TEST_P(InterestTransparentScreen, DesgloseAsksBeforeThePlanOpens)
+{
+    auto w = open();
+    creditHeader(w.get());
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    ASSERT_EQ(prompt.shown, QStringList());
+    const QString noInterest = "No ha digitado el porciento de interés. Desea continuar de todos modos?";
+
+    prompt.queueAnswer(false);
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(prompt.questions, QStringList{noInterest});
+    EXPECT_EQ(focused(), "editInteres");
+    EXPECT_EQ(w->financingDialog(), nullptr);
+
+    prompt.clear();
+    for (int i = 0; i < 3; ++i)
+        prompt.queueAnswer(true);
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(prompt.questions,
+              (QStringList{noInterest, "No ha digitado el monto del inicial. Desea continuar de todos modos?",
+                           "No ha digitado la cantidad de cuotas. Desea continuar de todos modos?"}));
+    EXPECT_EQ(edit(w.get(), "editcuotas")->text(), "1");
+    ASSERT_NE(w->financingDialog(), nullptr) << shown();
+    w->financingDialog()->close();
+
+    // An initial without the same advances applied asks once more.
+    typeAndLeave(w.get(), "editInteres", "5");
+    w->document();
+    prompt.clear();
+    prompt.queueAnswer(false);
+    SaleDocument doc = w->document();
+    doc.lines.first().priceWithoutInterest = 0;
+    w->setDocument(doc);
+    typeAndLeave(w.get(), "editMontoInicial", "400");
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(prompt.questions,
+              QStringList{
+                  "El total aplicado en anticipo(s) es diferente del inicial, desea continuar de todos modos?"});
+    EXPECT_EQ(s.DownPaymentAmount, Money());
+
+    prompt.clear();
+    prompt.queueAnswer(true);
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(s.DownPaymentAmount, Money::fromWhole(400));
+    EXPECT_NE(w->financingDialog(), nullptr);
+    w->financingDialog()->close();
+    w->close();
+    EXPECT_EQ(s.DownPaymentAmount, Money()) << "nothing handed on once the screen is closed";
+}
+
+// The save, the prints and the loading and imports are not offered yet: each says so
+// and nothing is written.
+TEST_P(InterestTransparentScreen, SavePrintAndLoadingAreNotOfferedYet)
+{
+    const QString unavailable = "Opción no disponible.";
+    const auto invoices = [&] { return db().scalar("SELECT COUNT(*) FROM facturas").toInt(); };
+    const int before = invoices();
+    auto w = open();
+    creditHeader(w.get());
+    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    prompt.clear();
+    for (const char* name : {"btnGrabar", "btnImprimir", "btnRecibo", "btnPagare"}) {
+        SCOPED_TRACE(name);
+        prompt.clear();
+        button(w.get(), name)->setEnabled(true);
+        button(w.get(), name)->click();
+        EXPECT_EQ(prompt.shown, QStringList{unavailable});
+    }
+    prompt.clear();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_EQ(prompt.shown, QStringList{unavailable});
+    EXPECT_EQ(invoices(), before);
+
+    for (const char* box : {"editfac_codigo", "editfac_codigo_referencia", "editnumero_solicitud_credito"}) {
+        SCOPED_TRACE(box);
+        prompt.clear();
+        typeAndLeave(w.get(), box, "1");
+        EXPECT_EQ(prompt.shown, QStringList{unavailable});
+        EXPECT_EQ(edit(w.get(), box)->text(), "");
+    }
+    EXPECT_EQ(grid->item(0, 1)->text(), "0001") << "the line typed stays";
+
+    // Handed over by another window: said once, nothing brought in.
+    const auto activateWith = [&](const std::function<void()>& handOver) {
+        handOver();
+        prompt.clear();
+        w->FormActivate();
+        EXPECT_EQ(prompt.shown, QStringList{unavailable});
+        prompt.clear();
+        w->FormActivate();
+        EXPECT_EQ(prompt.shown, QStringList());
+    };
+    activateWith([&] {
+        s.PresetDocumentType = "FF";
+        s.PresetDocumentNumber = 1;
+    });
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+    activateWith([&] { s.SelectedCustomerCode = "77"; });
+    EXPECT_EQ(edit(w.get(), "editnumero_solicitud_credito")->text(), "");
+    activateWith([&] {
+        s.PresetReferenceType = "PF";
+        s.PresetReferenceNumber = 1;
+    });
+    EXPECT_EQ(grid->item(0, 1)->text(), "0001");
+    EXPECT_EQ(invoices(), before);
+}
+
+// "Limpiar(F9)" starts a new invoice: the financing boxes and what they accepted are
+// emptied (a new initial is taken at once), the walk-in province and sector too, and
+// the defaults come back.
+TEST_P(InterestTransparentScreen, ClearingStartsANewInvoice)
+{
+    db().execute("UPDATE parametros_fac SET par_tdo_codigo = ?, par_clt_codigo = ?, par_cpa_codigo = ? "
+                 "WHERE cia_codigo = ?",
+                 {"FF", "", "30", "01"});
+    auto w = open();
+    ASSERT_EQ(edit(w.get(), "editTdo_codigo")->text(), "FF");
+    EXPECT_EQ(w->document().provinceCode, "010000");
+    typeAndLeave(w.get(), "editMontoInicial", "400");
+    typeAndLeave(w.get(), "editcuotas", "10");
+    pricedLine(w.get());
+    prompt.clear();
+
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text(), "FF");
+    EXPECT_EQ(edit(w.get(), "editMontoInicial")->text(), "");
+    EXPECT_EQ(edit(w.get(), "editcuotas")->text(), "");
+    EXPECT_TRUE(edit(w.get(), "editMontoInicial")->isEnabled());
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(w->document().provinceCode, "");
+    EXPECT_EQ(w->document().sectorCode, "");
+    typeAndLeave(w.get(), "editMontoInicial", "250");
+    EXPECT_EQ(edit(w.get(), "editMontoInicial")->text(), "250.00");
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// The walk-in customer's RNC or cédula: 9 or 11 characters once the dashes are
+// removed; accepted, it becomes the invoice's RNC and the name the customer's name.
+TEST_P(InterestTransparentScreen, TheWalkInCustomerRncHasNineOrElevenDigits)
+{
+    s.TaxpayerRegistryAvailable = false;
+    auto w = open();
+    struct Case {
+        const char* typed;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"1-01-12345-6", true}, Case{"12-345-678-90", false}, Case{"001-1234567-8", true}}) {
+        SCOPED_TRACE(c.typed);
+        prompt.clear();
+        edit(w.get(), "editclt_rnc")->clear();
+        const QString typed = QString::fromLatin1(c.typed);
+        WhenModal<TFDatosCliente>([typed](TFDatosCliente* d) {
+            child<QLineEdit>(d, "editclt_nombres")->setText("COMPRADOR");
+            child<QLineEdit>(d, "editclt_cedula")->setText(typed);
+            const bool accepted = d->editclt_cedulaExit();
+            if (accepted)
+                d->btnOKClick();
+            else
+                d->reject();
+        });
+        button(w.get(), "btnDatosCliente")->click();
+        EXPECT_EQ(prompt.shown, c.accepted ? QStringList() : QStringList{"STOP!!! Este RNC no es válido"});
+        EXPECT_EQ(edit(w.get(), "editclt_rnc")->text(), c.accepted ? typed : QString());
+        if (c.accepted) {
+            EXPECT_EQ(edit(w.get(), "editcliente")->text(), "COMPRADOR");
+        }
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(InterestTransparentScreen);
+
+}  // namespace
