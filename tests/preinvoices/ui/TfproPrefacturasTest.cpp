@@ -348,6 +348,7 @@ TEST_P(PreInvoiceWindow, HeaderExits)
          {"STOP!!! No puede usar este cliente en una PreFactura a crédito!!!"}},
         {"cash customer on a cash term", {{"editClt_Codigo", "1"}, {"editCpa_Codigo", "00"}}, {}},
         {"unknown currency", {{"editmon_codigo", "XYZ"}}, {"Esta moneda no existe."}},
+        {"mistyped number", {{"editTdo_codigo", "PF"}, {"editPrf_Codigo", "12A"}}, {"Número de Prefactura no Encontrado. Verifíque.!"}},
     };
     const QHash<QString, void (TfproPrefacturas::*)()> exits{
         {"editTdo_codigo", &TfproPrefacturas::editTdo_codigoExit},
@@ -358,6 +359,7 @@ TEST_P(PreInvoiceWindow, HeaderExits)
         {"editClt_Codigo", &TfproPrefacturas::editClt_CodigoExit},
         {"editCpa_Codigo", &TfproPrefacturas::editCpa_CodigoExit},
         {"editmon_codigo", &TfproPrefacturas::editmon_codigoExit},
+        {"editPrf_Codigo", &TfproPrefacturas::editPrf_CodigoExit},
     };
     open();
     for (const Case& c : cases) {
