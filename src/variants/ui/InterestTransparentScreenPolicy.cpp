@@ -3,10 +3,13 @@
 #include "invoicing/ui/InvoiceHeaderPanel.h"
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ActionHandler.h"
-#include "posting/WarehouseStock.h"
 #include "sales/ui/TFDatosCliente.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
+#include "sales/ui/TFDesgloseFormasPagos.h"
+#include "sales/ui/TFProFacturasDesgloseTI.h"
+#include "sales/PaymentTerms.h"
+#include "variants/InterestTransparentGrid.h"
 #include "variants/InterestTransparentHeader.h"
 
 #include <QLineEdit>
@@ -19,35 +22,27 @@ namespace {
 using Step = InvoiceScreenPolicy::HeaderStep;
 
 // What one screen built with the policy keeps beside the document: its header boxes'
-// values and the header panel they sit in.
+// values, the header panel they sit in, what its item grid's rules read and keep, and
+// the plan's terms as "Desglose" last accepted them.
 struct ScreenState {
     InterestTransparentHeader header;
     InvoiceHeaderPanel* panel = nullptr;
+    std::shared_ptr<InterestTransparentGridState> grid = std::make_shared<InterestTransparentGridState>();
+    InterestTransparentTerms planTerms;
 };
 
-// The item grid until the screen's own columns and rules come: the invoice's, with
-// the price without interest and the down payment's share kept in hidden columns so
-// that the lines carry them.
-const ItemGridLayout& ScreenGridLayout()
+// The grid prices its lines with the interest as typed and the initial and
+// instalments last accepted, and applies the customer's wholesale margin: copied
+// from the header after each of its exits and rules.
+void HeaderToGrid(ScreenState& state)
 {
-    static const ItemGridLayout layout = [] {
-        const ItemGridLayout& standard = StandardItemGridLayout();
-        QList<ItemGridColumn> columns;
-        for (int c = 0; c < standard.columnCount(); ++c)
-            columns << standard.column(c);
-        for (LineField field : {LineField::PriceWithoutInterest, LineField::InitialShare}) {
-            ItemGridColumn column;
-            column.field = field;
-            column.hidden = true;
-            column.readOnly = true;
-            columns << column;
-        }
-        return ItemGridLayout(columns);
-    }();
-    return layout;
+    const InterestTransparentHeader& header = state.header;
+    InterestTransparentGridState& grid = *state.grid;
+    grid.interestPercent = AmountTextToNumber(header.interest);
+    grid.initialAmount = AmountTextToNumber(header.acceptedInitial);
+    grid.instalments = AmountTextToNumber(header.acceptedInstalments);
+    grid.customerWholesalePrice = header.customerWholesalePrice;
 }
-
-ItemGridPolicy ScreenGridPolicy() { return ItemGridPolicy(); }
 
 // The header's three boxes, after the payment term whose interest flag they follow:
 // each box's text is a value of the screen's header state, its exit one of the
@@ -55,6 +50,7 @@ ItemGridPolicy ScreenGridPolicy() { return ItemGridPolicy(); }
 void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std::shared_ptr<ScreenState>& state)
 {
     state->panel = &panel;
+    ScreenState* screenState = state.get();
     InterestTransparentHeader* header = &state->header;
     TFProFacturas* w = &screen;
     using Exit = void (*)(const SaleDocument&, InterestTransparentHeader&);
@@ -62,9 +58,18 @@ void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std
     const auto add = [&](const QString& box, const QString& caption, const QString& captionName, const QString& after,
                          QString InterestTransparentHeader::*value, Exit exit, Enabled enabled) {
         panel.addField({box, caption, captionName, {}, after,
-                        [w, header, exit] {
-                            return w->runExitRule(
-                                [header, exit](SaleDocument& doc, InvoiceHeaderView&) { exit(doc, *header); });
+                        [w, screenState, exit] {
+                            return w->runExitRule([screenState, exit](SaleDocument& doc, InvoiceHeaderView&) {
+                                // A refused box puts its accepted value back: the grid
+                                // follows either way.
+                                try {
+                                    exit(doc, screenState->header);
+                                } catch (...) {
+                                    HeaderToGrid(*screenState);
+                                    throw;
+                                }
+                                HeaderToGrid(*screenState);
+                            });
                         },
                         [header, value](SaleDocument&, const QString& text) { header->*value = text; },
                         [&panel, header, value, box, enabled](const SaleDocument&) {
@@ -86,8 +91,8 @@ void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std
 // The screen's rules around the standard header steps. A step that may change the
 // document type or the term (the customer's term, the term's or the cash box's own
 // document type) runs the rules of what it changed.
-void HeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& doc,
-                 const std::function<void()>& standard)
+void ApplyHeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& doc,
+                      const std::function<void()>& standard)
 {
     const SessionContext ctx = dm.context();
     InterestTransparentHeader& header = state.header;
@@ -99,10 +104,17 @@ void HeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& 
     const bool typeChanged = doc.lastAcceptedDocumentType != typeBefore;
     const bool termChanged = doc.cpa_codigo.trimmed() != termBefore;
     switch (step) {
-    case Step::Defaults:
-        // The session's stock control follows the division's own switch.
-        ctx.session.StockControlEnabled = StockControlSwitch(ctx, ctx.session.StockControlEnabled);
-        doc.settings.stockControlEnabled = ctx.session.StockControlEnabled;
+    case Step::Defaults: {
+        // The grid's settings: the values shown beside a line and the stock control,
+        // the division's own switch over the billing parameter's, which the session
+        // follows; the header's settings the screen loaded stay.
+        SaleDocument loaded;
+        LoadInterestTransparentGridSettings(ctx, loaded, *state.grid);
+        doc.settings.showOtherPrice = loaded.settings.showOtherPrice;
+        doc.settings.showCost = loaded.settings.showCost;
+        doc.settings.showStock = loaded.settings.showStock;
+        doc.settings.stockControlEnabled = loaded.settings.stockControlEnabled;
+        ctx.session.StockControlEnabled = doc.settings.stockControlEnabled;
         // A default that does not fit is shown and the screen opens all the same.
         try {
             InterestTransparentDocumentTypeRules(ctx, doc, header);
@@ -112,6 +124,7 @@ void HeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& 
             ShowRefusal(ctx.prompt, refusal);
         }
         return;
+    }
     case Step::DocumentType:
         InterestTransparentDocumentTypeRules(ctx, doc, header);
         return;
@@ -128,6 +141,19 @@ void HeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& 
         InterestTransparentTermRules(ctx, doc, header);
 }
 
+// The rules above; the grid then reads the header as they left it, refused or not.
+void HeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& doc,
+                 const std::function<void()>& standard)
+{
+    try {
+        ApplyHeaderRules(dm, state, step, doc, standard);
+    } catch (...) {
+        HeaderToGrid(state);
+        throw;
+    }
+    HeaderToGrid(state);
+}
+
 }  // namespace
 
 InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
@@ -135,8 +161,7 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     InvoiceScreenPolicy policy = StandardInvoiceScreenPolicy();
     policy.objectName = QStringLiteral("FProFacturasTI");
     policy.caption = QStringLiteral("Registro de Facturas - TI");
-    policy.gridLayout = ScreenGridLayout();
-    policy.gridPolicy = ScreenGridPolicy();
+    policy.gridLayout = InterestTransparentItemGridLayout();
     policy.showsInterestPanel = false;
     policy.showsOrderNumbers = false;
     policy.refusesCustomersWithPendingInvoices = false;
@@ -152,6 +177,9 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
 
     auto state = std::make_shared<ScreenState>();
     Tfdatamodulo* module = &dm;
+    // A typed price is approved by the panel's own price check, with the screen's
+    // supervisor authorisation.
+    policy.gridPolicy = InterestTransparentItemGridPolicy(state->grid);
     policy.headerFields = [state, module](TFProFacturas& screen, InvoiceHeaderPanel& panel) {
         module->session().DownPaymentAmount = Money();
         AddHeaderFields(screen, panel, state);
@@ -167,8 +195,11 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
                 box->setFocus();
             return false;
         }
-        module->session().DownPaymentAmount =
-            Money::fromDouble(AmountTextToNumber(state->header.initial), Rounding::TiesToEven());
+        const InterestTransparentHeader& header = state->header;
+        const Money initial = Money::fromDouble(AmountTextToNumber(header.initial), Rounding::TiesToEven());
+        module->session().DownPaymentAmount = initial;
+        state->planTerms = {initial, AmountTextToNumber(header.interest),
+                            static_cast<int>(AmountTextToNumber(header.instalments))};
         return true;
     };
     // The buyer of a cash sale: name, alias, phone, address, description and RNC or
@@ -177,7 +208,8 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
         QStringLiteral("btnDatosCliente"), QStringLiteral("Datos del Cliente"), [module](TFProFacturas& screen) {
             WalkInCustomer current = screen.document().walkIn;
             current.name = screen.document().customerName;
-            const std::optional<WalkInCustomer> typed = TFDatosCliente::Edit(*module, current, &screen);
+            const std::optional<WalkInCustomer> typed =
+                TFDatosCliente::Edit(*module, current, &screen, TFDatosCliente::Variant::InterestTransparent);
             if (!typed)
                 return;
             screen.runExitRule([&typed](SaleDocument& doc, InvoiceHeaderView&) {
@@ -189,10 +221,22 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     policy.cleared = [state, module] {
         module->session().DownPaymentAmount = Money();
         ClearInterestTransparentHeader(state->header);
+        HeaderToGrid(*state);
+        state->grid->pricedTerms.reset();
+        state->grid->articlesWithoutStock.clear();
+        state->planTerms = {};
     };
     policy.closed = [module] { module->session().DownPaymentAmount = Money(); };
-    // The payment plan opens with the invoice's breakdown dialog until the screen's own.
-    policy.financingDialog = StandardInvoiceScreenPolicy().financingDialog;
+    // The payment plan of the header's terms as "Desglose" accepted them.
+    policy.financingDialog = [state](Tfdatamodulo& module, TFProFacturasDesglose::Accepted accepted, QWidget* parent) {
+        return new TFProFacturasDesgloseTI(module, state->planTerms, std::move(accepted), parent);
+    };
+    // The payment methods of the save, once it is offered.
+    policy.paymentDialog = [](Tfdatamodulo& module, const SaleDocument& doc, const InvoiceTotals& totals,
+                              QWidget* parent) {
+        return TFDesgloseFormasPagos::Run(module, PaymentTermsOf(doc), totals.net, parent,
+                                          TFDesgloseFormasPagos::Variant::InterestTransparent);
+    };
     return policy;
 }
 

@@ -1,7 +1,6 @@
 #include "variants/ui/InterestTransparentScreenPolicy.h"
 #include "variants/ui/VariantWindows.h"
 
-#include "invoicing/ui/InvoiceGridTyping.h"
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ui/WindowRegistry.h"
 #include "schema/BaseSchema.h"
@@ -121,16 +120,20 @@ protected:
         doc.lines = {line, SaleLine()};
         w->setDocument(doc);
     }
-    // Types a line into the grid's row `row` (the entry row), as TypeInvoiceLine does.
-    void typeLine(int row, const char* article)
+    // Types a line into the grid's row `row` (the entry row): warehouse, article and
+    // quantity, then the price without interest when one is given (else the proposed
+    // one stays), the price with interest and the discount, which opens the next row.
+    void typeLine(int row, const char* article, const char* quantity = "1", const char* price = nullptr)
     {
         grid->setFocus();
         grid->setCurrentCell(row, 0);
-        for (const char* text : {"01", article, "1"}) {
-            QTableWidgetItem* item = grid->currentItem();
-            if (!item)
-                grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
-            item->setText(QString::fromLatin1(text));
+        for (const char* text : {"01", article, quantity, price}) {
+            if (text) {
+                QTableWidgetItem* item = grid->currentItem();
+                if (!item)
+                    grid->setItem(grid->currentRow(), grid->currentColumn(), item = new QTableWidgetItem);
+                item->setText(QString::fromLatin1(text));
+            }
             QTest::keyClick(grid, Qt::Key_Return);
         }
         QTest::keyClick(grid, Qt::Key_Return);
@@ -335,13 +338,13 @@ TEST_P(InterestTransparentScreen, ThePriceListIsChosenOnTheScreen)
     EXPECT_NE(w->findChild<QWidget*>("rgTipoPrecio"), nullptr);
     EXPECT_TRUE(retail->isChecked());
     wholesale->setChecked(true);
-    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    typeLine(0, "0001");
     EXPECT_EQ(grid->item(0, 7)->text(), "237.50") << shown();
     EXPECT_EQ(w->document().priceType, PriceType::Wholesale);
 
     QTest::keyClick(w.get(), Qt::Key_F9);
     EXPECT_TRUE(retail->isChecked());
-    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    typeLine(0, "0001");
     EXPECT_EQ(grid->item(0, 7)->text(), "250.00");
 }
 
@@ -405,7 +408,7 @@ TEST_P(InterestTransparentScreen, WithoutAUserALineOrAPriceNeedsASupervisor)
     ASSERT_TRUE(s.CurrentUser.isEmpty());
     db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
     auto w = open();
-    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    typeLine(0, "0001");
     ASSERT_EQ(grid->rowCount(), 2) << shown();
     prompt.clear();
 
@@ -415,13 +418,14 @@ TEST_P(InterestTransparentScreen, WithoutAUserALineOrAPriceNeedsASupervisor)
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(0, 1)->text(), "0001");
 
-    const QString price = grid->item(0, 7)->text();
-    grid->setCurrentCell(0, 7);
+    // The price is typed without interest ("Precio S.I.").
+    const QString price = grid->item(0, 6)->text();
+    grid->setCurrentCell(0, 6);
     prompt.clear();
     QTest::keyClick(grid, Qt::Key_5);
     EXPECT_EQ(authorisations, 2);
     EXPECT_EQ(prompt.shown, QStringList{"Usted no puede modificar este precio."});
-    EXPECT_EQ(grid->item(0, 7)->text(), price);
+    EXPECT_EQ(grid->item(0, 6)->text(), price);
 }
 
 // The screen's supervisor prompt answers for the approver and leaves the working
@@ -476,7 +480,9 @@ TEST_P(InterestTransparentScreen, DesgloseAsksBeforeThePlanOpens)
 {
     auto w = open();
     creditHeader(w.get());
-    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    // Without instalments the grid takes no article: the line comes in as priced.
+    pricedLine(w.get());
+    w->Recalcular(false);
     ASSERT_EQ(prompt.shown, QStringList());
     const QString noInterest = "No ha digitado el porciento de interés. Desea continuar de todos modos?";
 
@@ -531,7 +537,8 @@ TEST_P(InterestTransparentScreen, SavePrintAndLoadingAreNotOfferedYet)
     const int before = invoices();
     auto w = open();
     creditHeader(w.get());
-    TypeInvoiceLine(grid, {"01", "0001", "1"});
+    typeAndLeave(w.get(), "editcuotas", "10");
+    typeLine(0, "0001");
     prompt.clear();
     for (const char* name : {"btnGrabar", "btnImprimir", "btnRecibo", "btnPagare"}) {
         SCOPED_TRACE(name);
