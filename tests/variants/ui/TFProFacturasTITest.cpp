@@ -139,6 +139,41 @@ protected:
         QTest::keyClick(grid, Qt::Key_Return);
         QTest::keyClick(grid, Qt::Key_Return);
     }
+    // Average, standard and last costs of 300 for article 0001 and 100 for 0002.
+    void financedCosts()
+    {
+        for (const auto& [article, cost] : {std::pair{"0001", 300}, std::pair{"0002", 100}})
+            db().execute("UPDATE articulos_almacen SET ara_costo_promedio = ?, ara_costo_estandar = ?, "
+                         "ara_ultimo_costo = ? WHERE art_codigo = ?",
+                         {cost, cost, cost, article});
+    }
+    // A credit sale of 400 down and 10 instalments at 5 %.
+    void financedHeader(TFProFacturas* w)
+    {
+        creditHeader(w);
+        typeAndLeave(w, "editInteres", "5");
+        typeAndLeave(w, "editMontoInicial", "400");
+        typeAndLeave(w, "editcuotas", "10");
+        ASSERT_EQ(edit(w, "editInteres")->text(), "5") << shown();
+        prompt.clear();
+    }
+    // The cashier CAJERO, who may invoice at the location but neither delete a line
+    // nor change a price, and the supervisor JEFA (password CLAVE), who may do both.
+    void cashierAndSupervisor()
+    {
+        db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, "
+                     "usr_borra_item, usr_modifica_precio) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {"JEFA", "01", "SUPERVISORA", ScrambleText("CLAVE", ProgramSettings().scrambleKey), "A", "S",
+                      "S"});
+        db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, "
+                     "usr_borra_item, usr_modifica_precio) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {"CAJERO", "01", "CAJERO", ScrambleText("OTRA", ProgramSettings().scrambleKey), "A", "N", "N"});
+        db().execute("INSERT INTO usuarios_localidades (usr_codigo, cia_codigo, loc_codigo, usr_factura_contado, "
+                     "usr_factura_credito) VALUES (?, ?, ?, ?, ?)",
+                     {"CAJERO", "01", "01", "S", "S"});
+        s.CurrentUser = "CAJERO";
+        s.UserLocationCodes = {"01"};
+    }
     std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
     QString focused() const
     {
@@ -432,17 +467,7 @@ TEST_P(InterestTransparentScreen, WithoutAUserALineOrAPriceNeedsASupervisor)
 // user's session as it was.
 TEST_P(InterestTransparentScreen, TheSupervisorPromptLeavesTheSessionAlone)
 {
-    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, usr_borra_item) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
-                 {"JEFA", "01", "SUPERVISORA", ScrambleText("CLAVE", ProgramSettings().scrambleKey), "A", "S"});
-    db().execute("INSERT INTO usuarios (usr_codigo, cia_codigo, usr_nombre, usr_password, usr_estado, usr_borra_item) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
-                 {"CAJERO", "01", "CAJERO", ScrambleText("OTRA", ProgramSettings().scrambleKey), "A", "N"});
-    db().execute("INSERT INTO usuarios_localidades (usr_codigo, cia_codigo, loc_codigo, usr_factura_contado, "
-                 "usr_factura_credito) VALUES (?, ?, ?, ?, ?)",
-                 {"CAJERO", "01", "01", "S", "S"});
-    s.CurrentUser = "CAJERO";
-    s.UserLocationCodes = {"01"};
+    cashierAndSupervisor();
     auto w = open(false);
     typeLine(0, "0001");
     typeLine(1, "0002");
@@ -526,6 +551,93 @@ TEST_P(InterestTransparentScreen, DesgloseAsksBeforeThePlanOpens)
     w->financingDialog()->close();
     w->close();
     EXPECT_EQ(s.DownPaymentAmount, Money()) << "nothing handed on once the screen is closed";
+}
+
+// Two lines typed on a credit sale of 400 down and 10 instalments at 5 %: the
+// interest rule spreads the initial over the lines by their costs (300 and 100) and
+// builds the interest into each price; deleting a line prices the one left again
+// with the same terms, the whole initial now on it.
+TEST_P(InterestTransparentScreen, TypedLinesTakeTheInterestRulesPrices)
+{
+    financedCosts();
+    supervisor = Row{{"usr_modifica_precio", "S"}, {"usr_borra_item", "S"}};
+    auto w = open();
+    financedHeader(w.get());
+    typeLine(0, "0001", "2", "1000");
+    typeLine(1, "0002", "1", "500");
+    ASSERT_EQ(grid->rowCount(), 3) << shown();
+    EXPECT_EQ(grid->item(0, 6)->text(), "1,000.00");
+    EXPECT_EQ(grid->item(0, 7)->text(), "1,425.00");
+    EXPECT_EQ(grid->item(1, 6)->text(), "500.00");
+    EXPECT_EQ(grid->item(1, 7)->text(), "700.00");
+    EXPECT_EQ(w->document().lines[0].initialShare, 150);
+    EXPECT_EQ(w->document().lines[1].initialShare, 100);
+    EXPECT_EQ(prompt.shown, QStringList());
+
+    grid->setCurrentCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(grid->rowCount(), 2) << shown();
+    EXPECT_EQ(grid->item(0, 7)->text(), "1,400.00");
+    EXPECT_EQ(w->document().lines[0].initialShare, 200);
+    // The lines priced lock the initial and the instalments.
+    typeAndLeave(w.get(), "editcuotas", "12");
+    EXPECT_EQ(edit(w.get(), "editcuotas")->text(), "10");
+}
+
+// A price typed by a cashier without the right opens the supervisor's login: the
+// supervisor's approval lets the price in and the cashier stays the session's user.
+TEST_P(InterestTransparentScreen, ATypedPriceAsksASupervisorAndTheCashierStays)
+{
+    cashierAndSupervisor();
+    db().execute("UPDATE articulos SET art_modificar_precio = ? WHERE art_codigo = ?", {"S", "0001"});
+    auto w = open(false);
+    typeLine(0, "0001");
+    ASSERT_EQ(grid->rowCount(), 2) << shown();
+    prompt.clear();
+    int logins = 0;
+    WhenModal<TFPassWord>([&logins](TFPassWord* d) {
+        ++logins;
+        child<QLineEdit>(d, "UserName")->setText("JEFA");
+        d->UserNameExit();
+        child<QLineEdit>(d, "Password")->setText("CLAVE");
+        child<QPushButton>(d, "btnOK")->click();
+    });
+    grid->setCurrentCell(0, 6);
+    QTest::keyClick(grid, Qt::Key_3);
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr) << "the approved key opened the cell";
+    QTest::keyClicks(editor, "00");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(logins, 1) << "asked once for the entry";
+    EXPECT_EQ(grid->item(0, 6)->text(), "300.00") << shown();
+    EXPECT_EQ(grid->item(0, 7)->text(), "300.00") << "a cash sale carries no interest";
+    EXPECT_EQ(s.CurrentUser, "CAJERO");
+    EXPECT_EQ(prompt.shown, QStringList());
+}
+
+// "Desglose" opens the payment plan of this screen with the header's values. With
+// the external codes the lines carry no interest and the plan adds it to what
+// follows the initial: 400 + (1 + 10 × 5 %) × (2,950.00 with ITBIS − 400).
+TEST_P(InterestTransparentScreen, DesgloseOpensThePlanWithTheHeadersValues)
+{
+    s.ExternalCodesFlag = true;
+    financedCosts();
+    supervisor = Row{{"usr_modifica_precio", "S"}};
+    auto w = open();
+    financedHeader(w.get());
+    typeLine(0, "0001", "2", "1000");
+    typeLine(1, "0002", "1", "500");
+    ASSERT_EQ(grid->item(0, 7)->text(), "1,000.00") << shown();
+    prompt.clear();
+    prompt.queueAnswer(true);  // the initial is not covered by advances
+    button(w.get(), "btnDesglose")->click();
+    TFProFacturasDesglose* plan = w->financingDialog();
+    ASSERT_NE(plan, nullptr) << shown();
+    EXPECT_EQ(plan->objectName(), "FProFacturasDesgloseTI");
+    const auto planBox = [plan](const char* name) { return plan->findChild<QLineEdit*>(name)->text(); };
+    EXPECT_EQ(planBox("editfac_cuotas"), "10");
+    EXPECT_EQ(planBox("editfac_neto"), "4,225.00");
+    plan->close();
 }
 
 // The save, the prints and the loading and imports are not offered yet: each says so
