@@ -728,8 +728,9 @@ TEST_P(InterestTransparentScreen, ClearingStartsANewInvoice)
     EXPECT_EQ(prompt.shown, QStringList());
 }
 
-// The walk-in customer's RNC or cédula: 9 or 11 characters once the dashes are
-// removed; accepted, it becomes the invoice's RNC and the name the customer's name.
+// The walk-in customer, in the screen's own dialog: the RNC or cédula has 9 or 11
+// characters once the dashes are removed; accepted, it becomes the invoice's RNC and
+// the name the customer's name.
 TEST_P(InterestTransparentScreen, TheWalkInCustomerRncHasNineOrElevenDigits)
 {
     s.TaxpayerRegistryAvailable = false;
@@ -743,7 +744,9 @@ TEST_P(InterestTransparentScreen, TheWalkInCustomerRncHasNineOrElevenDigits)
         prompt.clear();
         edit(w.get(), "editclt_rnc")->clear();
         const QString typed = QString::fromLatin1(c.typed);
-        WhenModal<TFDatosCliente>([typed](TFDatosCliente* d) {
+        QString dialogName;
+        WhenModal<TFDatosCliente>([typed, &dialogName](TFDatosCliente* d) {
+            dialogName = d->objectName();
             child<QLineEdit>(d, "editclt_nombres")->setText("COMPRADOR");
             child<QLineEdit>(d, "editclt_cedula")->setText(typed);
             const bool accepted = d->editclt_cedulaExit();
@@ -753,6 +756,7 @@ TEST_P(InterestTransparentScreen, TheWalkInCustomerRncHasNineOrElevenDigits)
                 d->reject();
         });
         button(w.get(), "btnDatosCliente")->click();
+        EXPECT_EQ(dialogName, "FDatosClienteTI") << "the screen's own walk-in dialog";
         EXPECT_EQ(prompt.shown, c.accepted ? QStringList() : QStringList{"STOP!!! Este RNC no es válido"});
         EXPECT_EQ(edit(w.get(), "editclt_rnc")->text(), c.accepted ? typed : QString());
         if (c.accepted) {
