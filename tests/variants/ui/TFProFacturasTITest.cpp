@@ -5,6 +5,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "schema/BaseSchema.h"
 #include "sales/ui/TFDatosCliente.h"
+#include "sales/ui/TFDesgloseFormasPagos.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 #include "session/DataModule.h"
 #include "session/Settings.h"
@@ -638,6 +639,24 @@ TEST_P(InterestTransparentScreen, DesgloseOpensThePlanWithTheHeadersValues)
     EXPECT_EQ(planBox("editfac_cuotas"), "10");
     EXPECT_EQ(planBox("editfac_neto"), "4,225.00");
     plan->close();
+}
+
+// The payment methods the save asks for open in this screen's own form of the
+// dialog; cancelled, nothing comes back.
+TEST_P(InterestTransparentScreen, ThePaymentMethodsOpenInTheScreensOwnDialog)
+{
+    const InvoiceScreenPolicy policy = InterestTransparentScreenPolicy(dm);
+    SaleDocument doc;
+    doc.cpa_codigo = "CF";
+    InvoiceTotals totals;
+    totals.net = Money::fromWhole(1000);
+    QString opened;
+    WhenModal<TFDesgloseFormasPagos>([&opened](TFDesgloseFormasPagos* d) {
+        opened = d->objectName();
+        d->reject();
+    });
+    EXPECT_FALSE(policy.paymentDialog(dm, doc, totals, nullptr));
+    EXPECT_EQ(opened, "FDesgloseFormasPagosTI");
 }
 
 // The save, the prints and the loading and imports are not offered yet: each says so
