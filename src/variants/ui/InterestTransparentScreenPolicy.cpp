@@ -3,16 +3,17 @@
 #include "invoicing/ui/InvoiceHeaderPanel.h"
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ActionHandler.h"
+#include "sales/PaymentTerms.h"
 #include "sales/ui/TFDatosCliente.h"
-#include "session/DataModule.h"
-#include "session/TextHelpers.h"
 #include "sales/ui/TFDesgloseFormasPagos.h"
 #include "sales/ui/TFProFacturasDesgloseTI.h"
-#include "sales/PaymentTerms.h"
+#include "session/DataModule.h"
+#include "session/TextHelpers.h"
 #include "variants/InterestTransparentGrid.h"
 #include "variants/InterestTransparentHeader.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 
 namespace quorbit {
@@ -44,6 +45,19 @@ void HeaderToGrid(ScreenState& state)
     grid.customerWholesalePrice = header.customerWholesalePrice;
 }
 
+// Runs one of the header's exits or rules; the grid then reads the header as it was
+// left, refused or not (a refused box puts its accepted value back).
+void ThenHeaderToGrid(ScreenState& state, const std::function<void()>& rule)
+{
+    try {
+        rule();
+    } catch (...) {
+        HeaderToGrid(state);
+        throw;
+    }
+    HeaderToGrid(state);
+}
+
 // The header's three boxes, after the payment term whose interest flag they follow:
 // each box's text is a value of the screen's header state, its exit one of the
 // header's exit rules, and whether it takes input follows the document.
@@ -60,15 +74,7 @@ void AddHeaderFields(TFProFacturas& screen, InvoiceHeaderPanel& panel, const std
         panel.addField({box, caption, captionName, {}, after,
                         [w, screenState, exit] {
                             return w->runExitRule([screenState, exit](SaleDocument& doc, InvoiceHeaderView&) {
-                                // A refused box puts its accepted value back: the grid
-                                // follows either way.
-                                try {
-                                    exit(doc, screenState->header);
-                                } catch (...) {
-                                    HeaderToGrid(*screenState);
-                                    throw;
-                                }
-                                HeaderToGrid(*screenState);
+                                ThenHeaderToGrid(*screenState, [&] { exit(doc, screenState->header); });
                             });
                         },
                         [header, value](SaleDocument&, const QString& text) { header->*value = text; },
@@ -141,17 +147,11 @@ void ApplyHeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocum
         InterestTransparentTermRules(ctx, doc, header);
 }
 
-// The rules above; the grid then reads the header as they left it, refused or not.
+// The rules above, followed by the grid.
 void HeaderRules(Tfdatamodulo& dm, ScreenState& state, Step step, SaleDocument& doc,
                  const std::function<void()>& standard)
 {
-    try {
-        ApplyHeaderRules(dm, state, step, doc, standard);
-    } catch (...) {
-        HeaderToGrid(state);
-        throw;
-    }
-    HeaderToGrid(state);
+    ThenHeaderToGrid(state, [&] { ApplyHeaderRules(dm, state, step, doc, standard); });
 }
 
 }  // namespace
