@@ -82,9 +82,11 @@ TFproGeneracionFacturas::TFproGeneracionFacturas(Tfdatamodulo& dm, const WindowR
     sgTransacciones->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgTransacciones->setSelectionMode(QAbstractItemView::SingleSelection);
     sgTransacciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgTransacciones->setColumnWidth(kColMark, 20);
-    sgTransacciones->setColumnWidth(kColConcept, 180);
-    sgTransacciones->setColumnWidth(kColName, 200);
+    sgTransacciones->setWordWrap(false);
+    // The list page's width shows every column.
+    const int widths[kColumns] = {20, 40, 70, 80, 160, 60, 180, 90};
+    for (int column = 0; column < kColumns; ++column)
+        sgTransacciones->setColumnWidth(column, widths[column]);
     connect(sgTransacciones, &QTableWidget::cellDoubleClicked, this, [this] { sgTransaccionesDblClick(); });
 
     buildLayout();
