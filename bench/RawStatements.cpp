@@ -66,7 +66,8 @@ RawRows RawPostgresRows(pg_conn* conn, const QString& sql, const QVariantList& p
         values.push_back(b.constData());
     PGresult* result = PQexecParams(conn, numbered.toUtf8().constData(), int(values.size()), nullptr,
                                     values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+    // A statement that changes rows returns none; it counts as read.
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK) {
         const std::string error = PQresultErrorMessage(result);
         PQclear(result);
         throw std::runtime_error("libpq: " + error);

@@ -29,7 +29,8 @@ struct RawRows {
 // std::runtime_error with the engine's message.
 RawRows RawSqliteRows(sqlite3* handle, const QString& sql, const QVariantList& params);
 
-// The same through libpq's PQexecParams ('?' become $1, $2, ...; values as text).
+// The same through libpq's PQexecParams ('?' become $1, $2, ...; values as text); a
+// statement that changes rows reads none.
 RawRows RawPostgresRows(pg_conn* conn, const QString& sql, const QVariantList& params);
 
 // A line of /proc/self/status in megabytes ("VmHWM", "VmRSS"); -1 when unreadable.
