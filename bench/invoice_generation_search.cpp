@@ -30,17 +30,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace quorbit;
 using quorbit::bench::interleaved;
 using quorbit::bench::InterleavedTimes;
 using quorbit::bench::median;
-using quorbit::bench::RawPostgresRows;
-using quorbit::bench::RawSqliteRows;
 
 namespace {
 
@@ -116,10 +111,6 @@ private:
     Tfdatamodulo m_dm;
 };
 
-// A statement through the engine's own C interface, every value of every row read;
-// the row count.
-using RawRun = std::function<qint64(const InvoiceGenerationStatement&)>;
-
 void measure(const char* engine, const ConnectionSettings& settings, int runs, int documents)
 {
     Store store(settings);
@@ -129,36 +120,8 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
     std::printf("%s: filled %d pre-invoices and %d invoices in %.1f s\n", engine, documents, documents,
                 fillClock.elapsed() / 1000.0);
 
-    sqlite3* sqliteHandle = nullptr;
-    PGconn* pgConn = nullptr;
-    struct Close {
-        sqlite3*& s;
-        PGconn*& p;
-        ~Close()
-        {
-            if (s)
-                sqlite3_close(s);
-            if (p)
-                PQfinish(p);
-        }
-    } close{sqliteHandle, pgConn};
-    RawRun raw;
-    if (settings.engine == Engine::SQLite) {
-        if (sqlite3_open(settings.database.toUtf8().constData(), &sqliteHandle) != SQLITE_OK)
-            throw std::runtime_error("sqlite3: cannot open the benchmark's database");
-        raw = [&sqliteHandle](const InvoiceGenerationStatement& st) {
-            return RawSqliteRows(sqliteHandle, st.sql, st.params).rows;
-        };
-    } else {
-        const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                                     .arg(settings.host)
-                                     .arg(settings.port)
-                                     .arg(settings.user, settings.database);
-        pgConn = PQconnectdb(conninfo.toUtf8().constData());
-        if (PQstatus(pgConn) != CONNECTION_OK)
-            throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(pgConn));
-        raw = [&pgConn](const InvoiceGenerationStatement& st) { return RawPostgresRows(pgConn, st.sql, st.params).rows; };
-    }
+    // The same statements through the engine's own C interface; the marking writes.
+    bench::RawConnection raw(settings, false);
 
     InvoiceGenerationCriteria march;
     march.fac_fechad = "01/03/2025";
@@ -178,8 +141,8 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
         [&] {
             QElapsedTimer clock;
             clock.start();
-            raw(marking);
-            rawListed = raw(list);
+            raw.run(marking);
+            rawListed = raw.run(list);
             return clock.nsecsElapsed() / 1e6;
         });
     if (listed != rawListed)
