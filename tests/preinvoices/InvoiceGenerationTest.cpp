@@ -130,6 +130,22 @@ TEST_P(InvoiceGenerationTest, TheMarkingNeverEndsATransactionItDidNotBegin)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A marking that fails is rolled back and refused with its text and the database's.
+TEST_P(InvoiceGenerationTest, AFailingMarkingIsRolledBackAndRefused)
+{
+    // PostgreSQL's views of the invoices go with the table.
+    db().exec(GetParam() == Engine::PostgreSQL ? "DROP TABLE facturas CASCADE" : "DROP TABLE facturas");
+    try {
+        SearchPendingPreInvoices(ctx(), march());
+        ADD_FAILURE() << "not refused";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "STOP!!! No se pueden revisar las prefacturas autorizadas.");
+        EXPECT_FALSE(r.followingError().isEmpty()) << "the database's text follows";
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(state("001", 1), "P");
+}
+
 // The searches read few rows: the marking finds a pre-invoice's invoices through the
 // index of the invoices' reference, and both statements walk the location's
 // pre-invoices of the dates.
