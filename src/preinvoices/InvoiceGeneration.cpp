@@ -58,7 +58,8 @@ QString CheckPreInvoiceType(SessionContext ctx, const QString& code)
         return QString();
     const LookupResult type = FindDocumentType(ctx, code.trimmed());
     if (!type.found() || type.row->text(QStringLiteral("tdo_tipo")).trimmed().toUpper() != QLatin1String("PF"))
-        throw Refusal(QStringLiteral("Este documento debe ser tipo Prefactura.")).withFocus(QStringLiteral("edittdo_codigo"));
+        throw Refusal(QStringLiteral("Este documento debe ser tipo Prefactura."))
+            .withFocus(QStringLiteral("edittdo_codigo"));
     return type.text;
 }
 
@@ -86,10 +87,12 @@ InvoiceGenerationStatement PendingPreInvoiceQuery(const Session& session, const 
         where.add(QStringLiteral("fac.tdo_codigo = ?"), {c.tdo_codigo.trimmed()});
     if (filled(c.fac_codigod))
         where.add(QStringLiteral("fac.prf_codigo >= ?"),
-                  {CriterionWholeNumber(c.fac_codigod, QStringLiteral("número desde"), QStringLiteral("editfac_codigod"))});
+                  {CriterionWholeNumber(c.fac_codigod, QStringLiteral("número desde"),
+                                        QStringLiteral("editfac_codigod"))});
     if (filled(c.fac_codigoh))
         where.add(QStringLiteral("fac.prf_codigo <= ?"),
-                  {CriterionWholeNumber(c.fac_codigoh, QStringLiteral("número hasta"), QStringLiteral("editfac_codigoh"))});
+                  {CriterionWholeNumber(c.fac_codigoh, QStringLiteral("número hasta"),
+                                        QStringLiteral("editfac_codigoh"))});
     where.add(QStringLiteral("fac.prf_fecha >= ?"), {dates.from});
     where.add(QStringLiteral("fac.prf_fecha <= ?"), {dates.to});
     if (filled(c.clt_codigo))
@@ -105,7 +108,8 @@ InvoiceGenerationStatement PendingPreInvoiceQuery(const Session& session, const 
 int MarkInvoicedPreInvoices(SessionContext ctx, const InvoiceGenerationDates& dates)
 {
     if (ctx.db.inTransaction())
-        throw UserError(QStringLiteral("No se pueden revisar las prefacturas mientras otra transacción está en curso."));
+        throw UserError(
+            QStringLiteral("No se pueden revisar las prefacturas mientras otra transacción está en curso."));
     const InvoiceGenerationStatement marking = InvoicedPreInvoiceMarking(ctx.session, dates);
     try {
         Transaction tx(ctx.db);

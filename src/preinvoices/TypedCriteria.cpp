@@ -18,7 +18,8 @@ qint64 CriterionWholeNumber(const QString& typed, const QString& what, const QSt
     bool ok = false;
     const qint64 number = typed.trimmed().toLongLong(&ok);
     if (!ok)
-        throw Refusal(QStringLiteral("El %1 debe ser un número entero: %2").arg(what, typed.trimmed())).withFocus(control);
+        throw Refusal(QStringLiteral("El %1 debe ser un número entero: %2").arg(what, typed.trimmed()))
+            .withFocus(control);
     return number;
 }
 

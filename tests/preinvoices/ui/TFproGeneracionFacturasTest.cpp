@@ -136,7 +136,8 @@ TEST_P(InvoiceGenerationWindow, TheChosenPreInvoiceIsHandedToTheInvoiceScreenOfT
     insert("parametros_fac", {"cia_codigo", "par_formato_pagare_unico"}, {"01", "N"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db().execute("UPDATE parametros_fac SET par_formato_pagare_unico = ? WHERE cia_codigo = ?", {c.singleNote, "01"});
+        db().execute("UPDATE parametros_fac SET par_formato_pagare_unico = ? WHERE cia_codigo = ?",
+                     {c.singleNote, "01"});
         session.CompanyBusinessType = c.business;
         session.InterestTransparentInvoicing = c.interestTransparent;
         session.PresetReferenceType.clear();
