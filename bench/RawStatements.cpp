@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QStringList>
 
 #include <cstring>
 #include <libpq-fe.h>
@@ -66,7 +67,8 @@ RawRows RawPostgresRows(pg_conn* conn, const QString& sql, const QVariantList& p
         values.push_back(b.constData());
     PGresult* result = PQexecParams(conn, numbered.toUtf8().constData(), int(values.size()), nullptr,
                                     values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+    // A statement that changes rows returns none; it counts as read.
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK) {
         const std::string error = PQresultErrorMessage(result);
         PQclear(result);
         throw std::runtime_error("libpq: " + error);
@@ -79,6 +81,40 @@ RawRows RawPostgresRows(pg_conn* conn, const QString& sql, const QVariantList& p
             read.bytes += std::strlen(PQgetvalue(result, int(r), c));
     PQclear(result);
     return read;
+}
+
+RawConnection::RawConnection(const ConnectionSettings& s, bool readOnly)
+{
+    if (s.engine == Engine::SQLite) {
+        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        if (sqlite3_open_v2(s.database.toUtf8().constData(), &m_sqlite, flags, nullptr) != SQLITE_OK)
+            throw std::runtime_error("sqlite3_open_v2 failed");
+        return;
+    }
+    QStringList parts;
+    parts << QStringLiteral("host='%1'").arg(s.host) << QStringLiteral("port='%1'").arg(s.port)
+          << QStringLiteral("user='%1'").arg(s.user) << QStringLiteral("dbname='%1'").arg(s.database);
+    if (!s.password.isEmpty())
+        parts << QStringLiteral("password='%1'").arg(s.password);
+    m_pg = PQconnectdb(parts.join(' ').toUtf8().constData());
+    if (PQstatus(m_pg) != CONNECTION_OK)
+        throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(m_pg));
+}
+
+RawConnection::~RawConnection()
+{
+    if (m_sqlite)
+        sqlite3_close(m_sqlite);
+    if (m_pg)
+        PQfinish(m_pg);
+}
+
+qint64 RawConnection::run(const QString& sql, const QVariantList& params)
+{
+    const RawRows read = m_sqlite ? RawSqliteRows(m_sqlite, sql, params) : RawPostgresRows(m_pg, sql, params);
+    if (read.rows > 0 && read.bytes == 0)
+        throw std::runtime_error("the rows came without values");
+    return read.rows;
 }
 
 double StatusMb(const char* key)

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "platform/Database.h"
+
 struct sqlite3;
 struct pg_conn;
 
@@ -29,8 +31,33 @@ struct RawRows {
 // std::runtime_error with the engine's message.
 RawRows RawSqliteRows(sqlite3* handle, const QString& sql, const QVariantList& params);
 
-// The same through libpq's PQexecParams ('?' become $1, $2, ...; values as text).
+// The same through libpq's PQexecParams ('?' become $1, $2, ...; values as text); a
+// statement that changes rows reads none.
 RawRows RawPostgresRows(pg_conn* conn, const QString& sql, const QVariantList& params);
+
+// A second connection to the benchmark's database through the engine's own C
+// interface: SQLite's file (read-only unless the statements write), or the PostgreSQL
+// database of the settings. Throws std::runtime_error with the engine's message.
+class RawConnection {
+public:
+    explicit RawConnection(const ConnectionSettings& settings, bool readOnly = true);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // The statement with every value of every row read (RawSqliteRows,
+    // RawPostgresRows); the rows read.
+    qint64 run(const QString& sql, const QVariantList& params);
+    template <class Statement>
+    qint64 run(const Statement& st)
+    {
+        return run(st.sql, st.params);
+    }
+
+private:
+    sqlite3* m_sqlite = nullptr;
+    pg_conn* m_pg = nullptr;
+};
 
 // A line of /proc/self/status in megabytes ("VmHWM", "VmRSS"); -1 when unreadable.
 double StatusMb(const char* key);

@@ -41,8 +41,6 @@
 #include "session/Session.h"
 #include "support/TestServer.h"
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -61,9 +59,6 @@
 using namespace quorbit;
 using quorbit::bench::median;
 using quorbit::bench::PeakMb;
-using quorbit::bench::RawPostgresRows;
-using quorbit::bench::RawRows;
-using quorbit::bench::RawSqliteRows;
 using quorbit::bench::ResetPeak;
 
 namespace {
@@ -213,48 +208,6 @@ int writeDocs(const QString& folder, const QString& databaseFile)
     return 0;
 }
 
-// The statements through the engine's own C interface, every value of every row
-// read as text; returns the rows read.
-class RawStatements {
-public:
-    explicit RawStatements(const ConnectionSettings& s)
-    {
-        if (s.engine == Engine::SQLite) {
-            if (sqlite3_open_v2(s.database.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-                throw std::runtime_error("sqlite3_open_v2 failed");
-            return;
-        }
-        QStringList parts;
-        parts << QStringLiteral("host='%1'").arg(s.host) << QStringLiteral("port='%1'").arg(s.port)
-              << QStringLiteral("user='%1'").arg(s.user) << QStringLiteral("dbname='%1'").arg(s.database);
-        if (!s.password.isEmpty())
-            parts << QStringLiteral("password='%1'").arg(s.password);
-        m_pg = PQconnectdb(parts.join(' ').toUtf8().constData());
-        if (PQstatus(m_pg) != CONNECTION_OK)
-            throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(m_pg));
-    }
-    ~RawStatements()
-    {
-        if (m_sqlite)
-            sqlite3_close(m_sqlite);
-        if (m_pg)
-            PQfinish(m_pg);
-    }
-
-    qint64 run(const BoundStatement& st)
-    {
-        const RawRows read =
-            m_sqlite ? RawSqliteRows(m_sqlite, st.sql, st.params) : RawPostgresRows(m_pg, st.sql, st.params);
-        m_bytes += read.bytes;
-        return read.rows;
-    }
-
-private:
-    sqlite3* m_sqlite = nullptr;
-    PGconn* m_pg = nullptr;
-    size_t m_bytes = 0;
-};
-
 struct Options {
     int runs = 5;
     int movements = 200000;
@@ -281,7 +234,7 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
     ShiftBalancingCriteria criteria;
     criteria.from = QDate(2026, 5, 1);
     criteria.to = QDate(2026, 5, 31);
-    RawStatements raw(settings);
+    bench::RawConnection raw(settings);
 
     // (a) The summary against its grouped statements.
     choose(*w, true, o.narrow);

@@ -51,15 +51,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
-#include <sqlite3.h>
-#include <libpq-fe.h>
 #include <stdexcept>
 
 using namespace quorbit;
 using quorbit::bench::median;
-using quorbit::bench::RawPostgresRows;
-using quorbit::bench::RawRows;
-using quorbit::bench::RawSqliteRows;
 using quorbit::bench::ResetPeak;
 using quorbit::bench::StatusMb;
 
@@ -197,39 +192,6 @@ private:
     Tfdatamodulo m_dm;
 };
 
-// A report's statement run through the engine's own C interface, every value of every
-// row read: what the engine itself costs, the anchor of a read. The row count.
-using RawRead = std::function<qint64(const SqlStatement&)>;
-
-RawRead SqliteRead(const QString& file, sqlite3*& handle)
-{
-    if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw std::runtime_error("sqlite3: cannot open the benchmark's database");
-    return [&handle](const SqlStatement& st) -> qint64 {
-        const RawRows read = RawSqliteRows(handle, st.sql, st.params);
-        if (read.rows > 0 && read.bytes == 0)
-            throw std::runtime_error("sqlite3: the rows came without values");
-        return read.rows;
-    };
-}
-
-RawRead PostgresRead(const ConnectionSettings& settings, PGconn*& conn)
-{
-    const QString conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                                 .arg(settings.host)
-                                 .arg(settings.port)
-                                 .arg(settings.user, settings.database);
-    conn = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(conn));
-    return [&conn](const SqlStatement& st) -> qint64 {
-        const RawRows read = RawPostgresRows(conn, st.sql, st.params);
-        if (read.rows > 0 && read.bytes == 0)
-            throw std::runtime_error("libpq: the rows came without values");
-        return read.rows;
-    };
-}
-
 struct Report {
     const char* name;
     std::function<DeliveryNoteReportReading()> open;
@@ -254,21 +216,8 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
     std::printf("%s: filled %d invoice lines and %d delivery notes in %.1f s\n", engine, lines, notes,
                 fillClock.elapsed() / 1000.0);
 
-    sqlite3* sqliteHandle = nullptr;
-    PGconn* pgConn = nullptr;
-    struct Close {
-        sqlite3*& s;
-        PGconn*& p;
-        ~Close()
-        {
-            if (s)
-                sqlite3_close(s);
-            if (p)
-                PQfinish(p);
-        }
-    } close{sqliteHandle, pgConn};
-    const RawRead raw = settings.engine == Engine::SQLite ? SqliteRead(settings.database, sqliteHandle)
-                                                          : PostgresRead(settings, pgConn);
+    // Every report's statement through the engine's own C interface: the anchor of its read.
+    bench::RawConnection raw(settings);
 
     PendingDeliveryFilter pendingMonth;
     pendingMonth.dateFrom = "01/03/2025";
@@ -308,7 +257,7 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
             rows = ReadThrough(r.open());
             ours.push_back(clock.nsecsElapsed() / 1e6);
             clock.restart();
-            rawRows = raw(statement);
+            rawRows = raw.run(statement);
             theirs.push_back(clock.nsecsElapsed() / 1e6);
         }
         if (rows != rawRows)

@@ -148,8 +148,10 @@ INDEXES = {
     'articulos': [['cia_codigo', 'art_codigo_barra'], ['cia_codigo', 'art_referencia'],
                   ['cia_codigo', 'art_descripcion'], ['cia_codigo', 'art_codigo']],
     'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres'], ['cia_codigo', 'clt_apellidos']],
+    # The invoice generation marks the pre-invoices an invoice of the location refers to.
     'facturas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'fac_fecha'],
-                 ['fac_ncf'], ['facturaid']],
+                 ['fac_ncf'], ['facturaid'],
+                 ['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'fac_codigo_referencia']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
     'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
@@ -170,8 +172,9 @@ INDEXES = {
     'clientes_conyuge': [['cia_codigo', 'clt_codigo']],
     'proceso_ejecutado': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'numero']],
     'cuadre_caja': [['usr_codigo']],
-    # The next pre-invoice id on SQLite is one more than the largest.
-    'prefacturas': [['cia_codigo', 'clt_codigo'], ['idprefactura']],
+    # The next pre-invoice id on SQLite is one more than the largest; the invoice
+    # generation lists a location's pre-invoices of a range of dates.
+    'prefacturas': [['cia_codigo', 'clt_codigo'], ['idprefactura'], ['cia_codigo', 'loc_codigo', 'prf_fecha']],
     'cotizaciones': [['cia_codigo', 'clt_codigo']],
     # The delivery notes of an invoice are looked up by the invoice, and come out in
     # the order of the notes' keys without a sort.

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
+#include "preinvoices/TypedCriteria.h"
 
 #include <QStringList>
 
@@ -46,23 +47,11 @@ const QString kOrder = QStringLiteral(" ORDER BY con.cia_codigo, con.loc_codigo,
 
 bool filled(const QString& text) { return !text.trimmed().isEmpty(); }
 
-qint64 wholeNumber(const QString& text, const QString& what, const QString& control)
-{
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw Refusal(QStringLiteral("El %1 debe ser un número entero: %2").arg(what, text.trimmed())).withFocus(control);
-    return number;
-}
-
 QDate dateOf(const QString& text, const QString& control)
 {
-    const QString trimmed = text.trimmed();
-    QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    const QDate date = ParseTypedDate(text);
     if (!date.isValid())
-        date = QDate::fromString(trimmed, QStringLiteral("d/M/yyyy"));
-    if (!date.isValid())
-        throw Refusal(QStringLiteral("Fecha no válida: %1").arg(trimmed)).withFocus(control);
+        throw Refusal(QStringLiteral("Fecha no válida: %1").arg(text.trimmed())).withFocus(control);
     return date;
 }
 
@@ -144,14 +133,15 @@ DeliveryNoteQuery BuildDeliveryNoteQuery(const Session& session, const DeliveryN
         where.add(QStringLiteral("con.tdo_codigo_factura = ?"), {c.tdo_codigo.trimmed()});
     if (filled(c.fac_numero))
         where.add(QStringLiteral("con.fac_numero = ?"),
-                  {wholeNumber(c.fac_numero, QStringLiteral("número de factura"), QStringLiteral("editfad_codigod"))});
+                  {CriterionWholeNumber(c.fac_numero, QStringLiteral("número de factura"),
+                                        QStringLiteral("editfad_codigod"))});
     if (filled(c.con_numero)) {
         // A hardware store calls its delivery notes withdrawals, as the window's caption does.
         const QString what = session.CompanyBusinessType.trimmed().toUpper() == QStringLiteral("FERRETERIA")
                                  ? QStringLiteral("número de retiro")
                                  : QStringLiteral("número de conduce");
         where.add(QStringLiteral("con.con_numero = ?"),
-                  {wholeNumber(c.con_numero, what, QStringLiteral("editcon_numero"))});
+                  {CriterionWholeNumber(c.con_numero, what, QStringLiteral("editcon_numero"))});
     }
     if (filled(c.fac_fechad))
         where.add(QStringLiteral("con.fac_fecha >= ?"), {dateOf(c.fac_fechad, QStringLiteral("editFAD_Fechad"))});

@@ -270,6 +270,12 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
         {QStringLiteral("ecf_estados"), {QStringLiteral("cia_codigo"), QStringLiteral("comprobante"), QStringLiteral("id")}},
         // The next pre-invoice id on SQLite is one more than the largest.
         {QStringLiteral("prefacturas"), {QStringLiteral("idprefactura")}},
+        // The invoice generation marks the pre-invoices an invoice of the location
+        // refers to, and lists a location's pre-invoices of a range of dates.
+        {QStringLiteral("facturas"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
+          QStringLiteral("fac_codigo_referencia")}},
+        {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
     };
     return indexes;
 }

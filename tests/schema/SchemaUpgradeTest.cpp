@@ -374,6 +374,12 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
         {"ix_ecf_estados_5", {"ecf_estados", {"cia_codigo", "comprobante", "id"}}, "missing", "plain"},
         // The pre-invoices' id, whose largest value gives the next on SQLite.
         {"ix_prefacturas_2", {"prefacturas", {"idprefactura"}}, "missing", "plain"},
+        // The invoice generation's marking and list.
+        {"ix_facturas_5",
+         {"facturas", {"cia_codigo", "loc_codigo", "tdo_codigo_referencia", "fac_codigo_referencia"}},
+         "missing",
+         "plain"},
+        {"ix_prefacturas_3", {"prefacturas", {"cia_codigo", "loc_codigo", "prf_fecha"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)

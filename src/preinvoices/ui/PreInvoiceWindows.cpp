@@ -4,6 +4,7 @@
 #include "preinvoices/ui/DeliveryNoteReportWindows.h"
 #include "preinvoices/ui/TFFacProCotizaciones.h"
 #include "preinvoices/ui/TFproGeneracionConduces.h"
+#include "preinvoices/ui/TFproGeneracionFacturas.h"
 #include "preinvoices/ui/TFproImprimirConduces.h"
 #include "preinvoices/ui/TfproPrefacturas.h"
 
@@ -21,6 +22,7 @@ void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     RegisterDeliveryNoteReportWindows(registry, dm);
     RegisterQuotationWindow(registry, dm);
     RegisterPreInvoiceWindow(registry, dm);
+    RegisterInvoiceGenerationWindow(registry, dm);
 }
 
 }  // namespace quorbit

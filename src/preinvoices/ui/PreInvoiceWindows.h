@@ -10,8 +10,9 @@ class WindowRegistry;
 // "Conduces"), the delivery-note printing window "TFproImprimirConduces" (the
 // quick-access button "Imprimir conduce", the generation's "Imprimir", and the
 // invoice's print when delivery notes are made with the invoice), the two
-// delivery-note reports, the quotation window "TFFacProCotizaciones" and the
-// pre-invoice window "TfproPrefacturas".
+// delivery-note reports, the quotation window "TFFacProCotizaciones", the
+// pre-invoice window "TfproPrefacturas" and the invoice generation
+// "TFproGeneracionFacturas" (the menu's "Generación de Facturas").
 void RegisterPreInvoiceWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -3,6 +3,7 @@
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/ui/FormEdits.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "platform/ui/WindowRegistry.h"
@@ -135,14 +136,7 @@ TFproGeneracionConduces::TFproGeneracionConduces(Tfdatamodulo& dm, const WindowR
 
 QLineEdit* TFproGeneracionConduces::addEdit(const QString& name, bool input)
 {
-    auto* field = new QLineEdit(this);
-    field->setObjectName(name);
-    // F5 looks the typed codes up.
-    field->setProperty("tag", input ? 99 : 0);
-    if (!input) {
-        field->setReadOnly(true);
-        field->setFocusPolicy(Qt::ClickFocus);
-    }
+    QLineEdit* field = NewFormEdit(this, name, input);
     m_edits.insert(name, field);
     return field;
 }

@@ -6,6 +6,7 @@
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/ui/FormEdits.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "returns/ui/ReturnDetailGrid.h"
@@ -151,13 +152,7 @@ TFProDevoluciones::~TFProDevoluciones() = default;
 
 QLineEdit* TFProDevoluciones::addEdit(const QString& name, bool input)
 {
-    auto* field = new QLineEdit(this);
-    field->setObjectName(name);
-    field->setProperty("tag", input ? 99 : 0);  // F5 looks the typed codes up
-    if (!input) {
-        field->setReadOnly(true);
-        field->setFocusPolicy(Qt::ClickFocus);
-    }
+    QLineEdit* field = NewFormEdit(this, name, input);
     m_edits.insert(name, field);
     return field;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace quorbit {
+
+// A line edit of a business window, named after its control. An input edit takes the
+// F5 lookup of the typed code (its "tag" is 99); a shown-only edit is read-only and
+// takes the focus only on a click, so that Tab and Enter pass it by.
+QLineEdit* NewFormEdit(QWidget* parent, const QString& name, bool input);
+
+}  // namespace quorbit

@@ -1,0 +1,58 @@
+#include "app/SampleMainWindowTest.h"
+#include "invoicing/ui/TFProFacturas.h"
+#include "preinvoices/ui/TFproGeneracionFacturas.h"
+
+#include <QMdiSubWindow>
+#include <QTableWidget>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// "Generación de Facturas" on the sample database through the main window: today's
+// pending pre-invoice PF 12 of customer 3 (two of article 0001) is listed and handed
+// to the invoice screen, which imports it as its reference when it comes up.
+class InvoiceGenerationLife : public SampleMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        SampleMainWindowTest::SetUp();
+        const QDate today = QDate::currentDate();
+        db().insert(BaseTable("prefacturas"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"}, {"prf_codigo", 12},
+                        {"clt_codigo", "3"}, {"nombre_cliente", "CLIENTE 3"}, {"ven_codigo", "01"},
+                        {"cpa_codigo", "00"}, {"prf_estado", "P"}, {"prf_fecha", today}, {"prf_neto", 236}});
+        db().insert(BaseTable("prefacturas_detalle"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"}, {"prf_codigo", 12},
+                        {"dpf_item", 1}, {"alm_codigo", "01"}, {"art_codigo", "0001"}, {"unm_codigo", "UND"},
+                        {"tpi_codigo", "01"}, {"dpf_cantidad", 2}, {"dpf_precio", 100}, {"dpf_precio_itbis", 100},
+                        {"dpf_impuesto", 36}, {"dpf_neto", 236}, {"dpf_costo_unitario", 80}});
+    }
+};
+
+TEST_P(InvoiceGenerationLife, TheListedPreInvoiceBecomesTheInvoiceScreensReference)
+{
+    openMainWindow();
+    auto* generation = openFromMenu<TFproGeneracionFacturas>(QString::fromUtf8("Generación de Facturas"));
+    ASSERT_NE(generation, nullptr);
+    button("btnBuscar")->click();
+    auto* list = generation->findChild<QTableWidget*>("sgTransacciones");
+    ASSERT_EQ(list->rowCount(), 1) << prompt.shown.join(" | ").toStdString();
+    list->setCurrentCell(0, TFproGeneracionFacturas::kColNumber);
+    button("btnActualizar")->click();
+
+    QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
+    auto* invoice = frame ? qobject_cast<TFProFacturas*>(frame->widget()) : nullptr;
+    ASSERT_NE(invoice, nullptr) << "the invoice screen is the front window";
+    EXPECT_EQ(invoice->findChild<QLineEdit*>("edittdo_codigo_referencia")->text(), "PF");
+    EXPECT_EQ(invoice->findChild<QLineEdit*>("editfac_codigo_referencia")->text(), "12");
+    EXPECT_EQ(invoice->findChild<QLineEdit*>("editclt_codigo")->text(), "3");
+    EXPECT_EQ(s.PresetReferenceType, "") << "the invoice screen took the hand-over";
+    EXPECT_EQ(s.PresetReferenceNumber, 0);
+    EXPECT_EQ(list->rowCount(), 0) << "the row left the list";
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(InvoiceGenerationLife);
