@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "cash/DrawerShift.h"
+#include "output/PrintedDocumentNames.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -205,7 +206,15 @@ PreInvoicePrintResult PrintPreInvoice(SessionContext ctx, const PreInvoicePrintR
                 document = layouts.render(result.layout, posted, look);
         }
     }
-    Output(output, document, toScreen, maximised);
+    try {
+        Output(output, document, toScreen, maximised);
+    } catch (const UserError& e) {
+        // Posted and then not printed: the user learns both.
+        if (!result.posted)
+            throw;
+        ctx.prompt.error(RecordedButNotPrintedMessage(PreInvoicePrintedKind(), c.type, c.number, e.text()));
+        result.end = PreInvoicePrintEnd::OutputFailed;
+    }
     return result;
 }
 

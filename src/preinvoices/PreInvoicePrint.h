@@ -41,6 +41,7 @@ enum class PreInvoicePrintEnd {
     Printed,        // the layout ran (on screen or on paper)
     NoPrinter,      // paper was due and no printer was there: nothing posted, nothing printed
     PostingFailed,  // the authorising posting was refused and rolled back: nothing printed
+    OutputFailed,   // posted by this print, then the printer failed (said)
 };
 
 struct PreInvoicePrintResult {
@@ -86,7 +87,9 @@ bool AuthorisePreInvoiceAtPrint(SessionContext ctx, const QString& documentType,
 // (tdo_autorizar_imprimir) is posted first (AuthorisePreInvoiceAtPrint). Before that,
 // paper with no printer is said and the preview offered, posting nothing; a refused
 // posting shows "No se puede actualizar debido al siguiente mensaje: " and its text
-// after the rollback, and nothing prints.
+// after the rollback, and nothing prints. A printer that fails after this print posted
+// is said with the document's name ("La prefactura PF-1 fue registrada, pero no se
+// pudo imprimir: ..."); before any posting its failure propagates.
 PreInvoicePrintResult PrintPreInvoice(SessionContext ctx, const PreInvoicePrintRequest& request,
                                       PreInvoicePrintLayouts& layouts, const PreInvoiceOutput& output);
 

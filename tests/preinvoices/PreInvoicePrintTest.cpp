@@ -337,6 +337,24 @@ TEST_P(PreInvoicePrint, NoPrinterPostsNothingAndOffersThePreview)
     EXPECT_TRUE(prompt.questions.isEmpty());
 }
 
+// A printer that fails once the print has posted: the posting stays and the user learns
+// both; a printer failing on a print that posted nothing is the print's failure.
+TEST_P(PreInvoicePrint, PrinterFailingAfterThePostingSaysSo)
+{
+    output.print = [](const ReportDocument&) { throw UserError("La impresora no responde."); };
+    const PreInvoicePrintResult result = print();
+    EXPECT_EQ(result.end, PreInvoicePrintEnd::OutputFailed);
+    EXPECT_TRUE(result.posted);
+    EXPECT_EQ(prompt.shown, QStringList{"La prefactura PF-" + QString::number(number) +
+                                        " fue registrada, pero no se pudo imprimir: La impresora no responde."});
+    EXPECT_EQ(authorised(), "S");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cuadre_caja_detalle"), 1);
+
+    prompt.clear();
+    EXPECT_THROW(print(), UserError);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
 // Two workstations printing the same pre-invoice at once: one posts, one drawer row.
 TEST_P(PreInvoicePrint, TwoWorkstationsPrintingPostOnce)
 {
