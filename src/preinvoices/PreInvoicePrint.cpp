@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "posting/PreInvoicePosting.h"
 #include "preinvoices/PreInvoiceLoad.h"
+#include "session/CodeLookups.h"
 #include "session/ModuleParameters.h"
 
 #include <QFileInfo>
@@ -32,15 +33,13 @@ struct PrintTypeFacts {
 PrintTypeFacts ReadPrintTypeFacts(SessionContext ctx, const QString& type)
 {
     PrintTypeFacts f;
-    const std::optional<Row> row = ctx.db.row(
-        QStringLiteral("SELECT tdo_ind_cuadre_caja, tdo_autorizar_imprimir, tdo_formato_impresion FROM "
-                       "tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
-        {ctx.session.CurrentCompany, type});
-    if (!row)
+    const LookupResult found = FindDocumentType(ctx, type);
+    if (!found.found())
         return f;
-    f.countsInDrawer = row->flag(QStringLiteral("tdo_ind_cuadre_caja"));
-    f.authorisesAtPrint = row->flag(QStringLiteral("tdo_autorizar_imprimir"));
-    f.roll = row->text(QStringLiteral("tdo_formato_impresion")).trimmed().toUpper() == QLatin1String("P");
+    const Row& row = *found.row;
+    f.countsInDrawer = row.flag(QStringLiteral("tdo_ind_cuadre_caja"));
+    f.authorisesAtPrint = row.flag(QStringLiteral("tdo_autorizar_imprimir"));
+    f.roll = row.text(QStringLiteral("tdo_formato_impresion")).trimmed().toUpper() == QLatin1String("P");
     return f;
 }
 

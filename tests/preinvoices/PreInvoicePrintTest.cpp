@@ -1,9 +1,6 @@
-#include "preinvoices/PreInvoicePrint.h"
+#include "preinvoices/PreInvoicePrintFixture.h"
 
-#include "preinvoices/PreInvoiceSave.h"
 #include "platform/Errors.h"
-#include "session/DataModule.h"
-#include "support/TestDatabase.h"
 #include "support/Workstations.h"
 
 #include <QFile>
@@ -14,38 +11,19 @@ using namespace quorbit::test;
 
 namespace {
 
-// The sample (company 01, location 01, warehouse 01 with 100 of each article, seller
-// 01, customer 2, open cash box 01 on shift "1", closed box 02) with pre-invoice type PF
-// authorising at print, counting in the drawer and moving stock; a saved pre-invoice
-// PF-1 of customer 2: 2 x 0001 at 100 and 3 x 0002 at 50, ITBIS 18 %, net 413.00.
-class PreInvoicePrint : public DatabaseTest {
+// The printing sample (open cash box 01 on shift "1", closed box 02) with pre-invoice
+// type PF authorising at print, counting in the drawer and moving stock, printing to the
+// printer; a saved pre-invoice PF-1: 2 x 0001 at 100 and 3 x 0002 at 50, net 413.00.
+class PreInvoicePrint : public PreInvoicePrintFixture {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentDivision = "01";
-        s.CurrentInventoryType = "01";
-        s.CurrentUser = "OPERADOR";
-        s.CompanyCurrency = "DOP";
-        s.DefaultWarehouse = "01";
-        dm.AttachMainDatabase(db());
+        PreInvoicePrintFixture::SetUp();
         db().execute("UPDATE tipos_documentos SET tdo_autorizar_imprimir = ?, tdo_ind_cuadre_caja = ?, "
                      "tdo_afecta_existencia = ?, tdo_entrada_salida = ?, tdo_vista_previa = ?, "
                      "tdo_formato_impresion = ?, tdo_ind_encabezados = ?, tdo_ind_logo = ? WHERE tdo_codigo = ?",
                      {"S", "S", "S", "S", "N", "G", "S", "N", "PF"});
         number = save(preInvoice());
-        output.printerAvailable = [this] { return printerThere; };
-        output.preview = [this](const ReportDocument& d, bool maximised) {
-            documents << d;
-            previewed << maximised;
-        };
-        output.print = [this](const ReportDocument& d) {
-            documents << d;
-            previewed << std::nullopt;
-        };
-        output.clock = [] { return QTime(14, 5, 33); };
         prompt.watch(db());
     }
 
@@ -53,63 +31,15 @@ protected:
     {
         EXPECT_EQ(prompt.shownInTransaction, QStringList());
         prompt.unwatch(db());
-        DatabaseTest::TearDown();
+        PreInvoicePrintFixture::TearDown();
     }
 
-    SessionContext ctx() { return dm.context(); }
-
-    static SaleLine line(const QString& article, double quantity, double price)
-    {
-        SaleLine l;
-        l.alm_codigo = "01";
-        l.art_codigo = article;
-        l.art_descripcion = "ARTICULO " + article;
-        l.unm_codigo = "UND";
-        l.quantity = quantity;
-        l.netPrice = price;
-        l.price = price * 1.18;
-        const Money gross = Money::fromProduct(quantity, price, Rounding::TiesToEven()).roundTo2Decimals();
-        l.itbis = gross.times(0.18, Rounding::TiesToEven()).roundTo2Decimals();
-        l.total = gross + l.itbis;
-        l.taxable = true;
-        l.unitCost = 40;
-        return l;
-    }
-
-    PreInvoice preInvoice(const QList<SaleLine>& lines = {line("0001", 2, 100), line("0002", 3, 50)})
-    {
-        PreInvoice pi;
-        SaleDocument& d = pi.sale;
-        d.tdo_codigo = "PF";
-        d.fac_fecha = QDate(2026, 12, 16);
-        d.clt_codigo = "2";
-        d.customerName = "CLIENTE DOS";
-        d.ven_codigo = "01";
-        d.cpa_codigo = "00";
-        d.mon_codigo = "DOP";
-        d.exchangeRate = 1;
-        d.lines = lines;
-        pi.header.alm_codigo = "01";
-        pi.header.address = "CALLE 2";
-        pi.header.stateWord = "P";
-        for (const SaleLine& l : lines) {
-            pi.totals.gross += l.total - l.itbis;
-            pi.totals.itbis += l.itbis;
-        }
-        pi.totals.subtotal = pi.totals.gross;
-        pi.totals.net = pi.totals.gross + pi.totals.itbis;
-        return pi;
-    }
-
-    qint64 save(const PreInvoice& pi) { return SavePreInvoice(ctx(), pi, AcceptingInterest()).number; }
+    using PreInvoicePrintFixture::preInvoice;
+    static PreInvoice preInvoice() { return preInvoice({line("0001", 2, 100), line("0002", 3, 50)}); }
 
     PreInvoicePrintRequest request(const QString& cashBox = "01")
     {
-        PreInvoicePrintRequest r;
-        r.documentType = "PF";
-        r.numberText = QString::number(number);
-        r.cashBox = cashBox;
-        return r;
+        return PreInvoicePrintFixture::request(number, cashBox);
     }
 
     PreInvoicePrintResult print(const PreInvoicePrintRequest& r) { return PrintPreInvoice(ctx(), r, layouts, output); }
@@ -139,14 +69,7 @@ protected:
             .trimmed();
     }
 
-    Session s;
-    Tfdatamodulo dm{s, prompt};
     qint64 number = 0;
-    bool printerThere = true;
-    PreInvoicePrintLayouts layouts;
-    PreInvoiceOutput output;
-    QList<ReportDocument> documents;
-    QList<std::optional<bool>> previewed;  // maximised preview, or none: the printer
 };
 
 // The refusals before anything is read or written, in the order the print checks them.

@@ -1,10 +1,7 @@
-#include "preinvoices/PreInvoicePrint.h"
+#include "preinvoices/PreInvoicePrintFixture.h"
 
 #include "output/ReportPainter.h"
-#include "preinvoices/PreInvoiceSave.h"
-#include "session/DataModule.h"
 #include "support/ExternalPrograms.h"
-#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,79 +16,31 @@ namespace {
 // and three instalments of 1,000.00), printed on each of its four layouts to PDF and
 // read back. Set QUORBIT_PRE_INVOICE_PRINT_SAMPLES to a folder to keep the first page
 // of each (docs/ shows them).
-class PreInvoicePrintPdf : public DatabaseTest {
+class PreInvoicePrintPdf : public PreInvoicePrintFixture {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentDivision = "01";
-        s.CurrentInventoryType = "01";
-        s.CurrentUser = "OPERADOR";
-        s.CompanyCurrency = "DOP";
-        s.DefaultWarehouse = "01";
-        dm.AttachMainDatabase(db());
+        PreInvoicePrintFixture::SetUp();
         db().execute("UPDATE tipos_documentos SET tdo_vista_previa = ?, tdo_ind_encabezados = ?, "
                      "tdo_msg_pie_pagina = ? WHERE tdo_codigo = ?",
                      {"S", "S", "Gracias por preferirnos.", "PF"});
         db().execute("UPDATE localidades SET loc_direccion = ?, loc_telefono = ?, loc_rnc = ? WHERE loc_codigo = ?",
                      {"AV. 27 DE FEBRERO 100, SANTO DOMINGO", "809-555-0100", "101000001", "01"});
-
-        PreInvoice pi;
+        PreInvoice pi = preInvoice({line("0001", 2, 1000), line("0002", 3, 500)});
         SaleDocument& d = pi.sale;
-        d.tdo_codigo = "PF";
-        d.fac_fecha = QDate(2026, 12, 16);
-        d.clt_codigo = "2";
-        d.customerName = "CLIENTE DOS";
         d.clt_rnc = "00100000001";
-        d.ven_codigo = "01";
         d.cpa_codigo = "30";
         d.paymentTermDays = 30;
-        d.mon_codigo = "DOP";
-        d.exchangeRate = 1;
         d.fac_concepto = "ENTREGA EN TIENDA";
         d.financing.initialPayment = Money::fromWhole(1500);
         d.financing.instalments = 3;
         d.financing.instalmentAmount = Money::fromWhole(1000);
-        for (const auto& [article, quantity, price] :
-             QList<std::tuple<QString, double, int>>{{"0001", 2, 1000}, {"0002", 3, 500}}) {
-            SaleLine l;
-            l.alm_codigo = "01";
-            l.art_codigo = article;
-            l.art_descripcion = "ARTICULO " + article;
-            l.unm_codigo = "UND";
-            l.quantity = quantity;
-            l.netPrice = price;
-            l.price = price * 1.18;
-            const Money gross = Money::fromWhole(qint64(quantity) * price);
-            l.itbis = gross.times(0.18, Rounding::TiesToEven()).roundTo2Decimals();
-            l.total = gross + l.itbis;
-            l.taxable = true;
-            l.unitCost = 400;
-            d.lines << l;
-            pi.totals.gross += gross;
-            pi.totals.itbis += l.itbis;
-        }
-        pi.header.alm_codigo = "01";
         pi.header.address = "CALLE 2, LOS PRADOS";
         pi.header.phone = "809-555-0002";
-        pi.header.stateWord = "P";
-        pi.totals.subtotal = pi.totals.gross;
-        pi.totals.net = pi.totals.gross + pi.totals.itbis;
-        number = SavePreInvoice(dm.context(), pi, AcceptingInterest()).number;
-
-        output.preview = [this](const ReportDocument& document, bool) { documents << document; };
-        output.print = [this](const ReportDocument& document) { documents << document; };
-        output.clock = [] { return QTime(10, 30); };
+        number = save(pi);
     }
 
-    Session s;
-    Tfdatamodulo dm{s, prompt};
     qint64 number = 0;
-    PreInvoicePrintLayouts layouts;
-    PreInvoiceOutput output;
-    QList<ReportDocument> documents;
 };
 
 TEST_P(PreInvoicePrintPdf, EveryLayoutPrintsToPdf)
@@ -123,10 +72,7 @@ TEST_P(PreInvoicePrintPdf, EveryLayoutPrintsToPdf)
         db().execute("UPDATE parametros_fac SET par_formato_impresion = ? WHERE cia_codigo = ?", {c.format, "01"});
         db().execute("UPDATE tipos_documentos SET tdo_formato_impresion = ? WHERE tdo_codigo = ?",
                      {c.typeFormat, "PF"});
-        PreInvoicePrintRequest request;
-        request.documentType = "PF";
-        request.numberText = QString::number(number);
-        request.cashBox = "01";
+        const PreInvoicePrintRequest request = PreInvoicePrintFixture::request(number);
         documents.clear();
         if (c.ticket)
             PreInvoiceTicket(dm.context(), request, true, layouts, output);
