@@ -19,7 +19,7 @@ namespace quorbit {
 struct PreInvoicePrintRequest {
     QString documentType;     // the type box
     QString numberText;       // the number box
-    QString cashBox;          // the cash box box
+    QString cashBox;          // the cash box as typed
     QString operatorCashBox;  // the operator's own cash box
     bool showPrices = true;   // "Imprimir Precio"
 };
