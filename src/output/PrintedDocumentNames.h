@@ -18,6 +18,7 @@ inline PrintedDocumentKind ReceiptKind() { return {QStringLiteral("recibo"), fal
 inline PrintedDocumentKind PromissoryNoteKind() { return {QStringLiteral("pagaré"), false}; }
 inline PrintedDocumentKind DeliveryNoteKind() { return {QStringLiteral("conduce"), false}; }
 inline PrintedDocumentKind SalesReturnPrintedKind() { return {QStringLiteral("devolución"), true}; }
+inline PrintedDocumentKind PreInvoicePrintedKind() { return {QStringLiteral("prefactura"), true}; }
 inline PrintedDocumentKind CreditNotePrintedKind() { return {QStringLiteral("nota de crédito"), true}; }
 
 // "Factura FC-1".

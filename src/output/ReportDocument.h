@@ -28,14 +28,14 @@ struct ReportFont {
 
 enum class ReportAlign { Left, Center, Right };
 
-enum class ReportItemKind { Text, Line, Rectangle, Image, QrCode, PdfPage };
+enum class ReportItemKind { Text, Line, Rectangle, Image, QrCode, BarCode128, PdfPage };
 
 struct ReportItem {
     ReportItemKind kind = ReportItemKind::Text;
     QString name;          // the component's name in its layout
     QRectF rectMm;         // on the page, from the paper's top-left corner
     // Text: the lines as wrapped by the layout, joined by '\n' (drawn as they are).
-    // QrCode: the encoded text. Image: the picture file.
+    // QrCode, BarCode128: the encoded text. Image: the picture file.
     QString text;
     ReportFont font;
     ReportAlign align = ReportAlign::Left;

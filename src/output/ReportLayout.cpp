@@ -303,6 +303,10 @@ BandLayout layOut(const ReportBand& band, const QVariantMap& record, double left
             item.kind = ReportItemKind::QrCode;
             item.text = c.caption;
             break;
+        case ComponentKind::BarCode128:
+            item.kind = ReportItemKind::BarCode128;
+            item.text = c.field.isEmpty() ? c.caption : record.value(c.field.toLower()).toString().trimmed();
+            break;
         case ComponentKind::SubReport: {
             // Its bands print as one continuous page as wide as the component; its
             // items move with it, and what stands below it moves by its growth.

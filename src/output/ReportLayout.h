@@ -28,6 +28,7 @@ enum class ComponentKind {
     Rectangle,
     Image,           // the picture file named by `caption`
     QrCode,          // encodes `caption`
+    BarCode128,      // a Code 128 bar code of the record's column `field` (of `caption` without one)
     SystemVariable,  // caption with "{page}" and "{pages}" replaced once the pages are known
     SubReport,       // `subReport` over `subReportRows`, printed in place; stretches to its content
 };

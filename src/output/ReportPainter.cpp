@@ -1,5 +1,6 @@
 #include "output/ReportPainter.h"
 
+#include "output/Code128.h"
 #include "output/PdfPages.h"
 #include "output/QrCode.h"
 #include "output/ReportFonts.h"
@@ -79,6 +80,9 @@ void PaintReportPage(QPainter& painter, const ReportDocument& doc, int page)
         }
         case ReportItemKind::QrCode:
             DrawQrCode(painter, r, EncodeQrCode(item.text));
+            break;
+        case ReportItemKind::BarCode128:
+            DrawCode128(painter, r, item.text);
             break;
         case ReportItemKind::PdfPage:
             DrawPdfPage(painter, r, item.data, item.pdfPage, ReportQFont(ReportFont{}));

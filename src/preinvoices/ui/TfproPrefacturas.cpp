@@ -11,6 +11,7 @@
 #include "preinvoices/PreInvoicePaymentPlan.h"
 #include "preinvoices/PreInvoiceSave.h"
 #include "preinvoices/QuotationRules.h"
+#include "preinvoices/ui/PreInvoicePrinting.h"
 #include "preinvoices/ui/TFGetPassword.h"
 #include "sales/ui/ItemGridPanel.h"
 #include "sales/ui/OrderNumbersPanel.h"

@@ -3,6 +3,7 @@
 #include "platform/ui/FieldExits.h"
 #include "preinvoices/PreInvoiceDocument.h"
 #include "preinvoices/PreInvoiceGrid.h"
+#include "preinvoices/PreInvoicePrint.h"
 #include "sales/SalePriceCheck.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@ namespace quorbit {
 
 class ItemGridPanel;
 class OrderNumbersPanel;
+class PreInvoicePrinter;
 class RuleGrid;
 class Tfdatamodulo;
 class Tfframeprefacturas;
@@ -104,6 +106,9 @@ public:
     void setSupervisorAuthorisation(SupervisorAuthorisation authorise) { m_authorise = std::move(authorise); }
     // The operator's identification (TFGetPassword by default); tests may put their own.
     std::function<bool()> identifyOperator;
+    // The window's printing (its layouts, the preview and the printer); tests put their
+    // own output.
+    PreInvoicePrinter& printer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -132,6 +137,8 @@ private:
     // Saves; true when the document was saved.
     bool save();
     void optionNotAvailable();
+    // The print's key and options as the window shows them.
+    PreInvoicePrintRequest printRequest();
 
     Tfdatamodulo& m_dm;
     FieldExits m_exits;
@@ -154,6 +161,7 @@ private:
     OrderNumbersPanel* m_orders = nullptr;
     Tfframeprefacturas* fraprefacturas = nullptr;
     ItemGridPanel* m_panel = nullptr;
+    std::unique_ptr<PreInvoicePrinter> m_printer;
 
     // The document being edited; the grid panel edits its sale in place.
     PreInvoice m_pre;

@@ -12,6 +12,7 @@
 #include "preinvoices/PreInvoicePaymentPlan.h"
 #include "preinvoices/PreInvoiceSave.h"
 #include "preinvoices/QuotationRules.h"
+#include "preinvoices/ui/PreInvoicePrinting.h"
 #include "sales/ui/ItemGridPanel.h"
 #include "sales/ui/OrderNumbersPanel.h"
 #include "sales/ui/Tfframeprefacturas.h"
@@ -474,7 +475,7 @@ bool TfproPrefacturas::save()
     m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
     m_saveSucceeded = true;
     if (m_automaticTicket == QLatin1String("s"))
-        optionNotAvailable();
+        btnTicketClick();
     return true;
 }
 
@@ -489,12 +490,57 @@ void TfproPrefacturas::btngrabarlimpiarClick()
 {
     m_saveAndPrintMode = true;
     if (save())
-        optionNotAvailable();
+        btnImprimirClick();
     m_saveAndPrintMode = false;
 }
 
-void TfproPrefacturas::btnImprimirClick() { optionNotAvailable(); }
+PreInvoicePrintRequest TfproPrefacturas::printRequest()
+{
+    PreInvoicePrintRequest request;
+    request.documentType = edit(QStringLiteral("editTdo_codigo"))->text();
+    request.numberText = edit(QStringLiteral("editPrf_Codigo"))->text();
+    request.cashBox = edit(QStringLiteral("editcaj_codigo"))->text();
+    request.showPrices = cbprecio->isChecked();
+    // The operator's own cash box: an unauthorised document printed without one takes it.
+    const QString user = m_dm.session().CurrentUser.trimmed();
+    if (!user.isEmpty())
+        if (const LookupResult found = FindUser(m_dm.context(), user); found.found())
+            request.operatorCashBox = found.row->text(QStringLiteral("caj_codigo")).trimmed();
+    return request;
+}
 
-void TfproPrefacturas::btnTicketClick() { optionNotAvailable(); }
+PreInvoicePrinter& TfproPrefacturas::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<PreInvoicePrinter>(this);
+    return *m_printer;
+}
+
+void TfproPrefacturas::btnImprimirClick()
+{
+    PreInvoicePrintResult result;
+    const ActionResult done =
+        RunAction(m_dm.prompt(), [&] { result = printer().print(m_dm.context(), printRequest()); });
+    if (!done) {
+        focusOn(done.focus);
+        return;
+    }
+    if (result.cashBox != edit(QStringLiteral("editcaj_codigo"))->text())
+        m_exits.run([&] { setText(QStringLiteral("editcaj_codigo"), result.cashBox); });
+    if (result.posted)
+        setSaveButtons(false);
+    // A print ends with the window cleared for the next operator.
+    if (result.end == PreInvoicePrintEnd::Printed)
+        btnLimpiarClick();
+}
+
+void TfproPrefacturas::btnTicketClick()
+{
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        printer().ticket(m_dm.context(), printRequest(), m_ticketPreview == QLatin1String("s"));
+    });
+    if (!done)
+        focusOn(done.focus);
+}
 
 }  // namespace quorbit

@@ -4,6 +4,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "preinvoices/PreInvoiceSave.h"
 #include "preinvoices/QuotationStore.h"
+#include "preinvoices/ui/PreInvoicePrinting.h"
 #include "preinvoices/ui/PreInvoiceWindows.h"
 #include "preinvoices/ui/TFGetPassword.h"
 #include "schema/BaseSchema.h"
@@ -107,6 +108,11 @@ protected:
             ++approvals;
             return approver;
         });
+        // Printed documents are recorded, never shown or sent to a printer.
+        PreInvoiceOutput& output = w->printer().output;
+        output.printerAvailable = [] { return true; };
+        output.preview = [this](const ReportDocument& d, bool) { printed << d.name; };
+        output.print = [this](const ReportDocument& d) { printed << d.name; };
     }
     void show()
     {
@@ -191,6 +197,7 @@ protected:
     int identifications = 0;
     std::optional<Row> approver;
     int approvals = 0;
+    QStringList printed;  // the names of the documents printed
 };
 
 // The operator identifies in "Control de Digitación"; a line with ITBIS included is
@@ -487,8 +494,8 @@ TEST_P(PreInvoiceWindow, SaveRefusedAtTheInterestQuestionWritesNothing)
 
 // A type that authorises at save with an article short of stock: the pre-invoice is
 // saved, the shortage alone is shown and the document stays on screen under its
-// number; "Grabar e Imprimir" of a document that authorises says printing is not
-// available yet.
+// number; "Grabar e Imprimir" of a document that authorises saves, prints and
+// clears the window.
 TEST_P(PreInvoiceWindow, ShortageAtTheAuthorisationKeepsTheSavedDocument)
 {
     db().execute("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_afecta_existencia = ?, tdo_entrada_salida = ? "
@@ -511,16 +518,16 @@ TEST_P(PreInvoiceWindow, ShortageAtTheAuthorisationKeepsTheSavedDocument)
     grid->setCell(0, 4, "1");
     prompt.clear();
     w->btngrabarlimpiarClick();
-    EXPECT_EQ(prompt.shown,
-              (QStringList{"Proceso terminado satisfactoriamente.", QString::fromUtf8("Opción no disponible.")}));
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
     EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 1);
     EXPECT_EQ(db().scalar("SELECT prf_indicador_autorizada FROM prefacturas").toString(), "S");
-    EXPECT_FALSE(button("btnGrabar")->isEnabled());
+    EXPECT_EQ(printed, QStringList{"Prefactura PF-" + QString::number(number)});
+    EXPECT_EQ(identifications, 2) << "cleared after the print";
 }
 
 // The interest question is the related parties' exception: a customer of a related
 // group saves below the expected interest without it. With the automatic ticket the
-// save says printing is not available yet.
+// save prints the ticket.
 TEST_P(PreInvoiceWindow, RelatedPartySavesWithoutTheInterestQuestion)
 {
     db().execute("UPDATE articulos SET art_markup_credito = ? WHERE cia_codigo = ? AND art_codigo = ?",
@@ -538,9 +545,9 @@ TEST_P(PreInvoiceWindow, RelatedPartySavesWithoutTheInterestQuestion)
     prompt.clear();
     w->btnGrabarClick();
     EXPECT_EQ(prompt.questions, QStringList());
-    EXPECT_EQ(prompt.shown,
-              (QStringList{"Proceso terminado satisfactoriamente.", QString::fromUtf8("Opción no disponible.")}));
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
     EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 1);
+    EXPECT_EQ(printed, QStringList{"Prefactura PF-" + QString::number(count("SELECT MAX(prf_codigo) FROM prefacturas"))});
 }
 
 // Saves refused before anything is written: the message (before the interest
@@ -641,7 +648,8 @@ TEST_P(PreInvoiceWindow, PriceTypedWithoutTheRightAsksASupervisor)
     EXPECT_EQ(s.CurrentUser, "OPER");
 }
 
-// F4 in the grid prints (not available yet), F9 clears and asks for the operator;
+// F4 in the grid prints (a document not saved yet has no number), F9 clears and asks
+// for the operator;
 // "..." shows the picker with its search run.
 TEST_P(PreInvoiceWindow, GridKeysAndPicker)
 {
@@ -651,7 +659,7 @@ TEST_P(PreInvoiceWindow, GridKeysAndPicker)
     grid->moveCursor(0, 0);
     prompt.clear();
     QTest::keyClick(grid, Qt::Key_F4);
-    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Opción no disponible.")});
+    EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8("Debe especificar un número de Pre-Factura.")});
     QTest::keyClick(grid, Qt::Key_F9);
     EXPECT_EQ(identifications, 2);
     EXPECT_EQ(grid->cell(0, 0), "");
@@ -724,6 +732,48 @@ TEST_P(PreInvoiceWindow, UpdateNoticeRestsWhileTheWindowIsActive)
     EXPECT_EQ(s.PresetDocumentNumber, 0);
 }
 
+// A saved pre-invoice reopened and printed: a type that counts in the drawer needs the
+// cash box; the ticket prints and leaves the document on screen; the print authorises
+// it (one drawer movement), and clears the window for the next operator.
+TEST_P(PreInvoiceWindow, PrintsAndTicketsASavedPreInvoice)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_autorizar_imprimir = ?, tdo_ind_cuadre_caja = ?, "
+                 "tdo_vista_previa = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "S", "S", "01", "PF"});
+    open();
+    typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+    typeLine("0010", "1");
+    w->btnGrabarClick();
+    const qint64 number = count("SELECT MAX(prf_codigo) FROM prefacturas");
+    ASSERT_GT(number, 0);
+    typeBox("editTdo_codigo", "PF", &TfproPrefacturas::editTdo_codigoExit);
+    typeBox("editPrf_Codigo", QString::number(number), &TfproPrefacturas::editPrf_CodigoExit);
+    box("editcaj_codigo")->setText("");
+    const int identified = identifications;
+
+    prompt.clear();
+    button("btnImprimir")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"Debe especificar una caja."});
+    EXPECT_TRUE(printed.isEmpty());
+
+    box("editcaj_codigo")->setText("01");
+    button("btnTicket")->click();
+    const QString name = "Prefactura PF-" + QString::number(number);
+    EXPECT_EQ(printed, QStringList{name});
+    EXPECT_EQ(text("editPrf_Codigo"), QString::number(number));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cuadre_caja_detalle"), 0);
+
+    button("btnImprimir")->click();
+    EXPECT_EQ(printed, (QStringList{name, name}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cuadre_caja_detalle"), 1);
+    EXPECT_EQ(db().scalar("SELECT prf_indicador_autorizada FROM prefacturas WHERE prf_codigo = ?", {number})
+                  .toString(),
+              "S");
+    EXPECT_EQ(identifications, identified + 1);
+    EXPECT_EQ(text("editPrf_Codigo"), "");
+}
+
 QUORBIT_ON_ALL_ENGINES(PreInvoiceWindow);
 
 }  // namespace
+
