@@ -17,37 +17,38 @@ namespace {
 
 const QString kBelowMinimumMargin = QStringLiteral("Precio de venta no válido. Verifique margen mínimo.");
 
-// The pre-invoice's cell rules read and write the line's `price`; on this grid the
-// price typed is the price without interest. While one of those rules runs, the
-// price without interest stands in that place; the price with interest comes back
+// The pre-invoice's cell rules read and write the lines' `price`; on this grid the
+// price typed is the price without interest. While one of those rules runs, the price
+// without interest stands in that place; the price with interest comes back
 // afterwards, also when the rule refuses.
-class PriceWithoutInterestShown {
+class PricesWithoutInterestShown {
 public:
-    PriceWithoutInterestShown(SaleDocument& doc, int row) : m_doc(doc), m_row(row)
+    explicit PricesWithoutInterestShown(SaleDocument& doc) : m_doc(doc)
     {
-        SaleLine& line = GridLine(doc, row);
-        m_withInterest = line.price;
-        line.price = line.priceWithoutInterest;
+        for (SaleLine& line : m_doc.lines) {
+            m_withInterest << line.price;
+            line.price = line.priceWithoutInterest;
+        }
     }
-    ~PriceWithoutInterestShown()
+    ~PricesWithoutInterestShown()
     {
-        SaleLine& line = m_doc.lines[m_row];
-        line.priceWithoutInterest = line.price;
-        line.price = m_withInterest;
+        for (qsizetype i = 0; i < m_doc.lines.size() && i < m_withInterest.size(); ++i) {
+            m_doc.lines[i].priceWithoutInterest = m_doc.lines[i].price;
+            m_doc.lines[i].price = m_withInterest.at(i);
+        }
     }
-    PriceWithoutInterestShown(const PriceWithoutInterestShown&) = delete;
-    PriceWithoutInterestShown& operator=(const PriceWithoutInterestShown&) = delete;
+    PricesWithoutInterestShown(const PricesWithoutInterestShown&) = delete;
+    PricesWithoutInterestShown& operator=(const PricesWithoutInterestShown&) = delete;
 
 private:
     SaleDocument& m_doc;
-    int m_row;
-    double m_withInterest = 0;
+    QList<double> m_withInterest;
 };
 
 // The price checks on the price without interest, whose refusal sends the cursor to it.
 void CheckPriceWithoutInterest(SaleDocument& doc, int row, const Row& article, double markupPercent)
 {
-    PriceWithoutInterestShown shown(doc, row);
+    PricesWithoutInterestShown shown(doc);
     try {
         CheckPreInvoicePrice(doc.lines[row], article, article.number("art_margen_minimo_venta"), kBelowMinimumMargin,
                              markupPercent, false);
@@ -60,38 +61,37 @@ void CheckPriceWithoutInterest(SaleDocument& doc, int row, const Row& article, d
 
 const ItemGridLayout& InterestTransparentPreInvoiceItemGridLayout()
 {
+    // The pre-invoice's own columns in another order and with other headings; the
+    // price typed is the price without interest, and the price with interest, the
+    // initial's share and the reference are kept hidden.
     static const ItemGridLayout layout = [] {
-        ItemGridColumn price = FigureColumn(ShownColumn(LineField::PriceWithoutInterest, QStringLiteral("Precio"), 70),
-                                            WidestAmountFigure());
-        price.price = PriceRule::Checked;
-        // The unit is changed through the lookup only.
-        const ItemGridColumn unit = WrittenColumn(LineField::Unit, QStringLiteral("UNM"), 39);
-        // "RETIRO" takes no editor: a double click marks it.
-        ItemGridColumn deliveredLater = ShownColumn(LineField::DeliveredLater, QStringLiteral("RETIRO"), 58);
-        deliveredLater.readOnly = true;
-        return ItemGridLayout({
-            ShownColumn(LineField::Article, QStringLiteral("Código"), 80),
-            ShownColumn(LineField::Description, QStringLiteral("Descripción del Artículo"), 220),
-            unit,
-            FigureColumn(ShownColumn(LineField::Quantity, QStringLiteral("Cant."), 60), WidestQuantityFigure()),
+        const ItemGridLayout& standard = PreInvoiceItemGridLayout();
+        const auto column = [&standard](LineField field, const QString& caption = QString()) {
+            ItemGridColumn c = standard.column(standard.requiredColumn(field));
+            if (!caption.isEmpty())
+                c.caption = caption;
+            return c;
+        };
+        ItemGridColumn price = column(LineField::Price);
+        price.field = LineField::PriceWithoutInterest;
+        QList<ItemGridColumn> columns{
+            column(LineField::Article, QStringLiteral("Código")),
+            column(LineField::Description),
+            column(LineField::Unit),
+            column(LineField::Quantity, QStringLiteral("Cant.")),
             price,
-            FigureColumn(ShownColumn(LineField::Discount, QStringLiteral("%Descto"), 50), WidestPercentFigure()),
-            FigureColumn(WrittenColumn(LineField::Itbis, QStringLiteral("ITBIS"), 60), WidestAmountFigure()),
-            FigureColumn(WrittenColumn(LineField::Total, QStringLiteral("Total"), 70), WidestAmountFigure()),
-            deliveredLater,
-            HiddenColumn(LineField::StockControlled),
-            HiddenColumn(LineField::Stock),
-            HiddenColumn(LineField::UnitCost),
-            HiddenColumn(LineField::Taxable),
-            HiddenColumn(LineField::BaseQuantity),
-            HiddenColumn(LineField::NetPrice),
-            HiddenColumn(LineField::EnteredPrice),
-            HiddenColumn(LineField::MaximumDiscount),
-            HiddenColumn(LineField::PriceChangeAllowed),
-            HiddenColumn(LineField::Price),
-            HiddenColumn(LineField::InitialShare),
-            HiddenColumn(LineField::Reference),
-        });
+            column(LineField::Discount, QStringLiteral("%Descto")),
+            column(LineField::Itbis, QStringLiteral("ITBIS")),
+            column(LineField::Total),
+            column(LineField::DeliveredLater),
+        };
+        for (LineField hidden : {LineField::StockControlled, LineField::Stock, LineField::UnitCost, LineField::Taxable,
+                                 LineField::BaseQuantity, LineField::NetPrice, LineField::EnteredPrice,
+                                 LineField::MaximumDiscount, LineField::PriceChangeAllowed})
+            columns << column(hidden);
+        for (LineField hidden : {LineField::Price, LineField::InitialShare, LineField::Reference})
+            columns << HiddenColumn(hidden);
+        return ItemGridLayout(columns);
     }();
     return layout;
 }
@@ -129,25 +129,14 @@ void InterestTransparentPreInvoicePriceLeave(SessionContext ctx, SaleDocument& d
 
 std::optional<GridExitStop> InterestTransparentPreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row)
 {
-    if (row >= 0 && row < doc.lines.size() && doc.lines.at(row).hasArticle()) {
-        const auto article = ArticleRow(ctx, doc.lines.at(row).art_codigo);
-        if (!article)
-            return GridExitStop{QStringLiteral("Articulo no encontrado."), row, std::nullopt};
-        // Here the minimum has no cost markup.
-        try {
-            CheckPriceWithoutInterest(doc, row, *article, 0);
-        } catch (const Refusal& refusal) {
-            return GridExitStop{refusal.text(), row, LineField::PriceWithoutInterest};
-        }
+    std::optional<GridExitStop> stop;
+    {
+        PricesWithoutInterestShown shown(doc);
+        stop = PreInvoiceGridExit(ctx, doc, row, QStringLiteral("art_margen_minimo_venta"), kBelowMinimumMargin);
     }
-    for (int r = 0; r < doc.lines.size(); ++r) {
-        const SaleLine& line = doc.lines.at(r);
-        if (line.hasArticle() && (line.quantity <= 0 || line.priceWithoutInterest <= 0))
-            return GridExitStop{QStringLiteral("STOP!!! Hay cantidades o precios en cero(0). Por favor, verifique y "
-                                               "trate nuevamente."),
-                                r, std::nullopt};
-    }
-    return std::nullopt;
+    if (stop && stop->field == LineField::Price)
+        stop->field = LineField::PriceWithoutInterest;
+    return stop;
 }
 
 PreInvoiceRecalculation InterestTransparentPreInvoiceLineDeleted(SessionContext ctx, SaleDocument& doc,
@@ -193,55 +182,31 @@ ItemGridPolicy InterestTransparentPreInvoiceItemGridPolicy(
         throw std::invalid_argument("an interest-transparent pre-invoice grid needs its window's state");
     ItemGridPolicy policy = PreInvoiceItemGridPolicy(state, priceCheck);
     auto rules = std::make_shared<ItemGridRuleSet>(*policy.rules);
-    rules->leaveCell = [state, priceCheck](SessionContext ctx, SaleDocument& doc, int row, LineField field,
-                                           const CellLeaveEntry& entry) {
+    rules->leaveCell = [state, priceCheck, standard = policy.rules->leaveCell](
+                           SessionContext ctx, SaleDocument& doc, int row, LineField field,
+                           const CellLeaveEntry& entry) {
         CellLeaveOutcome outcome;
-        switch (field) {
-        case LineField::Article: {
-            if (!GridLine(doc, row).hasArticle()) {
-                GridLine(doc, row).taxable = true;
-                break;
-            }
-            if (doc.cpa_codigo.trimmed().isEmpty())
-                throw Refusal(QStringLiteral("Antes debe especificar una condicion de pago."))
-                    .withFocus(QStringLiteral("editCpa_Codigo"));
-            std::optional<Row> article;
-            {
-                PriceWithoutInterestShown shown(doc, row);
-                article = PreInvoiceArticleLeave(ctx, doc, *state, row, entry);
-            }
-            if (article)
-                ShowArticleValues(outcome, doc, row, *article);
-            break;
-        }
-        case LineField::Unit: {
-            PriceWithoutInterestShown shown(doc, row);
-            PreInvoiceUnitLeave(ctx, doc, row, entry.unitBeforeEdit);
-            return outcome;
-        }
-        case LineField::Quantity: {
-            PriceWithoutInterestShown shown(doc, row);
-            outcome.cursorTo = PreInvoiceQuantityLeave(ctx, doc, *state, row);
-            break;
-        }
-        case LineField::PriceWithoutInterest:
+        if (field == LineField::PriceWithoutInterest) {
             if (priceCheck.cellLeft)
                 priceCheck.cellLeft(ctx, doc, row);
             InterestTransparentPreInvoicePriceLeave(ctx, doc, *state, row);
-            break;
-        case LineField::Discount:
-            PreInvoiceDiscountLeave(ctx, doc, row);
-            break;
-        default:
+            outcome.totals = recalcular(ctx, doc, *state, false).totals;
             return outcome;
         }
-        outcome.totals = recalcular(ctx, doc, *state, false).totals;
+        if (field == LineField::Article && GridLine(doc, row).hasArticle() && doc.cpa_codigo.trimmed().isEmpty())
+            throw Refusal(QStringLiteral("Antes debe especificar una condicion de pago."))
+                .withFocus(QStringLiteral("editCpa_Codigo"));
+        {
+            PricesWithoutInterestShown shown(doc);
+            outcome = standard(ctx, doc, row, field, entry);
+        }
+        // The line amounts and totals come from the prices with interest.
+        if (outcome.totals)
+            outcome.totals = recalcular(ctx, doc, *state, false).totals;
         return outcome;
     };
     rules->nextCell = [](SessionContext ctx, SaleDocument& doc, const ItemGridLayout& layout, int row, int column) {
-        if (row < 0 || row >= doc.lines.size())
-            return PreInvoiceNextCell(ctx, doc, layout, row, column);
-        PriceWithoutInterestShown shown(doc, row);
+        PricesWithoutInterestShown shown(doc);
         return PreInvoiceNextCell(ctx, doc, layout, row, column);
     };
     rules->exitGrid = [](SessionContext ctx, SaleDocument& doc, int row) {

@@ -354,6 +354,12 @@ std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocumen
 
 std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row)
 {
+    return PreInvoiceGridExit(ctx, doc, row, QString(), QStringLiteral("STOP!!! Precio de venta no válido."));
+}
+
+std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row,
+                                               const QString& marginColumn, const QString& belowMinimum)
+{
     if (row >= 0 && row < doc.lines.size() && doc.lines.at(row).hasArticle()) {
         SaleLine& line = doc.lines[row];
         const auto article = ArticleRow(ctx, line.art_codigo);
@@ -361,8 +367,9 @@ std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument&
             return GridExitStop{QStringLiteral("Articulo no encontrado."), row, std::nullopt};
         // This check has neither the cost markup nor the related party's exemption.
         try {
-            CheckPreInvoicePrice(line, *article, article->number(MarginColumn(doc)),
-                                  QStringLiteral("STOP!!! Precio de venta no válido."), 0, false);
+            CheckPreInvoicePrice(line, *article,
+                                 article->number(marginColumn.isEmpty() ? MarginColumn(doc) : marginColumn),
+                                 belowMinimum, 0, false);
         } catch (const Refusal& refusal) {
             return GridExitStop{refusal.text(), row, LineField::Price};
         }

@@ -111,6 +111,10 @@ std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocumen
 // minimum by margin (a refused price goes back to the list price), then every line
 // with an article needs a quantity and a price.
 std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row);
+// The same with the minimum by the articulos column `marginColumn` (empty: the payment
+// term's), refused with `belowMinimum`.
+std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row,
+                                               const QString& marginColumn, const QString& belowMinimum);
 
 // The price checks of the price cell and of the cursor leaving the grid on a line's
 // price (`line.price`): above the cost unless the article may be sold below it
