@@ -80,11 +80,11 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
         m_state = std::make_shared<PreInvoiceGridState>();
     }
 
-    const ItemGridLayout& gridLayout = *m_policy.layout;
+    const ItemGridLayout* gridLayout = m_policy.layout;
     const LineField typedPrice = m_policy.typedPrice;
     PriceEntryCheck check;
-    check.keyTyped = [this, &gridLayout, typedPrice](SessionContext, SaleDocument& doc, int row) {
-        const int column = *gridLayout.columnOf(typedPrice);
+    check.keyTyped = [this, gridLayout, typedPrice](SessionContext, SaleDocument& doc, int row) {
+        const int column = *gridLayout->columnOf(typedPrice);
         bool allowed = false;
         RunAction(m_dm.prompt(), [&] {
             m_priceCheck.beforeCharacter(row, column, grid()->cell(row, column), doc.settings.userMayChangePrices,
@@ -93,8 +93,8 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
         });
         return allowed;
     };
-    check.cellLeft = [this, &gridLayout, typedPrice](SessionContext, SaleDocument& doc, int row) {
-        const int column = *gridLayout.columnOf(typedPrice);
+    check.cellLeft = [this, gridLayout, typedPrice](SessionContext, SaleDocument& doc, int row) {
+        const int column = *gridLayout->columnOf(typedPrice);
         if (const auto restore = m_priceCheck.leaveCell(row, column, grid()->cell(row, column),
                                                         doc.settings.userMayChangePrices, m_authorise)) {
             // The price goes back to the one the entry began with.
@@ -107,7 +107,7 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
             throw Refusal(PriceChangeRefusedText());
         }
     };
-    m_panel = new ItemGridPanel(dm, m_pre.sale, gridLayout,
+    m_panel = new ItemGridPanel(dm, m_pre.sale, *gridLayout,
                                 m_interest ? InterestTransparentPreInvoiceItemGridPolicy(m_interest, check)
                                            : PreInvoiceItemGridPolicy(m_state, check),
                                 this);

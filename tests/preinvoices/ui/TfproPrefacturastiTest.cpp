@@ -214,6 +214,26 @@ TEST_P(PreInvoiceTiWindow, TypedLineCarriesTheInterestAndIsSaved)
     EXPECT_EQ(grid->cell(0, 0), "");
 }
 
+// A deleted line prices the rest again at once, with the terms they were priced with
+// and not the rate typed since: 0001 alone takes the whole initial of 100,
+// (250 - 100) x 2 % x 12 = 36.00.
+TEST_P(PreInvoiceTiWindow, ADeletedLineRepricesTheRestAtOnce)
+{
+    open();
+    creditHeader("100", "2", "12");
+    typeLine("0010", "1", "1000");
+    typeLine("0001", "1", "250");
+    box("editInteres")->setText("5");
+    prompt.clear();
+    grid->setFocus();
+    grid->moveCursor(0, 0);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid->cell(0, 0), "0001");
+    EXPECT_EQ(grid->cell(0, 7), "286.00");
+    EXPECT_EQ(footer(5), "286.00");
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+}
+
 // Saved at 3 %, loaded while the company's percent is 2.5: the rate shows 2.5 and a
 // save stores it with the line priced again (900 x 2.5 % x 12 = 270); with a company
 // percent of 0 the stored 3 stays.
