@@ -298,6 +298,20 @@ TEST_P(PreInvoiceTiWindow, ThePlansPartsMustAddUpToTheInitial)
     }
 }
 
+// With external codes the line keeps its price and the plan's balance takes the
+// interest: (1,000.00 - 100.00) x (1 + 2 / 100 x 12) = 1,116.00 in 12 of 93.00.
+TEST_P(PreInvoiceTiWindow, WithExternalCodesThePlansBalanceCarriesTheInterest)
+{
+    s.ExternalCodesFlag = true;
+    open();
+    creditHeader("100", "2", "12");
+    typeLine("0010", "1", "1000");
+    EXPECT_EQ(grid->cell(0, 7), "1,000.00");
+    w->btndesgloseClick();
+    EXPECT_EQ(text("editrestante"), "1,116.00");
+    EXPECT_EQ(text("editmontocuota"), "93.00");
+}
+
 // The picker's "Aceptar" loads the pre-invoice its list stands on.
 TEST_P(PreInvoiceTiWindow, ThePickersAcceptLoadsTheChosenPreInvoice)
 {
