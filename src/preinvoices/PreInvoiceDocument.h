@@ -24,6 +24,11 @@ struct PreInvoiceHeader {
     QString phone;       // telefono_cliente
     QString alm_codigo;  // the warehouse of the document and of every line
     bool delivery = false;  // the DELIVERY box (prf_delivery 'S'/'N')
+    // A pre-invoice whose line prices carry the financing interest: it stores the
+    // interest percent and each line's price without interest and share of the
+    // initial (the share to six decimals), and has no fiscal receipt type.
+    bool interestInPrices = false;
+    double interestPercent = 0;  // prf_interes: percent per instalment
     // "P" a document that may be saved, "A" authorised or applied (a save does
     // nothing), "N" rejected; empty right after clearing.
     QString stateWord;

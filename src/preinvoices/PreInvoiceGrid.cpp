@@ -52,27 +52,6 @@ Row RequiredArticle(SessionContext ctx, const SaleLine& line)
     return *article;
 }
 
-// The price checks of the price cell and of the cursor leaving the grid: above the
-// cost unless the article may be sold below it, then the minimum by margin, which the
-// line keeps. A refused price goes back to the list price.
-void CheckPriceAgainstCost(SaleLine& line, const Row& article, double margin, const QString& belowMinimum,
-                           double markupPercent, bool exempt)
-{
-    if (!article.flag("art_facturar_debajo_costo") && !(line.price > line.unitCost)) {
-        SetPrice(line, article.number("art_precio"));
-        throw Refusal(QStringLiteral("El precio debe ser mayor que el costo."))
-            .withFocus(LineFieldFocus(LineField::Price));
-    }
-    if (margin <= 0)
-        return;
-    const double base = line.unitCost + line.unitCost * markupPercent / 100;
-    line.dpf_precio_minimo = TwoDecimals(base * (1 + margin / 100));
-    if (!exempt && line.price < line.dpf_precio_minimo) {
-        SetPrice(line, article.number("art_precio"));
-        throw Refusal(belowMinimum).withFocus(LineFieldFocus(LineField::Price));
-    }
-}
-
 // The cost of one base unit of the line's article in the header's warehouse, in the
 // document's currency, when the article's stock is controlled; nothing otherwise.
 struct WarehouseValues {
@@ -138,6 +117,27 @@ const ItemGridLayout& PreInvoiceItemGridLayout()
         });
     }();
     return layout;
+}
+
+// ---------------------------------------------------------------------------
+// Price checks
+
+void CheckPreInvoicePrice(SaleLine& line, const Row& article, double margin, const QString& belowMinimum,
+                           double markupPercent, bool exempt)
+{
+    if (!article.flag("art_facturar_debajo_costo") && !(line.price > line.unitCost)) {
+        SetPrice(line, article.number("art_precio"));
+        throw Refusal(QStringLiteral("El precio debe ser mayor que el costo."))
+            .withFocus(LineFieldFocus(LineField::Price));
+    }
+    if (margin <= 0)
+        return;
+    const double base = line.unitCost + line.unitCost * markupPercent / 100;
+    line.dpf_precio_minimo = TwoDecimals(base * (1 + margin / 100));
+    if (!exempt && line.price < line.dpf_precio_minimo) {
+        SetPrice(line, article.number("art_precio"));
+        throw Refusal(belowMinimum).withFocus(LineFieldFocus(LineField::Price));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -312,7 +312,7 @@ void PreInvoicePriceLeave(SessionContext ctx, SaleDocument& doc, int row)
         return;
     }
     const Row article = RequiredArticle(ctx, line);
-    CheckPriceAgainstCost(line, article, article.number(MarginColumn(doc)),
+    CheckPreInvoicePrice(line, article, article.number(MarginColumn(doc)),
                           QStringLiteral("STOP!!! Precio no válido."), article.number("art_markup_costo"),
                           doc.customerIsRelatedParty);
     line.netPrice = NetPrice(TaxView(doc), line);
@@ -354,6 +354,12 @@ std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocumen
 
 std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row)
 {
+    return PreInvoiceGridExit(ctx, doc, row, QString(), QStringLiteral("STOP!!! Precio de venta no válido."));
+}
+
+std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row,
+                                               const QString& marginColumn, const QString& belowMinimum)
+{
     if (row >= 0 && row < doc.lines.size() && doc.lines.at(row).hasArticle()) {
         SaleLine& line = doc.lines[row];
         const auto article = ArticleRow(ctx, line.art_codigo);
@@ -361,8 +367,9 @@ std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument&
             return GridExitStop{QStringLiteral("Articulo no encontrado."), row, std::nullopt};
         // This check has neither the cost markup nor the related party's exemption.
         try {
-            CheckPriceAgainstCost(line, *article, article->number(MarginColumn(doc)),
-                                  QStringLiteral("STOP!!! Precio de venta no válido."), 0, false);
+            CheckPreInvoicePrice(line, *article,
+                                 article->number(marginColumn.isEmpty() ? MarginColumn(doc) : marginColumn),
+                                 belowMinimum, 0, false);
         } catch (const Refusal& refusal) {
             return GridExitStop{refusal.text(), row, LineField::Price};
         }
@@ -441,6 +448,13 @@ bool ConfirmPreInvoiceInterest(SessionContext ctx, const PreInvoiceRecalculation
 PreInvoiceRecalculation RecalcularTasa(SessionContext ctx, SaleDocument& doc, const PreInvoiceGridState& state,
                                        const PreInvoicePriceCurrency& priceCurrency)
 {
+    ConvertPreInvoicePrices(ctx, doc, priceCurrency, &SaleLine::price);
+    return recalcular(ctx, doc, state, false);
+}
+
+void ConvertPreInvoicePrices(SessionContext ctx, SaleDocument& doc, const PreInvoicePriceCurrency& priceCurrency,
+                             double SaleLine::*shownPrice)
+{
     const QString currency = doc.mon_codigo.trimmed();
     ExchangeRate rate;
     if (doc.exchangeRate > 0 && !priceCurrency.code().isEmpty() && currency != priceCurrency.code())
@@ -449,12 +463,12 @@ PreInvoiceRecalculation RecalcularTasa(SessionContext ctx, SaleDocument& doc, co
         if (!line.hasArticle())
             continue;
         // A line whose price was never confirmed converts the price it shows.
-        const double entered = line.enteredPrice > 0 ? line.enteredPrice : line.price;
+        const double entered = line.enteredPrice > 0 ? line.enteredPrice : line.*shownPrice;
         double price = entered;
         // Without a rate between the two currencies the prices stay as entered.
         if (rate.found() && rate.rate > 0)
             price = rate.inverse() ? entered * rate.rate : entered / rate.rate;
-        line.price = TwoDecimals(price);
+        line.*shownPrice = TwoDecimals(price);
         line.enteredPrice = entered;
         // The costs follow the document's new rate: converted once more from the
         // warehouse's, in the company's currency.
@@ -465,7 +479,6 @@ PreInvoiceRecalculation RecalcularTasa(SessionContext ctx, SaleDocument& doc, co
             line.unitCost = line.baseUnitCost * factor.value_or(1);
         }
     }
-    return recalcular(ctx, doc, state, false);
 }
 
 PreInvoiceRecalculation PreInvoiceCurrencyChanged(SessionContext ctx, SaleDocument& doc,

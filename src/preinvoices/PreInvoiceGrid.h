@@ -111,6 +111,19 @@ std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocumen
 // minimum by margin (a refused price goes back to the list price), then every line
 // with an article needs a quantity and a price.
 std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row);
+// The same with the minimum by the articulos column `marginColumn` (empty: the payment
+// term's), refused with `belowMinimum`.
+std::optional<GridExitStop> PreInvoiceGridExit(SessionContext ctx, SaleDocument& doc, int row,
+                                               const QString& marginColumn, const QString& belowMinimum);
+
+// The price checks of the price cell and of the cursor leaving the grid on a line's
+// price (`line.price`): above the cost unless the article may be sold below it
+// ("El precio debe ser mayor que el costo."), then, with a margin above 0, not below
+// the minimum (cost + cost × markupPercent / 100) × (1 + margin / 100), which the line
+// keeps, unless `exempt` (`belowMinimum` otherwise). A refused price goes back to the
+// article's list price, and the refusal's focus is the price.
+void CheckPreInvoicePrice(SaleLine& line, const Row& article, double margin, const QString& belowMinimum,
+                          double markupPercent, bool exempt);
 
 // A character typed into the price cell, after the price approval: only a line whose
 // article lets its price be typed takes it.
@@ -143,6 +156,12 @@ bool ConfirmPreInvoiceInterest(SessionContext ctx, const PreInvoiceRecalculation
 // costs read again in the document's currency, then the lines and totals recomputed.
 PreInvoiceRecalculation RecalcularTasa(SessionContext ctx, SaleDocument& doc, const PreInvoiceGridState& state,
                                        const PreInvoicePriceCurrency& priceCurrency);
+
+// The prices as entered taken from the pre-invoices' price currency into the
+// document's, into the price the grid shows (`shownPrice`), and the costs read again
+// in the document's currency: RecalcularTasa without the recalculation.
+void ConvertPreInvoicePrices(SessionContext ctx, SaleDocument& doc, const PreInvoicePriceCurrency& priceCurrency,
+                             double SaleLine::*shownPrice);
 
 // The header's currency exit, once the document holds the currency and its rate:
 // the first currency of the session becomes the price currency; the prices follow.

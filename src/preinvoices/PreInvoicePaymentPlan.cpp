@@ -4,7 +4,7 @@
 
 namespace quorbit {
 
-bool GetTotalDesglose(FinancingBreakdown& plan, Money net)
+bool GetTotalDesglose(FinancingBreakdown& plan, Money net, double balanceFactor)
 {
     if (plan.instalments <= 0)
         plan.instalments = 1;
@@ -21,8 +21,17 @@ bool GetTotalDesglose(FinancingBreakdown& plan, Money net)
     if (plan.unpaidInitial <= Money())
         plan.unpaidInitialDue = QDate();
     plan.remainder = FinancingRemainder(net, plan.initialPayment, Money(), plan.initialTopUp, plan.unpaidInitial);
+    if (balanceFactor != 1)
+        plan.remainder = plan.remainder.times(balanceFactor, Rounding::RoundTo2Decimals()).roundTo2Decimals();
     plan.instalmentAmount = InstalmentAmount(plan.remainder, plan.instalments);
     return true;
+}
+
+bool InitialBreakdownMatches(const FinancingBreakdown& plan, Money initialAmount)
+{
+    const Money parts = plan.initialPayment.roundTo2Decimals() + plan.initialTopUp.roundTo2Decimals() +
+                        plan.unpaidInitial.roundTo2Decimals();
+    return parts == initialAmount.roundTo2Decimals();
 }
 
 }  // namespace quorbit

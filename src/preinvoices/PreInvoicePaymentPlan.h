@@ -14,6 +14,13 @@ namespace quorbit {
 //  - then, with what is left: remainder := net - (top-up + initial + unpaid initial)
 //    (FinancingRemainder) and the amount per instalment (InstalmentAmount).
 // 1,000.00 with an initial of 200 in 4 instalments leaves 800.00, 200.00 each.
-bool GetTotalDesglose(FinancingBreakdown& plan, Money net);
+// `balanceFactor` multiplies what is left before it is spread over the instalments:
+// a pre-invoice whose lines carry no interest though its plan does (external codes)
+// finances the balance × (1 + percent / 100 × instalments).
+bool GetTotalDesglose(FinancingBreakdown& plan, Money net, double balanceFactor = 1);
+
+// Whether the plan's initial, top-up and unpaid initial add up to the initial amount
+// of the header, compared in cents (10.10 + 20.20 + 69.70 is 100.00).
+bool InitialBreakdownMatches(const FinancingBreakdown& plan, Money initialAmount);
 
 }  // namespace quorbit

@@ -103,7 +103,10 @@ qint64 WritePreInvoiceHeader(Database& db, const SaleKey& key, const PreInvoice&
     // An emptied due date is stored empty: a date of an earlier save does not stay.
     r.insert(QStringLiteral("prf_vence_completivo_inicial"), DateOrNull(plan.topUpDue));
     r.insert(QStringLiteral("prf_vence_inicial_nopagado"), DateOrNull(plan.unpaidInitialDue));
-    r.insert(QStringLiteral("ncf_codigo"), doc.ncf_codigo);
+    if (preInvoice.header.interestInPrices)
+        r.insert(QStringLiteral("prf_interes"), preInvoice.header.interestPercent);
+    else
+        r.insert(QStringLiteral("ncf_codigo"), doc.ncf_codigo);
 
     const TableDef& table = BaseTable(QStringLiteral("prefacturas"));
     if (!insert) {
@@ -149,7 +152,12 @@ void WritePreInvoiceLines(Database& db, const SaleKey& key, qint64 idprefactura,
         r.insert(QStringLiteral("unm_codigo"), l.unm_codigo);
         r.insert(QStringLiteral("dpf_cantidad"), l.quantity);
         r.insert(QStringLiteral("dpf_precio"), l.netPrice);
-        r.insert(QStringLiteral("dpf_precio_minimo"), l.dpf_precio_minimo);
+        if (preInvoice.header.interestInPrices) {
+            r.insert(QStringLiteral("dpf_precio_sin_interes"), l.priceWithoutInterest);
+            r.insert(QStringLiteral("dpf_proporcion_inicial"), l.initialShare);
+        } else {
+            r.insert(QStringLiteral("dpf_precio_minimo"), l.dpf_precio_minimo);
+        }
         r.insert(QStringLiteral("dpf_precio_itbis"), l.price);
         r.insert(QStringLiteral("dpf_bruto"), gross.toVariant());
         r.insert(QStringLiteral("dpf_pdescuento"), l.discountPercent);

@@ -24,7 +24,9 @@ bool IsSavedPreInvoiceLine(const SaleLine& line);
 // database (idprefactura; on SQLite the dialect's next number, taken inside the
 // caller's transaction); otherwise the stored row is rewritten and keeps its
 // idprefactura. Every save writes the state 'P' and leaves it unauthorised ('N').
-// The reference is written only when its type is not blank. Returns the row's
+// The reference is written only when its type is not blank. A pre-invoice with the
+// interest in its prices writes its interest percent (prf_interes) in place of the
+// fiscal receipt type. Returns the row's
 // idprefactura.
 qint64 WritePreInvoiceHeader(Database& db, const SaleKey& key, const PreInvoice& preInvoice, bool insert);
 
@@ -32,7 +34,8 @@ qint64 WritePreInvoiceHeader(Database& db, const SaleKey& key, const PreInvoice&
 // line of the pre-invoice: a line this save does not write (a row whose description
 // was emptied, rows beyond the last) leaves nothing behind. Each line's item is its
 // position + 1, so that a blank row leaves its item free. Every line carries the
-// header's idprefactura.
+// header's idprefactura. With the interest in the prices a line writes its price
+// without interest and its share of the initial in place of its minimum price.
 void WritePreInvoiceLines(Database& db, const SaleKey& key, qint64 idprefactura, const QString& inventoryType,
                           const PreInvoice& preInvoice);
 

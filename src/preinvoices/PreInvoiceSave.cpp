@@ -149,7 +149,7 @@ PreInvoiceSaveResult SavePreInvoice(SessionContext ctx, const PreInvoice& preInv
     PreInvoiceSaveResult result;
     if (preInvoice.header.stateWord.trimmed().toUpper() == QLatin1String("A"))
         return result;
-    if (facts.requiresNcf && doc.ncf_codigo.trimmed().isEmpty())
+    if (facts.requiresNcf && !preInvoice.header.interestInPrices && doc.ncf_codigo.trimmed().isEmpty())
         Refuse(QStringLiteral("STOP!!! Debe digitar un tipo de ncf."), QStringLiteral("editncf_codigo"));
     if (!options.interestAccepted && PreInvoiceInterestQuestionApplies(ctx, preInvoice)) {
         result.declined = true;

@@ -63,7 +63,8 @@ struct PreInvoiceSaveResult {
 // PreFactura a crédito!!!", editClt_Codigo). A
 // document shown as authorised or applied (state word "A") is not saved (nothing
 // happens). A type that requires an NCF type needs one ("STOP!!! Debe digitar un
-// tipo de ncf.", editncf_codigo). Then the interest question's answer (above).
+// tipo de ncf.", editncf_codigo), unless its prices carry the interest (it has
+// no fiscal receipt type). Then the interest question's answer (above).
 //
 // One transaction (joined when the connection has one open): the number (a loaded
 // document keeps its own and its type, whatever the screen's type box says since; any

@@ -64,18 +64,28 @@ bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1Stri
 }  // namespace
 
 TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
-                                   std::shared_ptr<PreInvoicePriceCurrency> priceCurrency)
+                                   std::shared_ptr<PreInvoicePriceCurrency> priceCurrency,
+                                   PreInvoiceScreenPolicy policy)
     : QWidget(parent)
     , m_dm(dm)
+    , m_policy(std::move(policy))
     , m_priceCurrency(priceCurrency ? std::move(priceCurrency) : std::make_shared<PreInvoicePriceCurrency>())
 {
-    setObjectName(QStringLiteral("TfproPrefacturas"));
-    setWindowTitle(QStringLiteral("Registro de Prefacturas."));
+    setObjectName(m_policy.objectName);
+    setWindowTitle(m_policy.caption);
     setFocusPolicy(Qt::StrongFocus);
+    if (m_policy.interestInPrices) {
+        m_interest = std::make_shared<InterestTransparentPreInvoiceGridState>();
+        m_state = m_interest;
+    } else {
+        m_state = std::make_shared<PreInvoiceGridState>();
+    }
 
+    const ItemGridLayout* gridLayout = m_policy.layout;
+    const LineField typedPrice = m_policy.typedPrice;
     PriceEntryCheck check;
-    check.keyTyped = [this](SessionContext, SaleDocument& doc, int row) {
-        const int column = *PreInvoiceItemGridLayout().columnOf(LineField::Price);
+    check.keyTyped = [this, gridLayout, typedPrice](SessionContext, SaleDocument& doc, int row) {
+        const int column = *gridLayout->columnOf(typedPrice);
         bool allowed = false;
         RunAction(m_dm.prompt(), [&] {
             m_priceCheck.beforeCharacter(row, column, grid()->cell(row, column), doc.settings.userMayChangePrices,
@@ -84,18 +94,23 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
         });
         return allowed;
     };
-    check.cellLeft = [this](SessionContext, SaleDocument& doc, int row) {
-        const int column = *PreInvoiceItemGridLayout().columnOf(LineField::Price);
+    check.cellLeft = [this, gridLayout, typedPrice](SessionContext, SaleDocument& doc, int row) {
+        const int column = *gridLayout->columnOf(typedPrice);
         if (const auto restore = m_priceCheck.leaveCell(row, column, grid()->cell(row, column),
                                                         doc.settings.userMayChangePrices, m_authorise)) {
             // The price goes back to the one the entry began with.
             const double price = AmountTextOrZero(*restore);
-            doc.lines[row].price = price;
+            if (typedPrice == LineField::PriceWithoutInterest)
+                doc.lines[row].priceWithoutInterest = price;
+            else
+                doc.lines[row].price = price;
             doc.lines[row].enteredPrice = price;
             throw Refusal(PriceChangeRefusedText());
         }
     };
-    m_panel = new ItemGridPanel(dm, m_pre.sale, PreInvoiceItemGridLayout(), PreInvoiceItemGridPolicy(m_state, check),
+    m_panel = new ItemGridPanel(dm, m_pre.sale, *gridLayout,
+                                m_interest ? InterestTransparentPreInvoiceItemGridPolicy(m_interest, check)
+                                           : PreInvoiceItemGridPolicy(m_state, check),
                                 this);
 
     m_orders = new OrderNumbersPanel(dm.prompt(), this);
@@ -105,8 +120,8 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
     fraprefacturas->hide();
 
     btnGrabar = new QPushButton(QStringLiteral("Grabar"), this);
-    btngrabarlimpiar = new QPushButton(QStringLiteral("Grabar e Imprimir"), this);
-    btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    btngrabarlimpiar = new QPushButton(m_policy.saveAndSecondCaption, this);
+    btnImprimir = new QPushButton(m_policy.printCaption, this);
     btnTicket = new QPushButton(QStringLiteral("Ticket"), this);
     btnLimpiar = new QPushButton(QStringLiteral("Limpiar (F9)"), this);
     btnver = new QPushButton(QStringLiteral("..."), this);
@@ -132,6 +147,10 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
     side->addWidget(m_orders);
     side->addStretch(1);
 
+    if (m_policy.interestInPrices)
+        side->insertWidget(0, buildInterestBlock());
+    btnTicket->setVisible(m_policy.ticket);
+
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(Panel1);
     buttonRow->addWidget(btnOrden);
@@ -149,7 +168,11 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
 
     connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(btngrabarlimpiar, &QPushButton::clicked, this, [this] { btngrabarlimpiarClick(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { printPressed(); });
+    connect(fraprefacturas->acceptButton(), &QPushButton::clicked, this, [this] {
+        if (m_policy.pickerLoadsChosen)
+            fraprefacturasbtn1Click();
+    });
     connect(btnTicket, &QPushButton::clicked, this, [this] { btnTicketClick(); });
     connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
     connect(btnver, &QPushButton::clicked, this, [this] { btnverClick(); });
@@ -261,6 +284,7 @@ QWidget* TfproPrefacturas::buildHeader()
     put(QString::fromUtf8("Número"), 5, edit("editPrf_Codigo"));
     ++row;
     put(QStringLiteral("Referencia"), 0, edit("editTdo_Codigo_Referencia"), edit("editDocumentoReferencia"));
+    m_referenceCaption = qobject_cast<QLabel*>(form->itemAtPosition(row, 0)->widget());
     put(QString::fromUtf8("Número"), 3, edit("editPrf_Codigo_Referencia"));
     put(QStringLiteral("No. Ste"), 5, edit("edittrs"));
     ++row;
@@ -272,6 +296,7 @@ QWidget* TfproPrefacturas::buildHeader()
     form->addWidget(edit("editclt_direccion"), row, 1, 1, 2);
     put(QStringLiteral("Concepto"), 3, edit("editPrf_Concepto"));
     put(QStringLiteral("NCF"), 5, edit("editncf_codigo"));
+    m_ncfCaption = qobject_cast<QLabel*>(form->itemAtPosition(row, 5)->widget());
     ++row;
     put(QStringLiteral("Condicion"), 0, edit("editCpa_Codigo"), edit("editcondicionpago"));
     put(QStringLiteral("Moneda"), 3, edit("editmon_codigo"));
@@ -285,7 +310,38 @@ QWidget* TfproPrefacturas::buildHeader()
     form->addWidget(btnver, row, 3);
     form->addWidget(lblConversion, row, 4, 1, 3);
     form->setColumnStretch(2, 1);
+    if (!m_policy.fiscalReceiptType) {
+        // No fiscal receipt type; the reference is a quotation, typed by type and number.
+        for (const char* name : {"editncf_codigo", "editDocumentoReferencia"}) {
+            edit(QString::fromLatin1(name))->hide();
+            edit(QString::fromLatin1(name))->setFocusPolicy(Qt::NoFocus);
+        }
+        if (m_ncfCaption)
+            m_ncfCaption->hide();
+        m_referenceCaption->setText(QString::fromUtf8("Cotización  Tipo"));
+    }
     return header;
+}
+
+QWidget* TfproPrefacturas::buildInterestBlock()
+{
+    auto* block = new QFrame(this);
+    block->setObjectName(QStringLiteral("pnlInteres"));
+    block->setFrameShape(QFrame::StyledPanel);
+    auto* form = new QGridLayout(block);
+    const QList<std::pair<const char*, const char*>> fields{
+        {"editInteres", "Interés"}, {"editMontoInicial", "Monto Inicial"}, {"editcuotas1", "Cuotas"}};
+    int row = 0;
+    for (const auto& [name, caption] : fields) {
+        QLineEdit* box = addEdit(QString::fromLatin1(name));
+        box->setParent(block);
+        box->setText(QStringLiteral("0"));
+        form->addWidget(new QLabel(QString::fromUtf8(caption), block), row, 0);
+        form->addWidget(box, row, 1);
+        ++row;
+    }
+    form->addWidget(new QLabel(QStringLiteral("%"), block), 0, 2);
+    return block;
 }
 
 QWidget* TfproPrefacturas::buildPaymentPlan()
@@ -381,7 +437,7 @@ void TfproPrefacturas::wireGrid()
     panel.withoutBoxExits = [this](const std::function<void()>& action) { m_exits.run(action); };
     panel.keyReleased = [this](int key) {
         if (key == Qt::Key_F4)
-            btnImprimirClick();
+            printPressed();
         else if (key == Qt::Key_F9)
             btnLimpiarClick();
     };
@@ -391,7 +447,7 @@ void TfproPrefacturas::wireGrid()
     // The price check's entry begins when the cursor comes into a price cell; the
     // save buttons follow the grid's stock refusals.
     RuleGrid* g = grid();
-    const int priceColumn = *PreInvoiceItemGridLayout().columnOf(LineField::Price);
+    const int priceColumn = *m_policy.layout->columnOf(m_policy.typedPrice);
     auto entered = g->enterCell;
     g->enterCell = [this, g, entered, priceColumn](int row, int column) {
         if (entered)
@@ -531,6 +587,14 @@ const PreInvoice& TfproPrefacturas::readScreen()
     m_pre.header.phone = text("editclt_telefono");
     m_pre.header.alm_codigo = code("editAlm_Codigo");
     m_pre.header.delivery = chkdelivery->isChecked();
+    if (m_interest) {
+        m_pre.header.interestInPrices = true;
+        m_pre.header.interestPercent = AmountTextOrZero(text("editInteres"));
+        m_interest->interestPercent = m_pre.header.interestPercent;
+        m_interest->initialAmount = AmountTextOrZero(text("editMontoInicial"));
+        m_interest->instalments = AmountTextOrZero(text("editcuotas1"));
+        m_interest->externalCodes = m_dm.session().ExternalCodesFlag;
+    }
     m_state->warehouse = m_pre.header.alm_codigo;
     m_state->delivery = m_pre.header.delivery;
     m_state->stateWord = m_pre.header.stateWord;
@@ -628,8 +692,12 @@ void TfproPrefacturas::btnLimpiarClick()
     const InvoiceSettings settings = m_pre.sale.settings;
     m_pre = PreInvoice();
     m_pre.sale.settings = settings;
-    m_pre.sale.customerPaysItbis = true;
+    // Here the customer's exit, run by the defaults, decides whether he pays ITBIS.
+    if (!m_policy.interestInPrices)
+        m_pre.sale.customerPaysItbis = true;
     m_pre.sale.lines.append(SaleLine());
+    if (m_interest)
+        m_interest->pricedTerms.reset();
     clearInputs();
     Memo1->setPlainText(kDeliveryText);
     m_pre.header.stateWord = QStringLiteral("P");
@@ -717,6 +785,9 @@ void TfproPrefacturas::ParametrosDefecto()
     m_ticketPreview = parameter("vista_previa_ticket_prefactura").toLower();
     m_automaticTicket = parameter("ticket_automatico_prefactura").toLower();
     m_informativeDeliveryNotes = IsYes(parameter("par_conduce_informativo"));
+    // A company interest percent above 0 is the only rate: the box is locked.
+    if (QLineEdit* rate = edit(QStringLiteral("editInteres")))
+        rate->setEnabled(!(m_state->interestRate > 0));
 
     // The defaults, each with its exit.
     const QString cashCustomer = parameter("par_clt_codigo");
@@ -797,6 +868,9 @@ void RegisterPreInvoiceWindow(WindowRegistry& registry, Tfdatamodulo& dm)
     auto priceCurrency = std::make_shared<PreInvoicePriceCurrency>();
     registry.add(QStringLiteral("TfproPrefacturas"), [module, priceCurrency](QWidget* parent) -> QWidget* {
         return new TfproPrefacturas(*module, parent, priceCurrency);
+    });
+    registry.add(QStringLiteral("TfproPrefacturasti"), [module, priceCurrency](QWidget* parent) -> QWidget* {
+        return new TfproPrefacturas(*module, parent, priceCurrency, InterestTransparentPreInvoiceScreenPolicy());
     });
 }
 

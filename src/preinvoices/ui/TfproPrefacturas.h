@@ -2,8 +2,10 @@
 
 #include "platform/ui/FieldExits.h"
 #include "preinvoices/PreInvoiceDocument.h"
+#include "preinvoices/InterestTransparentPreInvoiceGrid.h"
 #include "preinvoices/PreInvoiceGrid.h"
 #include "preinvoices/PreInvoicePrint.h"
+#include "preinvoices/ui/PreInvoiceScreenPolicy.h"
 #include "sales/SalePriceCheck.h"
 
 #include <QHash>
@@ -35,14 +37,18 @@ class WindowRegistry;
 // makes him the session's user; a document handed over by another window
 // (PresetDocumentType / PresetDocumentNumber) is shown without it. The window keeps
 // the document in a PreInvoice value that the grid panel edits in place and that the
-// pre-invoice routines save, load and take over.
+// pre-invoice routines save, load and take over. Built with a screen policy, it is also
+// "Registro de Prefacturas TI", the pre-invoice with the financing interest inside its
+// prices (TfproPrefacturasti).
 class TfproPrefacturas : public QWidget {
     Q_OBJECT
 public:
     // `priceCurrency`: the currency the session's pre-invoice prices were entered in,
     // shared by every pre-invoice window of the session (a window of its own when none).
     explicit TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent = nullptr,
-                              std::shared_ptr<PreInvoicePriceCurrency> priceCurrency = nullptr);
+                              std::shared_ptr<PreInvoicePriceCurrency> priceCurrency = nullptr,
+                              PreInvoiceScreenPolicy policy = StandardPreInvoiceScreenPolicy());
+    const PreInvoiceScreenPolicy& policy() const { return m_policy; }
     const PreInvoicePriceCurrency& priceCurrency() const { return *m_priceCurrency; }
     ~TfproPrefacturas() override;
 
@@ -85,6 +91,8 @@ public:
     void BitBtn1Click();  // delivery "Si"
     void BitBtn2Click();  // delivery "No"
     void btnverClick();
+    // The picker's "Aceptar" on a window whose picker loads the chosen pre-invoice.
+    void fraprefacturasbtn1Click();
 
     // ---- Save and print
     void btnGrabarClick();
@@ -120,6 +128,11 @@ private:
     QWidget* buildHeader();
     QWidget* buildPaymentPlan();
     QWidget* buildDelivery();
+    QWidget* buildInterestBlock();
+    // Leaving the payment term: the interest block follows the term.
+    void setInterestBlockForTerm(int termDays, bool termGiven);
+    // "Imprimir" and F4: the policy's print, else the window's own.
+    void printPressed();
     void wireGrid();
     void runExit(const std::function<void()>& exit);
     void focusOn(const QString& name);
@@ -141,9 +154,12 @@ private:
     PreInvoicePrintRequest printRequest();
 
     Tfdatamodulo& m_dm;
+    PreInvoiceScreenPolicy m_policy;
     FieldExits m_exits;
     QHash<QString, QLineEdit*> m_edits;
     QLabel* lblConversion = nullptr;
+    QLabel* m_referenceCaption = nullptr;
+    QLabel* m_ncfCaption = nullptr;
     QCheckBox* cbprecio = nullptr;
     QCheckBox* chkdelivery = nullptr;
     QFrame* Panel1 = nullptr;
@@ -165,7 +181,9 @@ private:
 
     // The document being edited; the grid panel edits its sale in place.
     PreInvoice m_pre;
-    std::shared_ptr<PreInvoiceGridState> m_state = std::make_shared<PreInvoiceGridState>();
+    std::shared_ptr<PreInvoiceGridState> m_state;
+    // The same state with the interest block, when the prices carry the interest.
+    std::shared_ptr<InterestTransparentPreInvoiceGridState> m_interest;
     std::shared_ptr<PreInvoicePriceCurrency> m_priceCurrency;
     SalePriceCheck m_priceCheck;
     SupervisorAuthorisation m_authorise;
@@ -186,9 +204,9 @@ private:
     FinancingBreakdown m_acceptedPlan;  // the plan last accepted with "Aceptar"
 };
 
-// Registers "TfproPrefacturas" (the menu item "PreFacturas" and the quick-access
-// button "Prefacturas").
-// Every window it opens shares one price currency: the session's.
+// Registers "TfproPrefacturas" and "TfproPrefacturasti" (the menu item "PreFacturas"
+// and the quick-access button "Prefacturas" open the one PreInvoiceWindowClass
+// names). Every window they open shares one price currency: the session's.
 void RegisterPreInvoiceWindow(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/RuleGrid.h"
 #include "posting/WarehouseStock.h"
+#include "preinvoices/InterestTransparentPreInvoiceStore.h"
 #include "preinvoices/PreInvoiceLoad.h"
 #include "preinvoices/PreInvoicePaymentPlan.h"
 #include "preinvoices/PreInvoiceSave.h"
@@ -35,6 +36,11 @@ namespace {
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 QString AmountText(const Money& amount) { return amount.toText(2); }
+
+Money TypedMoney(const QString& text)
+{
+    return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals());
+}
 
 }  // namespace
 
@@ -108,10 +114,12 @@ void TfproPrefacturas::editcaj_codigoExit()
 void TfproPrefacturas::editClt_CodigoExit()
 {
     SaleDocument& d = m_pre.sale;
-    d.customerPaysItbis = true;
+    const QString code = edit(QStringLiteral("editClt_Codigo"))->text().trimmed();
+    // Without the customer's offers flag and group offers always apply and nobody is
+    // a related party; there a customer not found pays no ITBIS.
+    d.customerPaysItbis = m_policy.customerOffersAndRelatedParty || code.isEmpty();
     d.customerGetsOffers = true;
     d.customerIsRelatedParty = false;
-    const QString code = edit(QStringLiteral("editClt_Codigo"))->text().trimmed();
     d.clt_codigo = code;
     if (code.isEmpty())
         return;
@@ -129,6 +137,8 @@ void TfproPrefacturas::editClt_CodigoExit()
             setText(QStringLiteral("editclt_rnc"), customer.row->text(QStringLiteral("clt_rnc")).trimmed());
         }
         d.customerPaysItbis = customer.row->flag(QStringLiteral("clt_paga_itbis"));
+        if (!m_policy.customerOffersAndRelatedParty)
+            return;
         d.customerGetsOffers = customer.row->flag(QStringLiteral("clt_aplica_oferta"));
         const QString group = customer.row->text(QStringLiteral("cgr_codigo")).trimmed();
         if (!group.isEmpty()) {
@@ -175,7 +185,7 @@ void TfproPrefacturas::editVen_CodigoExit()
     // The seller's own pre-invoice type becomes the document's; a loaded document
     // keeps the type it is stored under.
     const QString type = seller ? seller->text(QStringLiteral("tdo_codigo_prf")).trimmed() : QString();
-    if (type.isEmpty() || !m_pre.sale.loadedKey.isEmpty())
+    if (!m_policy.sellerSetsDocumentType || type.isEmpty() || !m_pre.sale.loadedKey.isEmpty())
         return;
     m_exits.run([&] { setText(QStringLiteral("editTdo_codigo"), type); });
     editTdo_codigoExit();
@@ -188,8 +198,10 @@ void TfproPrefacturas::editCpa_CodigoExit()
     const QString code = edit(QStringLiteral("editCpa_Codigo"))->text().trimmed();
     d.cpa_codigo = code;
     setText(QStringLiteral("editcondicionpago"), QString());
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        setInterestBlockForTerm(0, false);
         return;
+    }
     runExit([&] {
         const LookupResult term = FindPaymentTerm(m_dm.context(), code, true);
         setText(QStringLiteral("editcondicionpago"), term.text);
@@ -198,7 +210,22 @@ void TfproPrefacturas::editCpa_CodigoExit()
         if (d.paymentTermDays > 0 && !customer.isEmpty() && customer == d.defaultCashCustomer.trimmed())
             throw Refusal(QString::fromUtf8("STOP!!! No puede usar este cliente en una PreFactura a crédito!!!"))
                 .withFocus(QStringLiteral("editClt_Codigo"));
+        setInterestBlockForTerm(d.paymentTermDays, true);
     });
+}
+
+void TfproPrefacturas::setInterestBlockForTerm(int termDays, bool termGiven)
+{
+    if (!m_policy.interestInPrices)
+        return;
+    if (termGiven && termDays > 0) {
+        // On credit the company's percent, when it has one, is the rate.
+        if (m_state->interestRate > 0)
+            setText(QStringLiteral("editInteres"), QString::number(m_state->interestRate));
+        return;
+    }
+    for (const char* name : {"editInteres", "editcuotas1", "editMontoInicial"})
+        setText(QString::fromLatin1(name), QString());
 }
 
 void TfproPrefacturas::editTdo_Codigo_ReferenciaExit()
@@ -223,7 +250,9 @@ void TfproPrefacturas::editmon_codigoExit()
         setText(QStringLiteral("editmon_tasa"), AmountText(Money::fromDouble(*rate, Rounding::RoundTo2Decimals())));
         // The prices follow the currency.
         readScreen();
-        const PreInvoiceRecalculation r = PreInvoiceCurrencyChanged(ctx, m_pre.sale, *m_state, *m_priceCurrency);
+        const PreInvoiceRecalculation r =
+            m_interest ? InterestTransparentPreInvoiceCurrencyChanged(ctx, m_pre.sale, *m_interest, *m_priceCurrency)
+                       : PreInvoiceCurrencyChanged(ctx, m_pre.sale, *m_state, *m_priceCurrency);
         showGrid(r.totals);
     });
     editmon_tasaExit();
@@ -267,7 +296,15 @@ void TfproPrefacturas::editPrf_CodigoExit()
     const QString type = edit(QStringLiteral("editTdo_codigo"))->text().trimmed();
     const qint64 number = typed.toLongLong();
     runExit([&] {
-        PreInvoiceLoadResult loaded = LoadPreInvoice(m_dm.context(), type, number);
+        PreInvoiceLoadResult loaded;
+        if (m_interest) {
+            InterestTransparentPreInvoiceLoad load = LoadInterestTransparentPreInvoice(m_dm.context(), type, number);
+            loaded = std::move(load.result);
+            load.storedTerms.externalCodes = m_dm.session().ExternalCodesFlag;
+            m_interest->pricedTerms = load.storedTerms;
+        } else {
+            loaded = LoadPreInvoice(m_dm.context(), type, number);
+        }
         const InvoiceSettings settings = m_pre.sale.settings;
         const QString cashCustomer = m_pre.sale.defaultCashCustomer;
         m_pre = std::move(loaded.preInvoice);
@@ -283,6 +320,14 @@ void TfproPrefacturas::editPrf_CodigoExit()
         setSaveButtons(!loaded.readOnly);
         showGrid(m_pre.totals);
         showDocument();
+        if (m_interest) {
+            // The terms as stored; the payment term's exit below may change the rate.
+            const FinancingBreakdown& plan = m_pre.sale.financing;
+            setText(QStringLiteral("editInteres"), QString::number(m_pre.header.interestPercent));
+            setText(QStringLiteral("editcuotas1"), QString::number(plan.instalments));
+            setText(QStringLiteral("editMontoInicial"),
+                    AmountText(plan.initialPayment + plan.initialTopUp + plan.unpaidInitial));
+        }
     });
     if (m_pre.sale.loadedKey.isEmpty())
         return;
@@ -303,7 +348,9 @@ void TfproPrefacturas::editPrf_Codigo_ReferenciaExit()
     bool taken = false;
     runExit([&] {
         readScreen();
-        PreInvoice pi = TakeOverQuotation(m_dm.context(), m_pre, type, number.toLongLong());
+        PreInvoice pi = m_interest ? TakeOverQuotationWithInterest(m_dm.context(), m_pre, type, number.toLongLong(),
+                                                                   *m_interest)
+                                   : TakeOverQuotation(m_dm.context(), m_pre, type, number.toLongLong());
         m_pre = std::move(pi);
         showGrid(m_pre.totals);
         taken = true;
@@ -343,6 +390,10 @@ void TfproPrefacturas::btndesgloseClick()
         m_dm.prompt().warning(QString::fromUtf8("STOP!!! No puede hacer un desglose con una condición de contado."));
         return;
     }
+    if (m_policy.interestInPrices) {
+        setText(QStringLiteral("editinicial"), edit(QStringLiteral("editMontoInicial"))->text());
+        setText(QStringLiteral("editcuotas"), edit(QStringLiteral("editcuotas1"))->text());
+    }
     pnldesglose->show();
     pnldesglose->raise();
     GetTotalDesglose();
@@ -355,7 +406,12 @@ void TfproPrefacturas::GetTotalDesglose()
     if (AmountTextOrZero(instalments->text()) <= 0)
         instalments->setText(QStringLiteral("1"));
     FinancingBreakdown plan = typedPlan();
-    if (!quorbit::GetTotalDesglose(plan, m_panel->shownNetTotal()))
+    // With external codes the lines carry no interest: the balance carries it.
+    double balanceFactor = 1;
+    if (m_policy.interestInPrices && m_dm.session().ExternalCodesFlag)
+        balanceFactor = 1 + AmountTextOrZero(edit(QStringLiteral("editInteres"))->text()) / 100 *
+                                AmountTextOrZero(edit(QStringLiteral("editcuotas1"))->text());
+    if (!quorbit::GetTotalDesglose(plan, m_panel->shownNetTotal(), balanceFactor))
         return;
     const bool withInitial = plan.initialPayment > Money();
     setText(QStringLiteral("editinicial"), AmountText(plan.initialPayment));
@@ -372,6 +428,11 @@ void TfproPrefacturas::GetTotalDesglose()
 
 void TfproPrefacturas::BitBtn3Click()
 {
+    if (m_policy.interestInPrices &&
+        !InitialBreakdownMatches(typedPlan(), TypedMoney(edit(QStringLiteral("editMontoInicial"))->text()))) {
+        m_dm.prompt().warning(QStringLiteral("STOP!!! Hay una diferencia entre el total del inicial y su desglose."));
+        return;
+    }
     GetTotalDesglose();
     m_acceptedPlan = typedPlan();
     pnldesglose->hide();
@@ -384,6 +445,8 @@ void TfproPrefacturas::BitBtn4Click()
         setText(QString::fromLatin1(name), QString());
     setText(QStringLiteral("editcuotas"), QStringLiteral("1"));
     GetTotalDesglose();
+    if (m_policy.interestInPrices)
+        pnldesglose->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -423,6 +486,19 @@ void TfproPrefacturas::btnverClick()
     RunAction(m_dm.prompt(), [this] { fraprefacturas->btnaceptarClick(); });
 }
 
+void TfproPrefacturas::fraprefacturasbtn1Click()
+{
+    const std::optional<PreInvoiceKey> chosen = fraprefacturas->currentKey();
+    if (!chosen)
+        return;
+    m_exits.run([&] {
+        setText(QStringLiteral("editTdo_codigo"), chosen->tdo_codigo);
+        setText(QStringLiteral("editPrf_Codigo"), QString::number(chosen->prf_codigo));
+    });
+    editTdo_codigoExit();
+    editPrf_CodigoExit();
+}
+
 // ---------------------------------------------------------------------------
 // Save and print
 
@@ -437,6 +513,16 @@ bool TfproPrefacturas::save()
     PreInvoiceSaveResult result;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         const SessionContext ctx = m_dm.context();
+        if (m_interest) {
+            // Lines priced with other terms than the header's are priced again; every
+            // line and the totals recomputed. There is no expected-interest question.
+            const PreInvoiceRecalculation r = PrepareInterestTransparentPreInvoiceSave(ctx, m_pre.sale, *m_interest);
+            m_pre.totals = r.totals;
+            showGrid(r.totals);
+            showPlan(m_pre.sale.financing);
+            result = SavePreInvoice(ctx, m_pre, AcceptingInterest());
+            return;
+        }
         // Every line and the totals recomputed, the expected interest checked.
         const PreInvoiceRecalculation r = recalcular(ctx, m_pre.sale, *m_state, true);
         m_pre.totals = r.totals;
@@ -474,7 +560,7 @@ bool TfproPrefacturas::save()
         setSaveButtons(false);
     m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
     m_saveSucceeded = true;
-    if (m_automaticTicket == QLatin1String("s"))
+    if (m_policy.ticket && m_automaticTicket == QLatin1String("s"))
         btnTicketClick();
     return true;
 }
@@ -482,12 +568,18 @@ bool TfproPrefacturas::save()
 void TfproPrefacturas::btnGrabarClick()
 {
     save();
-    if (m_saveSucceeded && !m_saveAndPrintMode)
+    if (m_saveSucceeded && !m_saveAndPrintMode && m_policy.saveClears)
         btnLimpiarClick();
 }
 
 void TfproPrefacturas::btngrabarlimpiarClick()
 {
+    if (!m_policy.saveClears) {
+        // "Grabar y Limpiar": the window is cleared once the save succeeded.
+        if (save())
+            btnLimpiarClick();
+        return;
+    }
     m_saveAndPrintMode = true;
     if (save())
         btnImprimirClick();
@@ -508,6 +600,17 @@ PreInvoicePrintRequest TfproPrefacturas::printRequest()
             request.operatorCashBox = found.row->text(QStringLiteral("caj_codigo")).trimmed();
     return request;
 }
+
+void TfproPrefacturas::printPressed()
+{
+    if (!m_policy.print) {
+        btnImprimirClick();
+        return;
+    }
+    const InvoiceKey& key = m_pre.sale.loadedKey;
+    m_policy.print(m_dm, key.tdo_codigo, key.fac_codigo, cbprecio->isChecked(), this);
+}
+
 
 PreInvoicePrinter& TfproPrefacturas::printer()
 {

@@ -254,6 +254,14 @@ void Tfframeprefacturas::editTdo_codigoExit()
     m_typeName->setText(code.isEmpty() ? QString() : FindDocumentType(m_dm.context(), code).text);
 }
 
+std::optional<PreInvoiceKey> Tfframeprefacturas::currentKey() const
+{
+    const int row = m_grid->currentRow();
+    if (!m_resultOpen || row < 0 || row >= m_result.size())
+        return std::nullopt;
+    return m_result.at(row).key;
+}
+
 void Tfframeprefacturas::btn1Click()
 {
     m_picked.clear();

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QList>
 #include <QSet>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -55,6 +56,8 @@ public:
     // The result of the last search.
     const QList<PreInvoiceListRow>& result() const { return m_result; }
     bool isMarked(const PreInvoiceKey& key) const { return m_marks.contains(key); }
+    // The pre-invoice of the result's row the list stands on; nothing without one.
+    std::optional<PreInvoiceKey> currentKey() const;
     QPushButton* acceptButton() const { return m_btn1; }
 
 private:
