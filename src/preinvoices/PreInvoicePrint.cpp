@@ -175,6 +175,10 @@ PreInvoicePrintResult PrintPreInvoice(SessionContext ctx, const PreInvoicePrintR
     bool toScreen = true;
     if (tulex) {
         result.layout = PreInvoiceLayout::Tulex;
+    } else if (request.pricesWithInterest) {
+        result.layout = PreInvoiceLayout::Letter;
+        toScreen = first.flag(QStringLiteral("tdo_vista_previa"));
+        look.pricesWithInterest = true;
     } else {
         result.layout = c.facts.roll ? PreInvoiceLayout::Roll : PreInvoiceLayout::Letter;
         toScreen = first.flag(QStringLiteral("tdo_vista_previa"));

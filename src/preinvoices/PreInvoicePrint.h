@@ -22,6 +22,10 @@ struct PreInvoicePrintRequest {
     QString cashBox;          // the cash box as typed
     QString operatorCashBox;  // the operator's own cash box
     bool showPrices = true;   // "Imprimir Precio"
+    // The interest-transparent pre-invoice: the letter only (the roll of the type's
+    // print format is not offered), its prices with interest, the location's heading
+    // as the letter is designed.
+    bool pricesWithInterest = false;
 };
 
 // Where a document goes. The screens put the report layer's preview and printer; a

@@ -309,9 +309,17 @@ ReportDocument PreInvoicePrintLayouts::render(PreInvoiceLayout which, const QLis
     const auto show = [&l](const char* name, bool shown) { l.component(QString::fromLatin1(name)).visible = shown; };
     switch (which) {
     case PreInvoiceLayout::Letter: {
-        for (const char* name : {"lblPrecio", "lblItbis", "lblSubtotalMoneda", "dbDpf_Precio", "dbDpf_Neto",
-                                 "dbPrf_Subtotal"})
-            show(name, look.showPrices);
+        // The layout is kept between prints: every component a look may hide is set.
+        const QStringList standardHidden{"lblPrecio", "lblItbis", "lblSubtotalMoneda", "dbDpf_Precio", "dbDpf_Neto",
+                                         "dbPrf_Subtotal"};
+        const QStringList withInterestHidden{"lblPrecio", "lblImporte", "dbDpf_Precio", "dbDpf_Neto", "lblTotal",
+                                             "dbPrf_Neto"};
+        const QStringList& hidden = look.pricesWithInterest ? withInterestHidden : standardHidden;
+        for (const QStringList* names : {&standardHidden, &withInterestHidden})
+            for (const QString& name : *names)
+                l.component(name).visible = look.showPrices || !hidden.contains(name);
+        l.component(QStringLiteral("dbDpf_Precio")).field =
+            look.pricesWithInterest ? QStringLiteral("dpf_precio_itbis") : QStringLiteral("dpf_precio");
         show("dbLoc_Direccion", look.showHeading);
         ReportComponent& logo = l.component(QStringLiteral("imgLogo"));
         logo.caption = look.logoFile;

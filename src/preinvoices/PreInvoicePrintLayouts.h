@@ -28,6 +28,10 @@ struct PreInvoicePrintLook {
     bool showHeading = true;  // tdo_ind_encabezados: the location's address (letter), the company (roll)
     QString logoFile;         // the letter's logo; none: hidden
     QTime printedAt;          // the roll's print time
+    // The letter of the interest-transparent pre-invoice: the unit price with
+    // interest, and "Imprimir Precio" hides the prices, amounts and the total instead
+    // of the prices, ITBIS and subtotal.
+    bool pricesWithInterest = false;
 };
 
 // The payment plan under the letter's totals: "INICIAL DE RD$ 1,500.00" and

@@ -391,6 +391,44 @@ TEST_P(PreInvoicePrint, HeadingLogoAndPrices)
     EXPECT_EQ(documents.first().find("lblHora")->text, "14:05:33");
 }
 
+// The interest-transparent pre-invoice prints the letter whatever the type's print
+// format, its unit price with interest, and "Imprimir Precio" hides the prices,
+// amounts and total (the ITBIS and subtotal stay); a standard print after it is the
+// standard letter again.
+TEST_P(PreInvoicePrint, PricesWithInterestOnTheLetter)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_autorizar_imprimir = ?, tdo_formato_impresion = ? WHERE "
+                 "tdo_codigo = ?",
+                 {"N", "P", "PF"});
+    db().execute("UPDATE prefacturas_detalle SET dpf_precio_itbis = ? WHERE tdo_codigo = ?", {612.8, "PF"});
+    const QStringList interestHidden{"lblPrecio", "lblImporte", "dbDpf_Precio", "dbDpf_Neto", "lblTotal",
+                                     "dbPrf_Neto"};
+    for (const bool prices : {true, false}) {
+        SCOPED_TRACE(prices);
+        documents.clear();
+        PreInvoicePrintRequest r = request();
+        r.pricesWithInterest = true;
+        r.showPrices = prices;
+        EXPECT_EQ(print(r).layout, PreInvoiceLayout::Letter);
+        ASSERT_EQ(documents.size(), 1);
+        const ReportDocument& d = documents.first();
+        for (const QString& name : interestHidden)
+            EXPECT_EQ(d.find(name) != nullptr, prices) << name.toStdString();
+        for (const char* name : {"lblItbis", "dbPrf_Subtotal", "dbPrf_Impuesto"})
+            EXPECT_NE(d.find(name), nullptr) << name;
+        if (prices) {
+            EXPECT_EQ(d.find("dbDpf_Precio")->text, "612.80");
+        }
+    }
+    db().execute("UPDATE tipos_documentos SET tdo_formato_impresion = ? WHERE tdo_codigo = ?", {"G", "PF"});
+    documents.clear();
+    print();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_NE(documents.first().find("dbPrf_Neto"), nullptr);
+    ASSERT_NE(documents.first().find("dbDpf_Precio"), nullptr);
+    EXPECT_NE(documents.first().find("dbDpf_Precio")->text, "612.80");
+}
+
 // The payment plan under the letter's totals, hidden without an instalment amount.
 TEST_P(PreInvoicePrint, PaymentPlanCaptions)
 {

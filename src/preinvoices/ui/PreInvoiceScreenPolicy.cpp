@@ -2,7 +2,6 @@
 
 #include "preinvoices/InterestTransparentPreInvoiceGrid.h"
 #include "preinvoices/PreInvoiceGrid.h"
-#include "preinvoices/ui/InterestTransparentPreInvoicePrint.h"
 
 namespace quorbit {
 
@@ -33,7 +32,7 @@ PreInvoiceScreenPolicy InterestTransparentPreInvoiceScreenPolicy()
     policy.sellerSetsDocumentType = false;
     policy.customerOffersAndRelatedParty = false;
     policy.pickerLoadsChosen = true;
-    policy.print = PrintInterestTransparentPreInvoice;
+    policy.printsWithInterest = true;
     return policy;
 }
 

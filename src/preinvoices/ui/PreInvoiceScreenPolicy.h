@@ -3,13 +3,8 @@
 #include "sales/ItemGridLayout.h"
 
 #include <QString>
-#include <functional>
-
-class QWidget;
 
 namespace quorbit {
-
-class Tfdatamodulo;
 
 // What a pre-invoice window does differently from "Registro de Prefacturas.": the
 // window is the same (TfproPrefacturas), built with one of these.
@@ -40,9 +35,9 @@ struct PreInvoiceScreenPolicy {
     bool customerOffersAndRelatedParty = true;
     // The picker's "Aceptar" also loads the pre-invoice its list stands on.
     bool pickerLoadsChosen = false;
-    // The print of "Imprimir" and F4 in place of the window's own; nothing: its own.
-    std::function<void(Tfdatamodulo& dm, const QString& type, qint64 number, bool printPrices, QWidget* parent)>
-        print;
+    // "Imprimir" and F4 print the prices with interest on the letter, and the window
+    // stays as it is after the print; otherwise the standard print, which clears it.
+    bool printsWithInterest = false;
 };
 
 // "Registro de Prefacturas." (TfproPrefacturas).

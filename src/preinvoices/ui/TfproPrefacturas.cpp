@@ -168,7 +168,7 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
 
     connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(btngrabarlimpiar, &QPushButton::clicked, this, [this] { btngrabarlimpiarClick(); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { printPressed(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(fraprefacturas->acceptButton(), &QPushButton::clicked, this, [this] {
         if (m_policy.pickerLoadsChosen)
             fraprefacturasbtn1Click();
@@ -437,7 +437,7 @@ void TfproPrefacturas::wireGrid()
     panel.withoutBoxExits = [this](const std::function<void()>& action) { m_exits.run(action); };
     panel.keyReleased = [this](int key) {
         if (key == Qt::Key_F4)
-            printPressed();
+            btnImprimirClick();
         else if (key == Qt::Key_F9)
             btnLimpiarClick();
     };

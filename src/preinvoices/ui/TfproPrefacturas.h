@@ -132,7 +132,6 @@ private:
     // Leaving the payment term: the interest block follows the term.
     void setInterestBlockForTerm(int termDays, bool termGiven);
     // "Imprimir" and F4: the policy's print, else the window's own.
-    void printPressed();
     void wireGrid();
     void runExit(const std::function<void()>& exit);
     void focusOn(const QString& name);

@@ -593,22 +593,13 @@ PreInvoicePrintRequest TfproPrefacturas::printRequest()
     request.numberText = edit(QStringLiteral("editPrf_Codigo"))->text();
     request.cashBox = edit(QStringLiteral("editcaj_codigo"))->text();
     request.showPrices = cbprecio->isChecked();
+    request.pricesWithInterest = m_policy.printsWithInterest;
     // The operator's own cash box: an unauthorised document printed without one takes it.
     const QString user = m_dm.session().CurrentUser.trimmed();
     if (!user.isEmpty())
         if (const LookupResult found = FindUser(m_dm.context(), user); found.found())
             request.operatorCashBox = found.row->text(QStringLiteral("caj_codigo")).trimmed();
     return request;
-}
-
-void TfproPrefacturas::printPressed()
-{
-    if (!m_policy.print) {
-        btnImprimirClick();
-        return;
-    }
-    const InvoiceKey& key = m_pre.sale.loadedKey;
-    m_policy.print(m_dm, key.tdo_codigo, key.fac_codigo, cbprecio->isChecked(), this);
 }
 
 
@@ -632,8 +623,9 @@ void TfproPrefacturas::btnImprimirClick()
         m_exits.run([&] { setText(QStringLiteral("editcaj_codigo"), result.cashBox); });
     if (result.posted)
         setSaveButtons(false);
-    // A print ends with the window cleared for the next operator.
-    if (result.end == PreInvoicePrintEnd::Printed)
+    // A print ends with the window cleared for the next operator, except where the
+    // window keeps the document it printed.
+    if (result.end == PreInvoicePrintEnd::Printed && !m_policy.printsWithInterest)
         btnLimpiarClick();
 }
 

@@ -1,3 +1,5 @@
+#include "preinvoices/PreInvoicePrint.h"
+#include "preinvoices/ui/PreInvoicePrinting.h"
 #include "preinvoices/ui/TfproPrefacturas.h"
 
 #include "platform/ui/RuleGrid.h"
@@ -82,6 +84,11 @@ protected:
             s.CurrentUser = "OPER";
             return true;
         };
+        // Printed documents are recorded, never shown or sent to a printer.
+        PreInvoiceOutput& output = w->printer().output;
+        output.printerAvailable = [] { return true; };
+        output.preview = [this](const ReportDocument& d, bool) { printed << d.name; };
+        output.print = [this](const ReportDocument& d) { printed << d.name; };
         w->show();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -130,6 +137,7 @@ protected:
     Tfdatamodulo dm{s, prompt};
     std::unique_ptr<TfproPrefacturas> w;
     RuleGrid* grid = nullptr;
+    QStringList printed;
 };
 
 TEST_P(PreInvoiceTiWindow, TheMenuOpensTheWindowWithItsOwnPartsAndColumns)
@@ -205,6 +213,11 @@ TEST_P(PreInvoiceTiWindow, TypedLineCarriesTheInterestAndIsSaved)
     EXPECT_EQ(stored->number("dpf_precio_itbis"), 1216);
     EXPECT_EQ(stored->number("dpf_proporcion_inicial"), 100);
     EXPECT_FALSE(text("editPrf_Codigo").isEmpty());
+    EXPECT_EQ(grid->cell(0, 0), "0010");
+
+    // "Prefactura (F4)" prints the saved pre-invoice and keeps it on screen.
+    button("btnImprimir")->click();
+    EXPECT_EQ(printed, QStringList{"Prefactura PF-" + text("editPrf_Codigo")});
     EXPECT_EQ(grid->cell(0, 0), "0010");
 
     prompt.clear();
