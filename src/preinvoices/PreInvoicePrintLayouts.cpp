@@ -3,6 +3,7 @@
 #include "output/LayoutComponents.h"
 #include "output/PrintedDocumentNames.h"
 #include "platform/Errors.h"
+#include "preinvoices/SaleLetterColumns.h"
 
 namespace quorbit {
 
@@ -36,17 +37,8 @@ ReportComponent barCode(const QString& name, double x, double y, double w, doubl
     return c;
 }
 
-// Columns of the letter's lines, in millimetres from the left margin.
-struct Column {
-    double x;
-    double w;
-};
-constexpr Column kCodigo{0, 22};
-constexpr Column kDescripcion{24, 86};
-constexpr Column kCantidad{112, 20};
-constexpr Column kPrecio{134, 22};
-constexpr Column kItbis{158, 20};
-constexpr Column kImporte{180, 23.2};
+// The lines' columns, shared with the other sale letters.
+constexpr SaleLetterColumns kColumns;
 
 std::unique_ptr<ReportLayout> LetterLayout()
 {
@@ -92,25 +84,29 @@ std::unique_ptr<ReportLayout> LetterLayout()
             type.isEmpty() ? QString() : type + QStringLiteral(" - ") + number;
     };
     header.add(layout::rule(QStringLiteral("lnTitulos"), 0, 58.5, kLetterWidth, 0.3));
-    header.add(label("lblCodigo", QStringLiteral("Codigo"), kCodigo.x, 60, kCodigo.w, kLeft, true));
-    header.add(label("lblDescripcion", QStringLiteral("Descripcion"), kDescripcion.x, 60, kDescripcion.w, kLeft, true));
-    header.add(label("lblCantidad", QStringLiteral("Cantidad"), kCantidad.x, 60, kCantidad.w, kRight, true));
-    header.add(label("lblPrecio", QStringLiteral("Precio"), kPrecio.x, 60, kPrecio.w, kRight, true));
-    header.add(label("lblItbis", QStringLiteral("Itbis"), kItbis.x, 60, kItbis.w, kRight, true));
-    header.add(label("lblImporte", QStringLiteral("Importe"), kImporte.x, 60, kImporte.w, kRight, true));
+    header.add(label("lblCodigo", QStringLiteral("Codigo"), kColumns.article.x, 60, kColumns.article.w, kLeft, true));
+    header.add(label("lblDescripcion", QStringLiteral("Descripcion"), kColumns.description.x, 60,
+                     kColumns.description.w, kLeft, true));
+    header.add(
+        label("lblCantidad", QStringLiteral("Cantidad"), kColumns.quantity.x, 60, kColumns.quantity.w, kRight, true));
+    header.add(label("lblPrecio", QStringLiteral("Precio"), kColumns.price.x, 60, kColumns.price.w, kRight, true));
+    header.add(label("lblItbis", QStringLiteral("Itbis"), kColumns.itbis.x, 60, kColumns.itbis.w, kRight, true));
+    header.add(label("lblImporte", QStringLiteral("Importe"), kColumns.amount.x, 60, kColumns.amount.w, kRight, true));
     header.add(layout::rule(QStringLiteral("lnDetalle"), 0, 64.5, kLetterWidth, 0.3));
 
     // Grouped by the pre-invoice: its group closes with the footer below.
-    l->addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 0).breakField = QStringLiteral("prf_codigo");
+    l->addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 0).breakField =
+        QStringLiteral("prf_codigo");
 
     ReportBand& detail = l->addBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 4.5);
     detail.growHeight = true;
-    detail.add(field("dbArt_Codigo", "art_codigo", kCodigo.x, 0, kCodigo.w));
-    detail.add(layout::memo(field("dbDescripcion", "descripcion_articulo", kDescripcion.x, 0, kDescripcion.w)));
-    detail.add(field("dbDpf_Cantidad", "dpf_cantidad", kCantidad.x, 0, kCantidad.w, kQuantity, kRight));
-    detail.add(field("dbDpf_Precio", "dpf_precio", kPrecio.x, 0, kPrecio.w, kPrice, kRight));
-    detail.add(field("dbDpf_Impuesto", "dpf_impuesto", kItbis.x, 0, kItbis.w, kPrice, kRight));
-    detail.add(field("dbDpf_Neto", "dpf_neto", kImporte.x, 0, kImporte.w, kAmount, kRight));
+    detail.add(field("dbArt_Codigo", "art_codigo", kColumns.article.x, 0, kColumns.article.w));
+    detail.add(layout::memo(
+        field("dbDescripcion", "descripcion_articulo", kColumns.description.x, 0, kColumns.description.w)));
+    detail.add(field("dbDpf_Cantidad", "dpf_cantidad", kColumns.quantity.x, 0, kColumns.quantity.w, kQuantity, kRight));
+    detail.add(field("dbDpf_Precio", "dpf_precio", kColumns.price.x, 0, kColumns.price.w, kPrice, kRight));
+    detail.add(field("dbDpf_Impuesto", "dpf_impuesto", kColumns.itbis.x, 0, kColumns.itbis.w, kPrice, kRight));
+    detail.add(field("dbDpf_Neto", "dpf_neto", kColumns.amount.x, 0, kColumns.amount.w, kAmount, kRight));
 
     // The totals, the payment plan, the footer message and the signatures close each
     // pre-invoice.
@@ -268,10 +264,10 @@ QString PreInvoiceLayoutName(PreInvoiceLayout layout)
 PreInvoicePlanCaptions PreInvoicePaymentPlanCaptions(const Row& header)
 {
     PreInvoicePlanCaptions c;
-    if (header.money(QStringLiteral("prf_monto_cuota")) <= Money())
-        return c;
+    if (header.money(QStringLiteral("prf_monto_cuota")) <= Money()) return c;
     c.shown = true;
-    c.initial = QStringLiteral("INICIAL DE RD$ ") + FormatReportValue(header.valueOf(QStringLiteral("prf_inicial")), kPlain);
+    c.initial =
+        QStringLiteral("INICIAL DE RD$ ") + FormatReportValue(header.valueOf(QStringLiteral("prf_inicial")), kPlain);
     c.instalments = QString::number(header.integer(QStringLiteral("prf_cantidad_cuotas"))) +
                     QStringLiteral(" CUOTAS DE RD$ ") +
                     FormatReportValue(header.valueOf(QStringLiteral("prf_monto_cuota")), kPlain);

@@ -3,6 +3,7 @@
 #include "output/LayoutComponents.h"
 #include "output/PrintedDocumentNames.h"
 #include "platform/Errors.h"
+#include "preinvoices/SaleLetterColumns.h"
 
 namespace quorbit {
 
@@ -16,17 +17,8 @@ const QString kAmount = QStringLiteral("###,###,##0.00");
 const auto kRight = ReportAlign::Right;
 const auto kCenter = ReportAlign::Center;
 
-// Columns of the lines, in millimetres from the left margin.
-struct Column {
-    double x;
-    double w;
-};
-constexpr Column kProducto{0, 22};
-constexpr Column kDescripcion{24, 86};
-constexpr Column kCantidad{112, 20};
-constexpr Column kPrecio{134, 22};
-constexpr Column kItbis{158, 20};
-constexpr Column kImporte{180, 23.2};
+// The lines' columns, shared with the other sale letters.
+constexpr SaleLetterColumns kColumns;
 
 // The summary's rows: caption and amount, top to bottom.
 struct TotalRow {
@@ -95,31 +87,37 @@ QuotationLayout::QuotationLayout()
     header.add(label("lblComentario", QStringLiteral("Comentario:"), 0, 53, 22));
     header.add(field("dbCot_Concepto", "cot_concepto", 22, 53, 180));
     header.add(layout::rule(QStringLiteral("lnTitulos"), 0, 58.5, kWidth, 0.3));
-    header.add(label("lblProducto", QStringLiteral("Producto"), kProducto.x, 60, kProducto.w, ReportAlign::Left, true));
-    header.add(label("lblDescripcion", QStringLiteral("Descripcion"), kDescripcion.x, 60, kDescripcion.w,
+    header.add(label("lblProducto", QStringLiteral("Producto"), kColumns.article.x, 60, kColumns.article.w,
                      ReportAlign::Left, true));
-    header.add(label("lblCantidad", QStringLiteral("Cantidad"), kCantidad.x, 60, kCantidad.w, kRight, true));
-    header.add(label("lblPrecio", QStringLiteral("Precio"), kPrecio.x, 60, kPrecio.w, kRight, true));
-    header.add(label("lblItbis", QStringLiteral("ITBIS"), kItbis.x, 60, kItbis.w, kRight, true));
-    header.add(label("lblImporte", QStringLiteral("Importe"), kImporte.x, 60, kImporte.w, kRight, true));
+    header.add(label("lblDescripcion", QStringLiteral("Descripcion"), kColumns.description.x, 60,
+                     kColumns.description.w, ReportAlign::Left, true));
+    header.add(
+        label("lblCantidad", QStringLiteral("Cantidad"), kColumns.quantity.x, 60, kColumns.quantity.w, kRight, true));
+    header.add(label("lblPrecio", QStringLiteral("Precio"), kColumns.price.x, 60, kColumns.price.w, kRight, true));
+    header.add(label("lblItbis", QStringLiteral("ITBIS"), kColumns.itbis.x, 60, kColumns.itbis.w, kRight, true));
+    header.add(label("lblImporte", QStringLiteral("Importe"), kColumns.amount.x, 60, kColumns.amount.w, kRight, true));
     header.add(layout::rule(QStringLiteral("lnDetalle"), 0, 64.5, kWidth, 0.3));
 
     ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 4.5);
     detail.growHeight = true;
-    detail.add(field("dbArt_Codigo", "art_codigo", kProducto.x, 0, kProducto.w));
-    detail.add(layout::memo(field("dbDescripcion", "descripcion_articulo", kDescripcion.x, 0, kDescripcion.w)));
-    detail.add(field("dbDco_Cantidad", "dco_cantidad", kCantidad.x, 0, kCantidad.w, QStringLiteral("###,##0.00"), kRight));
-    detail.add(field("dbDco_Precio", "dco_precio", kPrecio.x, 0, kPrecio.w, QStringLiteral("#,0.00"), kRight));
-    detail.add(field("dbDco_Impuesto", "dco_impuesto", kItbis.x, 0, kItbis.w, QStringLiteral("#,0.00"), kRight));
-    detail.add(field("dbImporte", "dco_neto", kImporte.x, 0, kImporte.w, kAmount, kRight));
+    detail.add(field("dbArt_Codigo", "art_codigo", kColumns.article.x, 0, kColumns.article.w));
+    detail.add(layout::memo(
+        field("dbDescripcion", "descripcion_articulo", kColumns.description.x, 0, kColumns.description.w)));
+    detail.add(field("dbDco_Cantidad", "dco_cantidad", kColumns.quantity.x, 0, kColumns.quantity.w,
+                     QStringLiteral("###,##0.00"), kRight));
+    detail.add(
+        field("dbDco_Precio", "dco_precio", kColumns.price.x, 0, kColumns.price.w, QStringLiteral("#,0.00"), kRight));
+    detail.add(field("dbDco_Impuesto", "dco_impuesto", kColumns.itbis.x, 0, kColumns.itbis.w, QStringLiteral("#,0.00"),
+                     kRight));
+    detail.add(field("dbImporte", "dco_neto", kColumns.amount.x, 0, kColumns.amount.w, kAmount, kRight));
 
     ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand1"), 26);
     summary.add(layout::rule(QStringLiteral("lnTotales"), 120, 1, kWidth - 120, 0.3));
     double y = 3;
     for (const TotalRow& row : kTotals) {
         summary.add(label(QString::fromLatin1(row.caption), {}, 125, y, 45, ReportAlign::Left, true));
-        summary.add(field(QString::fromLatin1(row.amount), QString::fromLatin1(row.column), 170, y, 33.2, kAmount, kRight,
-                          true));
+        summary.add(field(QString::fromLatin1(row.amount), QString::fromLatin1(row.column), 170, y, 33.2, kAmount,
+                          kRight, true));
         y += 4.5;
     }
 
