@@ -97,6 +97,12 @@ public:
     // data-aware control does when the user types.
     void setField(const QString& column, const QVariant& value);
 
+    // Checks before a new row is started, a row enters the edit state or the current
+    // row is deleted; each throws UserError (or Refusal) to refuse, and the data set
+    // stays as it was.
+    std::function<void()> beforeInsert;
+    std::function<void(const Row&)> beforeEdit;
+    std::function<void(const Row&)> beforeDelete;
     // The defaults of a new row, set before it shows.
     std::function<void(Row&)> onNewRecord;
     // Checks a row before it is written; throws UserError (or Refusal) to refuse.
