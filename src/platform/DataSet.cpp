@@ -487,6 +487,13 @@ Row DataSet::rowAt(int position) const
 
 QVariant DataSet::field(const QString& column) const { return current().value(column.toLower()); }
 
+QStringList DataSet::changedColumns() const
+{
+    QStringList columns(d->changed.cbegin(), d->changed.cend());
+    columns.sort();
+    return columns;
+}
+
 void DataSet::setField(const QString& column, const QVariant& value)
 {
     const QString name = column.toLower();

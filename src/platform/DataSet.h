@@ -93,6 +93,8 @@ public:
     // The row at a position as read (grids show every row).
     Row rowAt(int position) const;
     QVariant field(const QString& column) const;
+    // The columns set since the row entered its insert or edit state (lower case).
+    QStringList changedColumns() const;
     // Sets a column of the current row, entering the edit state when browsing, as a
     // data-aware control does when the user types.
     void setField(const QString& column, const QVariant& value);
