@@ -3,22 +3,13 @@
 #include "output/ReportLayout.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "schema/SampleTemplates.h"
 #include "session/SettingsFileReader.h"
 
 namespace quorbit {
 
 namespace {
 
-const char* const kClause =
-    "CLAUSULA DE APROBACION DE ACCESO A INFORMACIONES CREDITICEAS: Quien suscribe y firma la presente solicitud "
-    "autoriza de manera expresa a nombre_compania a consultar, solicitar y verificar en los burós de información "
-    "crediticia y en cualquier otra fuente legalmente autorizada los datos sobre su historial de crédito, sus "
-    "obligaciones pendientes y su comportamiento de pago, tanto al momento de esta solicitud como mientras mantenga "
-    "cualquier relación comercial o de crédito con la empresa. Autoriza igualmente a nombre_compania a suministrar a "
-    "dichos burós las informaciones relativas al crédito que le sea concedido, a su cumplimiento y a cualquier atraso "
-    "en sus pagos, conforme a la ley que regula las sociedades de información crediticia y protege a los titulares de "
-    "la información. Declara que los datos ofrecidos en esta solicitud son verdaderos y completos, y que conoce su "
-    "derecho a acceder a sus informaciones y a pedir su rectificación cuando no sean correctas.\n";
 
 QString text(const Row& row, const char* column) { return row.text(QLatin1String(column)); }
 
@@ -77,8 +68,6 @@ QString house(const QString& flag) { return flag.trimmed().startsWith(QLatin1Cha
 
 }  // namespace
 
-const char* CreditBureauClauseTemplate() { return kClause; }
-
 CustomerFile ReadCustomerFile(SessionContext ctx, const QString& code)
 {
     const QString company = ctx.session.CurrentCompany;
@@ -118,7 +107,7 @@ CustomerFile ReadCustomerFile(SessionContext ctx, const QString& code)
 
 QString CreditBureauClause(const QString& companyName)
 {
-    QString clause = QString::fromUtf8(kClause);
+    QString clause = QString::fromUtf8(CreditBureauClauseTemplate());
     if (const std::optional<QByteArray> file = ReadSettingsFile(FixedFolderPath(QStringLiteral("files/clausula buro credito.txt"))))
         clause = QString::fromUtf8(*file);
     return clause.replace(QStringLiteral("nombre_compania"), companyName).trimmed();

@@ -33,8 +33,6 @@ CustomerFile ReadCustomerFile(SessionContext ctx, const QString& code);
 // folder's "files" (the text shipped with the sample when it is missing), every
 // "nombre_compania" replaced by the company's name.
 QString CreditBureauClause(const QString& companyName);
-// The clause as shipped.
-const char* CreditBureauClauseTemplate();
 
 // The printout, on Letter paper: personal data, work reference, commercial and
 // personal references, spouse, co-signer, the clause when asked for, and the

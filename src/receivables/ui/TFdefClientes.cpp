@@ -569,30 +569,29 @@ void TFdefClientes::bindNavigator(DataSet* dataSet)
 
 bool TFdefClientes::DBEdit39Exit()
 {
-    if (!m_customer->isEditing())
-        return true;
-    bool accepted = true;
-    const bool ran = RunAction(m_dm.prompt(), [&] {
+    return identityExit(QStringLiteral("DBEdit39"), [this] {
         const bool locked = m_customer->state() == DataSetState::Edit
                             && CustomerIdentityLocked(ctx(), m_customer->current().text(QStringLiteral("clt_codigo")));
-        accepted = CustomerRncExit(ctx(), m_dm.registry(), *m_customer, locked);
+        return CustomerRncExit(ctx(), m_dm.registry(), *m_customer, locked);
     });
-    if (ran && accepted)
-        return true;
-    QLineEdit* e = m_panel->edit(QStringLiteral("DBEdit39"));
-    QTimer::singleShot(0, e, [e] { e->setFocus(); });
-    return false;
 }
 
 bool TFdefClientes::editclt_cedulaExit()
 {
+    return identityExit(QStringLiteral("editclt_cedula"), [this] { return CustomerCedulaExit(ctx(), *m_customer); });
+}
+
+// Runs the check of an identity field while the customer is edited; a refusal puts
+// the cursor back in the field.
+bool TFdefClientes::identityExit(const QString& field, const std::function<bool()>& check)
+{
     if (!m_customer->isEditing())
         return true;
     bool accepted = true;
-    const bool ran = RunAction(m_dm.prompt(), [&] { accepted = CustomerCedulaExit(ctx(), *m_customer); });
+    const bool ran = RunAction(m_dm.prompt(), [&] { accepted = check(); });
     if (ran && accepted)
         return true;
-    QLineEdit* e = m_panel->edit(QStringLiteral("editclt_cedula"));
+    QLineEdit* e = m_panel->edit(field);
     QTimer::singleShot(0, e, [e] { e->setFocus(); });
     return false;
 }

@@ -5,6 +5,7 @@
 #include "output/ReportDocument.h"
 
 #include <QPointer>
+#include <functional>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool identityExit(const QString& field, const std::function<bool()>& check);
     void customerShown();
     void applyIdentityLock();
     void detachNavigator();
