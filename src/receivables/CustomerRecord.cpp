@@ -34,10 +34,12 @@ QString otherCustomerWith(SessionContext ctx, const char* column, const QString&
     if (value.isEmpty())
         return {};
     const QString sql = QStringLiteral(
+                            // No order: the row is found through the number's index,
+                            // never by walking the codes in their order.
                             "SELECT c.clt_codigo FROM clientes c LEFT JOIN tipos_clientes t "
                             "ON t.cia_codigo = c.cia_codigo AND t.tcl_codigo = c.tcl_codigo "
                             "WHERE c.cia_codigo = ? AND c.%1 = ? AND c.clt_codigo <> ? "
-                            "AND COALESCE(t.tcl_ind_corporativo, 'N') <> 'S' ORDER BY c.clt_codigo")
+                            "AND COALESCE(t.tcl_ind_corporativo, 'N') <> 'S'")
                             .arg(QLatin1String(column));
     const std::optional<Row> found = ctx.db.row(sql, {ctx.session.CurrentCompany, value, code});
     return found ? found->text(QStringLiteral("clt_codigo")) : QString();
@@ -241,13 +243,14 @@ bool CustomerCedulaExit(SessionContext ctx, DataSet& customer)
         return false;
     }
     // Spouses' cédulas are kept as typed: compared without their dashes.
-    const std::optional<Row> spouse = ctx.db.row(
-        QStringLiteral("SELECT clt_codigo FROM clientes_conyuge WHERE cia_codigo = ? "
-                       "AND REPLACE(clc_cedula, '-', '') = ? AND clt_codigo <> ? ORDER BY clt_codigo"),
-        {ctx.session.CurrentCompany, IdentityWithoutDashes(typed), code});
-    if (spouse
-        && !ctx.prompt.confirm(QStringLiteral("Esta cedula esta asignada al esposo(a) del cliente No.: ")
-                               + spouse->text(QStringLiteral("clt_codigo")) + QStringLiteral(". Desea continuar de todos modos ?")))
+    const QString spouse = ctx.db
+                               .scalar(QStringLiteral("SELECT MIN(clt_codigo) FROM clientes_conyuge WHERE cia_codigo = ? "
+                                                      "AND REPLACE(clc_cedula, '-', '') = ? AND clt_codigo <> ?"),
+                                       {ctx.session.CurrentCompany, IdentityWithoutDashes(typed), code})
+                               .toString();
+    if (!spouse.isEmpty()
+        && !ctx.prompt.confirm(QStringLiteral("Esta cedula esta asignada al esposo(a) del cliente No.: ") + spouse
+                               + QStringLiteral(". Desea continuar de todos modos ?")))
         return false;
     return true;
 }

@@ -1,3 +1,4 @@
+#include "output/ReportPainter.h"
 #include "platform/DataSet.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/WindowRegistry.h"
@@ -10,6 +11,7 @@
 #include "session/ui/ChildWindows.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -190,15 +192,21 @@ TEST_P(CustomerWindow, CreateEditLockRefuseDeleteAndPrint)
     EXPECT_TRUE(prompt.contains("Este cliente no puede ser borrado.")) << prompt.shown.join("\n").toStdString();
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM clientes WHERE clt_codigo = ?", {code}).toInt(), 1);
 
-    // Printed: each personal reference once, though the customer has two jobs.
+    // Printed with the credit-bureau clause: each personal reference once, though the
+    // customer has two jobs. QUORBIT_CUSTOMER_FILE_SAMPLE names where its PDF goes
+    // (the picture in docs/ is its first page).
+    window->findChild<QCheckBox*>("cbBuroCredito")->setChecked(true);
     window->findChild<QPushButton*>("btnImprimir")->click();
     ASSERT_EQ(printed.size(), 1);
+    if (const QString sample = qEnvironmentVariable("QUORBIT_CUSTOMER_FILE_SAMPLE"); !sample.isEmpty())
+        WriteReportPdf(printed.last(), sample);
     const QStringList texts = printedTexts();
     EXPECT_EQ(texts.count("PEDRO ALMONTE"), 1);
     EXPECT_EQ(texts.count("LUISA PEREZ"), 1);
     EXPECT_TRUE(texts.contains("REFERENCIAS PERSONALES"));
     EXPECT_TRUE(texts.contains("JOSE FIADOR"));
     EXPECT_TRUE(texts.contains("FERRETERIA"));
+    EXPECT_TRUE(texts.join(' ').contains("EMPRESA DE EJEMPLO, S.R.L."));
 
     // The credit application is not built yet.
     prompt.clear();
