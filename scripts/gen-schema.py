@@ -149,7 +149,9 @@ INDEXES = {
     # by name or surname, a page at a time in that order.
     'articulos': [['cia_codigo', 'art_codigo_barra'], ['cia_codigo', 'art_referencia'],
                   ['cia_codigo', 'art_descripcion'], ['cia_codigo', 'art_codigo']],
-    'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres'], ['cia_codigo', 'clt_apellidos']],
+    # The customer window looks a cédula or an RNC up among the company's customers.
+    'clientes': [['cia_codigo', 'clt_cedula'], ['cia_codigo', 'clt_nombres'], ['cia_codigo', 'clt_apellidos'],
+                 ['cia_codigo', 'clt_rnc']],
     # The invoice generation marks the pre-invoices an invoice of the location refers to.
     'facturas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'fac_fecha'],
                  ['fac_ncf'], ['facturaid'],

@@ -311,6 +311,8 @@ void DataSet::insert()
     if (!d->open)
         throw UserError(QStringLiteral("La tabla %1 no está abierta.").arg(d->table.name));
     d->postPending(*this);
+    if (beforeInsert)
+        beforeInsert();
     Row row;
     if (d->master) {
         const Row masterRow = d->master->current();
@@ -339,6 +341,8 @@ void DataSet::edit()
         insert();
         return;
     }
+    if (beforeEdit)
+        beforeEdit(d->rows.at(d->position));
     d->edited = d->rows.at(d->position);
     d->changed.clear();
     d->state = DataSetState::Edit;
@@ -436,6 +440,8 @@ void DataSet::remove()
     if (d->keys.isEmpty())
         throw UserError(QStringLiteral("La tabla %1 no tiene clave para borrar la fila.").arg(d->table.name));
     d->postDetails();
+    if (beforeDelete)
+        beforeDelete(d->rows.at(d->position));
     const Row key = d->keyOf(d->rows.at(d->position));
     QStringList where;
     QVariantList values;
@@ -480,6 +486,13 @@ Row DataSet::rowAt(int position) const
 }
 
 QVariant DataSet::field(const QString& column) const { return current().value(column.toLower()); }
+
+QStringList DataSet::changedColumns() const
+{
+    QStringList columns(d->changed.cbegin(), d->changed.cend());
+    columns.sort();
+    return columns;
+}
 
 void DataSet::setField(const QString& column, const QVariant& value)
 {

@@ -93,10 +93,18 @@ public:
     // The row at a position as read (grids show every row).
     Row rowAt(int position) const;
     QVariant field(const QString& column) const;
+    // The columns set since the row entered its insert or edit state (lower case).
+    QStringList changedColumns() const;
     // Sets a column of the current row, entering the edit state when browsing, as a
     // data-aware control does when the user types.
     void setField(const QString& column, const QVariant& value);
 
+    // Checks before a new row is started, a row enters the edit state or the current
+    // row is deleted; each throws UserError (or Refusal) to refuse, and the data set
+    // stays as it was.
+    std::function<void()> beforeInsert;
+    std::function<void(const Row&)> beforeEdit;
+    std::function<void(const Row&)> beforeDelete;
     // The defaults of a new row, set before it shows.
     std::function<void(Row&)> onNewRecord;
     // Checks a row before it is written; throws UserError (or Refusal) to refuse.

@@ -152,7 +152,7 @@ void InsertCompany(Database& db, const SampleOptions& options)
                "cia_secuencia_clt", "cia_itbis", "mon_codigo", "cia_ind_financiera", "cia_ncf_cialoc",
                "cia_ncf_tiposecuencia", "gs_interfa", "cia_ind_contabilidad"},
               {kCompany, "EMPRESA DE EJEMPLO, S.R.L.", kSampleRnc, "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
-               "809-000-0000", "", 4, 18, "DOP", "N", "C", "C", "N", "N"});
+               "809-000-0000", "", "A", 18, "DOP", "N", "C", "C", "N", "N"});
     InsertRow(db, QStringLiteral("monedas"), {"mon_codigo", "mon_descripcion"}, {"DOP", "PESO DOMINICANO"});
     InsertRow(db, QStringLiteral("divisiones"), {"cia_codigo", "div_codigo", "div_descripcion", "estado"},
               {kCompany, kDivision, "DIVISION DE EJEMPLO", "A"});
@@ -560,6 +560,21 @@ void InsertCreditInvoiceReceivables(Database& db)
 // takes from the customer; the peso has its rate. The type RP takes its payment in a
 // breakdown (cash, card, deposit) and writes its own accounting lines at save, from
 // the accounting parameters and the accounts named here.
+// The customer window numbers new customers from the company's 'clt' counter and
+// change requests from 'cdc', both past the sample's codes; every customer has the
+// sample's seller, collector and an active status, as the window requires.
+void InsertCustomerRecordSetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("status_clientes"), {"cia_codigo", "stc_codigo", "stc_descripcion", "stc_condicion"},
+              {kCompany, "01", "ACTIVO", "A"});
+    const QVariant lastCode = db.scalar(
+        QStringLiteral("SELECT MAX(CAST(clt_codigo AS INTEGER)) FROM clientes WHERE cia_codigo = ?"), {kCompany});
+    InsertRows(db, QStringLiteral("secuencias"), {"cia_codigo", "sec_codigo", "sec_ultimo"},
+               {{kCompany, "clt", lastCode.toInt()}, {kCompany, "cdc", 0}});
+    db.execute(QStringLiteral("UPDATE clientes SET ven_codigo = ?, cob_codigo = ?, stc_codigo = ? WHERE cia_codigo = ?"),
+               {"01", "01", "01", kCompany});
+}
+
 void InsertReceiptSetup(Database& db)
 {
     db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ? WHERE cia_codigo = ?"),
@@ -699,6 +714,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertParameters(db);
     InsertAccounting(db);
     InsertCreditInvoiceReceivables(db);
+    InsertCustomerRecordSetup(db);
     InsertReceiptSetup(db);
     InsertReturnSetup(db);
     InsertCreditNoteSetup(db);

@@ -44,6 +44,17 @@ const char kConditionalSale[] =
     "Comprador(a)                                                   Vendedor\\par\n"
     "}\n";
 
+const char* const kCreditBureauClause =
+    "CLAUSULA DE APROBACION DE ACCESO A INFORMACIONES CREDITICEAS: Quien suscribe y firma la presente solicitud "
+    "autoriza de manera expresa a nombre_compania a consultar, solicitar y verificar en los burós de información "
+    "crediticia y en cualquier otra fuente legalmente autorizada los datos sobre su historial de crédito, sus "
+    "obligaciones pendientes y su comportamiento de pago, tanto al momento de esta solicitud como mientras mantenga "
+    "cualquier relación comercial o de crédito con la empresa. Autoriza igualmente a nombre_compania a suministrar a "
+    "dichos burós las informaciones relativas al crédito que le sea concedido, a su cumplimiento y a cualquier atraso "
+    "en sus pagos, conforme a la ley que regula las sociedades de información crediticia y protege a los titulares de "
+    "la información. Declara que los datos ofrecidos en esta solicitud son verdaderos y completos, y que conoce su "
+    "derecho a acceder a sus informaciones y a pedir su rectificación cuando no sean correctas.\n";
+
 void WriteTemplate(const QDir& folder, const QString& name, const char* text)
 {
     const QString path = folder.filePath(name);
@@ -63,6 +74,9 @@ void WriteSampleTemplates(const QString& folder)
         throw UserError(QStringLiteral("No se pudo crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
     WriteTemplate(dir, QStringLiteral("pagare notarial.rtf"), kPromissoryNote);
     WriteTemplate(dir, QStringLiteral("venta condicional.rtf"), kConditionalSale);
+    WriteTemplate(dir, QStringLiteral("clausula buro credito.txt"), kCreditBureauClause);
 }
+
+const char* CreditBureauClauseTemplate() { return kCreditBureauClause; }
 
 }  // namespace quorbit

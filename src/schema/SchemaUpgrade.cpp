@@ -253,6 +253,8 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
     static const std::vector<UpgradeIndex> indexes{
         {QStringLiteral("articulos"), {QStringLiteral("cia_codigo"), QStringLiteral("art_codigo")}},
         {QStringLiteral("clientes"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_apellidos")}},
+        // The customer window looks an RNC up among the company's customers.
+        {QStringLiteral("clientes"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_rnc")}},
         // A cash count is one row per company, division, location, user, drawer, shift,
         // date and currency; older databases have this index plain.
         {QStringLiteral("cuadre_caja_detalle_efectivo"),

@@ -71,6 +71,7 @@ const char* const kOtherCodes[][4] = {
     {"VEN_CODIGO,VEN_CODIGOD,VEN_CODIGOH", "vendedores", "ven_codigo", "ven_nombre"},
     {"OFC_CODIGO", "oficial_cobro", "ofc_codigo", "ofc_nombre"},
     {"CDC_CODIGO", "conceptos_debitos_creditos", "cdc_codigo", "cdc_descripcion"},
+    {"SEC_CODIGO", "sectores", "sec_codigo", "sec_descripcion"},
     {"CDE_CODIGO", "desembolsos_conceptos", "cdc_codigo", "cdc_descripcion"},
     {"PRY_CODIGO", "proyectos_clientes", "pcl_codigo", "pcl_descripcion"},
     {"ALM_CODIGO_DESTINO", "almacenes", "alm_codigo", "alm_descripcion"},
@@ -184,6 +185,10 @@ void addTableConditions(Conditions& c, const Session& s, const QString& table)
         c.add(QStringLiteral("ban_codigo = ?"), {s.SearchBankCode});
         // Accounts of the current location or of none.
         c.add(QStringLiteral("(loc_codigo = ? OR loc_codigo IS NULL OR loc_codigo = '')"), {s.CurrentLocation});
+    } else if (t == QLatin1String("sectores")) {
+        // The sectors of the province left last; every sector when it was blank.
+        if (!s.SearchProvinceCode.trimmed().isEmpty())
+            c.add(QStringLiteral("pro_codigo = ?"), {s.SearchProvinceCode.trimmed()});
     } else if (t == QLatin1String("articulos")) {
         if (!s.CurrentInventoryType.trimmed().isEmpty())
             c.add(QStringLiteral("tpi_codigo = ?"), {s.CurrentInventoryType});

@@ -136,6 +136,10 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
                                                       {"usr_password", dm.EncodePassword(password)},
                                                       {"usr_estado", QStringLiteral("A")},
                                                       {"usr_ind_administrador", yes},
+                                                      // the customer window asks for these rights
+                                                      {"usr_crea_cliente", yes},
+                                                      {"usr_modifica_cliente", yes},
+                                                      {"usr_borra_cliente", yes},
                                                       {"usuarioid", 1}});
     if (!company.isEmpty()) {
         db.insert(BaseTable(QStringLiteral("usuario_compania")), {{"cia_codigo", company}, {"usr_codigo", code}});

@@ -160,6 +160,8 @@ struct Session {
     QString SearchFieldOfGrid;
     QString SearchArticleForUnits;
     QString SearchBankCode;
+    // The province whose sectors F5 lists (blank: every sector).
+    QString SearchProvinceCode;
     QString SearchDocumentClass;
     QString LookupTable;
     QString LookupCodeColumn;

@@ -226,6 +226,27 @@ TEST_P(DataSetOnTable, RefusedValuesAndBeforePostKeepTheEdit)
     EXPECT_EQ(nameOf("A"), "Grupo A");
 }
 
+// A refusing check before an insert, an edit (typing included) or a delete leaves
+// the data set browsing the same row and the table untouched.
+TEST_P(DataSetOnTable, RefusingChecksBeforeInsertEditAndDeleteChangeNothing)
+{
+    auto ds = openGroups();
+    QStringList seen;
+    ds->beforeInsert = [&] { seen << "insert"; throw Refusal("No se permite crear"); };
+    ds->beforeEdit = [&](const Row& row) { seen << "edit " + row.text("grp"); throw Refusal("No se permite modificar"); };
+    ds->beforeDelete = [&](const Row& row) { seen << "delete " + row.text("grp"); throw Refusal("No se permite borrar"); };
+    const std::function<void()> steps[] = {[&] { ds->insert(); }, [&] { ds->edit(); },
+                                           [&] { ds->setField("name", "Otro"); }, [&] { ds->remove(); }};
+    for (const auto& step : steps) {
+        EXPECT_THROW(step(), Refusal);
+        EXPECT_EQ(ds->state(), DataSetState::Browse);
+        EXPECT_EQ(ds->current().text("grp"), "A");
+    }
+    EXPECT_EQ(seen, QStringList({"insert", "edit A", "edit A", "delete A"}));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM probe_groups").toInt(), 3);
+    EXPECT_EQ(nameOf("A"), "Grupo A");
+}
+
 TEST_P(DataSetOnTable, MovingPostsThePendingEdit)
 {
     auto ds = openGroups();

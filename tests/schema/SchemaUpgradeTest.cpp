@@ -360,6 +360,8 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
     } cases[] = {
         {"ix_articulos_4", {"articulos", {"cia_codigo", "art_codigo"}}, "missing", "plain"},
         {"ix_clientes_3", {"clientes", {"cia_codigo", "clt_apellidos"}}, "missing", "plain"},
+        // The customer window's look-up of an RNC.
+        {"ix_clientes_4", {"clientes", {"cia_codigo", "clt_rnc"}}, "missing", "plain"},
         // Older versions lack the location of a cash count, and so the index.
         {"ix_cuadre_caja_detalle_efectivo_1",
          {"cuadre_caja_detalle_efectivo",

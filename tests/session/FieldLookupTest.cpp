@@ -206,6 +206,15 @@ TEST_P(FieldLookup, TablesWithConditionsOfTheirOwn)
                {"01", a[0], QString(a[1]).toInt(), a[1], a[2]});
     session.SearchBankCode = "B1";
     EXPECT_EQ(codes("CTA_NUMERO", LookupSearchBy::Code, ""), QStringList({"11", "12"}));
+
+    // The sectors of the province left last; a blank province lists them all.
+    const char* sectors[][2] = {{"DN", "S1"}, {"DN", "S2"}, {"ST", "S3"}};
+    for (const auto& sc : sectors)
+        insert("sectores", {"cia_codigo", "pro_codigo", "sec_codigo", "sec_descripcion"}, {"01", sc[0], sc[1], sc[1]});
+    session.SearchProvinceCode = "ST";
+    EXPECT_EQ(codes("SEC_CODIGO", LookupSearchBy::Code, ""), QStringList({"S3"}));
+    session.SearchProvinceCode = "";
+    EXPECT_EQ(codes("SEC_CODIGO", LookupSearchBy::Code, ""), QStringList({"S1", "S2", "S3"}));
 }
 
 TEST_P(FieldLookup, UnitsOfTheArticleWhenItHasAny)

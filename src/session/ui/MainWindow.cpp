@@ -691,7 +691,11 @@ void TFMenuPrincipal::spBuscarClick()
     } else if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
         if (!edit->text().trimmed().isEmpty())
             m_dm.session().SearchText = edit->text();
-        field = edit->objectName().mid(4);
+        // An edit named after its control rather than "edit" + column names its
+        // column in the property "fieldCode".
+        field = edit->property("fieldCode").toString();
+        if (field.isEmpty())
+            field = edit->objectName().mid(4);
     } else if (qobject_cast<QTableWidget*>(focused) && !m_dm.session().SearchFieldOfGrid.isEmpty()) {
         auto* grid = static_cast<QTableWidget*>(focused);
         if (QTableWidgetItem* cell = grid->currentItem())

@@ -402,6 +402,8 @@ TEST_P(FirstStart, AsksForTheAdministratorThenForTheLogin)
     EXPECT_EQ(user->value("usr_password").toString(), dm.EncodePassword("SECRETO"));
     EXPECT_NE(user->value("usr_password").toString(), "SECRETO");
     EXPECT_EQ(user->value("usr_estado").toString(), "A");
+    for (const char* right : {"usr_crea_cliente", "usr_modifica_cliente", "usr_borra_cliente"})
+        EXPECT_EQ(user->value(right).toString(), "S") << right;
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios").toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuario_compania WHERE usr_codigo = ? AND cia_codigo = ?",
                           {"ADMIN", "01"}).toInt(), 1);

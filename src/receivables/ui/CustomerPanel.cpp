@@ -1,0 +1,228 @@
+#include "receivables/ui/CustomerPanel.h"
+
+#include "platform/DataSet.h"
+#include "platform/ActionHandler.h"
+#include "platform/Errors.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/FieldExits.h"
+#include "receivables/CustomerStoreRules.h"
+#include "schema/BaseSchema.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace quorbit {
+
+namespace {
+
+QLineEdit* boundEdit(DataControls& controls, const QString& name, const QString& column, bool upper)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    if (const int width = ColumnWidth(QStringLiteral("clientes"), column.toLower()); width > 0)
+        e->setMaxLength(width);
+    controls.bind(e, column, upper);
+    return e;
+}
+
+}  // namespace
+
+CustomerPanel::CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits,
+                             Options options, QObject* parent)
+    : QObject(parent)
+    , m_dm(dm)
+    , m_customer(customer)
+    , m_controls(controls)
+    , m_exits(exits)
+    , m_options(std::move(options))
+{
+    Tfdatamodulo* module = &dm;
+    auto company = [module] { return module->session().CurrentCompany; };
+    DataSet* row = &customer;
+    m_general = {
+        {"DBEdit13", "Loc_codigo", "Localidad", "editlocalidad",
+         [module](const QString& c) { return FindLocation(*module, c, true).text; }},
+        {"DBEdit14", "Pro_codigo", "Provincia", "editprovincia",
+         [module, company](const QString& c) { return FindProvince(module->context(), company(), c).text; }},
+        {"DBEdit15", "Sec_codigo", "Sector", "editsector",
+         [module, company, row](const QString& c) {
+             return FindSector(module->context(), company(), row->current().text(QStringLiteral("pro_codigo")), c).text;
+         }},
+        {"DBEdit16", "Tcl_codigo", "Tipo Cliente", "edittipocliente",
+         [module](const QString& c) { return FindCustomerType(module->context(), c, true).text; }},
+        {"DBEdit17", "Ven_codigo", "Vendedor", "editvendedor",
+         [module](const QString& c) { return FindSeller(module->context(), c, true).text; }},
+        {"DBEdit18", "Cob_codigo", "Cobrador", "editcobrador",
+         [module](const QString& c) { return FindCollector(module->context(), c).text; }},
+        {"DBEdit4", "CGR_CODIGO", "Grupo", "editgrupo",
+         [module](const QString& c) { return FindCustomerGroup(module->context(), c).text; }},
+        {m_options.verifierEdit, "VER_CODIGO", "Verificador", "Editverificador",
+         [module](const QString& c) { return FindVerifier(module->context(), c).text; }},
+    };
+    m_other = {
+        {"DBEdit34", "CPA_CODIGO", "Condicion Pago", "editcondicionpago",
+         [module](const QString& c) { return FindPaymentTerm(module->context(), c, true).text; }},
+        {"DBEdit35", "STC_CODIGO", "Status", "editstatus",
+         [module](const QString& c) { return FindCustomerStatus(module->context(), c).text; }},
+    };
+    if (m_options.customerMaster)
+        m_other.append({"editclt_referencia", "CLT_REFERENCIA", "Cliente de referencia", "editclientereferencia",
+                        [module](const QString& c) { return FindCustomer(module->context(), c, true).text; }});
+}
+
+QWidget* CustomerPanel::header()
+{
+    auto* w = new QWidget;
+    auto* grid = new QGridLayout(w);
+    struct Field {
+        const char* name;
+        const char* column;
+        const char* caption;
+    };
+    static const Field fields[] = {
+        {"editClt_nombres", "Clt_nombres", "Nombre"},        {"editclt_apellidos", "Clt_apellidos", "Apellidos"},
+        {"DBEdit31", "CLT_RAZON_SOCIAL", "Razon Social"},    {"DBEdit32", "CLT_CONTACTO", "Contacto"},
+        {"DBEdit33", "CLT_PROPIETARIO", "Propietario"},      {"editdireccion", "Clt_direccion", "Direccion"},
+        {"edittelefono", "Clt_telefono", "Telefono"},        {"editcelular", "Clt_celular", "Celular"},
+        {"editdescripcion", "Clt_descripcion", "Descripcion"}, {"DBEdit10", "CLT_FAX", "Fax"},
+        {"editclt_cedula", "CLT_CEDULA", "Cedula"},          {"DBEdit39", "CLT_RNC", "RNC"},
+        {"DBEdit40", "CLT_APODO", "Apodo"},                  {"editCLT_APODO", "CLT_TIEMPO_VIVIENDO", "Tiempo Viviendo"},
+    };
+    static const QStringList upper{"editClt_nombres", "editclt_apellidos", "DBEdit31", "DBEdit32",
+                                   "DBEdit33",        "DBEdit40",          "editCLT_APODO"};
+    int i = 0;
+    for (const Field& f : fields) {
+        const QString name = QLatin1String(f.name);
+        QLineEdit* e = boundEdit(m_controls, name, QLatin1String(f.column), upper.contains(name));
+        grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);
+        grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
+        m_widgets << e;
+        ++i;
+    }
+    return w;
+}
+
+QWidget* CustomerPanel::lookups(const QList<Lookup>& rows)
+{
+    auto* w = new QWidget;
+    auto* form = new QGridLayout(w);
+    int line = 0;
+    for (const Lookup& l : rows) {
+        QLineEdit* code = boundEdit(m_controls, l.field, l.column, false);
+        code->setProperty("tag", 99);
+        code->setProperty("fieldCode", l.column.toUpper());
+        auto* description = new QLineEdit;
+        description->setObjectName(l.description);
+        description->setReadOnly(true);
+        form->addWidget(new QLabel(l.caption), line, 0);
+        form->addWidget(code, line, 1);
+        form->addWidget(description, line, 2);
+        m_widgets << code << description;
+        const QString name = l.field;
+        m_exits.add(code, [this, name] { exitField(name); });
+        ++line;
+    }
+    form->setColumnStretch(2, 1);
+    return w;
+}
+
+QWidget* CustomerPanel::generalLookups() { return lookups(m_general); }
+QWidget* CustomerPanel::otherLookups() { return lookups(m_other); }
+
+QLineEdit* CustomerPanel::edit(const QString& objectName) const
+{
+    for (QWidget* w : m_widgets)
+        if (w->objectName() == objectName)
+            return qobject_cast<QLineEdit*>(w);
+    return nullptr;
+}
+
+void CustomerPanel::runLookup(const Lookup& lookup)
+{
+    QLineEdit* description = edit(lookup.description);
+    if (!description)
+        return;
+    description->clear();
+    const QString code = m_customer.current().text(lookup.column.toLower());
+    if (code.isEmpty())
+        return;
+    QString text;
+    RunAction(m_dm.prompt(), [&] { text = lookup.find(code); });
+    description->setText(text);
+}
+
+void CustomerPanel::exitField(const QString& objectName)
+{
+    Session& s = m_dm.session();
+    for (const QList<Lookup>* rows : {&m_general, &m_other}) {
+        for (const Lookup& l : *rows) {
+            if (l.field != objectName)
+                continue;
+            if (l.column.compare(QStringLiteral("pro_codigo"), Qt::CaseInsensitive) == 0)
+                s.SearchProvinceCode = m_customer.current().text(QStringLiteral("pro_codigo"));
+            if (l.column.compare(QStringLiteral("sec_codigo"), Qt::CaseInsensitive) == 0)
+                sectorDefaults();
+            runLookup(l);
+            if (m_options.customerMaster && l.column.compare(QStringLiteral("stc_codigo"), Qt::CaseInsensitive) == 0
+                && m_customer.isEditing()) {
+                // An unknown status leaves the state empty here; the save refuses it.
+                const QString code = m_customer.current().text(QStringLiteral("stc_codigo"));
+                QString state;
+                try {
+                    state = CustomerStateForStatus(m_dm.context(), code);
+                } catch (const Refusal&) {
+                }
+                m_customer.setField(QStringLiteral("clt_estado"), state);
+            }
+            return;
+        }
+    }
+}
+
+// A sector left while editing: a blank province takes the one left last, a blank
+// collector and group the sector's.
+void CustomerPanel::sectorDefaults()
+{
+    if (!m_customer.isEditing())
+        return;
+    const Row row = m_customer.current();
+    const QString sector = row.text(QStringLiteral("sec_codigo"));
+    if (sector.isEmpty())
+        return;
+    RunAction(m_dm.prompt(), [&] {
+        if (row.text(QStringLiteral("pro_codigo")).isEmpty())
+            m_customer.setField(QStringLiteral("pro_codigo"), m_dm.session().SearchProvinceCode);
+        runLookup(m_general.at(1));
+        const LookupResult found =
+            FindSector(m_dm.context(), m_dm.session().CurrentCompany, m_customer.current().text(QStringLiteral("pro_codigo")), sector);
+        if (!found.found())
+            return;
+        if (m_customer.current().text(QStringLiteral("cob_codigo")).isEmpty())
+            m_customer.setField(QStringLiteral("cob_codigo"), found.value(QStringLiteral("cob_codigo")).toString());
+        if (m_customer.current().text(QStringLiteral("cgr_codigo")).isEmpty())
+            m_customer.setField(QStringLiteral("cgr_codigo"), found.value(QStringLiteral("cgr_codigo")).toString());
+        runLookup(m_general.at(5));
+        runLookup(m_general.at(6));
+    });
+}
+
+void CustomerPanel::refreshDescriptions()
+{
+    // type, location, province, sector, seller, collector, verifier, payment term,
+    // status, group, referring customer
+    static const int generalOrder[] = {3, 0, 1, 2, 4, 5, 7};
+    for (int i : generalOrder)
+        runLookup(m_general.at(i));
+    runLookup(m_other.at(0));
+    runLookup(m_other.at(1));
+    runLookup(m_general.at(6));
+    if (m_other.size() > 2)
+        runLookup(m_other.at(2));
+}
+
+}  // namespace quorbit

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QGridLayout;
+class QLineEdit;
+class QWidget;
+
+namespace quorbit {
+
+class DataControls;
+class DataSet;
+class FieldExits;
+class Tfdatamodulo;
+
+// The block of customer fields repeated by the customer, change-request and
+// credit-application windows: the identity and contact edits of the header and the
+// code fields with their lookups, each bound to a column of the host's customer data
+// set. A code field's exit clears its description box and, for a non-blank code,
+// shows the lookup's answer; the province records SearchProvinceCode (the sector's
+// F5 then lists its sectors) and the sector fills a blank collector and group while
+// the row is being edited. The host places the widgets and names the controls that
+// differ (the verifier edit); the controls keep the names the windows share, so tests
+// and F5 find them.
+class CustomerPanel : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString verifierEdit = QStringLiteral("DBEdit3");
+        // The customer window also looks the referring customer up and sets the state
+        // from the status.
+        bool customerMaster = true;
+    };
+
+    CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits, Options options,
+                  QObject* parent = nullptr);
+
+    // The header: names, company name, contact, owner, address, telephones, landmark,
+    // fax, cédula, RNC, nickname and time living there.
+    QWidget* header();
+    // The code fields of the general page (location, province, sector, type, seller,
+    // collector, group, verifier) and of the other page (payment term, status and, in
+    // the customer window, the referring customer), each with its description box.
+    QWidget* generalLookups();
+    QWidget* otherLookups();
+
+    // Runs every description handler, in the order the window shows a customer.
+    void refreshDescriptions();
+    // Runs the exit of one code field (by object name).
+    void exitField(const QString& objectName);
+
+    QLineEdit* edit(const QString& objectName) const;
+
+private:
+    struct Lookup {
+        QString field;        // object name of the code edit
+        QString column;
+        QString caption;
+        QString description;  // object name of the description box
+        std::function<QString(const QString& code)> find;
+    };
+    QWidget* lookups(const QList<Lookup>& rows);
+    void runLookup(const Lookup& lookup);
+    void sectorDefaults();
+
+    Tfdatamodulo& m_dm;
+    DataSet& m_customer;
+    DataControls& m_controls;
+    FieldExits& m_exits;
+    Options m_options;
+    QList<Lookup> m_general;
+    QList<Lookup> m_other;
+    QList<QWidget*> m_widgets;
+};
+
+}  // namespace quorbit
