@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/TfCambioDatosClientes.h"
 
 namespace quorbit {
 
@@ -10,6 +11,18 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFProTransacciones"),
                  [module](QWidget* parent) -> QWidget* { return new TFProTransacciones(*module, parent); });
+    // The change-request windows edit through the main window's navigator, as the
+    // registry holds it when the window opens.
+    WindowRegistry* windows = &registry;
+    registry.add(QStringLiteral("TfCambioDatosClientes"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TfCambioDatosClientes(*module, windows->navigator(), windows, parent);
+    });
+    registry.add(QStringLiteral("Tfaprobacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
+        return new Tfaprobacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
+    });
+    registry.add(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
+        return new Tfanulacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
+    });
 }
 
 }  // namespace quorbit

@@ -6,7 +6,8 @@ class Tfdatamodulo;
 class WindowRegistry;
 
 // Registers the receivables windows by class name: the receipt window
-// "TFProTransacciones" (the menu's "Recibos de Ingresos" and "Recibo de Inicial").
+// "TFProTransacciones" (the menu's "Recibos de Ingresos" and "Recibo de Inicial") and the
+// customer data change request, approval and annulment windows.
 void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit
