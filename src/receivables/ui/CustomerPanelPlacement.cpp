@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -43,30 +45,46 @@ QLineEdit* code(QFormLayout* form, DataControls& controls, CustomerPanel& panel,
     return e;
 }
 
+// The identity block: caption and edit pairs, two to a row.
+QLineEdit* headerEdit(QGridLayout* grid, DataControls& controls, const QString& caption, const QString& name,
+                      const QString& column, bool upperCase = false)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    controls.bind(e, column, upperCase);
+    const int index = grid->property("fields").toInt();
+    grid->setProperty("fields", index + 1);
+    const int row = index / 2;
+    const int col = (index % 2) * 2;
+    grid->addWidget(new QLabel(caption), row, col);
+    grid->addWidget(e, row, col + 1);
+    return e;
+}
+
 }  // namespace
 
-CustomerPanel PlaceCustomerPanel(QFormLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls)
+CustomerPanel PlaceCustomerPanel(QGridLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls)
 {
     CustomerPanel panel;
-    panel.names = edit(header, controls, QStringLiteral("Nombre"), QStringLiteral("editClt_nombres"),
+    panel.names = headerEdit(header, controls, QStringLiteral("Nombre"), QStringLiteral("editClt_nombres"),
                        QStringLiteral("Clt_nombres"), true);
-    edit(header, controls, QStringLiteral("Apellidos"), QStringLiteral("editclt_apellidos"),
+    headerEdit(header, controls, QStringLiteral("Apellidos"), QStringLiteral("editclt_apellidos"),
          QStringLiteral("Clt_apellidos"), true);
-    edit(header, controls, QStringLiteral("Apodo"), QStringLiteral("DBEdit40"), QStringLiteral("CLT_APODO"), true);
-    panel.cedula = edit(header, controls, QStringLiteral("Cedula"), QStringLiteral("editclt_cedula"),
+    headerEdit(header, controls, QStringLiteral("Apodo"), QStringLiteral("DBEdit40"), QStringLiteral("CLT_APODO"), true);
+    panel.cedula = headerEdit(header, controls, QStringLiteral("Cedula"), QStringLiteral("editclt_cedula"),
                         QStringLiteral("CLT_CEDULA"));
-    panel.rnc = edit(header, controls, QStringLiteral("RNC"), QStringLiteral("DBEdit39"), QStringLiteral("CLT_RNC"));
-    edit(header, controls, QStringLiteral("Razon Social"), QStringLiteral("DBEdit31"), QStringLiteral("CLT_RAZON_SOCIAL"),
+    panel.rnc = headerEdit(header, controls, QStringLiteral("RNC"), QStringLiteral("DBEdit39"), QStringLiteral("CLT_RNC"));
+    headerEdit(header, controls, QStringLiteral("Razon Social"), QStringLiteral("DBEdit31"), QStringLiteral("CLT_RAZON_SOCIAL"),
          true);
-    edit(header, controls, QStringLiteral("Contacto"), QStringLiteral("DBEdit32"), QStringLiteral("CLT_CONTACTO"), true);
-    edit(header, controls, QStringLiteral("Propietario"), QStringLiteral("DBEdit33"), QStringLiteral("CLT_PROPIETARIO"),
+    headerEdit(header, controls, QStringLiteral("Contacto"), QStringLiteral("DBEdit32"), QStringLiteral("CLT_CONTACTO"), true);
+    headerEdit(header, controls, QStringLiteral("Propietario"), QStringLiteral("DBEdit33"), QStringLiteral("CLT_PROPIETARIO"),
          true);
-    edit(header, controls, QStringLiteral("Direccion"), QStringLiteral("editdireccion"), QStringLiteral("Clt_direccion"));
-    edit(header, controls, QStringLiteral("Ubicación"), QStringLiteral("editdescripcion"),
+    headerEdit(header, controls, QStringLiteral("Direccion"), QStringLiteral("editdireccion"), QStringLiteral("Clt_direccion"));
+    headerEdit(header, controls, QStringLiteral("Ubicación"), QStringLiteral("editdescripcion"),
          QStringLiteral("Clt_descripcion"));
-    edit(header, controls, QStringLiteral("Telefono"), QStringLiteral("edittelefono"), QStringLiteral("Clt_telefono"));
-    edit(header, controls, QStringLiteral("Celular"), QStringLiteral("editcelular"), QStringLiteral("Clt_celular"));
-    edit(header, controls, QStringLiteral("Fax"), QStringLiteral("DBEdit10"), QStringLiteral("CLT_FAX"));
+    headerEdit(header, controls, QStringLiteral("Telefono"), QStringLiteral("edittelefono"), QStringLiteral("Clt_telefono"));
+    headerEdit(header, controls, QStringLiteral("Celular"), QStringLiteral("editcelular"), QStringLiteral("Clt_celular"));
+    headerEdit(header, controls, QStringLiteral("Fax"), QStringLiteral("DBEdit10"), QStringLiteral("CLT_FAX"));
 
     panel.location = code(general, controls, panel, QStringLiteral("Localidad"), QStringLiteral("DBEdit13"),
                           QStringLiteral("Loc_codigo"), QStringLiteral("editlocalidad"));

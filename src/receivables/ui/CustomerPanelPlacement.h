@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFormLayout;
+class QGridLayout;
 class QLineEdit;
 class QWidget;
 
@@ -27,7 +28,8 @@ struct CustomerPanel {
     QHash<QString, QLineEdit*> descriptions;
 };
 
-// Places the panel's fields into the three layouts of the host.
-CustomerPanel PlaceCustomerPanel(QFormLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls);
+// Places the panel's fields into the three layouts of the host (the identity block
+// two fields to a row).
+CustomerPanel PlaceCustomerPanel(QGridLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls);
 
 }  // namespace quorbit

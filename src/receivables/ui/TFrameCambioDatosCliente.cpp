@@ -159,6 +159,7 @@ void TFrameCambioDatosCliente::GetDatos(int state)
             m_grid->setItem(r, c, item);
         }
     }
+    m_grid->resizeColumnsToContents();
     if (!m_rows.isEmpty())
         m_grid->setCurrentCell(0, 0);
 }

@@ -19,11 +19,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -143,7 +145,7 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     lblSolicitadoPor->setObjectName(QStringLiteral("lblSolicitadoPor"));
     requestedBy->addWidget(lblSolicitadoPor, 1);
 
-    auto* header = new QFormLayout;
+    auto* header = new QGridLayout;
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* general = new QWidget;
@@ -155,8 +157,16 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     other->setObjectName(QStringLiteral("tsOtros"));
     auto* otherForm = new QFormLayout(other);
     m_panel = PlaceCustomerPanel(header, generalForm, otherForm, *m_controls);
-    PageControl1->addTab(general, QStringLiteral("Generales"));
-    PageControl1->addTab(other, QStringLiteral("Otras Informaciones"));
+    // The pages scroll rather than squeeze their fields in the window's fixed size.
+    auto scrolled = [](QWidget* page) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(page);
+        return area;
+    };
+    PageControl1->addTab(scrolled(general), QStringLiteral("Generales"));
+    PageControl1->addTab(scrolled(other), QStringLiteral("Otras Informaciones"));
 
     if (m_policy.action != ChangeRequestWindowPolicy::Action::None) {
         btnAccion = new QPushButton(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
