@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <optional>
+
 using namespace quorbit;
 using Button = DataNavigator::Button;
 using quorbit::test::Contents;
@@ -271,6 +273,63 @@ TEST_P(ChangeRequestWindows, ApprovalWindowsRefuseNewAndDeletedRows)
     navigator.click(Button::Delete);
     EXPECT_EQ(prompt.shown.last(), "No se puede borrar ningun registro en esta pantalla.");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM solicitud_cambio_datos_cliente").toInt(), 1);
+}
+
+TEST_P(ChangeRequestWindows, LeavingTheRncChecksItAgainstTheRegistryAndTheOtherCustomers)
+{
+    db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C2"}, {"clt_rnc", "101123456"}});
+    db().execute("INSERT INTO identificacion (identificacion, descripcion) VALUES (?, ?)",
+                 {"131999999", "COMERCIAL EJEMPLO, S.R.L."});
+    s.TaxpayerRegistryAvailable = dm.registry() != nullptr;
+    ASSERT_TRUE(s.TaxpayerRegistryAvailable);
+    TfCambioDatosClientes* entry = open("TfCambioDatosClientes");
+    navigator.click(Button::Insert);
+    type(entry, "DBEdit19", "C1");
+    entry->DBEdit19Exit();
+
+    struct Case {
+        const char* name;
+        QString typed;
+        std::optional<bool> answer;  // to "continue anyway", when the registry lacks the number
+        bool accepted;
+        QString shown;
+        QString rncAfter;
+        QString namesAfter;
+    };
+    const Case cases[] = {
+        {"ten digits", "1234567890", std::nullopt, false, "STOP!!! Este RNC no es válido", "1234567890", "JUAN"},
+        {"another customer's, typed with dashes", "1-01-12345-6", true, false,
+         "Este RNC esta asignado al cliente No.: C2", "", "JUAN"},
+        {"not registered, kept out", "132000001", false, false, "RNC no encontrado en DGII. Desea continuar de todos modos?",
+         "132000001", "JUAN"},
+        {"registered: its name and the RNC as cédula", "131999999", std::nullopt, true, "", "131999999",
+         "COMERCIAL EJEMPLO, S.R.L."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        if (c.answer)
+            prompt.queueAnswer(*c.answer);
+        type(entry, "DBEdit39", c.typed);
+        EXPECT_EQ(entry->DBEdit39Exit(), c.accepted);
+        EXPECT_EQ(prompt.shown.isEmpty() ? QString() : prompt.shown.last(), c.shown);
+        EXPECT_EQ(entry->requests().current().text("clt_rnc"), c.rncAfter);
+        EXPECT_EQ(entry->requests().current().text("clt_nombres"), c.namesAfter);
+    }
+    EXPECT_EQ(entry->requests().current().text("clt_cedula"), "131999999");
+}
+
+TEST_P(ChangeRequestWindows, LettersInANumberBoundAreRefusedWithAMessage)
+{
+    fileRequest("JUAN CARLOS");
+    TfCambioDatosClientes* entry = open("TfCambioDatosClientes");
+    entry->btnBuscarClick();
+    control<QPushButton>(entry->frame(), "btnFiltro")->click();
+    type(entry->frame(), "editdnumero", "1 OR 1=1");
+    control<QPushButton>(entry->frame(), "btnAceptar")->click();
+    EXPECT_EQ(prompt.shown.last(), "El número \"Desde\" debe ser un número entero.");
+    EXPECT_FALSE(control<QWidget>(entry->frame(), "pnlFiltro")->isHidden());  // the filter stays to be mended
+    EXPECT_EQ(entry->frame()->requests().size(), 1);
 }
 
 QUORBIT_ON_ALL_ENGINES(ChangeRequestWindows);
