@@ -3,8 +3,12 @@
 #include "schema/BaseSchema.h"
 #include "session/SessionContext.h"
 #include "support/TestDatabase.h"
+#include "support/Workstations.h"
 
 #include <gtest/gtest.h>
+
+#include <barrier>
+#include <mutex>
 
 namespace quorbit::test {
 namespace {
@@ -390,6 +394,32 @@ TEST_P(ChangeRequests, AnnulmentMarksTheRequestAndLeavesTheCustomer)
     EXPECT_EQ(refusalOf([&] { ApproveChangeRequest(ctx(), number); }), "No puede modificar una Solicitud Nula.");
     EXPECT_EQ(refusalOf([&] { AnnulChangeRequest(ctx(), ""); }),
               "No se puede insertar ningun registro en esta pantalla.");
+}
+
+TEST_P(ChangeRequests, TwoStationsFilingAtOnceGetTwoNumbers)
+{
+    Row copied = NewChangeRequest(ctx());
+    copied.insert("codigo_cliente", "C1");
+    CopyCustomerIntoRequest(ctx(), copied);
+    for (int round = 0; round < 3; ++round) {
+        std::barrier start(2);
+        std::mutex mutex;
+        QStringList numbers;
+        const QStringList errors = RunWorkstations(testDatabase(), 2, [&](Database& connection, int) {
+            Session session = s;
+            ScriptedPrompt p;
+            Row request = copied;
+            start.arrive_and_wait();
+            StoreChangeRequest({connection, session, p}, request, true);
+            std::lock_guard lock(mutex);
+            numbers << request.text("clt_codigo");
+        });
+        ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        ASSERT_EQ(numbers.size(), 2);
+        EXPECT_NE(numbers.at(0), numbers.at(1)) << "round " << round;
+    }
+    EXPECT_EQ(counter(), 13);
+    EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT clt_codigo) FROM solicitud_cambio_datos_cliente").toInt(), 6);
 }
 
 QUORBIT_ON_ALL_ENGINES(ChangeRequests);
