@@ -206,6 +206,12 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     }
     m_panel.rnc->installEventFilter(this);
     m_panel.cedula->installEventFilter(this);
+    // Leaving a code field shows its description again.
+    for (QLineEdit* box : std::as_const(m_panel.descriptions))
+        if (auto* row = box->parentWidget())
+            for (QLineEdit* e : row->findChildren<QLineEdit*>())
+                if (e->property("tag").toInt() == 99)
+                    e->installEventFilter(this);
 
 
     m_frame = new TFrameCambioDatosCliente(dm, this);
@@ -507,6 +513,8 @@ bool TfCambioDatosClientes::eventFilter(QObject* watched, QEvent* event)
             DBEdit39Exit();
         else if (watched == m_panel.cedula)
             editclt_cedulaExit();
+        else if (watched->property("tag").toInt() == 99)
+            refreshDescriptions();
     }
     return QWidget::eventFilter(watched, event);
 }
