@@ -108,7 +108,8 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     m_requests->onWrite = [this](Row& row, DataSetState state, const Row&) {
         StoreChangeRequest(m_dm.context(), row, state == DataSetState::Insert);
     };
-    m_requests->afterPost = [this](const Row& row) { openSC(row.text(QStringLiteral("clt_codigo"))); };
+    // A new request is read back under the number it was stored with.
+    m_requests->afterPost = [this](const Row& row) { m_requests->setParams(requestParams(row.text(QStringLiteral("clt_codigo")))); };
     m_requests->onDelete = [](const Row&) {
         throw Refusal(QStringLiteral("No se puede borrar ningun registro en esta pantalla."));
     };
@@ -248,13 +249,18 @@ void TfCambioDatosClientes::FormActivate()
     bindNavigator();
 }
 
-bool TfCambioDatosClientes::openSC(const QString& number)
+QVariantList TfCambioDatosClientes::requestParams(const QString& number) const
 {
     QVariantList params{m_dm.session().CurrentCompany, number.trimmed()};
     if (m_policy.action == ChangeRequestWindowPolicy::Action::Annul)
         params << QStringLiteral("P");
+    return params;
+}
+
+bool TfCambioDatosClientes::openSC(const QString& number)
+{
     m_requests->close();
-    m_requests->setParams(params);
+    m_requests->setParams(requestParams(number));
     m_requests->open();
     showRequest();
     return !m_requests->isEmpty();

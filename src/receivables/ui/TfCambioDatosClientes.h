@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 class QLabel;
@@ -74,6 +75,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The bound values of the request query for one number.
+    QVariantList requestParams(const QString& number) const;
     void showRequest();
     void refreshDescriptions();
     void stateChanged();
