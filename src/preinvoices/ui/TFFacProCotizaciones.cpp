@@ -430,13 +430,7 @@ void TFFacProCotizaciones::runExit(const std::function<void()>& exit)
 
 void TFFacProCotizaciones::openSystemMessage(const QString& text)
 {
-    m_dm.session().SystemMessageText = text;
-    if (m_registry && OpenRelatedWindow(m_dm, *m_registry, this, QStringLiteral("Tfmensage")))
-        return;
-    auto* box = new Tfmensage(m_dm.session(), this);
-    box->setWindowFlag(Qt::Window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    ShowSystemMessage(m_dm, m_registry, this, text);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,8 +6,9 @@ class Tfdatamodulo;
 class WindowRegistry;
 
 // Registers the receivables windows by class name: the receipt window
-// "TFProTransacciones" (the menu's "Recibos de Ingresos" and "Recibo de Inicial") and
-// the customer window "TFdefClientes" ("Clientes").
+// "TFProTransacciones" (the menu's "Recibos de Ingresos" and "Recibo de Inicial"), the
+// customer window "TFdefClientes" ("Clientes") and the customer data change request,
+// approval and annulment windows.
 void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

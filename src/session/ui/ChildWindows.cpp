@@ -180,6 +180,17 @@ QWidget* OpenRelatedWindow(Tfdatamodulo& dm, const WindowRegistry& registry, QWi
     return window;
 }
 
+void ShowSystemMessage(Tfdatamodulo& dm, const WindowRegistry* registry, QWidget* from, const QString& text)
+{
+    dm.session().SystemMessageText = text;
+    if (registry && OpenRelatedWindow(dm, *registry, from, QStringLiteral("Tfmensage")))
+        return;
+    auto* box = new Tfmensage(dm.session(), from);
+    box->setWindowFlag(Qt::Window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 bool CloseActiveWindow(QMdiArea* area)
 {
     QMdiSubWindow* active = area->currentSubWindow();

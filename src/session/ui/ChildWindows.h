@@ -29,6 +29,11 @@ QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiAre
 QWidget* OpenRelatedWindow(Tfdatamodulo& dm, const WindowRegistry& registry, QWidget* from,
                            const QString& windowClass);
 
+// Puts the text into SystemMessageText and shows the system message window "Tfmensage":
+// through the registry beside `from` (OpenRelatedWindow), or, without a registry, as a
+// window of its own.
+void ShowSystemMessage(Tfdatamodulo& dm, const WindowRegistry* registry, QWidget* from, const QString& text);
+
 // Closes the active child window; false when none was open (the caller then closes
 // the main window).
 bool CloseActiveWindow(QMdiArea* area);

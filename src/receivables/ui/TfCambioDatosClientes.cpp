@@ -1,0 +1,552 @@
+#include "receivables/ui/TfCambioDatosClientes.h"
+
+#include "platform/ActionHandler.h"
+#include "platform/DataSet.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataNavigator.h"
+#include "receivables/CustomerChangeRequests.h"
+#include "receivables/ui/TFrameCambioDatosCliente.h"
+#include "schema/BaseSchema.h"
+#include "session/CodeLookups.h"
+#include "session/CompanySetup.h"
+#include "session/DataModule.h"
+#include "session/ModuleParameters.h"
+#include "session/ui/ChildWindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorbit {
+
+namespace {
+
+const QSize kListSize(895, 422);
+const QString kNotFound = QStringLiteral("Cliente no encontrado.");
+
+// The columns the approval and annulment windows still let the user change.
+bool editableWhenReadOnly(const QWidget* control, const ChangeRequestWindowPolicy& policy)
+{
+    const QString name = control->objectName();
+    return name == QLatin1String("DBMemo1")
+           || (name == QLatin1String("DBEdit20") && policy.action == ChangeRequestWindowPolicy::Action::Approve);
+}
+
+}  // namespace
+
+ChangeRequestWindowPolicy ChangeRequestWindowPolicy::Entry()
+{
+    ChangeRequestWindowPolicy p;
+    p.objectName = QStringLiteral("fCambioDatosClientes");
+    p.caption = QStringLiteral("Solicitud de Cambio de Datos a Cliente");
+    p.formName = QStringLiteral("fCambioDatosClientes");
+    p.searchHint = QStringLiteral("Buscar Solicitudes de Cambios");
+    p.size = QSize(604, 403);
+    return p;
+}
+
+ChangeRequestWindowPolicy ChangeRequestWindowPolicy::Approval()
+{
+    ChangeRequestWindowPolicy p;
+    p.objectName = QStringLiteral("faprobacionsolicitudcambiodatoscliente");
+    p.caption = QStringLiteral("Aprobación Solicitud Cambio de Datos por Cliente");
+    p.formName = QStringLiteral("faprobacionsolicitudcambiodatoscliente");
+    p.searchHint = QStringLiteral("Buscar Solicitud de Credito");
+    p.size = QSize(604, 442);
+    p.action = Action::Approve;
+    return p;
+}
+
+ChangeRequestWindowPolicy ChangeRequestWindowPolicy::Annulment()
+{
+    ChangeRequestWindowPolicy p = Approval();
+    p.objectName = QStringLiteral("fanulacionsolicitudcambiodatoscliente");
+    p.caption = QStringLiteral("Anulación Solicitud Cambio de Datos por Cliente");
+    p.formName = QStringLiteral("fanulacionsolicitudcambiodatoscliente");
+    p.action = Action::Annul;
+    p.verifier = false;
+    return p;
+}
+
+TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* navigator, const WindowRegistry* registry,
+                                             QWidget* parent, ChangeRequestWindowPolicy policy)
+    : QWidget(parent)
+    , m_dm(dm)
+    , m_navigator(navigator)
+    , m_registry(registry)
+    , m_policy(std::move(policy))
+{
+    setObjectName(m_policy.objectName);
+    setWindowTitle(m_policy.caption);
+
+    m_requests = new DataSet(dm.db(), BaseTable(QStringLiteral("solicitud_cambio_datos_cliente")),
+                             {QStringLiteral("cia_codigo"), QStringLiteral("clt_codigo")}, this);
+    // The annulment window never shows a request that is no longer pending.
+    m_requests->setQuery(m_policy.action == ChangeRequestWindowPolicy::Action::Annul
+                             ? QStringLiteral("SELECT * FROM solicitud_cambio_datos_cliente "
+                                              "WHERE cia_codigo = ? AND clt_codigo = ? AND clt_estado = ?")
+                             : QStringLiteral("SELECT * FROM solicitud_cambio_datos_cliente "
+                                              "WHERE cia_codigo = ? AND clt_codigo = ?"));
+    m_requests->onNewRecord = [this](Row& row) {
+        if (readOnly())
+            throw Refusal(QStringLiteral("No se puede insertar ningun registro en esta pantalla."));
+        row = NewChangeRequest(m_dm.context());
+    };
+    m_requests->onWrite = [this](Row& row, DataSetState state, const Row&) {
+        StoreChangeRequest(m_dm.context(), row, state == DataSetState::Insert);
+    };
+    // A new request is read back under the number it was stored with.
+    m_requests->afterPost = [this](const Row& row) { m_requests->setParams(requestParams(row.text(QStringLiteral("clt_codigo")))); };
+    m_requests->onDelete = [](const Row&) {
+        throw Refusal(QStringLiteral("No se puede borrar ningun registro en esta pantalla."));
+    };
+    m_controls = new DataControls(*m_requests, dm.prompt(), this);
+
+    // The request's own fields above the customer's.
+    auto* top = new QWidget;
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    auto addField = [&](const QString& caption, const QString& name, const QString& column, bool readOnly) {
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        e->setReadOnly(readOnly);
+        m_controls->bind(e, column, true);
+        topRow->addWidget(new QLabel(caption));
+        topRow->addWidget(e);
+        return e;
+    };
+    addField(QStringLiteral("Número"), QStringLiteral("DBEdit1"), QStringLiteral("clt_codigo"), true);
+    addField(QStringLiteral("Fecha"), QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), true);
+    DBEdit19 = addField(QStringLiteral("Código Cliente"), QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"),
+                        readOnly());
+    lblestado = new QLabel;
+    lblestado->setObjectName(QStringLiteral("lblestado"));
+    topRow->addWidget(lblestado);
+    btnBuscar = new QPushButton(QStringLiteral("Buscar"));
+    btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
+    btnBuscar->setToolTip(m_policy.searchHint);
+    topRow->addWidget(btnBuscar);
+
+    auto* requestedBy = new QHBoxLayout;
+    requestedBy->addWidget(new QLabel(QStringLiteral("Solicitado por")));
+    lblSolicitadoPor = new QLabel;
+    lblSolicitadoPor->setObjectName(QStringLiteral("lblSolicitadoPor"));
+    requestedBy->addWidget(lblSolicitadoPor, 1);
+
+    auto* header = new QGridLayout;
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* general = new QWidget;
+    general->setObjectName(QStringLiteral("tsGenerales"));
+    auto* generalLayout = new QVBoxLayout(general);
+    auto* generalForm = new QFormLayout;
+    generalLayout->addLayout(generalForm);
+    auto* other = new QWidget;
+    other->setObjectName(QStringLiteral("tsOtros"));
+    auto* otherForm = new QFormLayout(other);
+    m_panel = PlaceCustomerPanel(header, generalForm, otherForm, *m_controls);
+    // The pages scroll rather than squeeze their fields in the window's fixed size.
+    auto scrolled = [](QWidget* page) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(page);
+        return area;
+    };
+    PageControl1->addTab(scrolled(general), QStringLiteral("Generales"));
+    PageControl1->addTab(scrolled(other), QStringLiteral("Otras Informaciones"));
+
+    if (m_policy.action != ChangeRequestWindowPolicy::Action::None) {
+        btnAccion = new QPushButton(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
+                                        ? QStringLiteral("Aprobar")
+                                        : QStringLiteral("Anular"));
+        btnAccion->setObjectName(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
+                                     ? QStringLiteral("btnAprobar")
+                                     : QStringLiteral("btnAnular"));
+        generalLayout->addWidget(btnAccion, 0, Qt::AlignRight);
+        connect(btnAccion, &QPushButton::clicked, this, [this] { btnAccionClick(); });
+    }
+    if (!m_policy.verifier) {
+        m_panel.verifier->hide();
+        m_panel.descriptions.value(QStringLiteral("ver_codigo"))->hide();
+        if (QWidget* label = generalForm->labelForField(m_panel.verifier->parentWidget()))
+            label->hide();
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addLayout(requestedBy);
+    layout->addLayout(header);
+    layout->addWidget(PageControl1, 1);
+
+    // The location is the one the request was entered at; the approval and annulment
+    // windows show the request read-only but for the remarks (and the verifier).
+    m_panel.location->setReadOnly(true);
+    if (readOnly()) {
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (!editableWhenReadOnly(e, m_policy))
+                e->setReadOnly(true);
+        for (QComboBox* box : findChildren<QComboBox*>())
+            box->setEnabled(false);
+        for (QCheckBox* box : findChildren<QCheckBox*>())
+            box->setEnabled(false);
+    } else {
+        DBEdit19->installEventFilter(this);
+    }
+    m_panel.rnc->installEventFilter(this);
+    m_panel.cedula->installEventFilter(this);
+    // Leaving a code field shows its description again.
+    for (QLineEdit* box : std::as_const(m_panel.descriptions))
+        if (auto* row = box->parentWidget())
+            for (QLineEdit* e : row->findChildren<QLineEdit*>())
+                if (e->property("tag").toInt() == 99)
+                    e->installEventFilter(this);
+
+
+    m_frame = new TFrameCambioDatosCliente(dm, this);
+    m_frame->move(0, 0);
+    if (readOnly())
+        m_frame->setStateChoice(1, true);
+    connect(m_frame, &TFrameCambioDatosCliente::requestChosen, this, &TfCambioDatosClientes::requestChosen);
+    connect(m_frame, &TFrameCambioDatosCliente::closed, this, [this] { setWindowSize(m_policy.size); });
+    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+    connect(m_requests, &DataSet::currentChanged, this, [this] { showRequest(); });
+    connect(m_requests, &DataSet::stateChanged, this, [this] { stateChanged(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { bindNavigator(); });
+
+    setWindowSize(m_policy.size);
+    RunAction(dm.prompt(), [this] { openSC(QStringLiteral("-1")); });
+    bindNavigator();
+    CallOnActivation(this, [this] { FormActivate(); });
+}
+
+TfCambioDatosClientes::~TfCambioDatosClientes()
+{
+    detachNavigator();
+}
+
+void TfCambioDatosClientes::FormActivate()
+{
+    m_dm.session().CurrentFormName = m_policy.formName;
+    RunAction(m_dm.prompt(), [this] {
+        OpenModuleParameters(m_dm.context(), QStringLiteral("FAC"));
+        // A window closed and shown again starts blank.
+        if (!m_requests->isOpen())
+            openSC(QStringLiteral("-1"));
+    });
+    bindNavigator();
+}
+
+QVariantList TfCambioDatosClientes::requestParams(const QString& number) const
+{
+    QVariantList params{m_dm.session().CurrentCompany, number.trimmed()};
+    if (m_policy.action == ChangeRequestWindowPolicy::Action::Annul)
+        params << QStringLiteral("P");
+    return params;
+}
+
+bool TfCambioDatosClientes::openSC(const QString& number)
+{
+    m_requests->close();
+    m_requests->setParams(requestParams(number));
+    m_requests->open();
+    showRequest();
+    return !m_requests->isEmpty();
+}
+
+void TfCambioDatosClientes::showRequest()
+{
+    const Row request = m_requests->current();
+    lblestado->setText(ChangeRequestStateWord(request.text(QStringLiteral("clt_estado"))));
+    const QString user = request.text(QStringLiteral("usr_codigo"));
+    lblSolicitadoPor->setText(user.isEmpty() ? QString() : FindUser(m_dm.context(), user).text);
+    refreshDescriptions();
+}
+
+void TfCambioDatosClientes::refreshDescriptions()
+{
+    // Showing a request says nothing about codes that no longer exist: their boxes
+    // stay empty.
+    ScriptedPrompt quiet;
+    SessionContext ctx{m_dm.db(), m_dm.session(), quiet};
+    const Row r = m_requests->current();
+    const QString company = m_dm.session().CurrentCompany;
+    auto describe = [&](const QString& column, const std::function<QString(const QString&)>& lookup) {
+        QLineEdit* box = m_panel.descriptions.value(column);
+        if (!box)
+            return;
+        box->clear();
+        const QString code = r.text(column).trimmed();
+        if (code.isEmpty())
+            return;
+        try {
+            box->setText(lookup(code));
+        } catch (const UserError&) {
+            // A missing code leaves its box empty.
+        }
+    };
+    describe(QStringLiteral("loc_codigo"), [&](const QString& c) { return FindLocation(m_dm, c, false).text; });
+    describe(QStringLiteral("pro_codigo"), [&](const QString& c) { return FindProvince(ctx, company, c).text; });
+    describe(QStringLiteral("sec_codigo"), [&](const QString& c) {
+        return FindSector(ctx, company, r.text(QStringLiteral("pro_codigo")), c).text;
+    });
+    describe(QStringLiteral("tcl_codigo"), [&](const QString& c) { return FindCustomerType(ctx, c, false).text; });
+    describe(QStringLiteral("ven_codigo"), [&](const QString& c) { return FindSeller(ctx, c, false).text; });
+    describe(QStringLiteral("cob_codigo"), [&](const QString& c) { return FindCollector(ctx, c).text; });
+    describe(QStringLiteral("ver_codigo"), [&](const QString& c) { return FindVerifier(ctx, c).text; });
+    describe(QStringLiteral("cpa_codigo"), [&](const QString& c) { return FindPaymentTerm(ctx, c, false).text; });
+    describe(QStringLiteral("stc_codigo"), [&](const QString& c) { return FindCustomerStatus(ctx, c).text; });
+    describe(QStringLiteral("cgr_codigo"), [&](const QString& c) { return FindCustomerGroup(ctx, c).text; });
+}
+
+void TfCambioDatosClientes::stateChanged()
+{
+    // An approved or annulled request is final: editing it is refused and dropped.
+    if (m_requests->state() != DataSetState::Edit)
+        return;
+    const Row request = m_requests->current();
+    try {
+        CheckChangeRequestEditable(request);
+    } catch (const Refusal& refusal) {
+        QTimer::singleShot(0, this, [this, refusal] {
+            m_requests->cancel();
+            ShowRefusal(m_dm.prompt(), refusal);
+        });
+    }
+}
+
+bool TfCambioDatosClientes::DBEdit19Exit()
+{
+    if (!m_requests->isEditing() || DBEdit19->text().trimmed().isEmpty())
+        return true;
+    const ActionResult result = RunAction(m_dm.prompt(), [this] {
+        Row request = m_requests->current();
+        request.insert(QStringLiteral("codigo_cliente"), DBEdit19->text().trimmed());
+        CopyCustomerIntoRequest(m_dm.context(), request);
+        for (const QString& column : ChangeRequestCustomerColumns())
+            m_requests->setField(column, request.value(column));
+        m_controls->refreshControls();
+        refreshDescriptions();
+    });
+    if (!result)
+        focusOn(result.focus);
+    return result;
+}
+
+bool TfCambioDatosClientes::DBEdit39Exit()
+{
+    if (!m_requests->isEditing() && !readOnly())
+        return true;
+    bool declined = false;  // the RNC is not valid, or the user keeps it out of the registry
+    const ActionResult result = RunAction(m_dm.prompt(), [this, &declined] {
+        Row request = m_requests->current();
+        if (readOnly()) {
+            // The fields cannot change here: the check only tells who holds the RNC.
+            CheckRequestRncTaken(m_dm.context(), request);
+            return;
+        }
+        const RncCheckResult check =
+            CheckTaxpayerRnc(m_dm.session(), m_dm.registry(), m_dm.prompt(), m_panel.rnc->text());
+        if (!check.accepted) {
+            declined = true;
+            return;
+        }
+        if (check.registeredName) {
+            m_requests->setField(QStringLiteral("clt_nombres"), *check.registeredName);
+            m_requests->setField(QStringLiteral("clt_cedula"), m_panel.rnc->text());
+        }
+        try {
+            CheckRequestRncTaken(m_dm.context(), m_requests->current());
+        } catch (const Refusal&) {
+            m_requests->setField(QStringLiteral("clt_rnc"), QString());
+            throw;
+        }
+    });
+    if (declined && result)
+        focusOn(QStringLiteral("clt_rnc"));
+    else if (!result && !readOnly())
+        focusOn(result.focus);
+    return result && !declined;
+}
+
+bool TfCambioDatosClientes::editclt_cedulaExit()
+{
+    if (!m_requests->isEditing() && !readOnly())
+        return true;
+    const ActionResult result = RunAction(m_dm.prompt(), [this] {
+        if (readOnly()) {
+            CheckRequestCedula(m_dm.context(), m_requests->current());
+            return;
+        }
+        try {
+            CheckRequestCedulaExit(m_dm.context(), m_requests->current());
+        } catch (const Refusal&) {
+            m_requests->setField(QStringLiteral("clt_cedula"), QString());
+            throw;
+        }
+    });
+    if (!result && !readOnly())
+        focusOn(result.focus);
+    return result;
+}
+
+void TfCambioDatosClientes::btnBuscarClick()
+{
+    setWindowSize(kListSize);
+    m_frame->setStateChoice(1, readOnly());
+    if (!RunAction(m_dm.prompt(), [this] { m_frame->GetDatos(1); }))
+        return;
+    m_frame->setGeometry(rect());
+    m_frame->show();
+    m_frame->raise();
+}
+
+void TfCambioDatosClientes::requestChosen(const QString& number)
+{
+    setWindowSize(m_policy.size);
+    m_frame->hide();
+    RunAction(m_dm.prompt(), [&] {
+        if (!openSC(number))
+            throw Refusal(kNotFound);
+    });
+}
+
+QString TfCambioDatosClientes::btnAccionClick()
+{
+    const bool approve = m_policy.action == ChangeRequestWindowPolicy::Action::Approve;
+    if (!readOnly())
+        return QString();
+    const QString word = approve ? QStringLiteral("[APROBAR]") : QStringLiteral("[ANULAR]");
+    Prompt& prompt = m_dm.prompt();
+    if (!prompt.confirm(QStringLiteral("Desea %1 esta Solicitud de Cambio ?").arg(word))
+        || !prompt.confirm(QStringLiteral("Está seguro(a) de %1 esta Solicitud de Cambio ?").arg(word)))
+        return QString();
+    const Row shown = m_requests->current();
+    const QString number = m_requests->isEmpty() ? QString() : shown.text(QStringLiteral("clt_codigo"));
+    QString done;
+    RunAction(prompt, [&] {
+        try {
+            if (approve) {
+                ApprovalEdits edits;
+                if (m_requests->isEditing()) {
+                    edits.remarks = shown.text(QStringLiteral("clt_observaciones"));
+                    edits.verifier = shown.text(QStringLiteral("ver_codigo"));
+                }
+                done = ApproveChangeRequest(m_dm.context(), number, edits);
+            } else {
+                std::optional<QString> remarks;
+                if (m_requests->isEditing())
+                    remarks = shown.text(QStringLiteral("clt_observaciones"));
+                done = AnnulChangeRequest(m_dm.context(), number, remarks);
+            }
+        } catch (const UserError& failure) {
+            // Shown after the rollback, in the form these windows give their failures.
+            throw Refusal(QStringLiteral("Proceso cancelado debido al siguiente error: ") + failure.text());
+        }
+    });
+    if (done.isEmpty())
+        return QString();
+    m_requests->cancel();
+    openSC(number);
+    openSystemMessage(done);
+    return done;
+}
+
+void TfCambioDatosClientes::openSystemMessage(const QString& text)
+{
+    ShowSystemMessage(m_dm, m_registry, this, text);
+}
+
+void TfCambioDatosClientes::focusOn(const QString& field)
+{
+    static const QHash<QString, QString> controls{{QStringLiteral("DBEdit19"), QStringLiteral("DBEdit19")},
+                                                  {QStringLiteral("clt_rnc"), QStringLiteral("DBEdit39")},
+                                                  {QStringLiteral("clt_cedula"), QStringLiteral("editclt_cedula")},
+                                                  {QStringLiteral("tcl_codigo"), QStringLiteral("DBEdit16")},
+                                                  {QStringLiteral("cob_codigo"), QStringLiteral("DBEdit18")},
+                                                  {QStringLiteral("ven_codigo"), QStringLiteral("DBEdit17")}};
+    QWidget* target = findChild<QWidget*>(controls.value(field));
+    if (target)
+        QTimer::singleShot(0, target, [target] { target->setFocus(); });
+}
+
+void TfCambioDatosClientes::setWindowSize(const QSize& size)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(size);
+    else
+        resize(size);
+}
+
+void TfCambioDatosClientes::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_frame && !m_frame->isHidden())
+        m_frame->setGeometry(rect());
+}
+
+void TfCambioDatosClientes::bindNavigator()
+{
+    if (DataNavigator* navigator = m_navigator.data())
+        navigator->bind(m_requests);
+}
+
+void TfCambioDatosClientes::detachNavigator()
+{
+    DataNavigator* navigator = m_navigator.data();
+    if (navigator && navigator->dataSet() == m_requests)
+        navigator->bind(nullptr);
+}
+
+bool TfCambioDatosClientes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == DBEdit19)
+            DBEdit19Exit();
+        else if (watched == m_panel.rnc)
+            DBEdit39Exit();
+        else if (watched == m_panel.cedula)
+            editclt_cedulaExit();
+        else if (watched->property("tag").toInt() == 99)
+            refreshDescriptions();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfCambioDatosClientes::closeEvent(QCloseEvent* e)
+{
+    m_requests->close();
+    detachNavigator();
+    m_dm.session().CurrentFormName.clear();
+    QWidget::closeEvent(e);
+}
+
+Tfaprobacionsolicitudcambiodatoscliente::Tfaprobacionsolicitudcambiodatoscliente(Tfdatamodulo& dm,
+                                                                                 DataNavigator* navigator,
+                                                                                 const WindowRegistry* registry,
+                                                                                 QWidget* parent)
+    : TfCambioDatosClientes(dm, navigator, registry, parent, ChangeRequestWindowPolicy::Approval())
+{
+}
+
+Tfanulacionsolicitudcambiodatoscliente::Tfanulacionsolicitudcambiodatoscliente(Tfdatamodulo& dm,
+                                                                               DataNavigator* navigator,
+                                                                               const WindowRegistry* registry,
+                                                                               QWidget* parent)
+    : TfCambioDatosClientes(dm, navigator, registry, parent, ChangeRequestWindowPolicy::Annulment())
+{
+}
+
+}  // namespace quorbit
