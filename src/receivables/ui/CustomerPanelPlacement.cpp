@@ -25,7 +25,7 @@ QLineEdit* edit(QFormLayout* form, DataControls& controls, const QString& captio
 }
 
 // A code field with its description box beside it; F5 looks the column up (tag 99).
-QLineEdit* code(QFormLayout* form, DataControls& controls, CustomerPanel& panel, const QString& caption,
+QLineEdit* code(QFormLayout* form, DataControls& controls, CustomerPanelFields& panel, const QString& caption,
                 const QString& name, const QString& column, const QString& descriptionName)
 {
     auto* e = new QLineEdit;
@@ -63,9 +63,9 @@ QLineEdit* headerEdit(QGridLayout* grid, DataControls& controls, const QString& 
 
 }  // namespace
 
-CustomerPanel PlaceCustomerPanel(QGridLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls)
+CustomerPanelFields PlaceCustomerPanel(QGridLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls)
 {
-    CustomerPanel panel;
+    CustomerPanelFields panel;
     panel.names = headerEdit(header, controls, QStringLiteral("Nombre"), QStringLiteral("editClt_nombres"),
                        QStringLiteral("Clt_nombres"), true);
     headerEdit(header, controls, QStringLiteral("Apellidos"), QStringLiteral("editclt_apellidos"),

@@ -17,7 +17,7 @@ class DataControls;
 // boxes on the general page, the terms on the other page. Every edit is bound to the
 // host's data set through `controls` and named as on the customer window, so that the
 // exits and the F5 lookups find them by name.
-struct CustomerPanel {
+struct CustomerPanelFields {
     QLineEdit* names = nullptr;        // editClt_nombres
     QLineEdit* cedula = nullptr;       // editclt_cedula
     QLineEdit* rnc = nullptr;          // DBEdit39
@@ -30,6 +30,6 @@ struct CustomerPanel {
 
 // Places the panel's fields into the three layouts of the host (the identity block
 // two fields to a row).
-CustomerPanel PlaceCustomerPanel(QGridLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls);
+CustomerPanelFields PlaceCustomerPanel(QGridLayout* header, QFormLayout* general, QFormLayout* other, DataControls& controls);
 
 }  // namespace quorbit

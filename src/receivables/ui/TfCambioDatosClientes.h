@@ -93,7 +93,7 @@ private:
     ChangeRequestWindowPolicy m_policy;
     DataSet* m_requests = nullptr;
     DataControls* m_controls = nullptr;
-    CustomerPanel m_panel;
+    CustomerPanelFields m_panel;
     TFrameCambioDatosCliente* m_frame = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* DBEdit19 = nullptr;
