@@ -81,7 +81,7 @@ public:
         m_session.LocationIssuesNcf = true;
         const SessionContext ctx = m_dm.context();
         LoadInterestTransparentGridSettings(ctx, m_doc, m_state);
-        m_state.initialAmount = 5000;
+        m_state.initialAmount = Money::fromWhole(5000);
         m_state.interestPercent = 2;
         m_state.instalments = 12;
         m_doc.tdo_codigo = "FT";

@@ -167,7 +167,7 @@ PreInvoiceRecalculation PrepareInterestTransparentPreInvoiceSave(SessionContext 
     if (state.instalments > 0) {
         FinancingBreakdown& plan = doc.financing;
         if (plan.initialPayment.isZero() && plan.initialTopUp.isZero() && plan.unpaidInitial.isZero())
-            plan.initialPayment = Money::fromDouble(state.initialAmount, Rounding::RoundTo2Decimals());
+            plan.initialPayment = state.initialAmount;
         plan.instalments = int(state.instalments);
         const double balanceFactor = state.externalCodes ? 1 + state.interestPercent / 100 * state.instalments : 1;
         GetTotalDesglose(plan, result.totals.net, balanceFactor);

@@ -31,7 +31,7 @@ const ItemGridLayout& InterestTransparentPreInvoiceItemGridLayout();
 struct InterestTransparentPreInvoiceGridState : PreInvoiceGridState {
     // The header's boxes as read before each rule runs: the initial amount, the
     // interest percent per instalment and the instalments (an empty box reads 0).
-    double initialAmount = 0;
+    Money initialAmount;
     double interestPercent = 0;
     double instalments = 0;
     // ExternalCodesFlag: the lines carry no interest, the financed balance does.
@@ -40,7 +40,7 @@ struct InterestTransparentPreInvoiceGridState : PreInvoiceGridState {
     // effect at the next accepted price (or the save), a load sets the stored ones.
     std::optional<InterestTerms> pricedTerms;
 
-    InterestTerms terms() const { return {initialAmount, interestPercent, instalments, externalCodes}; }
+    InterestTerms terms() const { return {initialAmount.toDouble(), interestPercent, instalments, externalCodes}; }
 };
 
 // Every line priced with the header's terms (the rule's share and price with

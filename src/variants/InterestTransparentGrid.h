@@ -39,7 +39,7 @@ const ItemGridLayout& InterestTransparentItemGridLayout();
 struct InterestTransparentGridState {
     // The header's financing boxes, as read before each rule runs: the initial amount
     // (down payment), the interest percent per instalment and the instalments.
-    double initialAmount = 0;
+    Money initialAmount;
     double interestPercent = 0;
     double instalments = 0;
     // ExternalCodesFlag: the lines carry no interest, the financed balance does.
@@ -58,7 +58,7 @@ struct InterestTransparentGridState {
     QStringList articlesWithoutStock;
 
     // The terms of the header as they stand now.
-    InterestTerms terms() const { return {initialAmount, interestPercent, instalments, externalCodes}; }
+    InterestTerms terms() const { return {initialAmount.toDouble(), interestPercent, instalments, externalCodes}; }
 };
 
 // Loads the settings the grid reads: the invoice settings of the session's user (no

@@ -45,7 +45,7 @@ protected:
         LoadPreInvoiceGridSettings(ctx(), doc, *state);
         state->warehouse = "01";
         state->stateWord = "P";
-        state->initialAmount = 100;
+        state->initialAmount = Money::fromWhole(100);
         state->interestPercent = 2;
         state->instalments = 12;
     }
@@ -254,7 +254,7 @@ TEST_P(InterestTransparentPreInvoiceGrid, DeletionRepricesWithThePricedTermsAndT
 // 1,160.00 DOP is 20.00 USD, which with no initial and 2 % over 12 instalments is 24.80.
 TEST_P(InterestTransparentPreInvoiceGrid, ACurrencyChangeConvertsThePriceTypedAndPricesAgain)
 {
-    state->initialAmount = 0;
+    state->initialAmount = Money::fromWhole(0);
     addLine("P1", 1, 1160);
     ASSERT_EQ(leavePrice(0), "");
     ASSERT_DOUBLE_EQ(doc.lines[0].price, 1438.40);

@@ -137,7 +137,7 @@ TEST_P(InterestTransparentGrid, LayoutShowsThePriceWithAndWithoutInterest)
 // weighs in the sum of the costs.
 TEST_P(InterestTransparentGrid, AcceptingAPricePricesEveryLine)
 {
-    state->initialAmount = 400;
+    state->initialAmount = Money::fromWhole(400);
     state->interestPercent = 5;
     state->instalments = 10;
     enterLine(0, "A1", 2);
@@ -200,7 +200,7 @@ TEST_P(InterestTransparentGrid, PriceWithoutInterestChecks)
 // and sends the cursor to the price without interest. A row without article passes.
 TEST_P(InterestTransparentGrid, PriceWithInterestNotAboveZeroIsRefused)
 {
-    state->initialAmount = 5000;
+    state->initialAmount = Money::fromWhole(5000);
     state->interestPercent = 5;
     state->instalments = 10;
     enterLine(0, "A1", 1);
@@ -440,7 +440,7 @@ TEST_P(InterestTransparentGrid, LeavingTheArticleCell)
 // with (not a percent changed since), and recomputes them.
 TEST_P(InterestTransparentGrid, DeletingALinePricesTheOthersAgain)
 {
-    state->initialAmount = 400;
+    state->initialAmount = Money::fromWhole(400);
     state->interestPercent = 5;
     state->instalments = 10;
     enterLine(0, "A1", 2);

@@ -591,7 +591,8 @@ const PreInvoice& TfproPrefacturas::readScreen()
         m_pre.header.interestInPrices = true;
         m_pre.header.interestPercent = AmountTextOrZero(text("editInteres"));
         m_interest->interestPercent = m_pre.header.interestPercent;
-        m_interest->initialAmount = AmountTextOrZero(text("editMontoInicial"));
+        m_interest->initialAmount =
+            Money::fromDouble(AmountTextOrZero(text("editMontoInicial")), Rounding::RoundTo2Decimals());
         m_interest->instalments = AmountTextOrZero(text("editcuotas1"));
         m_interest->externalCodes = m_dm.session().ExternalCodesFlag;
     }

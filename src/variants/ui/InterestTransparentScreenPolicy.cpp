@@ -40,7 +40,7 @@ void HeaderToGrid(ScreenState& state)
     const InterestTransparentHeader& header = state.header;
     InterestTransparentGridState& grid = *state.grid;
     grid.interestPercent = AmountTextToNumber(header.interest);
-    grid.initialAmount = AmountTextToNumber(header.acceptedInitial);
+    grid.initialAmount = Money::fromDouble(AmountTextToNumber(header.acceptedInitial), Rounding::RoundTo2Decimals());
     grid.instalments = AmountTextToNumber(header.acceptedInstalments);
     grid.customerWholesalePrice = header.customerWholesalePrice;
 }
