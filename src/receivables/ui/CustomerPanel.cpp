@@ -3,6 +3,7 @@
 #include "platform/DataSet.h"
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
+#include "platform/Prompt.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FieldExits.h"
 #include "receivables/CustomerStoreRules.h"
@@ -46,33 +47,35 @@ CustomerPanel::CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& 
     DataSet* row = &customer;
     m_general = {
         {"DBEdit13", "Loc_codigo", "Localidad", "editlocalidad",
-         [module](const QString& c) { return FindLocation(*module, c, true).text; }},
+         [module](SessionContext, bool message, const QString& c) { return FindLocation(*module, c, message).text; }},
         {"DBEdit14", "Pro_codigo", "Provincia", "editprovincia",
-         [module, company](const QString& c) { return FindProvince(module->context(), company(), c).text; }},
+         [company](SessionContext ctx, bool, const QString& c) { return FindProvince(ctx, company(), c).text; }},
         {"DBEdit15", "Sec_codigo", "Sector", "editsector",
-         [module, company, row](const QString& c) {
-             return FindSector(module->context(), company(), row->current().text(QStringLiteral("pro_codigo")), c).text;
+         [company, row](SessionContext ctx, bool, const QString& c) {
+             return FindSector(ctx, company(), row->current().text(QStringLiteral("pro_codigo")), c).text;
          }},
         {"DBEdit16", "Tcl_codigo", "Tipo Cliente", "edittipocliente",
-         [module](const QString& c) { return FindCustomerType(module->context(), c, true).text; }},
+         [](SessionContext ctx, bool message, const QString& c) { return FindCustomerType(ctx, c, message).text; }},
         {"DBEdit17", "Ven_codigo", "Vendedor", "editvendedor",
-         [module](const QString& c) { return FindSeller(module->context(), c, true).text; }},
+         [](SessionContext ctx, bool message, const QString& c) { return FindSeller(ctx, c, message).text; }},
         {"DBEdit18", "Cob_codigo", "Cobrador", "editcobrador",
-         [module](const QString& c) { return FindCollector(module->context(), c).text; }},
+         [](SessionContext ctx, bool, const QString& c) { return FindCollector(ctx, c).text; }},
         {"DBEdit4", "CGR_CODIGO", "Grupo", "editgrupo",
-         [module](const QString& c) { return FindCustomerGroup(module->context(), c).text; }},
+         [](SessionContext ctx, bool, const QString& c) { return FindCustomerGroup(ctx, c).text; }},
         {m_options.verifierEdit, "VER_CODIGO", "Verificador", "Editverificador",
-         [module](const QString& c) { return FindVerifier(module->context(), c).text; }},
+         [](SessionContext ctx, bool, const QString& c) { return FindVerifier(ctx, c).text; }},
     };
     m_other = {
         {"DBEdit34", "CPA_CODIGO", "Condicion Pago", "editcondicionpago",
-         [module](const QString& c) { return FindPaymentTerm(module->context(), c, true).text; }},
+         [](SessionContext ctx, bool message, const QString& c) { return FindPaymentTerm(ctx, c, message).text; }},
         {"DBEdit35", "STC_CODIGO", "Status", "editstatus",
-         [module](const QString& c) { return FindCustomerStatus(module->context(), c).text; }},
+         [](SessionContext ctx, bool, const QString& c) { return FindCustomerStatus(ctx, c).text; }},
     };
     if (m_options.customerMaster)
         m_other.append({"editclt_referencia", "CLT_REFERENCIA", "Cliente de referencia", "editclientereferencia",
-                        [module](const QString& c) { return FindCustomer(module->context(), c, true).text; }});
+                        [](SessionContext ctx, bool message, const QString& c) {
+                            return FindCustomer(ctx, c, message).text;
+                        }});
 }
 
 QWidget* CustomerPanel::header()
@@ -89,7 +92,7 @@ QWidget* CustomerPanel::header()
         {"DBEdit31", "CLT_RAZON_SOCIAL", "Razon Social"},    {"DBEdit32", "CLT_CONTACTO", "Contacto"},
         {"DBEdit33", "CLT_PROPIETARIO", "Propietario"},      {"editdireccion", "Clt_direccion", "Direccion"},
         {"edittelefono", "Clt_telefono", "Telefono"},        {"editcelular", "Clt_celular", "Celular"},
-        {"editdescripcion", "Clt_descripcion", "Descripcion"}, {"DBEdit10", "CLT_FAX", "Fax"},
+        {"editdescripcion", "Clt_descripcion", nullptr},     {"DBEdit10", "CLT_FAX", "Fax"},
         {"editclt_cedula", "CLT_CEDULA", "Cedula"},          {"DBEdit39", "CLT_RNC", "RNC"},
         {"DBEdit40", "CLT_APODO", "Apodo"},                  {"editCLT_APODO", "CLT_TIEMPO_VIVIENDO", "Tiempo Viviendo"},
     };
@@ -99,7 +102,8 @@ QWidget* CustomerPanel::header()
     for (const Field& f : fields) {
         const QString name = QLatin1String(f.name);
         QLineEdit* e = boundEdit(m_controls, name, QLatin1String(f.column), upper.contains(name));
-        grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);
+        const QString caption = f.caption ? QString::fromUtf8(f.caption) : m_options.landmarkCaption;
+        grid->addWidget(new QLabel(caption), i / 2, (i % 2) * 2);
         grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
         m_widgets << e;
         ++i;
@@ -119,7 +123,9 @@ QWidget* CustomerPanel::lookups(const QList<Lookup>& rows)
         auto* description = new QLineEdit;
         description->setObjectName(l.description);
         description->setReadOnly(true);
-        form->addWidget(new QLabel(l.caption), line, 0);
+        auto* label = new QLabel(l.caption);
+        label->setBuddy(code);
+        form->addWidget(label, line, 0);
         form->addWidget(code, line, 1);
         form->addWidget(description, line, 2);
         m_widgets << code << description;
@@ -142,7 +148,26 @@ QLineEdit* CustomerPanel::edit(const QString& objectName) const
     return nullptr;
 }
 
-void CustomerPanel::runLookup(const Lookup& lookup)
+void CustomerPanel::hideLookup(const QString& objectName)
+{
+    for (const QList<Lookup>* rows : {&m_general, &m_other})
+        for (const Lookup& l : *rows) {
+            if (l.field != objectName)
+                continue;
+            QLineEdit* code = edit(l.field);
+            if (!code)
+                return;
+            code->hide();
+            if (QLineEdit* description = edit(l.description))
+                description->hide();
+            for (QLabel* label : code->parentWidget()->findChildren<QLabel*>())
+                if (label->buddy() == code)
+                    label->hide();
+            return;
+        }
+}
+
+void CustomerPanel::runLookup(const Lookup& lookup, bool quiet)
 {
     QLineEdit* description = edit(lookup.description);
     if (!description)
@@ -152,7 +177,16 @@ void CustomerPanel::runLookup(const Lookup& lookup)
     if (code.isEmpty())
         return;
     QString text;
-    RunAction(m_dm.prompt(), [&] { text = lookup.find(code); });
+    if (quiet) {
+        ScriptedPrompt silent;
+        try {
+            text = lookup.find(SessionContext{m_dm.db(), m_dm.session(), silent}, false, code);
+        } catch (const UserError&) {
+            // A missing code leaves its box empty.
+        }
+    } else {
+        RunAction(m_dm.prompt(), [&] { text = lookup.find(m_dm.context(), true, code); });
+    }
     description->setText(text);
 }
 
@@ -165,7 +199,7 @@ void CustomerPanel::exitField(const QString& objectName)
                 continue;
             if (l.column.compare(QStringLiteral("pro_codigo"), Qt::CaseInsensitive) == 0)
                 s.SearchProvinceCode = m_customer.current().text(QStringLiteral("pro_codigo"));
-            if (l.column.compare(QStringLiteral("sec_codigo"), Qt::CaseInsensitive) == 0)
+            if (m_options.sectorDefaults && l.column.compare(QStringLiteral("sec_codigo"), Qt::CaseInsensitive) == 0)
                 sectorDefaults();
             runLookup(l);
             if (m_options.customerMaster && l.column.compare(QStringLiteral("stc_codigo"), Qt::CaseInsensitive) == 0
@@ -211,18 +245,18 @@ void CustomerPanel::sectorDefaults()
     });
 }
 
-void CustomerPanel::refreshDescriptions()
+void CustomerPanel::refreshDescriptions(bool quiet)
 {
     // type, location, province, sector, seller, collector, verifier, payment term,
     // status, group, referring customer
     static const int generalOrder[] = {3, 0, 1, 2, 4, 5, 7};
     for (int i : generalOrder)
-        runLookup(m_general.at(i));
-    runLookup(m_other.at(0));
-    runLookup(m_other.at(1));
-    runLookup(m_general.at(6));
+        runLookup(m_general.at(i), quiet);
+    runLookup(m_other.at(0), quiet);
+    runLookup(m_other.at(1), quiet);
+    runLookup(m_general.at(6), quiet);
     if (m_other.size() > 2)
-        runLookup(m_other.at(2));
+        runLookup(m_other.at(2), quiet);
 }
 
 }  // namespace quorbit

@@ -16,6 +16,7 @@ class DataControls;
 class DataSet;
 class FieldExits;
 class Tfdatamodulo;
+struct SessionContext;
 
 // The block of customer fields repeated by the customer, change-request and
 // credit-application windows: the identity and contact edits of the header and the
@@ -34,6 +35,10 @@ public:
         // The customer window also looks the referring customer up and sets the state
         // from the status.
         bool customerMaster = true;
+        // A sector left while editing fills a blank province, collector and group.
+        bool sectorDefaults = true;
+        // The caption of the landmark (clt_descripcion).
+        QString landmarkCaption = QStringLiteral("Descripcion");
     };
 
     CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits, Options options,
@@ -48,12 +53,15 @@ public:
     QWidget* generalLookups();
     QWidget* otherLookups();
 
-    // Runs every description handler, in the order the window shows a customer.
-    void refreshDescriptions();
+    // Runs every description handler, in the order the window shows a customer. A
+    // quiet refresh says nothing of codes that no longer exist: their boxes stay empty.
+    void refreshDescriptions(bool quiet = false);
     // Runs the exit of one code field (by object name).
     void exitField(const QString& objectName);
 
     QLineEdit* edit(const QString& objectName) const;
+    // Hides a code field with its caption and description box.
+    void hideLookup(const QString& objectName);
 
 private:
     struct Lookup {
@@ -61,10 +69,11 @@ private:
         QString column;
         QString caption;
         QString description;  // object name of the description box
-        std::function<QString(const QString& code)> find;
+        // The code's description; `message` says whether a missing code is reported.
+        std::function<QString(SessionContext ctx, bool message, const QString& code)> find;
     };
     QWidget* lookups(const QList<Lookup>& rows);
-    void runLookup(const Lookup& lookup);
+    void runLookup(const Lookup& lookup, bool quiet = false);
     void sectorDefaults();
 
     Tfdatamodulo& m_dm;

@@ -6,7 +6,9 @@
 #include "platform/Prompt.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
+#include "platform/ui/FieldExits.h"
 #include "receivables/CustomerChangeRequests.h"
+#include "receivables/ui/CustomerPanel.h"
 #include "receivables/ui/TFrameCambioDatosCliente.h"
 #include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
@@ -100,17 +102,19 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
                                               "WHERE cia_codigo = ? AND clt_codigo = ? AND clt_estado = ?")
                              : QStringLiteral("SELECT * FROM solicitud_cambio_datos_cliente "
                                               "WHERE cia_codigo = ? AND clt_codigo = ?"));
-    m_requests->onNewRecord = [this](Row& row) {
+    m_requests->beforeInsert = [this] {
         if (readOnly())
             throw Refusal(QStringLiteral("No se puede insertar ningun registro en esta pantalla."));
-        row = NewChangeRequest(m_dm.context());
     };
+    m_requests->onNewRecord = [this](Row& row) { row = NewChangeRequest(m_dm.context()); };
+    // An approved or annulled request is final.
+    m_requests->beforeEdit = [](const Row& request) { CheckChangeRequestEditable(request); };
     m_requests->onWrite = [this](Row& row, DataSetState state, const Row&) {
         StoreChangeRequest(m_dm.context(), row, state == DataSetState::Insert);
     };
     // A new request is read back under the number it was stored with.
     m_requests->afterPost = [this](const Row& row) { m_requests->setParams(requestParams(row.text(QStringLiteral("clt_codigo")))); };
-    m_requests->onDelete = [](const Row&) {
+    m_requests->beforeDelete = [](const Row&) {
         throw Refusal(QStringLiteral("No se puede borrar ningun registro en esta pantalla."));
     };
     m_controls = new DataControls(*m_requests, dm.prompt(), this);
@@ -157,7 +161,17 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     auto* other = new QWidget;
     other->setObjectName(QStringLiteral("tsOtros"));
     auto* otherForm = new QFormLayout(other);
-    m_panel = PlaceCustomerPanel(header, generalForm, otherForm, *m_controls);
+    m_exits = new FieldExits;
+    m_exits->setParent(this);
+    CustomerPanel::Options panelOptions;
+    panelOptions.verifierEdit = QStringLiteral("DBEdit20");
+    panelOptions.customerMaster = false;
+    panelOptions.sectorDefaults = false;
+    panelOptions.landmarkCaption = QStringLiteral("Ubicación");
+    m_panel = new CustomerPanel(dm, *m_requests, *m_controls, *m_exits, panelOptions, this);
+    header->addWidget(m_panel->header(), 0, 0);
+    generalLayout->insertWidget(0, m_panel->generalLookups());
+    placeRequestFields(generalForm, otherForm);
     // The pages scroll rather than squeeze their fields in the window's fixed size.
     auto scrolled = [](QWidget* page) {
         auto* area = new QScrollArea;
@@ -179,12 +193,8 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
         generalLayout->addWidget(btnAccion, 0, Qt::AlignRight);
         connect(btnAccion, &QPushButton::clicked, this, [this] { btnAccionClick(); });
     }
-    if (!m_policy.verifier) {
-        m_panel.verifier->hide();
-        m_panel.descriptions.value(QStringLiteral("ver_codigo"))->hide();
-        if (QWidget* label = generalForm->labelForField(m_panel.verifier->parentWidget()))
-            label->hide();
-    }
+    if (!m_policy.verifier)
+        m_panel->hideLookup(QStringLiteral("DBEdit20"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addLayout(requestedBy);
@@ -193,7 +203,7 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
 
     // The location is the one the request was entered at; the approval and annulment
     // windows show the request read-only but for the remarks (and the verifier).
-    m_panel.location->setReadOnly(true);
+    m_panel->edit(QStringLiteral("DBEdit13"))->setReadOnly(true);
     if (readOnly()) {
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (!editableWhenReadOnly(e, m_policy))
@@ -205,15 +215,8 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     } else {
         DBEdit19->installEventFilter(this);
     }
-    m_panel.rnc->installEventFilter(this);
-    m_panel.cedula->installEventFilter(this);
-    // Leaving a code field shows its description again.
-    for (QLineEdit* box : std::as_const(m_panel.descriptions))
-        if (auto* row = box->parentWidget())
-            for (QLineEdit* e : row->findChildren<QLineEdit*>())
-                if (e->property("tag").toInt() == 99)
-                    e->installEventFilter(this);
-
+    m_panel->edit(QStringLiteral("DBEdit39"))->installEventFilter(this);
+    m_panel->edit(QStringLiteral("editclt_cedula"))->installEventFilter(this);
 
     m_frame = new TFrameCambioDatosCliente(dm, this);
     m_frame->move(0, 0);
@@ -223,7 +226,6 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     connect(m_frame, &TFrameCambioDatosCliente::closed, this, [this] { setWindowSize(m_policy.size); });
     connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
     connect(m_requests, &DataSet::currentChanged, this, [this] { showRequest(); });
-    connect(m_requests, &DataSet::stateChanged, this, [this] { stateChanged(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { bindNavigator(); });
 
     setWindowSize(m_policy.size);
@@ -275,56 +277,53 @@ void TfCambioDatosClientes::showRequest()
     refreshDescriptions();
 }
 
+void TfCambioDatosClientes::placeRequestFields(QFormLayout* general, QFormLayout* other)
+{
+    auto edit = [this](QFormLayout* form, const QString& caption, const QString& name, const QString& column,
+                       bool upperCase = false) {
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        m_controls->bind(e, column, upperCase);
+        form->addRow(caption, e);
+        return e;
+    };
+    edit(general, QStringLiteral("Casa P/A"), QStringLiteral("DBEdit21"), QStringLiteral("CLT_CASA_PROPIA_ALQUILADA"),
+         true);
+    edit(general, QStringLiteral("Observaciones"), QStringLiteral("DBMemo1"), QStringLiteral("CLT_OBSERVACIONES"));
+
+    other->addRow(QStringLiteral("Descuento por Pronto Pago"), new QWidget);
+    edit(other, QStringLiteral("Porciento Descuento"), QStringLiteral("DBEdit5"), QStringLiteral("CLT_DESCUENTO"));
+    edit(other, QStringLiteral("Dias Gracia"), QStringLiteral("DBEdit6"), QStringLiteral("CLT_DIAS_DESCUENTO"));
+    other->addRow(m_panel->otherLookups());
+    edit(other, QStringLiteral("Monto Solicitado"), QStringLiteral("DBEdit7"), QStringLiteral("CLT_LIMITE_CREDITO"));
+    auto* civil = new QComboBox;
+    civil->setObjectName(QStringLiteral("cbEstadoCivil"));
+    QList<std::pair<QString, QString>> civilChoices;
+    for (const QString& state : {QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Divorciado(a)"),
+                                 QStringLiteral("Viudo(a)")})
+        civilChoices.append({state, state});
+    m_controls->bind(civil, QStringLiteral("CLT_ESTADO_CIVIL"), civilChoices);
+    other->addRow(QStringLiteral("Estado Civil"), civil);
+    auto* sex = new QComboBox;
+    sex->setObjectName(QStringLiteral("cbSexo"));
+    m_controls->bind(sex, QStringLiteral("CLT_SEXO"),
+                     {{QStringLiteral("Masculino"), QStringLiteral("Masculino")},
+                      {QStringLiteral("Femenino"), QStringLiteral("Femenino")}});
+    other->addRow(QStringLiteral("Sexo"), sex);
+    edit(other, QStringLiteral("F. Nacimiento"), QStringLiteral("DBEdit8"), QStringLiteral("CLT_FECHA_NACIMIENTO"));
+    auto* tax = new QCheckBox(QStringLiteral("Paga Impuesto"));
+    tax->setObjectName(QStringLiteral("chkPagaImpuesto"));
+    m_controls->bind(tax, QStringLiteral("CLT_PAGA_ITBIS"));
+    other->addRow(QString(), tax);
+    edit(other, QStringLiteral("NCF"), QStringLiteral("DBEdit9"), QStringLiteral("NCF_CODIGO"));
+    edit(other, QStringLiteral("Ultimo Pago"), QStringLiteral("DBEdit11"), QStringLiteral("CLT_FECHA_ULTIMO_PAGO"));
+}
+
 void TfCambioDatosClientes::refreshDescriptions()
 {
     // Showing a request says nothing about codes that no longer exist: their boxes
     // stay empty.
-    ScriptedPrompt quiet;
-    SessionContext ctx{m_dm.db(), m_dm.session(), quiet};
-    const Row r = m_requests->current();
-    const QString company = m_dm.session().CurrentCompany;
-    auto describe = [&](const QString& column, const std::function<QString(const QString&)>& lookup) {
-        QLineEdit* box = m_panel.descriptions.value(column);
-        if (!box)
-            return;
-        box->clear();
-        const QString code = r.text(column).trimmed();
-        if (code.isEmpty())
-            return;
-        try {
-            box->setText(lookup(code));
-        } catch (const UserError&) {
-            // A missing code leaves its box empty.
-        }
-    };
-    describe(QStringLiteral("loc_codigo"), [&](const QString& c) { return FindLocation(m_dm, c, false).text; });
-    describe(QStringLiteral("pro_codigo"), [&](const QString& c) { return FindProvince(ctx, company, c).text; });
-    describe(QStringLiteral("sec_codigo"), [&](const QString& c) {
-        return FindSector(ctx, company, r.text(QStringLiteral("pro_codigo")), c).text;
-    });
-    describe(QStringLiteral("tcl_codigo"), [&](const QString& c) { return FindCustomerType(ctx, c, false).text; });
-    describe(QStringLiteral("ven_codigo"), [&](const QString& c) { return FindSeller(ctx, c, false).text; });
-    describe(QStringLiteral("cob_codigo"), [&](const QString& c) { return FindCollector(ctx, c).text; });
-    describe(QStringLiteral("ver_codigo"), [&](const QString& c) { return FindVerifier(ctx, c).text; });
-    describe(QStringLiteral("cpa_codigo"), [&](const QString& c) { return FindPaymentTerm(ctx, c, false).text; });
-    describe(QStringLiteral("stc_codigo"), [&](const QString& c) { return FindCustomerStatus(ctx, c).text; });
-    describe(QStringLiteral("cgr_codigo"), [&](const QString& c) { return FindCustomerGroup(ctx, c).text; });
-}
-
-void TfCambioDatosClientes::stateChanged()
-{
-    // An approved or annulled request is final: editing it is refused and dropped.
-    if (m_requests->state() != DataSetState::Edit)
-        return;
-    const Row request = m_requests->current();
-    try {
-        CheckChangeRequestEditable(request);
-    } catch (const Refusal& refusal) {
-        QTimer::singleShot(0, this, [this, refusal] {
-            m_requests->cancel();
-            ShowRefusal(m_dm.prompt(), refusal);
-        });
-    }
+    m_panel->refreshDescriptions(true);
 }
 
 bool TfCambioDatosClientes::DBEdit19Exit()
@@ -358,14 +357,14 @@ bool TfCambioDatosClientes::DBEdit39Exit()
             return;
         }
         const RncCheckResult check =
-            CheckTaxpayerRnc(m_dm.session(), m_dm.registry(), m_dm.prompt(), m_panel.rnc->text());
+            CheckTaxpayerRnc(m_dm.session(), m_dm.registry(), m_dm.prompt(), m_panel->edit(QStringLiteral("DBEdit39"))->text());
         if (!check.accepted) {
             declined = true;
             return;
         }
         if (check.registeredName) {
             m_requests->setField(QStringLiteral("clt_nombres"), *check.registeredName);
-            m_requests->setField(QStringLiteral("clt_cedula"), m_panel.rnc->text());
+            m_requests->setField(QStringLiteral("clt_cedula"), m_panel->edit(QStringLiteral("DBEdit39"))->text());
         }
         try {
             CheckRequestRncTaken(m_dm.context(), m_requests->current());
@@ -515,12 +514,10 @@ bool TfCambioDatosClientes::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         if (watched == DBEdit19)
             DBEdit19Exit();
-        else if (watched == m_panel.rnc)
+        else if (watched == m_panel->edit(QStringLiteral("DBEdit39")))
             DBEdit39Exit();
-        else if (watched == m_panel.cedula)
+        else if (watched == m_panel->edit(QStringLiteral("editclt_cedula")))
             editclt_cedulaExit();
-        else if (watched->property("tag").toInt() == 99)
-            refreshDescriptions();
     }
     return QWidget::eventFilter(watched, event);
 }

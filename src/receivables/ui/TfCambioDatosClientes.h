@@ -1,13 +1,12 @@
 #pragma once
 
-#include "receivables/ui/CustomerPanelPlacement.h"
-
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
 
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,9 +14,11 @@ class QTabWidget;
 
 namespace quorbit {
 
+class CustomerPanel;
 class DataControls;
 class DataNavigator;
 class DataSet;
+class FieldExits;
 class TFrameCambioDatosCliente;
 class Tfdatamodulo;
 class WindowRegistry;
@@ -79,7 +80,8 @@ private:
     QVariantList requestParams(const QString& number) const;
     void showRequest();
     void refreshDescriptions();
-    void stateChanged();
+    // The request's fields beside the customer panel: remarks, terms and personal data.
+    void placeRequestFields(QFormLayout* general, QFormLayout* other);
     void setWindowSize(const QSize& size);
     void bindNavigator();
     void detachNavigator();
@@ -93,7 +95,8 @@ private:
     ChangeRequestWindowPolicy m_policy;
     DataSet* m_requests = nullptr;
     DataControls* m_controls = nullptr;
-    CustomerPanelFields m_panel;
+    FieldExits* m_exits = nullptr;
+    CustomerPanel* m_panel = nullptr;
     TFrameCambioDatosCliente* m_frame = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* DBEdit19 = nullptr;
