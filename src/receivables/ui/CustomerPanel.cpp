@@ -101,6 +101,8 @@ QWidget* CustomerPanel::header()
     int i = 0;
     for (const Field& f : fields) {
         const QString name = QLatin1String(f.name);
+        if (!m_options.timeLivingThere && name == QLatin1String("editCLT_APODO"))
+            continue;
         QLineEdit* e = boundEdit(m_controls, name, QLatin1String(f.column), upper.contains(name));
         const QString caption = f.caption ? QString::fromUtf8(f.caption) : m_options.landmarkCaption;
         grid->addWidget(new QLabel(caption), i / 2, (i % 2) * 2);

@@ -39,6 +39,8 @@ public:
         bool sectorDefaults = true;
         // The caption of the landmark (clt_descripcion).
         QString landmarkCaption = QStringLiteral("Descripcion");
+        // The header shows "Tiempo Viviendo" (a column the credit applications lack).
+        bool timeLivingThere = true;
     };
 
     CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits, Options options,
