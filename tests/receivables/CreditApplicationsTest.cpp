@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "receivables/CreditApplications.h"
+#include "receivables/CustomerChangeRequests.h"
 #include "schema/BaseSchema.h"
 #include "session/SessionContext.h"
 #include "support/TestDatabase.h"
@@ -210,6 +211,34 @@ TEST_P(CreditApplications, CopyOfTheCustomerLeavesThePreInvoiceReference)
     fresh.insert("codigo_cliente", "NOBODY");
     EXPECT_EQ(refusalOf([&] { CopyCustomerIntoApplication(ctx(), fresh); }),
               "Cliente NO encontrado o no existe. Por favor, verifique el codigo y trate nuevamente.");
+}
+
+TEST_P(CreditApplications, IdentityOfAnotherCustomerComparesWithoutDashesAndSparesTheApplicant)
+{
+    db().execute("UPDATE clientes SET clt_rnc = '101123456' WHERE clt_codigo = 'C2'");
+    struct Case {
+        const char* name;
+        const char* applicant;
+        const char* column;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"cédula typed with dashes", "C2", "clt_cedula", "001-1234567-8", "Esta CEDULA esta asignado al cliente No.: C1"},
+        {"cédula of the applicant himself", "C1", "clt_cedula", "001-1234567-8", ""},
+        {"RNC typed with dashes", "C1", "clt_rnc", "1-01-12345-6", "Este RNC esta asignado al cliente No.: C2"},
+        {"RNC of the applicant himself", "C2", "clt_rnc", "101123456", ""},
+        {"blank", "C2", "clt_cedula", "", ""},
+    };
+    for (const Case& c : cases) {
+        const Row application{{"codigo_cliente", c.applicant}, {c.column, c.typed}};
+        const QString refusal = refusalOf([&] {
+            if (QString(c.column) == "clt_cedula")
+                CheckRequestCedula(ctx(), application);
+            else
+                CheckRequestRncTaken(ctx(), application);
+        });
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+    }
 }
 
 TEST_P(CreditApplications, StoreChecksInOrderAndWritesNothingWhenRefused)
