@@ -11,6 +11,8 @@
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -141,6 +143,34 @@ QWidget* CustomerPanel::lookups(const QList<Lookup>& rows)
 
 QWidget* CustomerPanel::generalLookups() { return lookups(m_general); }
 QWidget* CustomerPanel::otherLookups() { return lookups(m_other); }
+
+void CustomerPanel::addPersonalFields(QFormLayout* form, const PersonalFieldNames& names)
+{
+    auto choices = [](const QStringList& captions) {
+        QList<std::pair<QString, QString>> list;
+        for (const QString& caption : captions)
+            list.append({caption, caption});
+        return list;
+    };
+    auto* civil = new QComboBox;
+    civil->setObjectName(names.civilState);
+    m_controls.bind(civil, QStringLiteral("CLT_ESTADO_CIVIL"),
+                    choices({QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Divorciado(a)"),
+                             QStringLiteral("Viudo(a)")}));
+    form->addRow(QStringLiteral("Estado Civil"), civil);
+    auto* sex = new QComboBox;
+    sex->setObjectName(names.sex);
+    m_controls.bind(sex, QStringLiteral("CLT_SEXO"), choices({QStringLiteral("Masculino"), QStringLiteral("Femenino")}));
+    form->addRow(QStringLiteral("Sexo"), sex);
+    auto* birth = new QLineEdit;
+    birth->setObjectName(names.birthDate);
+    m_controls.bind(birth, QStringLiteral("CLT_FECHA_NACIMIENTO"));
+    form->addRow(QStringLiteral("F. Nacimiento"), birth);
+    auto* tax = new QCheckBox(QStringLiteral("Paga Impuesto"));
+    tax->setObjectName(names.paysTax);
+    m_controls.bind(tax, QStringLiteral("CLT_PAGA_ITBIS"));
+    form->addRow(QString(), tax);
+}
 
 QLineEdit* CustomerPanel::edit(const QString& objectName) const
 {

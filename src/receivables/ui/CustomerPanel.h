@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QFormLayout;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
@@ -54,6 +55,17 @@ public:
     // the customer window, the referring customer), each with its description box.
     QWidget* generalLookups();
     QWidget* otherLookups();
+
+    // The personal fields of the other page, in this order: civil state and sex (lists
+    // of their captions), birth date and the tax check, bound to the host's data set
+    // under the object names the host gives them.
+    struct PersonalFieldNames {
+        QString civilState;
+        QString sex;
+        QString birthDate;
+        QString paysTax;
+    };
+    void addPersonalFields(QFormLayout* form, const PersonalFieldNames& names);
 
     // Runs every description handler, in the order the window shows a customer. A
     // quiet refresh says nothing of codes that no longer exist: their boxes stay empty.

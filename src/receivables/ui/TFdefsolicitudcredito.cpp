@@ -290,25 +290,8 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
         otherForm->addRow(caption, e);
         return e;
     };
-    auto* civil = new QComboBox;
-    civil->setObjectName(QStringLiteral("DBComboBox1"));
-    QList<std::pair<QString, QString>> civilChoices;
-    for (const QString& state : {QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Divorciado(a)"),
-                                 QStringLiteral("Viudo(a)")})
-        civilChoices.append({state, state});
-    m_controls->bind(civil, QStringLiteral("clt_estado_civil"), civilChoices);
-    otherForm->addRow(QStringLiteral("Estado Civil"), civil);
-    auto* sex = new QComboBox;
-    sex->setObjectName(QStringLiteral("DBComboBox2"));
-    m_controls->bind(sex, QStringLiteral("clt_sexo"),
-                     {{QStringLiteral("Masculino"), QStringLiteral("Masculino")},
-                      {QStringLiteral("Femenino"), QStringLiteral("Femenino")}});
-    otherForm->addRow(QStringLiteral("Sexo"), sex);
-    otherEdit(QStringLiteral("F. Nacimiento"), QStringLiteral("DBEdit11"), QStringLiteral("clt_fecha_nacimiento"));
-    auto* tax = new QCheckBox(QStringLiteral("Paga Impuesto"));
-    tax->setObjectName(QStringLiteral("DBCheckBox1"));
-    m_controls->bind(tax, QStringLiteral("clt_paga_itbis"));
-    otherForm->addRow(QString(), tax);
+    m_panel->addPersonalFields(otherForm, {QStringLiteral("DBComboBox1"), QStringLiteral("DBComboBox2"),
+                                           QStringLiteral("DBEdit11"), QStringLiteral("DBCheckBox1")});
     otherForm->addRow(new QLabel(QStringLiteral("Descuento por Pronto Pago")));
     QLineEdit* discount = otherEdit(QStringLiteral("Porciento Descuento"), QStringLiteral("DBEdit29"),
                                     QStringLiteral("clt_descuento"));
@@ -564,37 +547,30 @@ bool TFdefsolicitudcredito::DBEdit20Exit()
 
 bool TFdefsolicitudcredito::DBEdit38Exit()
 {
-    if (!m_applications->isEditing() && !approval())
-        return true;
-    const ActionResult result = RunAction(m_dm.prompt(), [this] {
-        try {
-            CheckRequestCedula(m_dm.context(), m_applications->current());
-        } catch (const Refusal&) {
-            if (!approval())
-                m_applications->setField(QStringLiteral("clt_cedula"), QString());
-            throw;
-        }
-    });
-    if (!result && !approval())
-        focusOn(QStringLiteral("clt_cedula"));
-    return result;
+    return identityExit(QStringLiteral("clt_cedula"), &CheckRequestCedula);
 }
 
 bool TFdefsolicitudcredito::DBEdit39Exit()
 {
+    return identityExit(QStringLiteral("clt_rnc"), &CheckRequestRncTaken);
+}
+
+bool TFdefsolicitudcredito::identityExit(const QString& column, void (*check)(SessionContext, const Row&))
+{
     if (!m_applications->isEditing() && !approval())
         return true;
-    const ActionResult result = RunAction(m_dm.prompt(), [this] {
+    // The approval window only tells who holds the number: its fields cannot change.
+    const ActionResult result = RunAction(m_dm.prompt(), [&] {
         try {
-            CheckRequestRncTaken(m_dm.context(), m_applications->current());
+            check(m_dm.context(), m_applications->current());
         } catch (const Refusal&) {
             if (!approval())
-                m_applications->setField(QStringLiteral("clt_rnc"), QString());
+                m_applications->setField(column, QString());
             throw;
         }
     });
     if (!result && !approval())
-        focusOn(QStringLiteral("clt_rnc"));
+        focusOn(column);
     return result;
 }
 

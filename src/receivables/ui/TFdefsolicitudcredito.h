@@ -21,6 +21,8 @@ class FieldExits;
 class RuleGrid;
 class Tfdatamodulo;
 class Tframedocumentos;
+struct Row;
+struct SessionContext;
 class WindowRegistry;
 
 // What the credit-application window is: the entry of applications with their goods,
@@ -84,6 +86,9 @@ protected:
 
 private:
     QVariantList goodsParams(const QString& number) const;
+    // A cédula or RNC left: another customer than the applicant holding it is refused
+    // (the field emptied while editing).
+    bool identityExit(const QString& column, void (*check)(SessionContext, const Row&));
     void showApplication();
     void publishHandOver();
     void updateGoodsGrid();

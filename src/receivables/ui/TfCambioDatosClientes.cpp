@@ -296,25 +296,8 @@ void TfCambioDatosClientes::placeRequestFields(QFormLayout* general, QFormLayout
     edit(other, QStringLiteral("Dias Gracia"), QStringLiteral("DBEdit6"), QStringLiteral("CLT_DIAS_DESCUENTO"));
     other->addRow(m_panel->otherLookups());
     edit(other, QStringLiteral("Monto Solicitado"), QStringLiteral("DBEdit7"), QStringLiteral("CLT_LIMITE_CREDITO"));
-    auto* civil = new QComboBox;
-    civil->setObjectName(QStringLiteral("cbEstadoCivil"));
-    QList<std::pair<QString, QString>> civilChoices;
-    for (const QString& state : {QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Divorciado(a)"),
-                                 QStringLiteral("Viudo(a)")})
-        civilChoices.append({state, state});
-    m_controls->bind(civil, QStringLiteral("CLT_ESTADO_CIVIL"), civilChoices);
-    other->addRow(QStringLiteral("Estado Civil"), civil);
-    auto* sex = new QComboBox;
-    sex->setObjectName(QStringLiteral("cbSexo"));
-    m_controls->bind(sex, QStringLiteral("CLT_SEXO"),
-                     {{QStringLiteral("Masculino"), QStringLiteral("Masculino")},
-                      {QStringLiteral("Femenino"), QStringLiteral("Femenino")}});
-    other->addRow(QStringLiteral("Sexo"), sex);
-    edit(other, QStringLiteral("F. Nacimiento"), QStringLiteral("DBEdit8"), QStringLiteral("CLT_FECHA_NACIMIENTO"));
-    auto* tax = new QCheckBox(QStringLiteral("Paga Impuesto"));
-    tax->setObjectName(QStringLiteral("chkPagaImpuesto"));
-    m_controls->bind(tax, QStringLiteral("CLT_PAGA_ITBIS"));
-    other->addRow(QString(), tax);
+    m_panel->addPersonalFields(other, {QStringLiteral("cbEstadoCivil"), QStringLiteral("cbSexo"),
+                                       QStringLiteral("DBEdit8"), QStringLiteral("chkPagaImpuesto")});
     edit(other, QStringLiteral("NCF"), QStringLiteral("DBEdit9"), QStringLiteral("NCF_CODIGO"));
     edit(other, QStringLiteral("Ultimo Pago"), QStringLiteral("DBEdit11"), QStringLiteral("CLT_FECHA_ULTIMO_PAGO"));
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/ui/ReceivablesWindows.h"
+#include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "schema/BaseSchema.h"
@@ -165,6 +166,14 @@ TEST_P(CreditApplicationWindows, FromTheCustomerToTwoLinesTheDownPaymentAndTheAp
     EXPECT_EQ(s.PresetCustomerCode, "2");
     EXPECT_EQ(s.DownPaymentAmount.toPlainText(), "1000.00");
     EXPECT_EQ(s.CreditApplicationPendingAmount.toPlainText(), "4000.00");
+    auto* receipt = qobject_cast<TFProTransacciones*>(ShowChildForm(dm, registry, area, "TFProTransacciones"));
+    ASSERT_NE(receipt, nullptr);
+    receipt->FormActivate();
+    EXPECT_EQ(control(receipt, "editclt_codigo")->text(), "2");
+    EXPECT_EQ(control(receipt, "editmonto")->text(), "1,000.00");
+    EXPECT_EQ(s.DownPaymentAmount, Money()) << "taken once";
+    closeWindow(receipt);
+
     closeWindow(window);
     EXPECT_EQ(s.PresetCustomerCode, "");
 
@@ -220,6 +229,9 @@ TEST_P(CreditApplicationWindows, RefusalsOfTheWindow)
 {
     TFdefsolicitudcredito* window = openFromCustomer("2");
     ASSERT_NE(window, nullptr);
+    // Its documents wait for the save too, and need an application shown.
+    window->findChild<QPushButton*>("btndocumentos")->click();
+    EXPECT_TRUE(prompt.contains("STOP!!! Antes de continuar, debe grabar los datos de este cliente."));
     // The goods page waits for the application's save.
     showPage(window, 2);
     EXPECT_TRUE(prompt.contains("Antes debe grabar los datos generales la solicitud!!!"));
@@ -256,6 +268,12 @@ TEST_P(CreditApplicationWindows, RefusalsOfTheWindow)
     prompt.clear();
     EXPECT_FALSE(window->editclt_codigoExit());
     EXPECT_TRUE(prompt.contains("Cliente no encontrado."));
+
+    navigator.click(Button::Cancel);
+    window->openSC("-1");
+    prompt.clear();
+    window->findChild<QPushButton*>("btndocumentos")->click();
+    EXPECT_TRUE(prompt.contains("STOP!!! Debe elegir un cliente."));
 
     // The approval window starts nothing new.
     TFdefsolicitudcredito* approval = open("TFAprobacionsolicitudcredito");
@@ -308,6 +326,18 @@ TEST_P(CreditApplicationWindows, LeavingThePreInvoiceTakesItOverAtOnce)
     EXPECT_TRUE(window->DBEdit20Exit());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM solicitud_credito_articulo").toInt(), 2);
     EXPECT_EQ(stored("1").money("monto_cuota").toPlainText(), "800.00");
+
+    // The button beside the field opens that pre-invoice by class name.
+    QString handedType;
+    int handedNumber = 0;
+    registry.add("TfproPrefacturas", [&](QWidget* parent) -> QWidget* {
+        handedType = s.PresetDocumentType;
+        handedNumber = s.PresetDocumentNumber;
+        return new QWidget(parent);
+    });
+    window->BitBtn1Click();
+    EXPECT_EQ(handedType, "PF");
+    EXPECT_EQ(handedNumber, 40);
 
     // Another application cannot take it again: the field is emptied.
     closeWindow(window);
