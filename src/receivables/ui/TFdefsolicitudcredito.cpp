@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -359,6 +360,13 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     m_exits->add(m_panel->edit(QStringLiteral("editclt_cedula")), [this] { DBEdit38Exit(); });
     m_exits->add(m_panel->edit(QStringLiteral("DBEdit39")), [this] { DBEdit39Exit(); });
     m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
+
+    // A click on the number, the names or the house puts the navigator back on the
+    // application, whichever page is shown.
+    for (const char* name : {"DBEdit1", "editClt_nombres", "editclt_apellidos", "DBEdit31", "DBEdit32", "DBEdit33",
+                             "DBEdit40", "DBEdit50"})
+        if (QWidget* edit = findChild<QWidget*>(QLatin1String(name)))
+            edit->installEventFilter(this);
 
     framedocumento = new Tframedocumentos(dm, this);
     framedocumento->setObjectName(QStringLiteral("framedocumento"));
@@ -736,6 +744,13 @@ void TFdefsolicitudcredito::focusOn(const QString& field)
     QWidget* target = findChild<QWidget*>(controls.value(field));
     if (target)
         QTimer::singleShot(0, target, [target] { target->setFocus(); });
+}
+
+bool TFdefsolicitudcredito::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && m_navigator)
+        m_navigator->bind(m_applications);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFdefsolicitudcredito::resizeEvent(QResizeEvent* e)

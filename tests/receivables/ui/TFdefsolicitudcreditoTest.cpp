@@ -46,6 +46,9 @@ protected:
         s.CurrentUser = "ANA";
         db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ANA"}, {"usr_estado", "A"}, {"usr_crea_cliente", "S"},
                                                {"usr_modifica_cliente", "S"}, {"usr_borra_cliente", "S"}});
+        // The sample's 'scr' counter, as a template made by an older build of the sample lacks it.
+        if (!db().row("SELECT 1 FROM secuencias WHERE cia_codigo = '01' AND sec_codigo = 'scr'"))
+            db().insert(BaseTable("secuencias"), Row{{"cia_codigo", "01"}, {"sec_codigo", "scr"}, {"sec_ultimo", 0}});
         registry.setNavigator(&navigator);
         main.setCentralWidget(area);
         main.addToolBar(&bar);
@@ -154,6 +157,8 @@ TEST_P(CreditApplicationWindows, FromTheCustomerToTwoLinesTheDownPaymentAndTheAp
     typeLine(window, "0001", "1", "1500");
     typeLine(window, "0002", "2", "1750");
     ASSERT_EQ(window->goods().count(), 2) << prompt.shown.join("\n").toStdString();
+    QTest::mouseClick(control(window, "editClt_nombres"), Qt::LeftButton);
+    EXPECT_EQ(navigator.dataSet(), &window->applications()) << "a click on the names edits the application";
     EXPECT_EQ(window->goods().rowAt(0).text("descripcion_articulo"),
               db().scalar("SELECT art_descripcion FROM articulos WHERE art_codigo = '0001'").toString());
     EXPECT_EQ(window->goods().rowAt(0).text("referencia_articulo"), "0001");
