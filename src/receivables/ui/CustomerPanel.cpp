@@ -12,11 +12,13 @@
 #include "session/DataModule.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace quorbit {
@@ -178,6 +180,20 @@ QLineEdit* CustomerPanel::edit(const QString& objectName) const
         if (w->objectName() == objectName)
             return qobject_cast<QLineEdit*>(w);
     return nullptr;
+}
+
+bool CustomerPanel::focusColumn(const QString& column)
+{
+    static const QHash<QString, QString> controls{{QStringLiteral("clt_rnc"), QStringLiteral("DBEdit39")},
+                                                  {QStringLiteral("clt_cedula"), QStringLiteral("editclt_cedula")},
+                                                  {QStringLiteral("tcl_codigo"), QStringLiteral("DBEdit16")},
+                                                  {QStringLiteral("cob_codigo"), QStringLiteral("DBEdit18")},
+                                                  {QStringLiteral("ven_codigo"), QStringLiteral("DBEdit17")}};
+    QLineEdit* target = controls.contains(column) ? edit(controls.value(column)) : nullptr;
+    if (!target)
+        return false;
+    QTimer::singleShot(0, target, [target] { target->setFocus(); });
+    return true;
 }
 
 void CustomerPanel::hideLookup(const QString& objectName)

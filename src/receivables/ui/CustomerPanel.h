@@ -74,6 +74,10 @@ public:
     void exitField(const QString& objectName);
 
     QLineEdit* edit(const QString& objectName) const;
+    // Puts the cursor (after the current event) in the panel's control of a customer
+    // column a refusal names (cédula, RNC, type, collector, seller); false when the
+    // panel has none.
+    bool focusColumn(const QString& column);
     // Hides a code field with its caption and description box.
     void hideLookup(const QString& objectName);
 

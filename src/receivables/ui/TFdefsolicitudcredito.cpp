@@ -733,14 +733,11 @@ void TFdefsolicitudcredito::detachNavigator()
 
 void TFdefsolicitudcredito::focusOn(const QString& field)
 {
+    if (m_panel->focusColumn(field))
+        return;
     static const QHash<QString, QString> controls{{QStringLiteral("DBEdit19"), QStringLiteral("DBEdit19")},
                                                   {QStringLiteral("codigo_cliente"), QStringLiteral("DBEdit19")},
-                                                  {QStringLiteral("ref_codigo"), QStringLiteral("DBEdit20")},
-                                                  {QStringLiteral("clt_rnc"), QStringLiteral("DBEdit39")},
-                                                  {QStringLiteral("clt_cedula"), QStringLiteral("editclt_cedula")},
-                                                  {QStringLiteral("tcl_codigo"), QStringLiteral("DBEdit16")},
-                                                  {QStringLiteral("cob_codigo"), QStringLiteral("DBEdit18")},
-                                                  {QStringLiteral("ven_codigo"), QStringLiteral("DBEdit17")}};
+                                                  {QStringLiteral("ref_codigo"), QStringLiteral("DBEdit20")}};
     QWidget* target = findChild<QWidget*>(controls.value(field));
     if (target)
         QTimer::singleShot(0, target, [target] { target->setFocus(); });

@@ -453,12 +453,9 @@ void TfCambioDatosClientes::openSystemMessage(const QString& text)
 
 void TfCambioDatosClientes::focusOn(const QString& field)
 {
-    static const QHash<QString, QString> controls{{QStringLiteral("DBEdit19"), QStringLiteral("DBEdit19")},
-                                                  {QStringLiteral("clt_rnc"), QStringLiteral("DBEdit39")},
-                                                  {QStringLiteral("clt_cedula"), QStringLiteral("editclt_cedula")},
-                                                  {QStringLiteral("tcl_codigo"), QStringLiteral("DBEdit16")},
-                                                  {QStringLiteral("cob_codigo"), QStringLiteral("DBEdit18")},
-                                                  {QStringLiteral("ven_codigo"), QStringLiteral("DBEdit17")}};
+    if (m_panel->focusColumn(field))
+        return;
+    static const QHash<QString, QString> controls{{QStringLiteral("DBEdit19"), QStringLiteral("DBEdit19")}};
     QWidget* target = findChild<QWidget*>(controls.value(field));
     if (target)
         QTimer::singleShot(0, target, [target] { target->setFocus(); });
