@@ -12,6 +12,7 @@
 #include "receivables/CreditApplications.h"
 #include "receivables/CustomerChangeRequests.h"
 #include "receivables/CustomerStoreRules.h"
+#include "receivables/ui/ConfirmedAction.h"
 #include "receivables/ui/CreditApplicationPrint.h"
 #include "receivables/ui/CustomerPanel.h"
 #include "schema/BaseSchema.h"
@@ -691,29 +692,17 @@ QString TFdefsolicitudcredito::btnAprobarClick()
 {
     if (!approval())
         return QString();
-    Prompt& prompt = m_dm.prompt();
-    if (!prompt.confirm(QStringLiteral("Desea [APROBAR] esta solicitud crédito ?"))
-        || !prompt.confirm(QStringLiteral("Está seguro(a) de [APROBAR] esta solicitud crédito ?")))
-        return QString();
     const QString number = shownNumber();
     std::optional<QString> remarks;
     if (m_applications->isEditing())
         remarks = m_applications->current().text(QStringLiteral("clt_observaciones"));
-    QString done;
-    RunAction(prompt, [&] {
-        try {
-            done = ApproveCreditApplication(m_dm.context(), number, remarks);
-        } catch (const UserError& failure) {
-            // Shown after the rollback, in the form the approval gives its failures.
-            throw Refusal(QStringLiteral("Proceso cancelado debido al siguiente error: ") + failure.text());
-        }
-    });
-    if (done.isEmpty())
-        return QString();
-    m_applications->cancel();
-    openSC(number);
-    ShowSystemMessage(m_dm, m_registry, this, done);
-    return done;
+    return RunConfirmedAction(
+        m_dm, m_registry, this, QStringLiteral("[APROBAR]"), QStringLiteral("esta solicitud crédito"),
+        [&] { return ApproveCreditApplication(m_dm.context(), number, remarks); },
+        [&] {
+            m_applications->cancel();
+            openSC(number);
+        });
 }
 
 void TFdefsolicitudcredito::bindNavigator()

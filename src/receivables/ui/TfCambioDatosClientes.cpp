@@ -8,6 +8,7 @@
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/FieldExits.h"
 #include "receivables/CustomerChangeRequests.h"
+#include "receivables/ui/ConfirmedAction.h"
 #include "receivables/ui/CustomerPanel.h"
 #include "receivables/ui/TFrameCambioDatosCliente.h"
 #include "schema/BaseSchema.h"
@@ -410,45 +411,30 @@ QString TfCambioDatosClientes::btnAccionClick()
     const bool approve = m_policy.action == ChangeRequestWindowPolicy::Action::Approve;
     if (!readOnly())
         return QString();
-    const QString word = approve ? QStringLiteral("[APROBAR]") : QStringLiteral("[ANULAR]");
-    Prompt& prompt = m_dm.prompt();
-    if (!prompt.confirm(QStringLiteral("Desea %1 esta Solicitud de Cambio ?").arg(word))
-        || !prompt.confirm(QStringLiteral("Está seguro(a) de %1 esta Solicitud de Cambio ?").arg(word)))
-        return QString();
     const Row shown = m_requests->current();
     const QString number = m_requests->isEmpty() ? QString() : shown.text(QStringLiteral("clt_codigo"));
-    QString done;
-    RunAction(prompt, [&] {
-        try {
+    const bool editing = m_requests->isEditing();
+    return RunConfirmedAction(
+        m_dm, m_registry, this, approve ? QStringLiteral("[APROBAR]") : QStringLiteral("[ANULAR]"),
+        QStringLiteral("esta Solicitud de Cambio"),
+        [&] {
             if (approve) {
                 ApprovalEdits edits;
-                if (m_requests->isEditing()) {
+                if (editing) {
                     edits.remarks = shown.text(QStringLiteral("clt_observaciones"));
                     edits.verifier = shown.text(QStringLiteral("ver_codigo"));
                 }
-                done = ApproveChangeRequest(m_dm.context(), number, edits);
-            } else {
-                std::optional<QString> remarks;
-                if (m_requests->isEditing())
-                    remarks = shown.text(QStringLiteral("clt_observaciones"));
-                done = AnnulChangeRequest(m_dm.context(), number, remarks);
+                return ApproveChangeRequest(m_dm.context(), number, edits);
             }
-        } catch (const UserError& failure) {
-            // Shown after the rollback, in the form these windows give their failures.
-            throw Refusal(QStringLiteral("Proceso cancelado debido al siguiente error: ") + failure.text());
-        }
-    });
-    if (done.isEmpty())
-        return QString();
-    m_requests->cancel();
-    openSC(number);
-    openSystemMessage(done);
-    return done;
-}
-
-void TfCambioDatosClientes::openSystemMessage(const QString& text)
-{
-    ShowSystemMessage(m_dm, m_registry, this, text);
+            std::optional<QString> remarks;
+            if (editing)
+                remarks = shown.text(QStringLiteral("clt_observaciones"));
+            return AnnulChangeRequest(m_dm.context(), number, remarks);
+        },
+        [&] {
+            m_requests->cancel();
+            openSC(number);
+        });
 }
 
 void TfCambioDatosClientes::focusOn(const QString& field)
