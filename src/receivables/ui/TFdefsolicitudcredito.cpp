@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/FieldExits.h"
+#include "platform/ui/FormEdits.h"
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/CreditApplications.h"
@@ -327,15 +328,8 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
         m_goodsControls->setDisplayFormat(QLatin1String(column),
                                           approval() ? QStringLiteral("###,###,##0.00") : QStringLiteral("#,0.00"));
 
-    auto scrolled = [](QWidget* page) {
-        auto* area = new QScrollArea;
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidget(page);
-        return area;
-    };
-    PageControl1->addTab(scrolled(general), QStringLiteral("Generales"));
-    PageControl1->addTab(scrolled(other), QStringLiteral("Otras Informaciones"));
+    PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
+    PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
     PageControl1->addTab(goodsPage, QStringLiteral("Mercancía(s)"));
 
     auto* layout = new QVBoxLayout(this);

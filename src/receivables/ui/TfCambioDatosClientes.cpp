@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/FieldExits.h"
+#include "platform/ui/FormEdits.h"
 #include "receivables/CustomerChangeRequests.h"
 #include "receivables/ui/ConfirmedAction.h"
 #include "receivables/ui/CustomerPanel.h"
@@ -173,16 +174,8 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     header->addWidget(m_panel->header(), 0, 0);
     generalLayout->insertWidget(0, m_panel->generalLookups());
     placeRequestFields(generalForm, otherForm);
-    // The pages scroll rather than squeeze their fields in the window's fixed size.
-    auto scrolled = [](QWidget* page) {
-        auto* area = new QScrollArea;
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidget(page);
-        return area;
-    };
-    PageControl1->addTab(scrolled(general), QStringLiteral("Generales"));
-    PageControl1->addTab(scrolled(other), QStringLiteral("Otras Informaciones"));
+    PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
+    PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
 
     if (m_policy.action != ChangeRequestWindowPolicy::Action::None) {
         btnAccion = new QPushButton(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
