@@ -15,6 +15,7 @@
 #include "receivables/CustomerStoreRules.h"
 #include "receivables/ui/ConfirmedAction.h"
 #include "receivables/ui/CreditApplicationPrint.h"
+#include "receivables/ui/CustomerDocuments.h"
 #include "receivables/ui/CustomerPanel.h"
 #include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
@@ -610,19 +611,8 @@ bool TFdefsolicitudcredito::editclt_codigoExit()
 void TFdefsolicitudcredito::btndocumentosClick()
 {
     RunAction(m_dm.prompt(), [this] {
-        if (m_applications->isEditing())
-            throw Refusal(QStringLiteral("STOP!!! Antes de continuar, debe grabar los datos de este cliente."));
-        if (m_applications->isEmpty())
-            throw Refusal(QStringLiteral("STOP!!! Debe elegir un cliente."));
-        const QString company = m_dm.session().CurrentCompany;
-        framedocumento->aCompania = company;
-        framedocumento->aLocalidad = company;
-        framedocumento->aTipo = QStringLiteral("SCR");
-        framedocumento->aNumero = shownNumber();
-        framedocumento->OpenDocumento();
-        framedocumento->setGeometry(rect());
-        framedocumento->raise();
-        framedocumento->show();
+        ShowCustomerDocuments(*framedocumento, this, *m_applications, m_dm.session().CurrentCompany,
+                              QStringLiteral("SCR"), shownNumber());
     });
 }
 
