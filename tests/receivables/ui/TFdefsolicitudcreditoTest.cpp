@@ -292,6 +292,40 @@ TEST_P(CreditApplicationWindows, RefusalsOfTheWindow)
     EXPECT_TRUE(prompt.contains("Proceso cancelado debido al siguiente error: Cliente no encontrado."));
 }
 
+TEST_P(CreditApplicationWindows, RefusedGoodsLineStaysToBeCorrected)
+{
+    TFdefsolicitudcredito* window = openFromCustomer("2");
+    ASSERT_NE(window, nullptr);
+    navigator.click(Button::Post);
+    showPage(window, 2);
+    RuleGrid* grid = window->goodsGrid();
+    struct Case {
+        const char* name;
+        const char* warehouse;
+        const char* article;
+        const char* price;
+        const char* text;
+    } cases[] = {
+        {"unknown article", "01", "ZZZZ", "100", "Artículo no encontrado."},
+        {"price under the cost", "01", "0001", "0.01", "STOP!!! El precio debe ser mayor que el costo."},
+        {"no warehouse", "", "0001", "100", "Debe especificar un almacen."},
+    };
+    for (const Case& c : cases) {
+        prompt.clear();
+        navigator.click(Button::Insert);
+        grid->setCell(0, 0, c.warehouse);
+        grid->setCell(0, 1, c.article);
+        grid->setCell(0, 4, "1");
+        grid->setCell(0, 5, c.price);
+        navigator.click(Button::Post);
+        EXPECT_TRUE(prompt.contains(c.text)) << c.name << ": " << prompt.shown.join("|").toStdString();
+        EXPECT_EQ(window->goods().state(), DataSetState::Insert) << c.name;
+        navigator.click(Button::Cancel);
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM solicitud_credito_articulo").toInt(), 0);
+    EXPECT_EQ(stored("1").money("clt_limite_credito").toPlainText(), "50000.00") << "the customer's limit until goods";
+}
+
 TEST_P(CreditApplicationWindows, LeavingThePreInvoiceTakesItOverAtOnce)
 {
     db().insert(BaseTable("prefacturas"), Row{{"cia_codigo", "01"},
