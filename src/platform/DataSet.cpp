@@ -59,7 +59,7 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
     switch (column.type) {
     case ColumnType::Integer:
     case ColumnType::BigInt: {
-        const qlonglong n = text.toLongLong(&ok);
+        const qlonglong n = QString(text).remove(QLatin1Char(',')).toLongLong(&ok);
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número entero.").arg(text, column.name));
         return n;
@@ -67,7 +67,8 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
     case ColumnType::Money:
     case ColumnType::Decimal:
     case ColumnType::Float: {
-        const double n = text.toDouble(&ok);
+        // A number shown with its thousands grouped ("1,500.00") reads back as typed.
+        const double n = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número.").arg(text, column.name));
         return n;

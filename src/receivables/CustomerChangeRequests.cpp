@@ -26,24 +26,6 @@ const TableDef& requestTable()
     return BaseTable(kTable);
 }
 
-// The value a request column takes from the customer's: amounts and counts as numbers
-// (blank as 0), dates as dates (blank stays blank), the rest as text.
-QVariant carriedValue(const ColumnDef& column, const QVariant& value)
-{
-    switch (column.type) {
-    case ColumnType::Money: {
-        const QString text = value.toString().trimmed();
-        return text.isEmpty() ? Money().toVariant() : Money::parse(text).toVariant();
-    }
-    case ColumnType::Integer: return value.isNull() ? 0 : value.toInt();
-    case ColumnType::Date: {
-        const QDate date = value.toDate();
-        return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
-    }
-    default: return value.isNull() ? QString() : value.toString();
-    }
-}
-
 const ColumnDef& requestColumn(const QString& name)
 {
     const ColumnDef* column = FindColumn(requestTable(), name);
@@ -105,22 +87,7 @@ QString currentTimeText()
 
 const QStringList& ChangeRequestCustomerColumns()
 {
-    static const QStringList columns = [] {
-        QStringList names{
-            "CLT_NOMBRES", "CLT_APELLIDOS", "CLT_APODO", "CLT_CEDULA", "CLT_DIRECCION", "CLT_DESCRIPCION",
-            "CLT_TELEFONO", "CLT_CELULAR", "CLT_CONTACTO", "CLT_ESTADO_CIVIL", "CLT_SEXO", "LOC_CODIGO",
-            "PRO_CODIGO", "SEC_CODIGO", "TCL_CODIGO", "VEN_CODIGO", "COB_CODIGO", "VER_CODIGO",
-            "CLT_FECHA_NACIMIENTO", "CLT_PAGA_ITBIS", "CLT_LIMITE_CREDITO", "CLT_BALANCE", "CPA_CODIGO",
-            "CLT_DESCUENTO", "CLT_DIAS_DESCUENTO", "CLT_CS_CHEQUE_DEVUELTO", "CLT_RNC", "CLT_RAZON_SOCIAL",
-            "CLT_PROPIETARIO", "STC_CODIGO", "CLT_FAX", "CLT_DIAS_FACTURAR", "CLT_CANTIDAD_FACTURAS",
-            "NCF_CODIGO", "CGR_CODIGO", "CLT_COMISION", "CLT_AGRUPADO_POR", "CLT_REFERENCIA", "REF_CODIGO",
-            "REF_MONTO_PAGAR", "CLT_TIPO", "CLT_EMAIL", "PERFIL", "CLT_ENVIAR_A", "CAT_CODIGO",
-            "CLT_CASA_PROPIA_ALQUILADA", "PAL_CODIGO", "CLT_OBSERVACIONES"};
-        for (QString& name : names)
-            name = name.toLower();
-        return names;
-    }();
-    return columns;
+    return CustomerCopyColumns();
 }
 
 QString ChangeRequestStateWord(const QString& state)
@@ -158,13 +125,7 @@ Row NewChangeRequest(SessionContext ctx)
 
 void CopyCustomerIntoRequest(SessionContext ctx, Row& request)
 {
-    const auto customer = ctx.db.row(QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-                                     {ctx.session.CurrentCompany, request.text(QStringLiteral("codigo_cliente")).trimmed()});
-    if (!customer)
-        throw Refusal(QStringLiteral("Cliente NO encontrado o no existe. Por favor, verifique el codigo y trate nuevamente."))
-            .withFocus(QStringLiteral("DBEdit19"));
-    for (const QString& column : ChangeRequestCustomerColumns())
-        request.insert(column, carriedValue(requestColumn(column), customer->value(column)));
+    CopyCustomerColumns(ctx, requestTable(), request.text(QStringLiteral("codigo_cliente")), request);
 }
 
 void CheckChangeRequestEditable(const Row& request)
@@ -327,7 +288,7 @@ QString ApproveChangeRequest(SessionContext ctx, const QString& number, const Ap
     for (const QString& column : ChangeRequestCustomerColumns()) {
         if (column == QLatin1String("clt_balance"))
             continue;
-        values.insert(column, carriedValue(requestColumn(column), request.value(column)));
+        values.insert(column, CustomerCopyValue(requestColumn(column), request.value(column)));
     }
     values.insert(QStringLiteral("clt_cedula"), IdentityWithoutDashes(request.text(QStringLiteral("clt_cedula"))));
     values.insert(QStringLiteral("clt_rnc"), IdentityWithoutDashes(request.text(QStringLiteral("clt_rnc"))));

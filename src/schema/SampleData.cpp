@@ -570,7 +570,7 @@ void InsertCustomerRecordSetup(Database& db)
     const QVariant lastCode = db.scalar(
         QStringLiteral("SELECT MAX(CAST(clt_codigo AS INTEGER)) FROM clientes WHERE cia_codigo = ?"), {kCompany});
     InsertRows(db, QStringLiteral("secuencias"), {"cia_codigo", "sec_codigo", "sec_ultimo"},
-               {{kCompany, "clt", lastCode.toInt()}, {kCompany, "cdc", 0}});
+               {{kCompany, "clt", lastCode.toInt()}, {kCompany, "cdc", 0}, {kCompany, "scr", 0}});
     db.execute(QStringLiteral("UPDATE clientes SET ven_codigo = ?, cob_codigo = ?, stc_codigo = ? WHERE cia_codigo = ?"),
                {"01", "01", "01", kCompany});
 }

@@ -41,6 +41,16 @@ TEST_P(SampleDatabase, StartUpFindsCompanyLocationAndInventoryType)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios").toInt(), 0);
 }
 
+TEST_P(SampleDatabase, CompanyCountersNumberCustomersRequestsAndCreditApplications)
+{
+    const std::pair<const char*, int> counters[] = {{"clt", 5}, {"cdc", 0}, {"scr", 0}};
+    for (const auto& [code, last] : counters) {
+        const auto row = db().row("SELECT sec_ultimo FROM secuencias WHERE cia_codigo = '01' AND sec_codigo = ?", {code});
+        ASSERT_TRUE(row.has_value()) << code;
+        EXPECT_EQ(row->integer("sec_ultimo"), last) << code;
+    }
+}
+
 TEST_P(SampleDatabase, EveryDocumentTypeHasItsLocationSequence)
 {
     const QStringList classes{"FT", "DV", "NC", "ND", "RI", "OI", "PF", "CV"};

@@ -1,5 +1,7 @@
 #include "platform/ui/DataControls.h"
 
+#include <QLocale>
+
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -267,7 +269,7 @@ void DataControls::fill(Binding& b)
     switch (b.kind) {
     case Kind::Edit: {
         auto* edit = static_cast<QLineEdit*>(b.widget.data());
-        const QString text = displayText(m_dataSet, row, b.column);
+        const QString text = shown(row, b.column);
         // The edit being typed in keeps its text and cursor: its text is the value.
         if (edit != m_source && edit->text() != text)
             edit->setText(text);
@@ -297,6 +299,33 @@ void DataControls::fill(Binding& b)
     m_filling = wasFilling;
 }
 
+void DataControls::setDisplayFormat(const QString& column, const QString& format)
+{
+    m_formats.insert(column.toLower(), format);
+    refreshControls();
+}
+
+QString DataControls::shown(const Row& row, const QString& column) const
+{
+    const auto format = m_formats.constFind(column.toLower());
+    if (format != m_formats.constEnd()) {
+        const QVariant value = row.valueOf(column);
+        if (!value.isValid() || value.isNull())
+            return {};
+        bool ok = false;
+        const double number = value.toString().remove(QLatin1Char(',')).toDouble(&ok);
+        if (ok) {
+            const int point = format->indexOf(QLatin1Char('.'));
+            const int decimals = point < 0 ? 0 : int(format->size()) - point - 1;
+            QLocale english(QLocale::English);
+            if (!format->contains(QLatin1Char(',')))
+                english.setNumberOptions(QLocale::OmitGroupSeparator);
+            return english.toString(number, 'f', decimals);
+        }
+    }
+    return displayText(m_dataSet, row, column);
+}
+
 void DataControls::fillGrid(Binding& b)
 {
     auto* grid = static_cast<QTableWidget*>(b.widget.data());
@@ -308,7 +337,7 @@ void DataControls::fillGrid(Binding& b)
     for (int r = 0; r < rows; ++r) {
         const Row row = r == current ? m_dataSet.current() : m_dataSet.rowAt(r);
         for (int c = 0; c < b.gridColumns.size(); ++c) {
-            const QString text = displayText(m_dataSet, row, b.gridColumns.at(c).first);
+            const QString text = shown(row, b.gridColumns.at(c).first);
             QTableWidgetItem* item = grid->item(r, c);
             if (!item)
                 grid->setItem(r, c, new QTableWidgetItem(text));

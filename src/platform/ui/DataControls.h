@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@ namespace quorbit {
 
 class DataSet;
 class Prompt;
+struct Row;
 
 // Data-aware controls: a control bound to a column of a data set shows the current
 // row's value whenever the row moves or is read again, and writes what the user
@@ -50,6 +52,11 @@ public:
     // current row.
     void bindGrid(QTableWidget* grid, const QList<std::pair<QString, QString>>& columns, bool editable = true);
 
+    // Shows a number column with a display format: "#,0.00" groups thousands with two
+    // decimals, "#,0" without decimals (the digits after the point count). What the
+    // user types is read back leniently.
+    void setDisplayFormat(const QString& column, const QString& format);
+
     // Shows the current row in every bound control again.
     void refreshControls();
 
@@ -63,6 +70,9 @@ private:
     DataSet& m_dataSet;
     Prompt* m_prompt = nullptr;
     QList<Binding*> m_bindings;
+    QString shown(const Row& row, const QString& column) const;
+
+    QHash<QString, QString> m_formats;  // column -> display format
     bool m_filling = false;
     QWidget* m_source = nullptr;  // the edit whose typing is being written
 };

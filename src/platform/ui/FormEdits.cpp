@@ -1,6 +1,7 @@
 #include "platform/ui/FormEdits.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 
 namespace quorbit {
 
@@ -14,6 +15,15 @@ QLineEdit* NewFormEdit(QWidget* parent, const QString& name, bool input)
         field->setFocusPolicy(Qt::ClickFocus);
     }
     return field;
+}
+
+QScrollArea* NewScrolledPage(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(page);
+    return area;
 }
 
 }  // namespace quorbit

@@ -11,10 +11,14 @@
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 
+#include <QCheckBox>
+#include <QHash>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace quorbit {
@@ -101,6 +105,8 @@ QWidget* CustomerPanel::header()
     int i = 0;
     for (const Field& f : fields) {
         const QString name = QLatin1String(f.name);
+        if (!m_options.timeLivingThere && name == QLatin1String("editCLT_APODO"))
+            continue;
         QLineEdit* e = boundEdit(m_controls, name, QLatin1String(f.column), upper.contains(name));
         const QString caption = f.caption ? QString::fromUtf8(f.caption) : m_options.landmarkCaption;
         grid->addWidget(new QLabel(caption), i / 2, (i % 2) * 2);
@@ -140,12 +146,54 @@ QWidget* CustomerPanel::lookups(const QList<Lookup>& rows)
 QWidget* CustomerPanel::generalLookups() { return lookups(m_general); }
 QWidget* CustomerPanel::otherLookups() { return lookups(m_other); }
 
+void CustomerPanel::addPersonalFields(QFormLayout* form, const PersonalFieldNames& names)
+{
+    auto choices = [](const QStringList& captions) {
+        QList<std::pair<QString, QString>> list;
+        for (const QString& caption : captions)
+            list.append({caption, caption});
+        return list;
+    };
+    auto* civil = new QComboBox;
+    civil->setObjectName(names.civilState);
+    m_controls.bind(civil, QStringLiteral("CLT_ESTADO_CIVIL"),
+                    choices({QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Divorciado(a)"),
+                             QStringLiteral("Viudo(a)")}));
+    form->addRow(QStringLiteral("Estado Civil"), civil);
+    auto* sex = new QComboBox;
+    sex->setObjectName(names.sex);
+    m_controls.bind(sex, QStringLiteral("CLT_SEXO"), choices({QStringLiteral("Masculino"), QStringLiteral("Femenino")}));
+    form->addRow(QStringLiteral("Sexo"), sex);
+    auto* birth = new QLineEdit;
+    birth->setObjectName(names.birthDate);
+    m_controls.bind(birth, QStringLiteral("CLT_FECHA_NACIMIENTO"));
+    form->addRow(QStringLiteral("F. Nacimiento"), birth);
+    auto* tax = new QCheckBox(QStringLiteral("Paga Impuesto"));
+    tax->setObjectName(names.paysTax);
+    m_controls.bind(tax, QStringLiteral("CLT_PAGA_ITBIS"));
+    form->addRow(QString(), tax);
+}
+
 QLineEdit* CustomerPanel::edit(const QString& objectName) const
 {
     for (QWidget* w : m_widgets)
         if (w->objectName() == objectName)
             return qobject_cast<QLineEdit*>(w);
     return nullptr;
+}
+
+bool CustomerPanel::focusColumn(const QString& column)
+{
+    static const QHash<QString, QString> controls{{QStringLiteral("clt_rnc"), QStringLiteral("DBEdit39")},
+                                                  {QStringLiteral("clt_cedula"), QStringLiteral("editclt_cedula")},
+                                                  {QStringLiteral("tcl_codigo"), QStringLiteral("DBEdit16")},
+                                                  {QStringLiteral("cob_codigo"), QStringLiteral("DBEdit18")},
+                                                  {QStringLiteral("ven_codigo"), QStringLiteral("DBEdit17")}};
+    QLineEdit* target = controls.contains(column) ? edit(controls.value(column)) : nullptr;
+    if (!target)
+        return false;
+    QTimer::singleShot(0, target, [target] { target->setFocus(); });
+    return true;
 }
 
 void CustomerPanel::hideLookup(const QString& objectName)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QFormLayout;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
@@ -39,6 +40,8 @@ public:
         bool sectorDefaults = true;
         // The caption of the landmark (clt_descripcion).
         QString landmarkCaption = QStringLiteral("Descripcion");
+        // The header shows "Tiempo Viviendo" (a column the credit applications lack).
+        bool timeLivingThere = true;
     };
 
     CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits, Options options,
@@ -53,6 +56,17 @@ public:
     QWidget* generalLookups();
     QWidget* otherLookups();
 
+    // The personal fields of the other page, in this order: civil state and sex (lists
+    // of their captions), birth date and the tax check, bound to the host's data set
+    // under the object names the host gives them.
+    struct PersonalFieldNames {
+        QString civilState;
+        QString sex;
+        QString birthDate;
+        QString paysTax;
+    };
+    void addPersonalFields(QFormLayout* form, const PersonalFieldNames& names);
+
     // Runs every description handler, in the order the window shows a customer. A
     // quiet refresh says nothing of codes that no longer exist: their boxes stay empty.
     void refreshDescriptions(bool quiet = false);
@@ -60,6 +74,10 @@ public:
     void exitField(const QString& objectName);
 
     QLineEdit* edit(const QString& objectName) const;
+    // Puts the cursor (after the current event) in the panel's control of a customer
+    // column a refusal names (cédula, RNC, type, collector, seller); false when the
+    // panel has none.
+    bool focusColumn(const QString& column);
     // Hides a code field with its caption and description box.
     void hideLookup(const QString& objectName);
 

@@ -3,6 +3,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFdefClientes.h"
+#include "receivables/ui/TFdefsolicitudcredito.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
 
 namespace quorbit {
@@ -27,6 +28,12 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     });
     registry.add(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfanulacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
+    });
+    registry.add(QStringLiteral("TFdefsolicitudcredito"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFdefsolicitudcredito(*module, windows->navigator(), windows, parent);
+    });
+    registry.add(QStringLiteral("TFAprobacionsolicitudcredito"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFAprobacionsolicitudcredito(*module, windows->navigator(), windows, parent);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/FieldExits.h"
 #include "output/ui/ReportPrinting.h"
 #include "receivables/CustomerFilePrint.h"
+#include "receivables/ui/CustomerDocuments.h"
 #include "receivables/ui/CustomerPanel.h"
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
@@ -637,19 +638,10 @@ void TFdefClientes::editclt_codigoExit()
 void TFdefClientes::btnAnexoClick()
 {
     RunAction(m_dm.prompt(), [this] {
-        if (m_customer->isEditing())
-            throw Refusal(QStringLiteral("STOP!!! Antes de continuar, debe grabar los datos de este cliente."));
-        if (m_customer->isEmpty())
-            throw Refusal(QStringLiteral("STOP!!! Debe elegir un cliente."));
-        const QString company = m_dm.session().CurrentCompany;
-        framedocumento->aCompania = company;
-        framedocumento->aLocalidad = company;
-        framedocumento->aTipo = QStringLiteral("CLT");
-        framedocumento->aNumero = QString::number(m_customer->current().integer(QStringLiteral("id_cliente")));
-        framedocumento->OpenDocumento();
-        framedocumento->setGeometry(rect());
-        framedocumento->raise();
-        framedocumento->show();
+        ShowCustomerDocuments(*framedocumento, this, *m_customer, m_dm.session().CurrentCompany, QStringLiteral("CLT"),
+                              m_customer->isEmpty()
+                                  ? QString()
+                                  : QString::number(m_customer->current().integer(QStringLiteral("id_cliente"))));
     });
 }
 

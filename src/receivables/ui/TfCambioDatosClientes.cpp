@@ -7,7 +7,9 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/FieldExits.h"
+#include "platform/ui/FormEdits.h"
 #include "receivables/CustomerChangeRequests.h"
+#include "receivables/ui/ConfirmedAction.h"
 #include "receivables/ui/CustomerPanel.h"
 #include "receivables/ui/TFrameCambioDatosCliente.h"
 #include "schema/BaseSchema.h"
@@ -172,16 +174,8 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     header->addWidget(m_panel->header(), 0, 0);
     generalLayout->insertWidget(0, m_panel->generalLookups());
     placeRequestFields(generalForm, otherForm);
-    // The pages scroll rather than squeeze their fields in the window's fixed size.
-    auto scrolled = [](QWidget* page) {
-        auto* area = new QScrollArea;
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidget(page);
-        return area;
-    };
-    PageControl1->addTab(scrolled(general), QStringLiteral("Generales"));
-    PageControl1->addTab(scrolled(other), QStringLiteral("Otras Informaciones"));
+    PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
+    PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
 
     if (m_policy.action != ChangeRequestWindowPolicy::Action::None) {
         btnAccion = new QPushButton(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
@@ -296,25 +290,8 @@ void TfCambioDatosClientes::placeRequestFields(QFormLayout* general, QFormLayout
     edit(other, QStringLiteral("Dias Gracia"), QStringLiteral("DBEdit6"), QStringLiteral("CLT_DIAS_DESCUENTO"));
     other->addRow(m_panel->otherLookups());
     edit(other, QStringLiteral("Monto Solicitado"), QStringLiteral("DBEdit7"), QStringLiteral("CLT_LIMITE_CREDITO"));
-    auto* civil = new QComboBox;
-    civil->setObjectName(QStringLiteral("cbEstadoCivil"));
-    QList<std::pair<QString, QString>> civilChoices;
-    for (const QString& state : {QStringLiteral("Soltero"), QStringLiteral("Casado"), QStringLiteral("Divorciado(a)"),
-                                 QStringLiteral("Viudo(a)")})
-        civilChoices.append({state, state});
-    m_controls->bind(civil, QStringLiteral("CLT_ESTADO_CIVIL"), civilChoices);
-    other->addRow(QStringLiteral("Estado Civil"), civil);
-    auto* sex = new QComboBox;
-    sex->setObjectName(QStringLiteral("cbSexo"));
-    m_controls->bind(sex, QStringLiteral("CLT_SEXO"),
-                     {{QStringLiteral("Masculino"), QStringLiteral("Masculino")},
-                      {QStringLiteral("Femenino"), QStringLiteral("Femenino")}});
-    other->addRow(QStringLiteral("Sexo"), sex);
-    edit(other, QStringLiteral("F. Nacimiento"), QStringLiteral("DBEdit8"), QStringLiteral("CLT_FECHA_NACIMIENTO"));
-    auto* tax = new QCheckBox(QStringLiteral("Paga Impuesto"));
-    tax->setObjectName(QStringLiteral("chkPagaImpuesto"));
-    m_controls->bind(tax, QStringLiteral("CLT_PAGA_ITBIS"));
-    other->addRow(QString(), tax);
+    m_panel->addPersonalFields(other, {QStringLiteral("cbEstadoCivil"), QStringLiteral("cbSexo"),
+                                       QStringLiteral("DBEdit8"), QStringLiteral("chkPagaImpuesto")});
     edit(other, QStringLiteral("NCF"), QStringLiteral("DBEdit9"), QStringLiteral("NCF_CODIGO"));
     edit(other, QStringLiteral("Ultimo Pago"), QStringLiteral("DBEdit11"), QStringLiteral("CLT_FECHA_ULTIMO_PAGO"));
 }
@@ -427,55 +404,37 @@ QString TfCambioDatosClientes::btnAccionClick()
     const bool approve = m_policy.action == ChangeRequestWindowPolicy::Action::Approve;
     if (!readOnly())
         return QString();
-    const QString word = approve ? QStringLiteral("[APROBAR]") : QStringLiteral("[ANULAR]");
-    Prompt& prompt = m_dm.prompt();
-    if (!prompt.confirm(QStringLiteral("Desea %1 esta Solicitud de Cambio ?").arg(word))
-        || !prompt.confirm(QStringLiteral("Está seguro(a) de %1 esta Solicitud de Cambio ?").arg(word)))
-        return QString();
     const Row shown = m_requests->current();
     const QString number = m_requests->isEmpty() ? QString() : shown.text(QStringLiteral("clt_codigo"));
-    QString done;
-    RunAction(prompt, [&] {
-        try {
+    const bool editing = m_requests->isEditing();
+    return RunConfirmedAction(
+        m_dm, m_registry, this, approve ? QStringLiteral("[APROBAR]") : QStringLiteral("[ANULAR]"),
+        QStringLiteral("esta Solicitud de Cambio"),
+        [&] {
             if (approve) {
                 ApprovalEdits edits;
-                if (m_requests->isEditing()) {
+                if (editing) {
                     edits.remarks = shown.text(QStringLiteral("clt_observaciones"));
                     edits.verifier = shown.text(QStringLiteral("ver_codigo"));
                 }
-                done = ApproveChangeRequest(m_dm.context(), number, edits);
-            } else {
-                std::optional<QString> remarks;
-                if (m_requests->isEditing())
-                    remarks = shown.text(QStringLiteral("clt_observaciones"));
-                done = AnnulChangeRequest(m_dm.context(), number, remarks);
+                return ApproveChangeRequest(m_dm.context(), number, edits);
             }
-        } catch (const UserError& failure) {
-            // Shown after the rollback, in the form these windows give their failures.
-            throw Refusal(QStringLiteral("Proceso cancelado debido al siguiente error: ") + failure.text());
-        }
-    });
-    if (done.isEmpty())
-        return QString();
-    m_requests->cancel();
-    openSC(number);
-    openSystemMessage(done);
-    return done;
-}
-
-void TfCambioDatosClientes::openSystemMessage(const QString& text)
-{
-    ShowSystemMessage(m_dm, m_registry, this, text);
+            std::optional<QString> remarks;
+            if (editing)
+                remarks = shown.text(QStringLiteral("clt_observaciones"));
+            return AnnulChangeRequest(m_dm.context(), number, remarks);
+        },
+        [&] {
+            m_requests->cancel();
+            openSC(number);
+        });
 }
 
 void TfCambioDatosClientes::focusOn(const QString& field)
 {
-    static const QHash<QString, QString> controls{{QStringLiteral("DBEdit19"), QStringLiteral("DBEdit19")},
-                                                  {QStringLiteral("clt_rnc"), QStringLiteral("DBEdit39")},
-                                                  {QStringLiteral("clt_cedula"), QStringLiteral("editclt_cedula")},
-                                                  {QStringLiteral("tcl_codigo"), QStringLiteral("DBEdit16")},
-                                                  {QStringLiteral("cob_codigo"), QStringLiteral("DBEdit18")},
-                                                  {QStringLiteral("ven_codigo"), QStringLiteral("DBEdit17")}};
+    if (m_panel->focusColumn(field))
+        return;
+    static const QHash<QString, QString> controls{{QStringLiteral("DBEdit19"), QStringLiteral("DBEdit19")}};
     QWidget* target = findChild<QWidget*>(controls.value(field));
     if (target)
         QTimer::singleShot(0, target, [target] { target->setFocus(); });

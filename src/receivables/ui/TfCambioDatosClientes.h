@@ -86,7 +86,6 @@ private:
     void bindNavigator();
     void detachNavigator();
     void focusOn(const QString& field);
-    void openSystemMessage(const QString& text);
     bool readOnly() const { return m_policy.action != ChangeRequestWindowPolicy::Action::None; }
 
     Tfdatamodulo& m_dm;

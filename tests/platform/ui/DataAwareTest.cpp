@@ -214,3 +214,48 @@ TEST_F(DataAware, GridListsTheRowsAndMovesTheDataSet)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataAwareFormats, NumbersShowInTheirFormatAndReadBackGrouped)
+{
+    TestDatabase database{Engine::SQLite, Contents::Empty};
+    TableDef amounts;
+    amounts.name = "probe_amounts";
+    amounts.columns = {{"code", ColumnType::Text, 10}, {"amount", ColumnType::Money}, {"times", ColumnType::Integer}};
+    amounts.primaryKey = {"code"};
+    CreateMissingTables(database.db(), {amounts});
+    database.db().insert(amounts, Row{{"code", "A"}, {"amount", 1234567.5}, {"times", 1200}});
+    DataSet ds(database.db(), amounts);
+    ds.setQuery("SELECT * FROM probe_amounts");
+    ds.open();
+    DataControls controls(ds);
+    QLineEdit amount;
+    QLineEdit times;
+    QLineEdit plain;
+    controls.bind(&amount, "amount");
+    controls.bind(&times, "times");
+    controls.bind(&plain, "code");
+    struct Case {
+        const char* format;
+        const char* shown;
+    } cases[] = {{"###,###,##0.00", "1,234,567.50"}, {"#,0.00", "1,234,567.50"}, {"0.00", "1234567.50"}, {"#,0", "1,234,568"}};
+    for (const Case& c : cases) {
+        controls.setDisplayFormat("amount", c.format);
+        EXPECT_EQ(amount.text(), c.shown) << c.format;
+    }
+    controls.setDisplayFormat("times", "#,0");
+    EXPECT_EQ(times.text(), "1,200");
+    EXPECT_EQ(plain.text(), "A");
+
+    // What is typed over the grouped text is stored as the number it shows.
+    amount.selectAll();
+    QTest::keyClicks(&amount, "2,500.25");
+    times.selectAll();
+    QTest::keyClicks(&times, "1,300");
+    ds.post();
+    EXPECT_EQ(database.db().scalar("SELECT amount FROM probe_amounts").toDouble(), 2500.25);
+    EXPECT_EQ(database.db().scalar("SELECT times FROM probe_amounts").toInt(), 1300);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -208,11 +209,13 @@ TEST_P(CustomerWindow, CreateEditLockRefuseDeleteAndPrint)
     EXPECT_TRUE(texts.contains("FERRETERIA"));
     EXPECT_TRUE(texts.join(' ').contains("EMPRESA DE EJEMPLO, S.R.L."));
 
-    // The credit application is not built yet.
+    // "Solicitud Crédito" opens the credit application window for this customer.
     prompt.clear();
     window->findChild<QPushButton*>("btnSolicitudCredito")->click();
-    EXPECT_TRUE(prompt.contains("Opción no disponible."));
+    EXPECT_FALSE(prompt.contains("Opción no disponible."));
     EXPECT_EQ(s.PresetCustomerCode, code);
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), "fdefsolicitudcredito");
 }
 
 TEST_P(CustomerWindow, RefusalsLeaveTheWindowAsItWas)
