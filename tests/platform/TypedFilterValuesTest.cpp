@@ -70,8 +70,7 @@ TEST(TypedFilterValues, DatesAreReadInDayMonthYearOrRefused)
         } else {
             const std::optional<QDate> read = TypedFilterDate(QString::fromUtf8(c.typed), QStringLiteral("editdfecha"));
             EXPECT_EQ(read.has_value(), c.value.isValid());
-            if (read)
-                EXPECT_EQ(*read, c.value);
+            EXPECT_EQ(read.value_or(QDate()), c.value);
         }
     }
 }
