@@ -2,7 +2,9 @@
 
 #include "output/LayoutComponents.h"
 #include "output/ReportLayout.h"
+#include "platform/Database.h"
 #include "platform/Money.h"
+#include "session/Session.h"
 
 #include <QHash>
 
@@ -48,6 +50,24 @@ struct Totals {
 
 }  // namespace
 
+CreditApplicationListCaptions ReadCreditApplicationListCaptions(SessionContext ctx, const QString& stateWord,
+                                                               const QString& dateRange)
+{
+    CreditApplicationListCaptions captions;
+    const std::optional<Row> company = ctx.db.row(
+        QStringLiteral("SELECT cia_descripcion, cia_slogan FROM companias WHERE cia_codigo = ?"),
+        {ctx.session.CurrentCompany});
+    if (company) {
+        captions.company = company->text(QStringLiteral("cia_descripcion"));
+        captions.slogan = company->text(QStringLiteral("cia_slogan"));
+    }
+    captions.state = QStringLiteral("Filtradas por ") + stateWord;
+    captions.dateRange = dateRange;
+    captions.user = ctx.session.CurrentUser;
+    captions.printedAt = ctx.db.serverDateTime();
+    return captions;
+}
+
 ReportDocument RenderCreditApplicationList(const QList<Row>& rows, const CreditApplicationListCaptions& captions,
                                            CreditApplicationListKind kind)
 {
@@ -80,8 +100,8 @@ ReportDocument RenderCreditApplicationList(const QList<Row>& rows, const CreditA
     }
 
     ReportBand& header = report.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand1"), 40);
-    header.add(field("dbCia_Descripcion", "cia_descripcion", 50, 0, kWidth - 100, {}, kCenter, true, 12));
-    header.add(field("dbCia_Slogan", "cia_slogan", 50, 6, kWidth - 100, {}, kCenter));
+    header.add(label("lblCia_Descripcion", captions.company, 50, 0, kWidth - 100, kCenter, true, 12));
+    header.add(label("lblCia_Slogan", captions.slogan, 50, 6, kWidth - 100, kCenter));
     header.add(label("lblTitulo",
                      list ? QStringLiteral("Reporte de Solicitudes de Creditos")
                           : QStringLiteral("Relacion de Solicitudes de Creditos enviadas a Cobros"),

@@ -2,6 +2,7 @@
 
 #include "output/ReportDocument.h"
 #include "platform/Row.h"
+#include "session/SessionContext.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,11 +20,18 @@ namespace quorbit {
 enum class CreditApplicationListKind { List, Acknowledgement };
 
 struct CreditApplicationListCaptions {
+    QString company;    // cia_descripcion
+    QString slogan;     // cia_slogan
     QString dateRange;  // CreditApplicationDateRange
     QString state;      // "Filtradas por " and the state choice's word
     QString user;       // CurrentUser
     QDateTime printedAt;
 };
+
+// The captions of the current company's printouts: its description and slogan, the
+// state choice's "Filtradas por <word>", the date range, the user and the server's time.
+CreditApplicationListCaptions ReadCreditApplicationListCaptions(SessionContext ctx, const QString& stateWord,
+                                                               const QString& dateRange);
 
 ReportDocument RenderCreditApplicationList(const QList<Row>& rows, const CreditApplicationListCaptions& captions,
                                            CreditApplicationListKind kind);

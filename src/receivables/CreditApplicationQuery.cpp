@@ -18,11 +18,10 @@ const QString kDateToField = QStringLiteral("edithfecha");
 // number bounds and the order compare it as one ("10" after "9").
 const QString kNumber = QStringLiteral("CAST(scr.clt_codigo AS INTEGER)");
 
-// The columns each row shows, also its grouping: one row per application.
+// The columns each row shows.
 const QString kColumns = QStringLiteral(
-    "scr.cia_codigo, cia.cia_descripcion, cia.cia_slogan, scr.clt_codigo, scr.clt_fecha_ingreso, "
-    "scr.codigo_cliente, scr.clt_nombres, scr.clt_apellidos, scr.clt_estado, scr.clt_ind_facturada, "
-    "scr.ven_codigo, scr.numero_factura, scr.loc_codigo");
+    "scr.clt_codigo, scr.clt_fecha_ingreso, scr.codigo_cliente, scr.clt_nombres, scr.clt_apellidos, "
+    "scr.clt_estado, scr.clt_ind_facturada, scr.ven_codigo, scr.numero_factura");
 
 QString OrderColumn(CreditApplicationOrder order)
 {
@@ -99,18 +98,18 @@ CreditApplicationStatement CreditApplicationQueryStatement(const Session& sessio
     else
         AddState(where, filter.state);
 
+    // The goods of each application are summed and counted where they are kept, by
+    // the goods' own index, so that the applications are found by the index of their
+    // filters; an application without goods is not listed.
+    const QString goods = QStringLiteral(
+                              " FROM solicitud_credito_articulo art WHERE art.cia_codigo = scr.cia_codigo "
+                              "AND art.clt_codigo = ")
+                          + kNumber;
+    where.add(QStringLiteral("EXISTS (SELECT 1") + goods + QLatin1Char(')'));
     CreditApplicationStatement statement;
-    statement.sql = QStringLiteral("SELECT ") + kColumns
-                    + QStringLiteral(", SUM(art.art_total) AS art_total, COUNT(*) AS lineas "
-                                     "FROM solicitud_credito scr "
-                                     "INNER JOIN companias cia ON cia.cia_codigo = scr.cia_codigo "
-                                     // The goods keep the number as an integer: the join casts
-                                     // the application's text so that the goods' index serves it.
-                                     "INNER JOIN solicitud_credito_articulo art ON art.cia_codigo = scr.cia_codigo "
-                                     "AND art.clt_codigo = ")
-                    + kNumber + where.sql + QStringLiteral(" GROUP BY ") + kColumns
-                    + QStringLiteral(" ORDER BY scr.cia_codigo, scr.clt_fecha_ingreso, ") + OrderColumn(filter.order)
-                    + kNumber;
+    statement.sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(", (SELECT SUM(art.art_total)") + goods
+                    + QStringLiteral(") AS art_total FROM solicitud_credito scr") + where.sql + QStringLiteral(" ORDER BY scr.cia_codigo, scr.clt_fecha_ingreso, ")
+                    + OrderColumn(filter.order) + kNumber;
     statement.params = where.params;
     return statement;
 }
@@ -121,10 +120,14 @@ QList<Row> ReadCreditApplications(SessionContext ctx, const CreditApplicationFil
     const CreditApplicationStatement statement =
         CreditApplicationQueryStatement(ctx.session, filter, listing, fromStandardInvoiceScreen);
     QList<Row> rows = ctx.db.rows(statement.sql, statement.params);
+    // The rows hold their columns in lower case: read without the readers' folding.
+    const QString state = QStringLiteral("clt_estado");
+    const QString invoiced = QStringLiteral("clt_ind_facturada");
+    const QString stateWord = QStringLiteral("cltestado");
+    const QString invoicedWord = QStringLiteral("cltindfacturada");
     for (Row& row : rows) {
-        row.insert(QStringLiteral("cltestado"), CreditApplicationStateText(row.text(QStringLiteral("clt_estado"))));
-        row.insert(QStringLiteral("cltindfacturada"),
-                   CreditApplicationInvoicedText(row.text(QStringLiteral("clt_ind_facturada"))));
+        row.insert(stateWord, CreditApplicationStateText(row.value(state).toString()));
+        row.insert(invoicedWord, CreditApplicationInvoicedText(row.value(invoiced).toString()));
     }
     return rows;
 }

@@ -53,9 +53,8 @@ CreditApplicationStatement CreditApplicationQueryStatement(const Session& sessio
 
 // The rows of the list, in the order chosen: company, application date, then the
 // order column and the number. Each row holds the application's columns that the
-// grid and the reports show, the company's `cia_descripcion` and `cia_slogan`,
-// `art_total` (the sum of its goods), `lineas` (how many goods lines) and the two
-// words `cltestado` and `cltindfacturada`.
+// grid and the reports show, `art_total` (the sum of its goods) and the two words
+// `cltestado` and `cltindfacturada`.
 QList<Row> ReadCreditApplications(SessionContext ctx, const CreditApplicationFilter& filter,
                                   CreditApplicationListing listing, bool fromStandardInvoiceScreen);
 

@@ -31,8 +31,9 @@ protected:
 // Both printouts count applications, not goods lines: application 1 has two.
 TEST_P(CreditApplicationPrintouts, ListAndAcknowledgementCountApplications)
 {
-    const CreditApplicationListCaptions captions{"Desde el 01/03/2024", "Filtradas por Todas", "ANA",
-                                                 QDateTime(QDate(2024, 4, 1), QTime(9, 30))};
+    session.CurrentUser = "ANA";
+    const CreditApplicationListCaptions captions =
+        ReadCreditApplicationListCaptions(ctx(), "Todas", "Desde el 01/03/2024");
     const struct {
         CreditApplicationListKind kind;
         const char* name;
@@ -68,7 +69,7 @@ TEST_P(CreditApplicationPrintouts, ListAndAcknowledgementCountApplications)
 TEST_P(CreditApplicationPrintouts, DayTotalsGroupTheDaysApplications)
 {
     const ReportDocument doc =
-        RenderCreditApplicationList(allOf(""), {"", "Filtradas por Todas", "ANA", QDateTime()},
+        RenderCreditApplicationList(allOf(""), {"EMPRESA", "", "", "Filtradas por Todas", "ANA", QDateTime()},
                                     CreditApplicationListKind::List);
     EXPECT_EQ(textsOf(doc, "dbSolicitudesDia").first(), "2");
     EXPECT_EQ(textsOf(doc, "dbTotalDia").first(), "5,400.00");

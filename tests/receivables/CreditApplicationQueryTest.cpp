@@ -82,8 +82,6 @@ TEST_P(CreditApplicationQuery, EachApplicationIsOneRowWithItsGoodsTotal)
     const QList<Row> rows = ReadCreditApplications(ctx(), f, CreditApplicationListing::Consult, false);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows.at(0).money("art_total"), Money::parse("5000.00"));
-    EXPECT_EQ(rows.at(0).integer("lineas"), 2);
-    EXPECT_EQ(rows.at(0).text("cia_descripcion"), "EMPRESA DE PRUEBA");
     const QStringList states = {"Pendiente", "Aprobada", "Nula", "Aprobada", "Pendiente"};
     const QStringList invoiced = {"No", "No", "No", "Si", "No"};
     for (int i = 0; i < rows.size(); ++i) {

@@ -248,12 +248,9 @@ void TFconsultasolicitudcredito::DBGrid1DblClick(int row)
 void TFconsultasolicitudcredito::BitBtn2Click()
 {
     RunAction(m_dm.prompt(), [this] {
-        CreditApplicationListCaptions captions;
-        captions.dateRange = m_dateRange;
-        captions.state = QStringLiteral("Filtradas por ")
-                         + CreditApplicationStateChoiceWord(CreditApplicationStateChoice(m_states->checkedId()));
-        captions.user = m_dm.session().CurrentUser;
-        captions.printedAt = m_dm.db().serverDateTime();
+        const CreditApplicationListCaptions captions = ReadCreditApplicationListCaptions(
+            m_dm.context(), CreditApplicationStateChoiceWord(CreditApplicationStateChoice(m_states->checkedId())),
+            m_dateRange);
         const CreditApplicationListKind kind =
             cbAcuse->isChecked() ? CreditApplicationListKind::Acknowledgement : CreditApplicationListKind::List;
         CreditApplicationPrintOutput()(RenderCreditApplicationList(m_rows, captions, kind), this);
