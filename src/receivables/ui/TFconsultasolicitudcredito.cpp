@@ -147,7 +147,11 @@ TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget
     main->addWidget(Panel1);
     main->addWidget(DBGrid1, 1);
     Panel1->hide();
-    resize(760, 460);
+    const int widths[] = {90, 120, 105, 170, 170, 115, 75};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
+    // The MDI frame takes the window's least size: the grid's columns all show.
+    setMinimumSize(880, 420);
 
     connect(btnfiltro, &QPushButton::clicked, this, [this] { btnfiltroClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
