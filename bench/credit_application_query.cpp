@@ -15,6 +15,7 @@
 
 #include "Median.h"
 #include "RawStatements.h"
+#include "SampleWithSecondLocation.h"
 #include "SmallAndLargeDatabases.h"
 #include "platform/Database.h"
 #include "platform/Prompt.h"
@@ -44,14 +45,9 @@ class Store {
 public:
     Store(const ConnectionSettings& settings, int applications)
     {
-        m_db.open(settings);
         m_session.CurrentCompany = "01";
         m_session.CurrentLocation = "01";
-        CreateBaseSchema(m_db);
-        CreateSampleData(m_db, {});
-        m_db.insert(BaseTable("localidades"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "02"}, {"div_codigo", "01"},
-                        {"loc_descripcion", "SUCURSAL DE EJEMPLO"}, {"loc_estado", "A"}});
+        bench::OpenSampleWithSecondLocation(m_db, settings);
         fill(applications);
         if (m_db.engine() == Engine::PostgreSQL)
             m_db.exec("ANALYZE");

@@ -21,10 +21,8 @@ const auto kLeft = ReportAlign::Left;
 const auto kRight = ReportAlign::Right;
 const auto kCenter = ReportAlign::Center;
 
-struct Column {
-    double x;
-    double w;
-};
+using layout::Column;
+
 constexpr Column kAlm{0, 10};
 constexpr Column kCodigo{11, 22};
 constexpr Column kDescripcion{34, 66};

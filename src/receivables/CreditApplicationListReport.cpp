@@ -22,10 +22,8 @@ const auto kLeft = ReportAlign::Left;
 const auto kRight = ReportAlign::Right;
 const auto kCenter = ReportAlign::Center;
 
-struct Column {
-    double x;
-    double w;
-};
+using layout::Column;
+
 constexpr Column kFecha{0, 20};
 constexpr Column kNumero{22, 20};
 constexpr Column kCliente{44, 22};
@@ -36,11 +34,6 @@ constexpr Column kFactura{200, 22};
 constexpr Column kEstado{226, 40.7};
 // The acknowledgement's signature line takes the place of the invoice and state.
 constexpr Column kRecibido{202, 64.7};
-
-ReportComponent Heading(const QString& name, const QString& caption, Column column, double y, ReportAlign align)
-{
-    return label(name, caption, column.x, y, column.w, align, true);
-}
 
 // The day's and the whole report's totals, counted per application.
 struct Totals {
@@ -118,23 +111,23 @@ ReportDocument RenderCreditApplicationList(const QList<Row>& rows, const CreditA
     page.kind = ComponentKind::SystemVariable;
     header.add(page);
     // Two-line column heads: "Solicitud" over "Numero" and the like.
-    header.add(Heading(QStringLiteral("lblFecha2"), QStringLiteral("Fecha"), kFecha, 32, kLeft));
-    header.add(Heading(QStringLiteral("lblSolicitud"), QStringLiteral("Solicitud"), kNumero, 28, kRight));
-    header.add(Heading(QStringLiteral("lblNumero"), QStringLiteral("Numero"), kNumero, 32, kRight));
-    header.add(Heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kCliente, 28, kLeft));
-    header.add(Heading(QStringLiteral("lblCodigo"), QStringLiteral("Codigo"), kCliente, 32, kLeft));
-    header.add(Heading(QStringLiteral("lblNombre"), QStringLiteral("Nombre del Cliente"), kNombre, 32, kLeft));
-    header.add(Heading(QStringLiteral("lblVendedor"), QStringLiteral("Vendedor"), kVendedor, 28, kLeft));
-    header.add(Heading(QStringLiteral("lblVendedorCodigo"), QStringLiteral("Codigo"), kVendedor, 32, kLeft));
-    header.add(Heading(QStringLiteral("lblNeto"), QStringLiteral("Neto"), kMonto, 28, kRight));
-    header.add(Heading(QStringLiteral("lblMonto"), QStringLiteral("Monto"), kMonto, 32, kRight));
+    header.add(layout::heading(QStringLiteral("lblFecha2"), QStringLiteral("Fecha"), kFecha, 32, kLeft));
+    header.add(layout::heading(QStringLiteral("lblSolicitud"), QStringLiteral("Solicitud"), kNumero, 28, kRight));
+    header.add(layout::heading(QStringLiteral("lblNumero"), QStringLiteral("Numero"), kNumero, 32, kRight));
+    header.add(layout::heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kCliente, 28, kLeft));
+    header.add(layout::heading(QStringLiteral("lblCodigo"), QStringLiteral("Codigo"), kCliente, 32, kLeft));
+    header.add(layout::heading(QStringLiteral("lblNombre"), QStringLiteral("Nombre del Cliente"), kNombre, 32, kLeft));
+    header.add(layout::heading(QStringLiteral("lblVendedor"), QStringLiteral("Vendedor"), kVendedor, 28, kLeft));
+    header.add(layout::heading(QStringLiteral("lblVendedorCodigo"), QStringLiteral("Codigo"), kVendedor, 32, kLeft));
+    header.add(layout::heading(QStringLiteral("lblNeto"), QStringLiteral("Neto"), kMonto, 28, kRight));
+    header.add(layout::heading(QStringLiteral("lblMonto"), QStringLiteral("Monto"), kMonto, 32, kRight));
     if (list) {
-        header.add(Heading(QStringLiteral("lblFactura"), QStringLiteral("Factura"), kFactura, 28, kRight));
-        header.add(Heading(QStringLiteral("lblFacturaNumero"), QStringLiteral("Numero"), kFactura, 32, kRight));
-        header.add(Heading(QStringLiteral("lblEstadoCap"), QStringLiteral("Estado"), kEstado, 28, kLeft));
-        header.add(Heading(QStringLiteral("lblEnCobros"), QStringLiteral("en Cobros"), kEstado, 32, kLeft));
+        header.add(layout::heading(QStringLiteral("lblFactura"), QStringLiteral("Factura"), kFactura, 28, kRight));
+        header.add(layout::heading(QStringLiteral("lblFacturaNumero"), QStringLiteral("Numero"), kFactura, 32, kRight));
+        header.add(layout::heading(QStringLiteral("lblEstadoCap"), QStringLiteral("Estado"), kEstado, 28, kLeft));
+        header.add(layout::heading(QStringLiteral("lblEnCobros"), QStringLiteral("en Cobros"), kEstado, 32, kLeft));
     } else {
-        header.add(Heading(QStringLiteral("lblRecibidoPor"), QStringLiteral("Recibido Por"), kRecibido, 32, kCenter));
+        header.add(layout::heading(QStringLiteral("lblRecibidoPor"), QStringLiteral("Recibido Por"), kRecibido, 32, kCenter));
     }
     header.add(layout::rule(QStringLiteral("lnTitulos"), 0, 37, kWidth, 0.2));
 
