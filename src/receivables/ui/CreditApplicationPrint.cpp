@@ -24,10 +24,16 @@ PrintedDocumentKind ApplicationKind() { return {QStringLiteral("solicitud de cr√
 
 CreditApplicationPrintTarget& CreditApplicationPrintOutput()
 {
-    static CreditApplicationPrintTarget output = [](const ReportDocument& doc, QWidget* owner) {
-        PreviewReport(doc, owner, true);
-    };
+    static CreditApplicationPrintTarget output;  // empty: the preview
     return output;
+}
+
+void ShowCreditApplicationPrintout(const ReportDocument& doc, QWidget* owner)
+{
+    if (const CreditApplicationPrintTarget& output = CreditApplicationPrintOutput())
+        output(doc, owner);
+    else
+        PreviewReport(doc, owner, true);
 }
 
 bool PromissoryNoteTemplateExists()
@@ -42,7 +48,7 @@ void PrintCreditApplicationNote(Tfdatamodulo& dm, const QString& number, QWidget
         ImprimirPagareSCR(dm.context(), kApplicationType, number, PromissoryNotePaperTwips(height, 0));
     ReportDocument note = RenderPromissoryNote(file, height, {}, 0);
     note.name = PrintedDocumentTitle(PromissoryNoteKind(), kApplicationType, number.trimmed().toLongLong());
-    CreditApplicationPrintOutput()(note, owner);
+    ShowCreditApplicationPrintout(note, owner);
 }
 
 void PrintCreditApplicationForm(Tfdatamodulo& dm, const QString& number, const CreditApplicationFormLabels& shown,
@@ -52,7 +58,7 @@ void PrintCreditApplicationForm(Tfdatamodulo& dm, const QString& number, const C
     ReportDocument form =
         RenderCreditApplicationForm(data, shown, dm.session().CurrentUser, dm.db().serverDateTime());
     form.name = PrintedDocumentTitle(ApplicationKind(), kApplicationType, number.trimmed().toLongLong());
-    CreditApplicationPrintOutput()(form, owner);
+    ShowCreditApplicationPrintout(form, owner);
 }
 
 }  // namespace quorbit

@@ -30,8 +30,11 @@ void PrintCreditApplicationNote(Tfdatamodulo& dm, const QString& number, QWidget
 void PrintCreditApplicationForm(Tfdatamodulo& dm, const QString& number, const CreditApplicationFormLabels& shown,
                                 QWidget* owner);
 
-// Where both printouts go: the maximised preview; a test puts its own in its place.
+// Where the window's printouts and the query's lists go: empty (as it starts) the
+// maximised preview; a test puts its own in its place.
 using CreditApplicationPrintTarget = std::function<void(const ReportDocument&, QWidget* owner)>;
 CreditApplicationPrintTarget& CreditApplicationPrintOutput();
+// Sends the printout there.
+void ShowCreditApplicationPrintout(const ReportDocument& doc, QWidget* owner);
 
 }  // namespace quorbit

@@ -257,7 +257,7 @@ void TFconsultasolicitudcredito::BitBtn2Click()
             m_dateRange);
         const CreditApplicationListKind kind =
             cbAcuse->isChecked() ? CreditApplicationListKind::Acknowledgement : CreditApplicationListKind::List;
-        CreditApplicationPrintOutput()(RenderCreditApplicationList(m_rows, captions, kind), this);
+        ShowCreditApplicationPrintout(RenderCreditApplicationList(m_rows, captions, kind), this);
     });
 }
 

@@ -43,12 +43,13 @@ protected:
                {"cia_codigo", "clt_codigo", "tra_codigo", "tra_descripcion", "tra_direccion", "tra_puesto",
                 "tra_tiempo", "tra_sueldo"},
                {"01", "C1", 1, "COLMADO EL AMIGO", "Calle 8", "CAJERO", "3 AÑOS", "25000.00"});
+        previousOutput = CreditApplicationPrintOutput();
         CreditApplicationPrintOutput() = [this](const ReportDocument& doc, QWidget*) { printed.append(doc); };
     }
 
     void TearDown() override
     {
-        CreditApplicationPrintOutput() = {};
+        CreditApplicationPrintOutput() = previousOutput;
         qputenv("QUORBIT_HOME", previousHome);
         CreditApplicationTest::TearDown();
     }
@@ -68,6 +69,7 @@ protected:
     QTemporaryDir home;
     QByteArray previousHome;
     QList<ReportDocument> printed;
+    CreditApplicationPrintTarget previousOutput;
 };
 
 // "Pagaré" is there only with its template; the note is as tall as the settings say,

@@ -23,13 +23,14 @@ protected:
         CreditApplicationTest::SetUp();
         prompt.watch(db());
         session.CurrentUser = "ANA";
+        previousOutput = CreditApplicationPrintOutput();
         CreditApplicationPrintOutput() = [this](const ReportDocument& doc, QWidget*) { printed.append(doc); };
     }
 
     void TearDown() override
     {
         delete window;
-        CreditApplicationPrintOutput() = {};
+        CreditApplicationPrintOutput() = previousOutput;
         CreditApplicationTest::TearDown();
     }
 
@@ -57,6 +58,7 @@ protected:
 
     QPointer<TFconsultasolicitudcredito> window;
     QList<ReportDocument> printed;
+    CreditApplicationPrintTarget previousOutput;
 };
 
 // Each caller's first list and what a double-click does with it.
