@@ -25,6 +25,7 @@
 
 #include "Median.h"
 #include "RawStatements.h"
+#include "SampleWithSecondLocation.h"
 #include "output/ReportPainter.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -70,15 +71,10 @@ class Store {
 public:
     explicit Store(const ConnectionSettings& settings) : m_dm(m_session, m_prompt)
     {
-        m_db.open(settings);
         m_session.CurrentCompany = "01";
         m_session.CurrentLocation = "01";
         m_session.CurrentInventoryType = "01";
-        CreateBaseSchema(m_db);
-        CreateSampleData(m_db, {});
-        m_db.insert(BaseTable("localidades"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "02"}, {"div_codigo", "01"},
-                        {"loc_descripcion", "SUCURSAL DE EJEMPLO"}, {"loc_estado", "A"}});
+        bench::OpenSampleWithSecondLocation(m_db, settings);
         if (!m_db.row("SELECT tdo_codigo FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?", {"01", "CD"}))
             m_db.insert(BaseTable("tipos_documentos"),
                         Row{{"cia_codigo", "01"}, {"tdo_codigo", "CD"}, {"tdo_descripcion", "CONDUCE (EJEMPLO)"},

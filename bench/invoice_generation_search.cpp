@@ -16,6 +16,7 @@
 
 #include "Median.h"
 #include "RawStatements.h"
+#include "SampleWithSecondLocation.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -46,14 +47,9 @@ class Store {
 public:
     explicit Store(const ConnectionSettings& settings) : m_dm(m_session, m_prompt)
     {
-        m_db.open(settings);
         m_session.CurrentCompany = "01";
         m_session.CurrentLocation = "01";
-        CreateBaseSchema(m_db);
-        CreateSampleData(m_db, {});
-        m_db.insert(BaseTable("localidades"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "02"}, {"div_codigo", "01"},
-                        {"loc_descripcion", "SUCURSAL DE EJEMPLO"}, {"loc_estado", "A"}});
+        bench::OpenSampleWithSecondLocation(m_db, settings);
         m_dm.AttachMainDatabase(m_db);
     }
 

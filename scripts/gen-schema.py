@@ -161,6 +161,9 @@ INDEXES = {
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
     'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
+    # The invoice screens list a customer's credit applications of their location; the credit-application
+    # query lists the company's applications of a range of dates.
+    'solicitud_credito': [['cia_codigo', 'codigo_cliente', 'loc_codigo', 'clt_fecha_ingreso'], ['cia_codigo', 'clt_fecha_ingreso']],
     'solicitud_cambio_datos_cliente': [['cia_codigo', 'clt_codigo']],
     'cuadre_caja_detalle_efectivo': [['cia_codigo', 'loc_codigo', 'caj_codigo', 'usr_codigo', 'fecha']],
     'oferta_articulo': [['cia_codigo', 'art_codigo']],

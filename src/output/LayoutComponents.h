@@ -41,6 +41,19 @@ inline ReportComponent memo(ReportComponent c)
     return c;
 }
 
+// A column of a list layout, in millimetres from the left margin.
+struct Column {
+    double x;
+    double w;
+};
+
+// A bold column heading over `column`.
+inline ReportComponent heading(const QString& name, const QString& caption, Column column, double y,
+                               ReportAlign align)
+{
+    return label(name, caption, column.x, y, column.w, align, true);
+}
+
 inline ReportComponent rule(const QString& name, double x, double y, double w, double penWidthMm)
 {
     ReportComponent c;

@@ -6,6 +6,10 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace quorbit {
 
@@ -58,6 +62,33 @@ NoteFiles FinancingContractFiles(SessionContext ctx, const QString& documentType
     const QString suffix = InvoiceSuffix(ctx, documentType, numberText);
     return Files(QStringLiteral("contrato de financiamiento.rtf"),
                  QStringLiteral("contrato de financiamiento ") + suffix + QStringLiteral(".rtf"));
+}
+
+NoteFiles CreditApplicationNoteFiles(const QString& documentType, const QString& numberText)
+{
+    const QString type = documentType.trimmed();
+    const bool plainType = !type.isEmpty() && std::all_of(type.begin(), type.end(), [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+               || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+    if (!plainType)
+        throw Refusal(QStringLiteral("STOP!!! El tipo de documento \"%1\" no es válido.").arg(type));
+    bool whole = false;
+    const qint64 number = numberText.trimmed().toLongLong(&whole);
+    if (!whole || number <= 0)
+        throw Refusal(
+            QStringLiteral("STOP!!! El número de solicitud \"%1\" no es válido.").arg(numberText.trimmed()));
+    return Files(QStringLiteral("pagare notarial scr.rtf"),
+                 QStringLiteral("pagare notarial ") + type + QLatin1Char('-') + QString::number(number)
+                     + QStringLiteral(".rtf"));
+}
+
+QByteArray ReadNoteTemplate(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("No se encontró la plantilla \"%1\".").arg(QDir::toNativeSeparators(path)));
+    return file.readAll();
 }
 
 void WriteNoteFile(const QString& path, const QByteArray& bytes)

@@ -30,6 +30,16 @@ NoteFiles PromissoryNoteFiles(SessionContext ctx, const QString& documentName, b
 // "contrato de financiamiento <T>-<N>.rtf", with the same checks.
 NoteFiles FinancingContractFiles(SessionContext ctx, const QString& documentType, const QString& numberText);
 
+// The promissory note of a credit application: the template "pagare notarial scr.rtf"
+// and the document "pagare notarial <T>-<N>.rtf" of the application type `documentType`
+// ("SCR") and number. The type must be letters and digits only and the number whole,
+// so that neither names a path of its own; otherwise Refusal with the reason.
+// "documentos" is created when missing.
+NoteFiles CreditApplicationNoteFiles(const QString& documentType, const QString& numberText);
+
+// The template's bytes; UserError naming it when it is missing or cannot be read.
+QByteArray ReadNoteTemplate(const QString& path);
+
 // Writes the filled document beside its name and renames it over it, so that a failed
 // write leaves no half-written note; UserError naming the file otherwise.
 void WriteNoteFile(const QString& path, const QByteArray& bytes);

@@ -14,33 +14,33 @@ namespace quorbit {
 namespace {
 
 constexpr double kPaperWidthMm = 215.9;
-constexpr double kHeaderMm = 11.4;
 constexpr double kSideMarginMm = 6.35;
 constexpr double kMmPerInch = 25.4;
 constexpr double kTwipsPerInch = 1440;
 constexpr double kPointsPerInch = 72;
 
-void checkHeight(double pageHeightInches)
+void checkHeight(double pageHeightInches, double headerMm)
 {
-    if (!(pageHeightInches * kMmPerInch > kHeaderMm + 1))
+    if (!(pageHeightInches * kMmPerInch > headerMm + 1))
         throw UserError(QStringLiteral("La altura del papel del pagaré (%1 pulgadas) no es válida.")
                             .arg(pageHeightInches));
 }
 
 }  // namespace
 
-QSizeF PromissoryNotePaperTwips(double pageHeightInches)
+QSizeF PromissoryNotePaperTwips(double pageHeightInches, double headerMm)
 {
-    checkHeight(pageHeightInches);
+    checkHeight(pageHeightInches, headerMm);
     // Rounded down: a document page a fraction of a twip taller than the room below the
     // header would run past the paper's edge.
-    const double heightTwips = (pageHeightInches - kHeaderMm / kMmPerInch) * kTwipsPerInch;
+    const double heightTwips = (pageHeightInches - headerMm / kMmPerInch) * kTwipsPerInch;
     return QSizeF(qRound(kPaperWidthMm / kMmPerInch * kTwipsPerInch), qFloor(heightTwips + 1e-6));
 }
 
-ReportDocument RenderPromissoryNote(const QString& noteFile, double pageHeightInches, const RtfConversion& how)
+ReportDocument RenderPromissoryNote(const QString& noteFile, double pageHeightInches, const RtfConversion& how,
+                                    double headerMm)
 {
-    checkHeight(pageHeightInches);
+    checkHeight(pageHeightInches, headerMm);
     QFile file(noteFile);
     if (!file.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("No se puede leer el documento \"%1\": %2.").arg(noteFile, file.errorString()));
@@ -64,7 +64,7 @@ ReportDocument RenderPromissoryNote(const QString& noteFile, double pageHeightIn
         ReportItem item;
         item.kind = ReportItemKind::PdfPage;
         item.name = QStringLiteral("ppRichText1");
-        item.rectMm = QRectF(0, kHeaderMm, points.width() / kPointsPerInch * kMmPerInch,
+        item.rectMm = QRectF(0, headerMm, points.width() / kPointsPerInch * kMmPerInch,
                              points.height() / kPointsPerInch * kMmPerInch);
         item.data = pdf;
         item.pdfPage = i;

@@ -60,25 +60,6 @@ void RefuseInvoiceWaitingForPosting(SessionContext ctx, const InvoiceKey& key, c
                           .arg(key.name()));
 }
 
-// The customer's first guarantor with a cédula; none gives an empty row.
-Row FirstGuarantor(SessionContext ctx, const QString& company, const QString& customer)
-{
-    const QList<Row> guarantors = ctx.db.rows(
-        QStringLiteral("SELECT fcl_nombre, fcl_cedula, fcl_telefono, fcl_direccion, fcl_estado_civil "
-                       "FROM fiadores_clientes WHERE cia_codigo = ? AND clt_codigo = ? "
-                       "AND TRIM(COALESCE(fcl_cedula, '')) <> '' ORDER BY fcl_cedula, fcl_nombre"),
-        {company, customer});
-    return guarantors.isEmpty() ? Row() : guarantors.first();
-}
-
-QByteArray ReadTemplate(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("No se encontró la plantilla \"%1\".").arg(QDir::toNativeSeparators(path)));
-    return file.readAll();
-}
-
 // A column as stored, NULL as an empty text whatever the column's type (a NULL
 // number may come back from the driver as a typed null that reads "0").
 QString StoredText(const Row& row, const QString& column)
@@ -182,10 +163,10 @@ QString FillNote(SessionContext ctx, const PromissoryNoteRequest& r, NoteFields 
     const Row f = ReadInvoice(ctx, key);
     RefuseInvoiceWaitingForPosting(ctx, key, f);
 
-    const Row g = FirstGuarantor(ctx, key.company, f.text(QStringLiteral("clt_codigo")));
+    const Row g = PromissoryNoteGuarantor(ctx, key.company, f.text(QStringLiteral("clt_codigo")));
     if (!g.isEmpty())
         files = PromissoryNoteFiles(ctx, r.documentName, true, r.documentType, r.numberText);
-    const QByteArray rtf = ReadTemplate(files.templatePath);
+    const QByteArray rtf = ReadNoteTemplate(files.templatePath);
 
     const QDate date = DocumentDate(ctx, f);
     const FinancingTexts financing = ReadFinancingTexts(ctx, key);
@@ -270,6 +251,16 @@ QString FillNote(SessionContext ctx, const PromissoryNoteRequest& r, NoteFields 
 
 }  // namespace
 
+Row PromissoryNoteGuarantor(SessionContext ctx, const QString& company, const QString& customer)
+{
+    const QList<Row> guarantors = ctx.db.rows(
+        QStringLiteral("SELECT fcl_nombre, fcl_cedula, fcl_telefono, fcl_direccion, fcl_estado_civil "
+                       "FROM fiadores_clientes WHERE cia_codigo = ? AND clt_codigo = ? "
+                       "AND TRIM(COALESCE(fcl_cedula, '')) <> '' ORDER BY fcl_cedula, fcl_nombre"),
+        {company, customer});
+    return guarantors.isEmpty() ? Row() : guarantors.first();
+}
+
 QString PromissoryNoteTitle(const QString& sex)
 {
     return sex.trimmed().compare(QLatin1String("m"), Qt::CaseInsensitive) == 0 ? QStringLiteral("EL SR.")
@@ -327,7 +318,7 @@ QString FillFinancingContract(SessionContext ctx, const PromissoryNoteRequest& r
         key.params());
     if (rows.isEmpty())
         throw UserError(QStringLiteral("No se encontró la factura %1.").arg(key.name()));
-    const QByteArray rtf = ReadTemplate(files.templatePath);
+    const QByteArray rtf = ReadNoteTemplate(files.templatePath);
 
     const Row& f = rows.first();
     const auto text = [&f](const char* column) { return f.text(QLatin1String(column)); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Row.h"
 #include "session/SessionContext.h"
 
 #include <QSizeF>
@@ -39,6 +40,10 @@ QString FillPromissoryNote(SessionContext ctx, const PromissoryNoteRequest& r);
 
 // The financing contract; the request's document name is not used.
 QString FillFinancingContract(SessionContext ctx, const PromissoryNoteRequest& r);
+
+// The customer's guarantor who signs his notes: the first with a cédula (in the order
+// of cédula and name); none gives an empty row.
+Row PromissoryNoteGuarantor(SessionContext ctx, const QString& company, const QString& customer);
 
 // "EL SR." for the sex "m" or "M", "LA SRA." for any other.
 QString PromissoryNoteTitle(const QString& sex);

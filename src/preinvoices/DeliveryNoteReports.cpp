@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
+#include "platform/TypedFilterValues.h"
 #include "session/CodeLookups.h"
 #include "session/Session.h"
 
@@ -14,33 +15,6 @@ namespace quorbit {
 namespace {
 
 const QString kNoAccess = QStringLiteral("Usted no tiene acceso a esta localidad.");
-
-// A typed whole number; empty when the field is blank.
-std::optional<qint64> WholeNumber(const QString& typed, const QString& field)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok)
-        throw Refusal(QStringLiteral("'%1' no es un número entero válido.").arg(text)).withFocus(field);
-    return n;
-}
-
-// A typed date "dd/mm/yyyy" (day and month may have one digit); empty when blank.
-std::optional<QDate> TypedDate(const QString& typed, const QString& field)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid())
-        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
-    if (!date.isValid())
-        throw Refusal(QStringLiteral("'%1' no es una fecha válida.").arg(text)).withFocus(field);
-    return date;
-}
 
 QString DateText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
@@ -124,10 +98,10 @@ DeliveryNoteReport LoadPendingDeliveries(SessionContext ctx, const PendingDelive
 
 DeliveryNoteReportReading ReadDeliveryNoteList(SessionContext ctx, const DeliveryNoteListFilter& filter)
 {
-    const std::optional<qint64> numberFrom = WholeNumber(filter.numberFrom, QStringLiteral("editfac_codigod"));
-    const std::optional<qint64> numberTo = WholeNumber(filter.numberTo, QStringLiteral("editfac_codigoh"));
-    const std::optional<QDate> dateFrom = TypedDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
-    const std::optional<QDate> dateTo = TypedDate(filter.dateTo, QStringLiteral("editfac_fechah"));
+    const std::optional<qint64> numberFrom = TypedWholeNumber(filter.numberFrom, QStringLiteral("editfac_codigod"));
+    const std::optional<qint64> numberTo = TypedWholeNumber(filter.numberTo, QStringLiteral("editfac_codigoh"));
+    const std::optional<QDate> dateFrom = TypedFilterDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
+    const std::optional<QDate> dateTo = TypedFilterDate(filter.dateTo, QStringLiteral("editfac_fechah"));
     const QString location = filter.location.trimmed();
     const std::optional<QStringList> locations =
         CoveredLocations(ctx.session, location.isEmpty() ? QStringList() : QStringList{location},
@@ -183,8 +157,8 @@ DeliveryNoteReportReading ReadDeliveryNoteList(SessionContext ctx, const Deliver
 
 DeliveryNoteReportReading ReadPendingDeliveries(SessionContext ctx, const PendingDeliveryFilter& filter)
 {
-    const std::optional<QDate> dateFrom = TypedDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
-    const std::optional<QDate> dateTo = TypedDate(filter.dateTo, QStringLiteral("editfac_fechah"));
+    const std::optional<QDate> dateFrom = TypedFilterDate(filter.dateFrom, QStringLiteral("editfac_fechad"));
+    const std::optional<QDate> dateTo = TypedFilterDate(filter.dateTo, QStringLiteral("editfac_fechah"));
     const std::optional<QStringList> locations =
         CoveredLocations(ctx.session, CodeLines(filter.locations), QStringLiteral("mmoLocalidad"));
 

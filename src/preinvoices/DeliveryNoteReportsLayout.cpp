@@ -48,11 +48,9 @@ void SetTitle(ReportBand& band, bool underlined)
 
 ReportComponent Rule(const QString& name, double y) { return layout::rule(name, 0, y, kWidth, 0.2); }
 
+using layout::Column;
+
 // Columns of the delivery-note list, in millimetres from the left margin.
-struct Column {
-    double x;
-    double w;
-};
 constexpr Column kConFecha{0, 16};
 constexpr Column kConNumero{17, 13};
 constexpr Column kFacFecha{33, 16};
@@ -71,11 +69,6 @@ constexpr Column kFacturada{139, 20};
 constexpr Column kDespachada{161, 20};
 constexpr Column kPendiente{183, 20.2};
 
-// A bold column heading over `column`.
-ReportComponent Heading(const QString& name, const QString& caption, Column column, double y, ReportAlign align)
-{
-    return label(name, caption, column.x, y, column.w, align, true);
-}
 
 // Draws the report with `current` pointing at its header while the bands' beforePrint
 // read it, and at nothing again afterwards (also when drawing throws).
@@ -115,13 +108,13 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
     bracket(QStringLiteral("Conduce"), QStringLiteral("Conduce"), kConFecha.x, kConNumero.x + kConNumero.w);
     bracket(QStringLiteral("Factura"), QStringLiteral("Factura"), kFacFecha.x,
             kFacNumero.x + kFacNumero.w - kFacFecha.x);
-    header.add(Heading(QStringLiteral("lblConFecha"), QStringLiteral("Fecha"), kConFecha, 28, kLeft));
-    header.add(Heading(QStringLiteral("lblConNumero"), QStringLiteral("Numero"), kConNumero, 28, kRight));
-    header.add(Heading(QStringLiteral("lblFacFecha"), QStringLiteral("Fecha"), kFacFecha, 28, kLeft));
-    header.add(Heading(QStringLiteral("lblFacNumero"), QStringLiteral("Numero"), kFacNumero, 28, kRight));
-    header.add(Heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kCliente, 28, kLeft));
-    header.add(Heading(QStringLiteral("lblArticulo"), QStringLiteral("Articulo"), kArticulo, 28, kLeft));
-    header.add(Heading(QStringLiteral("lblCantidad"), QStringLiteral("Cantidad"), kCantidad, 28, kRight));
+    header.add(layout::heading(QStringLiteral("lblConFecha"), QStringLiteral("Fecha"), kConFecha, 28, kLeft));
+    header.add(layout::heading(QStringLiteral("lblConNumero"), QStringLiteral("Numero"), kConNumero, 28, kRight));
+    header.add(layout::heading(QStringLiteral("lblFacFecha"), QStringLiteral("Fecha"), kFacFecha, 28, kLeft));
+    header.add(layout::heading(QStringLiteral("lblFacNumero"), QStringLiteral("Numero"), kFacNumero, 28, kRight));
+    header.add(layout::heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kCliente, 28, kLeft));
+    header.add(layout::heading(QStringLiteral("lblArticulo"), QStringLiteral("Articulo"), kArticulo, 28, kLeft));
+    header.add(layout::heading(QStringLiteral("lblCantidad"), QStringLiteral("Cantidad"), kCantidad, 28, kRight));
     header.add(Rule(QStringLiteral("lnTitulos"), 32.5));
 
     ReportBand& type = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 6);
@@ -177,13 +170,13 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
     header.add(label("lblEstado", {}, 45, 12, kWidth - 90, kCenter));
     header.add(label("lblRangoFecha", {}, 45, 16, kWidth - 90, kCenter));
     AddPrintStamp(header);
-    header.add(Heading(QStringLiteral("lblTipo"), QStringLiteral("Tipo"), kTipo, 22, kLeft));
-    header.add(Heading(QStringLiteral("lblNumero"), QStringLiteral("Numero"), kNumero, 22, kLeft));
-    header.add(Heading(QStringLiteral("lblFecha2"), QStringLiteral("Fecha"), kFecha, 22, kLeft));
-    header.add(Heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kNombre, 22, kLeft));
-    header.add(Heading(QStringLiteral("lblFacturada"), QStringLiteral("Facturada"), kFacturada, 22, kRight));
-    header.add(Heading(QStringLiteral("lblDespachada"), QStringLiteral("Despachada"), kDespachada, 22, kRight));
-    header.add(Heading(QStringLiteral("lblPendiente"), QStringLiteral("Pendiente"), kPendiente, 22, kRight));
+    header.add(layout::heading(QStringLiteral("lblTipo"), QStringLiteral("Tipo"), kTipo, 22, kLeft));
+    header.add(layout::heading(QStringLiteral("lblNumero"), QStringLiteral("Numero"), kNumero, 22, kLeft));
+    header.add(layout::heading(QStringLiteral("lblFecha2"), QStringLiteral("Fecha"), kFecha, 22, kLeft));
+    header.add(layout::heading(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), kNombre, 22, kLeft));
+    header.add(layout::heading(QStringLiteral("lblFacturada"), QStringLiteral("Facturada"), kFacturada, 22, kRight));
+    header.add(layout::heading(QStringLiteral("lblDespachada"), QStringLiteral("Despachada"), kDespachada, 22, kRight));
+    header.add(layout::heading(QStringLiteral("lblPendiente"), QStringLiteral("Pendiente"), kPendiente, 22, kRight));
     header.add(Rule(QStringLiteral("lnTitulos"), 26.5));
 
     ReportBand& location = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 6);

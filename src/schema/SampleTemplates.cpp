@@ -44,6 +44,23 @@ const char kConditionalSale[] =
     "Comprador(a)                                                   Vendedor\\par\n"
     "}\n";
 
+// The credit applications' note knows fewer place-holders: the application's date,
+// the customer and his guarantor.
+const char kCreditApplicationNote[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\\paperw12240\\paperh20160\\margl1134\\margr1134\\margt1134\\margb1134\\f0\\fs22\n"
+    "{\\pard\\qc\\b\\fs26 PAGAR\\'c9 NOTARIAL - SOLICITUD DE CR\\'c9DITO\\par}\n"
+    "{\\pard\\qc\\i\\fs18 Plantilla de ejemplo: sustit\\'fayala por la de su empresa en la carpeta files.\\par}\n"
+    "\\pard\\sa120\\qj\n"
+    "Solicitud de cr\\'e9dito de fecha @fechafactura \\par\n"
+    "Yo, @cliente , mayor de edad, portador(a) de la @cedulacliente , domiciliado(a) en @direccioncliente , tel\\'e9fono @telefonocliente , me obligo a pagar a la orden de la empresa el valor de los art\\'edculos que me sean facturados a cr\\'e9dito en virtud de esta solicitud.\\par\n"
+    "Codeudor(a): @codeudor , c\\'e9dula No. @cedulacodeudor , tel\\'e9fono @telefonocodeudor , domiciliado(a) en @direccioncodeudor .\\par\n"
+    "Hecho y firmado el d\\'eda @diafacturaenletras (@diafactura ) del mes de @mesfactura  del a\\'f1o @a\\'f1ofactura .\\par\n"
+    "\\par\n"
+    "______________________________          ______________________________\\par\n"
+    "Deudor(a): @cliente  (@identificacion )                 Codeudor(a)\\par\n"
+    "{\\pard\\qr\\fs16 Mes: @mesfacturaenletras \\par}\n"
+    "}\n";
+
 const char* const kCreditBureauClause =
     "CLAUSULA DE APROBACION DE ACCESO A INFORMACIONES CREDITICEAS: Quien suscribe y firma la presente solicitud "
     "autoriza de manera expresa a nombre_compania a consultar, solicitar y verificar en los burós de información "
@@ -74,6 +91,7 @@ void WriteSampleTemplates(const QString& folder)
         throw UserError(QStringLiteral("No se pudo crear la carpeta \"%1\".").arg(QDir::toNativeSeparators(folder)));
     WriteTemplate(dir, QStringLiteral("pagare notarial.rtf"), kPromissoryNote);
     WriteTemplate(dir, QStringLiteral("venta condicional.rtf"), kConditionalSale);
+    WriteTemplate(dir, QStringLiteral("pagare notarial scr.rtf"), kCreditApplicationNote);
     WriteTemplate(dir, QStringLiteral("clausula buro credito.txt"), kCreditBureauClause);
 }
 

@@ -5,7 +5,8 @@
 namespace quorbit {
 
 // Writes the sample company's rich-text templates of the credit-sale notes
-// ("pagare notarial.rtf", "venta condicional.rtf") and the customer file's
+// ("pagare notarial.rtf", "venta condicional.rtf"), the credit applications' note
+// ("pagare notarial scr.rtf") and the customer file's
 // credit-bureau clause ("clausula buro credito.txt") into `folder`, creating it when
 // missing. A file already there is never replaced: it is the business's own.
 // Throws UserError naming the file when one cannot be written.

@@ -278,6 +278,12 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("fac_codigo_referencia")}},
         {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
+        // The invoice screens list a customer's credit applications of their location; the
+        // credit-application query lists the company's applications of a range of dates.
+        {QStringLiteral("solicitud_credito"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("codigo_cliente"), QStringLiteral("loc_codigo"),
+          QStringLiteral("clt_fecha_ingreso")}},
+        {QStringLiteral("solicitud_credito"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_fecha_ingreso")}},
     };
     return indexes;
 }

@@ -39,9 +39,8 @@ PointOfSalePorts ReadPointOfSalePorts(const QString& settingsFolder)
     return ports;
 }
 
-int ReadPromissoryNoteNumber(const QString& settingsFolder)
+int ReadPromissoryNoteNumber(const QString& settingsFolder, int defaultHeight)
 {
-    constexpr int defaultHeight = 13;
     const auto content = ReadSettingsFile(inFolder(settingsFolder, "pagarenotarialconfig.txt"));
     if (!content)
         return defaultHeight;

@@ -31,8 +31,9 @@ inline constexpr int kPromissoryNoteMaxHeight = 100;
 // The promissory-note page height in inches: the first line of
 // "pagarenotarialconfig.txt" when it is a whole number from 1 to
 // kPromissoryNoteMaxHeight, written with digits only; otherwise (0, negative,
-// decimals, text, no file) 13.
-int ReadPromissoryNoteNumber(const QString& settingsFolder);
+// decimals, text, no file) the caller's default: 13 for the invoice screens, 14 for
+// the credit applications.
+int ReadPromissoryNoteNumber(const QString& settingsFolder, int defaultHeight = 13);
 
 // The presence of "cambiarprecio.txt" (a regular file) allows price changes where
 // it is consulted.

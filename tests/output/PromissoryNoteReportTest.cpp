@@ -32,6 +32,17 @@ TEST(PromissoryNoteReportTest, DocumentPageFillsThePaperBelowTheHeader)
     }
 }
 
+// Without a header (a credit application's note) the document fills the whole paper.
+TEST(PromissoryNoteReportTest, WithoutHeaderTheDocumentFillsThePaper)
+{
+    const std::pair<double, int> cases[] = {{14.0, 20160}, {13.0, 18720}, {1.0, 1440}};
+    for (const auto& [inches, height] : cases) {
+        SCOPED_TRACE(inches);
+        EXPECT_EQ(PromissoryNotePaperTwips(inches, 0), QSizeF(12240, height));
+    }
+    EXPECT_THROW(PromissoryNotePaperTwips(0.03, 0), UserError);
+}
+
 // The layout around the converted document, with a stand-in for LibreOffice that
 // hands back a prepared two-page PDF.
 class PromissoryNoteLayoutTest : public ::testing::Test {
@@ -85,6 +96,17 @@ TEST_F(PromissoryNoteLayoutTest, OneReportPagePerDocumentPageBelowTheBlankHeader
     }
     EXPECT_EQ(doc.pages[0].items[0].data.constData(), doc.pages[1].items[0].data.constData())
         << "the pages share one copy of the PDF";
+}
+
+// A credit application's note: no header, the document from the top of the paper.
+TEST_F(PromissoryNoteLayoutTest, WithoutHeaderTheDocumentStartsAtTheTop)
+{
+    const QSizeF pagePt(612, 1008);
+    const ReportDocument doc = RenderPromissoryNote(note(), 14, converterGiving(BlankPdf({pagePt})), 0);
+    EXPECT_NEAR(doc.pageSizeMm.height(), 355.6, 1e-9);
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_NEAR(doc.pages[0].items[0].rectMm.top(), 0, 1e-9);
+    EXPECT_NEAR(doc.pages[0].items[0].rectMm.height(), 355.6, 0.01);
 }
 
 TEST_F(PromissoryNoteLayoutTest, UnreadableNoteOrPdfIsRefusedNamingIt)

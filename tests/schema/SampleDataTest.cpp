@@ -356,6 +356,17 @@ TEST(SampleTemplates, WrittenWhenMissingAndNeverReplaced)
             EXPECT_TRUE(text.contains(placeholder)) << name << " " << placeholder;
     }
     {
+        // The credit applications' note holds each of its fifteen place-holders.
+        QFile file(QDir(folder).filePath("pagare notarial scr.rtf"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* placeholder :
+             {"@codeudor ", "@cedulacodeudor ", "@telefonocodeudor ", "@direccioncodeudor ", "@telefonocliente ",
+              "@identificacion ", "@fechafactura ", "@diafactura ", "@diafacturaenletras ", "@mesfactura ",
+              "@mesfacturaenletras ", "@a\\'f1ofactura ", "@cliente ", "@cedulacliente ", "@direccioncliente "})
+            EXPECT_TRUE(text.contains(placeholder)) << placeholder;
+    }
+    {
         QFile own(QDir(folder).filePath("pagare notarial.rtf"));
         ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
         own.write("{\\rtf1 propia}");

@@ -382,6 +382,13 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_prefacturas_3", {"prefacturas", {"cia_codigo", "loc_codigo", "prf_fecha"}}, "missing", "plain"},
+        // The invoice screens' list of a customer's credit applications and the
+        // credit-application query's range of dates.
+        {"ix_solicitud_credito_1",
+         {"solicitud_credito", {"cia_codigo", "codigo_cliente", "loc_codigo", "clt_fecha_ingreso"}},
+         "missing",
+         "plain"},
+        {"ix_solicitud_credito_2", {"solicitud_credito", {"cia_codigo", "clt_fecha_ingreso"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)

@@ -72,3 +72,25 @@ TEST(OtherSettingsFiles, PromissoryPageHeightIsAPositiveWholeNumberOfInchesOrThi
 }
 
 }  // namespace
+
+namespace quorbit {
+namespace {
+
+// The credit applications' notes default to 14 inches: a missing file or an unusable
+// line gives the caller's default, a usable line its own number.
+TEST(OtherSettingsFiles, PromissoryPageHeightFallsBackToTheCallersDefault)
+{
+    const struct {
+        const char* content;  // nullptr: no file
+        int height;
+    } cases[] = {{nullptr, 14}, {"abc\n", 14}, {"0\n", 14}, {"21\n", 21}, {"13\n", 13}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        if (c.content)
+            write(dir, "pagarenotarialconfig.txt", c.content);
+        EXPECT_EQ(ReadPromissoryNoteNumber(dir.path(), 14), c.height) << (c.content ? c.content : "no file");
+    }
+}
+
+}  // namespace
+}  // namespace quorbit

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "output/ReportDocument.h"
+#include "receivables/CreditApplicationForm.h"
+
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -8,27 +13,28 @@ namespace quorbit {
 
 class Tfdatamodulo;
 
-// The printouts of a credit application: the promissory note filled from its template
-// and the application form.
+// The credit-application window's two printouts, each shown in its maximised preview.
 
-// Whether the note's template "files/pagare notarial scr.rtf" exists under the fixed
-// folder (the window offers "Pagaré" only then).
+// Whether "files/pagare notarial scr.rtf" is there under the fixed folder: the window
+// enables "Pagaré" from it when it is created.
 bool PromissoryNoteTemplateExists();
 
-// Fills the note of the application, writes its copy and prints it; throws UserError
-// to refuse.
+// "Pagaré": fills the note of application `number` (ImprimirPagareSCR, type "SCR"),
+// its paper as tall as "pagarenotarialconfig.txt" says (14 inches without it), and
+// shows it as repPagare, without the blank header of an invoice's notes. Throws
+// UserError or Refusal to refuse; nothing is then written or shown.
 void PrintCreditApplicationNote(Tfdatamodulo& dm, const QString& number, QWidget* owner);
 
-// The texts the window shows beside the codes, printed on the form.
-struct CreditApplicationFormLabels {
-    QString collectorName;
-    QString sellerName;
-    QString stateText;
-};
-
-// Prints the application form; throws UserError ("Cliente no encontrado.!") when the
-// application has no goods or does not exist.
+// "Imprimir Solicitud": the application form with the texts the window shows. Throws
+// UserError "Cliente no encontrado.!" for an application without goods.
 void PrintCreditApplicationForm(Tfdatamodulo& dm, const QString& number, const CreditApplicationFormLabels& shown,
                                 QWidget* owner);
+
+// Where the window's printouts and the query's lists go: empty (as it starts) the
+// maximised preview; a test puts its own in its place.
+using CreditApplicationPrintTarget = std::function<void(const ReportDocument&, QWidget* owner)>;
+CreditApplicationPrintTarget& CreditApplicationPrintOutput();
+// Sends the printout there.
+void ShowCreditApplicationPrintout(const ReportDocument& doc, QWidget* owner);
 
 }  // namespace quorbit

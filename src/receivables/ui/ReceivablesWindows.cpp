@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/TFconsultasolicitudcredito.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
@@ -13,6 +14,9 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFProTransacciones"),
                  [module](QWidget* parent) -> QWidget* { return new TFProTransacciones(*module, parent); });
+    // The invoice screens' "Solicitudes" opens the credit-application query by class name.
+    registry.add(QStringLiteral("TFconsultasolicitudcredito"),
+                 [module](QWidget* parent) -> QWidget* { return new TFconsultasolicitudcredito(*module, parent); });
     // The customer and change-request windows edit through the main window's navigator,
     // as the registry holds it when the window opens; the customer window opens the
     // credit application by class name.

@@ -1,0 +1,32 @@
+#include "platform/TypedFilterValues.h"
+
+#include "platform/Errors.h"
+
+namespace quorbit {
+
+std::optional<qint64> TypedWholeNumber(const QString& typed, const QString& field)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok)
+        throw Refusal(QStringLiteral("'%1' no es un número entero válido.").arg(text)).withFocus(field);
+    return n;
+}
+
+std::optional<QDate> TypedFilterDate(const QString& typed, const QString& field)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("'%1' no es una fecha válida.").arg(text)).withFocus(field);
+    return date;
+}
+
+}  // namespace quorbit
