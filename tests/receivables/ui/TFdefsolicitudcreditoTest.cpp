@@ -1,14 +1,18 @@
 #include "platform/DataSet.h"
+#include "platform/Paths.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/WindowRegistry.h"
+#include "receivables/ui/CreditApplicationPrint.h"
 #include "receivables/ui/ReceivablesWindows.h"
 #include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "schema/BaseSchema.h"
+#include "schema/SampleTemplates.h"
 #include "session/DataModule.h"
 #include "session/ui/ChildWindows.h"
+#include "support/ExternalPrograms.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -19,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -200,6 +205,45 @@ TEST_P(CreditApplicationWindows, FromTheCustomerToTwoLinesTheDownPaymentAndTheAp
     prompt.queueAnswer(true);
     EXPECT_EQ(approval->btnAprobarClick(), "");
     EXPECT_TRUE(prompt.contains("Proceso cancelado debido al siguiente error: No puede modificar una Solicitud Aprobada."));
+}
+
+// The window's two printouts: the form of the application with its goods, and the
+// promissory note, whose button is there only with its template.
+TEST_P(CreditApplicationWindows, TheFormAndTheNotePrintFromTheWindow)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", home.path().toLocal8Bit());
+    s.SettingsFolder = home.path();
+    WriteSampleTemplates(FixedFolderPath("files"));
+    QStringList printed;
+    const CreditApplicationPrintTarget previousOutput = CreditApplicationPrintOutput();
+    CreditApplicationPrintOutput() = [&](const ReportDocument& doc, QWidget*) { printed << doc.name; };
+
+    TFdefsolicitudcredito* window = openFromCustomer("2");
+    ASSERT_NE(window, nullptr);
+    type(window, "editCUOTAS", "2");
+    navigator.click(Button::Post);
+    ASSERT_FALSE(window->applications().isEditing()) << prompt.shown.join("\n").toStdString();
+    control<QPushButton>(window, "btnImprimir")->click();
+    EXPECT_TRUE(prompt.contains("Cliente no encontrado.!")) << "an application without goods has no form";
+    EXPECT_TRUE(printed.isEmpty());
+
+    showPage(window, 2);
+    typeLine(window, "0001", "1", "1500");
+    showPage(window, 0);
+    control<QPushButton>(window, "btnImprimir")->click();
+    EXPECT_EQ(printed.size(), 1) << prompt.shown.join("\n").toStdString();
+
+    auto* note = control<QPushButton>(window, "btnPagare");
+    EXPECT_TRUE(note->isEnabled());
+    if (quorbit::test::HaveProgram("soffice")) {
+        note->click();
+        EXPECT_EQ(printed.size(), 2) << prompt.shown.join("\n").toStdString();
+        EXPECT_TRUE(QFile::exists(FixedFolderPath("documentos/pagare notarial SCR-1.rtf")));
+    }
+    CreditApplicationPrintOutput() = previousOutput;
+    qputenv("QUORBIT_HOME", previousHome);
 }
 
 TEST_P(CreditApplicationWindows, CustomerWithAPendingApplicationGetsIt)
