@@ -554,9 +554,21 @@ QList<Row> Database::rows(const QString& sql, const QVariantList& params)
         // The record is read once per run: on PostgreSQL building it looks up every
         // column's table, which would cost more than the row itself.
         const QStringList columns = keptColumns(query);
-        do
-            result << rowOf(query, columns);
-        while (query.next());
+        // Every row has the same columns: the first is built by name, the others copy
+        // it and set their values in its order, which spares looking each name up.
+        const Row first = rowOf(query, columns);
+        QList<int> order;  // the column of each entry, in the row's order
+        order.reserve(first.size());
+        for (auto it = first.cbegin(); it != first.cend(); ++it)
+            order << int(columns.lastIndexOf(it.key()));  // a repeated name keeps its last value
+        result << first;
+        while (query.next()) {
+            Row row = first;
+            int entry = 0;
+            for (auto it = row.begin(); it != row.end(); ++it)
+                it.value() = query.value(order.at(entry++));
+            result << row;
+        }
     }
     query.finish();
     return result;

@@ -177,6 +177,24 @@ TEST_P(DatabaseLayer, KeptStatementsAreReusedAndGoneAfterClose)
     EXPECT_EQ(db().scalar(sql, {"K"}).toInt(), 1);
 }
 
+// Rows read together each hold their own values, every column by its name; a name the
+// statement repeats holds its last value.
+TEST_P(DatabaseLayer, RowsHoldTheirOwnValues)
+{
+    for (const auto& [code, amount] : {std::pair<QString, double>{"A", 1.5}, {"B", 2.25}, {"C", 0}})
+        db().execute("INSERT INTO probe (code, amount) VALUES (?, ?)", {code, amount});
+    const QList<Row> rows = db().rows("SELECT code, amount, code AS tag, amount AS code FROM probe ORDER BY amount DESC");
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList tags{"B", "A", "C"};
+    const QList<double> amounts{2.25, 1.5, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.at(i).size(), 3);
+        EXPECT_EQ(rows.at(i).value("tag").toString(), tags.at(i));
+        EXPECT_DOUBLE_EQ(rows.at(i).value("amount").toDouble(), amounts.at(i));
+        EXPECT_DOUBLE_EQ(rows.at(i).value("code").toDouble(), amounts.at(i)) << "the repeated name's last value";
+    }
+}
+
 TEST_P(DatabaseLayer, KeptStatementsSeeAChangedTable)
 {
     db().execute("INSERT INTO probe (code) VALUES (?)", {"A"});
