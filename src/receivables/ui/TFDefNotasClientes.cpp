@@ -273,7 +273,7 @@ void TFDefNotasClientes::editclt_codigoExit()
         m_notes->open();
     });
     // The contacts shown were another customer's.
-    if (pnlContacto->isVisible())
+    if (!pnlContacto->isHidden())
         btnContactoClick();
 }
 
@@ -320,7 +320,7 @@ void TFDefNotasClientes::memoTyped(QPlainTextEdit* memo, const QString& column)
 
 void TFDefNotasClientes::btnContactoClick()
 {
-    if (pnlContacto->isVisible()) {
+    if (!pnlContacto->isHidden()) {
         pnlContacto->hide();
         btnContacto->setText(QStringLiteral("Contacto"));
         return;
