@@ -3,6 +3,8 @@
 #include "platform/Errors.h"
 #include "receivables/CustomerNotesFixture.h"
 
+#include <algorithm>
+
 using namespace quorbit;
 using namespace quorbit::test;
 
@@ -73,6 +75,30 @@ TEST_P(CustomerNotesReport, TheSelectionChoosesTheNotes)
         c.set(s);
         EXPECT_EQ(Numbers(ReadNotesReport(ctx(), s)), c.numbers);
     }
+}
+
+// Whether a note counts as collection follow-up is its type's: a type marked 'N' (in
+// any case) does not count; a type that does not say, or a note whose type has no row,
+// counts as every note did before types said so.
+TEST_P(CustomerNotesReport, FollowUpComesFromTheNoteType)
+{
+    insert("status_nota", {{"status_notaid", 5}, {"cia_codigo", "01"}, {"descripcion", "SIN MARCA"}});
+    insert("status_nota", {{"status_notaid", 6}, {"cia_codigo", "01"}, {"descripcion", "MINUSCULA"},
+                           {"aplica_seguimiento_cliente", "n"}});
+    // The same type number of another company does not decide for this one.
+    insert("status_nota", {{"status_notaid", 7}, {"cia_codigo", "02"}, {"descripcion", "OTRA"},
+                           {"aplica_seguimiento_cliente", "N"}});
+    note({.number = 1, .type = 3});
+    note({.number = 2, .type = 4});
+    note({.number = 3, .type = 5});
+    note({.number = 4, .type = 6});
+    note({.number = 5, .type = 7});
+    NotesReportSelection s = All();
+    s.followUpOnly = true;
+    s.order = NotesReportOrder::Status;
+    QList<qint64> numbers = Numbers(ReadNotesReport(ctx(), s));
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QList<qint64>{1, 3, 5}));
 }
 
 // The detail shows the chosen date.

@@ -57,6 +57,7 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
 
     editclt_codigo = named(new QLineEdit(this), "editclt_codigo");
     editclt_codigo->setProperty("tag", 99);  // F5 looks the customer up
+    editclt_codigo->setMaximumWidth(120);
     editCliente = named(new QLineEdit(this), "editCliente");
     editCliente->setReadOnly(true);
     editCliente->setFocusPolicy(Qt::ClickFocus);
@@ -134,6 +135,7 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
                           {QStringLiteral("descripcion_status_nota"), QStringLiteral("Status")},
                           {QStringLiteral("ncl_estado"), QStringLiteral("Estado")}},
                          false);
+    dbGridNotas_Clientes->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_controls->bind(edit1, QStringLiteral("ncl_fecha"));
     m_controls->bind(editNCL_FECHA, QStringLiteral("ncl_codigo"));
     m_controls->bind(editNCL_CODIGO, QStringLiteral("ncl_referencia"));
@@ -213,7 +215,7 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
     layout->addWidget(dbGridNotas_Clientes, 1);
     layout->addWidget(noteArea, 1);
     layout->addLayout(buttons);
-    resize(820, 640);
+    resize(960, 640);
 
     stateChanged();
     bindNavigator();
