@@ -1,6 +1,6 @@
 #include "receivables/CustomerNotes.h"
 
-#include "output/ReportLayout.h"
+#include "output/LayoutComponents.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 
@@ -8,21 +8,6 @@
 
 namespace quorbit {
 
-namespace {
-
-ReportComponent label(const QString& name, const QString& caption, const QRectF& rect, bool bold = false,
-                      double points = 9)
-{
-    ReportComponent c;
-    c.name = name;
-    c.caption = caption;
-    c.rectMm = rect;
-    c.font.bold = bold;
-    c.font.pointSize = points;
-    return c;
-}
-
-}  // namespace
 
 BoundQuery CustomerNotesQuery(const QString& company, const QString& customer, NoteStateFilter state)
 {
@@ -150,19 +135,16 @@ std::optional<Row> ReadCustomerNoteForPrint(SessionContext ctx, const QString& c
 
 ReportDocument CustomerNoteReport(const Row& note)
 {
-    ReportLayout layout(QStringLiteral("Nota de cliente"), ReportPageSetup::letter());
-    const double width = layout.page.printableWidthMm();
+    using layout::label;
+    ReportLayout report(QStringLiteral("Nota de cliente"), ReportPageSetup::letter());
+    const double width = report.page.printableWidthMm();
     const QString date = note.date(QStringLiteral("ncl_fecha")).toString(QStringLiteral("dd/MM/yyyy"));
 
-    ReportBand& header = layout.addBand(BandKind::Title, QStringLiteral("header"), 46);
-    ReportComponent company = label(QStringLiteral("cia_descripcion"), note.text(QStringLiteral("cia_descripcion")),
-                                    QRectF(0, 0, width, 7), true, 13);
-    company.align = ReportAlign::Center;
-    header.add(company);
-    ReportComponent type = label(QStringLiteral("descripcion"), note.text(QStringLiteral("descripcion")),
-                                 QRectF(0, 8, width, 6), true, 11);
-    type.align = ReportAlign::Center;
-    header.add(type);
+    ReportBand& header = report.addBand(BandKind::Title, QStringLiteral("header"), 46);
+    header.add(label(QStringLiteral("cia_descripcion"), note.text(QStringLiteral("cia_descripcion")), 0, 0, width,
+                     ReportAlign::Center, true, 13));
+    header.add(label(QStringLiteral("descripcion"), note.text(QStringLiteral("descripcion")), 0, 8, width,
+                     ReportAlign::Center, true, 11));
     const QString customerName = (note.text(QStringLiteral("clt_nombres")).trimmed() + QLatin1Char(' ')
                                   + note.text(QStringLiteral("clt_apellidos")).trimmed()).trimmed();
     const struct {
@@ -181,33 +163,30 @@ ReportDocument CustomerNoteReport(const Row& note)
     double y = 17;
     for (const auto& line : lines) {
         const QString name = QString::fromLatin1(line.name);
-        header.add(label(name + QStringLiteral("_caption"), QString::fromUtf8(line.caption), QRectF(0, y, 28, 5), true));
-        header.add(label(name, line.value, QRectF(28, y, width - 28, 5)));
+        header.add(label(name + QStringLiteral("_caption"), QString::fromUtf8(line.caption), 0, y, 28,
+                         ReportAlign::Left, true, 9));
+        header.add(label(name, line.value, 28, y, width - 28, ReportAlign::Left, false, 9));
         y += 5;
     }
-    ReportComponent rule;
-    rule.name = QStringLiteral("linea");
-    rule.kind = ComponentKind::Line;
-    rule.rectMm = QRectF(0, y + 1, width, 0.5);
-    header.add(rule);
+    header.add(layout::rule(QStringLiteral("linea"), 0, y + 1, width, 0.2));
     header.heightMm = y + 3;
 
-    ReportBand& body = layout.addBand(BandKind::Detail, QStringLiteral("body"), 6);
+    ReportBand& body = report.addBand(BandKind::Detail, QStringLiteral("body"), 6);
     body.growHeight = true;
-    ReportComponent comment = label(QStringLiteral("ncl_comentario"), note.text(QStringLiteral("ncl_comentario")),
-                                    QRectF(0, 1, width, 5));
-    comment.wordWrap = true;
-    comment.stretch = true;
-    body.add(comment);
+    body.add(layout::memo(label(QStringLiteral("ncl_comentario"), note.text(QStringLiteral("ncl_comentario")), 0, 1,
+                                width, ReportAlign::Left, false, 9)));
 
-    ReportBand& summary = layout.addBand(BandKind::Summary, QStringLiteral("summary"), 24);
-    summary.add(label(QStringLiteral("realizado_caption"), QStringLiteral("Realizado por"), QRectF(0, 6, 30, 5), true));
-    summary.add(label(QStringLiteral("usr_nombre"), note.text(QStringLiteral("usr_nombre")), QRectF(30, 6, width - 30, 5)));
-    summary.add(label(QStringLiteral("proximo_caption"), QStringLiteral("Próximo paso:"), QRectF(0, 13, 30, 5), true));
-    summary.add(label(QStringLiteral("descripcion_accion"), note.text(QStringLiteral("descripcion_accion")),
-                      QRectF(30, 13, width - 30, 5)));
+    ReportBand& summary = report.addBand(BandKind::Summary, QStringLiteral("summary"), 24);
+    summary.add(label(QStringLiteral("realizado_caption"), QStringLiteral("Realizado por"), 0, 6, 30,
+                      ReportAlign::Left, true, 9));
+    summary.add(label(QStringLiteral("usr_nombre"), note.text(QStringLiteral("usr_nombre")), 30, 6, width - 30,
+                      ReportAlign::Left, false, 9));
+    summary.add(label(QStringLiteral("proximo_caption"), QStringLiteral("Próximo paso:"), 0, 13, 30,
+                      ReportAlign::Left, true, 9));
+    summary.add(label(QStringLiteral("descripcion_accion"), note.text(QStringLiteral("descripcion_accion")), 30, 13,
+                      width - 30, ReportAlign::Left, false, 9));
 
-    ReportDocument doc = layout.render({QVariantMap(note)});
+    ReportDocument doc = report.render({QVariantMap(note)});
     doc.name = QStringLiteral("Nota de cliente %1").arg(note.text(QStringLiteral("ncl_codigo")));
     return doc;
 }

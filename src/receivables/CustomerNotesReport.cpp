@@ -1,12 +1,16 @@
 #include "receivables/CustomerNotesReport.h"
 
-#include "output/ReportLayout.h"
+#include "output/LayoutComponents.h"
 #include "platform/BoundConditions.h"
 #include "platform/Errors.h"
 
 #include <QHash>
 
 namespace quorbit {
+
+using layout::field;
+using layout::label;
+using layout::memo;
 
 namespace {
 
@@ -37,29 +41,6 @@ qint64 selectionNumber(const QString& typed, const QString& caption, const QStri
     return n;
 }
 
-ReportComponent text(const QString& name, const QString& caption, const QRectF& rect, bool bold = false,
-                     double points = 8)
-{
-    ReportComponent c;
-    c.name = name;
-    c.caption = caption;
-    c.rectMm = rect;
-    c.font.bold = bold;
-    c.font.pointSize = points;
-    return c;
-}
-
-ReportComponent field(const QString& name, const QString& column, const QRectF& rect, const QString& format = {})
-{
-    ReportComponent c;
-    c.name = name;
-    c.kind = ComponentKind::DataField;
-    c.field = column;
-    c.format = format;
-    c.rectMm = rect;
-    return c;
-}
-
 // The header both layouts share: the company, the title, the print date, time and page.
 double addHeading(ReportBand& band, const QString& company, const QDateTime& printedAt, double width)
 {
@@ -68,23 +49,37 @@ double addHeading(ReportBand& band, const QString& company, const QDateTime& pri
     frame.kind = ComponentKind::Rectangle;
     frame.rectMm = QRectF(0, 0, width, 22);
     band.add(frame);
-    ReportComponent c = text(QStringLiteral("cia_descripcion"), company, QRectF(2, 2, width - 60, 6), true, 12);
-    band.add(c);
-    band.add(text(QStringLiteral("titulo"), kTitle, QRectF(2, 9, width - 60, 6), true, 11));
-    band.add(text(QStringLiteral("fecha_caption"), QStringLiteral("Fecha:"), QRectF(width - 55, 2, 15, 4.5), true));
-    band.add(text(QStringLiteral("fecha_impresion"), printedAt.date().toString(QStringLiteral("dd/MM/yyyy")),
-                  QRectF(width - 40, 2, 38, 4.5)));
-    band.add(text(QStringLiteral("hora_caption"), QStringLiteral("Hora:"), QRectF(width - 55, 7, 15, 4.5), true));
-    band.add(text(QStringLiteral("hora_impresion"), printedAt.time().toString(QStringLiteral("hh:mm:ss AP")),
-                  QRectF(width - 40, 7, 38, 4.5)));
-    band.add(text(QStringLiteral("pagina_caption"), QStringLiteral("Pagina:"), QRectF(width - 55, 12, 15, 4.5), true));
-    ReportComponent page;
-    page.name = QStringLiteral("pagina");
-    page.kind = ComponentKind::SystemVariable;
-    page.caption = QStringLiteral("{page}");
-    page.rectMm = QRectF(width - 40, 12, 38, 4.5);
-    band.add(page);
+    band.add(label(QStringLiteral("cia_descripcion"), company, 2, 2, width - 60, ReportAlign::Left, true, 12));
+    band.add(label(QStringLiteral("titulo"), kTitle, 2, 9, width - 60, ReportAlign::Left, true, 11));
+    const struct {
+        const char* name;
+        const char* caption;
+        QString value;
+    } lines[] = {{"fecha", "Fecha:", printedAt.date().toString(QStringLiteral("dd/MM/yyyy"))},
+                 {"hora", "Hora:", printedAt.time().toString(QStringLiteral("hh:mm:ss AP"))},
+                 {"pagina", "Pagina:", QStringLiteral("{page}")}};
+    double y = 2;
+    for (const auto& line : lines) {
+        const QString name = QString::fromLatin1(line.name);
+        band.add(label(name + QStringLiteral("_caption"), QString::fromLatin1(line.caption), width - 55, y, 15,
+                       ReportAlign::Left, true));
+        ReportComponent value = label(name + QStringLiteral("_impresion"), line.value, width - 40, y, 38);
+        if (name == QLatin1String("pagina"))
+            value.kind = ComponentKind::SystemVariable;
+        band.add(value);
+        y += 5;
+    }
     return 23;
+}
+
+// The summary both layouts end with: the number of notes.
+void addCount(ReportLayout& report, qsizetype count)
+{
+    ReportBand& summary = report.addBand(BandKind::Summary, QStringLiteral("summary"), 8);
+    summary.add(label(QStringLiteral("cantidad_caption"), QStringLiteral("Cantidad de nota(s):"), 0, 2, 35,
+                      ReportAlign::Left, true));
+    summary.add(label(QStringLiteral("cantidad"), FormatReportValue(count, QStringLiteral("#,0")), 35, 2, 25,
+                      ReportAlign::Left, true));
 }
 
 QString firstCompany(const QList<QVariantMap>& rows)
@@ -156,60 +151,42 @@ QList<QVariantMap> ReadNotesReport(SessionContext ctx, const NotesReportSelectio
 ReportDocument NotesDetailedReport(const QList<QVariantMap>& rows, const NotesReportSelection& selection,
                                    const QDateTime& printedAt)
 {
-    ReportLayout layout(QStringLiteral("Notas por clientes detallado"), ReportPageSetup::letter());
-    const double width = layout.page.printableWidthMm();
-    ReportBand& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), 0);
-    double y = addHeading(header, firstCompany(rows), printedAt, width);
-    header.add(text(QStringLiteral("rango"),
-                    QStringLiteral("Desde el ") + selection.from.trimmed() + QStringLiteral(" Hasta el ")
-                        + selection.to.trimmed(),
-                    QRectF(2, 15.5, width - 60, 4.5)));
+    ReportLayout report(QStringLiteral("Notas por clientes detallado"), ReportPageSetup::letter());
+    const double width = report.page.printableWidthMm();
+    ReportBand& header = report.addBand(BandKind::PageHeader, QStringLiteral("header"), 0);
+    const double y = addHeading(header, firstCompany(rows), printedAt, width);
+    header.add(label(QStringLiteral("rango"),
+                     QStringLiteral("Desde el ") + selection.from.trimmed() + QStringLiteral(" Hasta el ")
+                         + selection.to.trimmed(),
+                     2, 16, width - 60));
+    // Heading, column and width of each column of the detail.
     const struct {
         const char* name;
         const char* caption;
+        const char* column;
         double x;
         double w;
-    } columns[] = {{"h_fecha", "FECHA", 0, 18},
-                   {"h_usuario", "USUARIO", 18, 18},
-                   {"h_cliente", "CLIENTE", 36, 42},
-                   {"h_nota", "DESCRIPCION DE LA NOTA", 78, 70},
-                   {"h_tipo", "TIPO DE NOTA", 148, 27},
-                   {"h_paso", "[PROXIMO PASO]", 175, 28}};
-    for (const auto& c : columns)
-        header.add(text(QString::fromLatin1(c.name), QString::fromUtf8(c.caption), QRectF(c.x, y, c.w, 4.5), true));
-    header.heightMm = y + 6;
-
-    ReportBand& detail = layout.addBand(BandKind::Detail, QStringLiteral("detail"), 5);
+    } columns[] = {{"fecha", "FECHA", "fecha_reporte", 0, 18},
+                   {"usr_codigo", "USUARIO", "usr_codigo", 18, 18},
+                   {"clt_codigo", "CLIENTE", "clt_codigo", 36, 10},
+                   {"nombre_completo_cliente", "", "nombre_completo_cliente", 46, 32},
+                   {"ncl_comentario", "DESCRIPCION DE LA NOTA", "ncl_comentario", 78, 69},
+                   {"descripcion_status_nota", "TIPO DE NOTA", "descripcion_status_nota", 148, 27},
+                   {"descripcion_accion", "[PROXIMO PASO]", "descripcion_accion", 175, width - 175}};
+    ReportBand& detail = report.addBand(BandKind::Detail, QStringLiteral("detail"), 5);
     detail.growHeight = true;
-    detail.add(field(QStringLiteral("fecha"), QStringLiteral("fecha_reporte"), QRectF(0, 0.5, 18, 4), QStringLiteral("dd/MM/yyyy")));
-    detail.add(field(QStringLiteral("usr_codigo"), QStringLiteral("usr_codigo"), QRectF(18, 0.5, 18, 4)));
-    detail.add(field(QStringLiteral("clt_codigo"), QStringLiteral("clt_codigo"), QRectF(36, 0.5, 10, 4)));
-    ReportComponent name = field(QStringLiteral("nombre_completo_cliente"), QStringLiteral("nombre_completo_cliente"),
-                                 QRectF(46, 0.5, 32, 4));
-    name.wordWrap = true;
-    name.stretch = true;
-    detail.add(name);
-    ReportComponent comment = field(QStringLiteral("ncl_comentario"), QStringLiteral("ncl_comentario"), QRectF(78, 0.5, 69, 4));
-    comment.wordWrap = true;
-    comment.stretch = true;
-    detail.add(comment);
-    ReportComponent type = field(QStringLiteral("descripcion_status_nota"), QStringLiteral("descripcion_status_nota"),
-                                 QRectF(148, 0.5, 27, 4));
-    type.wordWrap = true;
-    type.stretch = true;
-    detail.add(type);
-    ReportComponent step = field(QStringLiteral("descripcion_accion"), QStringLiteral("descripcion_accion"),
-                                 QRectF(175, 0.5, width - 175, 4));
-    step.wordWrap = true;
-    step.stretch = true;
-    detail.add(step);
+    for (const auto& c : columns) {
+        const QString name = QString::fromLatin1(c.name);
+        if (*c.caption)
+            header.add(label(QStringLiteral("h_") + name, QString::fromLatin1(c.caption), c.x, y,
+                             name == QLatin1String("clt_codigo") ? 42 : c.w, ReportAlign::Left, true));
+        const QString format = name == QLatin1String("fecha") ? QStringLiteral("dd/MM/yyyy") : QString();
+        detail.add(memo(field(name, QString::fromLatin1(c.column), c.x, 0.5, c.w - 1, format)));
+    }
+    header.heightMm = y + 6;
+    addCount(report, rows.size());
 
-    ReportBand& summary = layout.addBand(BandKind::Summary, QStringLiteral("summary"), 8);
-    summary.add(text(QStringLiteral("cantidad_caption"), QStringLiteral("Cantidad de nota(s):"), QRectF(0, 2, 35, 4.5), true));
-    summary.add(text(QStringLiteral("cantidad"), FormatReportValue(rows.size(), QStringLiteral("#,0")),
-                     QRectF(35, 2, 25, 4.5), true));
-
-    ReportDocument doc = layout.render(rows);
+    ReportDocument doc = report.render(rows);
     doc.name = kTitle;
     return doc;
 }
@@ -226,58 +203,49 @@ ReportDocument NotesSummaryReport(const QList<QVariantMap>& rows, const QDateTim
         ++perStep[author(r) + QChar(0x1f) + step(r)];
     }
 
-    ReportLayout layout(QStringLiteral("Notas por clientes resumido"), ReportPageSetup::letter());
-    const double width = layout.page.printableWidthMm();
-    ReportBand& header = layout.addBand(BandKind::PageHeader, QStringLiteral("header"), 0);
+    ReportLayout report(QStringLiteral("Notas por clientes resumido"), ReportPageSetup::letter());
+    const double width = report.page.printableWidthMm();
+    ReportBand& header = report.addBand(BandKind::PageHeader, QStringLiteral("header"), 0);
     const double y = addHeading(header, firstCompany(rows), printedAt, width);
-    header.add(text(QStringLiteral("h_usuario"), QStringLiteral("USUARIO"), QRectF(0, y, 30, 4.5), true));
-    header.add(text(QStringLiteral("h_nombre"), QStringLiteral("NOMBRE DEL USUARIO"), QRectF(30, y, 90, 4.5), true));
+    header.add(label(QStringLiteral("h_usuario"), QStringLiteral("USUARIO"), 0, y, 30, ReportAlign::Left, true));
+    header.add(label(QStringLiteral("h_nombre"), QStringLiteral("NOMBRE DEL USUARIO"), 30, y, 90, ReportAlign::Left,
+                     true));
     header.heightMm = y + 6;
 
-    ReportBand& authorHeader = layout.addBand(BandKind::GroupHeader, QStringLiteral("grupo_usuario"), 6);
+    ReportBand& authorHeader = report.addBand(BandKind::GroupHeader, QStringLiteral("grupo_usuario"), 6);
     authorHeader.breakField = QStringLiteral("usr_nombre");
-    authorHeader.add(field(QStringLiteral("g_usr_codigo"), QStringLiteral("usr_codigo"), QRectF(0, 1, 30, 4.5)));
-    ReportComponent authorName = field(QStringLiteral("g_usr_nombre"), QStringLiteral("usr_nombre"), QRectF(30, 1, 90, 4.5));
-    authorName.font.bold = true;
-    authorHeader.add(authorName);
-    ReportBand& stepHeader = layout.addBand(BandKind::GroupHeader, QStringLiteral("grupo_accion"), 0);
+    authorHeader.add(field(QStringLiteral("g_usr_codigo"), QStringLiteral("usr_codigo"), 0, 1, 30));
+    authorHeader.add(field(QStringLiteral("g_usr_nombre"), QStringLiteral("usr_nombre"), 30, 1, 90, {},
+                           ReportAlign::Left, true));
+    // The next step's group only marks where a step ends; its footer prints it.
+    ReportBand& stepHeader = report.addBand(BandKind::GroupHeader, QStringLiteral("grupo_accion"), 0);
     stepHeader.breakField = QStringLiteral("descripcion_accion");
     stepHeader.visible = false;
-
-    ReportBand& detail = layout.addBand(BandKind::Detail, QStringLiteral("detail"), 0);
+    ReportBand& detail = report.addBand(BandKind::Detail, QStringLiteral("detail"), 0);
     detail.visible = false;
 
-    ReportBand& stepFooter = layout.addBand(BandKind::GroupFooter, QStringLiteral("pie_accion"), 5);
+    ReportBand& stepFooter = report.addBand(BandKind::GroupFooter, QStringLiteral("pie_accion"), 5);
     stepFooter.breakField = QStringLiteral("descripcion_accion");
-    stepFooter.add(text(QStringLiteral("paso"), QString(), QRectF(30, 0.5, 90, 4.5)));
-    stepFooter.add(text(QStringLiteral("paso_cantidad"), QString(), QRectF(120, 0.5, 25, 4.5)));
-    stepFooter.component(QStringLiteral("paso_cantidad")).align = ReportAlign::Right;
+    stepFooter.add(label(QStringLiteral("paso"), QString(), 30, 0.5, 90));
+    stepFooter.add(label(QStringLiteral("paso_cantidad"), QString(), 120, 0.5, 25, ReportAlign::Right));
     stepFooter.beforePrint = [perStep, author, step](ReportBand& band, const BandContext& c) {
         band.component(QStringLiteral("paso")).caption = step(*c.record);
         band.component(QStringLiteral("paso_cantidad")).caption =
             FormatReportValue(perStep.value(author(*c.record) + QChar(0x1f) + step(*c.record)), QStringLiteral("#,0"));
     };
-    ReportBand& authorFooter = layout.addBand(BandKind::GroupFooter, QStringLiteral("pie_usuario"), 8);
+    ReportBand& authorFooter = report.addBand(BandKind::GroupFooter, QStringLiteral("pie_usuario"), 8);
     authorFooter.breakField = QStringLiteral("usr_nombre");
-    ReportComponent rule;
-    rule.name = QStringLiteral("linea_usuario");
-    rule.kind = ComponentKind::Line;
-    rule.rectMm = QRectF(120, 0.5, 25, 0.5);
-    authorFooter.add(rule);
-    authorFooter.add(text(QStringLiteral("usuario_cantidad"), QString(), QRectF(120, 1.5, 25, 4.5), true));
-    authorFooter.component(QStringLiteral("usuario_cantidad")).align = ReportAlign::Right;
-    authorFooter.add(text(QStringLiteral("usuario_notas"), QStringLiteral("Nota(s)"), QRectF(147, 1.5, 20, 4.5), true));
+    authorFooter.add(layout::rule(QStringLiteral("linea_usuario"), 120, 0.5, 25, 0.2));
+    authorFooter.add(label(QStringLiteral("usuario_cantidad"), QString(), 120, 1.5, 25, ReportAlign::Right, true));
+    authorFooter.add(label(QStringLiteral("usuario_notas"), QStringLiteral("Nota(s)"), 147, 1.5, 20,
+                           ReportAlign::Left, true));
     authorFooter.beforePrint = [perAuthor, author](ReportBand& band, const BandContext& c) {
         band.component(QStringLiteral("usuario_cantidad")).caption =
             FormatReportValue(perAuthor.value(author(*c.record)), QStringLiteral("#,0"));
     };
+    addCount(report, rows.size());
 
-    ReportBand& summary = layout.addBand(BandKind::Summary, QStringLiteral("summary"), 8);
-    summary.add(text(QStringLiteral("cantidad_caption"), QStringLiteral("Cantidad de nota(s):"), QRectF(0, 2, 35, 4.5), true));
-    summary.add(text(QStringLiteral("cantidad"), FormatReportValue(rows.size(), QStringLiteral("#,0")),
-                     QRectF(35, 2, 25, 4.5), true));
-
-    ReportDocument doc = layout.render(rows);
+    ReportDocument doc = report.render(rows);
     doc.name = kTitle;
     return doc;
 }
