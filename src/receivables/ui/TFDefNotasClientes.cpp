@@ -57,10 +57,11 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
 
     editclt_codigo = named(new QLineEdit(this), "editclt_codigo");
     editclt_codigo->setProperty("tag", 99);  // F5 looks the customer up
-    editclt_codigo->setMaximumWidth(120);
+    editclt_codigo->setMaximumWidth(90);
     editCliente = named(new QLineEdit(this), "editCliente");
     editCliente->setReadOnly(true);
     editCliente->setFocusPolicy(Qt::ClickFocus);
+    editCliente->setMinimumWidth(280);
     rgEstado = named(new QGroupBox(QStringLiteral("Estado"), this), "rgEstado");
     m_states = new QButtonGroup(this);
     auto* stateLayout = new QHBoxLayout(rgEstado);
