@@ -246,7 +246,7 @@ void TFDefNotasClientes::FormActivate()
 {
     bindNavigator();
     const QString preset = m_dm.session().PresetCustomerCode.trimmed();
-    if (preset.isEmpty())
+    if (preset.isEmpty() || m_notes->isEditing())
         return;
     editclt_codigo->setText(preset);
     m_exits->run([this] { editclt_codigoExit(); });
@@ -308,7 +308,11 @@ void TFDefNotasClientes::stateChanged()
                        static_cast<QWidget*>(AdvDateTimePicker1)})
         w->setEnabled(editing);
     dblTipo->setEnabled(state == DataSetState::Insert);
-    dbGridNotas_Clientes->setEnabled(!editing);
+    // While a note is written or changed the list stays on it: another customer or
+    // state would read the list again and drop the note.
+    for (QWidget* w : {static_cast<QWidget*>(dbGridNotas_Clientes), static_cast<QWidget*>(editclt_codigo),
+                       static_cast<QWidget*>(rgEstado)})
+        w->setEnabled(!editing);
     btnimprimir->setEnabled(!editing);
     noteShown();
 }

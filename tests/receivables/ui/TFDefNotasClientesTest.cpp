@@ -136,6 +136,8 @@ TEST_P(NotesWindow, ANoteIsWrittenClosedAndPrinted)
     EXPECT_TRUE(control<QComboBox>("dblTipo")->isEnabled());
     EXPECT_FALSE(control<QPushButton>("btnimprimir")->isEnabled());
     EXPECT_FALSE(control<QTableWidget>("dbGridNotas_Clientes")->isEnabled());
+    EXPECT_FALSE(control("editclt_codigo")->isEnabled()) << "another customer would drop the note";
+    EXPECT_FALSE(control<QGroupBox>("rgEstado")->isEnabled());
     choose("dblTipo", "1");
     choose("dblcodigo_accion", "1");
     choose("DBLookupComboBox2", "01");
@@ -261,6 +263,11 @@ TEST_P(NotesWindow, APresetCustomerIsShownAndClosingClearsTheHandOver)
     EXPECT_EQ(control("editclt_codigo")->text(), "5");
     EXPECT_EQ(notes().count(), 1);
     EXPECT_EQ(s.PresetCustomerCode, "5") << "read, not cleared";
+    // A note being written is kept when the window is activated again.
+    navigator.click(Button::Insert);
+    window->FormActivate();
+    EXPECT_EQ(notes().state(), DataSetState::Insert);
+    navigator.click(Button::Cancel);
     s.DocumentViewOnly = true;
     s.PresetDocumentType = "RI";
     s.PresetDocumentNumber = 4;
