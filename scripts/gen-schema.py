@@ -130,7 +130,10 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  # the receipt window's default document type; whether its receipt shows the pending late fee
                  'parametros_cxc': [('tdo_ri', ''), ('presentar_cargo_recibo', 'flag')],
                  # the rate of a return's currency (its invoice's), beside its mon_codigo
-                 'devoluciones_ventas': [('mon_tasa', '')]}
+                 'devoluciones_ventas': [('mon_tasa', '')],
+                 # whether the notes of a type count as collection follow-up ('S'), the
+                 # column viewnota_cliente gives as aplica_seguimiento_cliente
+                 'status_nota': [('aplica_seguimiento_cliente', 'flag')]}
 
 # Tables the program needs that the table index does not list, placed before the
 # table named second: receipts taken by collectors and not yet processed.

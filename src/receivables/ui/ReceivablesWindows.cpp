@@ -1,7 +1,9 @@
 #include "receivables/ui/ReceivablesWindows.h"
 
 #include "platform/ui/WindowRegistry.h"
+#include "receivables/ui/TFDefNotasClientes.h"
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/TFRepNotasClientes.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
 
@@ -28,6 +30,12 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfanulacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
     });
+    // The customer notes edit through the navigator too.
+    registry.add(QStringLiteral("TFDefNotasClientes"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFDefNotasClientes(*module, windows->navigator(), parent);
+    });
+    registry.add(QStringLiteral("TFRepNotasClientes"),
+                 [module](QWidget* parent) -> QWidget* { return new TFRepNotasClientes(*module, parent); });
 }
 
 }  // namespace quorbit
