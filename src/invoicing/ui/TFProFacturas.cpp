@@ -448,9 +448,14 @@ void TFProFacturas::activateStandard()
         editTdo_codigoExit();
     if (m_defaultsPending)
         ParametrosDefecto();
-    if (!handedOverType.isEmpty() && handedOverNumber > 0)
+    if (!handedOverType.isEmpty() && handedOverNumber > 0) {
+        const bool viewOnly = s.DocumentViewOnly;
         loadHandedOverInvoice(handedOverType, handedOverNumber);
-    else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
+        if (viewOnly) {
+            m_viewOnly = true;
+            s.DocumentViewOnly = false;
+        }
+    } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
         importHandedOverReference();
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
         m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
@@ -512,7 +517,7 @@ void TFProFacturas::applyButtonsForMode()
     // A button of a part the policy leaves out never shows.
     for (const char* name : kActionButtons) {
         QPushButton* button = m_buttons.value(QString::fromLatin1(name));
-        button->setVisible(!s.DocumentViewOnly && button->parent() == this);
+        button->setVisible(!s.DocumentViewOnly && !m_viewOnly && button->parent() == this);
     }
     if (m_doc.mode == InvoiceMode::Reissue)
         m_buttons.value(QStringLiteral("btnGrabar"))->hide();
