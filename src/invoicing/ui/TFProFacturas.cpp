@@ -427,6 +427,19 @@ void TFProFacturas::FormActivate()
 void TFProFacturas::activateStandard()
 {
     Session& s = m_dm.session();
+    // A screen in its own view-only mode reads its document at each activation as the
+    // hand-over did, and leaves the session's flag clear for the other windows.
+    if (m_viewOnly)
+        s.DocumentViewOnly = true;
+    struct ViewOnlyScope {
+        const bool& viewOnly;
+        Session& session;
+        ~ViewOnlyScope()
+        {
+            if (viewOnly)
+                session.DocumentViewOnly = false;
+        }
+    } viewOnlyScope{m_viewOnly, s};
     // The document handed over by another window, taken before the type exits below
     // put the screen's own type into PresetDocumentType.
     const QString handedOverType = s.PresetDocumentType.trimmed();
@@ -451,10 +464,8 @@ void TFProFacturas::activateStandard()
     if (!handedOverType.isEmpty() && handedOverNumber > 0) {
         const bool viewOnly = s.DocumentViewOnly;
         loadHandedOverInvoice(handedOverType, handedOverNumber);
-        if (viewOnly) {
+        if (viewOnly)
             m_viewOnly = true;
-            s.DocumentViewOnly = false;
-        }
     } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
         importHandedOverReference();
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
