@@ -8,6 +8,9 @@
 #include "session/AuditLog.h"
 #include "session/ModuleParameters.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace quorbit {
 
 ReceivableRuleSettings InquiryLateFeeSettings(SessionContext ctx)
@@ -96,7 +99,11 @@ InquirySummary GetResumen(SessionContext ctx, const ReceivableRuleSettings& sett
 {
     const QDate today = QDate::fromString(ServerDate(ctx), QStringLiteral("dd/MM/yyyy"));
     BoundConditions where;
-    where.add(QStringLiteral("cxc.tdo_tipo = 'FT' AND cxc.tdo_debito_credito = 'D'"));
+    // The invoice debits by their type, as a condition: the view's columns of the type
+    // would turn its outer join into one that the engines may walk from the types.
+    where.add(QStringLiteral("EXISTS (SELECT 1 FROM tipos_documentos tdo WHERE tdo.cia_codigo = cxc.cia_codigo "
+                             "AND tdo.tdo_codigo = cxc.tdo_codigo AND tdo.tdo_tipo = 'FT' "
+                             "AND tdo.tdo_debito_credito = 'D')"));
     if (!f.cedula.isEmpty())
         where.add(QStringLiteral("cxc.clt_cedula = ?"), {f.cedula});
     else
@@ -123,18 +130,17 @@ InquirySummary GetResumen(SessionContext ctx, const ReceivableRuleSettings& sett
 
     QList<SummaryRow> rows;
     for (const Row& r : ctx.db.rows(QStringLiteral("SELECT cxc.cia_codigo, cxc.loc_codigo, cxc.tdo_codigo, cxc.cxc_codigo, "
-                                                   "cxc.clt_codigo, cxc.cxc_fecha_vence, cxc.clt_fecha_ultimo_pago, "
+                                                   "cxc.cxc_item, cxc.clt_codigo, cxc.cxc_fecha_vence, cxc.clt_fecha_ultimo_pago, "
                                                    "cxc.cxc_balance, cxc.cxc_mora_pendiente, cxc.cgr_indicador_relacionado "
                                                    "FROM vwtransacciones_cxc cxc") +
-                                        where.sql +
-                                        QStringLiteral(" ORDER BY cxc.cia_codigo, cxc.loc_codigo, cxc.tdo_codigo, "
-                                                       "cxc.cxc_codigo, cxc.cxc_item"),
+                                        where.sql,
                                     where.params)) {
         SummaryRow row;
         row.cia_codigo = r.text(QStringLiteral("cia_codigo")).trimmed();
         row.loc_codigo = r.text(QStringLiteral("loc_codigo")).trimmed();
         row.tdo_codigo = r.text(QStringLiteral("tdo_codigo")).trimmed();
         row.cxc_codigo = r.integer(QStringLiteral("cxc_codigo"));
+        row.cxc_item = int(r.integer(QStringLiteral("cxc_item")));
         row.clt_codigo = r.text(QStringLiteral("clt_codigo")).trimmed();
         row.cxc_fecha_vence = r.date(QStringLiteral("cxc_fecha_vence"));
         row.clt_fecha_ultimo_pago = r.date(QStringLiteral("clt_fecha_ultimo_pago"));
@@ -143,6 +149,13 @@ InquirySummary GetResumen(SessionContext ctx, const ReceivableRuleSettings& sett
         row.relatedCustomer = r.text(QStringLiteral("cgr_indicador_relacionado")).trimmed() == u"S";
         rows << row;
     }
+    // In document order. Sorted here rather than by the statement: an ORDER BY on the
+    // ledger's key makes the engines walk the key of the whole company instead of
+    // reading the customer's rows by his index.
+    std::sort(rows.begin(), rows.end(), [](const SummaryRow& a, const SummaryRow& b) {
+        return std::tie(a.cia_codigo, a.loc_codigo, a.tdo_codigo, a.cxc_codigo, a.cxc_item) <
+               std::tie(b.cia_codigo, b.loc_codigo, b.tdo_codigo, b.cxc_codigo, b.cxc_item);
+    });
     // Each document's own last payment, read at its own company and location.
     const DocumentLastPayment lastPayment = [ctx](const SummaryRow& row) {
         return QDate::fromString(

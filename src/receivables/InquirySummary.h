@@ -23,6 +23,7 @@ struct SummaryRow {
     QString loc_codigo;
     QString tdo_codigo;
     qint64 cxc_codigo = 0;
+    int cxc_item = 0;
     QString clt_codigo;
     QDate cxc_fecha_vence;
     QDate clt_fecha_ultimo_pago;  // the customer's last payment

@@ -62,10 +62,12 @@ QString ClientName(const Database& db, const QString& alias)
                                 QStringLiteral("COALESCE(%1.clt_apellidos, '')").arg(alias)});
 }
 
-// Invoice debits: ledger rows of a document type of class FT on the debit side.
-const QString kInvoiceDebitJoin =
-    QStringLiteral(" INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = cxc.cia_codigo "
-                   "AND tdo.tdo_codigo = cxc.tdo_codigo AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D'");
+// Invoice debits: ledger rows of a document type of class FT on the debit side. A
+// condition rather than a join, so that the engines read the ledger by its customer
+// or document index instead of walking every row of the invoice types.
+const QString kInvoiceDebit =
+    QStringLiteral("EXISTS (SELECT 1 FROM tipos_documentos tdo WHERE tdo.cia_codigo = cxc.cia_codigo "
+                   "AND tdo.tdo_codigo = cxc.tdo_codigo AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D')");
 
 enum class BalanceRule { AboveSettled, PagesRule };
 
@@ -188,7 +190,7 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
             .withFocus(QStringLiteral("editFechaInicio"));
 
     BoundConditions where;
-    where.add(QStringLiteral("1 = 1"));
+    where.add(kInvoiceDebit);
     // 1. collector
     if (!f.collector.isEmpty())
         where.add(QStringLiteral("clt.cob_codigo = ?"), {f.collector});
@@ -219,7 +221,11 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
         QStringList locations = UserLocationsOf(ctx, f.company);
         if (locations.isEmpty())
             locations << ctx.session.CurrentLocation;
-        where.addIn(QStringLiteral("cxc.loc_codigo"), locations);
+        // With a customer typed his rows are found through the customer's index; the
+        // list of locations only filters them (written so that no engine picks the
+        // location's index instead, which would walk the whole location).
+        where.addIn(f.customer.isEmpty() ? QStringLiteral("cxc.loc_codigo") : QStringLiteral("COALESCE(cxc.loc_codigo, '')"),
+                    locations);
     }
     // 4. number and instalment
     if (f.number)
@@ -276,9 +282,8 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
                        "MAX(cxc.cxc_fecha_ultimo_pago) AS fecha_ultimo_pago, MIN(cxc.cxc_fecha_vence) AS fecha_vence, "
                        "MAX(cob.cob_nombre) AS cob_nombre, MAX(clt.cob_codigo) AS cob_codigo, "
                        "MAX(clt.ccl_codigo) AS ccl_codigo "
-                       "FROM transacciones_cxc cxc") +
-        kInvoiceDebitJoin +
-        QStringLiteral(" INNER JOIN clientes clt ON clt.cia_codigo = cxc.cia_codigo AND clt.clt_codigo = cxc.clt_codigo "
+                       "FROM transacciones_cxc cxc "
+                       "INNER JOIN clientes clt ON clt.cia_codigo = cxc.cia_codigo AND clt.clt_codigo = cxc.clt_codigo "
                        "LEFT JOIN cobradores cob ON cob.cia_codigo = clt.cia_codigo AND cob.cob_codigo = clt.cob_codigo") +
         where.sql + QStringLiteral(" GROUP BY clt.clt_codigo ORDER BY clt.clt_codigo");
     for (const Row& r : ctx.db.rows(sql, where.params)) {
@@ -313,6 +318,7 @@ namespace {
 QList<Row> CustomerBalances(SessionContext ctx, const InquiryFilter& f, const QString& customer, bool perLocation)
 {
     BoundConditions where;
+    where.add(kInvoiceDebit);
     where.add(QStringLiteral("cxc.clt_codigo = ?"), {customer});
     if (!f.company.isEmpty())
         where.add(QStringLiteral("cxc.cia_codigo = ?"), {f.company});
@@ -328,9 +334,8 @@ QList<Row> CustomerBalances(SessionContext ctx, const InquiryFilter& f, const QS
         QStringLiteral("SELECT cia.cia_descripcion, cxc.cia_codigo, ") + locationColumns +
         QStringLiteral("cxc.clt_codigo, ") + name +
         QStringLiteral(" AS nombre_cliente, clt.clt_cedula, clt.clt_telefono, clt.clt_celular, "
-                       "SUM(cxc.cxc_balance) AS clt_balance FROM transacciones_cxc cxc") +
-        kInvoiceDebitJoin +
-        QStringLiteral(" INNER JOIN clientes clt ON clt.cia_codigo = cxc.cia_codigo AND clt.clt_codigo = cxc.clt_codigo "
+                       "SUM(cxc.cxc_balance) AS clt_balance FROM transacciones_cxc cxc"
+                       " INNER JOIN clientes clt ON clt.cia_codigo = cxc.cia_codigo AND clt.clt_codigo = cxc.clt_codigo "
                        "INNER JOIN companias cia ON cia.cia_codigo = cxc.cia_codigo") +
         (perLocation ? QStringLiteral(" INNER JOIN localidades loc ON loc.cia_codigo = cxc.cia_codigo "
                                       "AND loc.loc_codigo = cxc.loc_codigo")
@@ -357,6 +362,7 @@ QList<Row> InquiryLocationBalances(SessionContext ctx, const InquiryFilter& filt
 QList<Row> InquiryInvoiceBalances(SessionContext ctx, const InquiryFilter& f, const Row& locationRow)
 {
     BoundConditions where;
+    where.add(kInvoiceDebit);
     where.add(QStringLiteral("cxc.cia_codigo = ?"), {locationRow.text(QStringLiteral("cia_codigo")).trimmed()});
     where.add(QStringLiteral("cxc.loc_codigo = ?"), {locationRow.text(QStringLiteral("loc_codigo")).trimmed()});
     where.add(QStringLiteral("cxc.clt_codigo = ?"), {locationRow.text(QStringLiteral("clt_codigo")).trimmed()});
@@ -369,8 +375,9 @@ QList<Row> InquiryInvoiceBalances(SessionContext ctx, const InquiryFilter& f, co
         QStringLiteral("SELECT tdo.tdo_descripcion, cxc.cia_codigo, cxc.loc_codigo, cxc.clt_codigo, cxc.tdo_codigo, "
                        "cxc.cxc_codigo, MIN(cxc.cxc_fecha) AS cxc_fecha, SUM(cxc.cxc_monto_original) AS cxc_monto_original, "
                        "SUM(cxc.cxc_balance) AS cxc_balance, MAX(cxc.cxc_fecha_ultimo_pago) AS cxc_fecha_ultimo_pago "
-                       "FROM transacciones_cxc cxc") +
-            kInvoiceDebitJoin + where.sql +
+                       "FROM transacciones_cxc cxc LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = cxc.cia_codigo "
+                       "AND tdo.tdo_codigo = cxc.tdo_codigo") +
+            where.sql +
             QStringLiteral(" GROUP BY cxc.cia_codigo, cxc.clt_codigo, cxc.loc_codigo, cxc.tdo_codigo, cxc.cxc_codigo, "
                            "tdo.tdo_descripcion ORDER BY cxc.tdo_codigo, cxc.cxc_codigo"),
         where.params);
