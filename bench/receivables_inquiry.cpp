@@ -32,6 +32,7 @@ using namespace quorbit;
 using quorbit::bench::interleaved;
 using quorbit::bench::InterleavedTimes;
 using quorbit::bench::median;
+using quorbit::bench::reportLargeToSmall;
 
 namespace {
 
@@ -201,13 +202,6 @@ private:
     ScriptedPrompt m_prompt;
 };
 
-void report(const char* name, const char* what, const InterleavedTimes& times)
-{
-    const double ratio = median(times.ratios);
-    std::printf("%s: %s: median %7.3f ms and %7.3f ms; ratio %.2f (target at most 1.5): %s\n", name, what,
-                median(times.first), median(times.second), ratio, ratio <= 1.5 ? "ok" : "above the target");
-}
-
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
                  int runs, qint64 large)
 {
@@ -224,10 +218,10 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
                 static_cast<long long>(big.count("transacciones_cxc")),
                 static_cast<long long>(small.count("transacciones_cxc_detalle")),
                 static_cast<long long>(big.count("transacciones_cxc_detalle")), timer.elapsed() / 1000.0, runs);
-    report(name, "search of a customer in the company",
+    reportLargeToSmall(name, "search of a customer in the company",
            interleaved(runs, [&] { return small.search(); }, [&] { return big.search(); }));
-    report(name, "the customer's summary", interleaved(runs, [&] { return small.summary(); }, [&] { return big.summary(); }));
-    report(name, "an invoice's history", interleaved(runs, [&] { return small.history(); }, [&] { return big.history(); }));
+    reportLargeToSmall(name, "the customer's summary", interleaved(runs, [&] { return small.summary(); }, [&] { return big.summary(); }));
+    reportLargeToSmall(name, "an invoice's history", interleaved(runs, [&] { return small.history(); }, [&] { return big.history(); }));
 }
 
 }  // namespace

@@ -99,11 +99,9 @@ InquirySummary GetResumen(SessionContext ctx, const ReceivableRuleSettings& sett
 {
     const QDate today = QDate::fromString(ServerDate(ctx), QStringLiteral("dd/MM/yyyy"));
     BoundConditions where;
-    // The invoice debits by their type, as a condition: the view's columns of the type
-    // would turn its outer join into one that the engines may walk from the types.
-    where.add(QStringLiteral("EXISTS (SELECT 1 FROM tipos_documentos tdo WHERE tdo.cia_codigo = cxc.cia_codigo "
-                             "AND tdo.tdo_codigo = cxc.tdo_codigo AND tdo.tdo_tipo = 'FT' "
-                             "AND tdo.tdo_debito_credito = 'D')"));
+    // On the view, the type as a condition: its columns of the type would turn the
+    // view's outer join into one that the engines may walk from the types.
+    where.add(InvoiceDebitCondition());
     if (!f.cedula.isEmpty())
         where.add(QStringLiteral("cxc.clt_cedula = ?"), {f.cedula});
     else
@@ -112,21 +110,7 @@ InquirySummary GetResumen(SessionContext ctx, const ReceivableRuleSettings& sett
         where.add(QStringLiteral("cxc.cia_codigo = ?"), {f.company});
     if (!f.location.isEmpty())
         where.add(QStringLiteral("cxc.loc_codigo = ?"), {f.location});
-    if (f.number)
-        where.add(QStringLiteral("cxc.cxc_codigo = ?"), {*f.number});
-    if (!f.pagare.isEmpty())
-        where.add(QStringLiteral("cxc.pag_codigo = ?"), {f.pagare});
-    if (!f.withoutPayment) {
-        if (f.from.isValid())
-            where.add(QStringLiteral("cxc.cxc_fecha_vence >= ?"), {f.from});
-        if (f.to.isValid())
-            where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {f.to});
-    }
-    if (f.daysFrom)
-        where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {today.addDays(-*f.daysFrom)});
-    if (f.daysTo)
-        where.add(QStringLiteral("cxc.cxc_fecha_vence >= ?"), {today.addDays(-*f.daysTo)});
-    where.add(QStringLiteral("cxc.cxc_balance > ?"), {Money::fromUnits(5000).toVariant()});
+    AddInquiryRowConditions(where, f, today, InquiryBalanceRule::AboveSettled);
 
     QList<SummaryRow> rows;
     for (const Row& r : ctx.db.rows(QStringLiteral("SELECT cxc.cia_codigo, cxc.loc_codigo, cxc.tdo_codigo, cxc.cxc_codigo, "

@@ -62,40 +62,6 @@ QString ClientName(const Database& db, const QString& alias)
                                 QStringLiteral("COALESCE(%1.clt_apellidos, '')").arg(alias)});
 }
 
-// Invoice debits: ledger rows of a document type of class FT on the debit side. A
-// condition rather than a join, so that the engines read the ledger by its customer
-// or document index instead of walking every row of the invoice types.
-const QString kInvoiceDebit =
-    QStringLiteral("EXISTS (SELECT 1 FROM tipos_documentos tdo WHERE tdo.cia_codigo = cxc.cia_codigo "
-                   "AND tdo.tdo_codigo = cxc.tdo_codigo AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D')");
-
-enum class BalanceRule { AboveSettled, PagesRule };
-
-// The conditions of the filter that every page and the summary share, on the ledger
-// alias cxc: number, instalment, due dates (unless "Clientes sin pago"), days overdue
-// and the balance.
-void CommonConditions(BoundConditions& where, const InquiryFilter& f, const QDate& today, BalanceRule balance)
-{
-    if (f.number)
-        where.add(QStringLiteral("cxc.cxc_codigo = ?"), {*f.number});
-    if (!f.pagare.isEmpty())
-        where.add(QStringLiteral("cxc.pag_codigo = ?"), {f.pagare});
-    if (!f.withoutPayment) {
-        if (f.from.isValid())
-            where.add(QStringLiteral("cxc.cxc_fecha_vence >= ?"), {f.from});
-        if (f.to.isValid())
-            where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {f.to});
-    }
-    // today − due ≥ n days is a due date on or before today − n.
-    if (f.daysFrom)
-        where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {today.addDays(-*f.daysFrom)});
-    if (f.daysTo)
-        where.add(QStringLiteral("cxc.cxc_fecha_vence >= ?"), {today.addDays(-*f.daysTo)});
-    if (balance == BalanceRule::AboveSettled || f.followUp || !f.zeroBalance)
-        where.add(QStringLiteral("cxc.cxc_balance > ?"), {kSettledBalance});
-    if (balance == BalanceRule::PagesRule && f.followUp)
-        where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {today});
-}
 
 QStringList UserLocationsOf(SessionContext ctx, const QString& company)
 {
@@ -124,6 +90,36 @@ QString Amount(Money m)
 }
 
 }  // namespace
+
+QString InvoiceDebitCondition()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM tipos_documentos tdo WHERE tdo.cia_codigo = cxc.cia_codigo "
+                          "AND tdo.tdo_codigo = cxc.tdo_codigo AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D')");
+}
+
+void AddInquiryRowConditions(BoundConditions& where, const InquiryFilter& f, const QDate& today,
+                             InquiryBalanceRule balance)
+{
+    if (f.number)
+        where.add(QStringLiteral("cxc.cxc_codigo = ?"), {*f.number});
+    if (!f.pagare.isEmpty())
+        where.add(QStringLiteral("cxc.pag_codigo = ?"), {f.pagare});
+    if (!f.withoutPayment) {
+        if (f.from.isValid())
+            where.add(QStringLiteral("cxc.cxc_fecha_vence >= ?"), {f.from});
+        if (f.to.isValid())
+            where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {f.to});
+    }
+    // today − due ≥ n days is a due date on or before today − n.
+    if (f.daysFrom)
+        where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {today.addDays(-*f.daysFrom)});
+    if (f.daysTo)
+        where.add(QStringLiteral("cxc.cxc_fecha_vence >= ?"), {today.addDays(-*f.daysTo)});
+    if (balance == InquiryBalanceRule::AboveSettled || f.followUp || !f.zeroBalance)
+        where.add(QStringLiteral("cxc.cxc_balance > ?"), {kSettledBalance});
+    if (balance == InquiryBalanceRule::Pages && f.followUp)
+        where.add(QStringLiteral("cxc.cxc_fecha_vence <= ?"), {today});
+}
 
 InquiryFilter ReadInquiryFilter(const InquiryFilterFields& f)
 {
@@ -190,7 +186,7 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
             .withFocus(QStringLiteral("editFechaInicio"));
 
     BoundConditions where;
-    where.add(kInvoiceDebit);
+    where.add(InvoiceDebitCondition());
     // 1. collector
     if (!f.collector.isEmpty())
         where.add(QStringLiteral("clt.cob_codigo = ?"), {f.collector});
@@ -318,7 +314,7 @@ namespace {
 QList<Row> CustomerBalances(SessionContext ctx, const InquiryFilter& f, const QString& customer, bool perLocation)
 {
     BoundConditions where;
-    where.add(kInvoiceDebit);
+    where.add(InvoiceDebitCondition());
     where.add(QStringLiteral("cxc.clt_codigo = ?"), {customer});
     if (!f.company.isEmpty())
         where.add(QStringLiteral("cxc.cia_codigo = ?"), {f.company});
@@ -326,7 +322,7 @@ QList<Row> CustomerBalances(SessionContext ctx, const InquiryFilter& f, const QS
         where.add(QStringLiteral("cxc.loc_codigo = ?"), {f.location});
     if (!f.cedula.isEmpty())
         where.add(QStringLiteral("clt.clt_cedula = ?"), {f.cedula});
-    CommonConditions(where, f, Today(ctx), BalanceRule::PagesRule);
+    AddInquiryRowConditions(where, f, Today(ctx), InquiryBalanceRule::Pages);
     const QString name = ClientName(ctx.db, QStringLiteral("clt"));
     const QString locationColumns =
         perLocation ? QStringLiteral("cxc.loc_codigo, loc.loc_descripcion, ") : QString();
@@ -362,7 +358,7 @@ QList<Row> InquiryLocationBalances(SessionContext ctx, const InquiryFilter& filt
 QList<Row> InquiryInvoiceBalances(SessionContext ctx, const InquiryFilter& f, const Row& locationRow)
 {
     BoundConditions where;
-    where.add(kInvoiceDebit);
+    where.add(InvoiceDebitCondition());
     where.add(QStringLiteral("cxc.cia_codigo = ?"), {locationRow.text(QStringLiteral("cia_codigo")).trimmed()});
     where.add(QStringLiteral("cxc.loc_codigo = ?"), {locationRow.text(QStringLiteral("loc_codigo")).trimmed()});
     where.add(QStringLiteral("cxc.clt_codigo = ?"), {locationRow.text(QStringLiteral("clt_codigo")).trimmed()});
@@ -370,7 +366,7 @@ QList<Row> InquiryInvoiceBalances(SessionContext ctx, const InquiryFilter& f, co
         where.add(QStringLiteral("EXISTS (SELECT 1 FROM clientes clt WHERE clt.cia_codigo = cxc.cia_codigo "
                                  "AND clt.clt_codigo = cxc.clt_codigo AND clt.clt_cedula = ?)"),
                   {f.cedula});
-    CommonConditions(where, f, Today(ctx), BalanceRule::PagesRule);
+    AddInquiryRowConditions(where, f, Today(ctx), InquiryBalanceRule::Pages);
     return ctx.db.rows(
         QStringLiteral("SELECT tdo.tdo_descripcion, cxc.cia_codigo, cxc.loc_codigo, cxc.clt_codigo, cxc.tdo_codigo, "
                        "cxc.cxc_codigo, MIN(cxc.cxc_fecha) AS cxc_fecha, SUM(cxc.cxc_monto_original) AS cxc_monto_original, "
@@ -395,7 +391,7 @@ QList<Row> InquiryInstalments(SessionContext ctx, const InquiryFilter& f, const 
         where.add(QStringLiteral("EXISTS (SELECT 1 FROM clientes clt WHERE clt.cia_codigo = cxc.cia_codigo "
                                  "AND clt.clt_codigo = cxc.clt_codigo AND clt.clt_cedula = ?)"),
                   {f.cedula});
-    CommonConditions(where, f, today, BalanceRule::PagesRule);
+    AddInquiryRowConditions(where, f, today, InquiryBalanceRule::Pages);
     QList<Row> rows = ctx.db.rows(QStringLiteral("SELECT cxc.* FROM transacciones_cxc cxc") + where.sql +
                                       QStringLiteral(" ORDER BY cxc.clt_codigo, cxc.loc_codigo, cxc.tdo_codigo, "
                                                      "cxc.cxc_codigo, cxc.cxc_fecha_vence, cxc.cxc_item"),

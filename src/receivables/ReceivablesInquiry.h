@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BoundConditions.h"
 #include "platform/Money.h"
 #include "platform/Row.h"
 #include "session/SessionContext.h"
@@ -55,6 +56,20 @@ struct InquiryFilter {
 // Reads the fields. "Número" and the day counts must be whole numbers, the dates
 // valid dd/mm/yyyy dates: Refusal naming the field, its focus on the control.
 InquiryFilter ReadInquiryFilter(const InquiryFilterFields& fields);
+
+// The conditions of the filter that the summary and the drill-down pages share, on
+// the ledger (or its view) under the alias cxc: number, instalment, due dates
+// (unless "Clientes sin pago"), days overdue counted back from today, and the
+// balance: always above 0.50 for the summary; for the pages with "Seguimiento" or
+// without "Balance Cero", "Seguimiento" also keeping overdue rows only.
+// Ledger rows (alias cxc) of an invoice debit: a document type of class FT on the
+// debit side. A condition rather than a join, so that the engines read the ledger by
+// its customer or document index instead of walking every row of the invoice types.
+QString InvoiceDebitCondition();
+
+enum class InquiryBalanceRule { AboveSettled, Pages };
+void AddInquiryRowConditions(BoundConditions& where, const InquiryFilter& filter, const QDate& today,
+                             InquiryBalanceRule balance);
 
 // The days overdue as due dates: "Desde" n days puts today − n in "Fecha Fin",
 // "Hasta" n days today − n in "Fecha Inicio" (dd/mm/yyyy); blank counts change nothing.
