@@ -29,6 +29,10 @@ protected:
                                                            {"loc_codigo", "01"},
                                                            {"usr_factura_contado", "S"},
                                                            {"usr_factura_credito", "S"}});
+        // The sample's receivable parameters: 5 % once more than 5 days late.
+        db().execute("UPDATE parametros_cxc SET par_cargos_auto = ?, par_cargos = ?, par_cargos_gracia = ? "
+                     "WHERE cia_codigo = ?",
+                     {"S", 5, 5, "01"});
         today = db().serverDate();
         const QDate month = today.addMonths(-2);
         const QDate invoiceDate(month.year(), month.month(), 15);
