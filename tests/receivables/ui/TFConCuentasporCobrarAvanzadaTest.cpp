@@ -219,6 +219,41 @@ TEST_P(InquiryWindow, AFailedClassificationIsShownAfterItsRollback)
     EXPECT_EQ(edit("editbalancesinmora")->text(), "1,000.00");
 }
 
+// A double-click on the history hands the document over view-only to the window of
+// its kind (stand-ins here, recording what they were handed); coming back, the
+// inquiry shows the customer of its drill-down again, whatever the window did with
+// the session's flag.
+TEST_P(InquiryWindow, DrillDownHandsTheDocumentOverAndActivationShowsItsCustomerAgain)
+{
+    application({.number = 7, .refPag = "01", .monto = "100"});
+    db().execute("UPDATE transacciones_cxc SET cob_codigo = 'COB1' WHERE tdo_codigo = 'RI'");
+    QStringList opened;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    open();
+    for (const char* name : {"TFProTransacciones", "TFProFacturas"})
+        registry.add(name, [&, name](QWidget*) -> QWidget* {
+            opened << QString("%1 %2 %3 %4").arg(name, s.PresetDocumentType).arg(s.PresetDocumentNumber).arg(s.DocumentViewOnly);
+            s.DocumentViewOnly = false;  // as the windows do when they take the document
+            windows.push_back(std::make_unique<QWidget>());
+            return windows.back().get();
+        });
+    search();
+    goTo("Compañía(s)");
+    goTo("Localidad(es)");
+    goTo("Balance por Factura");
+    goTo("Detalle por cliente");
+    ASSERT_EQ(table("sgDetalle")->rowCount(), 3);  // instalment 01, the receipt on it, instalment 02
+    window->sgDetalleDblClick(1);
+    window->sgDetalleDblClick(0);
+    EXPECT_EQ(opened, (QStringList{"TFProTransacciones RI 7 1", "TFProFacturas FC 100 1"}));
+
+    edit("editclt_codigo")->clear();
+    s.PresetCustomerCode = "C2";  // another window's hand-over meanwhile
+    window->FormActivate();
+    EXPECT_EQ(edit("editclt_codigo")->text(), "C1");
+    EXPECT_EQ(edit("editCliente")->text(), "CLIENTE UNO");
+}
+
 QUORBIT_ON_ALL_ENGINES(InquiryWindow);
 
 }  // namespace
