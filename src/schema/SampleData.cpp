@@ -577,8 +577,11 @@ void InsertCustomerRecordSetup(Database& db)
 
 void InsertReceiptSetup(Database& db)
 {
-    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ? WHERE cia_codigo = ?"),
-               {"RI", "S", kCompany});
+    // The receivables inquiry charges by the receivable parameters' rate and grace
+    // days: the same 5 % after 5 days as the division.
+    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ?, par_cargos = ?, "
+                              "par_cargos_gracia = ? WHERE cia_codigo = ?"),
+               {"RI", "S", 5, 5, kCompany});
     db.execute(QStringLiteral("UPDATE divisiones SET div_porciento_mora = ?, div_diasgracia_mora = ? WHERE "
                               "cia_codigo = ? AND div_codigo = ?"),
                {5, 5, kCompany, kDivision});

@@ -280,6 +280,10 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("fac_codigo_referencia")}},
         {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
+        // The receivables inquiry reads the lines applied to each instalment of an invoice.
+        {QStringLiteral("transacciones_cxc_detalle"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
+          QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
     };
     return indexes;
 }

@@ -382,6 +382,12 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_prefacturas_3", {"prefacturas", {"cia_codigo", "loc_codigo", "prf_fecha"}}, "missing", "plain"},
+        // The receivables inquiry's look-up of the lines applied to an instalment.
+        {"ix_transacciones_cxc_detalle_1",
+         {"transacciones_cxc_detalle",
+          {"cia_codigo", "loc_codigo", "tdo_codigo_referencia", "cxc_codigo_referencia", "pag_codigo_referencia"}},
+         "missing",
+         "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)

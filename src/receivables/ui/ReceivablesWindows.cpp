@@ -1,6 +1,7 @@
 #include "receivables/ui/ReceivablesWindows.h"
 
 #include "platform/ui/WindowRegistry.h"
+#include "receivables/ui/TFConCuentasporCobrarAvanzada.h"
 #include "receivables/ui/TFDefNotasClientes.h"
 #include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFRepNotasClientes.h"
@@ -26,6 +27,10 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     });
     registry.add(QStringLiteral("Tfaprobacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfaprobacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
+    });
+    // The receivables inquiry opens the documents of its history by class name.
+    registry.add(QStringLiteral("TFConCuentasporCobrarAvanzada"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFConCuentasporCobrarAvanzada(*module, windows, parent);
     });
     registry.add(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfanulacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
