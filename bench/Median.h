@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -59,6 +60,15 @@ inline InterleavedTimes interleaved(int runs, const std::function<double()>& fir
         times.ratios.push_back(b / a);
     }
     return times;
+}
+
+// Prints the medians of a small and a large database and the median of the runs'
+// large-to-small ratios against the target of at most 1.5.
+inline void reportLargeToSmall(const char* engine, const char* what, const InterleavedTimes& times)
+{
+    const double ratio = median(times.ratios);
+    std::printf("%s: %s: median %7.3f ms and %7.3f ms; ratio %.2f (target at most 1.5): %s\n", engine, what,
+                median(times.first), median(times.second), ratio, ratio <= 1.5 ? "ok" : "above the target");
 }
 
 }  // namespace quorbit::bench

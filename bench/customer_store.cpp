@@ -28,6 +28,7 @@ using namespace quorbit;
 using quorbit::bench::interleaved;
 using quorbit::bench::InterleavedTimes;
 using quorbit::bench::median;
+using quorbit::bench::reportLargeToSmall;
 
 namespace {
 
@@ -110,13 +111,6 @@ private:
     int m_serial = 0;
 };
 
-void report(const char* name, const char* what, const InterleavedTimes& times)
-{
-    const double ratio = median(times.ratios);
-    std::printf("%s: %s: median %7.3f ms and %7.3f ms; ratio %.2f (target at most 1.5): %s\n", name, what,
-                median(times.first), median(times.second), ratio, ratio <= 1.5 ? "ok" : "above the target");
-}
-
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
                  int saves, qint64 large)
 {
@@ -129,8 +123,8 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
     std::printf("%s: %lld and %lld customers (the large one filled in %.1f s); %d runs\n", name,
                 static_cast<long long>(small.count()), static_cast<long long>(big.count()), timer.elapsed() / 1000.0,
                 saves);
-    report(name, "leaving RNC and cédula", interleaved(saves, [&] { return small.leaveFields(); }, [&] { return big.leaveFields(); }));
-    report(name, "storing a new customer", interleaved(saves, [&] { return small.store(); }, [&] { return big.store(); }));
+    reportLargeToSmall(name, "leaving RNC and cédula", interleaved(saves, [&] { return small.leaveFields(); }, [&] { return big.leaveFields(); }));
+    reportLargeToSmall(name, "storing a new customer", interleaved(saves, [&] { return small.store(); }, [&] { return big.store(); }));
 }
 
 }  // namespace

@@ -130,7 +130,10 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  # the receipt window's default document type; whether its receipt shows the pending late fee
                  'parametros_cxc': [('tdo_ri', ''), ('presentar_cargo_recibo', 'flag')],
                  # the rate of a return's currency (its invoice's), beside its mon_codigo
-                 'devoluciones_ventas': [('mon_tasa', '')]}
+                 'devoluciones_ventas': [('mon_tasa', '')],
+                 # whether the notes of a type count as collection follow-up ('S'), the
+                 # column viewnota_cliente gives as aplica_seguimiento_cliente
+                 'status_nota': [('aplica_seguimiento_cliente', 'flag')]}
 
 # Tables the program needs that the table index does not list, placed before the
 # table named second: receipts taken by collectors and not yet processed.
@@ -159,6 +162,10 @@ INDEXES = {
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
     'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
+    # The history of an invoice in the receivables inquiry reads the lines applied to
+    # each of its instalments.
+    'transacciones_cxc_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia',
+                                   'pag_codigo_referencia']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
     'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
     # The invoice screens list a customer's credit applications of their location; the credit-application

@@ -3,8 +3,7 @@
 #include "invoicing/InvoiceHeader.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "schema/BaseSchema.h"
-#include "session/DocumentNumbering.h"
+#include "sales/CustomerNoteWriter.h"
 
 namespace quorbit {
 
@@ -89,12 +88,10 @@ void SaveAcuerdo(SessionContext ctx, const SaleAgreementTerms& terms, const QStr
     values.insert(QStringLiteral("ncl_fecha_relacion"), terms.date);
     values.insert(QStringLiteral("ncl_estado"), QStringLiteral("A"));
     values.insert(QStringLiteral("ncl_comentario"), terms.detail);
-    const TableDef& table = BaseTable(QStringLiteral("nota_cliente"));
-    if (ctx.db.update(table, key, values) == 0) {
+    if (UpdateCustomerNotes(ctx, key, values) == 0) {
         Row row = key;
         row.insert(values);
-        row.insert(QStringLiteral("ncl_codigo"), NextSequenceValue(ctx, QStringLiteral("CRM"), true));
-        ctx.db.insert(table, row);
+        InsertCustomerNote(ctx, row);
     }
     tx.commit();
 }

@@ -270,6 +270,9 @@ ReceiptPrintResult PrintReceipt(SessionContext ctx, const QString& documentType,
     std::optional<ReceiptPrintData> data = LoadReceiptPrintData(ctx, type, number);
     if (!data)
         return refuse(kNotFound);
+    if (options.viewOnly && data->state() == QLatin1String("P"))
+        return refuse(QStringLiteral("STOP!!! Este documento está pendiente y se muestra solo para consulta: "
+                                     "imprimirlo lo aplicaría."));
     const QString documentClass = data->documentClass();
     result.summary = documentClass == QLatin1String("FT") || documentClass == QLatin1String("RE") ||
                      documentClass == QLatin1String("OI");

@@ -33,6 +33,9 @@ struct ReceiptPrintOptions {
     QString portsFolder;
     // The workstation's date and time printed on the receipt; null: the clock's.
     QDateTime printedAt;
+    // The receipt is only shown (handed over to be looked at): a pending one is not
+    // printed, as its first print would post it; a posted one prints as usual.
+    bool viewOnly = false;
 };
 
 // What only the window can do.

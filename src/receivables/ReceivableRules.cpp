@@ -40,7 +40,7 @@ int LateFeePeriods(double daysLate, bool cumulative)
 }
 
 Money LateFee(const ReceivableRuleSettings& settings, const ReceivableCustomer& customer, Money balance,
-              const QDate& dueDate, const QDate& baseDate, const QDate& today)
+              const QDate& dueDate, const QDate& baseDate, const QDate& today, LateFeeRounding rounding)
 {
     const QDate base = baseDate.isValid() ? baseDate : dueDate;
     if (!settings.chargeLateFees || customer.RelatedCustomerFlag || !base.isValid() || !today.isValid())
@@ -49,7 +49,9 @@ Money LateFee(const ReceivableRuleSettings& settings, const ReceivableCustomer& 
     if (daysLate <= 0)
         return Money();
     const int periods = LateFeePeriods(daysLate, settings.cumulativeLateFee);
-    return balance.times(settings.lateFeePercent / 100.0 * periods, Rounding::RoundTo2Decimals());
+    return balance.times(settings.lateFeePercent / 100.0 * periods, rounding == LateFeeRounding::ToCents
+                                                                        ? Rounding::RoundTo2Decimals()
+                                                                        : Rounding::TiesToEven());
 }
 
 QDate LateFeeBaseDate(const ReceivableRuleSettings& settings, LateFeeView view, const OpenInstalment& instalment,

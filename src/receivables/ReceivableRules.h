@@ -65,10 +65,17 @@ enum class LateFeeView { PendingList, ApplicationGrid };
 // else one.
 int LateFeePeriods(double daysLate, bool cumulative);
 
-// The fee of the late-fee rule on a balance (no stored fee added), to cents; zero
-// when fees are off, the customer is related, or today is not past base date + grace.
+// How the fee of one instalment is written: to cents, as the receipt shows and stores
+// it, or kept whole (to the ten-thousandth) where several fees are summed first and
+// only the sum is shown.
+enum class LateFeeRounding { ToCents, Unrounded };
+
+// The fee of the late-fee rule on a balance (no stored fee added), to cents unless
+// asked otherwise; zero when fees are off, the customer is related, or today is not
+// past base date + grace.
 Money LateFee(const ReceivableRuleSettings& settings, const ReceivableCustomer& customer, Money balance,
-              const QDate& dueDate, const QDate& baseDate, const QDate& today);
+              const QDate& dueDate, const QDate& baseDate, const QDate& today,
+              LateFeeRounding rounding = LateFeeRounding::ToCents);
 
 // The base date of the rule: the due date, or the document's last payment date when
 // that is later and the view counts from it.

@@ -197,9 +197,15 @@ qint64 CreateSalesAgreementNote(SessionContext ctx, const QString& company, cons
 QString LastPaymentDate(SessionContext ctx, const QString& customer, int reformat, const QString& documentType,
                         const QString& location, qint64 number)
 {
+    return LastPaymentDate(ctx, ctx.session.CurrentCompany, customer, reformat, documentType, location, number);
+}
+
+QString LastPaymentDate(SessionContext ctx, const QString& company, const QString& customer, int reformat,
+                        const QString& documentType, const QString& location, qint64 number)
+{
     QString sql = QStringLiteral("SELECT MAX(cxc_fecha_ultimo_pago) FROM transacciones_cxc "
                                  "WHERE cia_codigo = ? AND clt_codigo = ?");
-    QVariantList params{ctx.session.CurrentCompany, customer};
+    QVariantList params{company, customer};
     if (number > 0) {
         sql += QStringLiteral(" AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?");
         params << (location.trimmed().isEmpty() ? ctx.session.CurrentLocation : location) << documentType << number;

@@ -40,6 +40,10 @@ qint64 CreateSalesAgreementNote(SessionContext ctx, const QString& company, cons
 // that document at the location (the current one when blank). Empty when none.
 QString LastPaymentDate(SessionContext ctx, const QString& customer, int reformat, const QString& documentType,
                         const QString& location, qint64 number);
+// The same at a given company: a document of another company than the current one
+// (a row of the receivables inquiry) reads its own rows.
+QString LastPaymentDate(SessionContext ctx, const QString& company, const QString& customer, int reformat,
+                        const QString& documentType, const QString& location, qint64 number);
 
 // The customer's open balance on invoice-side rows (class FT, debit side); 0 when none.
 Money CustomerInvoiceBalance(SessionContext ctx, const QString& company, const QString& location,

@@ -151,14 +151,20 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                                     "LEFT JOIN companias cia ON cia.cia_codigo = con.cia_codigo "
                                     "LEFT JOIN localidades loc ON loc.cia_codigo = con.cia_codigo AND loc.loc_codigo = con.loc_codigo")});
 
+    // The notes with the names the notes report prints. Whether a note counts as
+    // collection follow-up is its type's: a type marked 'N' does not count, any other
+    // (and a note whose type is missing) does, as every note did before types said so.
     views.push_back({QStringLiteral("viewnota_cliente"),
                      QStringLiteral("SELECT n.*, ac.descripcion_accion, sn.descripcion AS descripcion_status_nota, "
-                                    "cia.cia_descripcion, u.usr_nombre, 'S' AS aplica_seguimiento_cliente, ")
+                                    "cia.cia_descripcion, u.usr_nombre, "
+                                    "CASE WHEN upper(COALESCE(sn.aplica_seguimiento_cliente, 'S')) = 'N' THEN 'N' "
+                                    "ELSE 'S' END AS aplica_seguimiento_cliente, ")
                          + clientName
                          + QStringLiteral(" AS nombre_completo_cliente "
                                           "FROM nota_cliente n "
                                           "LEFT JOIN accion ac ON ac.cia_codigo = n.cia_codigo AND ac.codigo_accion = n.codigo_accion "
-                                          "LEFT JOIN status_nota sn ON sn.status_notaid = n.status_notaid "
+                                          "LEFT JOIN status_nota sn ON sn.cia_codigo = n.cia_codigo "
+                                          "AND sn.status_notaid = n.status_notaid "
                                           "LEFT JOIN companias cia ON cia.cia_codigo = n.cia_codigo "
                                           "LEFT JOIN usuarios u ON u.usr_codigo = n.usr_codigo "
                                           "LEFT JOIN clientes c ON c.cia_codigo = n.cia_codigo AND c.clt_codigo = n.clt_codigo")});

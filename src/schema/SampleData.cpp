@@ -577,8 +577,11 @@ void InsertCustomerRecordSetup(Database& db)
 
 void InsertReceiptSetup(Database& db)
 {
-    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ? WHERE cia_codigo = ?"),
-               {"RI", "S", kCompany});
+    // The receivables inquiry charges by the receivable parameters' rate and grace
+    // days: the same 5 % after 5 days as the division.
+    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ?, par_cargos = ?, "
+                              "par_cargos_gracia = ? WHERE cia_codigo = ?"),
+               {"RI", "S", 5, 5, kCompany});
     db.execute(QStringLiteral("UPDATE divisiones SET div_porciento_mora = ?, div_diasgracia_mora = ? WHERE "
                               "cia_codigo = ? AND div_codigo = ?"),
                {5, 5, kCompany, kDivision});
@@ -702,7 +705,35 @@ void InsertDeliveryNoteSetup(Database& db)
                {"CO", "N", kCompany});
 }
 
+// The customer notes' note type (a collection follow-up whose commitment may lie up to
+// 15 days after the note) and next step.
+void InsertCustomerNoteSetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("status_nota"),
+              {"status_notaid", "cia_codigo", "descripcion", "estado", "maximo_dias", "aplica_seguimiento_cliente"},
+              {1, kCompany, "SEGUIMIENTO DE COBRO", "A", 15, "S"});
+    InsertRow(db, QStringLiteral("accion"), {"cia_codigo", "codigo_accion", "descripcion_accion"},
+              {kCompany, 1, "LLAMAR AL CLIENTE"});
+}
+
 }  // namespace
+
+void CreateSampleCustomerNote(Database& db)
+{
+    Transaction tx(db);
+    const QDate month = QDate::currentDate().addMonths(-1);
+    const QDate noteDate(month.year(), month.month(), 16);
+    InsertRow(db, QStringLiteral("nota_cliente"),
+              {"cia_codigo", "ncl_codigo", "loc_codigo", "clt_codigo", "ncl_fecha", "ncl_fecha_relacion", "status_notaid",
+               "codigo_accion", "ncl_estado", "ncl_referencia", "ncl_comentario", "ncl_contacto", "usr_codigo",
+               "ven_codigo", "cob_codigo"},
+              {kCompany, 1, kLocation, "5", noteDate, noteDate.addDays(7), 1, 1, "A", "FF-1",
+               QStringLiteral("El cliente promete pagar la primera cuota vencida de la factura FF-1 en una semana."),
+               QString(), "ADMIN", "01", "01"});
+    db.execute(QStringLiteral("DELETE FROM secuencias WHERE cia_codigo = ? AND sec_codigo = ?"), {kCompany, "CRM"});
+    InsertRow(db, QStringLiteral("secuencias"), {"cia_codigo", "sec_codigo", "sec_ultimo"}, {kCompany, "CRM", 1});
+    tx.commit();
+}
 
 void CreateSampleData(Database& db, const SampleOptions& options)
 {
@@ -720,9 +751,11 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertCreditNoteSetup(db);
     InsertDeliverySetup(db);
     InsertDeliveryNoteSetup(db);
+    InsertCustomerNoteSetup(db);
     if (options.invoiceToReturn) {
         CreateSampleInvoiceToReturn(db);
         CreateSampleInvoiceAwaitingDelivery(db);
+        CreateSampleCustomerNote(db);
     }
     tx.commit();
 }

@@ -11,10 +11,11 @@ struct SampleOptions {
     // (the e-CF folder of the sample location). Empty: no certificate is made.
     QString certificateFolder;
     // Adds the posted credit invoice that a sales return can be made against (see
-    // CreateSampleInvoiceToReturn) and the invoice that waits for delivery (see
-    // CreateSampleInvoiceAwaitingDelivery). The program's embedded database has them; the sample
-    // that tests build leaves it out, so that the first invoice they save still takes
-    // the first FT number and the first E31 e-NCF.
+    // CreateSampleInvoiceToReturn), the invoice that waits for delivery (see
+    // CreateSampleInvoiceAwaitingDelivery) and customer 5's note (CreateSampleCustomerNote).
+    // The program's embedded database has them; the sample that tests build leaves them
+    // out, so that the first invoice they save still takes the first FT number and the
+    // first E31 e-NCF, and the first note they write the first "CRM" number.
     bool invoiceToReturn = false;
     // Leaves the certificate's key (most of the time a new sample takes) to
     // MakePendingSampleCertificate: the location's row gets its path, password and
@@ -47,5 +48,11 @@ void CreateSampleInvoiceToReturn(Database& db);
 // 0001, two of 0002) were marked RETIRO: every unit waits for a delivery note, so
 // "Conduces" lists them at once. The program's embedded database has it, after FT 1.
 void CreateSampleInvoiceAwaitingDelivery(Database& db);
+
+// Customer 5's follow-up note 1 of the sample's note type and next step, written by
+// ADMIN on the 16th of last month (the day after his first instalment fell due) with a
+// commitment a week later; the company's "CRM" counter is at 1. Run on a database
+// holding the rest of the sample.
+void CreateSampleCustomerNote(Database& db);
 
 }  // namespace quorbit

@@ -244,6 +244,8 @@ const std::vector<UpgradeColumn>& UpgradeColumns()
         {"usuarios_localidades", "usr_recibo_inicial", text("S")},
         // Returns saved before they kept their invoice's rate were in the company's currency.
         {"devoluciones_ventas", "mon_tasa", number(1)},
+        // The notes of every type counted as collection follow-up before a type said so.
+        {"status_nota", "aplica_seguimiento_cliente", text("S")},
     };
     return columns;
 }
@@ -284,6 +286,10 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("codigo_cliente"), QStringLiteral("loc_codigo"),
           QStringLiteral("clt_fecha_ingreso")}},
         {QStringLiteral("solicitud_credito"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_fecha_ingreso")}},
+        // The receivables inquiry reads the lines applied to each instalment of an invoice.
+        {QStringLiteral("transacciones_cxc_detalle"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
+          QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
     };
     return indexes;
 }

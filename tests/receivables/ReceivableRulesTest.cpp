@@ -71,6 +71,26 @@ TEST(LateFeeRule, NoFeeForARelatedCustomerOrWhenFeesAreOff)
     EXPECT_EQ(LateFee(FeeSettings(true), ReceivableCustomer(), M("1000"), kDue, kDue, today), M("200.00"));
 }
 
+// The receipt stores each fee to cents; a summary that adds several fees keeps them
+// whole and rounds only the sum.
+TEST(LateFeeRule, RoundedToCentsOrKeptWhole)
+{
+    struct Case {
+        const char* balance;
+        LateFeeRounding rounding;
+        const char* fee;
+    } cases[] = {
+        {"33.33", LateFeeRounding::ToCents, "1.67"},
+        {"33.33", LateFeeRounding::Unrounded, "1.6665"},
+        {"1000", LateFeeRounding::Unrounded, "50"},
+    };
+    const QDate today = kDue.addDays(6);
+    for (const Case& c : cases)
+        EXPECT_EQ(LateFee(FeeSettings(false), ReceivableCustomer(), M(c.balance), kDue, kDue, today, c.rounding),
+                  M(c.fee))
+            << c.balance;
+}
+
 // A partial payment after the due date moves the base date and its stored fee shows.
 TEST(LateFeeRule, BaseDateFromALastPayment)
 {

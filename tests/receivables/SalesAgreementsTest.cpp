@@ -254,6 +254,20 @@ TEST_P(SalesAgreements, LastPaymentDateOfTheCustomerOrOfOneDocument)
         EXPECT_EQ(LastPaymentDate(ctx(), "C1", c.reformat, c.type, c.location, c.number), c.date) << c.number;
 }
 
+// A document of another company reads its own company's rows, whatever the current one.
+TEST_P(SalesAgreements, LastPaymentDateAtAGivenCompany)
+{
+    receivable({.number = 100, .lastPaid = QDate(2025, 3, 15)});
+    db().execute("UPDATE transacciones_cxc SET cia_codigo = '02' WHERE cxc_codigo = 100");
+    receivable({.number = 100, .lastPaid = QDate(2025, 6, 1)});
+    struct Case {
+        const char* company;
+        const char* date;
+    } cases[] = {{"02", "15/03/2025"}, {"01", "01/06/2025"}, {"03", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LastPaymentDate(ctx(), c.company, "C1", 0, "FC", "01", 100), c.date) << c.company;
+}
+
 TEST_P(SalesAgreements, CustomerBalanceAndPendingDocuments)
 {
     receivable({.number = 100, .balance = "300"});

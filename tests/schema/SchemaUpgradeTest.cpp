@@ -389,6 +389,12 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_solicitud_credito_2", {"solicitud_credito", {"cia_codigo", "clt_fecha_ingreso"}}, "missing", "plain"},
+        // The receivables inquiry's look-up of the lines applied to an instalment.
+        {"ix_transacciones_cxc_detalle_1",
+         {"transacciones_cxc_detalle",
+          {"cia_codigo", "loc_codigo", "tdo_codigo_referencia", "cxc_codigo_referencia", "pag_codigo_referencia"}},
+         "missing",
+         "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)

@@ -427,6 +427,19 @@ void TFProFacturas::FormActivate()
 void TFProFacturas::activateStandard()
 {
     Session& s = m_dm.session();
+    // A screen in its own view-only mode reads its document at each activation as the
+    // hand-over did, and leaves the session's flag clear for the other windows.
+    if (m_viewOnly)
+        s.DocumentViewOnly = true;
+    struct ViewOnlyScope {
+        const bool& viewOnly;
+        Session& session;
+        ~ViewOnlyScope()
+        {
+            if (viewOnly)
+                session.DocumentViewOnly = false;
+        }
+    } viewOnlyScope{m_viewOnly, s};
     // The document handed over by another window, taken before the type exits below
     // put the screen's own type into PresetDocumentType.
     const QString handedOverType = s.PresetDocumentType.trimmed();
@@ -448,9 +461,12 @@ void TFProFacturas::activateStandard()
         editTdo_codigoExit();
     if (m_defaultsPending)
         ParametrosDefecto();
-    if (!handedOverType.isEmpty() && handedOverNumber > 0)
+    if (!handedOverType.isEmpty() && handedOverNumber > 0) {
+        const bool viewOnly = s.DocumentViewOnly;
         loadHandedOverInvoice(handedOverType, handedOverNumber);
-    else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
+        if (viewOnly)
+            m_viewOnly = true;
+    } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
         importHandedOverReference();
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
         m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
@@ -512,7 +528,7 @@ void TFProFacturas::applyButtonsForMode()
     // A button of a part the policy leaves out never shows.
     for (const char* name : kActionButtons) {
         QPushButton* button = m_buttons.value(QString::fromLatin1(name));
-        button->setVisible(!s.DocumentViewOnly && button->parent() == this);
+        button->setVisible(!s.DocumentViewOnly && !m_viewOnly && button->parent() == this);
     }
     if (m_doc.mode == InvoiceMode::Reissue)
         m_buttons.value(QStringLiteral("btnGrabar"))->hide();

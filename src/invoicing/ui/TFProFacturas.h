@@ -343,6 +343,10 @@ private:
     bool m_inExit = false;
     bool m_activating = false;
     bool m_companyButtonSet = false;
+    // A document handed over to be looked at only: the screen's own mode, kept after
+    // it clears the session's flag, so that another window opened meanwhile is not
+    // view-only.
+    bool m_viewOnly = false;
     // The exit of a box of the header or of the screen; none when it has none.
     std::function<bool()> exitOf(QObject* box) const;
     // Exits of the screen's boxes outside the header, for the focus-out filter.

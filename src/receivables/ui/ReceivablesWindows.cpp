@@ -1,8 +1,11 @@
 #include "receivables/ui/ReceivablesWindows.h"
 
 #include "platform/ui/WindowRegistry.h"
+#include "receivables/ui/TFConCuentasporCobrarAvanzada.h"
+#include "receivables/ui/TFDefNotasClientes.h"
 #include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFconsultasolicitudcredito.h"
+#include "receivables/ui/TFRepNotasClientes.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
@@ -30,6 +33,10 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("Tfaprobacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfaprobacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
     });
+    // The receivables inquiry opens the documents of its history by class name.
+    registry.add(QStringLiteral("TFConCuentasporCobrarAvanzada"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFConCuentasporCobrarAvanzada(*module, windows, parent);
+    });
     registry.add(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfanulacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
     });
@@ -39,6 +46,12 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     registry.add(QStringLiteral("TFAprobacionsolicitudcredito"), [module, windows](QWidget* parent) -> QWidget* {
         return new TFAprobacionsolicitudcredito(*module, windows->navigator(), windows, parent);
     });
+    // The customer notes edit through the navigator too.
+    registry.add(QStringLiteral("TFDefNotasClientes"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFDefNotasClientes(*module, windows->navigator(), parent);
+    });
+    registry.add(QStringLiteral("TFRepNotasClientes"),
+                 [module](QWidget* parent) -> QWidget* { return new TFRepNotasClientes(*module, parent); });
 }
 
 }  // namespace quorbit

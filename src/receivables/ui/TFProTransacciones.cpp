@@ -447,8 +447,10 @@ void TFProTransacciones::FormActivate()
         m_exits.run([this] { edittdo_codigoExit(); });
         setText(QStringLiteral("editcxc_codigo"), QString::number(s.PresetDocumentNumber));
         m_exits.run([this] { editcxc_codigoExit(); });
-        // A receipt handed over to be looked at only: the inquiry clears the flag.
+        // A receipt handed over to be looked at only: the window keeps that as its own
+        // mode and clears the flag, so that a window opened later is not view-only.
         if (s.DocumentViewOnly) {
+            s.DocumentViewOnly = false;
             m_viewOnly = true;
             applyViewOnly();
         }

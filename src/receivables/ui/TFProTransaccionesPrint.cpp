@@ -45,6 +45,7 @@ void TFProTransacciones::BtnImprimirClick()
     options.presentLateFee = aPresentarCargo;
     options.agreementFollowUp = aNCAcuerdo;
     options.printedAt = clock();
+    options.viewOnly = m_viewOnly;
 
     bool cleared = false;
     ReceiptPrintHooks hooks;

@@ -295,6 +295,27 @@ TEST_P(InvoiceScreenLoad, ActivationLoadsTheHandedOverInvoice)
     EXPECT_EQ(totals(w.get(), 5), "2,000.00");
 }
 
+// An invoice handed over to be looked at only: the screen hides its action buttons
+// as its own mode and clears the session's flag, so that an invoice screen opened
+// next (from the menu) has every button.
+TEST_P(InvoiceScreenLoad, AnInvoiceHandedOverViewOnlyKeepsTheModeAndClearsTheFlag)
+{
+    saveInvoice("FC", 5, "P");
+    s.PresetDocumentType = "FC";
+    s.PresetDocumentNumber = 5;
+    s.DocumentViewOnly = true;
+    auto viewer = open();
+    EXPECT_EQ(edit(viewer.get(), "editfac_codigo")->text(), "5");
+    EXPECT_FALSE(s.DocumentViewOnly);
+    viewer->FormActivate();  // a later activation keeps the mode
+    for (const char* name : {"btnGrabar", "btnImprimir", "btnDesglose"})
+        EXPECT_FALSE(button(viewer.get(), name)->isVisible()) << name;
+    viewer->close();
+    auto next = open();
+    for (const char* name : {"btnGrabar", "btnImprimir", "btnDesglose"})
+        EXPECT_TRUE(button(next.get(), name)->isVisible()) << name;
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreenLoad);

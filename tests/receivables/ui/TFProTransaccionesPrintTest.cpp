@@ -113,6 +113,48 @@ TEST_P(ReceiptWindowPrint, ASecondPrintNeedsAnAdministratorOrShowsTheRequestFram
     }
 }
 
+// A receipt handed over to be looked at only: printing a pending one would post it,
+// so it is refused and stays pending; once posted it prints as usual.
+TEST_P(ReceiptWindowPrint, AViewOnlyReceiptPrintsOnlyWhenPosted)
+{
+    saveReceipt();
+    struct Case {
+        const char* name;
+        bool postFirst;
+        const char* state;
+        QList<bool> printed;
+        QStringList shown;
+    } cases[] = {
+        {"pending: refused", false, "P", {},
+         {QString::fromUtf8("STOP!!! Este documento está pendiente y se muestra solo para consulta: imprimirlo lo "
+                            "aplicaría.")}},
+        {"posted: printed", true, "A", {true}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.postFirst)
+            db().execute("UPDATE transacciones_cxc SET cxc_estado = 'A', cxc_autorizada = 'S' "
+                         "WHERE tdo_codigo = 'RI' AND cxc_codigo = 1");
+        window->close();  // its hand-over values go as it closes
+        window.reset();
+        s.PresetDocumentType = "RI";
+        s.PresetDocumentNumber = 1;
+        s.DocumentViewOnly = true;
+        open();
+        EXPECT_FALSE(s.DocumentViewOnly) << "the window keeps view-only as its own mode";
+        window->outputReport = [this](const ReportDocument&, bool toPrinter) {
+            printed << toPrinter;
+            return toPrinter;
+        };
+        printed.clear();
+        prompt.clear();
+        imprimir();
+        EXPECT_EQ(printed.size(), c.printed.size());
+        EXPECT_EQ(prompt.shown, c.shown);
+        EXPECT_EQ(stored().text("cxc_estado"), c.state);
+    }
+}
+
 TEST_P(ReceiptWindowPrint, ImprimirWithoutANumberIsRefused)
 {
     open();

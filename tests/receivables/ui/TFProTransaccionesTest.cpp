@@ -313,7 +313,8 @@ TEST_P(ReceiptWindow, AReceiptHandedOverViewOnlyIsShownButCannotBeChanged)
     EXPECT_EQ(row(0), before);
     EXPECT_EQ(grid()->rowCount(), 3);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado").toInt(), 0) << "nothing saved";
-    EXPECT_TRUE(s.DocumentViewOnly) << "the inquiry clears it";
+    // The window keeps view-only as its own mode; a window opened next is not view-only.
+    EXPECT_FALSE(s.DocumentViewOnly);
 }
 
 TEST_P(ReceiptWindow, ClosingClearsTheHandOverValues)
