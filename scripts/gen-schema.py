@@ -122,7 +122,8 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  'cobrador_recibo_detalle': [('cia_codigo', ''), ('loc_codigo', ''), ('tdo_codigo', ''),
                                              ('cre_codigo', 'integer'), ('crd_item', ''), ('clt_codigo', ''),
                                              ('tdo_codigo_referencia', ''), ('cxc_codigo_referencia', ''),
-                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', '')],
+                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', ''),
+                                             ('pag_codigo_referencia', '')],
                  # the late-fee discount authorised for an instalment, beside the capital one
                  'transacciones_cxc_descuento': [('tcd_descuento_cargo', 'float')],
                  # the late-fee income and rounding-difference accounts of a receipt's lines
