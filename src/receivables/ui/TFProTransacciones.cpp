@@ -251,12 +251,6 @@ void TFProTransacciones::buildGrids()
     sgBalance->installEventFilter(this);
 
     buildJournalGrid();
-    lblDebito->setObjectName(QStringLiteral("lblDebito"));
-    lblCredito->setObjectName(QStringLiteral("lblCredito"));
-    for (QLabel* label : {lblDebito, lblCredito}) {
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(110);
-    }
 }
 
 void TFProTransacciones::buildLayout()

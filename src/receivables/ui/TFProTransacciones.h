@@ -25,6 +25,7 @@ class QTableWidget;
 namespace quorbit {
 
 class ReceiptPaymentsPanel;
+class ReceivableJournalGrid;
 struct ReportDocument;
 class RuleGrid;
 class Tfdatamodulo;
@@ -148,8 +149,6 @@ private:
     QList<ReceiptJournalLine> journalLines() const;
     void showJournal(const QList<ReceiptJournalLine>& lines);
     void refreshJournalTotals();
-    void formatJournalAmounts(int row);
-    bool sgDetalleContableSelectCell(int row, int column);
 
     // ---- Printing (TFProTransaccionesPrint.cpp)
     bool outputOnPrinterOrPreview(const ReportDocument& doc, bool toPrinter);
@@ -176,6 +175,7 @@ private:
     RuleGrid* sgDetalleContable;
     QLabel* lblDebito;
     QLabel* lblCredito;
+    ReceivableJournalGrid* m_journal = nullptr;
     TFrameFacturasporCliente* framefacturas;
     Tframedocumentos* framedocumento;
     TFrameSolicitudReImpresion* FrameSolicitudReImpresion1;
