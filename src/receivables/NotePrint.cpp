@@ -60,7 +60,7 @@ void addNoteHeader(ReportBand& header, const QString& n)
     header.add(label("lblReferencia" + n, QStringLiteral("Referencia:"), 120, 51, 16));
     header.add(field("dbCxc_Referencia" + n, "cxc_referencia", 136, 51, kWide - 136));
     header.add(label("lblHora" + n, QStringLiteral("Hora:"), 120, 55, 16));
-    header.add(field("dbCxc_Hora" + n, "cxc_hora_add", 136, 55, 30));
+    header.add(label("lblCxcHora" + n, {}, 136, 55, 30));
     header.add(layout::memo(label("lblMontoLetras" + n, {}, 0, 59, kWide)));
     header.add(label("lblReimpresion" + n, {}, 0, 65, 30, ReportAlign::Left, true));
     header.add(label("lblReimpresoPor" + n, {}, 30, 65, 80));
@@ -88,6 +88,8 @@ struct NoteLayouts {
         header.add(label("lblBalance1", QStringLiteral("Balance"), 150, ty, 24, kRight, true));
         header.add(label("lblDescuento1", QStringLiteral("Descuento"), 176, ty, 26, kRight, true));
 
+        ReportBand& group = detailed.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand1"), 0);
+        group.breakField = QStringLiteral("cxc_codigo");
         ReportBand& detail = detailed.addBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 4.5);
         detail.add(field("dbTdo_Codigo_Referencia", "tdo_codigo_referencia", 0, 0, 14));
         detail.add(field("dbCxc_Codigo_Referencia", "cxc_codigo_referencia", 14, 0, 20, {}, kRight));
@@ -141,6 +143,8 @@ void fillHeader(ReportLayout& l, const QString& n, const ReceiptPrintData& data,
     l.component("lblFechaImp" + n).caption = QStringLiteral("Fecha Imp: ") + at.date().toString(kDate);
     l.component("lblHoraImp" + n).caption = QStringLiteral("Hora Imp: ") + at.time().toString(QStringLiteral("hh:mm:ss"));
     l.component("lblUsuario" + n).caption = h.text(QStringLiteral("usr_codigo_add"));
+    // The time the note was made, as the clock shows it.
+    l.component("lblCxcHora" + n).caption = h.text(QStringLiteral("cxc_hora_add")).trimmed().left(8);
 }
 
 ReportDocument render(SessionContext ctx, const ReceiptPrintData& data, const NotePrintOptions& options,
