@@ -158,6 +158,12 @@ INDEXES = {
                  ['fac_ncf'], ['facturaid'],
                  ['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'fac_codigo_referencia']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
+    # What unposted transactions and collector receipts apply to an instalment: the
+    # note window nets them out of what the instalment has available.
+    'transacciones_cxc_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia',
+                                   'pag_codigo_referencia']],
+    'cobrador_recibo_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia',
+                                 'pag_codigo_referencia']],
     'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],

@@ -278,6 +278,13 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("fac_codigo_referencia")}},
         {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
+        // What unposted transactions and collector receipts apply to an instalment.
+        {QStringLiteral("transacciones_cxc_detalle"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
+          QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
+        {QStringLiteral("cobrador_recibo_detalle"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
+          QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
     };
     return indexes;
 }
