@@ -9,6 +9,7 @@
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -227,6 +228,34 @@ TEST_P(NoteWindow, APendingNoteStaysAndLoadsBack)
     EXPECT_EQ(grid()->cell(0, 4), "1,000.00");  // what instalment 01 has available, this note left out
     EXPECT_EQ(grid()->cell(0, 7), "300.00");
     EXPECT_TRUE(button("btnGrabar")->isEnabled());
+}
+
+// A note handed over is loaded once: activating the window again keeps what was typed
+// since. A user without a row of his own may not change a printed note.
+TEST_P(NoteWindow, HandedOverNoteLoadsOnceAndPrintedNotesNeedTheRight)
+{
+    open();
+    header();
+    prompt.queueAnswer(true);
+    type("editNetoAplicar", "200");
+    button("btnGrabar")->click();
+    button("BtnImprimir")->click();
+    window->close();
+
+    s.PresetDocumentType = "CC";
+    s.PresetDocumentNumber = 1;
+    s.CurrentUser = "NADIE";
+    prompt.clear();
+    open();
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
+    EXPECT_EQ(edit("editclt_codigo")->text(), "5");
+    EXPECT_TRUE(prompt.shown.contains("Usted no tiene acceso a modificar esta transaccion"));
+    EXPECT_FALSE(button("btnGrabar")->isEnabled());
+    edit("editcxc_referencia")->setText("TECLEADO");
+    window->FormActivate();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(edit("editcxc_referencia")->text(), "TECLEADO");
 }
 
 // "Devolución de Inicial": the preset type is fixed, the pending list shows credit-side
