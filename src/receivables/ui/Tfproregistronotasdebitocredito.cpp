@@ -8,6 +8,7 @@
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
 #include "platform/ui/UpperCaseEdit.h"
+#include "platform/ui/WindowActivation.h"
 #include "receivables/NoteGridRules.h"
 #include "receivables/SalesAgreements.h"
 #include "receivables/ui/ReceivableJournalGrid.h"
@@ -144,6 +145,10 @@ Tfproregistronotasdebitocredito::Tfproregistronotasdebitocredito(Tfdatamodulo& d
 
     askSupervisor = [this] { return AuthoriseApprover(m_dm, this); };
     FormCreate();
+    OnWindowActivated(this, [this] {
+        m_dm.session().CurrentFormName = QStringLiteral("fproregistronotasdebitocredito");
+        FormActivate();
+    });
 }
 
 Tfproregistronotasdebitocredito::~Tfproregistronotasdebitocredito() = default;
@@ -297,28 +302,6 @@ void Tfproregistronotasdebitocredito::FormCreate()
         m_presetNumber = s.PresetDocumentNumber;
         s.PresetDocumentNumber = 0;
     }
-}
-
-bool Tfproregistronotasdebitocredito::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(frame, &QMdiSubWindow::aboutToActivate, this, &Tfproregistronotasdebitocredito::activate,
-                    Qt::UniqueConnection);
-    }
-    if (event->type() == QEvent::WindowActivate && isWindow())
-        activate();
-    return QWidget::event(event);
-}
-
-void Tfproregistronotasdebitocredito::activate()
-{
-    if (m_activating)
-        return;
-    m_activating = true;
-    m_dm.session().CurrentFormName = QStringLiteral("fproregistronotasdebitocredito");
-    FormActivate();
-    m_activating = false;
 }
 
 // The first activation: the user's right to change printed notes, the default or

@@ -72,7 +72,6 @@ public:
     std::function<std::optional<Row>()> askSupervisor;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -87,7 +86,6 @@ private:
     void buildGrids();
     void buildLayout();
     void FormCreate();
-    void activate();
     std::optional<NoteType> noteType() const;
 
     // ---- Grid, save, load and print (TfproregistronotasdebitocreditoGrid.cpp)
@@ -138,7 +136,6 @@ private:
     bool m_presetLocked = false; // the type is fixed by the opener
     qint64 m_presetNumber = 0;   // the note handed over to be loaded, taken once
     bool aCreada = false;
-    bool m_activating = false;
     bool m_companyButtonDisabled = false;
 };
 
