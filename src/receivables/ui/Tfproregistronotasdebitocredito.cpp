@@ -570,22 +570,10 @@ void Tfproregistronotasdebitocredito::btnNotasClick()
 
 void Tfproregistronotasdebitocredito::SpeedButton1Click()
 {
-    const QString number = text(QStringLiteral("editcxc_codigo"));
-    if (number.isEmpty()) {
-        m_dm.prompt().info(QStringLiteral("STOP!!! Antes de continuar, debe digitar un número de transacción."));
+    if (!framedocumento->showForDocument(this, text(QStringLiteral("edittdo_codigo")),
+                                         text(QStringLiteral("editcxc_codigo"))) &&
+        text(QStringLiteral("editcxc_codigo")).isEmpty())
         focusField(QStringLiteral("edittdo_codigo"));
-        return;
-    }
-    const Session& s = m_dm.session();
-    framedocumento->aCompania = s.CurrentCompany;
-    framedocumento->aLocalidad = s.CurrentLocation;
-    framedocumento->aTipo = text(QStringLiteral("edittdo_codigo"));
-    framedocumento->aNumero = number;
-    if (!RunAction(m_dm.prompt(), [this] { framedocumento->OpenDocumento(); }))
-        return;
-    framedocumento->setGeometry(rect());
-    framedocumento->raise();
-    framedocumento->show();
 }
 
 void Tfproregistronotasdebitocredito::closeEvent(QCloseEvent* event)
