@@ -194,6 +194,16 @@ TEST_P(NoteWindow, LinesAreCheckedCellByCell)
     EXPECT_FALSE(typeCell(0, 2, "02"));
     EXPECT_EQ(prompt.shown.last(), "Antes debe afectar el pagare anterior.");
     EXPECT_EQ(grid()->currentColumn(), 2);
+
+    // Ctrl+Delete removes the line and the totals follow.
+    EXPECT_TRUE(typeCell(0, 2, "01"));
+    EXPECT_EQ(grid()->cell(0, 7), "100.00");
+    grid()->setFocus();
+    grid()->moveCursor(0, 0);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid()->cell(0, 0), "");
+    EXPECT_EQ(edit("editaplicado")->text(), "0.00");
+    EXPECT_EQ(edit("editpendienteaplicar")->text(), "100.00");
 }
 
 // A new note for a customer with an unposted transaction is refused; loading his own
