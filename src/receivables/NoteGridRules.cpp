@@ -384,7 +384,7 @@ void NoteAmountLeft(NoteOnAccount& note, const NoteType& type)
     recomputeTotals(note);
 }
 
-void DistributeNoteAmount(SessionContext ctx, NoteOnAccount& note, const NoteType& type, Money amount)
+void distribuirpago(SessionContext ctx, NoteOnAccount& note, const NoteType& type, Money amount)
 {
     if (amount <= Money())
         return;

@@ -86,7 +86,7 @@ void NoteAmountLeft(NoteOnAccount& note, const NoteType& type);
 // for a credit note, raised for a debit note); the totals follow. An amount not above
 // 0 does nothing; a grid whose first line is not blank is refused with "No se puede
 // distribuir el monto debido a que el detalle no está en blanco.".
-void DistributeNoteAmount(SessionContext ctx, NoteOnAccount& note, const NoteType& type, Money amount);
+void distribuirpago(SessionContext ctx, NoteOnAccount& note, const NoteType& type, Money amount);
 
 // Double-click on the pending list: its line goes into the grid's row with its
 // available balance as "Aplicado".

@@ -114,7 +114,7 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
     return lines;
 }
 
-QList<ReceiptJournalLine> NoteDetalleContable(SessionContext ctx, const NoteOnAccount& note, const NoteType& type)
+QList<ReceiptJournalLine> DetalleContable(SessionContext ctx, const NoteOnAccount& note, const NoteType& type)
 {
     if (!type.ownJournal || type.account.isEmpty() || note.doc.net <= Money())
         return {};

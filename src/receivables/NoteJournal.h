@@ -48,6 +48,6 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
 
 // "DetalleContable": for a type with its own journal whose account is set, the lines
 // built with their accounts' descriptions; otherwise none. Reads only.
-QList<ReceiptJournalLine> NoteDetalleContable(SessionContext ctx, const NoteOnAccount& note, const NoteType& type);
+QList<ReceiptJournalLine> DetalleContable(SessionContext ctx, const NoteOnAccount& note, const NoteType& type);
 
 }  // namespace quorbit

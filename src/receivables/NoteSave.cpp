@@ -97,7 +97,7 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
     for (const ReceiptJournalLine& line : out.journal)
         anyAccount = anyAccount || !blank(line.cat_codigo);
     if (out.type.ownJournal && !anyAccount)
-        out.journal = NoteDetalleContable(ctx, note, out.type);
+        out.journal = DetalleContable(ctx, note, out.type);
 
     check(d.applied >= d.net, QStringLiteral("Verifique el balance pendiente en el neto a aplicar."),
           QStringLiteral("editNetoAplicar"));

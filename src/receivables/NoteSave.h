@@ -33,7 +33,7 @@ struct NoteSaveResult {
 // on account carries no e-CF), the applied total not below the amount, something
 // applied, currency and rate, a number for a type numbered by hand (a whole number),
 // no line repeated (hayDuplicado). The accounting lines are built when the note has
-// none (NoteDetalleContable) and must balance.
+// none (DetalleContable) and must balance.
 //
 // Then one transaction of its own (refused while another is open): a new note takes
 // the type's next unused number; the header ('P') is written, a new one taking its

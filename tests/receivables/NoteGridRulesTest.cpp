@@ -291,7 +291,7 @@ TEST_P(NoteGrid, DistributionSpreadsInOrder)
 {
     note.doc.net = M("150");
     note.doc.lines = {ReceiptLine{}};
-    DistributeNoteAmount(ctx(), note, noteType(), M("150"));
+    distribuirpago(ctx(), note, noteType(), M("150"));
     ASSERT_EQ(note.doc.lines.size(), 3);
     EXPECT_EQ(note.doc.lines[0].capital, M("100"));
     EXPECT_EQ(note.doc.lines[0].balanceAfter, Money());
@@ -300,7 +300,7 @@ TEST_P(NoteGrid, DistributionSpreadsInOrder)
     EXPECT_TRUE(note.doc.lines[2].isBlank());
     EXPECT_EQ(note.doc.applied, M("150"));
     EXPECT_EQ(note.doc.pendingToApply, Money());
-    EXPECT_EQ(refusalOf([&] { DistributeNoteAmount(ctx(), note, noteType(), M("10")); }),
+    EXPECT_EQ(refusalOf([&] { distribuirpago(ctx(), note, noteType(), M("10")); }),
               "No se puede distribuir el monto debido a que el detalle no está en blanco.");
 
     // A debit note raises the balances it is spread over.
@@ -308,7 +308,7 @@ TEST_P(NoteGrid, DistributionSpreadsInOrder)
     debit.doc.tdo_codigo = "ND";
     debit.doc.clt_codigo = "C1";
     debit.doc.net = M("30");
-    DistributeNoteAmount(ctx(), debit, noteType("ND"), M("30"));
+    distribuirpago(ctx(), debit, noteType("ND"), M("30"));
     EXPECT_EQ(debit.doc.lines[0].balanceAfter, M("130"));
 }
 

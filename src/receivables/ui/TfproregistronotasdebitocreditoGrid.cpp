@@ -312,7 +312,7 @@ void Tfproregistronotasdebitocredito::editNetoAplicarExit()
     if (!type)
         return;
     if (m_dm.prompt().confirm(QStringLiteral("Desea distribuir este monto de forma automática?"))) {
-        if (RunAction(m_dm.prompt(), [&] { DistributeNoteAmount(m_dm.context(), n, *type, n.doc.net); })) {
+        if (RunAction(m_dm.prompt(), [&] { distribuirpago(m_dm.context(), n, *type, n.doc.net); })) {
             writeLines(n.doc.lines);
             writeTotals(n);
         }
