@@ -58,9 +58,9 @@ protected:
 
     Tfproregistronotasdebitocredito* open()
     {
-        WindowRegistry registry;
-        RegisterReceivablesWindows(registry, dm);
-        window.reset(qobject_cast<Tfproregistronotasdebitocredito*>(registry.create("Tfproregistronotasdebitocredito")));
+        registry = std::make_unique<WindowRegistry>();
+        RegisterReceivablesWindows(*registry, dm);
+        window.reset(qobject_cast<Tfproregistronotasdebitocredito*>(registry->create("Tfproregistronotasdebitocredito")));
         EXPECT_NE(window, nullptr);
         window->clock = [] { return QDateTime(QDate(2025, 3, 1), QTime(9, 5)); };
         window->outputReport = [this](const ReportDocument& doc) {
@@ -116,6 +116,8 @@ protected:
 
     Session s;
     Tfdatamodulo dm{s, prompt};
+    // The registry the windows open their neighbours through; it outlives them.
+    std::unique_ptr<WindowRegistry> registry;
     std::unique_ptr<Tfproregistronotasdebitocredito> window;
     QTemporaryDir folder;
     QStringList printed;
@@ -266,6 +268,25 @@ TEST_P(NoteWindow, HandedOverNoteLoadsOnceAndPrintedNotesNeedTheRight)
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window.get(), &activate);
     EXPECT_EQ(edit("editcxc_referencia")->text(), "TECLEADO");
+}
+
+// "Notas Activas" is enabled for a customer with active follow-up notes and hands the
+// customer to the notes window, opened by class name ("Opción no disponible." while
+// no such window is registered); "Anexo" needs a number first.
+TEST_P(NoteWindow, ActiveNotesAndAttachments)
+{
+    open();
+    type("editclt_codigo", "4");
+    EXPECT_FALSE(button("btnNotas")->isEnabled());
+    db().insert(BaseTable("nota_cliente"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"ncl_codigo", 1},
+                                               {"clt_codigo", "5"}, {"ncl_estado", "A"}});
+    type("editclt_codigo", "5");
+    EXPECT_TRUE(button("btnNotas")->isEnabled());
+    button("btnNotas")->click();
+    EXPECT_EQ(s.PresetCustomerCode, "5");
+    EXPECT_EQ(prompt.shown.last(), "Opción no disponible.");
+    button("SpeedButton1")->click();
+    EXPECT_EQ(prompt.shown.last(), "STOP!!! Antes de continuar, debe digitar un número de transacción.");
 }
 
 // "Devolución de Inicial": the preset type is fixed, the pending list shows credit-side
