@@ -278,10 +278,19 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("fac_codigo_referencia")}},
         {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
-        // What unposted transactions and collector receipts apply to an instalment.
+        // What unposted transactions apply to an instalment.
         {QStringLiteral("transacciones_cxc_detalle"),
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
+    };
+    return indexes;
+}
+
+const std::vector<UpgradeIndex>& UpgradeIndexesOfAddedColumns()
+{
+    static const std::vector<UpgradeIndex> indexes{
+        // What unposted collector receipts apply to an instalment: older collector
+        // receipt lines get these columns from the base declarations.
         {QStringLiteral("cobrador_recibo_detalle"),
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
@@ -640,6 +649,8 @@ void UpgradeDatabaseSchema(Database& db, const std::vector<UpgradeDataStep>& dat
     EnsureArticleTrigramIndex(db);
     EnsureEcfStateSearchIndexes(db);
     EnsureBaseDeclarations(db);
+    for (const UpgradeIndex& index : UpgradeIndexesOfAddedColumns())
+        EnsureIndex(db, index);
     for (const UpgradeDataStep& step : dataSteps)
         RunUpgradeDataStep(db, step);
 }

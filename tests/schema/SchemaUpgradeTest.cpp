@@ -159,7 +159,8 @@ protected:
                                        : 0;
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size() + 1) + trigramReads + declarations + widthReads);
+                          UpgradeIndexes().size() + UpgradeIndexesOfAddedColumns().size() + 1) +
+                      trigramReads + declarations + widthReads);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -382,6 +383,12 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_prefacturas_3", {"prefacturas", {"cia_codigo", "loc_codigo", "prf_fecha"}}, "missing", "plain"},
+        // What unposted transactions apply to an instalment.
+        {"ix_transacciones_cxc_detalle_1",
+         {"transacciones_cxc_detalle",
+          {"cia_codigo", "loc_codigo", "tdo_codigo_referencia", "cxc_codigo_referencia", "pag_codigo_referencia"}},
+         "missing",
+         "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
@@ -756,6 +763,9 @@ TEST_P(SchemaUpgradeTest, OlderReceivablesGetTheLocationNameAndTheCollectorRecei
     EXPECT_EQ(pending->value("cxc_balance").toDouble(), 500.0);
     for (const char* table : {"cobrador_recibo", "cobrador_recibo_detalle"})
         EXPECT_EQ(Sorted(db().tableColumns(table)), BaseColumnNames(table)) << table;
+    // The lines' columns are there, and the index of what they apply to an instalment.
+    ASSERT_EQ(UpgradeIndexesOfAddedColumns().size(), 1u);
+    EXPECT_FALSE(EnsureIndex(db(), UpgradeIndexesOfAddedColumns().front()));
     const QList<Row> lines = db().rows("SELECT cia_codigo, fpa_codigo, crd_item, crd_monto FROM cobrador_recibo_detalle");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].value("fpa_codigo").toString(), "EF");
