@@ -248,7 +248,7 @@ void TFProTransacciones::buildGrids()
     sgBalance->setToolTip(QStringLiteral("Haga Doble Click para seleccionar o Retornar"));
     sgBalance->hide();
     connect(sgBalance, &QTableWidget::cellDoubleClicked, this, [this](int, int) { sgBalanceDblClick(); });
-    sgBalance->installEventFilter(this);
+    InstallPickListKeys(*sgBalance, [this] { sgBalanceDblClick(); });
 
     buildJournalGrid();
 }

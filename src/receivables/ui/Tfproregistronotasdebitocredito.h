@@ -72,7 +72,6 @@ public:
     std::function<std::optional<Row>()> askSupervisor;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -96,7 +96,7 @@ void Tfproregistronotasdebitocredito::buildGrids()
     sgBalance->setToolTip(QStringLiteral("Haga Doble Click para seleccionar o Retornar"));
     sgBalance->hide();
     connect(sgBalance, &QTableWidget::cellDoubleClicked, this, [this](int, int) { sgBalanceDblClick(); });
-    sgBalance->installEventFilter(this);
+    InstallPickListKeys(*sgBalance, [this] { sgBalanceDblClick(); });
 
     m_journal = new ReceivableJournalGrid(m_dm, sgDetalleContable, lblDebito, lblCredito, [] { return false; }, this);
 }

@@ -310,6 +310,16 @@ TEST_P(NoteWindow, TheRefundOfADownPaymentListsCreditSideRows)
     button("btnBalance")->click();
     ASSERT_EQ(pendingList()->rowCount(), 1);
     EXPECT_EQ(pendingList()->item(0, 0)->text(), "AN");
+    // Escape hides the list; Enter takes its row into the grid with all it has.
+    QTest::keyClick(pendingList(), Qt::Key_Escape);
+    EXPECT_FALSE(pendingList()->isVisible());
+    button("btnBalance")->click();
+    QTest::keyClick(pendingList(), Qt::Key_Return);
+    EXPECT_FALSE(pendingList()->isVisible());
+    EXPECT_EQ(grid()->cell(0, 0), "AN");
+    EXPECT_EQ(grid()->cell(0, 2), "INI");
+    EXPECT_EQ(grid()->cell(0, 7), "200.00");
+    EXPECT_EQ(grid()->currentColumn(), 2);
     window->close();
     EXPECT_FALSE(s.DownPaymentReturnMode);
     EXPECT_TRUE(s.PresetDocumentType.isEmpty());
