@@ -122,7 +122,8 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  'cobrador_recibo_detalle': [('cia_codigo', ''), ('loc_codigo', ''), ('tdo_codigo', ''),
                                              ('cre_codigo', 'integer'), ('crd_item', ''), ('clt_codigo', ''),
                                              ('tdo_codigo_referencia', ''), ('cxc_codigo_referencia', ''),
-                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', '')],
+                                             ('crd_monto', ''), ('crd_descuento', ''), ('crd_cargo_mora', ''),
+                                             ('pag_codigo_referencia', '')],
                  # the late-fee discount authorised for an instalment, beside the capital one
                  'transacciones_cxc_descuento': [('tcd_descuento_cargo', 'float')],
                  # the late-fee income and rounding-difference accounts of a receipt's lines
@@ -160,12 +161,16 @@ INDEXES = {
                  ['fac_ncf'], ['facturaid'],
                  ['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'fac_codigo_referencia']],
     'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
-    'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
-    'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
-    # The history of an invoice in the receivables inquiry reads the lines applied to
-    # each of its instalments.
+    # What unposted transactions and collector receipts apply to an instalment: the
+    # note window nets them out of what the instalment has available, and the history
+    # of an invoice in the receivables inquiry reads the lines applied to each of its
+    # instalments.
     'transacciones_cxc_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia',
                                    'pag_codigo_referencia']],
+    'cobrador_recibo_detalle': [['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia',
+                                 'pag_codigo_referencia']],
+    'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
+    'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
     'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
     # The invoice screens list a customer's credit applications of their location; the credit-application

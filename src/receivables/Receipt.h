@@ -26,6 +26,7 @@ struct ReceiptLine {
     QString mon_codigo;        // the invoice's currency
     Money documentBalance;     // the invoice's balance after this and the earlier lines
     QString authorisation;     // "S": a discount awaits authorisation; "N" or blank: none
+    QString fac_ncf;           // the invoice's fiscal receipt number (notes on account carry it)
 
     // A line whose money (capital, late fee collected, capital discount) is above 0.
     bool carriesMoney() const { return capital + lateFeeCollected + capitalDiscount > Money(); }

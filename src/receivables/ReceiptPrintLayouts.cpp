@@ -30,8 +30,9 @@ QString CurrencyAmount(const Row& header, const Money& amount)
     return header.text(QStringLiteral("mon_codigo")).trimmed() + QLatin1Char('$') + amount.toText(2);
 }
 
-// The company and location heading of both reports.
-void addHeading(ReportBand& band, const QString& n)
+}  // namespace
+
+void AddReceiptHeading(ReportBand& band, const QString& n)
 {
     band.add(field("dbCia_Descripcion" + n, "cia_descripcion", 0, 0, kWide, {}, kCenter, true, 12));
     band.add(field("dbLoc_Descripcion" + n, "loc_descripcion", 0, 6, kWide, {}, kCenter));
@@ -50,13 +51,11 @@ void addHeading(ReportBand& band, const QString& n)
     band.add(label("lblCobCodigo" + n, {}, 76, 29, 20));
 }
 
-void addSignature(ReportBand& band, const QString& name, const QString& caption, double x, double y, double w)
+void AddSignatureLine(ReportBand& band, const QString& name, const QString& caption, double x, double y, double w)
 {
     band.add(rule("ln" + name, x, y, w));
     band.add(label("lbl" + name, caption, x, y + 1, w, kCenter));
 }
-
-}  // namespace
 
 ReceiptPrintLayouts::ReceiptPrintLayouts()
     : m_detailed(QStringLiteral("ppReport1"), widePage(kHalfLetterMm))
@@ -104,7 +103,7 @@ void ReceiptPrintLayouts::buildDetailed()
     ReportLayout& l = m_detailed;
     ReportBand& header = l.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand1"), 82);
     header.growHeight = true;
-    addHeading(header, QStringLiteral("1"));
+    AddReceiptHeading(header, QStringLiteral("1"));
     header.add(label("lblDatosCliente1", QStringLiteral("Datos del Cliente"), 0, 35, 60, kLeft, true));
     header.add(field("dbClt_Codigo1", "clt_codigo", 0, 39, 20));
     header.add(label("lblNombreCliente1", {}, 20, 39, 90));
@@ -192,10 +191,10 @@ void ReceiptPrintLayouts::buildDetailed()
     summary.add(label("lblCapMoraPendiente1", QStringLiteral("Mora pendiente:"), 120, 14, 38));
     summary.add(label("lblMoraPendiente1", {}, 158, 14, 45, kRight));
     summary.add(label("lblUsuario1", {}, 0, 22, 60, kCenter));
-    addSignature(summary, QStringLiteral("RealizadoPor1"), QStringLiteral("Realizado por"), 0, 26, 60);
+    AddSignatureLine(summary, QStringLiteral("RealizadoPor1"), QStringLiteral("Realizado por"), 0, 26, 60);
     summary.add(label("lblNombreCliente2", {}, 71.6, 22, 60, kCenter));
-    addSignature(summary, QStringLiteral("Cliente1"), QStringLiteral("Cliente"), 71.6, 26, 60);
-    addSignature(summary, QStringLiteral("Cajero1"), QStringLiteral("Cajero"), 143.2, 26, 60);
+    AddSignatureLine(summary, QStringLiteral("Cliente1"), QStringLiteral("Cliente"), 71.6, 26, 60);
+    AddSignatureLine(summary, QStringLiteral("Cajero1"), QStringLiteral("Cajero"), 143.2, 26, 60);
     summary.add(memo(field("dbTdo_Msg_Pie_Pagina1", "tdo_msg_pie_pagina", 0, 32, kWide, {}, kCenter)));
 }
 
@@ -204,7 +203,7 @@ void ReceiptPrintLayouts::buildSummary()
     ReportLayout& l = m_summary;
     ReportBand& header = l.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand3"), 78);
     header.growHeight = true;
-    addHeading(header, QStringLiteral("3"));
+    AddReceiptHeading(header, QStringLiteral("3"));
     header.add(label("lblCliente3", QStringLiteral("Cliente:"), 0, 35, 16));
     header.add(field("dbClt_Codigo3", "clt_codigo", 16, 35, 20));
     header.add(label("lblNombreCliente3", {}, 36, 35, 100));
@@ -233,9 +232,9 @@ void ReceiptPrintLayouts::buildSummary()
     summary.growHeight = true;
     summary.add(memo(field("dbTdo_Msg_Pie_Pagina3", "tdo_msg_pie_pagina", 0, 0, kWide, {}, kCenter)));
     summary.add(label("lblUsuario3", {}, 10, 12, 70, kCenter));
-    addSignature(summary, QStringLiteral("Cajero3"), QStringLiteral("Cajero(a)"), 10, 16, 70);
+    AddSignatureLine(summary, QStringLiteral("Cajero3"), QStringLiteral("Cajero(a)"), 10, 16, 70);
     summary.add(label("lblNombreCliente4", {}, kWide - 80, 12, 70, kCenter));
-    addSignature(summary, QStringLiteral("ClienteFirma3"), QStringLiteral("Cliente"), kWide - 80, 16, 70);
+    AddSignatureLine(summary, QStringLiteral("ClienteFirma3"), QStringLiteral("Cliente"), kWide - 80, 16, 70);
 }
 
 ReportDocument ReceiptPrintLayouts::renderDetailed(const ReceiptPrintData& data, const ReceiptReportValues& v)

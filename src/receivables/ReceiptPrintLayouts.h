@@ -11,6 +11,14 @@
 
 namespace quorbit {
 
+// The company and location heading of the receivables reports (receipts and notes on
+// account): company, location, its address, telephone and fax, the type's
+// description, number, date and collector; `n` suffixes each component's name.
+void AddReceiptHeading(ReportBand& band, const QString& n);
+
+// A signature line with its caption under it.
+void AddSignatureLine(ReportBand& band, const QString& name, const QString& caption, double x, double y, double w);
+
 // What the receipt reports show besides the receipt's rows: values the print works
 // out before it renders them.
 struct ReceiptReportValues {

@@ -76,7 +76,7 @@ ReceivableCustomer LoadReceivableCustomer(SessionContext ctx, const QString& cus
 }
 
 QList<OpenInstalment> OpenTrsCliente(SessionContext ctx, const QString& customer, const QString& invoiceType,
-                                     qint64 invoiceNumber)
+                                     qint64 invoiceNumber, const QString& side)
 {
     QString sql = QStringLiteral("SELECT ") + kInstalmentColumns
                   + QStringLiteral("FROM transacciones_cxc t "
@@ -84,8 +84,8 @@ QList<OpenInstalment> OpenTrsCliente(SessionContext ctx, const QString& customer
                                    "AND tdo.tdo_codigo = t.tdo_codigo "
                                    "WHERE t.cia_codigo = ? AND t.loc_codigo = ? AND t.clt_codigo = ? "
                                    "AND t.cxc_balance > 0 AND t.cxc_estado = 'A' "
-                                   "AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = 'D' ");
-    QVariantList params{ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer};
+                                   "AND tdo.tdo_tipo = 'FT' AND tdo.tdo_debito_credito = ? ");
+    QVariantList params{ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer, side};
     if (!invoiceType.trimmed().isEmpty() && invoiceNumber != 0) {
         sql += QStringLiteral("AND t.tdo_codigo = ? AND t.cxc_codigo = ? ");
         params << invoiceType << invoiceNumber;

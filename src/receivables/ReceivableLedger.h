@@ -19,11 +19,12 @@ ReceivableRuleSettings LoadReceivableRuleSettings(SessionContext ctx);
 ReceivableCustomer LoadReceivableCustomer(SessionContext ctx, const QString& customer);
 
 // The customer's open instalments at the current company and location: posted ('A')
-// rows with a balance above zero whose document type is an invoice on the debit side;
-// with an invoice type and number only that invoice. In the order of type, number
-// and item.
+// rows with a balance above zero whose document type is an invoice on the given side
+// (tdo_debito_credito: 'D', the debit side, unless a note refunding a down payment
+// asks for 'C'); with an invoice type and number only that invoice. In the order of
+// type, number and item.
 QList<OpenInstalment> OpenTrsCliente(SessionContext ctx, const QString& customer, const QString& invoiceType = {},
-                                     qint64 invoiceNumber = 0);
+                                     qint64 invoiceNumber = 0, const QString& side = QStringLiteral("D"));
 
 // The rows of one document of the customer at the current company and location that
 // still owe more than the settled limit, "INI" left out: what the instalment order

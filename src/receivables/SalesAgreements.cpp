@@ -227,13 +227,16 @@ Money CustomerInvoiceBalance(SessionContext ctx, const QString& company, const Q
 }
 
 bool HasPendingDocuments(SessionContext ctx, const QString& company, const QString& location,
-                         const QString& customer)
+                         const QString& customer, const QString& exceptType, qint64 exceptNumber)
 {
-    return ctx.db
-        .row(QStringLiteral("SELECT 1 FROM vwtransacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
-                            "AND clt_codigo = ? AND cxc_estado = 'P'"),
-             {company, location, customer})
-        .has_value();
+    QString sql = QStringLiteral("SELECT 1 FROM vwtransacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
+                                 "AND clt_codigo = ? AND cxc_estado = 'P'");
+    QVariantList params{company, location, customer};
+    if (!exceptType.trimmed().isEmpty() && exceptNumber > 0) {
+        sql += QStringLiteral(" AND NOT (tdo_codigo = ? AND cxc_codigo = ?)");
+        params << exceptType.trimmed() << exceptNumber;
+    }
+    return ctx.db.row(sql, params).has_value();
 }
 
 bool HasPendingCollectorReceipts(SessionContext ctx, const QString& company, const QString& location,

@@ -49,9 +49,10 @@ QString LastPaymentDate(SessionContext ctx, const QString& company, const QStrin
 Money CustomerInvoiceBalance(SessionContext ctx, const QString& company, const QString& location,
                              const QString& customer);
 
-// Whether the customer has a receivable transaction still pending ('P').
+// Whether the customer has a receivable transaction still pending ('P'); a document
+// given by type and number (a pending note being edited again) is left out.
 bool HasPendingDocuments(SessionContext ctx, const QString& company, const QString& location,
-                         const QString& customer);
+                         const QString& customer, const QString& exceptType = {}, qint64 exceptNumber = 0);
 
 // Whether a collector receipt of the company and location still pending ('P') has a
 // line of the customer.

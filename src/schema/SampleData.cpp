@@ -672,6 +672,37 @@ void InsertCreditNoteSetup(Database& db)
               {kCompany, "CA", "CREDITO A CUENTA", "CREDITO", "A", "N", "N", "S"});
 }
 
+// What notes on account need on the sample: the credit note on account CC (the note
+// window's default, posted at save, with its own accounting lines) and the debit note
+// ND posted at save too; the refund of a down payment DI, named by the billing
+// parameters, which pays the refund out of the drawer; both on the concept NCC of an
+// account of their own.
+void InsertNoteOnAccountSetup(Database& db)
+{
+    InsertRow(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
+              {kCompany, "4103", "NOTAS A CLIENTES (EJEMPLO)", "D"});
+    InsertRow(db, QStringLiteral("conceptos_debitos_creditos"), {"cia_codigo", "cdc_codigo", "cat_codigo", "cdc_descripcion"},
+              {kCompany, "NCC", "4103", "AJUSTES A CLIENTES (EJEMPLO)"});
+    const QStringList columns{"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado",
+                              "tdo_debito_credito", "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf",
+                              "tdo_secuencia_auto", "tdo_autorizar", "tdo_ediario_banco", "tdo_ind_cuadre_caja",
+                              "cat_codigo"};
+    InsertRows(db, QStringLiteral("tipos_documentos"), columns,
+               {{kCompany, "CC", "NOTA DE CREDITO A CUENTA (EJEMPLO)", "NC", "A", "C", "S", "N", "N", "S", "N", "E",
+                 "N", "4103"},
+                {kCompany, "DI", "DEVOLUCION DE INICIAL (EJEMPLO)", "NC", "A", "C", "S", "N", "N", "S", "N", "E", "S",
+                 "4103"}});
+    InsertRows(db, QStringLiteral("secuencia_documentos_loc"),
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
+               {{kCompany, kLocation, "CC", 0, "A"}, {kCompany, kLocation, "DI", 0, "A"}});
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_ediario_banco = ?, cat_codigo = ? "
+                              "WHERE cia_codigo = ? AND tdo_codigo = ?"),
+               {"N", "E", "4103", kCompany, "ND"});
+    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_nc_nd = ? WHERE cia_codigo = ?"), {"CC", kCompany});
+    db.execute(QStringLiteral("UPDATE parametros_fac SET tdo_devolucion_inicial = ? WHERE cia_codigo = ?"),
+               {"DI", kCompany});
+}
+
 // A transport vehicle (a truck of 5 tons owned by the company customer 4) and a driver,
 // for the delivery notes of the sample's invoices.
 void InsertDeliverySetup(Database& db)
@@ -749,6 +780,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     InsertReceiptSetup(db);
     InsertReturnSetup(db);
     InsertCreditNoteSetup(db);
+    InsertNoteOnAccountSetup(db);
     InsertDeliverySetup(db);
     InsertDeliveryNoteSetup(db);
     InsertCustomerNoteSetup(db);

@@ -286,8 +286,21 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("codigo_cliente"), QStringLiteral("loc_codigo"),
           QStringLiteral("clt_fecha_ingreso")}},
         {QStringLiteral("solicitud_credito"), {QStringLiteral("cia_codigo"), QStringLiteral("clt_fecha_ingreso")}},
-        // The receivables inquiry reads the lines applied to each instalment of an invoice.
+        // What unposted transactions apply to an instalment, and the lines the receivables
+        // inquiry reads for each instalment of an invoice.
         {QStringLiteral("transacciones_cxc_detalle"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
+          QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
+    };
+    return indexes;
+}
+
+const std::vector<UpgradeIndex>& UpgradeIndexesOfAddedColumns()
+{
+    static const std::vector<UpgradeIndex> indexes{
+        // What unposted collector receipts apply to an instalment: older collector
+        // receipt lines get these columns from the base declarations.
+        {QStringLiteral("cobrador_recibo_detalle"),
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
     };
@@ -645,6 +658,8 @@ void UpgradeDatabaseSchema(Database& db, const std::vector<UpgradeDataStep>& dat
     EnsureArticleTrigramIndex(db);
     EnsureEcfStateSearchIndexes(db);
     EnsureBaseDeclarations(db);
+    for (const UpgradeIndex& index : UpgradeIndexesOfAddedColumns())
+        EnsureIndex(db, index);
     for (const UpgradeDataStep& step : dataSteps)
         RunUpgradeDataStep(db, step);
 }

@@ -85,6 +85,10 @@ bool EnsureIdentityValueColumn(Database& db, const WidenedColumn& column);
 // The indexes it creates when missing, in the order it creates them.
 const std::vector<UpgradeIndex>& UpgradeIndexes();
 
+// The indexes over columns that EnsureBaseDeclarations adds to older tables, created
+// when missing once those columns are there.
+const std::vector<UpgradeIndex>& UpgradeIndexesOfAddedColumns();
+
 // The tables whose key the upgrade replaces by the base schema's auto-numbered
 // column, in the order it replaces them.
 const QStringList& UpgradeSurrogateKeys();
@@ -163,7 +167,8 @@ bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step);
 // columns), then EnsureArticleTrigramIndex (made and filled once), then
 // EnsureEcfStateSearchIndexes (the e-CF monitor's: the typed e-NCF's index and the
 // statistics of its filters), then EnsureBaseDeclarations (the rest of the base
-// tables, their columns and the views), then RunUpgradeDataStep for each of
+// tables, their columns and the views), then EnsureIndex for each of
+// UpgradeIndexesOfAddedColumns(), then RunUpgradeDataStep for each of
 // `dataSteps` (by default UpgradeDataSteps()).
 // Safe to run any number of times; on a database that has everything it only reads
 // the catalogue (EnsureBaseDeclarations tells what else it does). The first failure stops it with a

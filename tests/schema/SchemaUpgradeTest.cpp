@@ -159,7 +159,8 @@ protected:
                                        : 0;
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
-                          UpgradeIndexes().size() + 1) + trigramReads + declarations + widthReads);
+                          UpgradeIndexes().size() + UpgradeIndexesOfAddedColumns().size() + 1) +
+                      trigramReads + declarations + widthReads);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -389,7 +390,8 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_solicitud_credito_2", {"solicitud_credito", {"cia_codigo", "clt_fecha_ingreso"}}, "missing", "plain"},
-        // The receivables inquiry's look-up of the lines applied to an instalment.
+        // The receivables inquiry's look-up of the lines applied to an instalment, and
+        // what unposted transactions apply to one.
         {"ix_transacciones_cxc_detalle_1",
          {"transacciones_cxc_detalle",
           {"cia_codigo", "loc_codigo", "tdo_codigo_referencia", "cxc_codigo_referencia", "pag_codigo_referencia"}},
@@ -769,6 +771,9 @@ TEST_P(SchemaUpgradeTest, OlderReceivablesGetTheLocationNameAndTheCollectorRecei
     EXPECT_EQ(pending->value("cxc_balance").toDouble(), 500.0);
     for (const char* table : {"cobrador_recibo", "cobrador_recibo_detalle"})
         EXPECT_EQ(Sorted(db().tableColumns(table)), BaseColumnNames(table)) << table;
+    // The lines' columns are there, and the index of what they apply to an instalment.
+    ASSERT_EQ(UpgradeIndexesOfAddedColumns().size(), 1u);
+    EXPECT_FALSE(EnsureIndex(db(), UpgradeIndexesOfAddedColumns().front()));
     const QList<Row> lines = db().rows("SELECT cia_codigo, fpa_codigo, crd_item, crd_monto FROM cobrador_recibo_detalle");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].value("fpa_codigo").toString(), "EF");

@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -90,6 +92,44 @@ void ClearFormInputs(QWidget& form)
 void MaximizePreview(QPrintPreviewDialog& preview)
 {
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+}
+
+namespace {
+
+class PickListKeys : public QObject {
+public:
+    PickListKeys(QTableWidget& list, std::function<void()> choose)
+        : QObject(&list), m_list(list), m_choose(std::move(choose))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_list && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                m_list.hide();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_choose();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget& m_list;
+    std::function<void()> m_choose;
+};
+
+}  // namespace
+
+void InstallPickListKeys(QTableWidget& list, std::function<void()> choose)
+{
+    list.installEventFilter(new PickListKeys(list, std::move(choose)));
 }
 
 }  // namespace quorbit

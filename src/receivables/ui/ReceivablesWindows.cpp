@@ -9,6 +9,7 @@
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
+#include "receivables/ui/Tfproregistronotasdebitocredito.h"
 
 namespace quorbit {
 
@@ -29,6 +30,11 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     });
     registry.add(QStringLiteral("TfCambioDatosClientes"), [module, windows](QWidget* parent) -> QWidget* {
         return new TfCambioDatosClientes(*module, windows->navigator(), windows, parent);
+    });
+    // The notes on account and the refund of a down payment; "Notas Activas" opens the
+    // customer notes by class name.
+    registry.add(QStringLiteral("Tfproregistronotasdebitocredito"), [module, windows](QWidget* parent) -> QWidget* {
+        return new Tfproregistronotasdebitocredito(*module, windows, parent);
     });
     registry.add(QStringLiteral("Tfaprobacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfaprobacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);

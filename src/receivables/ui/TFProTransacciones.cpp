@@ -248,15 +248,9 @@ void TFProTransacciones::buildGrids()
     sgBalance->setToolTip(QStringLiteral("Haga Doble Click para seleccionar o Retornar"));
     sgBalance->hide();
     connect(sgBalance, &QTableWidget::cellDoubleClicked, this, [this](int, int) { sgBalanceDblClick(); });
-    sgBalance->installEventFilter(this);
+    InstallPickListKeys(*sgBalance, [this] { sgBalanceDblClick(); });
 
     buildJournalGrid();
-    lblDebito->setObjectName(QStringLiteral("lblDebito"));
-    lblCredito->setObjectName(QStringLiteral("lblCredito"));
-    for (QLabel* label : {lblDebito, lblCredito}) {
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setMinimumWidth(110);
-    }
 }
 
 void TFProTransacciones::buildLayout()
@@ -596,22 +590,10 @@ void TFProTransacciones::btnLimpiarClick()
 
 void TFProTransacciones::SpeedButton1Click()
 {
-    const QString number = text(QStringLiteral("editcxc_codigo"));
-    if (number.isEmpty()) {
-        m_dm.prompt().info(QStringLiteral("STOP!!! Antes de continuar, debe digitar un número de transacción."));
+    if (!framedocumento->showForDocument(this, text(QStringLiteral("edittdo_codigo")),
+                                         text(QStringLiteral("editcxc_codigo"))) &&
+        text(QStringLiteral("editcxc_codigo")).isEmpty())
         focusField(QStringLiteral("edittdo_codigo"));
-        return;
-    }
-    const Session& s = m_dm.session();
-    framedocumento->aCompania = s.CurrentCompany;
-    framedocumento->aLocalidad = s.CurrentLocation;
-    framedocumento->aTipo = text(QStringLiteral("edittdo_codigo"));
-    framedocumento->aNumero = number;
-    if (!RunAction(m_dm.prompt(), [this] { framedocumento->OpenDocumento(); }))
-        return;
-    framedocumento->setGeometry(rect());
-    framedocumento->raise();
-    framedocumento->show();
 }
 
 }  // namespace quorbit

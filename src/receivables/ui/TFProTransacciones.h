@@ -25,6 +25,7 @@ class QTableWidget;
 namespace quorbit {
 
 class ReceiptPaymentsPanel;
+class ReceivableJournalGrid;
 struct ReportDocument;
 class RuleGrid;
 class Tfdatamodulo;
@@ -86,7 +87,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -148,8 +148,6 @@ private:
     QList<ReceiptJournalLine> journalLines() const;
     void showJournal(const QList<ReceiptJournalLine>& lines);
     void refreshJournalTotals();
-    void formatJournalAmounts(int row);
-    bool sgDetalleContableSelectCell(int row, int column);
 
     // ---- Printing (TFProTransaccionesPrint.cpp)
     bool outputOnPrinterOrPreview(const ReportDocument& doc, bool toPrinter);
@@ -176,6 +174,7 @@ private:
     RuleGrid* sgDetalleContable;
     QLabel* lblDebito;
     QLabel* lblCredito;
+    ReceivableJournalGrid* m_journal = nullptr;
     TFrameFacturasporCliente* framefacturas;
     Tframedocumentos* framedocumento;
     TFrameSolicitudReImpresion* FrameSolicitudReImpresion1;

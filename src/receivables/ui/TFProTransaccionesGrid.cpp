@@ -474,20 +474,4 @@ void TFProTransacciones::framefacturasbuttonAceptarClick()
     RunAction(m_dm.prompt(), [this] { fillPendingList(); });
 }
 
-bool TFProTransacciones::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == sgBalance && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            sgBalance->hide();
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            sgBalanceDblClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 }  // namespace quorbit

@@ -287,4 +287,23 @@ bool Tframedocumentos::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+bool Tframedocumentos::showForDocument(QWidget* host, const QString& type, const QString& number)
+{
+    if (number.trimmed().isEmpty()) {
+        m_dm.prompt().info(QStringLiteral("STOP!!! Antes de continuar, debe digitar un número de transacción."));
+        return false;
+    }
+    const Session& s = m_dm.session();
+    aCompania = s.CurrentCompany;
+    aLocalidad = s.CurrentLocation;
+    aTipo = type.trimmed();
+    aNumero = number.trimmed();
+    if (!RunAction(m_dm.prompt(), [this] { OpenDocumento(); }))
+        return false;
+    setGeometry(host->rect());
+    raise();
+    show();
+    return true;
+}
+
 }  // namespace quorbit

@@ -43,6 +43,12 @@ public:
     // the database cannot be reached the message is shown and SilentAbort stops the
     // calling handler.
     void OpenDocumento();
+    // "Anexo" of a document window: the files of the document of the current company
+    // and location listed (OpenDocumento) and the frame shown over the whole of
+    // `host`. Without a number: "STOP!!! Antes de continuar, debe digitar un número de
+    // transacción." and false (the host puts the cursor back), as when the list
+    // cannot be opened.
+    bool showForDocument(QWidget* host, const QString& type, const QString& number);
     // Shows the current file: a picture in the frame's picture unless aOpen; any
     // other file, or any file with aOpen, is written to a private temporary folder
     // and opened with the program the system gives it (after a question for a file

@@ -1,0 +1,492 @@
+#include "receivables/NoteGridRules.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "receivables/ReceivableLedger.h"
+#include "receivables/ReceivableRules.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
+namespace quorbit {
+
+namespace {
+
+// An instalment owing this much or less is not pending for a note.
+Money NotPendingLimit()
+{
+    return Money::parse(QStringLiteral("0.05"));
+}
+
+// How much a credit note may apply beyond "Pendiente" + "Cargo".
+Money ExcessTolerance()
+{
+    return Money::parse(QStringLiteral("0.01"));
+}
+
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+[[noreturn]] void refuse(const QString& text, const QString& focus)
+{
+    throw Refusal(text).withFocus(focus);
+}
+
+QString column(int c)
+{
+    return QString::number(c);
+}
+
+// A document number as typed; a text that is not a whole number is no document.
+qint64 documentNumber(const QString& typed)
+{
+    bool whole = false;
+    const qint64 n = typed.trimmed().toLongLong(&whole);
+    return whole ? n : -1;
+}
+
+qint64 noteNumberOrZero(const NoteOnAccount& note)
+{
+    bool whole = false;
+    const qint64 n = note.doc.cxc_codigo.trimmed().toLongLong(&whole);
+    return whole ? n : 0;
+}
+
+bool sameInstalment(const ReceiptLine& line, const QString& type, qint64 number, const QString& instalment)
+{
+    return line.tdo_codigo.trimmed() == type.trimmed() && documentNumber(line.cxc_codigo) == number
+           && line.pag_codigo.trimmed() == instalment.trimmed();
+}
+
+// The customer's receivable row of a document (its first item), with the invoice's
+// fiscal receipt number.
+std::optional<Row> customerDocument(SessionContext ctx, const NoteOnAccount& note, const QString& type, qint64 number)
+{
+    return ctx.db.row(QStringLiteral("SELECT t.cxc_balance, f.fac_ncf FROM transacciones_cxc t "
+                                     "LEFT JOIN facturas f ON f.cia_codigo = t.cia_codigo AND f.loc_codigo = t.loc_codigo "
+                                     "AND f.tdo_codigo = t.tdo_codigo AND f.fac_codigo = t.cxc_codigo "
+                                     "WHERE t.cia_codigo = ? AND t.loc_codigo = ? AND t.clt_codigo = ? "
+                                     "AND t.tdo_codigo = ? AND t.cxc_codigo = ? ORDER BY t.cxc_item"),
+                      {ctx.session.CurrentCompany, ctx.session.CurrentLocation, note.doc.clt_codigo.trimmed(),
+                       type.trimmed(), number});
+}
+
+// The fiscal receipt numbers of the invoices among the instalments, read once per
+// invoice.
+QHash<QString, QString> invoiceNcfs(SessionContext ctx, const QList<OpenInstalment>& open)
+{
+    QHash<QString, QString> out;
+    for (const OpenInstalment& i : open) {
+        const QString key = i.tdo_codigo.trimmed() + QLatin1Char('|') + QString::number(i.cxc_codigo);
+        if (out.contains(key))
+            continue;
+        out.insert(key, ctx.db
+                            .scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? "
+                                                   "AND tdo_codigo = ? AND fac_codigo = ?"),
+                                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation, i.tdo_codigo.trimmed(),
+                                     i.cxc_codigo})
+                            .toString()
+                            .trimmed());
+    }
+    return out;
+}
+
+QList<OpenInstalment> openOfNote(SessionContext ctx, const NoteOnAccount& note)
+{
+    const qint64 invoice = blank(note.invoiceNumber) ? 0 : documentNumber(note.invoiceNumber);
+    return OpenTrsCliente(ctx, note.doc.clt_codigo.trimmed(), note.invoiceType.trimmed(), invoice > 0 ? invoice : 0,
+                          NoteInvoiceSide(note));
+}
+
+void recomputeTotals(NoteOnAccount& note)
+{
+    note.doc.applied = NoteAppliedTotal(note);
+    note.doc.pendingToApply = note.doc.net - note.doc.applied;
+}
+
+}  // namespace
+
+namespace {
+
+// The unposted sums on a document's instalments (blank instalment: the whole
+// document), keyed by instalment code; see UnpostedApplications.
+QHash<QString, Money> unpostedByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
+                                           const std::optional<QString>& instalment, const QString& noteType,
+                                           qint64 noteNumber)
+{
+    const bool ownLeftOut = !blank(noteType) && noteNumber > 0;
+    const QString instalmentWhere = instalment ? QStringLiteral("AND d.pag_codigo_referencia = ? ") : QString();
+    const QString groupBy = instalment ? QStringLiteral("GROUP BY tdo.tdo_debito_credito")
+                                       : QStringLiteral("GROUP BY d.pag_codigo_referencia, tdo.tdo_debito_credito");
+    const QString instalmentColumn = instalment ? QStringLiteral("'' AS pag") : QStringLiteral("d.pag_codigo_referencia AS pag");
+
+    QString receivables = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
+        ", tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + COALESCE(d.dcc_descuento, 0)) AS monto "
+        "FROM transacciones_cxc_detalle d "
+        "INNER JOIN transacciones_cxc h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
+        "AND h.tdo_codigo = d.tdo_codigo AND h.cxc_codigo = d.cxc_codigo AND h.cxc_item = 1 "
+        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = h.cia_codigo AND tdo.tdo_codigo = h.tdo_codigo "
+        "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND d.cxc_codigo_referencia = ? "
+        "AND h.cxc_estado = 'P' ") + instalmentWhere;
+    QString collectors = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
+        ", tdo.tdo_debito_credito AS lado, SUM(COALESCE(d.crd_monto, 0) + COALESCE(d.crd_descuento, 0)) AS monto "
+        "FROM cobrador_recibo_detalle d "
+        "INNER JOIN cobrador_recibo c ON c.cia_codigo = d.cia_codigo AND c.loc_codigo = d.loc_codigo "
+        "AND c.tdo_codigo = d.tdo_codigo AND c.cre_codigo = d.cre_codigo "
+        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = d.cia_codigo AND tdo.tdo_codigo = d.tdo_codigo "
+        "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND d.cxc_codigo_referencia = ? "
+        "AND c.cre_estado = 'P' ") + instalmentWhere;
+    QVariantList params{ctx.session.CurrentCompany, ctx.session.CurrentLocation, documentType.trimmed(), number};
+    if (instalment)
+        params << instalment->trimmed();
+    QVariantList collectorParams = params;
+    if (ownLeftOut) {
+        receivables += QStringLiteral("AND NOT (d.tdo_codigo = ? AND d.cxc_codigo = ?) ");
+        collectors += QStringLiteral("AND NOT (d.tdo_codigo = ? AND d.cre_codigo = ?) ");
+        params << noteType.trimmed() << noteNumber;
+        collectorParams << noteType.trimmed() << noteNumber;
+    }
+    QHash<QString, Money> out;
+    const auto add = [&out](const QList<Row>& rows) {
+        for (const Row& r : rows) {
+            Money& sum = out[r.text(QStringLiteral("pag")).trimmed()];
+            const Money amount = r.money(QStringLiteral("monto"));
+            if (r.text(QStringLiteral("lado")).trimmed().toUpper() == u"C")
+                sum -= amount;
+            else
+                sum += amount;
+        }
+    };
+    add(ctx.db.rows(receivables + groupBy, params));
+    add(ctx.db.rows(collectors + groupBy, collectorParams));
+    return out;
+}
+
+}  // namespace
+
+Money UnpostedApplications(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
+                           const QString& noteType, qint64 noteNumber)
+{
+    const std::optional<QString> one = blank(instalment) ? std::nullopt : std::optional<QString>(instalment);
+    Money total;
+    for (const Money& sum : unpostedByInstalment(ctx, documentType, number, one, noteType, noteNumber))
+        total += sum;
+    return total;
+}
+
+QList<ReceiptLine> NotePendingList(SessionContext ctx, const NoteOnAccount& note, const NoteType& type)
+{
+    QList<ReceiptLine> out;
+    if (blank(note.doc.clt_codigo))
+        return out;
+    const QList<OpenInstalment> open = openOfNote(ctx, note);
+    const QHash<QString, QString> ncfs = invoiceNcfs(ctx, open);
+    const qint64 own = noteNumberOrZero(note);
+    // What is read once per document: the unposted sums by instalment and the
+    // instalments' references.
+    QString documentKey;
+    QHash<QString, Money> unposted;
+    QHash<int, QString> references;
+    for (const OpenInstalment& i : open) {
+        const QString key = i.tdo_codigo.trimmed() + QLatin1Char('|') + QString::number(i.cxc_codigo);
+        if (key != documentKey) {
+            documentKey = key;
+            unposted = unpostedByInstalment(ctx, i.tdo_codigo, i.cxc_codigo, std::nullopt, note.doc.tdo_codigo, own);
+            references.clear();
+            for (const Row& r : ctx.db.rows(QStringLiteral("SELECT cxc_item, cxc_referencia FROM transacciones_cxc "
+                                                           "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
+                                                           "AND cxc_codigo = ?"),
+                                            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, i.tdo_codigo,
+                                             i.cxc_codigo}))
+                references.insert(int(r.integer(QStringLiteral("cxc_item"))), r.text(QStringLiteral("cxc_referencia")));
+        }
+        Money available = i.cxc_balance;
+        if (available <= NotPendingLimit())
+            continue;
+        available += unposted.value(i.pag_codigo.trimmed());
+        for (const ReceiptLine& line : note.doc.lines) {
+            if (!sameInstalment(line, i.tdo_codigo, i.cxc_codigo, i.pag_codigo))
+                continue;
+            if (type.creditSide())
+                available -= line.capital + line.capitalDiscount;
+            else
+                available += line.capital + line.capitalDiscount;
+        }
+        if (available <= NotPendingLimit())
+            continue;
+        ReceiptLine l;
+        l.tdo_codigo = i.tdo_codigo.trimmed();
+        l.cxc_codigo = QString::number(i.cxc_codigo);
+        l.pag_codigo = i.pag_codigo.trimmed();
+        l.fecha_vence = i.cxc_fecha_vence;
+        l.balance = available;
+        l.balanceAfter = available;
+        l.mon_codigo = i.mon_codigo;
+        l.cxc_referencia = references.value(i.cxc_item);
+        l.fac_ncf = ncfs.value(key);
+        out << l;
+    }
+    return out;
+}
+
+void CheckNoteLineType(SessionContext ctx, const NoteOnAccount& note, const NoteType& type, ReceiptLine& line)
+{
+    if (blank(line.tdo_codigo))
+        return;
+    line.tdo_codigo = line.tdo_codigo.trimmed().toUpper();
+    const std::optional<NoteType> referenced = ReadNoteType(ctx, line.tdo_codigo);
+    if (!referenced)
+        refuse(QStringLiteral("Documento no encontrado. Por favor verifique."), column(NoteColType));
+    if (!referenced->affectsReceivables)
+        refuse(QStringLiteral("Este documento no afecta CXC. Por favor verifique."), column(NoteColType));
+    if (referenced->kind == u"DV")
+        refuse(QStringLiteral("Documento no válido. Por favor verifique."), column(NoteColType));
+    if (type.creditSide() && openOfNote(ctx, note).isEmpty())
+        refuse(QStringLiteral("Documento no definido para este cliente. Por favor verifique."), column(NoteColType));
+}
+
+void CheckNoteLineNumber(SessionContext ctx, const NoteOnAccount& note, ReceiptLine& line)
+{
+    if (blank(line.cxc_codigo))
+        return;
+    if (blank(line.tdo_codigo))
+        refuse(QStringLiteral("Debe especificar un tipo de documento."), column(NoteColNumber));
+    const qint64 number = documentNumber(line.cxc_codigo);
+    const std::optional<Row> found = number < 0 ? std::nullopt : customerDocument(ctx, note, line.tdo_codigo, number);
+    if (!found)
+        refuse(QStringLiteral("Transacción no definida para este cliente. Por favor verifique."), column(NoteColNumber));
+    line.fac_ncf = found->text(QStringLiteral("fac_ncf")).trimmed();
+}
+
+void CheckNoteLineInstalment(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row)
+{
+    ReceiptLine& line = note.doc.lines[row];
+    if (blank(line.cxc_codigo))
+        return;
+    const QString lineType = line.tdo_codigo.trimmed();
+    const qint64 number = documentNumber(line.cxc_codigo);
+    if (blank(line.pag_codigo)) {
+        const bool notes = ctx.db
+                               .scalar(QStringLiteral("SELECT tdo_afecta_pagares FROM tipos_documentos "
+                                                      "WHERE cia_codigo = ? AND tdo_codigo = ?"),
+                                       {ctx.session.CurrentCompany, lineType})
+                               .toString()
+                               .trimmed()
+                               .toUpper()
+                           == u"S";
+        if (notes)
+            refuse(QStringLiteral("Debe especificar un pagaré"), column(NoteColInstalment));
+        return;
+    }
+    const QString instalment = line.pag_codigo.trimmed();
+    const std::optional<Row> stored = ctx.db.row(
+        QStringLiteral("SELECT t.cxc_fecha_vence, t.cxc_balance, f.fac_ncf FROM transacciones_cxc t "
+                       "LEFT JOIN facturas f ON f.cia_codigo = t.cia_codigo AND f.loc_codigo = t.loc_codigo "
+                       "AND f.tdo_codigo = t.tdo_codigo AND f.fac_codigo = t.cxc_codigo "
+                       "WHERE t.cia_codigo = ? AND t.loc_codigo = ? AND t.tdo_codigo = ? AND t.cxc_codigo = ? "
+                       "AND t.pag_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, lineType, number, instalment});
+    if (!stored)
+        refuse(QStringLiteral("Pagaré no encontrado."), column(NoteColInstalment));
+    const Money balance = stored->money(QStringLiteral("cxc_balance"));
+    const QDate due = stored->date(QStringLiteral("cxc_fecha_vence"));
+    line.fac_ncf = stored->text(QStringLiteral("fac_ncf")).trimmed();
+    if (!type.creditSide()) {
+        line.fecha_vence = due;
+        line.balance = balance;
+        return;
+    }
+
+    const qint64 own = noteNumberOrZero(note);
+    const Money unposted = UnpostedApplications(ctx, lineType, number, instalment, note.doc.tdo_codigo, own);
+    if (balance + unposted < NotPendingLimit())
+        refuse(QStringLiteral("Este pagaré no tiene balance pendiente."), column(NoteColInstalment));
+    line.fecha_vence = due;
+
+    // Every earlier instalment of the document (by due date) must be covered first,
+    // by the note's other lines or by unposted work; the down payment ("INI") and
+    // the closing instalment ("CI") never block.
+    if (due.isValid()) {
+        const QList<Row> earlier = ctx.db.rows(
+            QStringLiteral("SELECT pag_codigo, cxc_balance FROM transacciones_cxc "
+                           "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? "
+                           "AND COALESCE(pag_codigo, '') NOT IN ('INI', 'CI') AND pag_codigo <> ? "
+                           "AND cxc_fecha_vence < ? AND cxc_balance > ? ORDER BY cxc_codigo, cxc_item"),
+            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, lineType, number, instalment, due,
+             NotPendingLimit().toVariant()});
+        for (const Row& e : earlier) {
+            const QString code = e.text(QStringLiteral("pag_codigo")).trimmed();
+            Money left = e.money(QStringLiteral("cxc_balance"));
+            for (int i = 0; i < note.doc.lines.size(); ++i)
+                if (i != row && sameInstalment(note.doc.lines.at(i), lineType, number, code))
+                    left -= note.doc.lines.at(i).capital + note.doc.lines.at(i).capitalDiscount;
+            left += UnpostedApplications(ctx, lineType, number, code, note.doc.tdo_codigo, own);
+            if (left > NotPendingLimit())
+                refuse(QStringLiteral("Antes debe afectar el pagare anterior."), column(NoteColInstalment));
+        }
+    }
+
+    ReceiptLine& l = note.doc.lines[row];
+    l.balance = balance + unposted;
+    if (note.doc.pendingToApply < l.balance)
+        l.capital = note.doc.pendingToApply;
+    if (l.capital <= Money()) {
+        l.lateFeeCollected = Money();
+        l.capital = Money();
+        l.balanceAfter = l.balance;
+    }
+}
+
+void NoteDiscountLeft(NoteOnAccount& note, int row)
+{
+    ReceiptLine& l = note.doc.lines[row];
+    if (l.capitalDiscount > Money())
+        l.balanceAfter = l.balance - l.capitalDiscount;
+}
+
+Money NoteAppliedTotal(const NoteOnAccount& note)
+{
+    Money total;
+    for (const ReceiptLine& l : note.doc.lines) {
+        total += l.capital;
+        if (l.lateFeeCollected > Money())
+            total += l.lateFeeCollected - l.capitalDiscount;
+    }
+    return total;
+}
+
+void NoteAppliedLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row)
+{
+    ReceiptLine& l = note.doc.lines[row];
+    if (blank(l.pag_codigo)) {
+        const qint64 number = documentNumber(l.cxc_codigo);
+        const std::optional<Row> found = number < 0 ? std::nullopt : customerDocument(ctx, note, l.tdo_codigo, number);
+        if (!found)
+            refuse(QStringLiteral("Transacción no definida para este cliente. Por favor verifique."),
+                   column(NoteColNumber));
+        l.balance = found->money(QStringLiteral("cxc_balance"));
+    }
+    if (note.doc.net <= Money())
+        refuse(QStringLiteral("Debe especificar un neto a aplicar."), QStringLiteral("editNetoAplicar"));
+    const bool credit = type.creditSide();
+    if (credit && l.capital + l.capitalDiscount > l.balance + l.lateFeeCollected + ExcessTolerance())
+        refuse(QStringLiteral("Este valor es mayor el balance pendiente."), column(NoteColApplied));
+
+    if (l.capital <= Money())
+        l.balanceAfter = l.balance;
+    else if (!credit)
+        l.balanceAfter = l.balance + l.capital;
+    else if (l.lateFeeCollected > Money() && l.capitalDiscount > Money())
+        l.balanceAfter = l.balance - l.capital;
+    else if (l.capitalDiscount <= Money())
+        l.balanceAfter = l.balance - l.capital - l.capitalDiscount;
+    else if (l.lateFeeCollected + l.capital <= note.doc.pendingToApply)
+        l.balanceAfter = l.balance - (l.capital + l.capitalDiscount);
+    else
+        l.balanceAfter = (l.balance + l.lateFeeCollected) - (l.capital + l.capitalDiscount);
+
+    const Money total = NoteAppliedTotal(note);
+    if (total > note.doc.net)
+        refuse(QStringLiteral("El monto aplicado es mayor al neto a aplicar."), QStringLiteral("editNetoAplicar"));
+    note.doc.applied = total;
+    note.doc.pendingToApply = note.doc.net - total;
+}
+
+void NoteAmountLeft(NoteOnAccount& note, const NoteType& type)
+{
+    if (type.appliesWholeAmount()) {
+        note.doc.applied = note.doc.net;
+        note.doc.pendingToApply = Money();
+        return;
+    }
+    recomputeTotals(note);
+}
+
+void distribuirpago(SessionContext ctx, NoteOnAccount& note, const NoteType& type, Money amount)
+{
+    if (amount <= Money())
+        return;
+    if (!note.doc.lines.isEmpty() && !blank(note.doc.lines.first().tdo_codigo))
+        throw Refusal(QStringLiteral("No se puede distribuir el monto debido a que el detalle no está en blanco."));
+    const QList<ReceiptLine> pending = NotePendingList(ctx, note, type);
+    const int sign = type.creditSide() ? -1 : 1;
+    QList<ReceiptLine> lines;
+    Money left = amount;
+    Money total;
+    for (const ReceiptLine& p : pending) {
+        if (left <= Money())
+            break;
+        Money applied = p.balance;
+        if (left < p.balance && p.balance > Money())
+            applied = left;
+        ReceiptLine l;
+        l.tdo_codigo = p.tdo_codigo;
+        l.cxc_codigo = p.cxc_codigo;
+        l.pag_codigo = p.pag_codigo;
+        l.fecha_vence = p.fecha_vence;
+        l.balance = p.balance;
+        l.capital = applied;
+        l.balanceAfter = sign < 0 ? p.balance - applied : p.balance + applied;
+        l.mon_codigo = p.mon_codigo;
+        lines << l;
+        left -= applied;
+        total += applied;
+    }
+    lines << ReceiptLine{};
+    note.doc.lines = lines;
+    note.doc.applied = total;
+    note.doc.pendingToApply = note.doc.net - total;
+}
+
+void TakeNotePendingLine(NoteOnAccount& note, int row, const QList<ReceiptLine>& pending, int listRow)
+{
+    if (listRow < 0 || listRow >= pending.size())
+        return;
+    while (note.doc.lines.size() <= row)
+        note.doc.lines << ReceiptLine{};
+    const ReceiptLine& p = pending.at(listRow);
+    ReceiptLine& l = note.doc.lines[row];
+    l = ReceiptLine{};
+    l.tdo_codigo = p.tdo_codigo;
+    l.cxc_codigo = p.cxc_codigo;
+    l.pag_codigo = p.pag_codigo;
+    l.fecha_vence = p.fecha_vence;
+    l.balance = p.balance;
+    l.capital = p.balance;
+    l.balanceAfter = p.balanceAfter;
+    l.mon_codigo = p.mon_codigo;
+    l.cxc_referencia = p.cxc_referencia;
+}
+
+void DeleteNoteLine(NoteOnAccount& note, int row)
+{
+    if (row >= 0 && row < note.doc.lines.size())
+        note.doc.lines.removeAt(row);
+    if (note.doc.lines.isEmpty())
+        note.doc.lines << ReceiptLine{};
+    Money applied;
+    for (const ReceiptLine& l : note.doc.lines)
+        applied += l.capital;
+    note.doc.applied = applied;
+    note.doc.pendingToApply = note.doc.net - applied;
+}
+
+bool hayDuplicado(const NoteOnAccount& note)
+{
+    const QList<ReceiptLine>& lines = note.doc.lines;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isBlank())
+            continue;
+        for (int j = i + 1; j < lines.size(); ++j)
+            if (!lines.at(j).isBlank() && lines.at(i).tdo_codigo.trimmed().toUpper() == lines.at(j).tdo_codigo.trimmed().toUpper()
+                && lines.at(i).cxc_codigo.trimmed() == lines.at(j).cxc_codigo.trimmed()
+                && lines.at(i).pag_codigo.trimmed() == lines.at(j).pag_codigo.trimmed())
+                return true;
+    }
+    return false;
+}
+
+}  // namespace quorbit
