@@ -11,7 +11,8 @@ class WindowRegistry;
 // approval and annulment windows, the credit application and its approval, the
 // credit-application query "TFconsultasolicitudcredito" (the invoice screens'
 // "Solicitudes"), the customer notes "TFDefNotasClientes" ("Notas") and their report
-// "TFRepNotasClientes" ("Reporte de notas"), and the receivables inquiry.
+// "TFRepNotasClientes" ("Reporte de notas"), the receivables inquiry, and the notes on
+// account "Tfproregistronotasdebitocredito" ("Devolución de Inicial").
 void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm);
 
 }  // namespace quorbit

@@ -271,8 +271,7 @@ TEST_P(NoteWindow, HandedOverNoteLoadsOnceAndPrintedNotesNeedTheRight)
 }
 
 // "Notas Activas" is enabled for a customer with active follow-up notes and hands the
-// customer to the notes window, opened by class name ("Opción no disponible." while
-// no such window is registered); "Anexo" needs a number first.
+// customer to the notes window, opened by class name; "Anexo" needs a number first.
 TEST_P(NoteWindow, ActiveNotesAndAttachments)
 {
     open();
@@ -284,7 +283,13 @@ TEST_P(NoteWindow, ActiveNotesAndAttachments)
     EXPECT_TRUE(button("btnNotas")->isEnabled());
     button("btnNotas")->click();
     EXPECT_EQ(s.PresetCustomerCode, "5");
-    EXPECT_EQ(prompt.shown.last(), "Opción no disponible.");
+    QWidget* notes = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("quorbit::TFDefNotasClientes"))
+            notes = w;
+    ASSERT_NE(notes, nullptr) << "the notes window opens";
+    notes->close();
+    QApplication::processEvents();
     button("SpeedButton1")->click();
     EXPECT_EQ(prompt.shown.last(), "STOP!!! Antes de continuar, debe digitar un número de transacción.");
 }
