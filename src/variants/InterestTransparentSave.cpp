@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "sales/InterestRule.h"
 #include "sales/InterestTransparentPlan.h"
 #include "session/TextHelpers.h"
 
@@ -47,6 +48,15 @@ SavePolicy InterestTransparentSavePolicy()
         f.instalmentInterest = parts.interest;
     };
     return policy;
+}
+
+bool PrepareInterestTransparentInvoiceSave(const InterestTransparentHeader& header,
+                                           InterestTransparentGridState& grid, SaleDocument& doc)
+{
+    doc.financing.financingPercent = AmountTextToNumber(header.interest);
+    doc.interestInitial = header.initial;
+    doc.interestInstalments = header.instalments;
+    return PriceLinesAgainWithTerms(grid.terms(), grid.pricedTerms, doc.lines);
 }
 
 void AskBelowLocationMinimumSaleAnyMargin(InvoiceCheckSubject& subject)

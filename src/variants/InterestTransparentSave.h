@@ -4,6 +4,8 @@
 #include "invoicing/InvoiceSavePolicy.h"
 #include "platform/Money.h"
 #include "sales/SaleDocument.h"
+#include "variants/InterestTransparentGrid.h"
+#include "variants/InterestTransparentHeader.h"
 
 #include <QList>
 
@@ -17,6 +19,14 @@ namespace quorbit {
 // doc.financing.financingPercent, the initial and the instalments as typed in
 // doc.interestInitial and doc.interestInstalments.
 SavePolicy InterestTransparentSavePolicy();
+
+// Before the save's checks: the header's interest block goes onto the document as
+// the checks read it (above), and lines priced with another percent than the header's
+// are priced again with the header's terms (PriceLinesAgainWithTerms), so that the
+// recalculation that follows gives the total the plan is checked against. True when
+// the lines were priced again.
+bool PrepareInterestTransparentInvoiceSave(const InterestTransparentHeader& header,
+                                           InterestTransparentGridState& grid, SaleDocument& doc);
 
 // Its checks, in their order: the invoice's, with the minimum-sale question whatever
 // the billing margin, the breakdown checked against the amount the plan finances
