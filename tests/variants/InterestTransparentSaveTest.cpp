@@ -372,6 +372,118 @@ TEST_P(InterestTransparentSave, ATypeOutsideTheDrawerWritesOnlyTheInitialsDrawer
     }
 }
 
+// The rows this screen's save writes through the shared writers: the card charge's
+// ITBIS on the base the parameters name, informative delivery notes, the mean
+// commission, a walk-in customer without address.
+TEST_P(InterestTransparentSave, TheRowsCarryWhatTheSharedWritersGiveThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* query;  // one value of the saved invoice (fac_codigo bound)
+        const char* expected;
+    };
+    const auto cardOf1180 = [this](const char* base) {
+        s.CardTaxBase = base;
+        db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FF"});
+        totals = {M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("720")};
+    };
+    const QList<Case> cases = {
+        {"card ITBIS on the subtotal", [&] { cardOf1180("subtotal"); },
+         "SELECT fpa_monto_itbis FROM facturas_formas_pago WHERE tdo_codigo = 'FF' AND fac_codigo = ?", "180.00"},
+        {"card ITBIS on the net", [&] { cardOf1180("Neto"); },
+         "SELECT fpa_monto_itbis FROM facturas_formas_pago WHERE tdo_codigo = 'FF' AND fac_codigo = ?", "212.40"},
+        {"informative delivery notes: not withdrawn",
+         [this] {
+             db().execute("UPDATE parametros_fac SET par_conduce_informativo = ?", {"S"});
+         },
+         "SELECT MIN(art_despacho_conduce) FROM facturas_detalle WHERE tdo_codigo = 'FF' AND fac_codigo = ?", "N"},
+        {"informative delivery notes: the quantity pending",
+         [this] {
+             db().execute("UPDATE parametros_fac SET par_conduce_informativo = ?", {"S"});
+         },
+         "SELECT SUM(dfa_entregadas) FROM facturas_detalle WHERE tdo_codigo = 'FF' AND fac_codigo = ?", "0.00"},
+        {"commissions 2 and 4",
+         [this] {
+             doc.lines[0].commissionPercent = 2;
+             doc.lines[1].commissionPercent = 4;
+         },
+         "SELECT ven_comision FROM facturas WHERE tdo_codigo = 'FF' AND fac_codigo = ?", "3.00"},
+        {"a walk-in customer without address",
+         [this] {
+             doc.tdo_codigo = "FC";
+             doc.creditDocument = doc.documentIsPromissory = false;
+             doc.clt_codigo = "1";
+             doc.cpa_codigo = "00";
+             doc.advances.clear();
+             doc.walkIn.address = "  ";
+         },
+         "SELECT clt_direccion FROM facturas_clientes_contado WHERE tdo_codigo = 'FC' AND fac_codigo = ?",
+         "Republica Dominicana"},
+    };
+    const SaleDocument original = doc;
+    const InvoiceTotals originalTotals = totals;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = original;
+        totals = originalTotals;
+        db().execute("UPDATE parametros_fac SET par_conduce_informativo = ?", {"N"});
+        c.arrange();
+        PaymentItem card;
+        card.fpa_codigo = "TC";
+        card.amount = M("1180");
+        card.chargeItbisPercent = 18;
+        const SavedInvoice saved = save({}, PaymentBreakdown{{card}, M("1180"), Money()});
+        const QVariant value = db().scalar(c.query, {saved.number});
+        const QString text = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray
+                                 ? value.toString()
+                                 : Money::fromDouble(value.toDouble(), Rounding::RoundTo2Decimals()).toText(2);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+// The numbers the save takes on this screen's path: the e-NCF warns near its end (10
+// left) and not before (11), an exhausted range is refused with nothing written, and
+// an initial whose receipt type has no counter at the location is refused rather than
+// stored as receipt 0.
+TEST_P(InterestTransparentSave, ItsNumbersWarnNearTheEndAndRefuseWhatIsMissing)
+{
+    const auto setSequence = [&](const char* current, const char* last) {
+        db().execute("UPDATE clases_documentos SET ncf_secuencia = ?, ncf_secuencia_final = ? WHERE cia_codigo = ? "
+                     "AND cld_codigo = ? AND ncf_codigo = ?",
+                     {current, last, "01", "FT", "E32"});
+    };
+    const QString warning =
+        "Advertencia de NCF!!! Comuníquese al DPTO de contabilidad para resolver esta situación.";
+    struct Case {
+        const char* current;  // of a range ending at 100: the next one leaves 11 or 10
+        bool warned;
+    };
+    for (const Case& c : {Case{"0000000088", false}, Case{"0000000089", true}}) {
+        SCOPED_TRACE(c.current);
+        setSequence(c.current, "100");
+        doc.fac_codigo = 0;
+        doc.ncf_secuencia.clear();
+        doc.loadedKey = {};
+        notices = Notices();
+        save();
+        EXPECT_EQ(notices.texts().contains(warning), c.warned);
+    }
+
+    const qint64 invoices = count("facturas");
+    setSequence("0000000100", "100");
+    doc.fac_codigo = 0;
+    doc.ncf_secuencia.clear();
+    doc.loadedKey = {};
+    EXPECT_EQ(refusal(), "STOP!!! Secuencia de NCF AGOTADA.");
+    EXPECT_EQ(count("facturas"), invoices);
+
+    setSequence("0000000000", "100");
+    db().execute("DELETE FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"AN"});
+    EXPECT_EQ(refusal(), "STOP!!! Secuencia de documento no encontrada en esta localidad");
+    EXPECT_EQ(count("facturas"), invoices);
+}
+
 // A save interrupted at any of its points leaves nothing of the invoice, nor a taken
 // number.
 TEST_P(InterestTransparentSave, ASaveInterruptedAtAnyPointLeavesNothing)
