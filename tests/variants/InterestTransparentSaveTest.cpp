@@ -435,9 +435,11 @@ TEST_P(InterestTransparentSave, TheRowsCarryWhatTheSharedWritersGiveThem)
         card.chargeItbisPercent = 18;
         const SavedInvoice saved = save({}, PaymentBreakdown{{card}, M("1180"), Money()});
         const QVariant value = db().scalar(c.query, {saved.number});
-        const QString text = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray
-                                 ? value.toString()
-                                 : Money::fromDouble(value.toDouble(), Rounding::RoundTo2Decimals()).toText(2);
+        // Amounts compared to the cent (engines return numbers as numbers or texts).
+        bool amount = false;
+        QString(c.expected).toDouble(&amount);
+        const QString text =
+            amount ? Money::fromDouble(value.toDouble(), Rounding::RoundTo2Decimals()).toText(2) : value.toString();
         EXPECT_EQ(text, c.expected);
     }
 }
