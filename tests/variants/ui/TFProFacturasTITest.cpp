@@ -160,6 +160,35 @@ protected:
         ASSERT_EQ(edit(w, "editInteres")->text(), "5") << shown();
         prompt.clear();
     }
+    // The financed sale of two lines typed into the grid (2 x 0001 at 1,000.00 and
+    // 1 x 0002 at 500.00 without interest, 1,425.00 and 700.00 with it: 4,189.00 with
+    // ITBIS), a supervisor approving the typed prices.
+    std::unique_ptr<TFProFacturas> typedFinancedSale()
+    {
+        financedCosts();
+        supervisor = Row{{"usr_modifica_precio", "S"}};
+        auto w = open();
+        financedHeader(w.get());
+        typeLine(0, "0001", "2", "1000");
+        typeLine(1, "0002", "1", "500");
+        return w;
+    }
+    // Its plan as "Desglose" hands it over: 400 down in cash, the rest over the
+    // instalments and the grace ones, the first a month after the invoice.
+    static void setPlan(TFProFacturas* w, const char* remainder, int instalments, int grace, const char* instalment)
+    {
+        SaleDocument doc = w->document();
+        FinancingBreakdown& plan = doc.financing;
+        plan.initialPayment = Money::fromWhole(400);
+        plan.paymentMethod = "EF";
+        plan.remainder = Money::parse(remainder);
+        plan.instalments = instalments;
+        plan.graceInstalments = grace;
+        plan.instalmentAmount = Money::parse(instalment);
+        plan.paymentDay = 14;
+        plan.firstInstalmentDue = doc.fac_fecha.addMonths(1);
+        w->setDocument(doc);
+    }
     // The cashier CAJERO, who may invoice at the location but neither delete a line
     // nor change a price, and the supervisor JEFA (password CLAVE), who may do both.
     void cashierAndSupervisor()
@@ -729,25 +758,12 @@ TEST_P(InterestTransparentScreen, GrabarSavesAFinancedInvoiceWithItsPlanAdvanceA
     db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ind_cuadre_caja = ? WHERE "
                  "cia_codigo = ? AND tdo_codigo = ?",
                  {"S", "S", "01", "FF"});
-    financedCosts();
-    supervisor = Row{{"usr_modifica_precio", "S"}};
-    auto w = open();
-    financedHeader(w.get());
-    typeLine(0, "0001", "2", "1000");
-    typeLine(1, "0002", "1", "500");
+    auto w = typedFinancedSale();
     ASSERT_EQ(grid->item(0, 7)->text(), "1,425.00") << shown();
+    ASSERT_EQ(RecalculatedTotals(w->document()).net, Money::fromWhole(4189));
+    setPlan(w.get(), "3780", 10, 2, "315");
     SaleDocument doc = w->document();
-    ASSERT_EQ(RecalculatedTotals(doc).net, Money::fromWhole(4189));
     doc.advances = {{"01", "AN", 7, Money::fromWhole(9), Money::fromWhole(9)}};
-    FinancingBreakdown& plan = doc.financing;
-    plan.initialPayment = Money::fromWhole(400);
-    plan.paymentMethod = "EF";
-    plan.remainder = Money::fromWhole(3780);
-    plan.instalments = 10;
-    plan.graceInstalments = 2;
-    plan.instalmentAmount = Money::fromWhole(315);
-    plan.paymentDay = 14;
-    plan.firstInstalmentDue = doc.fac_fecha.addMonths(1);
     w->setDocument(doc);
 
     bool paymentsInTransaction = true;
@@ -823,20 +839,8 @@ TEST_P(InterestTransparentScreen, GrabarSavesAFinancedInvoiceWithItsPlanAdvanceA
 // covers it is refused with the cursor on "Desglose", nothing written.
 TEST_P(InterestTransparentScreen, GrabarPricesTheLinesAgainAfterAPercentChange)
 {
-    financedCosts();
-    supervisor = Row{{"usr_modifica_precio", "S"}};
-    auto w = open();
-    financedHeader(w.get());
-    typeLine(0, "0001", "2", "1000");
-    typeLine(1, "0002", "1", "500");
-    SaleDocument doc = w->document();
-    doc.financing.initialPayment = Money::fromWhole(400);
-    doc.financing.paymentMethod = "EF";
-    doc.financing.remainder = Money::fromWhole(3789);
-    doc.financing.instalments = 10;
-    doc.financing.instalmentAmount = Money::parse("378.90");
-    doc.financing.firstInstalmentDue = doc.fac_fecha.addMonths(1);
-    w->setDocument(doc);
+    auto w = typedFinancedSale();
+    setPlan(w.get(), "3789", 10, 0, "378.90");
     typeAndLeave(w.get(), "editInteres", "6");
     ASSERT_EQ(grid->item(0, 7)->text(), "1,425.00") << "priced at 5 % until the next price or the save";
     prompt.clear();
@@ -853,18 +857,8 @@ TEST_P(InterestTransparentScreen, GrabarPricesTheLinesAgainAfterAPercentChange)
 // with the cursor on "Desglose".
 TEST_P(InterestTransparentScreen, GrabarRefusesAPlanWithoutInstalmentsToDivideBy)
 {
-    financedCosts();
-    supervisor = Row{{"usr_modifica_precio", "S"}};
-    auto w = open();
-    financedHeader(w.get());
-    typeLine(0, "0001", "2", "1000");
-    typeLine(1, "0002", "1", "500");
-    SaleDocument doc = w->document();
-    doc.financing.initialPayment = Money::fromWhole(400);
-    doc.financing.remainder = Money::fromWhole(3789);
-    doc.financing.instalments = 2;
-    doc.financing.graceInstalments = -2;
-    w->setDocument(doc);
+    auto w = typedFinancedSale();
+    setPlan(w.get(), "3789", 2, -2, "0");
     prompt.clear();
     button(w.get(), "btnGrabar")->click();
     EXPECT_EQ(prompt.shown, QStringList{"STOP!!! La cantidad de meses de gracia no es válida."});
