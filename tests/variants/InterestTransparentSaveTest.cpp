@@ -326,7 +326,7 @@ TEST_P(InterestTransparentSave, AFinancedInvoiceStoresItsLinesPlanAndMoneyRowsAn
 // A re-save keeps the initial's receipt and the e-NCF; one that takes the initial
 // away keeps the receipt's number for a later initial but no drawer row of it, and
 // advances of 0 delete the applications. A new invoice without an initial stores
-// receipt 0 and no initial drawer row.
+// receipt 0 and no initial drawer row, and takes a receipt once saved with one.
 TEST_P(InterestTransparentSave, AReSaveKeepsTheReceiptAndENcfAndLeavesNoStaleRows)
 {
     const SavedInvoice first = save();
@@ -351,10 +351,16 @@ TEST_P(InterestTransparentSave, AReSaveKeepsTheReceiptAndENcfAndLeavesNoStaleRow
     doc.fac_codigo = 0;
     doc.loadedKey = {};
     const SavedInvoice fresh = save();
-    EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE " + where,
-                          {"01", "01", "FF", fresh.number}).toLongLong(),
-              0);
+    const QVariantList freshKey{"01", "01", "FF", fresh.number};
+    EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE " + where, freshKey).toLongLong(), 0);
     EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ?", {"AN"}), 0);
+
+    // Saved again with an initial, the plan stored with 0 takes a receipt number.
+    doc.financing.initialPayment = M("200");
+    save();
+    const qint64 later = db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE " + where, freshKey).toLongLong();
+    EXPECT_GT(later, receipt);
+    EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ? AND trs_numero = ?", {"AN", later}), 1);
 }
 
 // A document type outside the drawer balance writes no payment drawer rows, but the
