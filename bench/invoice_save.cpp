@@ -6,12 +6,18 @@
 // PostgreSQL when QUORBIT_TEST_PG names a server, in databases made for the run and
 // dropped after.
 //
-//   invoice_save [--saves N] [--engine sqlite|postgresql] [--large N] [--database NAME]
+//   invoice_save [--saves N] [--engine sqlite|postgresql] [--large N] [--database NAME] [--case ti]
 //
 // The two databases take turns, one save and post in each per run (in alternating
 // order), so that a burst of load on the machine falls on both sizes alike; the
 // ratio of the large to the small one is the median of the runs' ratios, and must
 // stay near 1: a save may not slow down as the business grows.
+//
+// --case ti measures instead a 20-line financed invoice of the screen that shows the
+// interest inside its prices (type FF on term CF: an initial with its receipt and
+// drawer movement, 10 instalments and 2 of grace with their capital and interest),
+// saved under that screen's policy, among stored invoices of its type; --large
+// 200000 is the size to compare it at.
 //
 // --database keeps the large database and takes it from there on later runs: on
 // SQLite the file NAME, on PostgreSQL the database quorbit_bench_ followed by NAME's
@@ -19,6 +25,7 @@
 
 #include "Median.h"
 #include "invoicing/InvoiceSave.h"
+#include "variants/InterestTransparentSave.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -47,26 +54,26 @@ namespace {
 
 QString FiscalNumber(qint64 n) { return QStringLiteral("E31%1").arg(n, 10, 10, QLatin1Char('0')); }
 
-// Stored invoices numbered from+1 to to, each with two lines, a payment, a drawer
-// movement and an applied advance, as earlier saves leave them.
-void fill(Database& db, qint64 from, qint64 to)
+// Stored invoices of `type` numbered from+1 to to, each with two lines, a payment, a
+// drawer movement and an applied advance, as earlier saves leave them.
+void fill(Database& db, qint64 from, qint64 to, const QString& type)
 {
     const int chunk = 2000;
     for (qint64 start = from + 1; start <= to; start += chunk) {
         QList<Row> headers, lines, payments, drawer, advances;
         for (qint64 n = start; n < start + chunk && n <= to; ++n) {
-            headers << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"fac_codigo", n},
+            headers << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", n},
                            {"fac_estado", "A"}, {"fac_fecha", QDate(2026, 1, 1).addDays(n % 300)},
                            {"clt_codigo", "2"}, {"fac_neto", 1180}, {"fac_ncf", FiscalNumber(n)}};
             for (int item = 1; item <= 2; ++item)
-                lines << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"fac_codigo", n},
+                lines << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", n},
                              {"dfa_item", item}, {"art_codigo", "0001"}, {"dfa_cantidad", 1}};
-            payments << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"fac_codigo", n},
+            payments << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", n},
                             {"fpa_item", 1}, {"fpa_codigo", "EF"}, {"fpa_monto", 1180}};
-            drawer << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"trs_numero", n},
+            drawer << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"trs_numero", n},
                           {"ccd_item", 1}, {"trs_monto", 1180}};
             advances << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", n},
-                            {"tdo_codigo_referencia", "FT"}, {"cxc_codigo_referencia", n}, {"ana_monto", 10}};
+                            {"tdo_codigo_referencia", type}, {"cxc_codigo_referencia", n}, {"ana_monto", 10}};
         }
         db.insertBatch(BaseTable("facturas"), headers);
         db.insertBatch(BaseTable("facturas_detalle"), lines);
@@ -75,7 +82,7 @@ void fill(Database& db, qint64 from, qint64 to)
         db.insertBatch(BaseTable("anticipo_aplicado"), advances);
     }
     db.execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
-               {to, "01", "FT"});
+               {to, "01", type});
     // As the server's autovacuum would after such a load: the planner learns the sizes.
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("ANALYZE"));
@@ -113,11 +120,37 @@ SaleDocument creditInvoice()
     return doc;
 }
 
+// The same 20 lines sold on the financed type with the interest inside their prices:
+// 80.00 without interest, 100.00 with it; 200.00 down in cash, then 10 instalments
+// and 2 of grace of 180.00.
+SaleDocument financedInterestTransparentInvoice()
+{
+    SaleDocument doc = creditInvoice();
+    doc.tdo_codigo = "FF";
+    doc.cpa_codigo = "CF";
+    doc.documentIsPromissory = true;
+    for (SaleLine& l : doc.lines) {
+        l.priceWithoutInterest = 80;
+        l.initialShare = 10;
+    }
+    FinancingBreakdown& f = doc.financing;
+    f.initialPayment = Money::fromWhole(200);
+    f.paymentMethod = "EF";
+    f.remainder = Money::fromWhole(2160);
+    f.instalments = 10;
+    f.graceInstalments = 2;
+    f.instalmentAmount = Money::fromWhole(180);
+    f.financingPercent = 2.5;
+    f.paymentDay = 14;
+    f.firstInstalmentDue = QDate(2027, 1, 14);
+    return doc;
+}
 
 // One database of the comparison, with its session, as the invoice screen has them.
 class Store {
 public:
-    explicit Store(const ConnectionSettings& settings) : m_dm(m_session, m_prompt)
+    Store(const ConnectionSettings& settings, bool interestTransparent)
+        : m_dm(m_session, m_prompt), m_interestTransparent(interestTransparent)
     {
         m_db.open(settings);
         m_session.CurrentCompany = "01";
@@ -143,7 +176,11 @@ public:
         m_db.execute("UPDATE clases_documentos SET ncf_secuencia_final = ? WHERE cia_codigo = ?",
                      {"9999999999", "01"});
         m_db.execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
-        fill(m_db, 0, count);
+        // The sample holds FF 1 already.
+        if (m_interestTransparent)
+            fill(m_db, 1, count, QStringLiteral("FF"));
+        else
+            fill(m_db, 0, count, QStringLiteral("FT"));
     }
 
     // Saves and posts one invoice; the milliseconds of each.
@@ -151,11 +188,14 @@ public:
     {
         static const InvoiceTotals totals{Money::fromWhole(2000), Money(), Money::fromWhole(2000),
                                           Money::fromWhole(360), Money::fromWhole(2360), Money::fromWhole(1400)};
-        SaleDocument doc = creditInvoice();
+        static const SavePolicy standard = StandardInvoiceSavePolicy();
+        static const SavePolicy interestTransparent = InterestTransparentSavePolicy();
+        SaleDocument doc = m_interestTransparent ? financedInterestTransparentInvoice() : creditInvoice();
         Notices notices;
         QElapsedTimer timer;
         timer.start();
-        SaveInvoice(m_dm, doc, totals, std::nullopt, notices);
+        SaveInvoice(m_dm, doc, totals, std::nullopt, notices, {},
+                    m_interestTransparent ? interestTransparent : standard);
         const double save = timer.nsecsElapsed() / 1e6;
         timer.restart();
         Transaction posting(m_db);
@@ -169,6 +209,7 @@ private:
     Session m_session;
     ScriptedPrompt m_prompt;
     Tfdatamodulo m_dm;
+    bool m_interestTransparent = false;
 };
 
 struct Times {
@@ -176,13 +217,13 @@ struct Times {
 };
 
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
-                 int saves, qint64 large)
+                 int saves, qint64 large, bool interestTransparent)
 {
     constexpr qint64 kSmall = 1000;
-    Store small(smallSettings);
+    Store small(smallSettings, interestTransparent);
     small.create(kSmall);
     small.attach();
-    Store big(largeSettings);
+    Store big(largeSettings, interestTransparent);
     QElapsedTimer timer;
     timer.start();
     if (big.db().tableExists(QStringLiteral("facturas"))) {
@@ -242,6 +283,7 @@ int main(int argc, char** argv)
     qint64 large = 1000000;
     QString engine;
     QString kept;
+    bool interestTransparent = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--saves")
@@ -252,6 +294,8 @@ int main(int argc, char** argv)
             large = qMax<qint64>(2000, args[i + 1].toLongLong());
         else if (args[i] == "--database")
             kept = args[i + 1];
+        else if (args[i] == "--case")
+            interestTransparent = args[i + 1].toLower() == "ti";
     }
     try {
         QTemporaryDir dir;
@@ -261,7 +305,7 @@ int main(int argc, char** argv)
             small.database = dir.filePath("small.db");
             ConnectionSettings big = small;
             big.database = kept.isEmpty() ? dir.filePath("large.db") : kept;
-            benchEngine("SQLite", small, big, saves, large);
+            benchEngine("SQLite", small, big, saves, large, interestTransparent);
         }
         const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
@@ -289,7 +333,7 @@ int main(int argc, char** argv)
             };
             try {
                 benchEngine("PostgreSQL", test::TestPostgresServer(smallName), test::TestPostgresServer(bigName),
-                            saves, large);
+                            saves, large, interestTransparent);
             } catch (...) {
                 drop();
                 throw;

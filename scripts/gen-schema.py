@@ -62,6 +62,7 @@ COLUMN_TYPES = {
     'dde_precio': ('Decimal', 18, 6),
     # A line's share of the initial payment per unit, as the interest rule gives it.
     'dpf_proporcion_inicial': ('Decimal', 18, 6),
+    'dfa_proporcion_inicial': ('Decimal', 18, 6),
     # Hold "FC-10": the document referred to.
     'transacciones_cxc.cxc_referencia': ('Text', 50, 0),
     'facturas_detalle_contable.tdc_referencia': ('Text', 50, 0),

@@ -56,6 +56,8 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
 
     SaleFinancing financing = InvoiceSaleFinancing(doc, totals, facts);
     financing.writesInstalmentParts = policy.writesInstalmentParts;
+    if (policy.completesFinancing && financing.onInstalments)
+        policy.completesFinancing(doc, financing);
     WriteSaleFinancing(db, key, sale, financing, [ctx](const QString& receiptType) {
         return AdvanceDocumentSequence(ctx, receiptType, QString(), true).integer("tdo_secuencia");
     });

@@ -198,12 +198,17 @@ void CheckFinancingBreakdown(InvoiceCheckSubject& subject)
 {
     if (!subject.doc.documentIsPromissory)
         return;
+    CheckBreakdownCovers(subject, subject.totals.net, QString());
+}
+
+void CheckBreakdownCovers(InvoiceCheckSubject& subject, const Money& expected, const QString& focus)
+{
     const FinancingBreakdown& f = subject.doc.financing;
     if (f.instalments <= 0)
-        Refuse(QString(), QStringLiteral("Debe definir el desglose.!"));
+        Refuse(focus, QStringLiteral("Debe definir el desglose.!"));
     const Money covered = subject.advance + f.remainder + f.initialPayment + f.initialTopUp + f.unpaidInitial;
-    if ((covered - subject.totals.net).abs() > Money::parse(QStringLiteral("0.5")))
-        Refuse(QString(), QStringLiteral("STOP!!! Hay diferencia entre el desglose y el total de la factura."));
+    if ((covered - expected).abs() > Money::parse(QStringLiteral("0.5")))
+        Refuse(focus, QStringLiteral("STOP!!! Hay diferencia entre el desglose y el total de la factura."));
 }
 
 void CheckCashCustomerNotOnCredit(InvoiceCheckSubject& subject)

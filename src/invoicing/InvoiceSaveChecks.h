@@ -74,6 +74,11 @@ void CheckHeaderFields(InvoiceCheckSubject& subject);
 void CheckEcfCurrencyKnown(InvoiceCheckSubject& subject);
 // A sale on instalments has a breakdown that covers the total (to 0.50).
 void CheckFinancingBreakdown(InvoiceCheckSubject& subject);
+// The rule of that check for any amount the breakdown must cover: at least one
+// instalment ("Debe definir el desglose.!"), and advances + remainder + initial +
+// top-up + unpaid initial within 0.50 of `expected`; a refusal puts the cursor on
+// `focus`.
+void CheckBreakdownCovers(InvoiceCheckSubject& subject, const Money& expected, const QString& focus);
 // The default cash customer never buys on credit.
 void CheckCashCustomerNotOnCredit(InvoiceCheckSubject& subject);
 // A reference type needs a reference number, unless picked pre-invoices are the

@@ -50,6 +50,11 @@ struct SavePolicy {
     Row extraHeaderColumns;
     std::function<Row(const SaleLine& line, int index)> lineExtras;
     bool writesInstalmentParts = false;
+    // Completes the financing breakdown of the invoice as it is written (its lines
+    // and its advances capped at the total) before it is stored: a document that
+    // shows the interest apart computes each instalment's capital and interest here.
+    // It may refuse (Refusal): the save is then rolled back. None: as built.
+    std::function<void(const SaleDocument& doc, SaleFinancing& financing)> completesFinancing;
 };
 
 // The invoice screen's policy: every check in its order, every step, the

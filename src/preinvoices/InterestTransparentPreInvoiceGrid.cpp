@@ -159,8 +159,7 @@ PreInvoiceRecalculation InterestTransparentPreInvoiceCurrencyChanged(SessionCont
 PreInvoiceRecalculation PrepareInterestTransparentPreInvoiceSave(SessionContext ctx, SaleDocument& doc,
                                                                  InterestTransparentPreInvoiceGridState& state)
 {
-    if (!state.pricedTerms || *state.pricedTerms != state.terms())
-        PricePreInvoiceLinesWithInterest(doc, state);
+    PriceLinesAgainWithTerms(state.terms(), state.pricedTerms, doc.lines);
     PreInvoiceRecalculation result = recalcular(ctx, doc, state, false);
     // The plan stores the terms the lines were priced with, also when "Desglose" was
     // never opened: a load gives them back to the header's block.

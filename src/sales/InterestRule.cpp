@@ -46,4 +46,14 @@ void PriceLinesWithInterest(const InterestTerms& terms, QList<SaleLine>& lines)
     }
 }
 
+bool PriceLinesAgainWithTerms(const InterestTerms& current, std::optional<InterestTerms>& priced,
+                              QList<SaleLine>& lines)
+{
+    if (priced && *priced == current)
+        return false;
+    PriceLinesWithInterest(current, lines);
+    priced = current;
+    return true;
+}
+
 }  // namespace quorbit

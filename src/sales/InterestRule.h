@@ -50,4 +50,11 @@ QList<std::optional<InterestPrice>> ApplyInterestRule(const InterestTerms& terms
 // line with a quantity.
 void PriceLinesWithInterest(const InterestTerms& terms, QList<SaleLine>& lines);
 
+// Before a save: lines priced with other terms than `current` (a percent changed
+// after the last price was accepted), or never priced, are priced again with them,
+// which `priced` then keeps. True when they were. Every document that sells this way
+// saves what its header shows.
+bool PriceLinesAgainWithTerms(const InterestTerms& current, std::optional<InterestTerms>& priced,
+                              QList<SaleLine>& lines);
+
 }  // namespace quorbit

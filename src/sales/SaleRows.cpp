@@ -302,8 +302,11 @@ void WriteSaleFinancing(Database& db, const SaleKey& key, const SaleContext& ctx
     }
     db.insert(BaseTable("facturas_desglose"), r);
 
-    if (receipt > 0 && f.initialPayment > Money()) {
+    // The receipt's drawer movement follows the initial as saved now: a re-save that
+    // takes the initial away leaves no movement of it in the drawer.
+    if (receipt > 0)
         DeleteDrawerMovements(db, key.company, key.location, receiptType, receipt);
+    if (receipt > 0 && f.initialPayment > Money()) {
         WriteDrawerMovement(db, drawerMovement(key, ctx, receiptType, receipt, 1, f.initialPayment,
                                                ctx.companyCurrency, 1.0, f.paymentMethod));
     }

@@ -386,9 +386,10 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns()
     static const std::vector<WidenedColumn> columns{
         {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_precio_itbis")},
         {QStringLiteral("devoluciones_ventas_detalle"), QStringLiteral("dde_precio")},
-        // A pre-invoice line's share of the initial keeps the six decimals of the
-        // interest rule, from which its price with interest is computed.
+        // A pre-invoice or invoice line's share of the initial keeps the six decimals
+        // of the interest rule, from which its price with interest is computed.
         {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_proporcion_inicial")},
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_proporcion_inicial")},
     };
     return columns;
 }

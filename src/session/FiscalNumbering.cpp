@@ -489,14 +489,17 @@ bool NcfUsedInRncLocations(SessionContext ctx, const QString& company, const QSt
                                                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation})
                                           .toString();
     // Print types are compared as SQL Server compares them: without regard to case or
-    // trailing blanks.
-    const QString sql = QStringLiteral("SELECT t.cia_codigo, t.%2 FROM %1 t WHERE t.cia_codigo = ? AND t.%2 = ? "
-                                       "AND t.loc_codigo IN (SELECT loc_codigo FROM localidades WHERE cia_codigo = ? "
-                                       "AND loc_rnc = ? AND UPPER(RTRIM(loc_tipo_impresion)) IN (?, ?))")
+    // trailing blanks. The documents are found by their number alone, and their
+    // company and location checked through the location: a condition on the
+    // document's company would let SQLite walk every document of the company through
+    // an index that starts with it instead of the few of the number.
+    const QString sql = QStringLiteral("SELECT t.cia_codigo, t.%2 FROM %1 t WHERE t.%2 = ? "
+                                       "AND EXISTS (SELECT 1 FROM localidades l WHERE l.cia_codigo = ? "
+                                       "AND l.cia_codigo = t.cia_codigo AND l.loc_codigo = t.loc_codigo "
+                                       "AND l.loc_rnc = ? AND UPPER(RTRIM(l.loc_tipo_impresion)) IN (?, ?))")
                             .arg(t, c);
     return ctx.db
-        .row(sql, {text(company), text(value), text(company), text(rnc), QStringLiteral("FISCAL"),
-                   QStringLiteral("NOFISCAL")})
+        .row(sql, {text(value), text(company), text(rnc), QStringLiteral("FISCAL"), QStringLiteral("NOFISCAL")})
         .has_value();
 }
 

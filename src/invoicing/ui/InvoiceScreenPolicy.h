@@ -35,6 +35,11 @@ struct InvoiceScreenPolicy {
 
     // How "Grabar(F3)" checks and saves (CheckInvoiceBeforeSave, SaveInvoice).
     SavePolicy save = StandardInvoiceSavePolicy();
+    // Run by "Grabar(F3)" on the document as read from the screen, before the
+    // recalculation with the stock check and the save's checks: what the screen keeps
+    // beside the document goes onto it (lines priced again, header values the checks
+    // read). None: nothing.
+    std::function<void(SaleDocument& doc)> preparesSave;
     // How "Factura(F4)" prints. `ecfReissueUnderWay`: the e-CF monitor's re-send or
     // re-number hands the invoice over in the session.
     std::function<InvoicePrintPolicy(bool ecfReissueUnderWay)> print = [](bool ecfReissueUnderWay) {

@@ -32,6 +32,12 @@ void TFProFacturas::btnGrabarClick()
     // The document type and receipt type are checked again as when their boxes are left.
     if (!editTdo_codigoExit() || !editncf_codigoExit())
         return;
+    if (m_policy.preparesSave) {
+        readControls();
+        m_policy.preparesSave(m_doc);
+        // The recalculation reads the grid: it shows what the preparation changed.
+        showControls();
+    }
     Recalcular(true);
     if (!outOfStockArticles().isEmpty())
         return;
@@ -66,16 +72,21 @@ void TFProFacturas::btnGrabarClick()
         m_itemsPanel->grid()->setFocus();
     else if (QLineEdit* edit = m_edits.value(done.focus))
         edit->setFocus();
+    else if (QPushButton* button = m_buttons.value(done.focus))
+        button->setFocus();
     if (!done)
         return;
     notices.showTo(m_dm.prompt());
 
-    // The saved invoice is shown again as the next activation would bring it.
+    // The saved invoice is shown again as the next activation would bring it; a
+    // screen that loads no invoice keeps it as saved, its number and e-NCF shown.
     s.PresetReferenceType.clear();
     s.PresetReferenceNumber = 0;
-    s.PresetDocumentType = m_doc.tdo_codigo;
-    s.PresetDocumentNumber = int(saved.number);
-    loadHandedOverInvoice(m_doc.tdo_codigo, int(saved.number));
+    if (offers(QStringLiteral("editfac_codigo"))) {
+        s.PresetDocumentType = m_doc.tdo_codigo;
+        s.PresetDocumentNumber = int(saved.number);
+        loadHandedOverInvoice(m_doc.tdo_codigo, int(saved.number));
+    }
 
     bool quiet = false;
     RunAction(m_dm.prompt(), [&] {

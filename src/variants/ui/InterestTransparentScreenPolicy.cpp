@@ -11,6 +11,7 @@
 #include "session/TextHelpers.h"
 #include "variants/InterestTransparentGrid.h"
 #include "variants/InterestTransparentHeader.h"
+#include "variants/InterestTransparentSave.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -166,17 +167,25 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     policy.showsOrderNumbers = false;
     policy.refusesCustomersWithPendingInvoices = false;
     policy.choosesPriceList = true;
-    // The save, the prints and the loading and imports of this screen come later;
-    // until then they write nothing.
-    policy.unavailable = {QStringLiteral("btnGrabar"),       QStringLiteral("btnImprimir"),
+    // The prints and the loading and imports of this screen come later; until then
+    // they write nothing.
+    policy.unavailable = {QStringLiteral("btnImprimir"),
                           QStringLiteral("btnRecibo"),       QStringLiteral("btnPagare"),
                           QStringLiteral("BitBtn1"),         QStringLiteral("btnPrefacturas"),
                           QStringLiteral("btn1"),            QStringLiteral("editfac_codigo"),
                           QStringLiteral("editfac_codigo_referencia"),
                           QStringLiteral("editnumero_solicitud_credito")};
 
+    policy.save = InterestTransparentSavePolicy();
+
     auto state = std::make_shared<ScreenState>();
     Tfdatamodulo* module = &dm;
+    // The save stores what the header shows: lines priced with another percent are
+    // priced again before the recalculation and the checks.
+    policy.preparesSave = [state](SaleDocument& doc) {
+        HeaderToGrid(*state);
+        PrepareInterestTransparentInvoiceSave(state->header, *state->grid, doc);
+    };
     // A typed price is approved by the panel's own price check, with the screen's
     // supervisor authorisation.
     policy.gridPolicy = InterestTransparentItemGridPolicy(state->grid);

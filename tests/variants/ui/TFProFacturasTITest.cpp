@@ -3,6 +3,8 @@
 
 #include "invoicing/ui/TFProFacturas.h"
 #include "platform/ui/WindowRegistry.h"
+#include "posting/InvoicePosting.h"
+#include "sales/InvoiceAmounts.h"
 #include "schema/BaseSchema.h"
 #include "sales/ui/TFDatosCliente.h"
 #include "sales/ui/TFDesgloseFormasPagos.h"
@@ -157,6 +159,35 @@ protected:
         typeAndLeave(w, "editcuotas", "10");
         ASSERT_EQ(edit(w, "editInteres")->text(), "5") << shown();
         prompt.clear();
+    }
+    // The financed sale of two lines typed into the grid (2 x 0001 at 1,000.00 and
+    // 1 x 0002 at 500.00 without interest, 1,425.00 and 700.00 with it: 4,189.00 with
+    // ITBIS), a supervisor approving the typed prices.
+    std::unique_ptr<TFProFacturas> typedFinancedSale()
+    {
+        financedCosts();
+        supervisor = Row{{"usr_modifica_precio", "S"}};
+        auto w = open();
+        financedHeader(w.get());
+        typeLine(0, "0001", "2", "1000");
+        typeLine(1, "0002", "1", "500");
+        return w;
+    }
+    // Its plan as "Desglose" hands it over: 400 down in cash, the rest over the
+    // instalments and the grace ones, the first a month after the invoice.
+    static void setPlan(TFProFacturas* w, const char* remainder, int instalments, int grace, const char* instalment)
+    {
+        SaleDocument doc = w->document();
+        FinancingBreakdown& plan = doc.financing;
+        plan.initialPayment = Money::fromWhole(400);
+        plan.paymentMethod = "EF";
+        plan.remainder = Money::parse(remainder);
+        plan.instalments = instalments;
+        plan.graceInstalments = grace;
+        plan.instalmentAmount = Money::parse(instalment);
+        plan.paymentDay = 14;
+        plan.firstInstalmentDue = doc.fac_fecha.addMonths(1);
+        w->setDocument(doc);
     }
     // The cashier CAJERO, who may invoice at the location but neither delete a line
     // nor change a price, and the supervisor JEFA (password CLAVE), who may do both.
@@ -659,9 +690,9 @@ TEST_P(InterestTransparentScreen, ThePaymentMethodsOpenInTheScreensOwnDialog)
     EXPECT_EQ(opened, "FDesgloseFormasPagosTI");
 }
 
-// The save, the prints and the loading and imports are not offered yet: each says so
-// and nothing is written.
-TEST_P(InterestTransparentScreen, SavePrintAndLoadingAreNotOfferedYet)
+// The prints and the loading and imports are not offered yet: each says so and
+// nothing is written.
+TEST_P(InterestTransparentScreen, PrintAndLoadingAreNotOfferedYet)
 {
     const QString unavailable = "Opción no disponible.";
     const auto invoices = [&] { return db().scalar("SELECT COUNT(*) FROM facturas").toInt(); };
@@ -671,17 +702,13 @@ TEST_P(InterestTransparentScreen, SavePrintAndLoadingAreNotOfferedYet)
     typeAndLeave(w.get(), "editcuotas", "10");
     typeLine(0, "0001");
     prompt.clear();
-    for (const char* name : {"btnGrabar", "btnImprimir", "btnRecibo", "btnPagare"}) {
+    for (const char* name : {"btnImprimir", "btnRecibo", "btnPagare"}) {
         SCOPED_TRACE(name);
         prompt.clear();
         button(w.get(), name)->setEnabled(true);
         button(w.get(), name)->click();
         EXPECT_EQ(prompt.shown, QStringList{unavailable});
     }
-    prompt.clear();
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_F3);
-    EXPECT_EQ(prompt.shown, QStringList{unavailable});
     EXPECT_EQ(invoices(), before);
 
     for (const char* box : {"editfac_codigo", "editfac_codigo_referencia", "editnumero_solicitud_credito"}) {
@@ -716,6 +743,128 @@ TEST_P(InterestTransparentScreen, SavePrintAndLoadingAreNotOfferedYet)
     });
     EXPECT_EQ(grid->item(0, 1)->text(), "0001");
     EXPECT_EQ(invoices(), before);
+}
+
+// "Grabar(F3)" on a financed credit sale (FF, 400 down, 10 instalments and 2 of
+// grace at 5 %, an advance of 9 applied): the payment methods first (cash 300 and
+// card 100), then the save with its number and e-NCF on the screen; the lines keep
+// their prices without interest and shares, the plan its grace, capital
+// ((2,500 - 409) / 12 = 174.25) and interest (315 - 174.25); the initial's receipt,
+// the payments and their drawer rows, the applied advance, the pending e-CF state
+// and the accounting lines are stored, and posting spreads it over 12 instalments.
+TEST_P(InterestTransparentScreen, GrabarSavesAFinancedInvoiceWithItsPlanAdvanceAndPayments)
+{
+    db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"S", "01"});
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ind_cuadre_caja = ? WHERE "
+                 "cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "S", "01", "FF"});
+    auto w = typedFinancedSale();
+    ASSERT_EQ(grid->item(0, 7)->text(), "1,425.00") << shown();
+    ASSERT_EQ(RecalculatedTotals(w->document()).net, Money::fromWhole(4189));
+    setPlan(w.get(), "3780", 10, 2, "315");
+    SaleDocument doc = w->document();
+    doc.advances = {{"01", "AN", 7, Money::fromWhole(9), Money::fromWhole(9)}};
+    w->setDocument(doc);
+
+    bool paymentsInTransaction = true;
+    w->setPaymentDialog([&](const SaleDocument&, const InvoiceTotals& totals) {
+        paymentsInTransaction = db().inTransaction();
+        EXPECT_EQ(totals.net, Money::fromWhole(4189));
+        PaymentItem cash, card;
+        cash.fpa_codigo = "EF";
+        cash.amount = Money::fromWhole(300);
+        card.fpa_codigo = "TC";
+        card.amount = Money::fromWhole(100);
+        return std::optional<PaymentBreakdown>(PaymentBreakdown{{cash, card}, Money::fromWhole(400), Money()});
+    });
+    prompt.clear();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_FALSE(paymentsInTransaction);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+
+    const QString number = edit(w.get(), "editfac_codigo")->text();
+    ASSERT_EQ(number, "2") << "the sample's FF 1 stands already";
+    const QVariantList key{"01", "01", "FF", 2};
+    const QString where = "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?";
+    const QString fiscal = db().scalar("SELECT fac_ncf FROM facturas WHERE " + where, key).toString();
+    EXPECT_TRUE(fiscal.startsWith("E32")) << fiscal.toStdString();
+    EXPECT_EQ(edit(w.get(), "editncf_secuencia")->text(), fiscal.mid(3));
+
+    QStringList lines;
+    for (const Row& r : db().rows("SELECT art_codigo, dfa_precio, dfa_precio_sin_interes, dfa_proporcion_inicial "
+                                  "FROM facturas_detalle WHERE " + where + " ORDER BY dfa_item", key))
+        lines << r.text("art_codigo") + " " + QString::number(r.number("dfa_precio")) + " " +
+                     QString::number(r.number("dfa_precio_sin_interes")) + " " +
+                     QString::number(r.number("dfa_proporcion_inicial"));
+    EXPECT_EQ(lines, (QStringList{"0001 1425 1000 150", "0002 700 500 100"}));
+
+    const auto stored = db().row("SELECT * FROM facturas_desglose WHERE " + where, key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->integer("fac_gracia"), 2);
+    EXPECT_EQ(stored->money("fac_monto_capital").toText(2), "174.25");
+    EXPECT_EQ(stored->money("fac_monto_interes").toText(2), "140.75");
+    EXPECT_DOUBLE_EQ(stored->number("fac_porciento_financiamiento"), 5);
+    const qint64 receipt = stored->integer("cxc_codigo");
+    EXPECT_GT(receipt, 0);
+    const auto drawerRows = [&](const QString& type, const QVariant& number) {
+        return db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ?",
+                           {type, number}).toInt();
+    };
+    EXPECT_EQ(drawerRows("AN", receipt), 1);
+    EXPECT_EQ(drawerRows("FF", 2), 2);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas_formas_pago WHERE " + where, key).toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT SUM(ana_monto) FROM anticipo_aplicado WHERE tdo_codigo_referencia = ? AND "
+                          "cxc_codigo_referencia = ?",
+                          {"FF", 2}).toDouble(),
+              9);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ecf_estados").toInt(), 1);
+    EXPECT_GT(db().scalar("SELECT COUNT(*) FROM facturas_detalle_contable WHERE " + where, key).toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado").toInt(), 0) << "no audit row";
+
+    {
+        Transaction posting(db());
+        PostInvoice(dm, "FF", 2);
+        posting.commit();
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE " +
+                              QString(where).replace("fac_codigo", "cxc_codigo") +
+                              " AND pag_codigo NOT IN ('INI', 'CIN', 'INP')",
+                          key).toInt(),
+              12);
+}
+
+// The save prices again lines priced with another percent than the header's, so
+// that the plan is checked against the total as it stands; a plan that no longer
+// covers it is refused with the cursor on "Desglose", nothing written.
+TEST_P(InterestTransparentScreen, GrabarPricesTheLinesAgainAfterAPercentChange)
+{
+    auto w = typedFinancedSale();
+    setPlan(w.get(), "3789", 10, 0, "378.90");
+    typeAndLeave(w.get(), "editInteres", "6");
+    ASSERT_EQ(grid->item(0, 7)->text(), "1,425.00") << "priced at 5 % until the next price or the save";
+    prompt.clear();
+    button(w.get(), "btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, (QStringList{"STOP!!! Hay diferencia entre el desglose y el total de la factura."}));
+    EXPECT_EQ(focused(), "btnDesglose");
+    EXPECT_EQ(grid->item(0, 7)->text(), "1,510.00");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas WHERE tdo_codigo = ? AND fac_codigo > ?", {"FF", 1}).toInt(),
+              0);
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+}
+
+// A plan whose grace cancels its instalments is refused before anything is written,
+// with the cursor on "Desglose".
+TEST_P(InterestTransparentScreen, GrabarRefusesAPlanWithoutInstalmentsToDivideBy)
+{
+    auto w = typedFinancedSale();
+    setPlan(w.get(), "3789", 2, -2, "0");
+    prompt.clear();
+    button(w.get(), "btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! La cantidad de meses de gracia no es válida."});
+    EXPECT_EQ(focused(), "btnDesglose");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas WHERE tdo_codigo = ? AND fac_codigo > ?", {"FF", 1}).toInt(),
+              0);
 }
 
 // "Limpiar(F9)" starts a new invoice: the financing boxes and what they accepted are
