@@ -514,6 +514,31 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
     return result;
 }
 
+QueuedReceiptPrintPlan PlanQueuedReceiptPrint(SessionContext ctx, const QString& type, const QString& number)
+{
+    if (blank(type))
+        throw Refusal(QStringLiteral("Debe especificar un tipo de documento.")).withFocus(QStringLiteral("edittdo_codigo"));
+    if (blank(number))
+        throw Refusal(QStringLiteral("Debe especificar un número de documento."))
+            .withFocus(QStringLiteral("editcxc_codigo"));
+    const LookupResult found = FindDocumentType(ctx, type.trimmed());
+    std::optional<QueuedReceipt> queued;
+    if (found.found())
+        queued = LoadQueuedReceipt(ctx, type, number);
+    if (!queued)
+        throw Refusal(QStringLiteral("Documento no encontrado. Por favor verifique."));
+    QueuedReceiptPrintPlan plan;
+    plan.queued = *queued;
+    const QString kind = found.row->text(QStringLiteral("tdo_tipo")).trimmed();
+    plan.summary = kind == u"FT" || kind == u"RE" || kind == u"OI";
+    if (!plan.summary) {
+        if (found.row->text(QStringLiteral("tdo_formato_impresion")).trimmed() == u"M")
+            plan.paperHeightInches = 5.5;
+        plan.preview = found.row->text(QStringLiteral("tdo_vista_previa")).trimmed() == u"S";
+    }
+    return plan;
+}
+
 void MarkQueuedReceiptPrinted(SessionContext ctx, const QString& type, qint64 number)
 {
     ctx.db.execute(QStringLiteral("UPDATE transaccion_cxc_cola SET cxc_ind_impresa = ? WHERE ") + kKeyWhere,

@@ -137,6 +137,23 @@ struct QueueSaveResult {
 QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, const QDate& today, const QTime& now,
                                   const QueueSaveHook& hook = {});
 
+// How "Imprimir" prints a queued receipt, read from the printed receipt's own type:
+// classes FT, RE and OI on the summary layout (its header only, previewed); every
+// other class on the detail layout, 5.5 inches high for the type's format "M" (else
+// 11), previewed when the type's tdo_vista_previa is 'S', else sent to the printer,
+// which marks the receipt printed. Refusals: blank type "Debe especificar un tipo de
+// documento.", blank number "Debe especificar un número de documento.", no such
+// queued receipt (a detailed one also without lines) "Documento no encontrado. Por
+// favor verifique.".
+struct QueuedReceiptPrintPlan {
+    QueuedReceipt queued;
+    bool summary = false;
+    double paperHeightInches = 11;
+    bool preview = true;
+    bool marksPrinted() const { return !summary && !preview; }
+};
+QueuedReceiptPrintPlan PlanQueuedReceiptPrint(SessionContext ctx, const QString& type, const QString& number);
+
 // The printed mark of a queued receipt, by its own statement.
 void MarkQueuedReceiptPrinted(SessionContext ctx, const QString& type, qint64 number);
 

@@ -534,6 +534,62 @@ TEST_P(ReceiptQueueTest, PrintedMarkOfOneQueuedReceipt)
     EXPECT_TRUE(LoadQueuedReceipt(ctx(), "RI", QString::number(second))->printed);
 }
 
+// The print takes layout, paper and device from the printed receipt's own type, not
+// from whichever type was looked up last.
+TEST_P(ReceiptQueueTest, PrintPlanFollowsThePrintedReceiptsType)
+{
+    receivable({.pag = "01", .balance = "100"});
+    receivable({.item = 2, .pag = "02", .balance = "100"});
+    const qint64 detailed = save(Queued()).number;
+    Receipt other = Queued("OI");
+    other.lines.clear();
+    const qint64 summary = save(other).number;
+    struct Case {
+        const char* name;
+        const char* type;
+        qint64 number;
+        const char* format;
+        const char* preview;
+        bool summary;
+        double height;
+        bool marks;
+    } cases[] = {
+        {"other income: summary", "OI", summary, "M", "N", true, 11, false},
+        {"format M", "RI", detailed, "M", "S", false, 5.5, false},
+        {"letter, preview", "RI", detailed, "C", "S", false, 11, false},
+        {"letter, printer", "RI", detailed, "C", "N", false, 11, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE tipos_documentos SET tdo_formato_impresion = ?, tdo_vista_previa = ? WHERE tdo_codigo = ?",
+                     {c.format, c.preview, c.type});
+        // Another type looked up meanwhile changes nothing.
+        db().execute("UPDATE tipos_documentos SET tdo_formato_impresion = 'C', tdo_vista_previa = 'N' "
+                     "WHERE tdo_codigo = 'FC'");
+        const QueuedReceiptPrintPlan plan = PlanQueuedReceiptPrint(ctx(), c.type, QString::number(c.number));
+        EXPECT_EQ(plan.summary, c.summary);
+        EXPECT_EQ(plan.paperHeightInches, c.height);
+        EXPECT_EQ(plan.marksPrinted(), c.marks);
+    }
+    struct Refused {
+        const char* type;
+        const char* number;
+        const char* text;
+    } refused[] = {{"", "1", "Debe especificar un tipo de documento."},
+                   {"RI", " ", "Debe especificar un número de documento."},
+                   {"RI", "99", "Documento no encontrado. Por favor verifique."},
+                   {"XX", "1", "Documento no encontrado. Por favor verifique."}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.text);
+        try {
+            PlanQueuedReceiptPrint(ctx(), r.type, r.number);
+            FAIL();
+        } catch (const Refusal& refusal) {
+            EXPECT_EQ(refusal.text(), r.text);
+        }
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceiptQueueTest);
 
 }  // namespace
