@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/TFProreciboscola.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
 
@@ -12,6 +13,8 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     Tfdatamodulo* module = &dm;
     registry.add(QStringLiteral("TFProTransacciones"),
                  [module](QWidget* parent) -> QWidget* { return new TFProTransacciones(*module, parent); });
+    registry.add(QStringLiteral("TFProreciboscola"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProreciboscola(*module, parent); });
     // The customer and change-request windows edit through the main window's navigator,
     // as the registry holds it when the window opens; the customer window opens the
     // credit application by class name.
