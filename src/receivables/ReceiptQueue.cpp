@@ -4,6 +4,9 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "receivables/ReceiptDocumentBalances.h"
+#include "receivables/ReceiptPrintData.h"
+#include "receivables/ReceiptPrintLayouts.h"
+#include "session/TextHelpers.h"
 #include "receivables/ReceivableLedger.h"
 #include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
@@ -537,6 +540,23 @@ QueuedReceiptPrintPlan PlanQueuedReceiptPrint(SessionContext ctx, const QString&
         plan.preview = found.row->text(QStringLiteral("tdo_vista_previa")).trimmed() == u"S";
     }
     return plan;
+}
+
+ReportDocument RenderQueuedReceipt(SessionContext ctx, const QueuedReceiptPrintPlan& plan, const QDateTime& printedAt)
+{
+    const Receipt& r = plan.queued.receipt;
+    const std::optional<ReceiptPrintData> data = LoadQueuedReceiptPrintData(ctx, r.tdo_codigo, r.cxc_codigo.toLongLong());
+    if (!data)
+        throw Refusal(QStringLiteral("Documento no encontrado. Por favor verifique."));
+    ReceiptReportValues values;
+    values.userName = FindUser(ctx, ctx.session.CurrentUser).text;
+    values.printedAt = printedAt;
+    values.pageHeightMm = plan.paperHeightInches * 25.4;
+    values.showTotalBalance = false;
+    values.showInvoiceBalance = true;  // each line's document balance, as stored with it
+    values.amountInWords = AmountInWords(true, data->header.money(QStringLiteral("cxc_monto_original")));
+    ReceiptPrintLayouts layouts;
+    return plan.summary ? layouts.renderSummary(*data, values) : layouts.renderDetailed(*data, values);
 }
 
 void MarkQueuedReceiptPrinted(SessionContext ctx, const QString& type, qint64 number)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/ReportDocument.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceivableRules.h"
 #include "receivables/Receipt.h"
@@ -153,6 +154,12 @@ struct QueuedReceiptPrintPlan {
     bool marksPrinted() const { return !summary && !preview; }
 };
 QueuedReceiptPrintPlan PlanQueuedReceiptPrint(SessionContext ctx, const QString& type, const QString& number);
+
+// The queued receipt of the plan drawn on the receipt's layouts: the summary layout
+// (header only) or the detail layout with its lines, the document balance stored with
+// each, the payment lines, the amount in words and the user's name, on the plan's
+// paper height.
+ReportDocument RenderQueuedReceipt(SessionContext ctx, const QueuedReceiptPrintPlan& plan, const QDateTime& printedAt);
 
 // The printed mark of a queued receipt, by its own statement.
 void MarkQueuedReceiptPrinted(SessionContext ctx, const QString& type, qint64 number);

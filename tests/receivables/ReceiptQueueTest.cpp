@@ -590,6 +590,30 @@ TEST_P(ReceiptQueueTest, PrintPlanFollowsThePrintedReceiptsType)
     }
 }
 
+// The detail layout shows the queued lines with the document balance stored with each
+// and the payment lines, on the type's paper; the summary layout only the header.
+TEST_P(ReceiptQueueTest, RenderedLayouts)
+{
+    receivable({.pag = "01", .balance = "100"});
+    receivable({.item = 2, .pag = "02", .balance = "100"});
+    const qint64 detailed = save(Queued()).number;
+    Receipt other = Queued("OI");
+    other.lines.clear();
+    const qint64 summary = save(other).number;
+    db().execute("UPDATE tipos_documentos SET tdo_formato_impresion = 'M' WHERE tdo_codigo = 'RI'");
+
+    const QueuedReceiptPrintPlan plan = PlanQueuedReceiptPrint(ctx(), "RI", QString::number(detailed));
+    const ReportDocument doc = RenderQueuedReceipt(ctx(), plan, QDateTime(kReceiptDate, kNow));
+    EXPECT_NEAR(doc.pageSizeMm.height(), 139.7, 0.1);
+    const QString texts = doc.texts().join('|');
+    EXPECT_TRUE(texts.contains("60.00")) << texts.toStdString();   // FC-100 after both lines
+    EXPECT_TRUE(texts.contains("140.00")) << texts.toStdString();  // the amount
+
+    const ReportDocument header =
+        RenderQueuedReceipt(ctx(), PlanQueuedReceiptPrint(ctx(), "OI", QString::number(summary)), QDateTime());
+    EXPECT_TRUE(header.texts().join('|').contains("140.00"));
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceiptQueueTest);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "receivables/ui/TFProreciboscola.h"
 
+#include "output/ui/ReportPrinting.h"
 #include "platform/ActionHandler.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -21,9 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace quorbit {
 
@@ -88,6 +91,15 @@ TFProreciboscola::TFProreciboscola(Tfdatamodulo& dm, QWidget* parent)
     connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
     connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
     connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+    outputReport = [this](const ReportDocument& doc, bool toPrinter) {
+        if (toPrinter) {
+            PrintReport(doc, ReportPrinterChoice{});
+            return true;
+        }
+        const std::unique_ptr<QPrintPreviewDialog> preview = CreateReportPreview(doc, this, true);
+        preview->exec();
+        return false;
+    };
     connect(panelFormas_pago, &ReceiptPaymentsPanel::aceptarClicked, this, [this] { save(); });
 
     buildGrids();
@@ -718,10 +730,9 @@ void TFProreciboscola::BtnImprimirClick()
     RunAction(m_dm.prompt(), [this] {
         const QueuedReceiptPrintPlan plan = PlanQueuedReceiptPrint(
             m_dm.context(), text(QStringLiteral("edittdo_codigo")), text(QStringLiteral("editcxc_codigo")));
-        if (!outputReport)
-            throw UserError(QStringLiteral("No hay un formato de impresión para los recibos en cola."));
-        // Only a receipt that reached the printer counts as printed; a preview does not.
-        if (outputReport(plan) && plan.marksPrinted())
+        const ReportDocument doc = RenderQueuedReceipt(m_dm.context(), plan, clock());
+        // Only a receipt sent to the printer counts as printed; a preview does not.
+        if (outputReport && outputReport(doc, plan.marksPrinted()) && plan.marksPrinted())
             MarkQueuedReceiptPrinted(m_dm.context(), plan.queued.receipt.tdo_codigo,
                                      plan.queued.receipt.cxc_codigo.toLongLong());
     });

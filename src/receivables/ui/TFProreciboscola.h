@@ -60,9 +60,10 @@ public:
 
     // Where "Grabar" takes the workstation's date and time from; a test fixes it here.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // Where "Imprimir" sends the queued receipt: true when it reached a printer (the
-    // receipt is then marked printed). Unset: nothing is printed and the user is told.
-    std::function<bool(const QueuedReceiptPrintPlan&)> outputReport;
+    // Where "Imprimir" sends the queued receipt's report: the printer (toPrinter) or
+    // the preview, maximised; true when it reached a printer (a receipt sent to the
+    // printer is then marked printed). A test records it here.
+    std::function<bool(const ReportDocument&, bool toPrinter)> outputReport;
 
 protected:
     bool event(QEvent* event) override;

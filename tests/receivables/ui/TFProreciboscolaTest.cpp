@@ -1,5 +1,6 @@
 #include "receivables/ui/TFProreciboscola.h"
 
+#include "output/ReportPainter.h"
 #include "receivables/ReceiptPayments.h"
 #include "receivables/ui/ReceiptPaymentsPanel.h"
 #include "receivables/ui/TFProTransaccionesFixture.h"
@@ -186,6 +187,37 @@ TEST_P(QueueWindowTest, TypeRefusalsGoToTheSystemMessage)
         enter("edittdo_codigo", c.code);
         EXPECT_EQ(s.SystemMessageText, c.message);
         EXPECT_FALSE(press("btnBalance")->isEnabled());
+    }
+}
+
+// "Imprimir" sends the detail layout to the printer or the preview as the type says;
+// only the printer marks the queued receipt printed.
+TEST_P(QueueWindowTest, PrintMarksOnlyWhatReachedThePrinter)
+{
+    openQueue();
+    queueFirstInstalment("RI");
+    press("btnGrabar")->click();
+    ASSERT_EQ(count("transaccion_cxc_cola"), 1);
+    struct Case {
+        const char* preview;
+        bool toPrinter;
+        const char* printed;
+    } cases[] = {{"S", false, "N"}, {"N", true, "S"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preview);
+        db().execute("UPDATE tipos_documentos SET tdo_vista_previa = ? WHERE tdo_codigo = 'RI'", {c.preview});
+        std::optional<bool> sentToPrinter;
+        queue->outputReport = [&](const ReportDocument& doc, bool toPrinter) {
+            sentToPrinter = toPrinter;
+            // The detail layout's page for the pictures of docs/.
+            if (const QString path = qEnvironmentVariable("QUORBIT_QUEUED_RECEIPT_PRINT_SAMPLE"); !path.isEmpty())
+                WriteReportPdf(doc, path);
+            return true;
+        };
+        press("BtnImprimir")->click();
+        ASSERT_TRUE(sentToPrinter);
+        EXPECT_EQ(*sentToPrinter, c.toPrinter);
+        EXPECT_EQ(db().scalar("SELECT cxc_ind_impresa FROM transaccion_cxc_cola").toString(), c.printed);
     }
 }
 
