@@ -16,6 +16,7 @@
 #include "session/ui/MainWindow.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,8 +63,8 @@ TFProreciboscola::TFProreciboscola(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
     , editcxc_concepto(new QPlainTextEdit(this))
-    , btnBalance(new QPushButton(QStringLiteral("Balance"), this))
-    , btnGrabar(new QPushButton(QStringLiteral("Grabar y Enviar a Cola"), this))
+    , btnBalance(new QPushButton(QStringLiteral("&Balance"), this))
+    , btnGrabar(new QPushButton(QStringLiteral("&Grabar y Enviar a Cola"), this))
     , BtnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
     , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))
     , sgDetalle(new RuleGrid(1, QcColumns, this))
@@ -72,6 +73,7 @@ TFProreciboscola::TFProreciboscola(Tfdatamodulo& dm, QWidget* parent)
 {
     setObjectName(QStringLiteral("FProreciboscola"));
     setWindowTitle(QStringLiteral("Registro de Recibos de Ingresos en Cola"));
+    resize(1020, 640);
     for (const char* name : {"edittdo_codigo", "editcxc_fecha", "editcxc_codigo", "editNetoAplicar",
                              "editcxc_referencia", "editcxc_fecha_vence", "editcaj_codigo", "editmon_codigo",
                              "editmon_tasa", "editclt_codigo", "editcob_codigo", "editven_codigo"})
@@ -183,6 +185,16 @@ void TFProreciboscola::buildGrids()
     RuleGrid::RowEntry entry;
     entry.firstColumn = QcType;
     entry.lastColumn = QcApplied;
+    // Enter on "Aplicado": its rule runs as the cursor moves to the next line, which is
+    // added for the move and taken back when the rule refuses.
+    entry.complete = [this](int row, int) -> std::optional<int> {
+        const bool added = row == sgDetalle->rowCount() - 1;
+        if (added)
+            sgDetalle->withoutRules([&] { sgDetalle->setRowCount(row + 2); });
+        if (!sgDetalle->gotoCell(row + 1, QcType) && added)
+            sgDetalle->withoutRules([&] { sgDetalle->setRowCount(row + 1); });
+        return std::nullopt;
+    };
     entry.deleteRow = [this](int) {
         sgDetalle->deleteCurrentRow();
         Receipt r = receipt();
@@ -206,6 +218,25 @@ void TFProreciboscola::buildGrids()
     sgBalance->setToolTip(QStringLiteral("Haga Doble Click para seleccionar o Retornar"));
     sgBalance->hide();
     connect(sgBalance, &QTableWidget::cellDoubleClicked, this, [this](int, int) { sgBalanceDblClick(); });
+    sgBalance->installEventFilter(this);
+}
+
+bool TFProreciboscola::eventFilter(QObject* watched, QEvent* e)
+{
+    // The pending list: Enter takes the current line as a double-click does, Esc hides it.
+    if (watched == sgBalance && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            sgBalanceDblClick();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            sgBalance->hide();
+            sgDetalle->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TFProreciboscola::buildLayout()
@@ -242,6 +273,16 @@ void TFProreciboscola::buildLayout()
     grids->addWidget(sgDetalle, 0, 0);
     grids->addWidget(sgBalance, 0, 0);
     grids->addWidget(panelFormas_pago, 0, 0);
+    // The keyboard walks the header in the order a receipt is typed.
+    QWidget* order[] = {edit(QStringLiteral("edittdo_codigo")), edit(QStringLiteral("editcxc_fecha")),
+                        edit(QStringLiteral("editcxc_codigo")), edit(QStringLiteral("editclt_codigo")),
+                        edit(QStringLiteral("editcob_codigo")), edit(QStringLiteral("editven_codigo")),
+                        edit(QStringLiteral("editNetoAplicar")), edit(QStringLiteral("editcxc_referencia")),
+                        edit(QStringLiteral("editcxc_fecha_vence")), edit(QStringLiteral("editcaj_codigo")),
+                        edit(QStringLiteral("editmon_codigo")), edit(QStringLiteral("editmon_tasa")),
+                        editcxc_concepto, sgDetalle, btnGrabar, BtnImprimir, btnLimpiar};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(grids, 1);
@@ -260,6 +301,7 @@ void TFProreciboscola::FormActivate()
     if (m_activated)
         return;
     m_activated = true;
+    edit(QStringLiteral("edittdo_codigo"))->setFocus();
     Session& s = m_dm.session();
     RunAction(m_dm.prompt(), [this] { m_mayChangePrinted = UserMayChangePrinted(m_dm.context()); });
     // The hand-overs are taken once and cleared, so another window's values are not
@@ -513,7 +555,8 @@ ReceiptLine TFProreciboscola::lineOfRow(int row) const
 
 void TFProreciboscola::writeLine(int row, const ReceiptLine& line)
 {
-    const auto amount = [](Money m) { return AmountText(m); };
+    // A blank line shows no amounts.
+    const auto amount = [&line](Money m) { return line.isBlank() && m == Money() ? QString() : AmountText(m); };
     sgDetalle->setCell(row, QcType, line.tdo_codigo);
     sgDetalle->setCell(row, QcNumber, line.cxc_codigo);
     sgDetalle->setCell(row, QcInstalment, line.pag_codigo);
