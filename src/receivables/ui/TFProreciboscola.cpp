@@ -9,11 +9,10 @@
 #include "platform/ui/RuleGrid.h"
 #include "receivables/ReceivableLedger.h"
 #include "receivables/ui/ReceiptPaymentsPanel.h"
+#include "receivables/ui/ReceiptWindowFields.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
-#include "session/ui/ChildWindows.h"
-#include "session/ui/MainWindow.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -156,15 +155,7 @@ QDate TFProreciboscola::receiptDate() const
 
 void TFProreciboscola::openSystemMessage(const QString& message)
 {
-    m_dm.session().SystemMessageText = message;
-    if (auto* main = qobject_cast<TFMenuPrincipal*>(window())) {
-        main->OpenChildWindow(QStringLiteral("Tfmensage"));
-        return;
-    }
-    auto* box = new Tfmensage(m_dm.session(), this);
-    box->setWindowFlag(Qt::Window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    OpenSystemMessage(m_dm.session(), this, message);
 }
 
 void TFProreciboscola::buildGrids()
@@ -578,16 +569,7 @@ void TFProreciboscola::writeTotals(const Receipt& r)
 Receipt TFProreciboscola::receipt() const
 {
     Receipt r;
-    r.tdo_codigo = text(QStringLiteral("edittdo_codigo"));
-    r.cxc_codigo = text(QStringLiteral("editcxc_codigo"));
-    r.cxc_fecha = receiptDate();
-    r.cxc_fecha_vence = QDate::fromString(text(QStringLiteral("editcxc_fecha_vence")), kDateFormat);
-    r.clt_codigo = text(QStringLiteral("editclt_codigo"));
-    r.clt_nombre = text(QStringLiteral("editclt_nombre"));
-    r.cob_codigo = text(QStringLiteral("editcob_codigo"));
-    r.ven_codigo = text(QStringLiteral("editven_codigo"));
-    r.caj_codigo = text(QStringLiteral("editcaj_codigo"));
-    r.mon_codigo = text(QStringLiteral("editmon_codigo"));
+    ReadReceiptHeaderFields(r, [this](const QString& name) { return text(name); });
     r.mon_tasa = AmountTextOrZero(text(QStringLiteral("editmon_tasa")));
     r.cxc_referencia = text(QStringLiteral("editcxc_referencia"));
     r.cxc_concepto = editcxc_concepto->toPlainText();
