@@ -184,6 +184,9 @@ void QueueDiscountLeft(Receipt& receipt, int row)
 
 void QueueAppliedLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prompt& prompt)
 {
+    // No amount is taken while the receipt has no rate to convert it.
+    if (receipt.mon_tasa <= 0)
+        throw refusalAt(QStringLiteral("Debe especificar una moneda."), 7);
     if (row >= 0 && row < receipt.lines.size()) {
         ReceiptLine& line = receipt.lines[row];
         const Money owed = (line.balance + line.lateFee).roundTo2Decimals();

@@ -85,7 +85,8 @@ void QueueLineInstalmentLeft(const ReceiptGridContext& grid, Receipt& receipt, i
 // above 0.
 void QueueDiscountLeft(Receipt& receipt, int row);
 
-// Leaving the applied column: on a credit-side receipt paid (applied plus discount)
+// Leaving the applied column: Refusal "Debe especificar una moneda." while the rate is
+// not above 0; on a credit-side receipt paid (applied plus discount)
 // above owed (pending plus fee) first shows both amounts joined by "-", then refuses
 // with "Este valor es mayor el balance pendiente." (focus column 7); then the balance
 // after and the receipt's totals ("Aplicado", "Pendiente Aplicar").

@@ -256,6 +256,7 @@ TEST_P(ReceiptQueueTest, AppliedColumn)
         {"above the balance", "500", "0", "600", nullptr, "500-600"},
         {"only the fee", "1000", "50", "30", "1000", nullptr},
         {"part of the balance", "1000", "0", "300", "700", nullptr},
+        {"no rate", "1000", "0", "300", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +265,16 @@ TEST_P(ReceiptQueueTest, AppliedColumn)
         r.lines = {Line("01", c.applied, c.fee)};
         r.lines[0].balance = M(c.balance);
         const ReceiptGridContext grid = QueueGridContext(ctx(), settings(), r, "RI", true);
+        if (!c.message && !c.balanceAfter) {
+            r.mon_tasa = 0;
+            try {
+                QueueAppliedLeft(grid, r, 0, prompt);
+                FAIL();
+            } catch (const Refusal& refusal) {
+                EXPECT_EQ(refusal.text(), "Debe especificar una moneda.");
+            }
+            continue;
+        }
         if (!c.balanceAfter) {
             try {
                 QueueAppliedLeft(grid, r, 0, prompt);

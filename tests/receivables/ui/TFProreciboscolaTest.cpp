@@ -221,6 +221,34 @@ TEST_P(QueueWindowTest, PrintMarksOnlyWhatReachedThePrinter)
     }
 }
 
+TEST_P(QueueWindowTest, CashRegisterChecksAndLimpiar)
+{
+    openQueue();
+    struct Case {
+        const char* drawer;
+        const char* message;  // nullptr: accepted
+    } cases[] = {{"09", "Caja no encontrada."}, {"02", "Esta caja no esta abierta."}, {"01", nullptr},
+                 {"03", "Esta caja no esta abierta."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawer);
+        prompt.clear();
+        enter("editcaj_codigo", c.drawer);
+        EXPECT_EQ(prompt.shown, c.message ? QStringList{c.message} : QStringList{});
+    }
+
+    // "Limpiar" empties the currency too: the save then asks for one.
+    queueFirstInstalment("RI");
+    press("btnLimpiar")->click();
+    EXPECT_TRUE(field("editmon_codigo")->text().isEmpty());
+    EXPECT_EQ(lines()->rowCount(), 1);
+    EXPECT_TRUE(lines()->cell(0, 0).isEmpty());
+    prompt.clear();
+    queueFirstInstalment("RI");
+    EXPECT_TRUE(prompt.contains("Debe especificar una moneda.")) << prompt.shown.join("|").toStdString();
+    press("btnGrabar")->click();
+    EXPECT_EQ(count("transaccion_cxc_cola"), 0);
+}
+
 QUORBIT_ON_ALL_ENGINES(QueueWindowTest);
 
 }  // namespace
