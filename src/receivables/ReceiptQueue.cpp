@@ -458,6 +458,9 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
 
     at(QueueSaveStage::Lines);
     if (withLines) {
+        // A new receipt's lines go in one batch; a stored one's are rewritten in place
+        // and the lines it did not have yet added.
+        QList<Row> added;
         int item = 1;
         for (int i = 0; i < receipt.lines.size(); ++i) {
             const ReceiptLine& line = receipt.lines.at(i);
@@ -477,13 +480,14 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
                        {"dcc_balance_actual", line.balanceAfter.toVariant()},
                        {"dcc_balance_factura", result.documentBalances.at(i).toVariant()},
                        {"dcc_estado", QueuedState}};
-            if (ctx.db.update(BaseTable(kLines), lineKey, values) == 0) {
+            if (result.inserted || ctx.db.update(BaseTable(kLines), lineKey, values) == 0) {
                 for (auto it = lineKey.cbegin(); it != lineKey.cend(); ++it)
                     values.insert(it.key(), it.value());
-                ctx.db.insert(BaseTable(kLines), values);
+                added << values;
             }
             ++item;
         }
+        ctx.db.insertBatch(BaseTable(kLines), added);
         ctx.db.execute(QStringLiteral("DELETE FROM transaccion_cxc_cola_detalle WHERE ") + kKeyWhere
                            + QStringLiteral(" AND dcc_item >= ?"),
                        keyParams(ctx, type, number) << item);
@@ -491,6 +495,7 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
 
     at(QueueSaveStage::Payments);
     if (breakdown) {
+        QList<Row> added;
         int item = 0;
         for (const ReceiptPaymentLine& p : payments) {
             ++item;
@@ -505,12 +510,13 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
                                                             : QVariant(p.cardOrCheque.trimmed().toLongLong())},
                        {"fpa_numero_aprobacion", p.approval.trimmed()},
                        {"fpa_estado", QueuedState}};
-            if (ctx.db.update(BaseTable(kPayments), payKey, values) == 0) {
+            if (result.inserted || ctx.db.update(BaseTable(kPayments), payKey, values) == 0) {
                 for (auto it = payKey.cbegin(); it != payKey.cend(); ++it)
                     values.insert(it.key(), it.value());
-                ctx.db.insert(BaseTable(kPayments), values);
+                added << values;
             }
         }
+        ctx.db.insertBatch(BaseTable(kPayments), added);
         // The lines above the count written were removed on screen.
         ctx.db.execute(QStringLiteral("DELETE FROM transaccion_cxc_cola_formas_pago WHERE ") + kKeyWhere
                            + QStringLiteral(" AND fpa_item > ?"),
