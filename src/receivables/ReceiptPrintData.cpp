@@ -26,7 +26,19 @@ Money ReceiptPrintData::discounts() const
     return total;
 }
 
-std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const QString& documentType, qint64 number)
+namespace {
+
+// The tables a print reads: a receipt's, or a queued receipt's. Names fixed here, never
+// from input.
+struct PrintTables {
+    QString header;
+    QString lines;
+    QString payments;
+    bool queued = false;
+};
+
+std::optional<ReceiptPrintData> LoadPrintData(SessionContext ctx, const PrintTables& tables,
+                                              const QString& documentType, qint64 number)
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
@@ -39,7 +51,7 @@ std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const Q
             "clt.clt_recibe_notificacion, clt.clt_email, ven.ven_nombre, tdo.tdo_descripcion, tdo.tdo_tipo, "
             "tdo.tdo_debito_credito, tdo.tdo_formato_impresion, tdo.tdo_vista_previa, tdo.tdo_autorizar_imprimir, "
             "tdo.tdo_imprimir_cia, tdo.tdo_msg_encabezado, tdo.tdo_msg_pie_pagina "
-            "FROM transacciones_cxc cxc "
+            "FROM ") + tables.header + QStringLiteral(" cxc "
             "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = cxc.cia_codigo AND tdo.tdo_codigo = cxc.tdo_codigo "
             "LEFT JOIN companias cia ON cia.cia_codigo = cxc.cia_codigo "
             "LEFT JOIN localidades loc ON loc.cia_codigo = cxc.cia_codigo AND loc.loc_codigo = cxc.loc_codigo "
@@ -53,9 +65,12 @@ std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const Q
         return std::nullopt;
 
     ReceiptPrintData data;
-    data.lines = db.rows(QStringLiteral("SELECT * FROM transacciones_cxc_detalle WHERE cia_codigo = ? AND loc_codigo = ? "
-                                        "AND tdo_codigo = ? AND cxc_codigo = ? "
-                                        "ORDER BY tdo_codigo_referencia, cxc_codigo_referencia, dcc_item"),
+    // A queued receipt's lines keep their grid order.
+    data.lines = db.rows(QStringLiteral("SELECT * FROM ") + tables.lines
+                             + QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND "
+                                              "cxc_codigo = ? ORDER BY ")
+                             + (tables.queued ? QStringLiteral("dcc_item")
+                                              : QStringLiteral("tdo_codigo_referencia, cxc_codigo_referencia, dcc_item")),
                          key);
 
     const QString customer = header->text(QStringLiteral("clt_codigo"));
@@ -73,11 +88,14 @@ std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const Q
                            "AND tdo_codigo = ? AND cxc_codigo = ? AND clt_codigo = ? "
                            "AND COALESCE(pag_codigo, '') <> 'INI' AND cxc_balance > 0"),
             {s.CurrentCompany, s.CurrentLocation, refType, refNumber, customer});
-        line.insert(QStringLiteral("balance_factura"), (open.isNull() ? Money() : Money::fromVariant(open)).toVariant());
+        // A queued receipt shows the document's balance stored with its line.
+        line.insert(QStringLiteral("balance_factura"),
+                    tables.queued ? line.money(QStringLiteral("dcc_balance_factura")).toVariant()
+                                  : (open.isNull() ? Money() : Money::fromVariant(open)).toVariant());
     }
 
     data.payments = db.rows(
-        QStringLiteral("SELECT ffp.*, fpa.fpa_descripcion FROM transacciones_cxc_formas_pago ffp "
+        QStringLiteral("SELECT ffp.*, fpa.fpa_descripcion FROM ") + tables.payments + QStringLiteral(" ffp "
                        "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = ffp.cia_codigo AND fpa.fpa_codigo = ffp.fpa_codigo "
                        "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? AND ffp.cxc_codigo = ? "
                        "ORDER BY ffp.fpa_item"),
@@ -90,6 +108,25 @@ std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const Q
     data.header.insert(QStringLiteral("monto_sinmora"),
                        (header->money(QStringLiteral("cxc_monto_original")) - data.lateFees()).toVariant());
     return data;
+}
+
+}  // namespace
+
+std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const QString& documentType, qint64 number)
+{
+    return LoadPrintData(ctx,
+                         {QStringLiteral("transacciones_cxc"), QStringLiteral("transacciones_cxc_detalle"),
+                          QStringLiteral("transacciones_cxc_formas_pago"), false},
+                         documentType, number);
+}
+
+std::optional<ReceiptPrintData> LoadQueuedReceiptPrintData(SessionContext ctx, const QString& documentType,
+                                                           qint64 number)
+{
+    return LoadPrintData(ctx,
+                         {QStringLiteral("transaccion_cxc_cola"), QStringLiteral("transaccion_cxc_cola_detalle"),
+                          QStringLiteral("transaccion_cxc_cola_formas_pago"), true},
+                         documentType, number);
 }
 
 }  // namespace quorbit

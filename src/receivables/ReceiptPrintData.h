@@ -44,4 +44,9 @@ struct ReceiptPrintData {
 // The receipt of the current company and location; none when it is not there.
 std::optional<ReceiptPrintData> LoadReceiptPrintData(SessionContext ctx, const QString& documentType, qint64 number);
 
+// The same of a queued receipt (the queue tables); each line's balance_factura is the
+// document balance stored with it.
+std::optional<ReceiptPrintData> LoadQueuedReceiptPrintData(SessionContext ctx, const QString& documentType,
+                                                           qint64 number);
+
 }  // namespace quorbit

@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "posting/PostingHelpers.h"
 #include "receivables/PaymentDistribution.h"
+#include "receivables/ReceiptDocumentBalances.h"
 #include "receivables/ReceiptPaymentRows.h"
 #include "receivables/ReceiptPayments.h"
 #include "receivables/ReceivableLedger.h"
@@ -48,37 +49,6 @@ void check(bool ok, const QString& text, const QString& focus)
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
-}
-
-// The document balance after each line: the first line of a document starts from the
-// customer's stored balance of that document, a following line of the same document
-// from the line before; each takes off its own capital and capital discount.
-QList<Money> documentBalances(SessionContext ctx, const Receipt& receipt)
-{
-    QList<Money> out;
-    QString lastType;
-    QString lastNumber;
-    Money running;
-    for (const ReceiptLine& line : receipt.lines) {
-        if (blank(line.tdo_codigo) || blank(line.cxc_codigo)) {
-            out << Money();
-            continue;
-        }
-        const QString type = line.tdo_codigo.trimmed();
-        const QString number = line.cxc_codigo.trimmed();
-        if (type != lastType || number != lastNumber) {
-            running = Money::fromVariant(ctx.db.scalar(
-                QStringLiteral("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = ? AND "
-                               "loc_codigo = ? AND clt_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?"),
-                {ctx.session.CurrentCompany, ctx.session.CurrentLocation, receipt.clt_codigo, type,
-                 number.toLongLong()}));
-            lastType = type;
-            lastNumber = number;
-        }
-        running = (running - line.capital - line.capitalDiscount).roundTo2Decimals();
-        out << running;
-    }
-    return out;
 }
 
 CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
@@ -138,7 +108,7 @@ CheckedReceipt checkReceipt(SessionContext ctx, const Receipt& receipt)
     }
     if (missing)
         throw Refusal(QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
-    out.documentBalances = documentBalances(ctx, receipt);
+    out.documentBalances = DocumentBalancesAfterLines(ctx, receipt);
     if (out.authorisation
         && !ctx.prompt.confirm(
             QStringLiteral("Este documento requiere enviar una solicitud de autorización. Desea continuar?")))

@@ -30,7 +30,7 @@ Money AmountOf(const QLineEdit* edit)
 
 }  // namespace
 
-ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent)
+ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent, bool withBanks)
     : QWidget(parent)
     , m_dm(dm)
     , m_grid(new RuleGrid(1, kReceiptPaymentColumns, this))
@@ -60,7 +60,9 @@ ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent)
     setup.leaveCell = [this](int row, int column) { return sgDesgloseSelectCell(column, row); };
     setup.keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDesgloseKeyDown(key, modifiers); };
     // Enter on the account: its rule, then the row must be complete.
-    setup.lastColumn = RpBankAccount;
+    setup.lastColumn = withBanks ? RpBankAccount : RpApproval;
+    if (!withBanks)
+        setup.hidden << RpBank << RpBankAccount;
     setup.checkRow = [this](int row) { CheckPaymentRowOnEnter(lineAt(row)); };
     setup.columnOfFocus = [](const QString& focus) -> std::optional<int> {
         const int column = ReceiptPaymentColumnOfFocus(focus);
@@ -74,6 +76,8 @@ ReceiptPaymentsPanel::ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent)
     m_received->installEventFilter(this);
     LayOutBreakdownForm(this, {m_grid, m_amountToCover, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btn1},
                         QStringLiteral("Monto Total"), QStringLiteral("Cambio"));
+    m_bank->setVisible(withBanks);
+    m_account->setVisible(withBanks);
 
     connect(m_btnAceptar, &QPushButton::clicked, this, &ReceiptPaymentsPanel::btnAceptarClick);
     connect(m_btn1, &QPushButton::clicked, this, &ReceiptPaymentsPanel::btn1Click);
@@ -120,11 +124,17 @@ bool ReceiptPaymentsPanel::open(const Receipt& receipt)
     QList<ReceiptPaymentLine> opening;
     if (!RunAction(m_dm.prompt(), [&] { opening = OpeningReceiptPayments(m_dm.context(), receipt); }))
         return false;
+    openWith(receipt, opening);
+    return true;
+}
+
+void ReceiptPaymentsPanel::openWith(const Receipt& receipt, const QList<ReceiptPaymentLine>& opening)
+{
     m_receipt = receipt;
     const bool saved = !receipt.tdo_codigo.trimmed().isEmpty() && !receipt.cxc_codigo.trimmed().isEmpty();
     m_grid->withoutRules([&] {
         ClearGrid(*m_grid, 0);
-        m_grid->setRowCount(int(opening.size()));
+        m_grid->setRowCount(int(qMax<qsizetype>(1, opening.size())));
         for (int r = 0; r < opening.size(); ++r)
             writeRow(r, opening.at(r));
         m_grid->setCurrentCell(0, RpMethod);
@@ -145,7 +155,6 @@ bool ReceiptPaymentsPanel::open(const Receipt& receipt)
         m_received->setFocus();
     }
     m_checking = false;
-    return true;
 }
 
 void ReceiptPaymentsPanel::hidePanel()

@@ -29,7 +29,9 @@ class Tfdatamodulo;
 class ReceiptPaymentsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent = nullptr);
+    // withBanks false: the reduced breakdown of a queued receipt, seven columns (no
+    // bank and account), Enter on the approval ends the row.
+    explicit ReceiptPaymentsPanel(Tfdatamodulo& dm, QWidget* parent = nullptr, bool withBanks = true);
 
     RuleGrid* grid() const { return m_grid; }
 
@@ -37,6 +39,8 @@ public:
     // the default method for the whole net; false when it could not (the reason was
     // shown) and the panel stays hidden. Call it with no transaction open.
     bool open(const Receipt& receipt);
+    // The same with the lines to show given (none: one empty entry row).
+    void openWith(const Receipt& receipt, const QList<ReceiptPaymentLine>& opening);
     // The grid's lines, the entry row included (the save skips it).
     QList<ReceiptPaymentLine> lines() const;
     // "Monto Total", "Recibido" and "Cambio" as shown.

@@ -6,6 +6,7 @@
 #include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFconsultasolicitudcredito.h"
 #include "receivables/ui/TFRepNotasClientes.h"
+#include "receivables/ui/TFProreciboscola.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
@@ -21,6 +22,8 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     // The invoice screens' "Solicitudes" opens the credit-application query by class name.
     registry.add(QStringLiteral("TFconsultasolicitudcredito"),
                  [module](QWidget* parent) -> QWidget* { return new TFconsultasolicitudcredito(*module, parent); });
+    registry.add(QStringLiteral("TFProreciboscola"),
+                 [module](QWidget* parent) -> QWidget* { return new TFProreciboscola(*module, parent); });
     // The customer and change-request windows edit through the main window's navigator,
     // as the registry holds it when the window opens; the customer window opens the
     // credit application by class name.

@@ -9,6 +9,7 @@
 #include "platform/ui/UpperCaseEdit.h"
 #include "receivables/ReceivableLedger.h"
 #include "receivables/ui/ReceiptPaymentsPanel.h"
+#include "receivables/ui/ReceiptWindowFields.h"
 #include "receivables/ui/TFrameFacturasporCliente.h"
 #include "session/AuditLog.h"
 #include "session/DataModule.h"
@@ -519,15 +520,7 @@ void TFProTransacciones::setDocumentsPageShown(bool shown)
 // The system message window: in the main window as its child, else a window of its own.
 void TFProTransacciones::openSystemMessage(const QString& message)
 {
-    m_dm.session().SystemMessageText = message;
-    if (auto* main = qobject_cast<TFMenuPrincipal*>(window())) {
-        main->OpenChildWindow(QStringLiteral("Tfmensage"));
-        return;
-    }
-    auto* box = new Tfmensage(m_dm.session(), this);
-    box->setWindowFlag(Qt::Window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    OpenSystemMessage(m_dm.session(), this, message);
 }
 
 // ---------------------------------------------------------------------------

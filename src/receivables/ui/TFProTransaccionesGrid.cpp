@@ -2,6 +2,7 @@
 // the Receipt and written back, the cell rules, the keys and the pending list.
 
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/ReceiptWindowFields.h"
 
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
@@ -75,16 +76,7 @@ bool RuleChanged(const Receipt& after, const Receipt& before, int row)
 Receipt TFProTransacciones::receipt() const
 {
     Receipt r;
-    r.tdo_codigo = text(QStringLiteral("edittdo_codigo"));
-    r.cxc_codigo = text(QStringLiteral("editcxc_codigo"));
-    r.cxc_fecha = receiptDate();
-    r.cxc_fecha_vence = QDate::fromString(text(QStringLiteral("editcxc_fecha_vence")), kDateFormat);
-    r.clt_codigo = text(QStringLiteral("editclt_codigo"));
-    r.clt_nombre = text(QStringLiteral("editclt_nombre"));
-    r.cob_codigo = text(QStringLiteral("editcob_codigo"));
-    r.ven_codigo = text(QStringLiteral("editven_codigo"));
-    r.caj_codigo = text(QStringLiteral("editcaj_codigo"));
-    r.mon_codigo = text(QStringLiteral("editmon_codigo"));
+    ReadReceiptHeaderFields(r, [this](const QString& name) { return text(name); });
     r.mon_tasa = AmountOf(text(QStringLiteral("editmon_tasa"))).toDouble();
     r.cxc_referencia = edit(QStringLiteral("editcxc_referencia"))->text();
     r.cxc_concepto = mmoconcepto->toPlainText();
