@@ -278,6 +278,9 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("fac_codigo_referencia")}},
         {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
+        // The cash desk lists a location's queued receipts still waiting.
+        {QStringLiteral("transaccion_cxc_cola"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("cxc_estado")}},
     };
     return indexes;
 }

@@ -382,6 +382,11 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_prefacturas_3", {"prefacturas", {"cia_codigo", "loc_codigo", "prf_fecha"}}, "missing", "plain"},
+        // The cash desk's list of a location's waiting queued receipts.
+        {"ix_transaccion_cxc_cola_1",
+         {"transaccion_cxc_cola", {"cia_codigo", "loc_codigo", "cxc_estado"}},
+         "missing",
+         "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/TFProimpresionreciboscola.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
 
@@ -27,6 +28,10 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     });
     registry.add(QStringLiteral("Tfanulacionsolicitudcambiodatoscliente"), [module, windows](QWidget* parent) -> QWidget* {
         return new Tfanulacionsolicitudcambiodatoscliente(*module, windows->navigator(), windows, parent);
+    });
+    // The cash desk's queue opens the receipt window by class name.
+    registry.add(QStringLiteral("TFProimpresionreciboscola"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFProimpresionreciboscola(*module, windows, parent);
     });
 }
 
