@@ -64,7 +64,9 @@ TFProimpresionreciboscola::TFProimpresionreciboscola(Tfdatamodulo& dm, const Win
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(DBGrid1);
-    resize(760, 420);
+    const int widths[] = {90, 50, 70, 70, 220, 150, 110};
+    for (int c = 0; c < 7; ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(btnrefrescar, &QPushButton::clicked, this, [this] { btnrefrescarClick(); });

@@ -28,6 +28,8 @@ public:
     void btnRechazarClick();
 
     const QList<QueuedReceiptListRow>& queue() const { return m_rows; }
+    // Wide enough for the list's seven columns.
+    QSize sizeHint() const override { return {800, 420}; }
 
     // Where "Cobrar" looks for a receipt window already open (it would not take the
     // hand-over); unset: any visible receipt window of the application.
