@@ -172,6 +172,8 @@ INDEXES = {
                                  'pag_codigo_referencia']],
     'anticipo_aplicado': [['cia_codigo', 'tdo_codigo_referencia', 'cxc_codigo_referencia']],
     'transacciones_cxc_formas_pago': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'cxc_codigo']],
+    # The cash desk lists a location's queued receipts still waiting.
+    'transaccion_cxc_cola': [['cia_codigo', 'loc_codigo', 'cxc_estado']],
     'transacciones_cxc_descuento': [['cia_codigo', 'loc_codigo', 'pag_codigo']],
     'solicitud_credito_articulo': [['cia_codigo', 'clt_codigo']],
     # The invoice screens list a customer's credit applications of their location; the credit-application

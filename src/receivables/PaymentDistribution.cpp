@@ -101,6 +101,15 @@ void distribuirpago(Receipt& receipt, const ReceivableRuleSettings& settings, co
     receipt.pendingToApply = receipt.net - applied;
 }
 
+bool CapitalDiscountNeedsAuthorisation(const ReceiptLine& line, const ReceivableRuleSettings& settings,
+                                       std::optional<Money> authorised)
+{
+    const bool beyondPercent =
+        DiscountNeedsAuthorisation(line.capitalDiscount, line.balance, settings.userCapitalDiscountPercent, {});
+    const bool beyondAuthorised = !authorised || line.capitalDiscount > *authorised;
+    return beyondPercent && beyondAuthorised;
+}
+
 bool AcceptCapitalDiscount(ReceiptLine& line, const ReceivableRuleSettings& settings,
                            std::optional<Money> authorised, Prompt& prompt)
 {
@@ -108,10 +117,7 @@ bool AcceptCapitalDiscount(ReceiptLine& line, const ReceivableRuleSettings& sett
         return true;
     if (authorised && *authorised > Money())
         line.capitalDiscount = *authorised;
-    const bool beyondPercent =
-        DiscountNeedsAuthorisation(line.capitalDiscount, line.balance, settings.userCapitalDiscountPercent, {});
-    const bool beyondAuthorised = !authorised || line.capitalDiscount > *authorised;
-    if (beyondPercent && beyondAuthorised) {
+    if (CapitalDiscountNeedsAuthorisation(line, settings, authorised)) {
         if (!prompt.confirm(QStringLiteral("Descuento no autorizado. Desea enviar una solicitud de autorización?"))) {
             line.capitalDiscount = Money();
             line.authorisation = QStringLiteral("N");

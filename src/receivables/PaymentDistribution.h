@@ -52,6 +52,11 @@ using AuthorisedDiscountLookup = std::function<AuthorisedDiscount(const PendingL
 void distribuirpago(Receipt& receipt, const ReceivableRuleSettings& settings, const QList<PendingLine>& pending,
                     Money amount, const QDate& serverDate, const AuthorisedDiscountLookup& authorised = {});
 
+// Whether a line's capital discount needs an authorisation: beyond the user's percent
+// of the balance and above the authorised discount (none: any discount is above).
+bool CapitalDiscountNeedsAuthorisation(const ReceiptLine& line, const ReceivableRuleSettings& settings,
+                                       std::optional<Money> authorised);
+
 // The capital discount typed on a line: kept as it is ("N") when within the user's
 // percent of the balance or not above the authorised discount; otherwise the user is
 // asked whether to request an authorisation: Yes marks the line "S", No clears the

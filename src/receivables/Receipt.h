@@ -67,6 +67,16 @@ struct ReceiptJournalLine {
     Money credit;
 };
 
+// A queued receipt's key at the current company and location: each document type
+// numbers its queued receipts from its own sequence, so the number alone is not one.
+struct QueuedReceiptKey {
+    QString tdo_codigo;
+    qint64 cxc_codigo = 0;
+
+    bool isSet() const { return cxc_codigo > 0 && !tdo_codigo.trimmed().isEmpty(); }
+    bool operator==(const QueuedReceiptKey&) const = default;
+};
+
 // An income receipt as the receipt window holds it: its header fields, its totals
 // and its application lines.
 struct Receipt {
@@ -93,6 +103,9 @@ struct Receipt {
     // The receipt shown is posted, authorised or has its entry generated: a save
     // rewrites neither its header nor its lines.
     bool updated = false;
+    // The queued receipt this receipt collects: its save marks it collected ('A') and
+    // takes its creator. Unset for any other receipt.
+    QueuedReceiptKey queued;
     QList<ReceiptLine> lines;
     QList<ReceiptPaymentLine> payments;  // the payment breakdown (types that present one)
     QList<ReceiptJournalLine> journal;   // the accounting lines (types with their own journal)

@@ -10,6 +10,7 @@
 #include "posting/PostingHelpers.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceiptDocumentBalances.h"
+#include "receivables/QueuedReceiptCollection.h"
 #include "receivables/ReceiptPaymentRows.h"
 #include "receivables/ReceiptPayments.h"
 #include "receivables/ReceivableLedger.h"
@@ -233,6 +234,14 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     at(ReceiptSaveStage::Drawer);
     if (checked.type.countsInDrawer)
         result.turno = DrawerShiftOpenNow(ctx, receipt.caj_codigo.trimmed());
+    // A queued receipt being collected is closed first: of two stations collecting it
+    // only one gets past this point, and the receipt keeps the user who queued it.
+    QString creator = user;
+    if (receipt.queued.isSet() && !receipt.updated) {
+        const QString queuedBy = CollectQueuedReceipt(ctx, receipt.queued);
+        if (!queuedBy.isEmpty())
+            creator = queuedBy;
+    }
 
     QString auditWord = QStringLiteral("modificacion");
     Money capitalDiscounts;
@@ -286,7 +295,7 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             for (auto it = key.cbegin(); it != key.cend(); ++it)
                 header.insert(it.key(), it.value());
             header.insert("cxc_ind_impresa", QStringLiteral("N"));
-            header.insert("usr_codigo_add", user);
+            header.insert("usr_codigo_add", creator);
             header.insert("fecha_add", today);
             header.insert("hora_add", now);
             ctx.db.insert(BaseTable("transacciones_cxc"), header);

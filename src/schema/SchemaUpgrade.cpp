@@ -291,6 +291,9 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
         {QStringLiteral("transacciones_cxc_detalle"),
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
+        // The cash desk lists a location's queued receipts still waiting.
+        {QStringLiteral("transaccion_cxc_cola"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("cxc_estado")}},
     };
     return indexes;
 }

@@ -140,6 +140,9 @@ struct Session {
     Money DownPaymentAmount;
     Money CreditApplicationPendingAmount;
     int QueuedReceiptNumber = 0;
+    // The type of the queued receipt handed over with QueuedReceiptNumber: each type
+    // numbers its queued receipts on its own. Cleared wherever the number is.
+    QString QueuedReceiptType;
     bool DownPaymentReturnMode = false;
     bool EcfAutomaticMode = false;
     bool EcfReplaceMode = false;

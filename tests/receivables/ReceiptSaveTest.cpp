@@ -566,6 +566,92 @@ TEST_P(ReceiptSave, ADiscountAwaitingAuthorisationAsksAndLogsTheRequest)
               "Monto: RD$130.00\r\r");
 }
 
+// Collecting a queued receipt: the save closes the queued receipt of the receipt's
+// key ('P' to 'A'), and only that one, and the receipt keeps the user who queued it.
+TEST_P(ReceiptSave, ACollectionClosesTheQueuedReceiptOfItsKeyOnly)
+{
+    queued({.tdo = "RP", .number = 1});
+    queued({.tdo = "RQ", .number = 1});
+    receipt.queued = {"RP", 1};
+    EXPECT_EQ(save().number, 1);
+    EXPECT_EQ(queuedState("RP", 1), "A");
+    EXPECT_EQ(queuedState("RQ", 1), "P") << "another type's queued receipt of the same number";
+    EXPECT_EQ(db().scalar("SELECT usr_codigo_add FROM transacciones_cxc WHERE tdo_codigo = ?", {"RI"}).toString(),
+              "PREPARA");
+
+    // A later receipt that collects nothing leaves the queue alone.
+    receipt.queued = {};
+    receipt.cxc_codigo.clear();
+    receipt.lines = {Line("02", "10")};
+    receipt.net = receipt.applied = M("10");
+    EXPECT_EQ(save().number, 2);
+    EXPECT_EQ(queuedState("RQ", 1), "P");
+    EXPECT_EQ(db().scalar("SELECT usr_codigo_add FROM transacciones_cxc WHERE cxc_codigo = ?", {2}).toString(),
+              "CAJERO");
+}
+
+// A queued receipt collected or rejected meanwhile, or gone, makes no receipt.
+TEST_P(ReceiptSave, ACollectionOfAReceiptNoLongerWaitingIsRefused)
+{
+    const struct {
+        const char* name;
+        QString estado;
+        QString text;
+    } cases[] = {
+        {"collected", "A", "STOP!!! Este recibo en cola ha cambiado de Status: A"},
+        {"rejected", "R", "STOP!!! Este recibo en cola ha cambiado de Status: R"},
+        {"gone", "", "Recibo de cola no encontrado."},
+    };
+    receipt.queued = {"RP", 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM transaccion_cxc_cola");
+        db().execute("DELETE FROM transaccion_cxc_cola_detalle");
+        if (!c.estado.isEmpty())
+            queued({.estado = c.estado});
+        EXPECT_EQ(refusal(), c.text);
+        EXPECT_EQ(rowsOfReceipts(), 0);
+        EXPECT_EQ(counter(), 0);
+        EXPECT_EQ(queuedState("RP", 1), c.estado);
+    }
+}
+
+// Aborted at any point, a collection leaves the queued receipt waiting.
+TEST_P(ReceiptSave, AnAbortedCollectionLeavesTheQueuedReceiptWaiting)
+{
+    queued({});
+    receipt.queued = {"RP", 1};
+    for (const ReceiptSaveStage at : {ReceiptSaveStage::Number, ReceiptSaveStage::Lines, ReceiptSaveStage::Audit}) {
+        SCOPED_TRACE(int(at));
+        refusal([at](ReceiptSaveStage s) {
+            if (s == at)
+                throw UserError("corte");
+        });
+        EXPECT_EQ(queuedState("RP", 1), "P");
+        EXPECT_EQ(rowsOfReceipts(), 0);
+    }
+}
+
+// Two stations load the same queued receipt and save it: one receipt is made.
+TEST_P(ReceiptSave, TwoStationsCollectingOneQueuedReceiptMakeOneReceipt)
+{
+    queued({});
+    receipt.queued = {"RP", 1};
+    const std::unique_ptr<Database> other = testDatabase().connect();
+    Session otherSession = s;
+    ScriptedPrompt otherPrompt;
+    EXPECT_EQ(save().number, 1);
+    try {
+        SaveReceipt({*other, otherSession, otherPrompt}, receipt, settings, kReceiptDate, kNow, QTime(9, 6));
+        ADD_FAILURE() << "the second collection went through";
+    } catch (const Refusal& e) {
+        EXPECT_EQ(e.text(), "STOP!!! Este recibo en cola ha cambiado de Status: A");
+    }
+    EXPECT_EQ(count("transacciones_cxc"), 1);
+    EXPECT_EQ(count("cuadre_caja_detalle"), 1);
+    EXPECT_EQ(counter(), 1);
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceiptSave);
 
 }  // namespace

@@ -148,6 +148,81 @@ protected:
                                                                   {"tcd_descuento_cargo", M(a.lateFee).toVariant()}});
     }
 
+    // A queued receipt of customer C1 with its application lines, as the queued-receipt
+    // window stores it (by default 100.00 on FC-100 "01" and 40.00 on "02").
+    struct QueuedLine {
+        QString pag = "01";
+        const char* capital = "100";
+        const char* discount = "0";
+        const char* fee = "0";
+        const char* pending = "100";
+        QDate due = QDate(2025, 1, 10);
+    };
+    struct Queued {
+        QString tdo = "RP";
+        qint64 number = 1;
+        QString estado = "P";
+        QString location = "01";
+        QString customer = "C1";
+        QDate fecha = QDate(2025, 3, 1);
+        const char* monto = "140";
+        QString user = "PREPARA";
+        QList<QueuedLine> lines = {QueuedLine{}, QueuedLine{"02", "40", "0", "0", "100", QDate(2025, 2, 10)}};
+    };
+    void queued(const Queued& q)
+    {
+        db().insert(BaseTable("transaccion_cxc_cola"), Row{{"cia_codigo", "01"},
+                                                           {"loc_codigo", q.location},
+                                                           {"tdo_codigo", q.tdo},
+                                                           {"cxc_codigo", q.number},
+                                                           {"cxc_item", 1},
+                                                           {"clt_codigo", q.customer},
+                                                           {"cob_codigo", "COB1"},
+                                                           {"ven_codigo", "V1"},
+                                                           {"caj_codigo", "01"},
+                                                           {"cxc_concepto", "PAGO EN COLA"},
+                                                           {"cxc_referencia", "REF"},
+                                                           {"cxc_fecha", q.fecha},
+                                                           {"cxc_monto_original", M(q.monto).toVariant()},
+                                                           {"cxc_monto_pagado", M(q.monto).toVariant()},
+                                                           {"cxc_balance", Money().toVariant()},
+                                                           {"cxc_estado", q.estado},
+                                                           {"cxc_ind_impresa", "N"},
+                                                           {"cxc_entrada_generada", "N"},
+                                                           {"mon_codigo", "DOP"},
+                                                           {"mon_tasa", 1.0},
+                                                           {"usr_codigo_add", q.user}});
+        int item = 0;
+        for (const QueuedLine& l : q.lines)
+            db().insert(BaseTable("transaccion_cxc_cola_detalle"),
+                        Row{{"cia_codigo", "01"},
+                            {"loc_codigo", q.location},
+                            {"tdo_codigo", q.tdo},
+                            {"cxc_codigo", q.number},
+                            {"dcc_item", ++item},
+                            {"tdo_codigo_referencia", "FC"},
+                            {"cxc_codigo_referencia", 100},
+                            {"pag_codigo_referencia", l.pag},
+                            {"dcc_fecha", q.fecha},
+                            {"dcc_fecha_vence", l.due},
+                            {"dcc_monto_pendiente", M(l.pending).toVariant()},
+                            {"dcc_cargo", M(l.fee).toVariant()},
+                            {"dcc_descuento", M(l.discount).toVariant()},
+                            {"dcc_monto", M(l.capital).toVariant()},
+                            {"dcc_balance_actual", (M(l.pending) - M(l.capital) - M(l.discount)).toVariant()},
+                            {"dcc_estado", "P"}});
+    }
+
+    // The state of a queued receipt at location 01; blank when there is none.
+    QString queuedState(const QString& tdo, qint64 number)
+    {
+        return db().scalar("SELECT cxc_estado FROM transaccion_cxc_cola WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                           "tdo_codigo = ? AND cxc_codigo = ?",
+                           {"01", "01", tdo, number})
+            .toString()
+            .trimmed();
+    }
+
     Session s;
 };
 

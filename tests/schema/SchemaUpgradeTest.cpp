@@ -397,6 +397,11 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
           {"cia_codigo", "loc_codigo", "tdo_codigo_referencia", "cxc_codigo_referencia", "pag_codigo_referencia"}},
          "missing",
          "plain"},
+        // The cash desk's list of a location's waiting queued receipts.
+        {"ix_transaccion_cxc_cola_1",
+         {"transaccion_cxc_cola", {"cia_codigo", "loc_codigo", "cxc_estado"}},
+         "missing",
+         "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)

@@ -7,6 +7,7 @@
 #include "receivables/ui/TFconsultasolicitudcredito.h"
 #include "receivables/ui/TFRepNotasClientes.h"
 #include "receivables/ui/TFProreciboscola.h"
+#include "receivables/ui/TFProimpresionreciboscola.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/TFdefsolicitudcredito.h"
 #include "receivables/ui/TfCambioDatosClientes.h"
@@ -61,6 +62,10 @@ void RegisterReceivablesWindows(WindowRegistry& registry, Tfdatamodulo& dm)
     });
     registry.add(QStringLiteral("TFRepNotasClientes"),
                  [module](QWidget* parent) -> QWidget* { return new TFRepNotasClientes(*module, parent); });
+    // The cash desk's queue opens the receipt window by class name.
+    registry.add(QStringLiteral("TFProimpresionreciboscola"), [module, windows](QWidget* parent) -> QWidget* {
+        return new TFProimpresionreciboscola(*module, windows, parent);
+    });
 }
 
 }  // namespace quorbit

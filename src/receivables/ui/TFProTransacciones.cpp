@@ -423,6 +423,11 @@ void TFProTransacciones::FormActivate()
         return;
     aCreada = true;
     Session& s = m_dm.session();
+    // The cash desk's hand-over is taken once and cleared, so that no later window
+    // takes it for a queued receipt of its own.
+    const QueuedReceiptKey queued{s.QueuedReceiptType.trimmed(), s.QueuedReceiptNumber};
+    s.QueuedReceiptNumber = 0;
+    s.QueuedReceiptType.clear();
     RunAction(m_dm.prompt(), [this] {
         // A user without an active row of his own gets no right to change printed receipts.
         const Session& session = m_dm.session();
@@ -472,6 +477,8 @@ void TFProTransacciones::FormActivate()
     }
     s.DownPaymentAmount = Money();
     s.CreditApplicationPendingAmount = Money();
+    if (queued.cxc_codigo > 0)
+        collectQueuedReceipt(queued);
 }
 
 // A receipt only shown: nothing the user types, clicks or presses changes it.
@@ -493,6 +500,7 @@ void TFProTransacciones::closeEvent(QCloseEvent* event)
     Session& s = m_dm.session();
     s.PresetCustomerCode.clear();
     s.QueuedReceiptNumber = 0;
+    s.QueuedReceiptType.clear();
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
     s.CurrentFormName.clear();
@@ -538,7 +546,9 @@ void TFProTransacciones::btnLimpiarClick()
     aTipoFactura.clear();
     aNumeroFactura.clear();
     m_customer = ReceivableCustomer{};
+    m_queued = QueuedReceiptKey{};
     s.QueuedReceiptNumber = 0;
+    s.QueuedReceiptType.clear();
     s.PresetDocumentNumber = 0;
     sgDetalle->withoutRules([this] {
         sgDetalleContable->withoutRules([this] { ClearFormInputs(*this); });

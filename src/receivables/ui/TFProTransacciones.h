@@ -115,6 +115,9 @@ private:
     // ---- Loading (TFProTransaccionesLoad.cpp)
     void loadReceipt();
     void clearReceiptShown();
+    // A queued receipt handed over by the cash desk: loaded as a new receipt and saved
+    // at once (a type that presents the breakdown first opens its panel).
+    void collectQueuedReceipt(const QueuedReceiptKey& key);
 
     // ---- Pending list and grid (TFProTransaccionesGrid.cpp)
     void fillPendingList();
@@ -200,6 +203,8 @@ private:
     bool aNCAcuerdo = false;       // a met sales agreement is offered for closing after printing
     bool aDistribuir = false;
     bool lbActualizada = false;
+    // The queued receipt this window loaded, until a save commits it or "Limpiar".
+    QueuedReceiptKey m_queued;
     bool aImprimiendo = false;
     bool aCreada = false;
     bool m_activating = false;

@@ -87,6 +87,7 @@ Receipt TFProTransacciones::receipt() const
     // The flag of the customer accepted on this receipt, not of another window's.
     r.RelatedCustomerFlag = m_customer.RelatedCustomerFlag;
     r.updated = lbActualizada;
+    r.queued = m_queued;
     for (int row = 0; row < sgDetalle->rowCount(); ++row)
         r.lines << lineOfRow(row);
     return r;

@@ -187,7 +187,7 @@ bool TFProTransacciones::customerChecks(const QString& code)
             aTipoFactura.clear();
             aNumeroFactura.clear();
         }
-        if (m_dm.session().QueuedReceiptNumber <= 0)
+        if (!m_queued.isSet())
             RunAction(m_dm.prompt(), [this] { fillPendingList(); });
     }
     RunAction(m_dm.prompt(), [this] {

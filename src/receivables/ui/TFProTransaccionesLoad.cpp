@@ -276,6 +276,8 @@ void TFProTransacciones::btnGrabarClick()
         pnlformas_pago->hide();
     if (!result.journal.isEmpty())
         showJournal(result.journal);
+    // The queued receipt is collected with this commit; a later save is of the receipt.
+    m_queued = QueuedReceiptKey{};
     // Only a committed save shows its number: a cancelled one leaves the fields as they were.
     setText(QStringLiteral("editcxc_codigo"), QString::number(result.number));
     if (!result.turno.isEmpty())

@@ -378,6 +378,7 @@ void TFMenuPrincipal::FormCreate()
     s.PointOfSaleOpen = false;
     s.NotesDueToday = false;
     s.QueuedReceiptNumber = 0;
+    s.QueuedReceiptType.clear();
     s.Leaving = false;
     s.ModuleCode = QStringLiteral("PVTA");
     s.ProgramFolder = ProgramFolder();

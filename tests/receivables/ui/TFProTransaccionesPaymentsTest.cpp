@@ -330,6 +330,52 @@ TEST_P(ReceiptWindowPayments, AClickNamesTheLookupFieldOfTheColumn)
     }
 }
 
+// A queued receipt handed over on a type that presents the breakdown opens the panel
+// first: "Aceptar" saves it and closes the queued receipt; "Cancelar" then "Limpiar"
+// drops it, and the next receipt saved leaves the queued one waiting.
+TEST_P(ReceiptWindowPayments, ACollectionOnABreakdownTypeClosesTheQueuedReceiptWithAceptar)
+{
+    db().execute("UPDATE parametros_cxc SET tdo_ri = ? WHERE cia_codigo = ?", {"RI", "01"});
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        db().execute("DELETE FROM transaccion_cxc_cola_detalle");
+        db().execute("DELETE FROM transaccion_cxc_cola");
+        queued({.monto = "150", .lines = {QueuedLine{}, QueuedLine{"02", "50", "0", "0", "100", QDate(2025, 2, 10)}}});
+        if (window)
+            window->close();
+        s.QueuedReceiptType = "RP";
+        s.QueuedReceiptNumber = 1;
+        prompt.clear();
+        open();
+        ASSERT_TRUE(panel()->isVisible());
+        EXPECT_EQ(breakdown()->cell(0, RpAmount), "150.00");
+        EXPECT_EQ(count("transacciones_cxc"), 0);
+        EXPECT_EQ(queuedState("RP", 1), "P");
+        if (accept) {
+            panelButton("btnAceptar");
+            EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+            EXPECT_EQ(queuedState("RP", 1), "A");
+            EXPECT_EQ(count("transacciones_cxc_formas_pago"), 1);
+            continue;
+        }
+        panelButton("btn1");
+        QTest::mouseClick(button("btnLimpiar"), Qt::LeftButton);
+        type("edittdo_codigo", "RI");
+        type("editclt_codigo", "C1");
+        type("editmonto", "150");
+        grabar();
+        panelButton("btnAceptar");
+        EXPECT_EQ(prompt.shown.last(), "Proceso terminado satisfactoriamente.");
+        EXPECT_EQ(count("transacciones_cxc"), 1);
+        EXPECT_EQ(queuedState("RP", 1), "P") << "the receipt typed after \"Limpiar\" collects nothing";
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'RI'");
+        db().execute("DELETE FROM transacciones_cxc_detalle");
+        db().execute("DELETE FROM transacciones_cxc_formas_pago");
+        db().execute("DELETE FROM transacciones_cxc_contable");
+        db().execute("DELETE FROM cuadre_caja_detalle");
+    }
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(ReceiptWindowPayments);
