@@ -368,17 +368,17 @@ void StoreCreditApplicationLine(SessionContext ctx, Row& line, bool isNew, const
         throw Refusal(QStringLiteral("Este código ya fue digitado en esta transacción."))
             .withFocus(QStringLiteral("art_codigo"));
 
-    const double price = line.number(QStringLiteral("art_precio"));
+    const Money price = line.money(QStringLiteral("art_precio"));
     const double quantity = line.number(QStringLiteral("art_cantidad"));
-    double cost = 0;
+    Money cost;
     double margin = 100;
     if (article->text(QStringLiteral("art_controla_existencia")).trimmed() == QLatin1String("S")) {
         if (const auto stock = WarehouseArticleRow(ctx, warehouse, code))
-            cost = s.CostMethod.trimmed().toUpper() == QLatin1String("P") ? stock->number(QStringLiteral("ara_costo_promedio"))
-                                                                          : stock->number(QStringLiteral("ara_ultimo_costo"));
+            cost = s.CostMethod.trimmed().toUpper() == QLatin1String("P") ? stock->money(QStringLiteral("ara_costo_promedio"))
+                                                                          : stock->money(QStringLiteral("ara_ultimo_costo"));
         // Without a cost there is nothing to divide by: the whole price is margin.
-        if (cost > 0)
-            margin = (price / cost - 1) * 100;
+        if (cost > Money())
+            margin = (price.toDouble() / cost.toDouble() - 1) * 100;
     }
     if (price <= cost)
         throw Refusal(QStringLiteral("STOP!!! El precio debe ser mayor que el costo."))
@@ -390,12 +390,12 @@ void StoreCreditApplicationLine(SessionContext ctx, Row& line, bool isNew, const
     line.insert(QStringLiteral("art_codigo"), code);
     if (line.text(QStringLiteral("tpi_codigo")).trimmed().isEmpty())
         line.insert(QStringLiteral("tpi_codigo"), s.CurrentInventoryType);
-    line.insert(QStringLiteral("art_precio"), Money::fromDouble(price, Rounding::RoundTo2Decimals()).toVariant());
+    line.insert(QStringLiteral("art_precio"), price.roundTo2Decimals().toVariant());
     line.insert(QStringLiteral("art_cantidad"), quantity);
-    line.insert(QStringLiteral("art_total"), Money::fromProduct(quantity, price, Rounding::RoundTo2Decimals()).toVariant());
+    line.insert(QStringLiteral("art_total"), price.times(quantity, Rounding::RoundTo2Decimals()).toVariant());
     line.insert(QStringLiteral("descripcion_articulo"), article->text(QStringLiteral("art_descripcion")));
     line.insert(QStringLiteral("referencia_articulo"), article->text(QStringLiteral("art_codigo")));
-    line.insert(QStringLiteral("art_costo_unitario"), Money::fromDouble(cost, Rounding::RoundTo2Decimals()).toVariant());
+    line.insert(QStringLiteral("art_costo_unitario"), cost.roundTo2Decimals().toVariant());
     line.insert(QStringLiteral("art_margen_beneficio"), margin);
 
     Row values;
