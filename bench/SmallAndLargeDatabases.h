@@ -23,10 +23,10 @@ using SmallAndLargeMeasure =
 // runs the measure on SQLite in a temporary folder and, when QUORBIT_TEST_PG is set,
 // on two scratch PostgreSQL databases it drops afterwards. The exit code.
 inline int RunOnSmallAndLargeDatabases(const char* program, int argc, char** argv, qint64 defaultLarge,
-                                       const SmallAndLargeMeasure& measure)
+                                       const SmallAndLargeMeasure& measure, int defaultRuns = 30)
 {
     QCoreApplication app(argc, argv);
-    int saves = 30;
+    int saves = defaultRuns;
     qint64 large = defaultLarge;
     QString engine;
     const QStringList args = app.arguments();

@@ -7,9 +7,9 @@
 //   receipt_queue [--saves N] [--engine sqlite|postgresql] [--large N]
 //
 // The two databases take turns, one refresh in each per run (in alternating order),
-// --saves runs; printed are the medians and the ratio of the large to the small one
-// (the median of the runs' ratios), whose target is at most 1.5: the list may not
-// slow down as the queue's history grows.
+// --saves runs (200 by default); printed are the medians and the ratio of the large
+// to the small one (the median of the runs' ratios), whose target is at most 1.5: the
+// list may not slow down as the queue's history grows.
 
 #include "Median.h"
 #include "SmallAndLargeDatabases.h"
@@ -123,5 +123,8 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
 
 int main(int argc, char** argv)
 {
-    return quorbit::bench::RunOnSmallAndLargeDatabases("receipt_queue", argc, argv, 100000, benchEngine);
+    // A refresh takes a fraction of a millisecond, and PostgreSQL plans a kept statement
+    // afresh on its first few runs before it settles on one plan: the median is taken
+    // over 200 runs, which a refresh's whole session at the cash desk outlasts.
+    return quorbit::bench::RunOnSmallAndLargeDatabases("receipt_queue", argc, argv, 100000, benchEngine, 200);
 }

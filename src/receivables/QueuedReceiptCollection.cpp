@@ -42,12 +42,16 @@ void leaveWaiting(SessionContext ctx, const QueuedReceiptKey& key, const QString
 QList<QueuedReceiptListRow> ReadReceiptQueue(SessionContext ctx)
 {
     QList<QueuedReceiptListRow> out;
+    // The waiting state stands in the statement's text rather than as a parameter: the
+    // server then plans for the few rows still waiting, and the kept statement's one plan
+    // stays cheap however long the queue's history of collected and rejected rows grows
+    // (with a parameter it re-planned on every refresh of a long history). It is kWaiting.
     const QList<Row> rows = ctx.db.rows(
         QStringLiteral("SELECT q.cxc_fecha, q.tdo_codigo, q.cxc_codigo, q.clt_codigo, q.cxc_monto_original, "
                        "c.clt_nombres, c.clt_apellidos FROM transaccion_cxc_cola q LEFT JOIN clientes c ON "
                        "c.cia_codigo = q.cia_codigo AND c.clt_codigo = q.clt_codigo WHERE q.cia_codigo = ? AND "
-                       "q.loc_codigo = ? AND q.cxc_estado = ? ORDER BY q.cxc_fecha, q.tdo_codigo, q.cxc_codigo"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, kWaiting});
+                       "q.loc_codigo = ? AND q.cxc_estado = 'P' ORDER BY q.cxc_fecha, q.tdo_codigo, q.cxc_codigo"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation});
     out.reserve(rows.size());
     for (const Row& r : rows) {
         QueuedReceiptListRow row;
