@@ -378,6 +378,35 @@ CustomerFormat0004::CustomerFormat0004(bool reissueScreen)
 CustomerFormat0004::CustomerFormat0004(CustomerFormatStyle style)
     : CustomerFormat0004(style != CustomerFormatStyle::InvoiceScreen)
 {
+    if (style == CustomerFormatStyle::InterestTransparent)
+        addStamp();
+}
+
+void CustomerFormat0004::addStamp()
+{
+    m_stamp = true;
+    ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand0004"), 36);
+    summary.beforePrint = [this](ReportBand&, const BandContext&) { stampBeforePrint(); };
+    ReportComponent qr;
+    qr.name = QStringLiteral("pp2DBarCode3");
+    qr.kind = ComponentKind::QrCode;
+    qr.rectMm = QRectF(0, 1, 30, 30);
+    summary.add(qr);
+    summary.add(label(QStringLiteral("lblCodigoSeguridad3"), {}, 32, 12, 120));
+    summary.add(label(QStringLiteral("lblFechayfirma3"), {}, 32, 12 + kRow, 120));
+}
+
+// The e-CF stamp as the letter invoice's page footer prints it.
+void CustomerFormat0004::stampBeforePrint()
+{
+    const Row& h = m_invoice->invoice.header;
+    const PrintedEcfStamp stamp =
+        StampToPrint(m_invoice->locationIssuesEcf, m_invoice->ecfState, h.date("fac_fecha"), h.text("token"));
+    m_layout.component(QStringLiteral("pp2DBarCode3")).caption = stamp.qrData;
+    m_layout.component(QStringLiteral("lblCodigoSeguridad3")).caption =
+        QStringLiteral("Codigo de Seguridad : ") + (stamp.fromEcf ? stamp.securityCode.trimmed() : stamp.securityCode);
+    m_layout.component(QStringLiteral("lblFechayfirma3")).caption =
+        QStringLiteral("Fecha de firma digital : ") + stamp.signingDate;
 }
 
 void CustomerFormat0004::buildReissue()

@@ -42,7 +42,9 @@ CustomerFormatInvoice LoadCustomerFormatInvoice(SessionContext ctx, const QStrin
 // Whose copy of a format. The point of sale's formato0001 adds the province's name
 // to the sector line; its formato0004 is the re-issue screen's older layout (the
 // seller in the heading, the lines' separator from the page's 24th line on).
-enum class CustomerFormatStyle { InvoiceScreen, ReissueScreen, PointOfSale };
+// The interest-transparent screen's formato0004 is the older layout with the e-CF
+// stamp in its summary (`pp2DBarCode3`, `lblCodigoSeguridad3`, `lblFechayfirma3`).
+enum class CustomerFormatStyle { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent };
 
 class CustomerFormat0001 {
 public:
@@ -107,9 +109,12 @@ private:
     void headerBeforePrint(const BandContext& context);
     void detailBeforePrint();
     void summaryBeforePrint();
+    void addStamp();
+    void stampBeforePrint();
 
     ReportLayout m_layout;
     bool m_reissue = false;
+    bool m_stamp = false;  // the older layout with the e-CF stamp
     bool m_footerOnFirstPage = true;
     int m_linesOnPage = 0;
     const SessionContext* m_ctx = nullptr;

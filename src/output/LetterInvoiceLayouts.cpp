@@ -108,11 +108,14 @@ LetterInvoiceLayouts::LetterInvoiceLayouts(LetterStyle style)
       m_report11(QStringLiteral("ppReport11"), ReportPageSetup::letter()),
       m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport1"), ReportPageSetup::letter())),
       m_reissue(style == LetterStyle::ReissueScreen),
-      m_pointOfSale(style == LetterStyle::PointOfSale)
+      m_pointOfSale(style == LetterStyle::PointOfSale),
+      m_interestTransparent(style == LetterStyle::InterestTransparent)
 {
     build1();
     if (m_pointOfSale)
         buildPointOfSale1();
+    if (m_interestTransparent)
+        buildInterestTransparent1();
     build10();
     build11();
 }
@@ -325,6 +328,54 @@ void LetterInvoiceLayouts::buildPointOfSale1()
     ReportBand& pageFooter = m_report1.band(QStringLiteral("ppFooterBand1"));
     for (const char* name : {"pp2DBarCode1", "lblCodigoSeguridad", "lblFechayfirma"})
         pageFooter.component(QString::fromLatin1(name)).visible = false;
+}
+
+void LetterInvoiceLayouts::buildInterestTransparent1()
+{
+    const auto R = ReportAlign::Right;
+    ReportBand& group = m_report1.band(QStringLiteral("ppGroupHeaderBand1"));
+    ReportBand& detail = m_report1.band(QStringLiteral("ppDetailBand1"));
+    // The unit's description stands where the warehouse stood; no ITBIS column; the
+    // amount is the price times the quantity.
+    for (const char* name : {"lblItbis"})
+        group.component(QString::fromLatin1(name)).visible = false;
+    for (const char* name : {"ALM_CODIGO_1", "Dfa_impuesto"})
+        detail.component(QString::fromLatin1(name)).visible = false;
+    const QList<std::pair<const char*, const char*>> titles = {
+        {"lblAlm", "UNIDAD"},          {"lblCodigo", "CODIGO"}, {"lblDescripcion", "DESCRIPCION"},
+        {"lblReferencia", "REFERENCIA"}, {"lblPrecio", "PRECIO"}, {"lblImporte", "IMPORTE"}};
+    for (const auto& [name, caption] : titles)
+        group.component(QString::fromLatin1(name)).caption = QString::fromLatin1(caption);
+    group.component(QStringLiteral("lblAlm")).rectMm.setWidth(11);
+    group.component(QStringLiteral("lblPrecio")).rectMm = QRectF(139, 34.3, 30, 4);
+    detail.add(label("lblUnidadMedida", {}, 20, 0, 11));
+    detail.component(QStringLiteral("Dfa_precio")).rectMm = QRectF(139, 0, 30, 4);
+    detail.component(QStringLiteral("Dfa_precio")).format = QStringLiteral("#,###,##0.00");
+    detail.component(QStringLiteral("Dfa_neto")).field = QStringLiteral("dfaimporte");
+
+    // "Restante:" reads "Financiado:"; the amounts' sum beside it, both for a credit
+    // invoice only.
+    ReportBand& footer = m_report1.band(QStringLiteral("ppGroupFooterBand1"));
+    footer.component(QStringLiteral("lblRestanteCap")).caption = QStringLiteral("Financiado:");
+    footer.add(hidden(label("lblImporteCap", QStringLiteral("Importe:"), 0, 2 + 3 * kRow, 27)));
+    footer.add(hidden(label("dbcImporte", {}, 27, 2 + 3 * kRow, 30, R)));
+    footer.heightMm += kRow;
+}
+
+void LetterInvoiceLayouts::groupFooter1InterestTransparent()
+{
+    const bool credit = isS(m_invoice->header.text(QStringLiteral("tdo_afecta_cxc")));
+    Money sum;
+    for (const Row& row : m_invoice->rows)
+        sum += row.money(QStringLiteral("dfaimporte"));
+    ReportComponent& total = m_report1.component(QStringLiteral("dbcImporte"));
+    total.caption = FormatReportValue(sum.toVariant(), QStringLiteral("#,0.00"));
+    total.visible = credit;
+    m_report1.component(QStringLiteral("lblImporteCap")).visible = credit;
+    if (!credit) {
+        m_report1.component(QStringLiteral("lblRestanteCap")).visible = false;
+        m_report1.component(QStringLiteral("lblfac_restante")).visible = false;
+    }
 }
 
 void LetterInvoiceLayouts::build10()
@@ -553,6 +604,27 @@ void LetterInvoiceLayouts::header1BeforePrint()
             r.component(QStringLiteral("lblClt_Telefonos")).caption =
                 QStringLiteral("Teléfono:   ") + w.text(QStringLiteral("clt_telefono"));
         }
+    } else if (m_interestTransparent) {
+        // The customer's own values, read afresh for each print; the name shown
+        // on the screen is never changed.
+        const Row c = inv.customer.value_or(Row());
+        r.component(QStringLiteral("lblrnccedula")).caption = RncOrCedulaCaption(c);
+        name = LetterCustomerName(name, c.text(QStringLiteral("clt_apodo")));
+        QString address = c.text(QStringLiteral("clt_direccion")).trimmed() + QStringLiteral(", ")
+                          + c.text(QStringLiteral("clt_descripcion")).trimmed();
+        QString phones;
+        const QString phone = c.text(QStringLiteral("clt_telefono"));
+        if (!phone.trimmed().isEmpty())
+            phones = QStringLiteral("Teléfono:   ") + phone;
+        if (!c.text(QStringLiteral("clt_celular")).trimmed().isEmpty())
+            phones += QStringLiteral("  Celular: ") + c.text(QStringLiteral("clt_celular"));
+        if (!c.text(QStringLiteral("clt_fax")).trimmed().isEmpty())
+            phones += QStringLiteral("  Fax: ") + c.text(QStringLiteral("clt_fax"));
+        r.component(QStringLiteral("lblClt_Telefonos")).caption = phones;
+        r.component(QStringLiteral("lblclt_contacto")).caption = c.text(QStringLiteral("clt_contacto"));
+        if (!c.text(QStringLiteral("pro_codigo")).trimmed().isEmpty())
+            address += QStringLiteral(", ") + inv.provinceDescription;
+        r.component(QStringLiteral("memDireccion")).caption = address;
     } else {
         const Row c = inv.customer.value_or(Row());
         QString address = h.text(QStringLiteral("clt_direccion"));
@@ -600,7 +672,7 @@ void LetterInvoiceLayouts::detail1BeforePrint(const BandContext& context)
 {
     if (m_pointOfSale)
         detail1PointOfSale(context);
-    if (m_reissue) {
+    if (m_reissue || m_interestTransparent) {
         const bool unit = !context.record->value(QStringLiteral("unm_codigo")).toString().trimmed().isEmpty();
         m_report1.component(QStringLiteral("lblUnidadMedida")).caption =
             unit ? context.record->value(QStringLiteral("unm_descripcion")).toString().trimmed() : QString();
@@ -622,6 +694,8 @@ void LetterInvoiceLayouts::groupFooter1BeforePrint()
         m_report1.component(value).visible = false;
         m_report1.component(value).caption.clear();
     }
+    if (m_interestTransparent)
+        groupFooter1InterestTransparent();
     if (!m_invoice->instalments)
         return;
     const Row& d = *m_invoice->instalments;
@@ -650,6 +724,8 @@ void LetterInvoiceLayouts::groupFooter1BeforePrint()
         show(4, money("fac_inicial_no_pagado") + QStringLiteral("  D/F: ")
                     + dueDate("fac_vence_inicial_npag"));
     show(5, money("fac_restante"));
+    if (m_interestTransparent)
+        groupFooter1InterestTransparent();
 }
 
 void LetterInvoiceLayouts::header1PointOfSale()
@@ -938,6 +1014,11 @@ LetterInvoice LoadLetterInvoice(SessionContext ctx, LetterLayout layout, const Q
             if (!row.contains(it.key()))
                 row.insert(it.key(), it.value());
         row.insert(QStringLiteral("alm_codigo_1"), line.value(QStringLiteral("alm_codigo")));
+        // The amount before tax at the line's price (which carries any interest).
+        row.insert(QStringLiteral("dfaimporte"),
+                   Money::fromProduct(line.number(QStringLiteral("dfa_cantidad")),
+                                      line.number(QStringLiteral("dfa_precio")), Rounding::RoundTo2Decimals())
+                       .toVariant());
         const QString description = line.text(QStringLiteral("art_descripcion")) + QLatin1Char(' ')
                                     + line.text(QStringLiteral("art_referencia"));
         row.insert(QStringLiteral("descripcion_articulo"), description);

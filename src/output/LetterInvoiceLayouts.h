@@ -32,7 +32,11 @@ enum class LetterLayout { Report1, Report10, Report11 };
 // unit code, its description and the quantity converted to the unit under the
 // display parameters, its financing summary with the e-CF stamp in the invoice's
 // footer band, and the current user's code beside "Realizado Por".
-enum class LetterStyle { InvoiceScreen, ReissueScreen, PointOfSale };
+// The interest-transparent screen's ppReport1 prints the unit's description after
+// the quantity and, as "IMPORTE", the price times the quantity (`dfaimporte`, the price
+// already carrying the interest) without an ITBIS column; a credit invoice shows the
+// sum of those amounts ("Importe:") and the financed balance ("Financiado:").
+enum class LetterStyle { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent };
 
 // What the screen holds that the layouts print.
 struct LetterScreenValues {
@@ -124,6 +128,8 @@ private:
     void header1PointOfSale();
     void detail1PointOfSale(const BandContext& context);
     void groupFooter1PointOfSale();
+    void buildInterestTransparent1();
+    void groupFooter1InterestTransparent();
 
     ReportLayout m_report1;
     ReportLayout m_report10;
@@ -131,6 +137,7 @@ private:
     std::shared_ptr<ReportLayout> m_payments;
     bool m_reissue = false;
     bool m_pointOfSale = false;
+    bool m_interestTransparent = false;
     bool m_footer11OnFirstPage = true;
     Money m_lineTotal;  // ppReport10: the product line printing
     const LetterInvoice* m_invoice = nullptr;  // set while render() runs

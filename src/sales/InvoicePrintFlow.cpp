@@ -217,7 +217,7 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
             break;
         }
     }
-    if (failure.isEmpty() && hooks.sendNotification && hooks.sendNotification())
+    if (failure.isEmpty() && plan.policy.emailsInvoice && hooks.sendNotification && hooks.sendNotification())
         result.markedPrinted = true;
     if (result.markedPrinted)
         markPrinted();

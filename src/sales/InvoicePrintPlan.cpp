@@ -173,10 +173,12 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     // A pending invoice that still needs an authorisation is not printed.
     const bool pending = f.text("fac_estado").trimmed() == QLatin1String("P");
     if (pending) {
-        if (s.BackorderAllowed && req.lineWithoutStock)
+        const bool stockRefused =
+            s.BackorderAllowed && (!policy.stockRefusalNeedsStockControl || s.StockControlEnabled);
+        if (stockRefused && req.lineWithoutStock)
             return refuse(QStringLiteral("STOP!!! Esta factura debe ser autorizada debido a que no hay existencia "
                                          "para alguno de sus productos."));
-        if (req.lineBelowMinimum && !req.relatedCustomer)
+        if (req.lineBelowMinimum && !(policy.relatedCustomerPriceExemption && req.relatedCustomer))
             return refuse(QStringLiteral("STOP!!! Esta factura debe ser autorizada debido a que contiene uno o mas "
                                          "productos con un precio de venta no autorizado."));
         const std::optional<Row> financing = db.row(
@@ -271,7 +273,8 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     settings.visible["GroupFooterBand1"] = grouping;
 
     // The fiscal printer prints the receipt and nothing else.
-    if (req.fiscalPrinterReady && req.printType.trimmed().toUpper() == QLatin1String("FISCAL") && !req.preview) {
+    if (policy.printsOnFiscalPrinter && req.fiscalPrinterReady &&
+        req.printType.trimmed().toUpper() == QLatin1String("FISCAL") && !req.preview) {
         plan.fiscal = true;
         plan.fiscalWithoutAmount = f.money("fac_neto") <= Money();
         return plan;
@@ -299,6 +302,8 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
                                : model == QLatin1String("10") ? QStringLiteral("ppReport10")
                                : model == QLatin1String("11") ? QStringLiteral("ppReport11")
                                                               : QString();
+        if (policy.copiesOnReport1Only && layout != QLatin1String("ppReport1"))
+            settings.copies = 1;
         if (layout.isEmpty())
             plan.layoutRefusal = QStringLiteral("STOP!!! El tipo de documento %1 no tiene un formato de impresión de "
                                                 "facturas de contado (modelo \"%2\"). Revise el modelo de impresión "
@@ -308,8 +313,10 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
             plan.layouts << PlannedLayout{layout, settings};
     } else {
         InvoicePrintSettings creditSettings = settings;
-        if (model == QLatin1String("10"))
+        if (model == QLatin1String("10") && policy.creditReport10FullPage)
             creditSettings.pageHeightInches = 11;
+        if (policy.copiesOnReport1Only && (model == QLatin1String("10") || model == QLatin1String("11")))
+            creditSettings.copies = 1;
         plan.layouts << PlannedLayout{model == QLatin1String("11")   ? QStringLiteral("ppReport11")
                                       : model == QLatin1String("10") ? QStringLiteral("ppReport10")
                                                                      : QStringLiteral("ppReport1"),

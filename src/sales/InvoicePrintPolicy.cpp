@@ -42,4 +42,18 @@ InvoicePrintPolicy InvoicePrintPolicy::PointOfSale(bool reprintFromPanel)
     return policy;
 }
 
+InvoicePrintPolicy InvoicePrintPolicy::InterestTransparent(bool ecfReissueUnderWay)
+{
+    InvoicePrintPolicy policy = StandardInvoice(ecfReissueUnderWay);
+    policy.stockRefusalNeedsStockControl = true;
+    policy.relatedCustomerPriceExemption = false;
+    policy.printsOnFiscalPrinter = false;
+    policy.emailsInvoice = false;
+    policy.olderCustomerFormat = true;
+    policy.creditReport10FullPage = false;
+    policy.copiesOnReport1Only = true;
+    policy.logsPrint = true;
+    return policy;
+}
+
 }  // namespace quorbit

@@ -45,6 +45,14 @@ struct InvoicePrintPolicy {
     bool stopsAtRejectedEcfFirst = false;
     // The rejection panel may offer another e-NCF for a number already used.
     bool offersNewEcfNumber = true;
+    // A line sold without stock refuses a pending invoice only while the session also
+    // controls stock (otherwise allowing back orders is enough).
+    bool stockRefusalNeedsStockControl = false;
+    // A related customer's invoice prints with prices below the minimum.
+    bool relatedCustomerPriceExemption = true;
+    // A "FISCAL" location prints the receipt on its fiscal printer; without it the
+    // layouts print whatever the location's print type says.
+    bool printsOnFiscalPrinter = true;
 
     // --- The layouts
     // The payment sub-reports are shown for a cash type and hidden for a credit type;
@@ -66,6 +74,12 @@ struct InvoicePrintPolicy {
     bool customerFormatNeedsLogo = false;
     // ppReport10 prints the buyer's RNC or cédula where the location's would go.
     bool buyerTaxIdOnReport10 = false;
+    // A credit invoice of model "10" prints ppReport10 on a whole letter page whatever
+    // the document type's print format (otherwise the half-letter format applies).
+    bool creditReport10FullPage = true;
+    // The copies go to the roll receipt and ppReport1 only; ppReport10 and ppReport11
+    // print one copy.
+    bool copiesOnReport1Only = false;
 
     // --- After printing
     // A fiscal receipt that did not print stops the print (the sale stays on screen).
@@ -75,6 +89,8 @@ struct InvoicePrintPolicy {
     bool opensDeliveryNoteWindow = true;
     // Writes the audit row "impresion" with the mark that the invoice was printed.
     bool logsPrint = false;
+    // E-mails the invoice after the layouts (when the screen gives a way to).
+    bool emailsInvoice = true;
 
     // A check of the layouts the screen prints besides the plan's own, made before
     // anything is posted or issued (and not when the reprint request frame is shown
@@ -104,6 +120,14 @@ struct InvoicePrintPolicy {
     // print keeps the sale on screen. `reprintFromPanel`: the reprint panel asked for
     // the print, so no reprint request is needed.
     static InvoicePrintPolicy PointOfSale(bool reprintFromPanel);
+    // The interest-transparent invoice screen's print: never on the fiscal printer and
+    // never e-mailed; the stock refusal needs both back orders and stock control, the
+    // price refusal has no related-customer exemption; the roll receipt and ppReport1
+    // take the copies; a credit invoice of model "10" follows the half-letter format;
+    // model "4" prints the older formato0004 (without asking for the logo); the print
+    // writes the audit row "impresion". The contract and the clearing of the screen
+    // are the screen's steps after a print (`afterPrint`).
+    static InvoicePrintPolicy InterestTransparent(bool ecfReissueUnderWay);
 };
 
 }  // namespace quorbit

@@ -44,6 +44,21 @@ const char kConditionalSale[] =
     "Comprador(a)                                                   Vendedor\\par\n"
     "}\n";
 
+// The financing contract of an invoice on instalments: the company and location, the
+// customer and his guarantor, and the plan.
+const char kFinancingContract[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\\paperw12240\\paperh18720\\margl1134\\margr1134\\margt1134\\margb1134\\f0\\fs22\n"
+    "{\\pard\\qc\\b\\fs26 CONTRATO DE FINANCIAMIENTO\\par}\n"
+    "{\\pard\\qc\\i\\fs18 Plantilla de ejemplo: sustit\\'fayala por la de su empresa en la carpeta files.\\par}\n"
+    "\\pard\\sa120\\qj\n"
+    "Entre @nombrecompania , @nombrelocalidad , RNC @rnclocalidad , con domicilio en @direccionlocalidad , tel\\'e9fono @telefonolocalidad , en lo adelante EL ACREEDOR, y @nombrecliente , cliente No. @codigocliente , c\\'e9dula No. @cedulacliente , domiciliado(a) en @direccioncliente , tel\\'e9fono @telefonocliente , en lo adelante EL DEUDOR, se conviene el financiamiento de la factura No. @numerofactura  de fecha @fechafactura .\\par\n"
+    "EL DEUDOR paga un inicial de RD$@montoinicial  y financia RD$@montorestante  en @cuotas  cuotas de RD$@montocuota , con vencimiento final el @fechavence .\\par\n"
+    "Codeudor(a): @nombrecodeudor , c\\'e9dula No. @cedulacodeudor , tel\\'e9fono @telefonocodeudor , domiciliado(a) en @direccioncodeudor .\\par\n"
+    "\\par\n"
+    "______________________________          ______________________________\\par\n"
+    "EL DEUDOR                                                     EL ACREEDOR\\par\n"
+    "}\n";
+
 // The credit applications' note knows fewer place-holders: the application's date,
 // the customer and his guarantor.
 const char kCreditApplicationNote[] =
@@ -92,6 +107,7 @@ void WriteSampleTemplates(const QString& folder)
     WriteTemplate(dir, QStringLiteral("pagare notarial.rtf"), kPromissoryNote);
     WriteTemplate(dir, QStringLiteral("venta condicional.rtf"), kConditionalSale);
     WriteTemplate(dir, QStringLiteral("pagare notarial scr.rtf"), kCreditApplicationNote);
+    WriteTemplate(dir, QStringLiteral("contrato de financiamiento.rtf"), kFinancingContract);
     WriteTemplate(dir, QStringLiteral("clausula buro credito.txt"), kCreditBureauClause);
 }
 

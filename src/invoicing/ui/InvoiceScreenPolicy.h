@@ -2,6 +2,7 @@
 
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSavePolicy.h"
+#include "output/PromissoryNotes.h"
 #include "output/ui/InvoiceLayoutRunner.h"
 #include "sales/InvoiceAmounts.h"
 #include "sales/InvoicePrintPolicy.h"
@@ -49,6 +50,14 @@ struct InvoiceScreenPolicy {
     // fiscal receipt look the customer and the seller up without a message.
     LayoutScreen layouts = LayoutScreen::InvoiceScreen;
     bool quietPrintLookups = false;
+    // Adds the screen's own steps to the print policy of "Factura(F4)" (its steps after
+    // a print, which act on the screen). None: the policy as `print` makes it.
+    std::function<void(TFProFacturas& screen, InvoicePrintPolicy& print)> completesPrint;
+    // The "Email" box beside "Factura(F4)" is shown (the print may e-mail the invoice).
+    bool offersEmail = true;
+    // "Pagare" fills the promissory note with this routine (FillPromissoryNote);
+    // none: ImprimirPagare, as the standard screen does.
+    std::function<QString(SessionContext ctx, const PromissoryNoteRequest& request)> fillsPromissoryNote;
 
     // The dialogs the screen opens. The payment-method dialog runs before the save's
     // transaction when the document type asks for a breakdown (nothing back: it was

@@ -204,6 +204,9 @@ public:
     // Where the receipt and the notes go (their previews by default); tests keep them.
     using ReportOutput = std::function<void(const ReportDocument& doc, bool maximised)>;
     void setReportOutput(ReportOutput output) { m_reportOutput = std::move(output); }
+    // Shows a document of the screen (a note, a contract) where the receipt and the
+    // notes go.
+    void showReport(const ReportDocument& doc, bool maximised);
 
     // ---- e-CF issue (TFProFacturasEcf.cpp)
     // Issues the e-CF of the invoice in the type and number boxes at a location that
@@ -422,7 +425,6 @@ private:
 
     // ---- Credit-sale paperwork state (TFProFacturasNotes.cpp)
     void buildNotes();
-    void showReport(const ReportDocument& doc, bool maximised);
     void printNote(const QString& documentName);
     std::unique_ptr<PaymentReceiptLayouts> m_receiptLayouts;
     QString m_promissoryNoteFile;           // PromissoryNoteFile

@@ -24,6 +24,11 @@ void TFProFacturas::buildMail()
     QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir"));
     if (QLayout* row = print->parentWidget() ? print->parentWidget()->layout() : nullptr)
         row->addWidget(m_chkemail);
+    // A screen that never e-mails its invoices does not show the box.
+    if (!m_policy.offersEmail) {
+        m_chkemail->setChecked(false);
+        m_chkemail->hide();
+    }
 }
 
 bool TFProFacturas::generateDeliveryNotes()

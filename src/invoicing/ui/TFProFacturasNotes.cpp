@@ -86,7 +86,9 @@ void TFProFacturas::printNote(const QString& documentName)
     request.numberText = m_edits.value(QStringLiteral("editfac_codigo"))->text();
     request.documentName = documentName;
     request.pageTwips = PromissoryNotePaperTwips(m_promissoryNotePageHeight);
-    m_promissoryNoteFile = ImprimirPagare(m_dm.context(), request);
+    m_promissoryNoteFile = documentName.isEmpty() && m_policy.fillsPromissoryNote
+                               ? m_policy.fillsPromissoryNote(m_dm.context(), request)
+                               : ImprimirPagare(m_dm.context(), request);
     ReportDocument note = RenderPromissoryNote(m_promissoryNoteFile, m_promissoryNotePageHeight);
     // Named after the note and its invoice ("Pagaré FF-2"), not after the layout.
     const PrintedDocumentKind kind =

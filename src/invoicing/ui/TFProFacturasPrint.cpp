@@ -145,7 +145,10 @@ void TFProFacturas::printWithFlow()
     InvoicePrintResult result;
     RunAction(m_dm.prompt(), [&] {
         const SessionContext ctx = m_dm.context();
-        result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req, printPolicy()), hooks);
+        InvoicePrintPolicy policy = printPolicy();
+        if (m_policy.completesPrint)
+            m_policy.completesPrint(*this, policy);
+        result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req, policy), hooks);
     });
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);

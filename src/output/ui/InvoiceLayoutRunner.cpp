@@ -19,6 +19,7 @@ RollReceiptStyle RollStyleOf(LayoutScreen screen)
 {
     switch (screen) {
     case LayoutScreen::InvoiceScreen:
+    case LayoutScreen::InterestTransparent:
         return RollReceiptStyle::InvoiceScreen;
     case LayoutScreen::ReissueScreen:
         return RollReceiptStyle::ReissueScreen;
@@ -35,6 +36,8 @@ LetterStyle LetterStyleOf(LayoutScreen screen)
         return LetterStyle::InvoiceScreen;
     case LayoutScreen::ReissueScreen:
         return LetterStyle::ReissueScreen;
+    case LayoutScreen::InterestTransparent:
+        return LetterStyle::InterestTransparent;
     case LayoutScreen::PointOfSale:
         break;
     }
@@ -143,9 +146,10 @@ ReportDocument InvoiceLayoutRunner::render(SessionContext ctx, const QString& la
         }
         if (!m_formato0004)
             m_formato0004 = std::make_unique<CustomerFormat0004>(
-                m_screen == LayoutScreen::InvoiceScreen ? CustomerFormatStyle::InvoiceScreen
-                : pointOfSale                           ? CustomerFormatStyle::PointOfSale
-                                                        : CustomerFormatStyle::ReissueScreen);
+                m_screen == LayoutScreen::InvoiceScreen         ? CustomerFormatStyle::InvoiceScreen
+                : m_screen == LayoutScreen::InterestTransparent ? CustomerFormatStyle::InterestTransparent
+                : pointOfSale                                   ? CustomerFormatStyle::PointOfSale
+                                                                : CustomerFormatStyle::ReissueScreen);
         ApplyPrintSettings(m_formato0004->layout(), settings);
         m_formato0004->setFooterOnFirstPage(settings.visible.value(QStringLiteral("formato0004.PageFooter"), true));
         m_formato0004->setLogo(settings.visible.value(QStringLiteral("ppImage0004")) ? settings.logoFile : QString());

@@ -18,9 +18,11 @@ class CustomerFormat0001;
 class CustomerFormat0004;
 class RollReceipt;
 
-// Whose copy of the sale layouts runs: the invoice screen's, the re-issue screen's or
-// the point of sale's (each screen's layouts differ in their band events).
-enum class LayoutScreen { InvoiceScreen, ReissueScreen, PointOfSale };
+// Whose copy of the sale layouts runs: the invoice screen's, the re-issue screen's, the
+// point of sale's or the interest-transparent screen's (each screen's layouts differ
+// in their band events; the interest-transparent screen shares the invoice screen's
+// roll receipt and formato0001).
+enum class LayoutScreen { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent };
 
 // Runs the print flow's layouts ("rPuntoVenta", "ppReport1", "ppReport10",
 // "ppReport11", "formato0001", "formato0004") for a saved invoice, as a sales screen

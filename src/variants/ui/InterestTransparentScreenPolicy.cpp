@@ -12,6 +12,7 @@
 #include "variants/InterestTransparentGrid.h"
 #include "variants/InterestTransparentHeader.h"
 #include "variants/InterestTransparentSave.h"
+#include "variants/ui/InterestTransparentPrinting.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -177,6 +178,7 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
                           QStringLiteral("editnumero_solicitud_credito")};
 
     policy.save = InterestTransparentSavePolicy();
+    AddInterestTransparentPrinting(policy);
 
     auto state = std::make_shared<ScreenState>();
     Tfdatamodulo* module = &dm;

@@ -690,8 +690,7 @@ TEST_P(InterestTransparentScreen, ThePaymentMethodsOpenInTheScreensOwnDialog)
     EXPECT_EQ(opened, "FDesgloseFormasPagosTI");
 }
 
-// The prints and the loading and imports are not offered yet: each says so and
-// nothing is written.
+// The loading and imports are not offered yet: each says so and nothing is written.
 TEST_P(InterestTransparentScreen, PrintAndLoadingAreNotOfferedYet)
 {
     const QString unavailable = "Opción no disponible.";
@@ -702,13 +701,6 @@ TEST_P(InterestTransparentScreen, PrintAndLoadingAreNotOfferedYet)
     typeAndLeave(w.get(), "editcuotas", "10");
     typeLine(0, "0001");
     prompt.clear();
-    for (const char* name : {"btnImprimir", "btnRecibo", "btnPagare"}) {
-        SCOPED_TRACE(name);
-        prompt.clear();
-        button(w.get(), name)->setEnabled(true);
-        button(w.get(), name)->click();
-        EXPECT_EQ(prompt.shown, QStringList{unavailable});
-    }
     EXPECT_EQ(invoices(), before);
 
     for (const char* box : {"editfac_codigo", "editfac_codigo_referencia", "editnumero_solicitud_credito"}) {
