@@ -346,9 +346,17 @@ void LetterInvoiceLayouts::buildInterestTransparent1()
         {"lblReferencia", "REFERENCIA"}, {"lblPrecio", "PRECIO"}, {"lblImporte", "IMPORTE"}};
     for (const auto& [name, caption] : titles)
         group.component(QString::fromLatin1(name)).caption = QString::fromLatin1(caption);
-    group.component(QStringLiteral("lblAlm")).rectMm.setWidth(11);
+    // The code and the description move right to leave the unit its room.
+    group.component(QStringLiteral("lblAlm")).rectMm.setWidth(14);
+    for (const char* name : {"lblCodigo", "lblDescripcion"})
+        group.component(QString::fromLatin1(name)).rectMm.translate(4, 0);
+    for (const char* name : {"Art_codigo", "ART_DESCRIPCION", "lblserie", "dbmemo"})
+        detail.component(QString::fromLatin1(name)).rectMm.translate(4, 0);
+    group.component(QStringLiteral("lblDescripcion")).rectMm.setWidth(56);
+    detail.component(QStringLiteral("ART_DESCRIPCION")).rectMm.setWidth(56);
+    detail.component(QStringLiteral("dbmemo")).rectMm.setWidth(72);
     group.component(QStringLiteral("lblPrecio")).rectMm = QRectF(139, 34.3, 30, 4);
-    detail.add(label("lblUnidadMedida", {}, 20, 0, 11));
+    detail.add(label("lblUnidadMedida", {}, 20, 0, 14));
     detail.component(QStringLiteral("Dfa_precio")).rectMm = QRectF(139, 0, 30, 4);
     detail.component(QStringLiteral("Dfa_precio")).format = QStringLiteral("#,###,##0.00");
     detail.component(QStringLiteral("Dfa_neto")).field = QStringLiteral("dfaimporte");
