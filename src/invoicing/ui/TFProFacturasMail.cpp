@@ -24,9 +24,13 @@ void TFProFacturas::buildMail()
     QPushButton* print = m_buttons.value(QStringLiteral("btnImprimir"));
     if (QLayout* row = print->parentWidget() ? print->parentWidget()->layout() : nullptr)
         row->addWidget(m_chkemail);
-    // A screen that never e-mails its invoices does not show the box.
+    // A screen that never e-mails its invoices does not show the box; its place stays,
+    // so that the buttons stand where they stand on the other screens.
     if (!m_policy.offersEmail) {
         m_chkemail->setChecked(false);
+        QSizePolicy place = m_chkemail->sizePolicy();
+        place.setRetainSizeWhenHidden(true);
+        m_chkemail->setSizePolicy(place);
         m_chkemail->hide();
     }
 }
