@@ -460,6 +460,29 @@ TEST_P(InterestTransparentPrint, TheCustomerFormatsMarkAndLogButNeitherContractN
     EXPECT_EQ(clears, 0);
 }
 
+// The customer formats' balance by age: an open invoice 59 days old under "30 dias",
+// one of 60 under "60 dias"; "120 dias" always "0.00".
+TEST_P(InterestTransparentPrint, TheAgingBoxPutsDay59And60InTheirColumns)
+{
+    useCredit();
+    setType("FT", "tdo_modelo_impresion", "3");
+    const QDate invoiceDate = db().scalar("SELECT fac_fecha FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?",
+                                          {"FT", credit})
+                                  .toDate();
+    int code = 900;
+    for (const auto& [age, balance] : {std::pair{59, "100.00"}, std::pair{60, "200.00"}, std::pair{150, "50.00"}})
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"cxc_codigo", code++},
+                        {"cxc_item", 1}, {"clt_codigo", "2"}, {"cxc_fecha", invoiceDate.addDays(-age)},
+                        {"cxc_balance", M(balance).toVariant()}});
+    const QMap<QString, QString> captions = plan().layouts.value(0).settings.captions;
+    EXPECT_EQ(captions.value("lbl30dias"), "100.00");
+    EXPECT_EQ(captions.value("lbl60dias"), "200.00");
+    EXPECT_EQ(captions.value("lbl90dias"), "0.00");
+    EXPECT_EQ(captions.value("lbl120dias"), "0.00");
+    EXPECT_EQ(captions.value("lblmas120dias"), "50.00");
+}
+
 // ppReport11's totals footer closes its first page for up to 14 lines.
 TEST_P(InterestTransparentPrint, Report11FooterOnTheFirstPageUpTo14Lines)
 {
