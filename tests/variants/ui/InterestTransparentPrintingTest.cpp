@@ -3,11 +3,16 @@
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
 #include "invoicing/ui/TFProFacturas.h"
+#include "platform/Database.h"
 #include "platform/Notices.h"
+#include "platform/Paths.h"
+#include "posting/InvoicePosting.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -120,6 +125,35 @@ TEST_P(InterestTransparentPrinting, FacturaPrintsTheSavedInvoiceThenClearsTheScr
               1);
     EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "") << "cleared for the next invoice";
     EXPECT_EQ(w->findChild<QTableWidget*>("sgDetalle")->rowCount(), 1);
+}
+
+// "Pagare" fills the promissory note with this screen's filler, which also knows the
+// location's RNC, and shows it.
+TEST_P(InterestTransparentPrinting, PagareFillsTheNoteWithTheLocationsRnc)
+{
+    QDir().mkpath(FixedFolderPath("files"));
+    QFile note(FixedFolderPath("files/pagare notarial.rtf"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("{\\rtf1\\ansi Factura @numerofactura , RNC @rnclocalidad , cliente @cliente .\\par}");
+    note.close();
+    {
+        Transaction posting(db());
+        PostInvoice(dm, "FT", number);
+        posting.commit();
+    }
+    auto w = open();
+    QList<ReportDocument> shown;
+    w->setReportOutput([&shown](const ReportDocument& doc, bool) { shown << doc; });
+    edit(w.get(), "editTdo_codigo")->setText("FT");
+    edit(w.get(), "editfac_codigo")->setText(QString::number(number));
+    w->findChild<QPushButton*>("btnPagare")->click();
+    ASSERT_EQ(prompt.shown, QStringList());
+    ASSERT_EQ(shown.size(), 1);
+    QFile filled(w->promissoryNoteFile());
+    ASSERT_TRUE(filled.open(QIODevice::ReadOnly)) << w->promissoryNoteFile().toStdString();
+    const QByteArray text = filled.readAll();
+    EXPECT_TRUE(text.contains("RNC 999000004")) << text.toStdString();
+    EXPECT_FALSE(text.contains("@rnclocalidad")) << text.toStdString();
 }
 
 QUORBIT_ON_ALL_ENGINES(InterestTransparentPrinting);
