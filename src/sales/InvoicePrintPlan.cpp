@@ -342,7 +342,8 @@ QMap<QString, QString> CustomerBalanceByAge(SessionContext ctx, const QString& c
         const Money balance = r.money("cxc_balance");
         if (r.text("loc_codigo").trimmed() == s.CurrentLocation && r.text("tdo_codigo").trimmed() == documentType &&
             r.integer("cxc_codigo") == number) {
-            thisInvoice = balance;
+            // An invoice on instalments has one row per instalment: its balance is their sum.
+            thisInvoice += balance;
             continue;
         }
         const qint64 age = r.date("cxc_fecha").daysTo(invoiceDate);

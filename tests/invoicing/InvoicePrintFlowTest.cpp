@@ -610,6 +610,15 @@ TEST_P(InvoicePrintFlow, TheCustomerBalanceIsAgedAtTheInvoiceDate)
     EXPECT_EQ(aged.value("lblBalance"), "2,234.50");
     EXPECT_EQ(CustomerBalanceByAge(dm, "2", QDate(2024, 3, 15), "FT", 1, "A", M("1234.5")).value("lblfactura"), "0.00")
         << "a posted invoice without open balance shows 0.00";
+    for (int item = 1; item <= 3; ++item)
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"}, {"cxc_codigo", 9001},
+                        {"cxc_item", item}, {"clt_codigo", "2"}, {"cxc_fecha", QDate(2024, 3, 15)},
+                        {"cxc_balance", M("90").toVariant()}});
+    const QMap<QString, QString> onInstalments =
+        CustomerBalanceByAge(dm, "2", QDate(2024, 3, 15), "FT", 9001, "A", M("270"));
+    EXPECT_EQ(onInstalments.value("lblfactura"), "270.00") << "a posted invoice shows all its open instalments";
+    EXPECT_EQ(onInstalments.value("lblBalance"), "1,270.00");
 }
 
 // The re-issue screen's print of a roll-receipt type: one run that carries the copies,
