@@ -65,7 +65,7 @@ const QString kQuotationSql = QStringLiteral(
 const QString kPreInvoiceSql = QStringLiteral(
     "SELECT p.clt_codigo, p.nombre_cliente, p.direccion_cliente, p.telefono_cliente, p.rnc_cliente, p.ven_codigo, "
     "p.cpa_codigo, p.caj_codigo, p.ncf_codigo, p.prf_concepto, p.prf_delivery, p.prf_estado, p.mon_codigo, p.mon_tasa, "
-    "d.dpf_item, "
+    "p.prf_interes, p.prf_inicial, p.prf_cantidad_cuotas, d.dpf_item, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial, "
     "d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_pdescuento, d.dpf_cantidad, d.dpf_precio, d.dpf_precio_itbis, "
     "d.dpf_precio_minimo, d.dpf_impuesto, d.dpf_neto, d.ven_comision, d.dpf_costo_unitario, d.art_despacho_conduce, "
     "d.dpf_comentario, a.art_descripcion, a.art_referencia, a.art_ind_impuesto, a.lin_codigo, a.sbl_codigo "
@@ -201,8 +201,13 @@ std::optional<ReferenceDocument> ReadPreInvoice(SessionContext ctx, const QStrin
     ref.ncf_codigo = h.text(QStringLiteral("ncf_codigo")).trimmed();
     ref.concepto = h.text(QStringLiteral("prf_concepto"));
     ref.delivery = h.text(QStringLiteral("prf_delivery")).trimmed();
+    ref.interestPercent = h.number(QStringLiteral("prf_interes"));
+    ref.initial = h.money(QStringLiteral("prf_inicial"));
+    ref.instalments = static_cast<int>(h.number(QStringLiteral("prf_cantidad_cuotas")));
     for (const Row& r : rows) {
         SaleLine line = PreInvoiceLineOf(r);
+        line.priceWithoutInterest = r.number(QStringLiteral("dpf_precio_sin_interes"));
+        line.initialShare = r.number(QStringLiteral("dpf_proporcion_inicial"));
         line.itbis = r.money(QStringLiteral("dpf_impuesto"));
         line.total = r.money(QStringLiteral("dpf_neto"));
         line.deliveredLater = r.flag(QStringLiteral("art_despacho_conduce"));

@@ -54,6 +54,12 @@ struct ReferenceDocument {
     QString alm_codigo;
     InvoiceTotals totals;
     double discountPercent = 0;
+    // Pre-invoice only: the financing terms its prices were computed with
+    // (prf_interes, prf_inicial, prf_cantidad_cuotas); each line also carries its price
+    // without interest and share of the initial. All 0 on a pre-invoice without interest.
+    double interestPercent = 0;
+    Money initial;
+    int instalments = 0;
     QList<SaleLine> lines;
 };
 

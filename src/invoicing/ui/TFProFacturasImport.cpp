@@ -44,10 +44,15 @@ void TFProFacturas::buildImport()
 bool TFProFacturas::editfac_codigo_referenciaExit()
 {
     const QString typed = m_edits.value(kReferenceNumberBox)->text();
-    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     ReferenceImportOutcome outcome;
     const bool done =
-        runExit([&] { outcome = ReferenceNumberExit(m_dm.context(), m_doc, m_view, typed, screen); });
+        runExit([&] {
+            outcome = ReferenceNumberExit(m_dm.context(), m_doc, m_view, typed, screen);
+            if (outcome.result == ReferenceImportResult::Imported && m_policy.referenceImported)
+                m_policy.referenceImported(m_doc, *outcome.document);
+        });
     if (!done || outcome.result != ReferenceImportResult::Imported)
         return done;
     resetGridState();
@@ -105,7 +110,8 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
             m_dm.prompt().refuse(QStringLiteral("Número de PRE-FACTURA no válido: ") + part.trimmed());
         filter.numbers << number;
     }
-    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     bool merged = false;
     CustomerExitOutcome customer;
     runExit([&] {
@@ -128,7 +134,11 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
 bool TFProFacturas::editnumero_solicitud_creditoExit()
 {
     CreditApplicationOutcome outcome;
-    const bool done = runExit([&] { outcome = CreditApplicationExit(m_dm.context(), m_doc); });
+    const bool done = runExit([&] {
+        outcome = CreditApplicationExit(m_dm.context(), m_doc);
+        if (outcome.result == CreditApplicationResult::Imported && m_policy.creditApplicationImported)
+            m_policy.creditApplicationImported(m_doc);
+    });
     if (!done)
         return false;
     if (outcome.result == CreditApplicationResult::Refused) {
@@ -139,7 +149,10 @@ bool TFProFacturas::editnumero_solicitud_creditoExit()
     if (outcome.result == CreditApplicationResult::Imported) {
         resetGridState();
         // The application's goods are checked against the stock.
-        Recalcular(true);
+        if (m_policy.recalculatesCreditApplication)
+            Recalcular(true);
+        else
+            showTotales();
     }
     return true;
 }

@@ -690,8 +690,7 @@ TEST_P(InterestTransparentScreen, ThePaymentMethodsOpenInTheScreensOwnDialog)
     EXPECT_EQ(opened, "FDesgloseFormasPagosTI");
 }
 
-// The prints and the loading and imports are not offered yet: each says so and
-// nothing is written.
+// The prints are not offered yet: each says so and nothing is written.
 TEST_P(InterestTransparentScreen, PrintAndLoadingAreNotOfferedYet)
 {
     const QString unavailable = "Opción no disponible.";
@@ -709,39 +708,6 @@ TEST_P(InterestTransparentScreen, PrintAndLoadingAreNotOfferedYet)
         button(w.get(), name)->click();
         EXPECT_EQ(prompt.shown, QStringList{unavailable});
     }
-    EXPECT_EQ(invoices(), before);
-
-    for (const char* box : {"editfac_codigo", "editfac_codigo_referencia", "editnumero_solicitud_credito"}) {
-        SCOPED_TRACE(box);
-        prompt.clear();
-        typeAndLeave(w.get(), box, "1");
-        EXPECT_EQ(prompt.shown, QStringList{unavailable});
-        EXPECT_EQ(edit(w.get(), box)->text(), "");
-    }
-    EXPECT_EQ(grid->item(0, 1)->text(), "0001") << "the line typed stays";
-
-    // Handed over by another window: said once, nothing brought in.
-    const auto activateWith = [&](const std::function<void()>& handOver) {
-        handOver();
-        prompt.clear();
-        w->FormActivate();
-        EXPECT_EQ(prompt.shown, QStringList{unavailable});
-        prompt.clear();
-        w->FormActivate();
-        EXPECT_EQ(prompt.shown, QStringList());
-    };
-    activateWith([&] {
-        s.PresetDocumentType = "FF";
-        s.PresetDocumentNumber = 1;
-    });
-    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
-    activateWith([&] { s.SelectedCustomerCode = "77"; });
-    EXPECT_EQ(edit(w.get(), "editnumero_solicitud_credito")->text(), "");
-    activateWith([&] {
-        s.PresetReferenceType = "PF";
-        s.PresetReferenceNumber = 1;
-    });
-    EXPECT_EQ(grid->item(0, 1)->text(), "0001");
     EXPECT_EQ(invoices(), before);
 }
 
