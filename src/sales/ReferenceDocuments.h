@@ -130,7 +130,9 @@ struct MergedPreInvoices {
     QString mon_codigo;         // the currency and rate the merged pre-invoices share
     double exchangeRate = 0;
     QList<PreInvoiceKey> keys;  // the pre-invoices merged, to be marked invoiced by the save
-    QList<SaleLine> lines;   // amounts not computed yet (they depend on the customer)
+    // Amounts not computed yet (they depend on the customer); each line with its price
+    // without interest and initial share as stored.
+    QList<SaleLine> lines;
 };
 
 // Nothing when no pre-invoice qualifies. Pre-invoices of several customers, or in

@@ -109,6 +109,19 @@ void ApplyInterestTransparentReference(SessionContext ctx, const ReferenceDocume
     grid.pricedTerms = TermsOf(header, grid);
 }
 
+void ApplyInterestTransparentMergedPreInvoices(SessionContext ctx, SaleDocument& doc,
+                                               InterestTransparentGridState& grid)
+{
+    for (SaleLine& line : doc.lines) {
+        if (!line.hasArticle())
+            continue;
+        if (line.priceWithoutInterest <= 0)
+            line.priceWithoutInterest = line.price;
+        TakeArticleTerms(ctx, doc, line);
+    }
+    grid.pricedTerms.reset();
+}
+
 void ApplyInterestTransparentCreditApplication(SessionContext ctx, SaleDocument& doc,
                                                InterestTransparentHeader& header, InterestTransparentGridState& grid)
 {

@@ -37,6 +37,13 @@ void ApplyInterestTransparentInvoiceLoad(SessionContext ctx, SaleDocument& doc, 
 void ApplyInterestTransparentReference(SessionContext ctx, const ReferenceDocument& ref, SaleDocument& doc,
                                        InterestTransparentHeader& header, InterestTransparentGridState& grid);
 
+// Pre-invoices the picker merged: each line keeps its price without interest (its
+// price when it has none: a pre-invoice without interest) and share, and takes its
+// article's ITBIS percent and price permission. The header stays as it is: pre-invoices
+// of other terms may have been merged, so the save prices the lines with the header's.
+void ApplyInterestTransparentMergedPreInvoices(SessionContext ctx, SaleDocument& doc,
+                                               InterestTransparentGridState& grid);
+
 // A credit application the standard import accepted (doc.creditApplicationNumber):
 // its goods become the lines at the application's own price (the price without
 // interest, the price and the net price), without discount or ITBIS and with the

@@ -129,9 +129,11 @@ struct InvoiceScreenPolicy {
     // A screen's own part of the load and the imports, run in the same exit right after
     // the standard routine brought the document in (a Refusal is shown as the exit's):
     // a saved invoice loaded, a quotation or pre-invoice imported (as it was read), a
-    // credit application imported. None: the standard routine alone.
+    // credit application imported, pre-invoices merged by the picker. None: the
+    // standard routine alone.
     std::function<void(SaleDocument& doc)> invoiceLoaded;
     std::function<void(SaleDocument& doc, const ReferenceDocument& ref)> referenceImported;
+    std::function<void(SaleDocument& doc)> preInvoicesMerged;
     std::function<void(SaleDocument& doc)> creditApplicationImported;
     // An imported credit application's lines are recomputed with the stock check;
     // without it the grid shows the application's own amounts and their totals.

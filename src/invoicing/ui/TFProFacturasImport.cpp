@@ -119,6 +119,8 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
         if (!found)
             return;
         customer = ApplyMergedPreInvoices(m_dm.context(), m_doc, m_view, *found, screen);
+        if (m_policy.preInvoicesMerged)
+            m_policy.preInvoicesMerged(m_doc);
         merged = true;
     });
     if (!merged)

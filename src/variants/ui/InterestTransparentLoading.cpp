@@ -26,6 +26,10 @@ void AddInterestTransparentLoading(InvoiceScreenPolicy& policy, Tfdatamodulo& dm
         ApplyInterestTransparentReference(module->context(), ref, doc, *header, *grid);
         then();
     };
+    policy.preInvoicesMerged = [module, grid, then](SaleDocument& doc) {
+        ApplyInterestTransparentMergedPreInvoices(module->context(), doc, *grid);
+        then();
+    };
     policy.creditApplicationImported = [module, header, grid, then](SaleDocument& doc) {
         ApplyInterestTransparentCreditApplication(module->context(), doc, *header, *grid);
         then();

@@ -279,6 +279,38 @@ TEST_P(InterestTransparentLoad, AQuotationKeepsTheInterestBoxesAPreInvoiceCopies
     }
 }
 
+// Pre-invoices merged by the picker keep the price without interest they were stored
+// with (a pre-invoice without interest: its price) and leave the header's financing,
+// with which the save prices them.
+TEST_P(InterestTransparentLoad, MergedPreInvoicesKeepTheirPricesWithoutInterest)
+{
+    const auto preInvoice = [&](qint64 number, const char* article, double price, double withoutInterest) {
+        insert("prefacturas", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"},
+                               {"prf_codigo", number}, {"clt_codigo", "2"}, {"nombre_cliente", "CLIENTE DOS"},
+                               {"ven_codigo", "01"}, {"cpa_codigo", "CF"}, {"prf_estado", "P"},
+                               {"prf_fecha", QDate::currentDate()}});
+        insert("prefacturas_detalle",
+               {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"}, {"prf_codigo", number},
+                {"dpf_item", 1}, {"alm_codigo", "01"}, {"art_codigo", article}, {"unm_codigo", "UND"},
+                {"tpi_codigo", "01"}, {"dpf_cantidad", 1}, {"dpf_precio", price}, {"dpf_precio_itbis", price},
+                {"dpf_precio_sin_interes", withoutInterest}, {"dpf_estado", "P"}});
+    };
+    preInvoice(6, "0001", 1000, 800);
+    preInvoice(7, "0002", 500, 0);
+    auto w = open();
+    creditHeader(w.get());
+    financing(w.get());
+    ASSERT_TRUE(w->getPrefacturas(QString(), QString(), QString(), QString(), QString(), {{"PF", 6}, {"PF", 7}}))
+        << shown();
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(cell(0, Article), "0001");
+    EXPECT_EQ(cell(0, PriceWithoutInterest), "800.00");
+    EXPECT_EQ(cell(1, Article), "0002");
+    EXPECT_EQ(cell(1, PriceWithoutInterest), "500.00");
+    EXPECT_EQ(boxes(w.get()), (QStringList{"5", "400.00", "10"}));
+    EXPECT_DOUBLE_EQ(w->document().lines.at(0).itbisPercent, 18);
+}
+
 // The credit application's refusals each leave the box empty and the grid as it was;
 // a pending one is refused only where approval is required. An accepted one fills the
 // lines at its own prices (one line however many inventory types the warehouse keeps
