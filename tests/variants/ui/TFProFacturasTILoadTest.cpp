@@ -1,9 +1,6 @@
-#include "variants/ui/InterestTransparentScreenPolicy.h"
+#include "variants/ui/InterestTransparentScreenFixture.h"
 
-#include "invoicing/ui/TFProFacturas.h"
 #include "schema/BaseSchema.h"
-#include "session/DataModule.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -29,35 +26,19 @@ enum Column { Article = 1, Quantity = 5, PriceWithoutInterest = 6, Price = 7, To
 // 2 x 0001 at 1,000.00 without interest (1,425.00 with it, 150 of the initial each)
 // and 1 x 0002 at 500.00 (700.00, 100), its plan 300 down plus an advance of 100,
 // 10 instalments of which 2 of grace, at 5 %.
-class InterestTransparentLoad : public DatabaseTest {
+class InterestTransparentLoad : public InterestTransparentScreenTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CompanyTaxRate = 18;
-        s.LocationIssuesNcf = true;
-        dm.AttachMainDatabase(db());
-        prompt.watch(db());
-        db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+        InterestTransparentScreenTest::SetUp();
         db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
         savedInvoice();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(prompt.shownInTransaction, QStringList());
-        prompt.unwatch(db());
-        DatabaseTest::TearDown();
     }
 
     void insert(const char* table, const Row& row) { db().insert(BaseTable(table), row); }
 
     void savedInvoice()
     {
-        const QVariantList key{"01", "01", "FF", 5};
         insert("facturas", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FF"}, {"fac_codigo", 5},
                             {"fac_fecha", QDate::currentDate()}, {"clt_codigo", "2"}, {"clt_nombres", "CLIENTE DOS"},
                             {"ven_codigo", "01"}, {"cpa_codigo", "CF"}, {"alm_codigo", "01"},
@@ -84,29 +65,6 @@ protected:
                                      {"fpa_codigo", "EF"}});
     }
 
-    std::unique_ptr<TFProFacturas> open()
-    {
-        auto w = std::make_unique<TFProFacturas>(dm, InterestTransparentScreenPolicy(dm));
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        grid = w->findChild<QTableWidget*>("sgDetalle");
-        prompt.clear();
-        return w;
-    }
-    static QLineEdit* edit(QWidget* w, const char* name)
-    {
-        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(e, nullptr) << name;
-        return e;
-    }
-    static void typeAndLeave(QWidget* w, const char* name, const QString& text, const char* next = "editfac_concepto")
-    {
-        QLineEdit* box = edit(w, name);
-        box->setFocus();
-        box->setText(text);
-        edit(w, next)->setFocus();
-    }
     QString cell(int row, int column) const
     {
         const QTableWidgetItem* item = grid->item(row, column);
@@ -119,17 +77,6 @@ protected:
     static QStringList boxes(QWidget* w)
     {
         return {edit(w, "editInteres")->text(), edit(w, "editMontoInicial")->text(), edit(w, "editcuotas")->text()};
-    }
-    // A credit sale's header: customer 2, term CF, type FF.
-    void creditHeader(TFProFacturas* w)
-    {
-        edit(w, "editclt_codigo")->setText("2");
-        ASSERT_TRUE(w->editclt_codigoExit()) << shown();
-        edit(w, "editcpa_codigo")->setText("CF");
-        ASSERT_TRUE(w->editcpa_codigoExit()) << shown();
-        edit(w, "editTdo_codigo")->setText("FF");
-        ASSERT_TRUE(w->editTdo_codigoExit()) << shown();
-        prompt.clear();
     }
     // The header's financing: 5 %, 400 down, 10 instalments.
     void financing(TFProFacturas* w)
@@ -148,11 +95,6 @@ protected:
         prompt.clear();
         typeAndLeave(w, "editfac_codigo", number);
     }
-    std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
-
-    Session s;
-    Tfdatamodulo dm{s, prompt};
-    QTableWidget* grid = nullptr;
 };
 
 // The saved invoice comes back with this screen's columns, its plan's grace and the
