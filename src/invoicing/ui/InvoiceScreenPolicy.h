@@ -135,6 +135,9 @@ struct InvoiceScreenPolicy {
     std::function<void(SaleDocument& doc, const ReferenceDocument& ref)> referenceImported;
     std::function<void(SaleDocument& doc)> preInvoicesMerged;
     std::function<void(SaleDocument& doc)> creditApplicationImported;
+    // After a quotation or pre-invoice is imported the cursor goes to the item grid's
+    // last (empty) row; otherwise to the seller.
+    bool importEndsInGrid = false;
     // An imported credit application's lines are recomputed with the stock check;
     // without it the grid shows the application's own amounts and their totals.
     bool recalculatesCreditApplication = true;

@@ -3,7 +3,9 @@
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/ReferenceImport.h"
 #include "invoicing/ui/InvoiceHeaderPanel.h"
+#include "sales/ui/ItemGridPanel.h"
 #include "sales/ui/Tfframeprefacturas.h"
+#include "platform/ui/RuleGrid.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "session/DataModule.h"
@@ -60,6 +62,11 @@ bool TFProFacturas::editfac_codigo_referenciaExit()
     m_edits.value(QStringLiteral("editven_codigo"))->setFocus();
     // The imported lines are taken as they are: no stock check.
     Recalcular(false);
+    if (m_policy.importEndsInGrid) {
+        RuleGrid* grid = m_itemsPanel->grid();
+        grid->setFocus();
+        grid->moveCursor(grid->rowCount() - 1, 0);
+    }
     return true;
 }
 

@@ -34,6 +34,7 @@ void AddInterestTransparentLoading(InvoiceScreenPolicy& policy, Tfdatamodulo& dm
         ApplyInterestTransparentCreditApplication(module->context(), doc, *header, *grid);
         then();
     };
+    policy.importEndsInGrid = true;
     policy.recalculatesCreditApplication = false;
     policy.advancesChecks = [header](const SaleDocument& doc) { CheckInterestTransparentAdvancesMayOpen(doc, *header); };
     policy.advancesIgnoreCustomerCase = true;

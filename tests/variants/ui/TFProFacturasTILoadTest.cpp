@@ -176,7 +176,8 @@ TEST_P(InterestTransparentLoad, LoadingWhileATotalShowsIsRefusedAndTheTypedNumbe
 
 // A quotation brings prices without interest and leaves the header's interest,
 // initial and instalments; a pre-invoice brings its own with its lines' prices without
-// interest and shares. Both end recalculated with the prices they brought.
+// interest and shares. Both end recalculated with the prices they brought, the cursor
+// on the grid's empty row.
 TEST_P(InterestTransparentLoad, AQuotationKeepsTheInterestBoxesAPreInvoiceCopiesThem)
 {
     insert("cotizaciones", {{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"}, {"cot_codigo", 4},
@@ -218,6 +219,8 @@ TEST_P(InterestTransparentLoad, AQuotationKeepsTheInterestBoxesAPreInvoiceCopies
         EXPECT_EQ(boxes(w.get()), c.boxesAfter);
         EXPECT_EQ(netShown(w.get()), "2,360.00");
         EXPECT_EQ(cell(1, Article), "") << "the entry row follows";
+        EXPECT_EQ(focused(), "sgDetalle");
+        EXPECT_EQ(grid->currentRow(), 1);
     }
 }
 
