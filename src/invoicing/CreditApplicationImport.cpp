@@ -17,7 +17,7 @@ const QString kNotFound = QStringLiteral("Esta solicitud de credito no existe!!!
 // The warehouse row is the one of the line's inventory type: a row per inventory
 // type of the same warehouse and article would otherwise repeat the line.
 const QString kGoodsSql = QStringLiteral(
-    "SELECT d.alm_codigo, d.tpi_codigo, d.art_codigo, d.art_cantidad, d.art_precio, "
+    "SELECT d.alm_codigo, d.tpi_codigo, d.art_codigo, d.art_cantidad, d.art_precio, d.art_total, "
     "a.art_descripcion, a.art_referencia, a.art_ind_impuesto, a.lin_codigo, a.sbl_codigo, a.unm_codigo, "
     "a.art_controla_existencia, a.art_precio AS art_precio_lista, a.art_despacho_conduce, "
     "COALESCE(ara.ara_ultimo_costo, 0) AS ara_ultimo_costo, "

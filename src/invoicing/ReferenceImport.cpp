@@ -153,6 +153,7 @@ ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc
     doc.lines = ref->lines;
     doc.lines << SaleLine();
     outcome.result = ReferenceImportResult::Imported;
+    outcome.document = ref;
     return outcome;
 }
 

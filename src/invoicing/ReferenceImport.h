@@ -7,6 +7,7 @@
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -23,6 +24,7 @@ enum class ReferenceImportResult {
 struct ReferenceImportOutcome {
     ReferenceImportResult result = ReferenceImportResult::Skipped;
     CustomerExitOutcome customer;  // what the customer exit asked
+    std::optional<ReferenceDocument> document;  // when imported: the document as it was read
 };
 
 // Leaving the reference number box (its text as typed, which may be a scanned

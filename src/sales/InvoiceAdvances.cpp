@@ -121,7 +121,8 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 }
 
 void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
-                             int row, const QString& typedNumber, Money invoiceTotal)
+                             int row, const QString& typedNumber, Money invoiceTotal,
+                             Qt::CaseSensitivity customerCase)
 {
     const QString typed = typedNumber.trimmed();
     if (typed.isEmpty())
@@ -143,7 +144,7 @@ void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QL
             {ctx.session.CurrentCompany, advance.loc_codigo.trimmed(), advance.tdo_codigo.trimmed(), number});
     if (!document)
         throw RefusalIn(QStringLiteral("Este documento no existe."), AdvNumber);
-    if (document->text(QStringLiteral("clt_codigo")).trimmed() != customerCode.trimmed())
+    if (document->text(QStringLiteral("clt_codigo")).trimmed().compare(customerCode.trimmed(), customerCase) != 0)
         throw RefusalIn(QStringLiteral("Este documento no pertenece al cliente seleccionado en la factura."),
                         AdvNumber);
     if (document->text(QStringLiteral("cxc_estado")).trimmed() != QLatin1String("A"))

@@ -58,13 +58,15 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 // Leaving the number cell with the text typed in it: an empty location becomes the
 // current one; without a type the cursor goes to the type ("Debe especificar un
 // tipo."). The document (current company, the row's location, type and number) must
-// exist, belong to the sale's customer (customerCode), be in state 'A', have a pending balance,
+// exist, belong to the sale's customer (customerCode, compared trimmed and with the
+// letter case given), be in state 'A', have a pending balance,
 // and not stand on another row already. The amount proposed is the balance, capped
 // at what the other rows leave of the invoice total; the row's maximum is the balance
 // capped at the invoice total. Nothing left of the invoice total refuses the number
 // ("Los anticipos aplicados ya cubren el total facturado.").
 void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
-                             int row, const QString& typedNumber, Money invoiceTotal);
+                             int row, const QString& typedNumber, Money invoiceTotal,
+                             Qt::CaseSensitivity customerCase = Qt::CaseSensitive);
 
 // Leaving the amount cell with the text typed in it: 0 or less (or no number) is
 // "Monto no valido."; above the row's maximum "Este monto no puede ser mayor que el

@@ -36,6 +36,8 @@ SaleLine PreInvoiceLineOf(const Row& r)
     line.commissionPercent = r.number(QStringLiteral("ven_comision"));
     line.unitCost = r.number(QStringLiteral("dpf_costo_unitario"));
     line.baseUnitCost = BaseUnitCostOf(line);
+    line.priceWithoutInterest = r.number(QStringLiteral("dpf_precio_sin_interes"));
+    line.initialShare = r.number(QStringLiteral("dpf_proporcion_inicial"));
     return line;
 }
 
@@ -65,7 +67,7 @@ const QString kQuotationSql = QStringLiteral(
 const QString kPreInvoiceSql = QStringLiteral(
     "SELECT p.clt_codigo, p.nombre_cliente, p.direccion_cliente, p.telefono_cliente, p.rnc_cliente, p.ven_codigo, "
     "p.cpa_codigo, p.caj_codigo, p.ncf_codigo, p.prf_concepto, p.prf_delivery, p.prf_estado, p.mon_codigo, p.mon_tasa, "
-    "d.dpf_item, "
+    "p.prf_interes, p.prf_inicial, p.prf_cantidad_cuotas, d.dpf_item, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial, "
     "d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_pdescuento, d.dpf_cantidad, d.dpf_precio, d.dpf_precio_itbis, "
     "d.dpf_precio_minimo, d.dpf_impuesto, d.dpf_neto, d.ven_comision, d.dpf_costo_unitario, d.art_despacho_conduce, "
     "d.dpf_comentario, a.art_descripcion, a.art_referencia, a.art_ind_impuesto, a.lin_codigo, a.sbl_codigo "
@@ -201,6 +203,9 @@ std::optional<ReferenceDocument> ReadPreInvoice(SessionContext ctx, const QStrin
     ref.ncf_codigo = h.text(QStringLiteral("ncf_codigo")).trimmed();
     ref.concepto = h.text(QStringLiteral("prf_concepto"));
     ref.delivery = h.text(QStringLiteral("prf_delivery")).trimmed();
+    ref.interestPercent = h.number(QStringLiteral("prf_interes"));
+    ref.initial = h.money(QStringLiteral("prf_inicial"));
+    ref.instalments = static_cast<int>(h.number(QStringLiteral("prf_cantidad_cuotas")));
     for (const Row& r : rows) {
         SaleLine line = PreInvoiceLineOf(r);
         line.itbis = r.money(QStringLiteral("dpf_impuesto"));
@@ -335,13 +340,15 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
                                      h.integer(QStringLiteral("prf_codigo"))};
 
     // Lines of the same article are added up only where they share warehouse, unit,
-    // price and discount: a summed quantity at one price keeps quantity x price equal
-    // to the line's amount.
+    // price and discount (and, with the interest built into the price, the price
+    // without it and the initial's share): a summed quantity at one price keeps
+    // quantity x price equal to the line's amount.
     QVariantList lineParams{s.CurrentInventoryType, s.CurrentCompany, s.CurrentLocation};
     const QString keys = KeysCondition(merged.keys, QStringLiteral("d"), lineParams);
     const QList<Row> lines = ctx.db.rows(
         QStringLiteral("SELECT d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
-                       "d.dpf_pdescuento, SUM(d.dpf_cantidad) AS dpf_cantidad, "
+                       "d.dpf_pdescuento, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial, "
+                       "SUM(d.dpf_cantidad) AS dpf_cantidad, "
                        "MAX(COALESCE(a.art_descripcion, d.art_descripcion)) AS art_descripcion, "
                        "MAX(a.art_referencia) AS art_referencia, MAX(a.art_ind_impuesto) AS art_ind_impuesto, "
                        "MAX(d.ven_comision) AS ven_comision, MAX(d.dpf_costo_unitario) AS dpf_costo_unitario, "
@@ -352,7 +359,7 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
                        "WHERE d.cia_codigo = ? AND d.loc_codigo = ?") +
             keys +
             QStringLiteral(" GROUP BY d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
-                           "d.dpf_pdescuento ORDER BY d.art_codigo, d.dpf_precio_itbis, d.alm_codigo"),
+                           "d.dpf_pdescuento, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial ORDER BY d.art_codigo, d.dpf_precio_itbis, d.alm_codigo"),
         lineParams);
     for (const Row& r : lines)
         merged.lines << PreInvoiceLineOf(r);

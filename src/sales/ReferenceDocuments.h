@@ -54,6 +54,12 @@ struct ReferenceDocument {
     QString alm_codigo;
     InvoiceTotals totals;
     double discountPercent = 0;
+    // Pre-invoice only: the financing terms its prices were computed with
+    // (prf_interes, prf_inicial, prf_cantidad_cuotas); each line also carries its price
+    // without interest and share of the initial. All 0 on a pre-invoice without interest.
+    double interestPercent = 0;
+    Money initial;
+    int instalments = 0;
     QList<SaleLine> lines;
 };
 
@@ -124,7 +130,9 @@ struct MergedPreInvoices {
     QString mon_codigo;         // the currency and rate the merged pre-invoices share
     double exchangeRate = 0;
     QList<PreInvoiceKey> keys;  // the pre-invoices merged, to be marked invoiced by the save
-    QList<SaleLine> lines;   // amounts not computed yet (they depend on the customer)
+    // Amounts not computed yet (they depend on the customer); each line with its price
+    // without interest and initial share as stored.
+    QList<SaleLine> lines;
 };
 
 // Nothing when no pre-invoice qualifies. Pre-invoices of several customers, or in

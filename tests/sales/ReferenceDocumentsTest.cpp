@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <ostream>
+#include <tuple>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -133,6 +134,43 @@ TEST_P(ReferenceDocuments, InvoicedRejectedAndNullPreInvoicesAreLeftOut)
     ASSERT_EQ(merged->lines.size(), 1);
     EXPECT_EQ(merged->lines.at(0).art_codigo, "0001");
     EXPECT_FALSE(ReadMergedPreInvoices(dm, Picked({{"PF", 2}})).has_value());
+}
+
+// A pre-invoice whose prices carry the financing interest is read with its terms and
+// each line's price without interest and initial share; merged, its lines add up
+// only where those agree too.
+TEST_P(ReferenceDocuments, PreInvoicesCarryTheirPricesWithoutInterest)
+{
+    preInvoice("PF", 1, "3", {{"0001", "01", 1, 118, 100}},
+               {{"prf_interes", 5}, {"prf_inicial", 400}, {"prf_cantidad_cuotas", 10}});
+    preInvoice("PF", 2, "3", {{"0001", "01", 2, 118, 100}});
+    preInvoice("PF", 3, "3", {{"0001", "01", 4, 118, 100}});
+    for (const auto& [number, withoutInterest, share] :
+         QList<std::tuple<int, double, double>>{{1, 80, 10}, {2, 80, 10}, {3, 90, 5}})
+        db().execute("UPDATE prefacturas_detalle SET dpf_precio_sin_interes = ?, dpf_proporcion_inicial = ? "
+                     "WHERE prf_codigo = ?",
+                     {withoutInterest, share, number});
+
+    const auto one = ReadPreInvoice(dm, "PF", 1);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_DOUBLE_EQ(one->interestPercent, 5);
+    EXPECT_EQ(one->initial, Money::fromWhole(400));
+    EXPECT_EQ(one->instalments, 10);
+    ASSERT_EQ(one->lines.size(), 1);
+    EXPECT_DOUBLE_EQ(one->lines.at(0).priceWithoutInterest, 80);
+    EXPECT_DOUBLE_EQ(one->lines.at(0).initialShare, 10);
+
+    const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}, {"PF", 3}}));
+    ASSERT_TRUE(merged.has_value());
+    QStringList lines;
+    for (const SaleLine& line : merged->lines)
+        lines << QString("%1 x %2 (%3, %4)")
+                     .arg(line.quantity)
+                     .arg(line.priceWithoutInterest)
+                     .arg(line.initialShare)
+                     .arg(line.price);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"3 x 80 (10, 118)", "4 x 90 (5, 118)"}));
 }
 
 // The picker's search: the state choice, the invoiced boxes (neither ticked counts

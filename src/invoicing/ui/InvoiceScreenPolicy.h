@@ -8,6 +8,7 @@
 #include "sales/InvoicePrintPolicy.h"
 #include "sales/ItemGridLayout.h"
 #include "sales/ItemGridPolicy.h"
+#include "sales/ReferenceDocuments.h"
 #include "sales/SaleDocument.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 
@@ -133,6 +134,29 @@ struct InvoiceScreenPolicy {
         std::function<void(TFProFacturas& screen)> click;
     };
     QList<ScreenButton> buttons;
+
+    // A screen's own part of the load and the imports, run in the same exit right after
+    // the standard routine brought the document in (a Refusal is shown as the exit's):
+    // a saved invoice loaded, a quotation or pre-invoice imported (as it was read), a
+    // credit application imported, pre-invoices merged by the picker. None: the
+    // standard routine alone.
+    std::function<void(SaleDocument& doc)> invoiceLoaded;
+    std::function<void(SaleDocument& doc, const ReferenceDocument& ref)> referenceImported;
+    std::function<void(SaleDocument& doc)> preInvoicesMerged;
+    std::function<void(SaleDocument& doc)> creditApplicationImported;
+    // After a quotation or pre-invoice is imported the cursor goes to the item grid's
+    // last (empty) row; otherwise to the seller.
+    bool importEndsInGrid = false;
+    // An imported credit application's lines are recomputed with the stock check;
+    // without it the grid shows the application's own amounts and their totals.
+    bool recalculatesCreditApplication = true;
+
+    // "Anticipo": the screen's checks once the invoice total allows advances, before
+    // the panel opens (a Refusal is shown, its focus a header box, and the panel stays
+    // closed); and an advance document's customer compared with the invoice's trimmed
+    // and ignoring letter case (otherwise trimmed only).
+    std::function<void(const SaleDocument& doc)> advancesChecks;
+    bool advancesIgnoreCustomerCase = false;
 
     // "Limpiar(F9)" made a new document: what the screen keeps beside it starts afresh.
     std::function<void()> cleared;

@@ -1,5 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
+#include "invoicing/ui/InvoiceHeaderPanel.h"
+
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "sales/ui/AdvancesPanel.h"
@@ -22,6 +24,8 @@ void TFProFacturas::buildAdvances()
     m_advancesPanel = new AdvancesPanel(m_dm, m_doc, this);
     m_advancesPanel->readScreen = [this] { readControls(); };
     m_advancesPanel->invoiceTotal = [this] { return shownInvoiceTotal(); };
+    m_advancesPanel->customerCodeCase =
+        m_policy.advancesIgnoreCustomerCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     m_orderPanel = new OrderNumbersPanel(m_dm.prompt(), this);
     m_orderPanel->changed = [this] { readControls(); };
 
@@ -62,7 +66,20 @@ void TFProFacturas::showAdvances()
 
 Money TFProFacturas::shownInvoiceTotal() const { return m_itemsPanel->shownNetTotal(); }
 
-void TFProFacturas::btnAnticipoClick() { m_advancesPanel->open(); }
+void TFProFacturas::btnAnticipoClick()
+{
+    // The screen's own checks come after the panel's check of the total.
+    if (m_policy.advancesChecks && shownInvoiceTotal() > Money()) {
+        readControls();
+        const ActionResult passed = RunAction(m_dm.prompt(), [this] { m_policy.advancesChecks(m_doc); });
+        if (!passed) {
+            if (QLineEdit* box = m_header->box(passed.focus))
+                box->setFocus();
+            return;
+        }
+    }
+    m_advancesPanel->open();
+}
 
 // ---------------------------------------------------------------------------
 // Order numbers and the credit applications

@@ -3,7 +3,9 @@
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/ReferenceImport.h"
 #include "invoicing/ui/InvoiceHeaderPanel.h"
+#include "sales/ui/ItemGridPanel.h"
 #include "sales/ui/Tfframeprefacturas.h"
+#include "platform/ui/RuleGrid.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "session/DataModule.h"
@@ -44,10 +46,15 @@ void TFProFacturas::buildImport()
 bool TFProFacturas::editfac_codigo_referenciaExit()
 {
     const QString typed = m_edits.value(kReferenceNumberBox)->text();
-    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     ReferenceImportOutcome outcome;
     const bool done =
-        runExit([&] { outcome = ReferenceNumberExit(m_dm.context(), m_doc, m_view, typed, screen); });
+        runExit([&] {
+            outcome = ReferenceNumberExit(m_dm.context(), m_doc, m_view, typed, screen);
+            if (outcome.result == ReferenceImportResult::Imported && m_policy.referenceImported)
+                m_policy.referenceImported(m_doc, *outcome.document);
+        });
     if (!done || outcome.result != ReferenceImportResult::Imported)
         return done;
     resetGridState();
@@ -55,6 +62,11 @@ bool TFProFacturas::editfac_codigo_referenciaExit()
     m_edits.value(QStringLiteral("editven_codigo"))->setFocus();
     // The imported lines are taken as they are: no stock check.
     Recalcular(false);
+    if (m_policy.importEndsInGrid) {
+        RuleGrid* grid = m_itemsPanel->grid();
+        grid->setFocus();
+        grid->moveCursor(grid->rowCount() - 1, 0);
+    }
     return true;
 }
 
@@ -105,7 +117,8 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
             m_dm.prompt().refuse(QStringLiteral("Número de PRE-FACTURA no válido: ") + part.trimmed());
         filter.numbers << number;
     }
-    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState screen{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     bool merged = false;
     CustomerExitOutcome customer;
     runExit([&] {
@@ -113,6 +126,8 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
         if (!found)
             return;
         customer = ApplyMergedPreInvoices(m_dm.context(), m_doc, m_view, *found, screen);
+        if (m_policy.preInvoicesMerged)
+            m_policy.preInvoicesMerged(m_doc);
         merged = true;
     });
     if (!merged)
@@ -128,7 +143,11 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
 bool TFProFacturas::editnumero_solicitud_creditoExit()
 {
     CreditApplicationOutcome outcome;
-    const bool done = runExit([&] { outcome = CreditApplicationExit(m_dm.context(), m_doc); });
+    const bool done = runExit([&] {
+        outcome = CreditApplicationExit(m_dm.context(), m_doc);
+        if (outcome.result == CreditApplicationResult::Imported && m_policy.creditApplicationImported)
+            m_policy.creditApplicationImported(m_doc);
+    });
     if (!done)
         return false;
     if (outcome.result == CreditApplicationResult::Refused) {
@@ -139,7 +158,10 @@ bool TFProFacturas::editnumero_solicitud_creditoExit()
     if (outcome.result == CreditApplicationResult::Imported) {
         resetGridState();
         // The application's goods are checked against the stock.
-        Recalcular(true);
+        if (m_policy.recalculatesCreditApplication)
+            Recalcular(true);
+        else
+            showTotales();
     }
     return true;
 }

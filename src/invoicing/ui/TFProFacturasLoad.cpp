@@ -65,13 +65,16 @@ bool TFProFacturas::editfac_codigoExit() { return runNumberExit(false); }
 
 bool TFProFacturas::runNumberExit(bool handedOver)
 {
-    const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden()};
+    const CustomerScreenState customer{appliedAdvances(), !m_buttons.value(QStringLiteral("btnmas"))->isHidden(),
+                                     m_policy.refusesCustomersWithPendingInvoices};
     const InvoiceNumberScreenState screen{shownInvoiceTotal(), customer, handedOver};
     bool stays = false;
     // What the outcome does to the screen and the cursor happens inside the exit, so
     // that moving the cursor runs no other box's exit.
     const bool done = runExit([&] {
         const InvoiceNumberOutcome outcome = InvoiceNumberExit(m_dm.context(), m_doc, m_view, screen);
+        if (outcome.result == InvoiceNumberResult::Loaded && m_policy.invoiceLoaded)
+            m_policy.invoiceLoaded(m_doc);
         switch (outcome.result) {
         case InvoiceNumberResult::NewInvoice:
             m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);

@@ -263,7 +263,8 @@ bool AdvancesPanel::leaveCell(int column, int row)
             CheckAdvanceTypeLeave(m_dm.context(), m_doc.advances, row);
             break;
         case AdvNumber:
-            CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, m_doc.advances, row, typed, invoice);
+            CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, m_doc.advances, row, typed, invoice,
+                                    customerCodeCase);
             break;
         case AdvAmount:
             CheckAdvanceAmountLeave(m_doc.advances, row, typed, invoice);

@@ -58,6 +58,8 @@ public:
     std::function<void()> readScreen;
     // The invoice total the advances may cover, as the screen shows it.
     std::function<Money()> invoiceTotal;
+    // How an advance document's customer is compared with the document's (trimmed).
+    Qt::CaseSensitivity customerCodeCase = Qt::CaseSensitive;
 
 private:
     QList<AppliedAdvance> advancesOnGrid() const;

@@ -12,6 +12,7 @@
 #include "variants/InterestTransparentGrid.h"
 #include "variants/InterestTransparentHeader.h"
 #include "variants/InterestTransparentSave.h"
+#include "variants/ui/InterestTransparentLoading.h"
 #include "variants/ui/InterestTransparentPrinting.h"
 
 #include <QLineEdit>
@@ -168,14 +169,6 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     policy.showsOrderNumbers = false;
     policy.refusesCustomersWithPendingInvoices = false;
     policy.choosesPriceList = true;
-    // The prints and the loading and imports of this screen come later; until then
-    // they write nothing.
-    policy.unavailable = {QStringLiteral("btnImprimir"),
-                          QStringLiteral("btnRecibo"),       QStringLiteral("btnPagare"),
-                          QStringLiteral("BitBtn1"),         QStringLiteral("btnPrefacturas"),
-                          QStringLiteral("btn1"),            QStringLiteral("editfac_codigo"),
-                          QStringLiteral("editfac_codigo_referencia"),
-                          QStringLiteral("editnumero_solicitud_credito")};
 
     policy.save = InterestTransparentSavePolicy();
     AddInterestTransparentPrinting(policy);
@@ -238,6 +231,8 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
         state->planTerms = {};
     };
     policy.closed = [module] { module->session().DownPaymentAmount = Money(); };
+    AddInterestTransparentLoading(policy, dm, std::shared_ptr<InterestTransparentHeader>(state, &state->header),
+                                  state->grid, [state] { HeaderToGrid(*state); });
     // The payment plan of the header's terms as "Desglose" accepted them.
     policy.financingDialog = [state](Tfdatamodulo& module, TFProFacturasDesglose::Accepted accepted, QWidget* parent) {
         return new TFProFacturasDesgloseTI(module, state->planTerms, std::move(accepted), parent);

@@ -1,3 +1,4 @@
+#include "variants/ui/InterestTransparentScreenFixture.h"
 #include "variants/ui/InterestTransparentScreenPolicy.h"
 #include "variants/ui/VariantWindows.h"
 
@@ -36,80 +37,10 @@ using namespace quorbit::test;
 
 namespace {
 
-// The sample: FC a cash invoice (the default type), FF a credit invoice of promissory
-// notes; terms 00 cash, 30 and CF of 30 days; customer 2 buys on credit, customer 3
-// for cash only; article 0001 at 1,000.00 plus ITBIS. The session has no user.
-class InterestTransparentScreen : public DatabaseTest {
+// The screen's fixture with what these tests add: lines typed or put on the
+// document, a financed sale and its plan, a cashier and a supervisor.
+class InterestTransparentScreen : public InterestTransparentScreenTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        s.CurrentCompany = "01";
-        s.CurrentLocation = "01";
-        s.CurrentInventoryType = "01";
-        s.CompanyCurrency = "DOP";
-        s.CompanyTaxRate = 18;
-        s.LocationIssuesNcf = true;
-        dm.AttachMainDatabase(db());
-        prompt.watch(db());
-        db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(prompt.shownInTransaction, QStringList());
-        prompt.unwatch(db());
-        DatabaseTest::TearDown();
-    }
-
-    // The screen, active, its defaults loaded; the supervisor's answer from
-    // `supervisor` when scripted.
-    std::unique_ptr<TFProFacturas> open(bool scriptedSupervisor = true)
-    {
-        auto w = std::make_unique<TFProFacturas>(dm, InterestTransparentScreenPolicy(dm));
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        grid = w->findChild<QTableWidget*>("sgDetalle");
-        if (scriptedSupervisor)
-            w->setSupervisorAuthorisation([this] {
-                ++authorisations;
-                return supervisor;
-            });
-        prompt.clear();
-        return w;
-    }
-
-    static QLineEdit* edit(QWidget* w, const char* name)
-    {
-        auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(e, nullptr) << name;
-        return e;
-    }
-    static QPushButton* button(QWidget* w, const char* name)
-    {
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
-        EXPECT_NE(b, nullptr) << name;
-        return b;
-    }
-    // Types into a box and leaves it for `next`, as the user does with the mouse.
-    static void typeAndLeave(QWidget* w, const char* name, const QString& text, const char* next = "editfac_concepto")
-    {
-        QLineEdit* box = edit(w, name);
-        box->setFocus();
-        box->setText(text);
-        edit(w, next)->setFocus();
-    }
-    // The header of a credit sale: customer 2, term CF, type FF.
-    void creditHeader(TFProFacturas* w)
-    {
-        edit(w, "editclt_codigo")->setText("2");
-        ASSERT_TRUE(w->editclt_codigoExit()) << shown();
-        edit(w, "editcpa_codigo")->setText("CF");
-        ASSERT_TRUE(w->editcpa_codigoExit()) << shown();
-        edit(w, "editTdo_codigo")->setText("FF");
-        ASSERT_TRUE(w->editTdo_codigoExit()) << shown();
-        prompt.clear();
-    }
     // A line priced without interest, as the screen's item grid leaves it.
     void pricedLine(TFProFacturas* w)
     {
@@ -206,17 +137,6 @@ protected:
         s.CurrentUser = "CAJERO";
         s.UserLocationCodes = {"01"};
     }
-    std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
-    QString focused() const
-    {
-        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-    }
-
-    Session s;
-    Tfdatamodulo dm{s, prompt};
-    QTableWidget* grid = nullptr;
-    int authorisations = 0;
-    std::optional<Row> supervisor;
 };
 
 // The main window opens it by class name; it is the invoice screen with its own
@@ -688,53 +608,6 @@ TEST_P(InterestTransparentScreen, ThePaymentMethodsOpenInTheScreensOwnDialog)
     });
     EXPECT_FALSE(policy.paymentDialog(dm, doc, totals, nullptr));
     EXPECT_EQ(opened, "FDesgloseFormasPagosTI");
-}
-
-// The loading and imports are not offered yet: each says so and nothing is written.
-TEST_P(InterestTransparentScreen, PrintAndLoadingAreNotOfferedYet)
-{
-    const QString unavailable = "Opción no disponible.";
-    const auto invoices = [&] { return db().scalar("SELECT COUNT(*) FROM facturas").toInt(); };
-    const int before = invoices();
-    auto w = open();
-    creditHeader(w.get());
-    typeAndLeave(w.get(), "editcuotas", "10");
-    typeLine(0, "0001");
-    prompt.clear();
-    EXPECT_EQ(invoices(), before);
-
-    for (const char* box : {"editfac_codigo", "editfac_codigo_referencia", "editnumero_solicitud_credito"}) {
-        SCOPED_TRACE(box);
-        prompt.clear();
-        typeAndLeave(w.get(), box, "1");
-        EXPECT_EQ(prompt.shown, QStringList{unavailable});
-        EXPECT_EQ(edit(w.get(), box)->text(), "");
-    }
-    EXPECT_EQ(grid->item(0, 1)->text(), "0001") << "the line typed stays";
-
-    // Handed over by another window: said once, nothing brought in.
-    const auto activateWith = [&](const std::function<void()>& handOver) {
-        handOver();
-        prompt.clear();
-        w->FormActivate();
-        EXPECT_EQ(prompt.shown, QStringList{unavailable});
-        prompt.clear();
-        w->FormActivate();
-        EXPECT_EQ(prompt.shown, QStringList());
-    };
-    activateWith([&] {
-        s.PresetDocumentType = "FF";
-        s.PresetDocumentNumber = 1;
-    });
-    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
-    activateWith([&] { s.SelectedCustomerCode = "77"; });
-    EXPECT_EQ(edit(w.get(), "editnumero_solicitud_credito")->text(), "");
-    activateWith([&] {
-        s.PresetReferenceType = "PF";
-        s.PresetReferenceNumber = 1;
-    });
-    EXPECT_EQ(grid->item(0, 1)->text(), "0001");
-    EXPECT_EQ(invoices(), before);
 }
 
 // "Grabar(F3)" on a financed credit sale (FF, 400 down, 10 instalments and 2 of
