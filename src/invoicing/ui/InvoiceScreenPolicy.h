@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/CreditApplicationImport.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSavePolicy.h"
 #include "output/ui/InvoiceLayoutRunner.h"
@@ -8,6 +9,7 @@
 #include "sales/ItemGridLayout.h"
 #include "sales/ItemGridPolicy.h"
 #include "sales/SaleDocument.h"
+#include "sales/ui/TFDatosCliente.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 
 #include <QString>
@@ -84,6 +86,10 @@ struct InvoiceScreenPolicy {
     bool clearKeepsHandOver = false;
     std::function<void(const std::function<void()>& print)> printEntry;
     std::function<void()> closed;
+    // A saved invoice was brought onto the screen by its number box (after the box's
+    // exit ended): what the screen keeps beside the document follows the invoice.
+    // None: nothing.
+    std::function<void(TFProFacturas& screen)> loaded;
 
     // Adds the screen's own boxes to the header (InvoiceHeaderPanel::addField), each
     // with its exit rule (TFProFacturas::runExitRule); run while the screen is built.
@@ -112,6 +118,9 @@ struct InvoiceScreenPolicy {
     // retail price.
     bool choosesPriceList = false;
 
+    // How the goods of a credit application taken over in "No. Solicitud" are priced.
+    CreditApplicationPricing creditApplicationPricing = CreditApplicationPricing::CostWithMargin;
+
     // The customer box refuses a customer with an invoice still pending at the
     // location (CustomerScreenState::refusesPendingInvoices).
     bool refusesCustomersWithPendingInvoices = true;
@@ -136,5 +145,12 @@ struct InvoiceScreenPolicy {
 
 // Today's "Registro de Facturas".
 InvoiceScreenPolicy StandardInvoiceScreenPolicy();
+
+// "Datos del Cliente" ("btnDatosCliente"): the buyer of a cash sale typed in the
+// walk-in dialog of `variant`; on "Aceptar" its name becomes the invoice's customer
+// name, its phone, address, description, cédula and alias the walk-in data, and the
+// cédula the invoice's RNC.
+InvoiceScreenPolicy::ScreenButton WalkInCustomerButton(Tfdatamodulo& dm,
+                                                       TFDatosCliente::Variant variant = TFDatosCliente::Variant::Standard);
 
 }  // namespace quorbit

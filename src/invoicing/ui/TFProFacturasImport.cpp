@@ -128,7 +128,8 @@ bool TFProFacturas::getPrefacturas(const QString& sFechaInicio, const QString& s
 bool TFProFacturas::editnumero_solicitud_creditoExit()
 {
     CreditApplicationOutcome outcome;
-    const bool done = runExit([&] { outcome = CreditApplicationExit(m_dm.context(), m_doc); });
+    const bool done = runExit(
+        [&] { outcome = CreditApplicationExit(m_dm.context(), m_doc, m_policy.creditApplicationPricing); });
     if (!done)
         return false;
     if (outcome.result == CreditApplicationResult::Refused) {
