@@ -55,8 +55,13 @@ void AddVehicleField(Tfdatamodulo& dm, TFProFacturas& screen, InvoiceHeaderPanel
                     [screenState](SaleDocument&, const QString& text) { screenState->vehicle.code = text; },
                     [screenState, header](const SaleDocument&) {
                         QLineEdit* description = header->box(H::DescriptionBox);
-                        if (description->text() != screenState->vehicle.description)
-                            description->setText(screenState->vehicle.description);
+                        const QString& line = screenState->vehicle.description;
+                        if (description->text() != line) {
+                            // The whole line is seen, from its start.
+                            description->setText(line);
+                            description->setMinimumWidth(description->fontMetrics().horizontalAdvance(line) + 16);
+                            description->setCursorPosition(0);
+                        }
                         return screenState->vehicle.code;
                     }});
 }
