@@ -5,6 +5,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "sales/ui/PreInvoicePickerFixture.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -388,6 +389,41 @@ TEST_P(TransportVehicleScreen, ACreditApplicationsPrices)
         ASSERT_EQ(w->document().lines.size(), 2);
         EXPECT_DOUBLE_EQ(w->document().lines.at(0).price, c.price);
     }
+}
+
+// "Prepago" opens for a customer with an advance to apply; the advance is applied up
+// to the invoice's total, and an ordinary invoice type (FT, debit side) is no advance.
+TEST_P(TransportVehicleScreen, PrepagoAppliesAdvancesUpToTheTotal)
+{
+    db().insert(BaseTable("transacciones_cxc"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", 10},
+                    {"cxc_item", 1}, {"clt_codigo", "2"}, {"cxc_estado", "A"}, {"cxc_balance", 5000}});
+    auto w = open();
+    type(w.get(), "editclt_codigo", "3");
+    EXPECT_FALSE(button(w.get(), "btnAnticipo")->isEnabled());
+    type(w.get(), "editclt_codigo", "2");
+    ASSERT_TRUE(button(w.get(), "btnAnticipo")->isEnabled());
+    InvoiceTotals totals;
+    totals.net = Money::fromWhole(3000);
+    w->showTotals(totals);
+    prompt.clear();
+    QTest::mouseClick(button(w.get(), "btnAnticipo"), Qt::LeftButton);
+    auto* grid = w->findChild<QTableWidget*>("sgAnticipo");
+    ASSERT_TRUE(grid->isVisible());
+    const auto typeCell = [grid](int column, const char* value) {
+        grid->setCurrentCell(0, column);
+        QTableWidgetItem* item = grid->currentItem();
+        if (!item)
+            grid->setItem(0, column, item = new QTableWidgetItem);
+        item->setText(QString::fromLatin1(value));
+        QTest::keyClick(grid, Qt::Key_Return);
+    };
+    typeCell(2, "10");
+    EXPECT_EQ(grid->item(0, 3)->text(), "3,000.00") << "capped at the invoice's total";
+    EXPECT_EQ(prompt.shown, QStringList());
+    typeCell(1, "FT");
+    EXPECT_EQ(prompt.shown, QStringList{"Este tipo de documento no es de tipo anticipo."});
+    EXPECT_EQ(grid->currentColumn(), 1);
 }
 
 // Without a session user the screen grants neither price changes nor deletions.
