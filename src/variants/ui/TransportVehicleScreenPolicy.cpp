@@ -19,6 +19,7 @@ using Step = InvoiceScreenPolicy::HeaderStep;
 // What one screen built with the policy keeps beside the document: the vehicle
 // box's values and what its item grid reads of them.
 struct ScreenState {
+    TFProFacturas* screen = nullptr;
     TransportVehicleHeader vehicle;
     std::shared_ptr<TransportVehicleGridState> grid = std::make_shared<TransportVehicleGridState>();
 };
@@ -86,13 +87,18 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
     policy.creditApplicationPricing = CreditApplicationPricing::ListOrApplicationPrice;
     // The save and the prints of this screen come later; until then they write
     // nothing ("Grabar", "Imprimir" and F4).
-    policy.unavailable = {QStringLiteral("btnGrabar"), QStringLiteral("btnImprimir")};
+    policy.unavailable = {QStringLiteral("btnGrabar"), QStringLiteral("btnImprimir"), QStringLiteral("btnCancelarIF")};
+    // The fiscal receipt's cancel ("Can IF"), shown exactly when the fiscal printer
+    // answered as the screen was created.
+    policy.buttons << InvoiceScreenPolicy::ScreenButton{QStringLiteral("btnCancelarIF"), QStringLiteral("Can IF"),
+                                                        [](TFProFacturas&) {}};
 
     auto state = std::make_shared<ScreenState>();
     Tfdatamodulo* module = &dm;
     policy.gridLayout = TransportVehicleItemGridLayout();
     policy.gridPolicy = TransportVehicleItemGridPolicy(state->grid);
     policy.headerFields = [state, module](TFProFacturas& screen, InvoiceHeaderPanel& panel) {
+        state->screen = &screen;
         AddVehicleField(*module, screen, panel, state);
         // The captions this screen gives the standard actions.
         for (const auto& [name, caption] : {std::pair{"btnGrabar", "Grabar"}, std::pair{"btnImprimir", "Imprimir"},
@@ -100,8 +106,11 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
             if (auto* button = screen.findChild<QPushButton*>(QString::fromLatin1(name)))
                 button->setText(QString::fromUtf8(caption));
     };
-    policy.headerRules = [module](Step step, SaleDocument& doc, InvoiceHeaderView&,
-                                  const std::function<void()>& standard) {
+    policy.headerRules = [module, state](Step step, SaleDocument& doc, InvoiceHeaderView&,
+                                         const std::function<void()>& standard) {
+        if (step == Step::Defaults && state->screen)
+            if (auto* cancel = state->screen->findChild<QPushButton*>(QStringLiteral("btnCancelarIF")))
+                cancel->setVisible(state->screen->fiscalPrinterReady());
         if (step == Step::Customer)
             TransportVehicleCustomerStep(module->context(), doc, standard);
         else

@@ -2,6 +2,7 @@
 #include "variants/ui/VariantWindows.h"
 
 #include "invoicing/ui/TFProFacturas.h"
+#include "output/FiscalPrinterLine.h"
 #include "platform/ui/WindowRegistry.h"
 #include "sales/ui/PreInvoicePickerFixture.h"
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -424,6 +426,40 @@ TEST_P(TransportVehicleScreen, PrepagoAppliesAdvancesUpToTheTotal)
     typeCell(1, "FT");
     EXPECT_EQ(prompt.shown, QStringList{"Este tipo de documento no es de tipo anticipo."});
     EXPECT_EQ(grid->currentColumn(), 1);
+}
+
+// "Can IF" shows exactly when the fiscal printer answered as the screen was created:
+// not at a location that prints no fiscal receipts, nor when the printer does not
+// answer; at a fiscal location whose printer answers, it does.
+TEST_P(TransportVehicleScreen, TheFiscalCancelShowsWhenThePrinterAnswered)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath("vmax");
+    struct Case {
+        const char* name;
+        const char* printType;
+        const char* answer;  // the printer's answer to opening its port; none: no answer
+        bool shown;
+    };
+    const Case cases[] = {
+        {"not a fiscal location", "NOFISCAL", "0", false},
+        {"no answer", "FISCAL", nullptr, false},
+        {"answered", "FISCAL", "0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.LocationPrintType = c.printType;
+        s.FiscalPrinterModel = "STAR";
+        s.FiscalPrinterPort = port;
+        QFile replies(FiscalPrinterReplyPath(port));
+        ASSERT_TRUE(replies.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (c.answer)
+            replies.write(QByteArray(c.answer) + "\n0\n");
+        replies.close();
+        auto w = open();
+        EXPECT_EQ(w->fiscalPrinterReady(), c.shown);
+        EXPECT_EQ(button(w.get(), "btnCancelarIF")->isVisible(), c.shown);
+    }
 }
 
 // Without a session user the screen grants neither price changes nor deletions.
