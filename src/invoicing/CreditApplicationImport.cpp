@@ -96,7 +96,8 @@ QList<Row> ReadCreditApplicationGoods(SessionContext ctx, qint64 number)
     return ctx.db.rows(kGoodsSql, {number, ctx.session.CurrentCompany, QString::number(number)});
 }
 
-SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, const Row& goods)
+SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, const Row& goods,
+                               CreditApplicationPricing pricing)
 {
     const InvoiceSettings& settings = doc.settings;
     const double rate = settings.companyTaxRate / 100.0;
@@ -116,7 +117,7 @@ SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, 
 
     // The price with ITBIS, as the grid shows it: two decimals.
     double price = 0;
-    if (settings.billingMargin > 0)
+    if (settings.billingMargin > 0 && pricing == CreditApplicationPricing::CostWithMargin)
         price = line.unitCost * (1 + rate) * (1 + settings.billingMargin / 100.0);
     else if (session.ExternalCodesFlag)
         price = goods.number(QStringLiteral("art_precio_lista"));
@@ -136,7 +137,7 @@ SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, 
     return line;
 }
 
-CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument& doc)
+CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument& doc, CreditApplicationPricing pricing)
 {
     CreditApplicationOutcome outcome;
     if (NoCreditApplication(doc.creditApplicationNumber) || doc.fac_codigo > 0)
@@ -167,7 +168,7 @@ CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument&
     doc.creditApplicationInstalments = static_cast<int>(header->integer(QStringLiteral("cuotas")));
     doc.lines.clear();
     for (const Row& g : goods)
-        doc.lines << CreditApplicationLine(ctx.session, doc, g);
+        doc.lines << CreditApplicationLine(ctx.session, doc, g, pricing);
     doc.lines << SaleLine();
     outcome.result = CreditApplicationResult::Imported;
     return outcome;

@@ -43,7 +43,12 @@ QList<Row> ReadCreditApplicationGoods(SessionContext ctx, qint64 number);
 // type is fiscal; with ITBIS shown apart a taxed line's net price is the price less
 // the ITBIS. The stock is controlled when the document type affects stock and the
 // article controls it; more quantity than stock marks the line sold without stock.
-SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, const Row& goods);
+// How the goods of an application are priced on the invoice: as described above, or
+// without the cost raised by the margin (the list price with the external posting
+// codes, else the application's price) on a screen that never prices them by cost.
+enum class CreditApplicationPricing { CostWithMargin, ListOrApplicationPrice };
+SaleLine CreditApplicationLine(const Session& session, const SaleDocument& doc, const Row& goods,
+                               CreditApplicationPricing pricing = CreditApplicationPricing::CostWithMargin);
 
 // What leaving "No. Solicitud" came to.
 enum class CreditApplicationResult {
@@ -63,6 +68,7 @@ struct CreditApplicationOutcome {
 // application is never saved with the invoice. Otherwise the grid is replaced by the
 // application's goods (and one empty row) and its credit limit and instalments are
 // kept in the document. Shows its messages itself; refuses without aborting.
-CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument& doc);
+CreditApplicationOutcome CreditApplicationExit(SessionContext ctx, SaleDocument& doc,
+                                               CreditApplicationPricing pricing = CreditApplicationPricing::CostWithMargin);
 
 }  // namespace quorbit

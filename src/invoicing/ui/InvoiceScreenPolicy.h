@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/CreditApplicationImport.h"
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSavePolicy.h"
 #include "output/PromissoryNotes.h"
@@ -10,6 +11,7 @@
 #include "sales/ItemGridPolicy.h"
 #include "sales/ReferenceDocuments.h"
 #include "sales/SaleDocument.h"
+#include "sales/ui/TFDatosCliente.h"
 #include "sales/ui/TFProFacturasDesglose.h"
 
 #include <QString>
@@ -94,6 +96,10 @@ struct InvoiceScreenPolicy {
     bool clearKeepsHandOver = false;
     std::function<void(const std::function<void()>& print)> printEntry;
     std::function<void()> closed;
+    // A saved invoice was brought onto the screen by its number box (after the box's
+    // exit ended): what the screen keeps beside the document follows the invoice.
+    // None: nothing.
+    std::function<void(TFProFacturas& screen)> loaded;
 
     // Adds the screen's own boxes to the header (InvoiceHeaderPanel::addField), each
     // with its exit rule (TFProFacturas::runExitRule); run while the screen is built.
@@ -121,6 +127,9 @@ struct InvoiceScreenPolicy {
     // "Por mayor" or "Detalle", the default); without it every line starts from the
     // retail price.
     bool choosesPriceList = false;
+
+    // How the goods of a credit application taken over in "No. Solicitud" are priced.
+    CreditApplicationPricing creditApplicationPricing = CreditApplicationPricing::CostWithMargin;
 
     // The customer box refuses a customer with an invoice still pending at the
     // location (CustomerScreenState::refusesPendingInvoices).
@@ -169,5 +178,12 @@ struct InvoiceScreenPolicy {
 
 // Today's "Registro de Facturas".
 InvoiceScreenPolicy StandardInvoiceScreenPolicy();
+
+// "Datos del Cliente" ("btnDatosCliente"): the buyer of a cash sale typed in the
+// walk-in dialog of `variant`; on "Aceptar" its name becomes the invoice's customer
+// name, its phone, address, description, cédula and alias the walk-in data, and the
+// cédula the invoice's RNC.
+InvoiceScreenPolicy::ScreenButton WalkInCustomerButton(Tfdatamodulo& dm,
+                                                       TFDatosCliente::Variant variant = TFDatosCliente::Variant::Standard);
 
 }  // namespace quorbit

@@ -182,6 +182,8 @@ public:
     // without one.
     void setPrinterCheck(std::function<bool()> check) { m_printerCheck = std::move(check); }
     TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
+    // The fiscal printer answered when the screen was created.
+    bool fiscalPrinterReady() const { return m_fiscalPrinter.FiscalPrinterReady; }
     EcfRejectionPanel* rejectionPanel() const { return m_paneldgii; }
 
     // ---- Delivery note and e-mail of the print (TFProFacturasMail.cpp)

@@ -144,7 +144,7 @@ bool TFProFacturas::editnumero_solicitud_creditoExit()
 {
     CreditApplicationOutcome outcome;
     const bool done = runExit([&] {
-        outcome = CreditApplicationExit(m_dm.context(), m_doc);
+        outcome = CreditApplicationExit(m_dm.context(), m_doc, m_policy.creditApplicationPricing);
         if (outcome.result == CreditApplicationResult::Imported && m_policy.creditApplicationImported)
             m_policy.creditApplicationImported(m_doc);
     });

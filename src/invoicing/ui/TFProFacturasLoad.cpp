@@ -69,6 +69,7 @@ bool TFProFacturas::runNumberExit(bool handedOver)
                                      m_policy.refusesCustomersWithPendingInvoices};
     const InvoiceNumberScreenState screen{shownInvoiceTotal(), customer, handedOver};
     bool stays = false;
+    bool loaded = false;
     // What the outcome does to the screen and the cursor happens inside the exit, so
     // that moving the cursor runs no other box's exit.
     const bool done = runExit([&] {
@@ -94,9 +95,12 @@ bool TFProFacturas::runNumberExit(bool handedOver)
             showTotals(outcome.invoice->totals);
             m_buttons.value(QStringLiteral("btnAnticipo"))->setEnabled(m_doc.customerHasAdvances);
             m_edits.value(QStringLiteral("editclt_codigo"))->setFocus();
+            loaded = true;
             break;
         }
     });
+    if (done && loaded && m_policy.loaded)
+        m_policy.loaded(*this);
     return done && !stays;
 }
 

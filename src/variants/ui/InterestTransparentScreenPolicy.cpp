@@ -208,20 +208,7 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
     };
     // The buyer of a cash sale: name, alias, phone, address, description and RNC or
     // cédula, the last also the invoice's RNC.
-    policy.buttons << InvoiceScreenPolicy::ScreenButton{
-        QStringLiteral("btnDatosCliente"), QStringLiteral("Datos del Cliente"), [module](TFProFacturas& screen) {
-            WalkInCustomer current = screen.document().walkIn;
-            current.name = screen.document().customerName;
-            const std::optional<WalkInCustomer> typed =
-                TFDatosCliente::Edit(*module, current, &screen, TFDatosCliente::Variant::InterestTransparent);
-            if (!typed)
-                return;
-            screen.runExitRule([&typed](SaleDocument& doc, InvoiceHeaderView&) {
-                doc.walkIn = *typed;
-                doc.customerName = typed->name;
-                doc.clt_rnc = typed->idNumber;
-            });
-        }};
+    policy.buttons << WalkInCustomerButton(dm, TFDatosCliente::Variant::InterestTransparent);
     policy.cleared = [state, module] {
         module->session().DownPaymentAmount = Money();
         ClearInterestTransparentHeader(state->header);
