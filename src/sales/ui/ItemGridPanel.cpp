@@ -350,7 +350,8 @@ void ItemGridPanel::articleLeave(int row)
     ArticleEntryHooks hooks;
     hooks.lookup = [this, row](const QString& typed) { return lookupArticle(row, typed); };
     hooks.recalculate = [this] { recalculateDocument(false); };
-    hooks.assembledCost = AssembledCostOf(ctx);
+    if (m_policy.assembledCost)
+        hooks.assembledCost = AssembledCostOf(ctx);
     const auto article = CheckArticleLeave(ctx, m_doc, row, m_handoffArticle, hooks, m_policy);
     if (!article)
         return;
@@ -366,6 +367,8 @@ void ItemGridPanel::discountLeave(int row)
     CheckDiscountLeave(m_dm.context(), m_doc, row, m_policy);
     const InvoiceTotals totals = EntryTotals(m_doc);
     showTotals(totals);
+    if (!m_policy.locationMaximumWarning)
+        return;
     if (const auto warning = LocationMaximumWarning(m_doc, totals))
         m_dm.prompt().warning(*warning);
 }
@@ -377,7 +380,8 @@ void ItemGridPanel::recalculateDocument(bool checkStock)
     const RecalculationResult result =
         m_policy.rules && m_policy.rules->recalculate
             ? m_policy.rules->recalculate(ctx, m_doc, checkStock)
-            : Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
+            : Recalculate(ctx, m_doc, checkStock, m_policy.assembledCost ? AssembledCostOf(ctx) : AssembledCost(),
+                          maySave, m_policy);
     m_outOfStock = result.outOfStock;
     showTotals(result.totals);
     for (const QString& message : result.messages)
