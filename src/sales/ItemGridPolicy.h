@@ -60,6 +60,10 @@ struct ItemGridPolicy {
     bool assembledCost = true;
     // The totals of a typed line warn when they pass the location's maximum sale.
     bool locationMaximumWarning = true;
+    // The recalculation of a credit document compares its net with what the articles'
+    // margins and the financing's interest should earn, and marks every line for
+    // authorisation when it falls short.
+    bool expectedInterestCheck = true;
     // The document's own line rules (ItemGridRuleSet.h), each replacing the invoice's
     // rule of its kind; nothing: the invoice's rules.
     std::shared_ptr<const ItemGridRuleSet> rules;

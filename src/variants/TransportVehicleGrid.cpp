@@ -33,6 +33,7 @@ ItemGridPolicy TransportVehicleItemGridPolicy(std::shared_ptr<TransportVehicleGr
     policy.serialNumbers = false;
     policy.assembledCost = false;
     policy.locationMaximumWarning = false;
+    policy.expectedInterestCheck = false;
     policy.deletionNeedsRight = true;
     policy.quantityOnEntry = [state]() -> std::optional<double> {
         return state ? state->vehicleCapacity : std::nullopt;

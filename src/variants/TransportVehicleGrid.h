@@ -31,8 +31,8 @@ ItemGridLayout TransportVehicleItemGridLayout();
 // a quantity above the stock and a price below the minimum margin refused outright;
 // every taxed line at the company's rate; the discount limited by the location's
 // maximum only; offers looked up when the article is entered, not when the quantity
-// changes; no serial numbers typed as articles, no assembled cost and no warning for
-// the location's maximum sale; the vehicle's capacity as the quantity of each
+// changes; no serial numbers typed as articles, no assembled cost, no warning for
+// the location's maximum sale and no check of the interest a credit sale should earn; the vehicle's capacity as the quantity of each
 // article entered; deleting a line needs the right (a supervisor's without it).
 ItemGridPolicy TransportVehicleItemGridPolicy(std::shared_ptr<TransportVehicleGridState> state);
 

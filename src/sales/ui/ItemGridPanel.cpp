@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <stdexcept>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -99,8 +100,10 @@ ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, ItemGridLayout
 
 ItemGridPanel::~ItemGridPanel()
 {
-    // The focus moves while the controls are destroyed: the panel stops following it.
+    // The focus moves while the controls are destroyed, and the grid's rows go with
+    // them: the panel, whose members are gone by then, stops following either.
     disconnect(qApp, nullptr, this, nullptr);
+    disconnect(m_grid->model(), nullptr, this, nullptr);
 }
 
 void ItemGridPanel::buildGrid()
@@ -142,6 +145,29 @@ void ItemGridPanel::buildGrid()
     };
     m_grid->setCurrentCell(0, m_layout.entryColumn());
 
+    // Cells changed from outside showLines (typed, written by a rule or the screen)
+    // make their rows be read again; rows moved or the grid emptied, every row.
+    QAbstractItemModel* model = m_grid->model();
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { rowsEdited(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
+        // Rows taken off the end leave the others where they were.
+        if (first < m_grid->rowCount()) {
+            forgetRows();
+            return;
+        }
+        m_readRows.resize(std::min<qsizetype>(m_readRows.size(), first));
+        m_shownRows.resize(std::min<qsizetype>(m_shownRows.size(), first));
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        // Rows added at the end are read when the grid is read.
+        if (first < m_readRows.size() || first < m_shownRows.size())
+            forgetRows();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { forgetRows(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { forgetRows(); });
+    connect(model, &QAbstractItemModel::rowsMoved, this, [this] { forgetRows(); });
+
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { doubleClick(); });
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (m_focusCheckPending)
@@ -169,27 +195,64 @@ void ItemGridPanel::reset()
 // ---------------------------------------------------------------------------
 // The document in and out
 
+SaleLine ItemGridPanel::readRow(int row) const
+{
+    QStringList cells;
+    for (int c = 0; c < m_layout.columnCount(); ++c)
+        cells << m_grid->cell(row, c);
+    SaleLine line = LineFromCells(m_layout, cells);
+    // The cost of one base unit rides with the cost cell, so that a new unit factor
+    // applies to the cost the article entered with.
+    const std::optional<int> costColumn = m_layout.columnOf(LineField::UnitCost);
+    const QTableWidgetItem* cost = costColumn ? m_grid->item(row, *costColumn) : nullptr;
+    const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
+    line.baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(line);
+    return line;
+}
+
+void ItemGridPanel::rowsEdited(int first, int last)
+{
+    if (m_showing)
+        return;
+    for (int r = std::max(0, first); r <= last; ++r) {
+        if (r < m_readRows.size())
+            m_readRows[r].reset();
+        if (r < m_shownRows.size())
+            m_shownRows[r].reset();
+    }
+}
+
+void ItemGridPanel::forgetRows()
+{
+    m_readRows.clear();
+    m_shownRows.clear();
+}
+
 void ItemGridPanel::readLines()
 {
+    const int rows = m_grid->rowCount();
+    m_readRows.resize(rows);
     m_doc.lines.clear();
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m_layout.columnCount(); ++c)
-            cells << m_grid->cell(r, c);
-        m_doc.lines << LineFromCells(m_layout, cells);
-        // The cost of one base unit rides with the cost cell, so that a new unit
-        // factor applies to the cost the article entered with.
-        const std::optional<int> costColumn = m_layout.columnOf(LineField::UnitCost);
-        const QTableWidgetItem* cost = costColumn ? m_grid->item(r, *costColumn) : nullptr;
-        const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
-        m_doc.lines.last().baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(m_doc.lines.last());
+    m_doc.lines.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        if (!m_readRows[r])
+            m_readRows[r] = readRow(r);
+        m_doc.lines << *m_readRows[r];
     }
 }
 
 void ItemGridPanel::showLines()
 {
+    // Only what the rows' cells now show counts: the rows written here are read anew.
+    const QScopedValueRollback<bool> showing(m_showing, true);
     m_grid->setRowCount(std::max<qsizetype>(1, m_doc.lines.size()));
+    m_shownRows.resize(m_grid->rowCount());
+    m_readRows.resize(m_grid->rowCount());
     for (int r = 0; r < m_doc.lines.size(); ++r) {
+        if (m_shownRows[r] == m_doc.lines.at(r))
+            continue;
+        m_shownRows[r] = m_doc.lines.at(r);
+        m_readRows[r].reset();
         const QStringList cells = CellsFromLine(m_layout, m_doc.lines.at(r));
         for (int c = 0; c < m_layout.columnCount(); ++c) {
             QTableWidgetItem* item = m_grid->item(r, c);

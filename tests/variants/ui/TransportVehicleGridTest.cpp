@@ -400,6 +400,24 @@ TEST_P(TransportVehicleGrid, RecalculationListsArticlesShortOfStock)
     EXPECT_EQ(totals(1), "2,850.00");
 }
 
+// A credit sale below what its margins and financing interest should earn is not
+// sent for authorisation by the recalculation: this grid has no such check.
+TEST_P(TransportVehicleGrid, NoExpectedInterestCheckOnCredit)
+{
+    db().execute("UPDATE articulos SET art_margen_minimo_venta = ? WHERE cia_codigo = ? AND art_codigo = ?",
+                 {20, "01", "0010"});
+    doc.creditDocument = true;
+    doc.settings.interestPercent = 2;
+    doc.financing.instalments = 6;
+    typeLine("0010", "1", "42");
+    ASSERT_EQ(cursor(), std::pair(1, 0));
+    prompt.clear();
+    panel->recalculate(true);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    panel->readLines();
+    EXPECT_FALSE(doc.lines.at(0).outsideLimits);
+}
+
 // Ctrl+Delete: without the right a supervisor without it is refused and the row
 // stays; with the right the row goes and the totals follow.
 TEST_P(TransportVehicleGrid, DeletingALineNeedsTheRight)
