@@ -232,12 +232,13 @@ void ItemGridPanel::readLines()
 {
     const int rows = m_grid->rowCount();
     m_readRows.resize(rows);
-    m_doc.lines.clear();
-    m_doc.lines.reserve(rows);
+    m_doc.lines.resize(rows);
     for (int r = 0; r < rows; ++r) {
         if (!m_readRows[r])
             m_readRows[r] = readRow(r);
-        m_doc.lines << *m_readRows[r];
+        // A line the document already holds as the grid shows it is left alone.
+        if (!(m_doc.lines.at(r) == *m_readRows[r]))
+            m_doc.lines[r] = *m_readRows[r];
     }
 }
 
