@@ -4,14 +4,9 @@
 #include "sales/ui/PaymentBreakdownForm.h"
 #include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
-#include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
-#include "session/CodeLookups.h"
 #include "session/DataModule.h"
 
-#include <QApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -48,6 +43,8 @@ TFDesgloseFormasPagosMTR::TFDesgloseFormasPagosMTR(Tfdatamodulo& dm, const Payme
     , m_invoiceAmount(NewBreakdownEdit(this, QStringLiteral("EditMontoFactura"), true))
     , m_received(NewBreakdownEdit(this, QStringLiteral("editValorPagado"), false))
     , m_change(NewBreakdownEdit(this, QStringLiteral("EditDevuelta"), true))
+    , m_bank(new QLineEdit(this))
+    , m_account(new QLineEdit(this))
     , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
     , m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
@@ -74,20 +71,17 @@ TFDesgloseFormasPagosMTR::TFDesgloseFormasPagosMTR(Tfdatamodulo& dm, const Payme
                                                               : QStringLiteral("FPA_CODIGO");
     };
     SetUpBreakdownGrid(m_grid, setup);
-    m_grid->installEventFilter(this);
 
-    // The shared form lays out a bank and an account: this dialog has neither.
-    auto* bank = new QLineEdit(this);
-    auto* account = new QLineEdit(this);
     m_btnCancelar->setObjectName(QStringLiteral("BitBtn1"));
-    m_received->installEventFilter(this);
     QPalette red = m_change->palette();
     red.setColor(QPalette::Text, Qt::red);
     m_change->setPalette(red);
-    LayOutBreakdownForm(this, {m_grid, m_invoiceAmount, m_received, m_change, bank, account, m_btnAceptar, m_btnCancelar},
-                        QStringLiteral("Monto Factura"), QStringLiteral("Devuelto"));
-    bank->hide();
-    account->hide();
+    LayOutBreakdownForm(this, form(), QStringLiteral("Monto Factura"), QStringLiteral("Devuelto"));
+    // The shared form lays out a bank and an account: this dialog has neither.
+    m_bank->hide();
+    m_account->hide();
+    m_exits = std::make_unique<BreakdownExits>(form(), [this] { return sgDesgloseExit(); },
+                                               [this] { return editValorPagadoExit(); });
     resize(560, 320);
 
     connect(m_btnAceptar, &QPushButton::clicked, this, &TFDesgloseFormasPagosMTR::btnAceptarClick);
@@ -167,34 +161,13 @@ void TFDesgloseFormasPagosMTR::checkTotal(const QList<PaymentItem>& items) const
 
 bool TFDesgloseFormasPagosMTR::FormActivate()
 {
-    std::optional<PaymentBreakdown> opening;
-    bool presentsBreakdown = false;
-    const bool done = RunAction(m_dm.prompt(), [&] {
-        opening = OpeningBreakdown(m_dm.context(), m_terms, m_netTotal);
-        const LookupResult type = FindDocumentType(m_dm.context(), m_terms.documentType.trimmed());
-        presentsBreakdown =
-            type.value(QStringLiteral("tdo_presentar_desglose")).toString().trimmed().toUpper() == QLatin1String("S");
-    });
-    if (!done)
-        return false;
+    return OpenBreakdownForm(m_dm, form(), m_terms, m_netTotal,
+                             [this](int row, const PaymentItem& item) { fillRow(row, item); });
+}
 
-    m_grid->withoutRules([&] {
-        ClearGrid(*m_grid, 0);
-        // Each row of the opening, then an empty one for the next payment.
-        m_grid->setRowCount(int(opening->items.size()) + 1);
-        for (int r = 0; r < opening->items.size(); ++r)
-            fillRow(r, opening->items.at(r));
-        m_grid->setCurrentCell(m_grid->rowCount() - 1, Method);
-    });
-
-    m_invoiceAmount->setText(PaymentAmountText(m_netTotal));
-    m_received->setText(PaymentAmountText(m_netTotal));
-    m_change->setText(PaymentAmountText(Money()));
-    if (presentsBreakdown)
-        m_received->setFocus();
-    else
-        m_btnAceptar->setFocus();
-    return true;
+PaymentBreakdownForm TFDesgloseFormasPagosMTR::form() const
+{
+    return {m_grid, m_invoiceAmount, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btnCancelar};
 }
 
 // ---------------------------------------------------------------------------
@@ -307,37 +280,6 @@ void TFDesgloseFormasPagosMTR::btnAceptarClick()
     m_received->setText(PaymentAmountText(received()));
     m_change->setText(PaymentAmountText(ChangeDue(received(), invoiceAmount())));
     accept();
-}
-
-bool TFDesgloseFormasPagosMTR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_received && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_checking = true;
-            if (editValorPagadoExit())
-                m_btnAceptar->setFocus();
-            m_checking = false;
-            return true;
-        }
-    }
-    if (event->type() == QEvent::FocusOut && !m_checking && (watched == m_grid || watched == m_received)) {
-        // Only a move to another control of the dialog leaves the box; a message box,
-        // another window, the grid's own editor or "Cancelar" does not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        QWidget* next = QApplication::focusWidget();
-        const bool leaves = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
-                            next != m_btnCancelar && !m_grid->isAncestorOf(next) && next != m_grid;
-        if (leaves) {
-            m_checking = true;
-            if (watched == m_grid)
-                sgDesgloseExit();
-            else
-                editValorPagadoExit();
-            m_checking = false;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace quorbit

@@ -3,8 +3,10 @@
 #include "sales/PaymentTerms.h"
 #include "sales/SaleDocument.h"
 #include "platform/Money.h"
+#include "sales/ui/PaymentBreakdownForm.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -51,10 +53,8 @@ public:
     bool editValorPagadoExit();
     void btnAceptarClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    PaymentBreakdownForm form() const;
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     PaymentItem itemAt(int row) const;
@@ -70,9 +70,13 @@ private:
     QLineEdit* m_invoiceAmount;
     QLineEdit* m_received;
     QLineEdit* m_change;
+    QLineEdit* m_bank;
+    QLineEdit* m_account;
     QPushButton* m_btnAceptar;
     QPushButton* m_btnCancelar;
-    bool m_checking = false;
+    // Gone with the dialog's members, before its controls: no exit runs on a dialog
+    // being destroyed.
+    std::unique_ptr<BreakdownExits> m_exits;
 };
 
 }  // namespace quorbit
