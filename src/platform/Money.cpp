@@ -6,6 +6,7 @@
 #include <QtNumeric>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -53,12 +54,28 @@ qint64 multiplyChecked(qint64 a, qint64 b)
 qint64 roundDecimalForm(double value, int decimals)
 {
     checkFinite(value);
+    // Away from a half the decimal form and the binary value round alike: the form
+    // (15 significant digits) is within 5e-15 of the value's size, so a value whose
+    // scaled fraction stands further than that from .5 needs no printing.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e11 && decimals >= 0 && decimals <= 4) {
+        const double scaled = magnitude * double(kPowersOf10[decimals]);
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 1e-12 * (scaled + 1)) {
+            const qint64 rounded = qint64(whole) + (fraction > 0.5 ? 1 : 0);
+            return value < 0 ? -rounded : rounded;
+        }
+    }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const QString sci = QString::fromLatin1(buffer);  // d.dddddddddddddde+XX
-    const int ePos = sci.indexOf('e');
-    const qint64 mantissa = (sci.left(1) + sci.mid(2, ePos - 2)).toLongLong();
-    const int exponent = sci.mid(ePos + 1).toInt() - 14;  // |value| = mantissa * 10^exponent
+    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+    // d.dddddddddddddde+XX, read in place (the line amounts of a long document round
+    // here many times over).
+    qint64 mantissa = buffer[0] - '0';
+    const char* at = buffer + 2;
+    for (; *at >= '0' && *at <= '9'; ++at)
+        mantissa = mantissa * 10 + (*at - '0');
+    const int exponent = std::atoi(at + 1) - 14;  // |value| = mantissa * 10^exponent
     const int shift = exponent + decimals;
     qint64 scaled = 0;
     if (shift >= 0) {

@@ -192,7 +192,7 @@ RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool chec
         financed.times(doc.settings.interestPercent / 100 * financing.instalments, Rounding::TiesToEven());
 
     result.totals = RecalculatedTotals(doc);
-    if (result.totals.net < result.expectedTotal && !doc.customerIsRelatedParty) {
+    if (policy.expectedInterestCheck && result.totals.net < result.expectedTotal && !doc.customerIsRelatedParty) {
         for (SaleLine& line : doc.lines)
             line.outsideLimits = true;
         result.interestBelowExpected = true;

@@ -123,8 +123,13 @@ QStringList CellsFromLine(const ItemGridLayout& layout, const SaleLine& line)
 {
     QStringList cells;
     cells.reserve(layout.columnCount());
-    for (int c = 0; c < layout.columnCount(); ++c)
-        cells << CellOf(layout.column(c).field, line);
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        const ItemGridColumn& column = layout.column(c);
+        if (column.field == LineField::Quantity && column.decimals >= 0 && line.quantity != 0)
+            cells << Fixed(line.quantity, column.decimals);
+        else
+            cells << CellOf(column.field, line);
+    }
     return cells;
 }
 

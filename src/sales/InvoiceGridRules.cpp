@@ -89,7 +89,7 @@ void CheckWarehouseLeave(Tfdatamodulo& dm, SaleDocument& doc, int row)
     }
 }
 
-std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed)
+std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed, bool serialNumbers)
 {
     const QString code = typed.trimmed();
     if (code.isEmpty())
@@ -103,6 +103,8 @@ std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed)
                                          1),
             {s.CurrentCompany, s.CurrentInventoryType, code}))
         return byBarCode;
+    if (!serialNumbers)
+        return std::nullopt;
     const auto serial = ctx.db.row(
         ctx.db.dialect().selectFirst(QStringLiteral("art_codigo FROM articulo_serie WHERE cia_codigo = ? "
                                                     "AND tpi_codigo = ? AND ser_codigo = ? ORDER BY art_codigo"),
@@ -124,11 +126,11 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
 
     // A bar code or serial number becomes its article's code; an unknown code is
     // looked up starting from what was typed.
-    std::optional<Row> article = ResolveArticleCode(ctx, LineAt(doc, row).art_codigo);
+    std::optional<Row> article = ResolveArticleCode(ctx, LineAt(doc, row).art_codigo, policy.serialNumbers);
     if (!article && hooks.lookup) {
         const QString chosen = hooks.lookup(LineAt(doc, row).art_codigo);
         LineAt(doc, row).art_codigo = chosen.trimmed();
-        article = ResolveArticleCode(ctx, chosen);
+        article = ResolveArticleCode(ctx, chosen, policy.serialNumbers);
     }
     if (!article) {
         if (checks)
@@ -148,6 +150,11 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
         line.deliveredLater = IsYes(article->text("art_despacho_conduce"));
         line.standardCostFraction = article->number("art_porciento_estandar") / 100;
         line.unm_codigo = article->text("unm_codigo").trimmed();
+        // Only an article newly entered takes the policy's quantity: passing through
+        // the cell of a line keeps the quantity typed on it.
+        if (policy.quantityOnEntry && line.art_codigo != handoffArticle.trimmed())
+            if (const std::optional<double> quantity = policy.quantityOnEntry())
+                line.quantity = TwoDecimals(*quantity);
     }
 
     // The price is proposed again only for another article, or for the same one

@@ -35,9 +35,9 @@ class Tfdatamodulo;
 void CheckWarehouseLeave(Tfdatamodulo& dm, SaleDocument& doc, int row);
 
 // The article a typed code names, in the current company and inventory type: by its
-// code, else by its bar code, else by a serial number of articulo_serie. Nothing
-// when none of the three knows the code.
-std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed);
+// code, else by its bar code, else (with serialNumbers) by a serial number of
+// articulo_serie. Nothing when none of them knows the code.
+std::optional<Row> ResolveArticleCode(SessionContext ctx, const QString& typed, bool serialNumbers = true);
 
 // Before a code in the article cell is looked at: refuses a code already on another
 // row, an invoice without a document type (the cursor goes to the type) and a credit
@@ -77,6 +77,9 @@ struct ArticleEntryHooks {
 // row above's), the check against the credit application (a message only), and the
 // stock and cost of the line's warehouse. A policy that taxes lines at the article's
 // rate takes the article's ITBIS percent into the line (none on the special regime).
+// A policy that gives entered articles a quantity puts it on the line when the
+// article changed, before the offer is looked up; one without serial numbers reads
+// a typed code as an article or bar code only.
 // Returns the article row (the screen shows its other price, cost and stock),
 // nothing when the cell is empty.
 std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& handoffArticle,

@@ -72,6 +72,8 @@ struct ItemGridColumn {
     bool ignoresTyping = false;  // a character typed into the cell is dropped
     bool rightAligned = false;
     QString widest;              // the widest figure the column shows (it is made as wide)
+    int decimals = -1;           // the quantity column: its figures shown with this many
+                                 // decimals ("#,0.00" for 2); -1: as many as they need
     PriceRule price = PriceRule::None;
 };
 

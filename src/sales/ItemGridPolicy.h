@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorbit {
 
@@ -47,6 +49,21 @@ struct ItemGridPolicy {
     bool deletionNeedsRight = true;
     // A double click on "RETIRO" also turns "S" back into "N".
     bool deliveredLaterToggles = false;
+    // The quantity an article takes when it is entered on a line (another article
+    // than the one the cell held), before its offer is looked up: a transport
+    // vehicle's capacity. Unset, or nothing returned: the line keeps its quantity.
+    std::function<std::optional<double>()> quantityOnEntry;
+    // A code typed into the article cell may be a serial number (articulo_serie).
+    bool serialNumbers = true;
+    // An assembled article costs what its components cost; false: the warehouse's
+    // cost like any other article.
+    bool assembledCost = true;
+    // The totals of a typed line warn when they pass the location's maximum sale.
+    bool locationMaximumWarning = true;
+    // The recalculation of a credit document compares its net with what the articles'
+    // margins and the financing's interest should earn, and marks every line for
+    // authorisation when it falls short.
+    bool expectedInterestCheck = true;
     // The document's own line rules (ItemGridRuleSet.h), each replacing the invoice's
     // rule of its kind; nothing: the invoice's rules.
     std::shared_ptr<const ItemGridRuleSet> rules;

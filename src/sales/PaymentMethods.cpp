@@ -147,7 +147,7 @@ PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms,
     return breakdown;
 }
 
-void LeavePaymentMethod(SessionContext ctx, PaymentItem& item)
+void LeavePaymentMethod(SessionContext ctx, PaymentItem& item, bool checksPrintType)
 {
     item.fpa_codigo = item.fpa_codigo.trimmed().toUpper();
     if (item.fpa_codigo.isEmpty())
@@ -163,12 +163,11 @@ void LeavePaymentMethod(SessionContext ctx, PaymentItem& item)
         refuse(QStringLiteral("Forma de Pago no encontrada. Por favor verifique."));
     item.description = method.text;
     item.bankRequired = PaymentMethodNeedsBank(method);
-    if (ctx.session.LocationPrintType.trimmed().toLower() == QLatin1String("adm")) {
-        if (Flag(method, "fpa_ind_adm").toUpper() == QLatin1String("N"))
-            refuse(QStringLiteral("STOP!!! Esta forma de pago no es válidad. Por favor, revise y trate nuevamente."));
-    } else if (Flag(method, "fpa_ind_fiscal").toUpper() == QLatin1String("N")) {
+    const bool adm = ctx.session.LocationPrintType.trimmed().toLower() == QLatin1String("adm");
+    if (checksPrintType && adm && Flag(method, "fpa_ind_adm").toUpper() == QLatin1String("N"))
+        refuse(QStringLiteral("STOP!!! Esta forma de pago no es válidad. Por favor, revise y trate nuevamente."));
+    if (checksPrintType && !adm && Flag(method, "fpa_ind_fiscal").toUpper() == QLatin1String("N"))
         refuse(QStringLiteral("STOP!!! No puede usar esa forma de pago en esta localidad."));
-    }
     item.chargePercent = method.value(QStringLiteral("fpa_porciento_cargo")).toDouble();
     item.chargeItbisPercent = method.value(QStringLiteral("fpa_porciento_itbis")).toDouble();
     if (item.mon_codigo.trimmed().isEmpty()) {

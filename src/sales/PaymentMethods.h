@@ -73,8 +73,9 @@ PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms,
 // transfer marker, the charge percentages, and the company currency at rate 1 when
 // the row has none. An "adm" location accepts only methods whose fpa_ind_adm is not
 // 'N', every other location only those whose fpa_ind_fiscal is not 'N'. An unknown
-// method is refused like them.
-void LeavePaymentMethod(SessionContext ctx, PaymentItem& item);
+// method is refused like them. Without checksPrintType any known method passes
+// whatever the location's print type.
+void LeavePaymentMethod(SessionContext ctx, PaymentItem& item, bool checksPrintType = true);
 
 // Leaving the currency (not blank): the rate from that currency to the company's on
 // the invoice date; the company's own currency is 1. An unknown currency is told by

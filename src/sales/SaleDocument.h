@@ -63,6 +63,7 @@ struct SaleLine {
     double dpf_precio_minimo = 0;      // the minimum price the price checks computed, two decimals
 
     bool hasArticle() const { return !art_codigo.trimmed().isEmpty(); }
+    bool operator==(const SaleLine&) const = default;
 };
 
 // The screen's settings that the pricing and totals rules read, loaded when the

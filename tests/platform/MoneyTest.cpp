@@ -3,6 +3,7 @@
 #include "platform/Money.h"
 #include "support/TestDatabase.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -64,6 +65,42 @@ TEST(Money, RoundingRules)
     EXPECT_THROW(Rounding::RoundToDecimals(5), std::out_of_range);
     EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN(), Rounding::TiesToEven()), UserError);
     EXPECT_THROW(Money::fromDouble(1e15, Rounding::TiesToEven()), UserError);
+}
+
+// Two decimals are taken from the value written with 15 significant digits, for
+// every product a line amount can be: quantities of 1 to 120 units (and tenths) at
+// prices of 0.05 to 60.00, with and without 18 % ITBIS on top, against the written form
+// rounded digit by digit.
+TEST(Money, TwoDecimalsFollowTheWrittenForm)
+{
+    const auto written = [](double value) {
+        // d.dddddddddddddde+XX: the digits as a whole number and the power of ten.
+        const QString form = QString::number(std::fabs(value), 'e', 14);
+        const QString digits = form.left(1) + form.mid(2, 14);
+        const int power = form.mid(form.indexOf('e') + 1).toInt() - 14 + 2;
+        qint64 cents = 0;
+        if (power >= 0) {
+            cents = digits.toLongLong();
+            for (int i = 0; i < power; ++i)
+                cents *= 10;
+        } else if (power > -16) {
+            const qint64 divisor = qint64(std::pow(10, -power));
+            cents = digits.toLongLong() / divisor + (digits.toLongLong() % divisor * 2 >= divisor ? 1 : 0);
+        }
+        return Money::fromWhole(value < 0 ? -cents : cents).times(0.01, Rounding::TiesToEven());
+    };
+    int checked = 0;
+    for (int q = 1; q <= 1200; q += (q < 20 ? 1 : 7)) {
+        for (int p = 1; p <= 1200; p += 3) {
+            const double quantity = q % 2 ? q : q / 10.0;
+            const double price = p * 0.05;
+            for (const double value : {quantity * price, quantity * price * 18 / 100, -quantity * price}) {
+                ASSERT_EQ(Money::fromDouble(value, Rounding::RoundTo2Decimals()), written(value)) << value;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 // An exact amount rounds exactly: a half goes away from zero.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <stdexcept>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -99,8 +100,10 @@ ItemGridPanel::ItemGridPanel(Tfdatamodulo& dm, SaleDocument& doc, ItemGridLayout
 
 ItemGridPanel::~ItemGridPanel()
 {
-    // The focus moves while the controls are destroyed: the panel stops following it.
+    // The focus moves while the controls are destroyed, and the grid's rows go with
+    // them: the panel, whose members are gone by then, stops following either.
     disconnect(qApp, nullptr, this, nullptr);
+    disconnect(m_grid->model(), nullptr, this, nullptr);
 }
 
 void ItemGridPanel::buildGrid()
@@ -142,6 +145,29 @@ void ItemGridPanel::buildGrid()
     };
     m_grid->setCurrentCell(0, m_layout.entryColumn());
 
+    // Cells changed from outside showLines (typed, written by a rule or the screen)
+    // make their rows be read again; rows moved or the grid emptied, every row.
+    QAbstractItemModel* model = m_grid->model();
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { rowsEdited(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
+        // Rows taken off the end leave the others where they were.
+        if (first < m_grid->rowCount()) {
+            forgetRows();
+            return;
+        }
+        m_readRows.resize(std::min<qsizetype>(m_readRows.size(), first));
+        m_shownRows.resize(std::min<qsizetype>(m_shownRows.size(), first));
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        // Rows added at the end are read when the grid is read.
+        if (first < m_readRows.size() || first < m_shownRows.size())
+            forgetRows();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { forgetRows(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { forgetRows(); });
+    connect(model, &QAbstractItemModel::rowsMoved, this, [this] { forgetRows(); });
+
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { doubleClick(); });
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (m_focusCheckPending)
@@ -169,27 +195,65 @@ void ItemGridPanel::reset()
 // ---------------------------------------------------------------------------
 // The document in and out
 
+SaleLine ItemGridPanel::readRow(int row) const
+{
+    QStringList cells;
+    for (int c = 0; c < m_layout.columnCount(); ++c)
+        cells << m_grid->cell(row, c);
+    SaleLine line = LineFromCells(m_layout, cells);
+    // The cost of one base unit rides with the cost cell, so that a new unit factor
+    // applies to the cost the article entered with.
+    const std::optional<int> costColumn = m_layout.columnOf(LineField::UnitCost);
+    const QTableWidgetItem* cost = costColumn ? m_grid->item(row, *costColumn) : nullptr;
+    const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
+    line.baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(line);
+    return line;
+}
+
+void ItemGridPanel::rowsEdited(int first, int last)
+{
+    if (m_showing)
+        return;
+    for (int r = std::max(0, first); r <= last; ++r) {
+        if (r < m_readRows.size())
+            m_readRows[r].reset();
+        if (r < m_shownRows.size())
+            m_shownRows[r].reset();
+    }
+}
+
+void ItemGridPanel::forgetRows()
+{
+    m_readRows.clear();
+    m_shownRows.clear();
+}
+
 void ItemGridPanel::readLines()
 {
-    m_doc.lines.clear();
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m_layout.columnCount(); ++c)
-            cells << m_grid->cell(r, c);
-        m_doc.lines << LineFromCells(m_layout, cells);
-        // The cost of one base unit rides with the cost cell, so that a new unit
-        // factor applies to the cost the article entered with.
-        const std::optional<int> costColumn = m_layout.columnOf(LineField::UnitCost);
-        const QTableWidgetItem* cost = costColumn ? m_grid->item(r, *costColumn) : nullptr;
-        const QVariant base = cost ? cost->data(Qt::UserRole) : QVariant();
-        m_doc.lines.last().baseUnitCost = base.isValid() ? base.toDouble() : BaseUnitCostOf(m_doc.lines.last());
+    const int rows = m_grid->rowCount();
+    m_readRows.resize(rows);
+    m_doc.lines.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        if (!m_readRows[r])
+            m_readRows[r] = readRow(r);
+        // A line the document already holds as the grid shows it is left alone.
+        if (!(m_doc.lines.at(r) == *m_readRows[r]))
+            m_doc.lines[r] = *m_readRows[r];
     }
 }
 
 void ItemGridPanel::showLines()
 {
+    // Only what the rows' cells now show counts: the rows written here are read anew.
+    const QScopedValueRollback<bool> showing(m_showing, true);
     m_grid->setRowCount(std::max<qsizetype>(1, m_doc.lines.size()));
+    m_shownRows.resize(m_grid->rowCount());
+    m_readRows.resize(m_grid->rowCount());
     for (int r = 0; r < m_doc.lines.size(); ++r) {
+        if (m_shownRows[r] == m_doc.lines.at(r))
+            continue;
+        m_shownRows[r] = m_doc.lines.at(r);
+        m_readRows[r].reset();
         const QStringList cells = CellsFromLine(m_layout, m_doc.lines.at(r));
         for (int c = 0; c < m_layout.columnCount(); ++c) {
             QTableWidgetItem* item = m_grid->item(r, c);
@@ -350,7 +414,8 @@ void ItemGridPanel::articleLeave(int row)
     ArticleEntryHooks hooks;
     hooks.lookup = [this, row](const QString& typed) { return lookupArticle(row, typed); };
     hooks.recalculate = [this] { recalculateDocument(false); };
-    hooks.assembledCost = AssembledCostOf(ctx);
+    if (m_policy.assembledCost)
+        hooks.assembledCost = AssembledCostOf(ctx);
     const auto article = CheckArticleLeave(ctx, m_doc, row, m_handoffArticle, hooks, m_policy);
     if (!article)
         return;
@@ -366,6 +431,8 @@ void ItemGridPanel::discountLeave(int row)
     CheckDiscountLeave(m_dm.context(), m_doc, row, m_policy);
     const InvoiceTotals totals = EntryTotals(m_doc);
     showTotals(totals);
+    if (!m_policy.locationMaximumWarning)
+        return;
     if (const auto warning = LocationMaximumWarning(m_doc, totals))
         m_dm.prompt().warning(*warning);
 }
@@ -377,7 +444,8 @@ void ItemGridPanel::recalculateDocument(bool checkStock)
     const RecalculationResult result =
         m_policy.rules && m_policy.rules->recalculate
             ? m_policy.rules->recalculate(ctx, m_doc, checkStock)
-            : Recalculate(ctx, m_doc, checkStock, AssembledCostOf(ctx), maySave, m_policy);
+            : Recalculate(ctx, m_doc, checkStock, m_policy.assembledCost ? AssembledCostOf(ctx) : AssembledCost(),
+                          maySave, m_policy);
     m_outOfStock = result.outOfStock;
     showTotals(result.totals);
     for (const QString& message : result.messages)

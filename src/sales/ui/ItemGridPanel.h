@@ -124,6 +124,11 @@ private:
     QString fieldCell(int row, LineField field) const;
     void setFieldCell(int row, LineField field, const QString& text);
     bool isPriceColumn(int column) const;
+    // A row of the grid read into a line.
+    SaleLine readRow(int row) const;
+    // The rows' cells changed outside showLines: those rows are read again.
+    void rowsEdited(int first, int last);
+    void forgetRows();
 
     Tfdatamodulo& m_dm;
     SaleDocument& m_doc;
@@ -143,6 +148,13 @@ private:
     bool m_focusByRule = false;  // a rule sent the cursor to a box of the screen
     SupervisorAuthorisation m_supervisorAuthorisation;
     std::function<void(const QString& fieldCode)> m_lookup;
+    // What each row last gave (readLines) and last showed (showLines), so that only
+    // the rows whose cells changed since are read or written again: a line entered
+    // costs the same on a long document as on a short one. A row without an entry
+    // is read or written anew.
+    QList<std::optional<SaleLine>> m_readRows;
+    QList<std::optional<SaleLine>> m_shownRows;
+    bool m_showing = false;
 };
 
 }  // namespace quorbit

@@ -1,8 +1,16 @@
 #include "sales/ui/PaymentBreakdownForm.h"
 
+#include "sales/PaymentMethods.h"
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
+#include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -95,6 +103,83 @@ void LayOutBreakdownForm(QWidget* owner, const PaymentBreakdownForm& form, const
     layout->addWidget(form.grid);
     layout->addLayout(below);
     layout->addLayout(buttons);
+}
+
+bool OpenBreakdownForm(Tfdatamodulo& dm, const PaymentBreakdownForm& form, const PaymentTerms& terms,
+                       const Money& netTotal, const std::function<void(int row, const PaymentItem& item)>& fillRow)
+{
+    std::optional<PaymentBreakdown> opening;
+    bool presentsBreakdown = false;
+    const bool done = RunAction(dm.prompt(), [&] {
+        opening = OpeningBreakdown(dm.context(), terms, netTotal);
+        const LookupResult type = FindDocumentType(dm.context(), terms.documentType.trimmed());
+        presentsBreakdown =
+            type.value(QStringLiteral("tdo_presentar_desglose")).toString().trimmed().toUpper() == QLatin1String("S");
+    });
+    if (!done)
+        return false;
+
+    RuleGrid& grid = *form.grid;
+    grid.withoutRules([&] {
+        ClearGrid(grid, 0);
+        // Each row of the opening, then an empty one for the next payment.
+        grid.setRowCount(int(opening->items.size()) + 1);
+        for (int r = 0; r < opening->items.size(); ++r)
+            fillRow(r, opening->items.at(r));
+        grid.setCurrentCell(grid.rowCount() - 1, 0);
+    });
+
+    form.amountToCover->setText(PaymentAmountText(netTotal));
+    form.received->setText(PaymentAmountText(opening->amountReceived));
+    form.change->setText(PaymentAmountText(opening->change));
+    if (presentsBreakdown)
+        form.received->setFocus();
+    else
+        form.accept->setFocus();
+    return true;
+}
+
+BreakdownExits::BreakdownExits(const PaymentBreakdownForm& form, std::function<bool()> gridExit,
+                               std::function<bool()> receivedExit)
+    : m_form(form)
+    , m_gridExit(std::move(gridExit))
+    , m_receivedExit(std::move(receivedExit))
+{
+    form.grid->installEventFilter(this);
+    form.received->installEventFilter(this);
+}
+
+bool BreakdownExits::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* grid = m_form.grid;
+    QWidget* received = m_form.received;
+    if (watched == received && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_checking = true;
+            if (m_receivedExit())
+                m_form.accept->setFocus();
+            m_checking = false;
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && !m_checking && (watched == grid || watched == received)) {
+        // Only a move to another control of the dialog leaves the box; a message box,
+        // another window, the grid's own editor or the cancel button does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* next = QApplication::focusWidget();
+        const bool leaves = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
+                            next != m_form.cancel && !grid->isAncestorOf(next) && next != grid;
+        if (leaves) {
+            m_checking = true;
+            if (watched == grid)
+                m_gridExit();
+            else
+                m_receivedExit();
+            m_checking = false;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace quorbit

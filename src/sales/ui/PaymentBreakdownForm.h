@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/Money.h"
+#include "sales/PaymentTerms.h"
+#include "sales/SaleDocument.h"
+
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -15,6 +20,7 @@ namespace quorbit {
 
 class Prompt;
 class RuleGrid;
+class Tfdatamodulo;
 
 // The form a payment breakdown is typed into, shared by the invoice's breakdown
 // dialog and the receipt's payment panel: the grid of payment lines, the bank and
@@ -64,5 +70,35 @@ void SetUpBreakdownGrid(RuleGrid* grid, const PaymentBreakdownGridSetup& setup);
 // and the amounts (with the owner's captions) on the right, then the buttons.
 void LayOutBreakdownForm(QWidget* owner, const PaymentBreakdownForm& form, const QString& amountCaption,
                          const QString& changeCaption);
+
+// Opens the form on a sale (the payment-method dialogs): the opening breakdown
+// (OpeningBreakdown) a row each through fillRow, then an empty row with the cursor
+// on its first cell; the invoice amount, the amount received and the change; the
+// focus on the amount received when the document type presents the breakdown
+// (tdo_presentar_desglose), else on the accept button. False when it could not (the
+// reason was shown).
+bool OpenBreakdownForm(Tfdatamodulo& dm, const PaymentBreakdownForm& form, const PaymentTerms& terms,
+                       const Money& netTotal, const std::function<void(int row, const PaymentItem& item)>& fillRow);
+
+// The exits of a payment-method dialog's grid and amount received: Enter in the
+// amount received runs its exit and, when it passes, moves to the accept button; the
+// focus leaving the grid or the amount received for another control of the dialog
+// (not the cancel button, a message box, another window or the grid's own editor)
+// runs that box's exit. An exit's own focus moves run no exit. The dialog keeps it
+// among its members, so that it goes before the dialog's controls.
+class BreakdownExits : public QObject {
+public:
+    BreakdownExits(const PaymentBreakdownForm& form, std::function<bool()> gridExit,
+                   std::function<bool()> receivedExit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PaymentBreakdownForm m_form;
+    std::function<bool()> m_gridExit;
+    std::function<bool()> m_receivedExit;
+    bool m_checking = false;
+};
 
 }  // namespace quorbit

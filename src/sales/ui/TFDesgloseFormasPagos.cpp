@@ -65,17 +65,15 @@ TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerm
     setup.prompt = &m_dm.prompt();
     setup.click = [this](int row, int column) { sgDesgloseClick(row, column); };
     SetUpBreakdownGrid(m_grid, setup);
-    m_grid->installEventFilter(this);
 
     m_bank->setObjectName(QStringLiteral("editbanco"));
     m_bank->setReadOnly(true);
     m_account->setObjectName(QStringLiteral("editcuenta"));
     m_account->setReadOnly(true);
     m_btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    m_received->installEventFilter(this);
-    LayOutBreakdownForm(this,
-                        {m_grid, m_invoiceAmount, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btnCancelar},
-                        QStringLiteral("Monto Factura"), QStringLiteral("Devuelto"));
+    LayOutBreakdownForm(this, form(), QStringLiteral("Monto Factura"), QStringLiteral("Devuelto"));
+    m_exits = std::make_unique<BreakdownExits>(form(), [this] { return sgDesgloseExit(); },
+                                               [this] { return editValorPagadoExit(); });
     resize(860, 360);
 
     connect(m_btnAceptar, &QPushButton::clicked, this, &TFDesgloseFormasPagos::btnAceptarClick);
@@ -160,34 +158,13 @@ PaymentBreakdown TFDesgloseFormasPagos::breakdown() const
 
 bool TFDesgloseFormasPagos::FormActivate()
 {
-    std::optional<PaymentBreakdown> opening;
-    bool presentsBreakdown = false;
-    const bool done = RunAction(m_dm.prompt(), [&] {
-        opening = OpeningBreakdown(m_dm.context(), m_terms, m_netTotal);
-        const LookupResult type = FindDocumentType(m_dm.context(), m_terms.documentType.trimmed());
-        presentsBreakdown =
-            type.value(QStringLiteral("tdo_presentar_desglose")).toString().trimmed().toUpper() == QLatin1String("S");
-    });
-    if (!done)
-        return false;
+    return OpenBreakdownForm(m_dm, form(), m_terms, m_netTotal,
+                             [this](int row, const PaymentItem& item) { fillRow(row, item); });
+}
 
-    m_grid->withoutRules([&] {
-        ClearGrid(*m_grid, 0);
-        // Each row of the opening, then an empty one for the next payment.
-        m_grid->setRowCount(int(opening->items.size()) + 1);
-        for (int r = 0; r < opening->items.size(); ++r)
-            fillRow(r, opening->items.at(r));
-        m_grid->setCurrentCell(m_grid->rowCount() - 1, PayMethod);
-    });
-
-    m_invoiceAmount->setText(PaymentAmountText(m_netTotal));
-    m_received->setText(PaymentAmountText(opening->amountReceived));
-    m_change->setText(PaymentAmountText(opening->change));
-    if (presentsBreakdown)
-        m_received->setFocus();
-    else
-        m_btnAceptar->setFocus();
-    return true;
+PaymentBreakdownForm TFDesgloseFormasPagos::form() const
+{
+    return {m_grid, m_invoiceAmount, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btnCancelar};
 }
 
 // ---------------------------------------------------------------------------
@@ -367,37 +344,6 @@ void TFDesgloseFormasPagos::btnAceptarClick()
     m_received->setText(PaymentAmountText(received()));
     m_change->setText(PaymentAmountText(ChangeDue(received(), invoiceAmount())));
     accept();
-}
-
-bool TFDesgloseFormasPagos::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_received && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_checking = true;
-            if (editValorPagadoExit())
-                m_btnAceptar->setFocus();
-            m_checking = false;
-            return true;
-        }
-    }
-    if (event->type() == QEvent::FocusOut && !m_checking && (watched == m_grid || watched == m_received)) {
-        // Only a move to another control of the dialog leaves the box; a message box,
-        // another window, the grid's own editor or "Cancelar" does not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        QWidget* next = QApplication::focusWidget();
-        const bool leaves = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next &&
-                            next != m_btnCancelar && !m_grid->isAncestorOf(next) && next != m_grid;
-        if (leaves) {
-            m_checking = true;
-            if (watched == m_grid)
-                sgDesgloseExit();
-            else
-                editValorPagadoExit();
-            m_checking = false;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace quorbit

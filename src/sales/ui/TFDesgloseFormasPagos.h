@@ -4,8 +4,10 @@
 #include "sales/SaleDocument.h"
 #include "sales/PaymentTerms.h"
 #include "platform/Money.h"
+#include "sales/ui/PaymentBreakdownForm.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -57,10 +59,8 @@ public:
     bool editValorPagadoExit();
     void btnAceptarClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    PaymentBreakdownForm form() const;
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     PaymentItem itemAt(int row) const;
@@ -81,8 +81,9 @@ private:
     QLineEdit* m_account;
     QPushButton* m_btnAceptar;
     QPushButton* m_btnCancelar;
-    // A box's exit is running: the focus moves it makes leave nothing.
-    bool m_checking = false;
+    // Gone with the dialog's members, before its controls: no exit runs on a dialog
+    // being destroyed.
+    std::unique_ptr<BreakdownExits> m_exits;
 };
 
 }  // namespace quorbit
