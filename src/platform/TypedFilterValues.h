@@ -20,4 +20,8 @@ std::optional<qint64> TypedWholeNumber(const QString& typed, const QString& fiel
 // Anything else is refused with "'<text>' no es una fecha válida.".
 std::optional<QDate> TypedFilterDate(const QString& typed, const QString& field);
 
+// The same date of a field the message names by its caption: anything but a date is
+// refused with "\"<text>\" no es una fecha válida en <caption>.".
+std::optional<QDate> TypedFieldDate(const QString& typed, const QString& caption, const QString& field);
+
 }  // namespace quorbit

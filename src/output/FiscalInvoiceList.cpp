@@ -1,0 +1,245 @@
+#include "output/FiscalInvoiceList.h"
+
+#include "output/LayoutComponents.h"
+#include "platform/Money.h"
+#include "platform/Row.h"
+#include "session/CodeLookups.h"
+#include "session/CurrencyConversion.h"
+#include "session/FiscalNumbering.h"
+
+#include <QHash>
+
+namespace quorbit {
+
+namespace {
+
+using layout::Column;
+using layout::field;
+using layout::label;
+
+constexpr double kWidth = 203.2;  // letter less two margins of 6.35 mm
+const QString kAmount = QStringLiteral("#,###,##0.00");
+const QString kClassSum = QStringLiteral("###,###,##0.00");
+const QString kTotal = QStringLiteral("##,###,##0.00");
+const auto kLeft = ReportAlign::Left;
+const auto kRight = ReportAlign::Right;
+const auto kCenter = ReportAlign::Center;
+
+constexpr Column kFecha{0, 17};
+constexpr Column kNumero{18, 14};
+constexpr Column kNcf{33, 27};
+constexpr Column kCodigo{61, 14};
+constexpr Column kCliente{76, 47};
+constexpr Column kBruto{124, 19.5};
+constexpr Column kDescto{144, 18.5};
+constexpr Column kItbis{163, 18.5};
+constexpr Column kNeto{182, 21.2};
+
+const char* const kAmounts[] = {"fac_bruto", "fac_descuento", "fac_subtotal", "fac_impuesto", "fac_neto"};
+
+ReportComponent Rule(const QString& name, double x, double y, double w) { return layout::rule(name, x, y, w, 0.2); }
+
+ReportComponent Sum(const QString& name, Column column, double y, bool bold = false)
+{
+    return label(name, {}, column.x, y, column.w, kRight, bold);
+}
+
+}  // namespace
+
+QStringList MemoCodes(const QString& memo)
+{
+    QStringList codes;
+    for (const QString& line : memo.split(QLatin1Char('\n'))) {
+        const QString code = line.trimmed();
+        if (!code.isEmpty())
+            codes << code;
+    }
+    return codes;
+}
+
+void AddLocationList(BoundConditions& where, const QString& column, const QStringList& locations)
+{
+    where.addIn(column, locations);
+}
+
+BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& f)
+{
+    BoundConditions where;
+    where.add(QStringLiteral("cia.cia_codigo = ?"), {f.company});
+    if (!f.receiptClass.trimmed().isEmpty())
+        where.add(QStringLiteral("fac.ncf_codigo = ?"), {f.receiptClass.trimmed()});
+    AddLocationList(where, QStringLiteral("loc.loc_codigo"), f.locations);
+    // The invoice date may carry a time of day: the last day counts whole.
+    if (f.from.isValid())
+        where.add(QStringLiteral("fac.fac_fecha >= ?"), {f.from});
+    if (f.to.isValid())
+        where.add(QStringLiteral("fac.fac_fecha < ?"), {f.to.addDays(1)});
+    where.add(f.state == FiscalInvoiceState::Voided ? QStringLiteral("COALESCE(fac.fac_estado, '') = ?")
+                                                    : QStringLiteral("COALESCE(fac.fac_estado, '') <> ?"),
+              {QStringLiteral("R")});
+    // Document types that carry a fiscal receipt number.
+    where.add(QStringLiteral("tdo.tdo_ind_ncf = ?"), {QStringLiteral("S")});
+
+    BoundQuery q;
+    q.sql = QStringLiteral(
+                "SELECT cia.cia_descripcion, cia.cia_rnc, cia.mon_codigo AS cia_mon_codigo, loc.loc_descripcion, "
+                "loc.loc_direccion, loc.loc_telefono, loc.loc_responsable, loc.responsable_puesto, fac.cia_codigo, "
+                "fac.loc_codigo, fac.tdo_codigo, fac.fac_codigo, fac.clt_codigo, fac.ven_codigo, fac.cpa_codigo, "
+                "fac.alm_codigo, fac.fac_estado, fac.fac_fecha, fac.fac_ncf, fac.clt_nombres, fac.fac_bruto, "
+                "fac.fac_descuento, fac.fac_subtotal, fac.fac_impuesto, fac.fac_neto, fac.mon_codigo, fac.mon_tasa, "
+                "fac.ncf_codigo, tdo.tdo_descripcion, tdo.tdo_afecta_cxc, tdo.tdo_ind_ncf "
+                "FROM companias cia "
+                "JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo "
+                "JOIN facturas fac ON fac.cia_codigo = loc.cia_codigo AND fac.loc_codigo = loc.loc_codigo "
+                "JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = fac.tdo_codigo")
+            + where.sql + QStringLiteral(" ORDER BY fac.cia_codigo, fac.ncf_codigo, ")
+            + (f.order == FiscalInvoiceOrder::Ncf ? QStringLiteral("fac.fac_ncf, ") : QStringLiteral("fac.fac_codigo, "))
+            + QStringLiteral("fac.loc_codigo, fac.tdo_codigo");
+    q.params = where.params;
+    return q;
+}
+
+QList<QVariantMap> ReadFiscalInvoiceList(SessionContext ctx, const FiscalInvoiceFilter& filter)
+{
+    const BoundQuery q = FiscalInvoiceQuery(filter);
+    const QList<Row> rows = ctx.db.rows(q.sql, q.params);
+
+    // The lookups run once per rate, customer and class, after the reading has ended.
+    QHash<QString, DocumentRate> rates;
+    QHash<QString, QString> customers;
+    QHash<QString, QString> classes;
+    QList<QVariantMap> list;
+    list.reserve(rows.size());
+    for (const Row& row : rows) {
+        QVariantMap record = row;
+        const QString currency = row.text(QStringLiteral("mon_codigo"));
+        const QString companyCurrency = row.text(QStringLiteral("cia_mon_codigo"));
+        const double storedRate = row.number(QStringLiteral("mon_tasa"));
+        const QDate date = row.date(QStringLiteral("fac_fecha"));
+        const QString rateKey = currency + QLatin1Char('|') + QString::number(storedRate, 'g', 17) + QLatin1Char('|')
+                                + date.toString(Qt::ISODate);
+        auto rate = rates.constFind(rateKey);
+        if (rate == rates.constEnd())
+            rate = rates.insert(rateKey, SavedDocumentRate(ctx.db, currency, companyCurrency, storedRate, date));
+        for (const char* column : kAmounts) {
+            const QString name = QString::fromLatin1(column);
+            record.insert(name, InCompanyCurrency(row.money(name), *rate).toVariant());
+        }
+
+        const QString customer = row.text(QStringLiteral("clt_codigo"));
+        auto name = customers.constFind(customer);
+        if (name == customers.constEnd())
+            name = customers.insert(customer, FindCustomer(ctx, customer, true).text);
+        record.insert(QStringLiteral("cliente"), *name);
+
+        const QString receiptClass = row.text(QStringLiteral("ncf_codigo"));
+        auto description = classes.constFind(receiptClass);
+        if (description == classes.constEnd())
+            description = classes.insert(receiptClass, FindFiscalReceiptType(ctx, receiptClass, true).text);
+        record.insert(QStringLiteral("ncf_descripcion"), *description);
+        list << record;
+    }
+    return list;
+}
+
+void FiscalInvoiceListLayout::Sums::add(const QVariantMap& row)
+{
+    bruto += Money::fromVariant(row.value(QStringLiteral("fac_bruto")));
+    descuento += Money::fromVariant(row.value(QStringLiteral("fac_descuento")));
+    impuesto += Money::fromVariant(row.value(QStringLiteral("fac_impuesto")));
+    neto += Money::fromVariant(row.value(QStringLiteral("fac_neto")));
+}
+
+FiscalInvoiceListLayout::FiscalInvoiceListLayout()
+    : m_layout(QStringLiteral("repFacturasComprobantesFiscales"),
+               ReportPageSetup{QSizeF(215.9, 279.4), {6.35, 6.35, 6.35, 6.35}, false})
+{
+    ReportBand& header = m_layout.addBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand1"), 30);
+    header.add(field("dbCia_Descripcion", "cia_descripcion", 45, 0, kWidth - 90, {}, kCenter, true, 12));
+    header.add(field("dbLoc_Descripcion", "loc_descripcion", 45, 6, kWidth - 90, {}, kCenter, true));
+    header.add(label("lblTitulo", QStringLiteral("Relacion de Facturas"), 45, 11, kWidth - 90, kCenter, true, 11));
+    header.add(label("lblFechaCap", QStringLiteral("Fecha:"), kWidth - 42, 0, 12));
+    header.add(label("lblFecha", {}, kWidth - 30, 0, 30, kRight));
+    header.add(label("lblHoraCap", QStringLiteral("Hora:"), kWidth - 42, 4, 12));
+    header.add(label("lblHora", {}, kWidth - 30, 4, 30, kRight));
+    header.add(label("lblPaginaCap", QStringLiteral("Pagina:"), kWidth - 42, 8, 12));
+    ReportComponent page = label("ppSystemVariable1", QStringLiteral("{page}"), kWidth - 30, 8, 30, kRight);
+    page.kind = ComponentKind::SystemVariable;
+    header.add(page);
+    header.add(Rule(QStringLiteral("lnTitulos1"), 0, 20, kWidth));
+    header.add(layout::heading(QStringLiteral("lblColFecha"), QStringLiteral("FECHA"), kFecha, 21, kLeft));
+    header.add(layout::heading(QStringLiteral("lblColNumero"), QStringLiteral("NUMERO"), kNumero, 21, kRight));
+    header.add(layout::heading(QStringLiteral("lblColNcf"), QStringLiteral("NCF"), kNcf, 21, kLeft));
+    header.add(layout::heading(QStringLiteral("lblColCliente"), QStringLiteral("CLIENTE"), kCodigo, 21, kLeft));
+    header.add(layout::heading(QStringLiteral("lblColBruto"), QStringLiteral("BRUTO"), kBruto, 21, kRight));
+    header.add(layout::heading(QStringLiteral("lblColDescto"), QStringLiteral("DESCTO"), kDescto, 21, kRight));
+    header.add(layout::heading(QStringLiteral("lblColItbis"), QStringLiteral("ITBIS"), kItbis, 21, kRight));
+    header.add(layout::heading(QStringLiteral("lblColNeto"), QStringLiteral("NETO"), kNeto, 21, kRight));
+    header.add(Rule(QStringLiteral("lnTitulos2"), 0, 26, kWidth));
+    header.beforePrint = [this](ReportBand& band, const BandContext&) {
+        band.component(QStringLiteral("lblFecha")).caption = m_printedAt.toString(QStringLiteral("dd/MM/yyyy"));
+        band.component(QStringLiteral("lblHora")).caption = m_printedAt.toString(QStringLiteral("hh:mm:ss"));
+    };
+
+    ReportBand& classHeader = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand3"), 6);
+    classHeader.breakField = QStringLiteral("ncf_codigo");
+    classHeader.add(field("dbNcf_Codigo", "ncf_codigo", 0, 1, 17, {}, kLeft, true));
+    classHeader.add(field("lblncf_descripcion", "ncf_descripcion", 18, 1, 120, {}, kLeft, true));
+    classHeader.beforePrint = [this](ReportBand&, const BandContext&) { m_class = {}; };
+
+    ReportBand& detail = m_layout.addBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 4);
+    detail.add(field("dbFac_Fecha", "fac_fecha", kFecha.x, 0, kFecha.w, QStringLiteral("dd/MM/yyyy")));
+    detail.add(field("dbFac_Codigo", "fac_codigo", kNumero.x, 0, kNumero.w, {}, kRight));
+    detail.add(field("dbFac_Ncf", "fac_ncf", kNcf.x, 0, kNcf.w));
+    detail.add(field("dbClt_Codigo", "clt_codigo", kCodigo.x, 0, kCodigo.w));
+    detail.add(field("lblclt_nombre", "cliente", kCliente.x, 0, kCliente.w));
+    detail.add(field("dbFac_Bruto", "fac_bruto", kBruto.x, 0, kBruto.w, kAmount, kRight));
+    detail.add(field("dbFac_Descuento", "fac_descuento", kDescto.x, 0, kDescto.w, kAmount, kRight));
+    detail.add(field("dbFac_Impuesto", "fac_impuesto", kItbis.x, 0, kItbis.w, kAmount, kRight));
+    detail.add(field("dbFac_Neto", "fac_neto", kNeto.x, 0, kNeto.w, kAmount, kRight));
+    detail.beforePrint = [this](ReportBand&, const BandContext& context) {
+        m_class.add(*context.record);
+        m_total.add(*context.record);
+    };
+
+    ReportBand& classFooter = m_layout.addBand(BandKind::GroupFooter, QStringLiteral("ppGroupFooterBand3"), 6);
+    classFooter.breakField = QStringLiteral("ncf_codigo");
+    classFooter.add(Rule(QStringLiteral("lnGrupo"), kBruto.x, 0.5, kWidth - kBruto.x));
+    classFooter.add(Sum(QStringLiteral("lblSumaBruto"), kBruto, 1));
+    classFooter.add(Sum(QStringLiteral("lblSumaImpuesto"), kItbis, 1));
+    classFooter.add(Sum(QStringLiteral("lblSumaNeto"), kNeto, 1));
+    classFooter.beforePrint = [this](ReportBand& band, const BandContext&) {
+        band.component(QStringLiteral("lblSumaBruto")).caption = FormatReportValue(m_class.bruto.toVariant(), kClassSum);
+        band.component(QStringLiteral("lblSumaImpuesto")).caption =
+            FormatReportValue(m_class.impuesto.toVariant(), kClassSum);
+        band.component(QStringLiteral("lblSumaNeto")).caption = FormatReportValue(m_class.neto.toVariant(), kClassSum);
+    };
+
+    ReportBand& summary = m_layout.addBand(BandKind::Summary, QStringLiteral("ppSummaryBand1"), 8);
+    summary.add(Rule(QStringLiteral("lnTotal"), kBruto.x, 0.5, kWidth - kBruto.x));
+    summary.add(label("lblTotalVentas", QStringLiteral("Total Ventas"), kCliente.x, 1.5, kCliente.w, kRight, true));
+    summary.add(Sum(QStringLiteral("lblTotalBruto"), kBruto, 1.5, true));
+    summary.add(Sum(QStringLiteral("lblTotalDescuento"), kDescto, 1.5, true));
+    summary.add(Sum(QStringLiteral("lblTotalImpuesto"), kItbis, 1.5, true));
+    summary.add(Sum(QStringLiteral("lblTotalNeto"), kNeto, 1.5, true));
+    summary.beforePrint = [this](ReportBand& band, const BandContext&) {
+        band.component(QStringLiteral("lblTotalBruto")).caption = FormatReportValue(m_total.bruto.toVariant(), kTotal);
+        band.component(QStringLiteral("lblTotalDescuento")).caption =
+            FormatReportValue(m_total.descuento.toVariant(), kTotal);
+        band.component(QStringLiteral("lblTotalImpuesto")).caption =
+            FormatReportValue(m_total.impuesto.toVariant(), kTotal);
+        band.component(QStringLiteral("lblTotalNeto")).caption = FormatReportValue(m_total.neto.toVariant(), kTotal);
+    };
+}
+
+ReportDocument FiscalInvoiceListLayout::render(const QList<QVariantMap>& rows, const QDateTime& printedAt)
+{
+    m_printedAt = printedAt;
+    m_class = {};
+    m_total = {};
+    ReportDocument doc = m_layout.render(rows);
+    doc.name = QStringLiteral("Relacion de Facturas");
+    return doc;
+}
+
+}  // namespace quorbit
