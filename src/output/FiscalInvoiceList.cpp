@@ -27,7 +27,7 @@ const auto kCenter = ReportAlign::Center;
 
 constexpr Column kFecha{0, 17};
 constexpr Column kNumero{18, 14};
-constexpr Column kNcf{33, 27};
+constexpr Column kNcf{35, 25};
 constexpr Column kCodigo{61, 14};
 constexpr Column kCliente{76, 47};
 constexpr Column kBruto{124, 19.5};

@@ -144,6 +144,18 @@ TFRepFacturasComprobantesFiscales::TFRepFacturasComprobantesFiscales(Tfdatamodul
     layout->addLayout(buttons);
     resize(560, 400);
 
+    // Tab walks the window top to bottom, the choices before the filing's.
+    QList<QWidget*> order{mmoLocalidad, editfac_fechad, editfac_fechah, editncf_codigo};
+    for (QButtonGroup* group : {m_estado, m_orden})
+        for (QAbstractButton* button : group->buttons())
+            order << button;
+    order << cbRenta;
+    for (QAbstractButton* button : m_renta->buttons())
+        order << button;
+    order << cbtodaempresas << cbTipoAnulacion << btnImprimir;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
     connect(cbRenta, &QCheckBox::clicked, this, [this] { cbRentaClick(); });
     connect(m_renta, &QButtonGroup::idClicked, this, [this] { rgRentaClick(); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
