@@ -46,17 +46,6 @@ ReportComponent Sum(const QString& name, Column column, double y, bool bold = fa
 
 }  // namespace
 
-QStringList MemoCodes(const QString& memo)
-{
-    QStringList codes;
-    for (const QString& line : memo.split(QLatin1Char('\n'))) {
-        const QString code = line.trimmed();
-        if (!code.isEmpty())
-            codes << code;
-    }
-    return codes;
-}
-
 void AddLocationList(BoundConditions& where, const QString& column, const QStringList& locations)
 {
     where.addIn(column, locations);
@@ -158,14 +147,7 @@ FiscalInvoiceListLayout::FiscalInvoiceListLayout()
     header.add(field("dbCia_Descripcion", "cia_descripcion", 45, 0, kWidth - 90, {}, kCenter, true, 12));
     header.add(field("dbLoc_Descripcion", "loc_descripcion", 45, 6, kWidth - 90, {}, kCenter, true));
     header.add(label("lblTitulo", QStringLiteral("Relacion de Facturas"), 45, 11, kWidth - 90, kCenter, true, 11));
-    header.add(label("lblFechaCap", QStringLiteral("Fecha:"), kWidth - 42, 0, 12));
-    header.add(label("lblFecha", {}, kWidth - 30, 0, 30, kRight));
-    header.add(label("lblHoraCap", QStringLiteral("Hora:"), kWidth - 42, 4, 12));
-    header.add(label("lblHora", {}, kWidth - 30, 4, 30, kRight));
-    header.add(label("lblPaginaCap", QStringLiteral("Pagina:"), kWidth - 42, 8, 12));
-    ReportComponent page = label("ppSystemVariable1", QStringLiteral("{page}"), kWidth - 30, 8, 30, kRight);
-    page.kind = ComponentKind::SystemVariable;
-    header.add(page);
+    layout::addPrintStamp(header, kWidth);
     header.add(Rule(QStringLiteral("lnTitulos1"), 0, 20, kWidth));
     header.add(layout::heading(QStringLiteral("lblColFecha"), QStringLiteral("FECHA"), kFecha, 21, kLeft));
     header.add(layout::heading(QStringLiteral("lblColNumero"), QStringLiteral("NUMERO"), kNumero, 21, kRight));
@@ -176,10 +158,7 @@ FiscalInvoiceListLayout::FiscalInvoiceListLayout()
     header.add(layout::heading(QStringLiteral("lblColItbis"), QStringLiteral("ITBIS"), kItbis, 21, kRight));
     header.add(layout::heading(QStringLiteral("lblColNeto"), QStringLiteral("NETO"), kNeto, 21, kRight));
     header.add(Rule(QStringLiteral("lnTitulos2"), 0, 26, kWidth));
-    header.beforePrint = [this](ReportBand& band, const BandContext&) {
-        band.component(QStringLiteral("lblFecha")).caption = m_printedAt.toString(QStringLiteral("dd/MM/yyyy"));
-        band.component(QStringLiteral("lblHora")).caption = m_printedAt.toString(QStringLiteral("hh:mm:ss"));
-    };
+    header.beforePrint = [this](ReportBand& band, const BandContext&) { layout::setPrintStamp(band, m_printedAt); };
 
     ReportBand& classHeader = m_layout.addBand(BandKind::GroupHeader, QStringLiteral("ppGroupHeaderBand3"), 6);
     classHeader.breakField = QStringLiteral("ncf_codigo");

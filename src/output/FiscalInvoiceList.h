@@ -31,9 +31,6 @@ struct FiscalInvoiceFilter {
     FiscalInvoiceOrder order = FiscalInvoiceOrder::Ncf;
 };
 
-// The codes of a memo with one code a line: its non-blank lines, trimmed, in order.
-QStringList MemoCodes(const QString& memo);
-
 // Adds "<column> IN (?, ...)" with one bound value per location to `where`; nothing
 // for an empty list (every location). `column` carries the query's alias
 // ("loc.loc_codigo", "dve.loc_codigo", or "loc_codigo" alone).

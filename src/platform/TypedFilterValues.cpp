@@ -51,4 +51,15 @@ std::optional<QDate> TypedFieldDate(const QString& typed, const QString& caption
     return date;
 }
 
+QStringList CodeLines(const QString& memo)
+{
+    QStringList codes;
+    for (const QString& line : memo.split(QLatin1Char('\n'))) {
+        const QString code = line.trimmed();
+        if (!code.isEmpty())
+            codes << code;
+    }
+    return codes;
+}
+
 }  // namespace quorbit

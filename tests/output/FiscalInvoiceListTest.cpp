@@ -2,6 +2,7 @@
 
 #include "output/FiscalInvoiceListFixture.h"
 #include "platform/Errors.h"
+#include "platform/TypedFilterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(FiscalInvoiceQuery, TheMemoGivesOneBoundListOfItsNonBlankLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.memo);
-        const QStringList codes = MemoCodes(QString::fromLatin1(c.memo));
+        const QStringList codes = CodeLines(QString::fromLatin1(c.memo));
         EXPECT_EQ(codes, c.codes);
         FiscalInvoiceFilter filter;
         filter.company = "0'1";
@@ -108,7 +109,7 @@ TEST_P(FiscalInvoiceList, SelectsAndOrdersTheInvoicesByItsChoices)
          },
          {"B0200000001"}},
         {"location 002", [](FiscalInvoiceFilter& f) { f.locations = {"002"}; }, {"B0100000050"}},
-        {"locations 001 and 002", [](FiscalInvoiceFilter& f) { f.locations = MemoCodes("001\n\n002\n"); },
+        {"locations 001 and 002", [](FiscalInvoiceFilter& f) { f.locations = CodeLines("001\n\n002\n"); },
          {"B0100000050", "B0100000100", "B0100000123", "B0200000002", "E310000000001", "E310000000045"}},
         {"a location with a quote", [](FiscalInvoiceFilter& f) { f.locations = {"O'1"}; }, {"B0100000060"}},
         {"the last day alone, at 18:00", [](FiscalInvoiceFilter& f) { f.from = QDate(2024, 5, 31); },

@@ -202,7 +202,7 @@ FiscalFilingRequest TFRepFacturasComprobantesFiscales::filingRequest(const QDate
     } else {
         r.companies = QStringList{s.CurrentCompany};
     }
-    r.locations = MemoCodes(mmoLocalidad->toPlainText());
+    r.locations = CodeLines(mmoLocalidad->toPlainText());
     r.documentClass = editncf_codigo->text().trimmed();
     if (cbTipoAnulacion->isEnabled() && cbTipoAnulacion->currentIndex() >= 0)
         r.cancellationType = cbTipoAnulacion->currentData().toString();
@@ -244,7 +244,7 @@ void TFRepFacturasComprobantesFiscales::run()
 
     FiscalInvoiceFilter filter;
     filter.company = m_dm.session().CurrentCompany;
-    filter.locations = MemoCodes(mmoLocalidad->toPlainText());
+    filter.locations = CodeLines(mmoLocalidad->toPlainText());
     filter.receiptClass = editncf_codigo->text().trimmed();
     filter.from = from.value_or(QDate());
     filter.to = to.value_or(QDate());
