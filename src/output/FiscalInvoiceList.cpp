@@ -7,7 +7,6 @@
 #include "session/CurrencyConversion.h"
 #include "session/FiscalNumbering.h"
 
-#include <QHash>
 
 namespace quorbit {
 
@@ -51,7 +50,10 @@ void AddLocationList(BoundConditions& where, const QString& column, const QStrin
     where.addIn(column, locations);
 }
 
-BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& f)
+namespace {
+
+// The joins and conditions of the invoice query, every value bound.
+BoundQuery InvoiceSource(const FiscalInvoiceFilter& f)
 {
     BoundConditions where;
     where.add(QStringLiteral("cia.cia_codigo = ?"), {f.company});
@@ -68,7 +70,26 @@ BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& f)
               {QStringLiteral("R")});
     // Document types that carry a fiscal receipt number.
     where.add(QStringLiteral("tdo.tdo_ind_ncf = ?"), {QStringLiteral("S")});
+    return {QStringLiteral(" FROM companias cia "
+                           "JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo "
+                           "JOIN facturas fac ON fac.cia_codigo = loc.cia_codigo AND fac.loc_codigo = loc.loc_codigo "
+                           "JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = "
+                           "fac.tdo_codigo")
+                + where.sql,
+            where.params};
+}
 
+QString RateKey(const QString& currency, double rate, const QDate& date)
+{
+    return currency.trimmed() + QLatin1Char('|') + QString::number(rate, 'g', 17) + QLatin1Char('|')
+           + date.toString(Qt::ISODate);
+}
+
+}  // namespace
+
+BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& f)
+{
+    const BoundQuery source = InvoiceSource(f);
     BoundQuery q;
     q.sql = QStringLiteral(
                 "SELECT cia.cia_descripcion, cia.cia_rnc, cia.mon_codigo AS cia_mon_codigo, loc.loc_descripcion, "
@@ -76,59 +97,89 @@ BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& f)
                 "fac.loc_codigo, fac.tdo_codigo, fac.fac_codigo, fac.clt_codigo, fac.ven_codigo, fac.cpa_codigo, "
                 "fac.alm_codigo, fac.fac_estado, fac.fac_fecha, fac.fac_ncf, fac.clt_nombres, fac.fac_bruto, "
                 "fac.fac_descuento, fac.fac_subtotal, fac.fac_impuesto, fac.fac_neto, fac.mon_codigo, fac.mon_tasa, "
-                "fac.ncf_codigo, tdo.tdo_descripcion, tdo.tdo_afecta_cxc, tdo.tdo_ind_ncf "
-                "FROM companias cia "
-                "JOIN localidades loc ON loc.cia_codigo = cia.cia_codigo "
-                "JOIN facturas fac ON fac.cia_codigo = loc.cia_codigo AND fac.loc_codigo = loc.loc_codigo "
-                "JOIN tipos_documentos tdo ON tdo.cia_codigo = fac.cia_codigo AND tdo.tdo_codigo = fac.tdo_codigo")
-            + where.sql + QStringLiteral(" ORDER BY fac.cia_codigo, fac.ncf_codigo, ")
+                "fac.ncf_codigo, tdo.tdo_descripcion, tdo.tdo_afecta_cxc, tdo.tdo_ind_ncf")
+            + source.sql + QStringLiteral(" ORDER BY fac.cia_codigo, fac.ncf_codigo, ")
             + (f.order == FiscalInvoiceOrder::Ncf ? QStringLiteral("fac.fac_ncf, ") : QStringLiteral("fac.fac_codigo, "))
             + QStringLiteral("fac.loc_codigo, fac.tdo_codigo");
-    q.params = where.params;
+    q.params = source.params;
     return q;
+}
+
+FiscalInvoiceListReading::FiscalInvoiceListReading(SessionContext ctx, const FiscalInvoiceFilter& filter)
+{
+    const BoundQuery source = InvoiceSource(filter);
+    // The rates of the invoices in another currency than the company's, once each.
+    const QList<Row> foreign = ctx.db.rows(
+        QStringLiteral("SELECT DISTINCT fac.mon_codigo, cia.mon_codigo AS cia_mon_codigo, fac.mon_tasa, fac.fac_fecha")
+            + source.sql
+            + QStringLiteral(" AND COALESCE(fac.mon_codigo, '') <> '' "
+                             "AND COALESCE(fac.mon_codigo, '') <> COALESCE(cia.mon_codigo, '')"),
+        source.params);
+    for (const Row& r : foreign) {
+        const QString currency = r.text(QStringLiteral("mon_codigo"));
+        const double rate = r.number(QStringLiteral("mon_tasa"));
+        const QDate date = r.date(QStringLiteral("fac_fecha"));
+        const QString key = RateKey(currency, rate, date);
+        if (m_rates.contains(key) || !IsForeignCurrency(currency, r.text(QStringLiteral("cia_mon_codigo"))))
+            continue;
+        const DocumentRate found =
+            SavedDocumentRate(ctx.db, currency, r.text(QStringLiteral("cia_mon_codigo")), rate, date);
+        m_rates.insert(key, {found.rate, found.inverse});
+    }
+    for (const Row& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT fac.clt_codigo") + source.sql, source.params)) {
+        const QString code = r.text(QStringLiteral("clt_codigo"));
+        if (!m_customers.contains(code))
+            m_customers.insert(code, FindCustomer(ctx, code, true).text);
+    }
+    for (const Row& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT fac.ncf_codigo") + source.sql, source.params)) {
+        const QString code = r.text(QStringLiteral("ncf_codigo"));
+        if (!m_classes.contains(code))
+            m_classes.insert(code, FindFiscalReceiptType(ctx, code, true).text);
+    }
+    const BoundQuery q = FiscalInvoiceQuery(filter);
+    m_cursor.emplace(ctx.db.cursor(q.sql, q.params));
+    m_pending = m_cursor->next(m_row);
+    if (m_pending)
+        complete(m_row);
+}
+
+void FiscalInvoiceListReading::complete(Row& row) const
+{
+    DocumentRate rate;
+    const auto found = m_rates.constFind(RateKey(row.text(QStringLiteral("mon_codigo")),
+                                                 row.number(QStringLiteral("mon_tasa")),
+                                                 row.date(QStringLiteral("fac_fecha"))));
+    if (found != m_rates.constEnd())
+        rate = {found->rate, found->inverse};
+    for (const char* column : kAmounts) {
+        const QString name = QString::fromLatin1(column);
+        row.insert(name, InCompanyCurrency(row.money(name), rate).toVariant());
+    }
+    row.insert(QStringLiteral("cliente"), m_customers.value(row.text(QStringLiteral("clt_codigo"))));
+    row.insert(QStringLiteral("ncf_descripcion"), m_classes.value(row.text(QStringLiteral("ncf_codigo"))));
+}
+
+bool FiscalInvoiceListReading::next(QVariantMap& row)
+{
+    if (!m_pending)
+        return false;
+    row = m_row;
+    m_pending = m_cursor->next(m_row);
+    if (m_pending)
+        complete(m_row);
+    else
+        m_cursor.reset();
+    return true;
 }
 
 QList<QVariantMap> ReadFiscalInvoiceList(SessionContext ctx, const FiscalInvoiceFilter& filter)
 {
-    const BoundQuery q = FiscalInvoiceQuery(filter);
-    const QList<Row> rows = ctx.db.rows(q.sql, q.params);
-
-    // The lookups run once per rate, customer and class, after the reading has ended.
-    QHash<QString, DocumentRate> rates;
-    QHash<QString, QString> customers;
-    QHash<QString, QString> classes;
-    QList<QVariantMap> list;
-    list.reserve(rows.size());
-    for (const Row& row : rows) {
-        QVariantMap record = row;
-        const QString currency = row.text(QStringLiteral("mon_codigo"));
-        const QString companyCurrency = row.text(QStringLiteral("cia_mon_codigo"));
-        const double storedRate = row.number(QStringLiteral("mon_tasa"));
-        const QDate date = row.date(QStringLiteral("fac_fecha"));
-        const QString rateKey = currency + QLatin1Char('|') + QString::number(storedRate, 'g', 17) + QLatin1Char('|')
-                                + date.toString(Qt::ISODate);
-        auto rate = rates.constFind(rateKey);
-        if (rate == rates.constEnd())
-            rate = rates.insert(rateKey, SavedDocumentRate(ctx.db, currency, companyCurrency, storedRate, date));
-        for (const char* column : kAmounts) {
-            const QString name = QString::fromLatin1(column);
-            record.insert(name, InCompanyCurrency(row.money(name), *rate).toVariant());
-        }
-
-        const QString customer = row.text(QStringLiteral("clt_codigo"));
-        auto name = customers.constFind(customer);
-        if (name == customers.constEnd())
-            name = customers.insert(customer, FindCustomer(ctx, customer, true).text);
-        record.insert(QStringLiteral("cliente"), *name);
-
-        const QString receiptClass = row.text(QStringLiteral("ncf_codigo"));
-        auto description = classes.constFind(receiptClass);
-        if (description == classes.constEnd())
-            description = classes.insert(receiptClass, FindFiscalReceiptType(ctx, receiptClass, true).text);
-        record.insert(QStringLiteral("ncf_descripcion"), *description);
-        list << record;
-    }
-    return list;
+    FiscalInvoiceListReading reading(ctx, filter);
+    QList<QVariantMap> rows;
+    QVariantMap row;
+    while (reading.next(row))
+        rows << row;
+    return rows;
 }
 
 void FiscalInvoiceListLayout::Sums::add(const QVariantMap& row)
@@ -213,10 +264,23 @@ FiscalInvoiceListLayout::FiscalInvoiceListLayout()
 
 ReportDocument FiscalInvoiceListLayout::render(const QList<QVariantMap>& rows, const QDateTime& printedAt)
 {
+    qsizetype index = 0;
+    return renderFrom(
+        [&](QVariantMap& row) {
+            if (index >= rows.size())
+                return false;
+            row = rows.at(index++);
+            return true;
+        },
+        printedAt);
+}
+
+ReportDocument FiscalInvoiceListLayout::renderFrom(const ReportLayout::RowSource& next, const QDateTime& printedAt)
+{
     m_printedAt = printedAt;
     m_class = {};
     m_total = {};
-    ReportDocument doc = m_layout.render(rows);
+    ReportDocument doc = m_layout.renderFrom(next);
     doc.name = QStringLiteral("Relacion de Facturas");
     return doc;
 }

@@ -3,14 +3,20 @@
 #include "output/ReportDocument.h"
 #include "output/ReportLayout.h"
 #include "platform/BoundConditions.h"
+#include "platform/Database.h"
+#include "platform/Money.h"
+#include "platform/Row.h"
 #include "session/SessionContext.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace quorbit {
 
@@ -41,13 +47,39 @@ void AddLocationList(BoundConditions& where, const QString& column, const QStrin
 // come as stored, with the invoice's currency and rate and the company's currency.
 BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& filter);
 
-// The rows of the query as the list prints them: the amounts fac_bruto, fac_descuento,
-// fac_subtotal, fac_impuesto and fac_neto in the company's currency (converted at the
-// invoice's rate as the posting converts: multiplied, or divided for a currency whose
-// rate is stored by its inverse pair), the customer's names and surnames as `cliente`
-// (FindCustomer, with its not-found message) and the receipt class's description as
-// `ncf_descripcion` (FindFiscalReceiptType: a missing class is refused with its
-// message). Empty when no invoice matches.
+// The rows of the query as the list prints them, read one at a time so that a
+// month of a store's invoices is never held at once: the amounts fac_bruto,
+// fac_descuento, fac_subtotal, fac_impuesto and fac_neto in the company's currency
+// (converted at the invoice's rate as the posting converts: multiplied, or divided
+// for a currency whose rate is stored by its inverse pair), the customer's names and
+// surnames as `cliente` (FindCustomer, with its not-found message) and the receipt
+// class's description as `ncf_descripcion` (FindFiscalReceiptType: a missing class is
+// refused with its message). The lookups run when the reading opens, before its
+// first row is read, since no other statement may run while the rows are read.
+class FiscalInvoiceListReading {
+public:
+    FiscalInvoiceListReading(SessionContext ctx, const FiscalInvoiceFilter& filter);
+
+    bool empty() const { return !m_pending; }
+    // The next row; false after the last one.
+    bool next(QVariantMap& row);
+
+private:
+    void complete(Row& row) const;
+
+    struct Rate {
+        double rate = 1;
+        bool inverse = false;
+    };
+    QHash<QString, Rate> m_rates;
+    QHash<QString, QString> m_customers;
+    QHash<QString, QString> m_classes;
+    std::optional<RowCursor> m_cursor;
+    Row m_row;
+    bool m_pending = false;
+};
+
+// Every row of the reading in a list (small lists and tests).
 QList<QVariantMap> ReadFiscalInvoiceList(SessionContext ctx, const FiscalInvoiceFilter& filter);
 
 // The letter-size layout of the list: the company and the location of the page's first
@@ -62,6 +94,7 @@ public:
     ReportLayout& layout() { return m_layout; }
     // The document is named "Relacion de Facturas".
     ReportDocument render(const QList<QVariantMap>& rows, const QDateTime& printedAt);
+    ReportDocument renderFrom(const ReportLayout::RowSource& next, const QDateTime& printedAt);
 
 private:
     struct Sums {

@@ -250,12 +250,18 @@ void TFRepFacturasComprobantesFiscales::run()
     filter.to = to.value_or(QDate());
     filter.state = m_estado->checkedId() == 1 ? FiscalInvoiceState::Voided : FiscalInvoiceState::Active;
     filter.order = m_orden->checkedId() == 1 ? FiscalInvoiceOrder::Invoice : FiscalInvoiceOrder::Ncf;
-    const QList<QVariantMap> rows = ReadFiscalInvoiceList(ctx, filter);
-    if (rows.isEmpty()) {
-        m_dm.prompt().info(QStringLiteral("No se encontraron registros."));
-        return;
+    ReportDocument doc;
+    {
+        // The reading (and its hold on the connection) ends before anything is shown.
+        FiscalInvoiceListReading reading(ctx, filter);
+        if (reading.empty()) {
+            m_dm.prompt().info(QStringLiteral("No se encontraron registros."));
+            return;
+        }
+        doc = m_layout.renderFrom([&reading](QVariantMap& row) { return reading.next(row); },
+                                  QDateTime::currentDateTime());
     }
-    reportOutput(m_layout.render(rows, QDateTime::currentDateTime()));
+    reportOutput(doc);
 }
 
 }  // namespace quorbit
