@@ -9,6 +9,7 @@
 //
 //   build/bench/fiscal_invoice_list [--runs N] [--invoices N] [--engine sqlite|postgresql]
 
+#include "Engines.h"
 #include "Median.h"
 #include "SampleWithSecondLocation.h"
 #include "output/FiscalInvoiceList.h"
@@ -136,27 +137,8 @@ int main(int argc, char** argv)
         else if (args[i] == "--engine")
             engine = args[++i].toLower();
     }
-    try {
-        QTemporaryDir dir;
-        if (engine.isEmpty() || engine == "sqlite") {
-            ConnectionSettings settings;
-            settings.engine = Engine::SQLite;
-            settings.database = dir.filePath("bench.db");
-            measure("SQLite", settings, runs, invoices);
-        }
-        if (engine.isEmpty() || engine == "postgresql") {
-            if (qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG"))
-                std::printf("PostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
-            else
-                test::WithScratchPostgres(
-                    [&](const ConnectionSettings& settings) { measure("PostgreSQL", settings, runs, invoices); });
-        }
-    } catch (const UserError& e) {
-        std::fprintf(stderr, "fiscal_invoice_list: %s\n", qPrintable(e.text()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "fiscal_invoice_list: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return bench::MeasureOnEngines("fiscal_invoice_list", engine,
+                                   [&](const char* name, const ConnectionSettings& settings) {
+        measure(name, settings, runs, invoices);
+    });
 }
