@@ -1,0 +1,30 @@
+#pragma once
+
+#include "output/ReportDocument.h"
+#include "session/SessionContext.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace quorbit {
+// The choices of the window that the files read.
+struct FiscalFilingRequest {
+    QDate from, to;                    // "Desde Fecha", "Hasta Fecha"
+    QStringList companies;             // the companies chosen (codes), already limited to the user's
+    QStringList locations;             // empty: all
+    QString documentClass;             // empty: all
+    QString cancellationType;          // "01".."10" for the 608; empty: none chosen
+};
+// What a run wrote, for the closing message.
+struct FiscalFilingResult {
+    QString path;          // the file written
+    int lines = 0;         // the detail lines written
+    QString message;       // the closing message the window shows
+};
+FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request);   // throws UserError/Refusal
+FiscalFilingResult Get608(SessionContext ctx, const FiscalFilingRequest& request);
+// The IT-1 annex of the month of `request.to`, rendered (the window previews or prints
+// it with PreviewReport/PrintReport of src/output/ui/ReportPrinting).
+ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& request);
+}
