@@ -57,7 +57,8 @@ InvoicePayments ReadInvoicePayments(Database& db, const QString& company, const 
 QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate to)
 {
     // The payments of cash documents and the down payments of financed ones, in one
-    // pass; read by position, the period may hold hundreds of thousands.
+    // pass, in no particular order; read by position, the period may hold hundreds of
+    // thousands.
     QSqlQuery query = db.exec(
         QStringLiteral("SELECT fpa.loc_codigo, fpa.tdo_codigo, fpa.fac_codigo, 0 AS inicial, fpa.fpa_item AS item,"
                        "       fp.fpa_tipo, fpa.fpa_monto AS monto, fpa.mon_codigo, fpa.mon_tasa"
@@ -73,8 +74,7 @@ QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, 
                        "  JOIN facturas f ON f.cia_codigo = des.cia_codigo AND f.loc_codigo = des.loc_codigo"
                        "                 AND f.tdo_codigo = des.tdo_codigo AND f.fac_codigo = des.fac_codigo"
                        "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
-                       " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"
-                       " ORDER BY 5"),
+                       " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"),
         {company, from, to, company, from, to});
     QList<SavedPaymentRow> rows;
     while (query.next()) {
@@ -83,6 +83,7 @@ QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, 
         r.documentType = query.value(1).toString().trimmed();
         r.number = query.value(2).toLongLong();
         r.downPayment = query.value(3).toInt() == 1;
+        r.item = query.value(4).toInt();
         r.form.code = PaymentFormCode(query.value(5).toString());
         r.form.amount = Money::fromVariant(query.value(6));
         r.form.currency = query.value(7).toString().trimmed();

@@ -46,12 +46,14 @@ InvoicePayments ReadInvoicePayments(Database& db, const QString& company, const 
                                     const QString& documentType, qint64 number, bool creditDocument);
 
 // The saved payments of every invoice of a company dated in [from, to], read in one
-// statement; `add` receives each invoice's key and one payment (`downPayment` true for
-// a financing's initial payment, whose currency is the invoice's).
+// statement, in no particular order: each with its invoice's key and its item
+// (`downPayment` true for a financing's initial payment, whose currency is the
+// invoice's).
 struct SavedPaymentRow {
     QString location;
     QString documentType;
     qint64 number = 0;
+    int item = 0;
     bool downPayment = false;
     EcfPaymentForm form;
 };

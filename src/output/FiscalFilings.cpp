@@ -16,7 +16,10 @@
 #include <QMap>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <vector>
 #include <map>
 
 namespace quorbit {
@@ -72,7 +75,6 @@ QString Digits(const QString& text)
 
 // An amount of a file: pesos with two decimals, '.', no separators, never negative.
 QString FileAmount(Money amount) { return amount.abs().toPlainText(2); }
-QString FileAmountOrEmpty(Money amount) { return amount.isZero() ? QString() : FileAmount(amount); }
 
 struct CompanyFacts {
     QString rnc;       // digits only
@@ -132,11 +134,6 @@ private:
     QString m_companyCurrency;
     QHash<QString, DocumentRate> m_rates;
 };
-
-QString InvoiceKey(const QString& location, const QString& type, qint64 number)
-{
-    return location + QLatin1Char('|') + type + QLatin1Char('|') + QString::number(number);
-}
 
 // Fields 17 to 23 of a 607 line: cash, cheque/transfer/deposit, card, credit, bonds,
 // exchange, other; the e-CF's codes 1 to 6 in that order, credit notes and others last.
@@ -205,17 +202,33 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     if (sales.empty())
         throw Refusal(kNothingToProcess);
 
-    // The period's saved payments, in one statement.
-    QHash<QString, InvoicePayments> payments;
-    for (const SavedPaymentRow& p : ReadPeriodPayments(ctx.db, company, request.from, request.to)) {
-        InvoicePayments& saved = payments[InvoiceKey(p.location, p.documentType, p.number)];
-        if (p.downPayment) {
-            saved.downPayment = p.form.amount;
-            saved.downPaymentCode = p.form.code;
-        } else {
-            saved.payments.append(p.form);
+    // The period's saved payments, in one statement, by invoice number (the location
+    // and type told apart below) and in the order they were entered.
+    std::unordered_map<qint64, std::vector<SavedPaymentRow>> payments;
+    payments.reserve(sales.size());
+    for (SavedPaymentRow& p : ReadPeriodPayments(ctx.db, company, request.from, request.to))
+        payments[p.number].push_back(std::move(p));
+    const auto paymentsOf = [&](const SaleRow& row) {
+        InvoicePayments saved;
+        saved.creditDocument = row.credit;
+        const auto found = payments.find(row.number);
+        if (found == payments.end())
+            return saved;
+        std::vector<const SavedPaymentRow*> own;
+        for (const SavedPaymentRow& p : found->second)
+            if (p.location == row.location && p.documentType == row.type)
+                own.push_back(&p);
+        std::sort(own.begin(), own.end(), [](auto a, auto b) { return a->item < b->item; });
+        for (const SavedPaymentRow* p : own) {
+            if (p->downPayment) {
+                saved.downPayment = p->form.amount;
+                saved.downPaymentCode = p->form.code;
+            } else {
+                saved.payments.append(p->form);
+            }
         }
-    }
+        return saved;
+    };
 
     Converter converter(ctx.db, facts.currency);
     QString body;
@@ -239,9 +252,7 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
 
         PaymentColumns columns{};
         if (invoice) {
-            InvoicePayments saved = payments.value(InvoiceKey(row.location, row.type, row.number));
-            saved.creditDocument = row.credit;
-            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, saved, currency, facts.currency,
+            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, paymentsOf(row), currency, facts.currency,
                                                                    documentRate, date, total))
                 columns[PaymentColumn(form.code)] += form.amount;
         }
@@ -253,18 +264,22 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
                 consumerPayments[i] += columns[i];
             continue;
         }
-        QStringList f;
-        f << taxId
-          << (taxId.isEmpty() ? QString()
-                              : taxId.size() == 9 ? QStringLiteral("1")
-                                                  : taxId.size() == 11 ? QStringLiteral("2") : QStringLiteral("3"))
-          << ncf << modified << QStringLiteral("01") << date.toString(QStringLiteral("yyyyMMdd")) << QString()
-          << FileAmount(amount) << FileAmount(tax);
-        for (int i = 10; i <= 16; ++i)
-            f << QString();
-        for (const Money& m : columns)
-            f << FileAmountOrEmpty(m);
-        body += f.join(QLatin1Char('|')) + QStringLiteral("\r\n");
+        // 23 fields: identification and its kind, the number and the one it modifies,
+        // income type, date, withholding date, amount and ITBIS, seven withheld or
+        // other taxes not recorded, then the seven payment forms.
+        body += taxId;
+        body += QLatin1Char('|');
+        if (!taxId.isEmpty())
+            body += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
+        body += QLatin1Char('|') + ncf + QLatin1Char('|') + modified + QStringLiteral("|01|")
+                + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("||") + FileAmount(amount)
+                + QLatin1Char('|') + FileAmount(tax) + QStringLiteral("|||||||");
+        for (const Money& m : columns) {
+            body += QLatin1Char('|');
+            if (!m.isZero())
+                body += FileAmount(m);
+        }
+        body += QStringLiteral("\r\n");
         ++lines;
     }
     const QString period = request.to.toString(QStringLiteral("yyyyMM"));
