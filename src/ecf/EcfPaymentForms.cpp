@@ -59,32 +59,39 @@ QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, 
     // The payments of cash documents and the down payments of financed ones, in one
     // pass, in no particular order; read by position, the period may hold hundreds of
     // thousands.
+    // The method's kind becomes its code in the statement (PaymentFormCode's table).
+    const QString code = QStringLiteral(
+        "CASE TRIM(fp.fpa_tipo) WHEN 'EFECTIVO' THEN 1 WHEN 'BANCO' THEN 2 WHEN 'TARJETA' THEN 3 "
+        "WHEN 'CREDITO' THEN 4 ELSE 8 END");
     QSqlQuery query = db.exec(
-        QStringLiteral("SELECT fpa.loc_codigo, fpa.tdo_codigo, fpa.fac_codigo, 0 AS inicial, fpa.fpa_item AS item,"
-                       "       fp.fpa_tipo, fpa.fpa_monto AS monto, fpa.mon_codigo, fpa.mon_tasa"
-                       "  FROM facturas_formas_pago fpa"
-                       "  JOIN facturas f ON f.cia_codigo = fpa.cia_codigo AND f.loc_codigo = fpa.loc_codigo"
-                       "                 AND f.tdo_codigo = fpa.tdo_codigo AND f.fac_codigo = fpa.fac_codigo"
-                       "  JOIN formas_pago fp ON fp.cia_codigo = fpa.cia_codigo AND fp.fpa_codigo = fpa.fpa_codigo"
-                       " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"
-                       " UNION ALL "
-                       "SELECT des.loc_codigo, des.tdo_codigo, des.fac_codigo, 1, 0,"
-                       "       fp.fpa_tipo, des.fac_inicial, NULL, NULL"
-                       "  FROM facturas_desglose des"
-                       "  JOIN facturas f ON f.cia_codigo = des.cia_codigo AND f.loc_codigo = des.loc_codigo"
-                       "                 AND f.tdo_codigo = des.tdo_codigo AND f.fac_codigo = des.fac_codigo"
-                       "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
-                       " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"),
+        QStringLiteral("SELECT fpa.loc_codigo, fpa.tdo_codigo, fpa.fac_codigo, 0 AS inicial, fpa.fpa_item AS item, ")
+            + code
+            + QStringLiteral(" AS forma, fpa.fpa_monto AS monto, fpa.mon_codigo, fpa.mon_tasa"
+                             "  FROM facturas_formas_pago fpa"
+                             "  JOIN facturas f ON f.cia_codigo = fpa.cia_codigo AND f.loc_codigo = fpa.loc_codigo"
+                             "                 AND f.tdo_codigo = fpa.tdo_codigo AND f.fac_codigo = fpa.fac_codigo"
+                             "  JOIN formas_pago fp ON fp.cia_codigo = fpa.cia_codigo AND fp.fpa_codigo = fpa.fpa_codigo"
+                             " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"
+                             " UNION ALL "
+                             "SELECT des.loc_codigo, des.tdo_codigo, des.fac_codigo, 1, 0, ")
+            + code
+            + QStringLiteral(", des.fac_inicial, NULL, NULL"
+                             "  FROM facturas_desglose des"
+                             "  JOIN facturas f ON f.cia_codigo = des.cia_codigo AND f.loc_codigo = des.loc_codigo"
+                             "                 AND f.tdo_codigo = des.tdo_codigo AND f.fac_codigo = des.fac_codigo"
+                             "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
+                             " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"),
         {company, from, to, company, from, to});
     QList<SavedPaymentRow> rows;
     while (query.next()) {
         SavedPaymentRow r;
-        r.location = query.value(0).toString().trimmed();
-        r.documentType = query.value(1).toString().trimmed();
+        // The key as stored, to be matched with the document's key as stored.
+        r.location = query.value(0).toString();
+        r.documentType = query.value(1).toString();
         r.number = query.value(2).toLongLong();
         r.downPayment = query.value(3).toInt() == 1;
         r.item = query.value(4).toInt();
-        r.form.code = PaymentFormCode(query.value(5).toString());
+        r.form.code = query.value(5).toInt();
         r.form.amount = Money::fromVariant(query.value(6));
         r.form.currency = query.value(7).toString().trimmed();
         r.form.rate = query.value(8).isNull() ? 1 : query.value(8).toDouble();

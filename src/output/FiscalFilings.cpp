@@ -143,7 +143,14 @@ int PaymentColumn(int code) { return code >= 1 && code <= 6 ? code - 1 : 6; }
 
 bool IsConsumerClass(const QString& cls)
 {
-    return cls == QLatin1String("B02") || cls == QLatin1String("E32");
+    return cls.compare(QLatin1String("B02"), Qt::CaseInsensitive) == 0
+           || cls.compare(QLatin1String("E32"), Qt::CaseInsensitive) == 0;
+}
+
+// A date as the files write it: yyyymmdd.
+QString FileDate(QDate date)
+{
+    return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
 }
 
 }  // namespace
@@ -182,11 +189,11 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     std::vector<SaleRow> sales;
     while (rows.next()) {
         SaleRow r;
-        r.location = rows.value(0).toString().trimmed();
-        r.type = rows.value(1).toString().trimmed();
+        r.location = rows.value(0).toString();  // as stored, as the payments' keys
+        r.type = rows.value(1).toString();
         r.number = rows.value(2).toLongLong();
-        r.invoice = rows.value(3).toString().trimmed() == QLatin1String("F");
-        r.cls = rows.value(4).toString().trimmed().toUpper();
+        r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
+        r.cls = rows.value(4).toString().trimmed();
         r.ncf = rows.value(5).toString().trimmed();
         r.date = rows.value(6).toDate();
         r.taxId = Digits(rows.value(7).toString());
@@ -195,7 +202,7 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         r.tax = Money::fromVariant(rows.value(10));
         r.currency = rows.value(11).toString();
         r.rate = rows.value(12).isNull() ? 1 : rows.value(12).toDouble();
-        r.credit = rows.value(13).toString().trimmed().toUpper() == QLatin1String("S");
+        r.credit = rows.value(13).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
         sales.push_back(std::move(r));
     }
     rows.finish();
@@ -272,7 +279,7 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         if (!taxId.isEmpty())
             body += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
         body += QLatin1Char('|') + ncf + QLatin1Char('|') + modified + QStringLiteral("|01|")
-                + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("||") + FileAmount(amount)
+                + FileDate(date) + QStringLiteral("||") + FileAmount(amount)
                 + QLatin1Char('|') + FileAmount(tax) + QStringLiteral("|||||||");
         for (const Money& m : columns) {
             body += QLatin1Char('|');
