@@ -14,6 +14,7 @@
 //
 // e.g. QUORBIT_TEST_PG="host=127.0.0.1;port=54329;user=postgres" build/bench/invoice_generation_search
 
+#include "Engines.h"
 #include "Median.h"
 #include "RawStatements.h"
 #include "SampleWithSecondLocation.h"
@@ -172,27 +173,8 @@ int main(int argc, char** argv)
         else if (args[i] == "--engine")
             engine = args[++i].toLower();
     }
-    try {
-        QTemporaryDir dir;
-        if (engine.isEmpty() || engine == "sqlite") {
-            ConnectionSettings settings;
-            settings.engine = Engine::SQLite;
-            settings.database = dir.filePath("bench.db");
-            measure("SQLite", settings, runs, documents);
-        }
-        if (engine.isEmpty() || engine == "postgresql") {
-            if (qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG"))
-                std::printf("PostgreSQL: not measured (QUORBIT_TEST_PG is not set)\n");
-            else
-                test::WithScratchPostgres(
-                    [&](const ConnectionSettings& settings) { measure("PostgreSQL", settings, runs, documents); });
-        }
-    } catch (const UserError& e) {
-        std::fprintf(stderr, "invoice_generation_search: %s\n", qPrintable(e.text()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "invoice_generation_search: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return bench::MeasureOnEngines("invoice_generation_search", engine,
+                                   [&](const char* name, const ConnectionSettings& settings) {
+        measure(name, settings, runs, documents);
+    });
 }

@@ -3,6 +3,7 @@
 #include "cash/ui/CashWindows.h"
 #include "ecf/ui/TFConsultaEstadosECF_Estados.h"
 #include "invoicing/ui/InvoicingWindows.h"
+#include "output/ui/OutputWindows.h"
 #include "pos/ui/PosWindows.h"
 #include "preinvoices/ui/PreInvoiceWindows.h"
 #include "receivables/ui/ReceivablesWindows.h"
@@ -16,6 +17,7 @@ void RegisterScreens(WindowRegistry& registry, Tfdatamodulo& dm)
 {
     RegisterSessionWindows(registry, dm);
     RegisterEcfWindows(registry, dm);
+    RegisterOutputWindows(registry, dm);
     RegisterCashWindows(registry, dm);
     RegisterInvoicingWindows(registry, dm);
     RegisterPointOfSaleWindows(registry, dm);

@@ -17,17 +17,6 @@ QDate BalancingPeriodDate(const QString& typed, const QString& field)
     return date;
 }
 
-QStringList CodeLines(const QString& memo)
-{
-    QStringList codes;
-    for (const QString& line : memo.split(QLatin1Char('\n'))) {
-        const QString code = line.trimmed();
-        if (!code.isEmpty())
-            codes << code;
-    }
-    return codes;
-}
-
 int ShiftReportSign(const QString& documentClass)
 {
     const QString c = documentClass.trimmed().toUpper();

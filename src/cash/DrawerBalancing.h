@@ -3,6 +3,7 @@
 #include "platform/BoundConditions.h"
 
 #include "platform/Money.h"
+#include "platform/TypedFilterValues.h"
 #include "session/SessionContext.h"
 
 #include <QDate>
@@ -21,9 +22,6 @@ namespace quorbit {
 // required: an empty or unreadable field is refused with "Fecha no válida." and the
 // cursor goes back to it (`field`, the control's name).
 QDate BalancingPeriodDate(const QString& typed, const QString& field);
-
-// The non-empty lines of a memo of codes, trimmed.
-QStringList CodeLines(const QString& memo);
 
 // How a movement of that document class (tdo_tipo) counts in a net: +1 added,
 // -1 subtracted, 0 not counted. The report by shift adds OI, RI, RE and FT and

@@ -3,6 +3,7 @@
 #include "ecf/EcfFiles.h"
 #include "ecf/EcfFillerText.h"
 #include "ecf/EcfOtherCurrency.h"
+#include "ecf/EcfPaymentForms.h"
 #include "ecf/EcfTaxTotals.h"
 #include "ecf/EcfTextLengths.h"
 #include "ecf_model/EcfModel.h"
@@ -27,66 +28,10 @@ namespace {
 using ecf_model::kXmlSchemaInstanceNamespace;
 using ecf_model::kXmlSchemaNamespace;
 
-// The form-of-payment code of the e-CF for a payment method's kind.
-int PaymentFormCode(const QString& kind)
-{
-    if (kind == QLatin1String("EFECTIVO"))
-        return 1;
-    if (kind == QLatin1String("BANCO"))
-        return 2;
-    if (kind == QLatin1String("TARJETA"))
-        return 3;
-    if (kind == QLatin1String("CREDITO"))
-        return 4;
-    return 8;
-}
-
-// The form of payment of a sale on credit.
-constexpr int kCreditSaleForm = 4;
-
 // The billing indicator of the 0 % rate (ITBIS3), at which an export declares everything.
 constexpr int kExportIndicator = 3;
 
-struct PaymentForm {
-    int code = 8;
-    Money amount;
-    QString currency;  // the payment's own currency and rate, as the save stored them
-    double rate = 1;
-};
-
-// The invoice's payments, in the order they were entered.
-QList<PaymentForm> ReadPaymentForms(Database& db, const EcfIssueValues& v)
-{
-    const QList<Row> rows = db.rows(
-        QStringLiteral("SELECT fp.fpa_tipo, fpa.fpa_monto, fpa.mon_codigo, fpa.mon_tasa"
-                       "  FROM facturas_formas_pago fpa"
-                       "  JOIN formas_pago fp ON fp.cia_codigo = fpa.cia_codigo AND fp.fpa_codigo = fpa.fpa_codigo"
-                       " WHERE fpa.cia_codigo = ? AND fpa.loc_codigo = ? AND fpa.tdo_codigo = ? AND fpa.fac_codigo = ?"
-                       " ORDER BY fpa.fpa_item"),
-        {v.company, v.location, v.documentType.trimmed(), v.number});
-    QList<PaymentForm> forms;
-    for (const Row& row : rows)
-        forms.append({PaymentFormCode(row.text(QStringLiteral("fpa_tipo"))), row.money(QStringLiteral("fpa_monto")),
-                      row.text(QStringLiteral("mon_codigo")).trimmed(), row.number(QStringLiteral("mon_tasa"))});
-    return forms;
-}
-
-// The down payment of an invoice on instalments (facturas_desglose: fac_inicial and
-// the method it was paid with), in the invoice's currency; none (amount 0) for an
-// invoice without financing.
-PaymentForm ReadDownPayment(Database& db, const EcfIssueValues& v)
-{
-    const std::optional<Row> row = db.row(
-        QStringLiteral("SELECT des.fac_inicial, fp.fpa_tipo"
-                       "  FROM facturas_desglose des"
-                       "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
-                       " WHERE des.cia_codigo = ? AND des.loc_codigo = ? AND des.tdo_codigo = ? AND des.fac_codigo = ?"),
-        {v.company, v.location, v.documentType.trimmed(), v.number});
-    if (!row)
-        return {kCreditSaleForm, Money(), QString(), 1};
-    return {PaymentFormCode(row->text(QStringLiteral("fpa_tipo")).trimmed()), row->money(QStringLiteral("fac_inicial")),
-            QString(), 1};
-}
+using PaymentForm = EcfPaymentForm;
 
 struct SaleLine {
     qint64 item = 0;
@@ -237,48 +182,12 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
 }
 
 // The invoice's forms of payment as the e-CF declares them, in the company's
-// currency, adding up to `total` (the document's MontoTotal):
-// - a credit document declares its down payment (its financing's initial payment)
-//   with the code of the method it was paid with, and the rest as a sale on credit;
-// - any other declares its payments as they were entered, each converted from its
-//   own currency at its own rate (one in the company's currency as it stands); the
-//   payments of a cash sale cover it (the save sees to it), so when any was converted
-//   the largest takes the cents the conversions leave over or short.
+// currency, adding up to `total` (the document's MontoTotal).
 QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, Money total)
 {
-    const bool convert = WrittenInCompanyCurrency(v);
-    const auto inDocumentCurrency = [&](Money amount) {
-        return convert ? InCompanyCurrency(amount, v.rate) : amount.roundTo2Decimals();
-    };
-    if (v.creditDocument) {
-        const PaymentForm down = ReadDownPayment(db, v);
-        const Money downPayment = std::min(inDocumentCurrency(down.amount), total);
-        QList<PaymentForm> forms;
-        if (downPayment > Money())
-            forms.append({down.code, downPayment, QString(), 1});
-        if (total - downPayment > Money())
-            forms.append({kCreditSaleForm, total - downPayment, QString(), 1});
-        return forms;
-    }
-    QList<PaymentForm> forms = ReadPaymentForms(db, v);
-    Money converted;
-    qsizetype largest = 0;
-    bool anyConverted = false;
-    for (qsizetype i = 0; i < forms.size(); ++i) {
-        PaymentForm& form = forms[i];
-        if (IsForeignCurrency(form.currency, v.companyCurrency)) {
-            const DocumentRate rate =
-                SavedDocumentRate(db, form.currency, v.companyCurrency, form.rate, v.documentDate);
-            form.amount = InCompanyCurrency(form.amount, rate);
-            anyConverted = true;
-        }
-        converted += form.amount;
-        if (form.amount > forms[largest].amount)
-            largest = i;
-    }
-    if (anyConverted)
-        forms[largest].amount += total - converted;
-    return forms;
+    const InvoicePayments saved =
+        ReadInvoicePayments(db, v.company, v.location, v.documentType, v.number, v.creditDocument);
+    return DeclaredPaymentForms(db, saved, v.currency, v.companyCurrency, v.rate, v.documentDate, total);
 }
 
 // An item's price, discount and amount as written (EcfItem): without ITBIS the price

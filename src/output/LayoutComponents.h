@@ -2,6 +2,8 @@
 
 #include "output/ReportLayout.h"
 
+#include <QDateTime>
+
 namespace quorbit::layout {
 
 // Builders of the components the half-letter and letter layouts place: rows 4 mm
@@ -62,6 +64,28 @@ inline ReportComponent rule(const QString& name, double x, double y, double w, d
     c.rectMm = QRectF(x, y, w, 0.5);
     c.penWidthMm = penWidthMm;
     return c;
+}
+
+// "Fecha:", "Hora:" and "Pagina:" with their values at the top right of a page header
+// `width` wide: labels lblFecha and lblHora (set by setPrintStamp) and the page number.
+inline void addPrintStamp(ReportBand& band, double width)
+{
+    band.add(label(QStringLiteral("lblFechaCap"), QStringLiteral("Fecha:"), width - 42, 0, 12));
+    band.add(label(QStringLiteral("lblFecha"), {}, width - 30, 0, 30, ReportAlign::Right));
+    band.add(label(QStringLiteral("lblHoraCap"), QStringLiteral("Hora:"), width - 42, 4, 12));
+    band.add(label(QStringLiteral("lblHora"), {}, width - 30, 4, 30, ReportAlign::Right));
+    band.add(label(QStringLiteral("lblPaginaCap"), QStringLiteral("Pagina:"), width - 42, 8, 12));
+    ReportComponent page =
+        label(QStringLiteral("ppSystemVariable1"), QStringLiteral("{page}"), width - 30, 8, 30, ReportAlign::Right);
+    page.kind = ComponentKind::SystemVariable;
+    band.add(page);
+}
+
+// The print date (dd/mm/yyyy) and time (hh:mm:ss) of addPrintStamp's labels.
+inline void setPrintStamp(ReportBand& band, const QDateTime& printedAt)
+{
+    band.component(QStringLiteral("lblFecha")).caption = printedAt.toString(QStringLiteral("dd/MM/yyyy"));
+    band.component(QStringLiteral("lblHora")).caption = printedAt.toString(QStringLiteral("hh:mm:ss"));
 }
 
 }  // namespace quorbit::layout

@@ -6,6 +6,12 @@
 
 namespace quorbit {
 
+// A statement and its bound values.
+struct BoundQuery {
+    QString sql;
+    QVariantList params;
+};
+
 // A WHERE clause built up condition by condition, every value a bound parameter.
 struct BoundConditions {
     QString sql;  // " WHERE ... AND ..."; empty while there is no condition

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -19,5 +20,12 @@ std::optional<qint64> TypedWholeNumber(const QString& typed, const QString& fiel
 // A typed date "dd/mm/yyyy" (day and month may have one digit); empty when blank.
 // Anything else is refused with "'<text>' no es una fecha válida.".
 std::optional<QDate> TypedFilterDate(const QString& typed, const QString& field);
+
+// The same date of a field the message names by its caption: anything but a date is
+// refused with "\"<text>\" no es una fecha válida en <caption>.".
+std::optional<QDate> TypedFieldDate(const QString& typed, const QString& caption, const QString& field);
+
+// The codes of a memo with one code a line: its non-empty lines, trimmed, in order.
+QStringList CodeLines(const QString& memo);
 
 }  // namespace quorbit

@@ -20,25 +20,6 @@ ReportPageSetup LetterPage()
     return ReportPageSetup{QSizeF(215.9, 279.4), {6.35, 6.35, 6.35, 6.35}, false};
 }
 
-// "Fecha:", "Hora:" and "Pagina:" at the top right of a page header.
-void AddPrintStamp(ReportBand& band)
-{
-    band.add(label("lblFechaCap", QStringLiteral("Fecha:"), kWidth - 42, 0, 12));
-    band.add(label("lblFecha", {}, kWidth - 30, 0, 30, kRight));
-    band.add(label("lblHoraCap", QStringLiteral("Hora:"), kWidth - 42, 4, 12));
-    band.add(label("lblHora", {}, kWidth - 30, 4, 30, kRight));
-    band.add(label("lblPaginaCap", QStringLiteral("Pagina:"), kWidth - 42, 8, 12));
-    ReportComponent page = label("ppSystemVariable1", QStringLiteral("{page}"), kWidth - 30, 8, 30, kRight);
-    page.kind = ComponentKind::SystemVariable;
-    band.add(page);
-}
-
-void SetPrintStamp(ReportBand& band, const QDateTime& printedAt)
-{
-    band.component(QStringLiteral("lblFecha")).caption = printedAt.toString(kDate);
-    band.component(QStringLiteral("lblHora")).caption = printedAt.toString(QStringLiteral("hh:mm:ss"));
-}
-
 void SetTitle(ReportBand& band, bool underlined)
 {
     ReportComponent& title = band.component(QStringLiteral("lblTitulo"));
@@ -92,13 +73,13 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
     header.beforePrint = [this](ReportBand& band, const BandContext&) {
         SetTitle(band, m_report->underlinedTitle);
         band.component(QStringLiteral("lblRangoFecha")).caption = m_report->dateCaption;
-        SetPrintStamp(band, m_report->printedAt);
+        layout::setPrintStamp(band, m_report->printedAt);
     };
     header.add(field("dbCia_Descripcion", "cia_descripcion", 45, 0, kWidth - 90, {}, kCenter, true, 12));
     header.add(field("dbLoc_Descripcion", "loc_descripcion", 45, 6, kWidth - 90, {}, kCenter, true));
     header.add(label("lblTitulo", QStringLiteral("Relacion de Conduces"), 45, 11, kWidth - 90, kCenter, true, 11));
     header.add(label("lblRangoFecha", {}, 45, 17, kWidth - 90, kCenter));
-    AddPrintStamp(header);
+    layout::addPrintStamp(header, kWidth);
     // "[ Conduce ]" and "[ Factura ]" over the date and number columns of each.
     const auto bracket = [&](const QString& name, const QString& caption, double x, double w) {
         header.add(label(QStringLiteral("lblAbre") + name, QStringLiteral("["), x, 24, 3, kLeft, true));
@@ -163,13 +144,13 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
         SetTitle(band, m_report->underlinedTitle);
         band.component(QStringLiteral("lblEstado")).caption = m_report->stateCaption;
         band.component(QStringLiteral("lblRangoFecha")).caption = m_report->dateCaption;
-        SetPrintStamp(band, m_report->printedAt);
+        layout::setPrintStamp(band, m_report->printedAt);
     };
     header.add(field("dbCia_Descripcion", "cia_descripcion", 45, 0, kWidth - 90, {}, kCenter, true, 12));
     header.add(label("lblTitulo", QStringLiteral("Facturas sin conduces"), 45, 6, kWidth - 90, kCenter, true, 11));
     header.add(label("lblEstado", {}, 45, 12, kWidth - 90, kCenter));
     header.add(label("lblRangoFecha", {}, 45, 16, kWidth - 90, kCenter));
-    AddPrintStamp(header);
+    layout::addPrintStamp(header, kWidth);
     header.add(layout::heading(QStringLiteral("lblTipo"), QStringLiteral("Tipo"), kTipo, 22, kLeft));
     header.add(layout::heading(QStringLiteral("lblNumero"), QStringLiteral("Numero"), kNumero, 22, kLeft));
     header.add(layout::heading(QStringLiteral("lblFecha2"), QStringLiteral("Fecha"), kFecha, 22, kLeft));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/ReportDocument.h"
+#include "platform/BoundConditions.h"
 #include "platform/Row.h"
 #include "session/CodeLookups.h"
 #include "session/SessionContext.h"
@@ -21,12 +22,6 @@ namespace quorbit {
 
 // The "Estado" choice of the list and of the notes report.
 enum class NoteStateFilter { Active, Closed, All };
-
-// A statement and its bound values.
-struct BoundQuery {
-    QString sql;
-    QVariantList params;
-};
 
 // The customer's notes of the company, newest first, with the note type's description
 // as `descripcion_status_nota`; "Activas" only 'A', "Cerradas" only 'C'.

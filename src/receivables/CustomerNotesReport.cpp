@@ -3,6 +3,7 @@
 #include "output/LayoutComponents.h"
 #include "platform/BoundConditions.h"
 #include "platform/Errors.h"
+#include "platform/TypedFilterValues.h"
 
 #include <QHash>
 
@@ -15,20 +16,6 @@ using layout::memo;
 namespace {
 
 const QString kTitle = QStringLiteral("Reporte de Notas por Clientes");
-
-// A typed date of the selection; blank gives none. Day and month may have one digit.
-QDate selectionDate(const QString& typed, const QString& caption, const QString& field)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid())
-        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
-    if (!date.isValid())
-        throw Refusal(QStringLiteral("\"%1\" no es una fecha válida en %2.").arg(text, caption)).withFocus(field);
-    return date;
-}
 
 // A typed code that the view keeps as a whole number.
 qint64 selectionNumber(const QString& typed, const QString& caption, const QString& field)
@@ -91,8 +78,9 @@ QString firstCompany(const QList<QVariantMap>& rows)
 
 BoundQuery NotesReportQuery(const QString& company, const NotesReportSelection& s)
 {
-    const QDate from = selectionDate(s.from, QStringLiteral("Fecha de Inicio"), QStringLiteral("editFechad"));
-    const QDate to = selectionDate(s.to, QStringLiteral("Fecha Fin"), QStringLiteral("editfechah"));
+    const QDate from =
+        TypedFieldDate(s.from, QStringLiteral("Fecha de Inicio"), QStringLiteral("editFechad")).value_or(QDate());
+    const QDate to = TypedFieldDate(s.to, QStringLiteral("Fecha Fin"), QStringLiteral("editfechah")).value_or(QDate());
     const QString dateColumn = s.byCommitmentDate ? QStringLiteral("ncl_fecha_relacion") : QStringLiteral("ncl_fecha");
     BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {company});

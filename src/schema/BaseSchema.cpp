@@ -32,31 +32,139 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                                     "LEFT JOIN divisiones dv ON dv.cia_codigo = l.cia_codigo AND dv.div_codigo = l.div_codigo "
                                     "LEFT JOIN usuarios u ON u.usr_codigo = ul.usr_codigo")});
 
-    // Sales of the 607 file: one row per invoice and per return with a receipt number.
-    views.push_back({QStringLiteral("view607"),
-                     QStringLiteral("SELECT f.cia_codigo, f.loc_codigo, f.ncf_codigo, f.fac_ncf AS comprobante_fiscal, "
-                                    "f.fac_fecha AS fecha_trs, 1 AS orden, COALESCE(c.clt_rnc, c.clt_cedula) AS rnc_cedula "
-                                    "FROM facturas f LEFT JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
-                                    "UNION ALL "
-                                    "SELECT d.cia_codigo, d.loc_codigo, d.ncf_codigo, d.dev_ncf, d.dev_fecha, 2, "
-                                    "COALESCE(c.clt_rnc, c.clt_cedula) "
-                                    "FROM devoluciones_ventas d LEFT JOIN clientes c ON c.cia_codigo = d.cia_codigo AND c.clt_codigo = d.clt_codigo")});
+    // The buyer's tax identification: the customer's RNC, else the cédula.
+    const auto taxId = [](const QString& c) {
+        return QStringLiteral("COALESCE(NULLIF(TRIM(%1.clt_rnc), ''), NULLIF(TRIM(%1.clt_cedula), ''))").arg(c);
+    };
 
-    // Annex of the IT-1 return: the month's sales per fiscal receipt type.
-    views.push_back({QStringLiteral("viewanexoit1"),
-                     QStringLiteral("SELECT CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 1, 4) AS INTEGER) AS ano, "
-                                    "CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 6, 2) AS INTEGER) AS mes, "
-                                    "f.cia_codigo, MAX(cia.cia_descripcion) AS compania, f.loc_codigo, 0 AS orden, "
-                                    "'VENTAS' AS tipo, f.ncf_codigo AS codigo, MAX(cf.ncf_descripcion) AS descripcion, "
-                                    "COUNT(*) AS cantidad, SUM(f.fac_subtotal) AS monto, SUM(f.fac_impuesto) AS monto_itbis, "
-                                    "SUM(f.fac_neto) AS monto_neto "
-                                    "FROM facturas f "
-                                    "INNER JOIN companias cia ON cia.cia_codigo = f.cia_codigo "
-                                    "LEFT JOIN comprobantes_fiscales cf ON cf.cia_codigo = f.cia_codigo AND cf.ncf_codigo = f.ncf_codigo "
-                                    "WHERE COALESCE(f.fac_estado, '') <> 'N' "
-                                    "GROUP BY CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 1, 4) AS INTEGER), "
-                                    "CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 6, 2) AS INTEGER), "
-                                    "f.cia_codigo, f.loc_codigo, f.ncf_codigo")});
+    // The sales of the monthly 607 file, one row per document that carries a fiscal
+    // number or may: invoices neither voided ('R') nor held ('H'); pending and applied
+    // returns and credit notes with the number of the invoice they modify; notes on
+    // account with a fiscal number, their class the number's first three characters,
+    // the number they modify that of their first application line's invoice, their
+    // amount before tax and no ITBIS. `clase_documento` is F (invoice), D (return or
+    // credit note) or N (note on account); `credito` the document type's
+    // tdo_afecta_cxc. Amounts in the document's currency (`mon_codigo`, `mon_tasa`).
+    views.push_back({QStringLiteral("view607"),
+                     QStringLiteral("SELECT f.cia_codigo, f.loc_codigo, f.tdo_codigo, f.fac_codigo AS documento, "
+                                    "'F' AS clase_documento, f.ncf_codigo, f.fac_ncf AS comprobante_fiscal, "
+                                    "f.fac_fecha AS fecha_trs, 1 AS orden, ")
+                         + taxId(QStringLiteral("c"))
+                         + QStringLiteral(" AS rnc_cedula, CAST(NULL AS VARCHAR(20)) AS ncf_modificado, "
+                                          "f.fac_subtotal AS monto, f.fac_impuesto AS monto_itbis, f.fac_neto AS monto_neto, "
+                                          "f.mon_codigo, f.mon_tasa, COALESCE(tdo.tdo_afecta_cxc, 'N') AS credito "
+                                          "FROM facturas f "
+                                          "LEFT JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
+                                          "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo "
+                                          "AND tdo.tdo_codigo = f.tdo_codigo "
+                                          "WHERE COALESCE(f.fac_estado, '') NOT IN ('R', 'H') "
+                                          "UNION ALL "
+                                          "SELECT d.cia_codigo, d.loc_codigo, d.tdo_codigo, d.dev_codigo, 'D', d.ncf_codigo, "
+                                          "d.dev_ncf, d.dev_fecha, 2, ")
+                         + taxId(QStringLiteral("c"))
+                         + QStringLiteral(", d.fac_ncf, d.dev_subtotal, d.dev_impuesto, d.dev_neto, d.mon_codigo, d.mon_tasa, "
+                                          "'N' "
+                                          "FROM devoluciones_ventas d "
+                                          "LEFT JOIN clientes c ON c.cia_codigo = d.cia_codigo AND c.clt_codigo = d.clt_codigo "
+                                          "WHERE d.dev_estado IN ('P', 'A') "
+                                          "UNION ALL "
+                                          "SELECT t.cia_codigo, t.loc_codigo, t.tdo_codigo, t.cxc_codigo, 'N', "
+                                          "SUBSTRING(t.cxc_ncf, 1, 3), t.cxc_ncf, t.cxc_fecha, 3, ")
+                         + taxId(QStringLiteral("c"))
+                         + QStringLiteral(", (SELECT a.fac_ncf FROM transacciones_cxc_detalle a "
+                                          "WHERE a.cia_codigo = t.cia_codigo AND a.loc_codigo = t.loc_codigo "
+                                          "AND a.tdo_codigo = t.tdo_codigo AND a.cxc_codigo = t.cxc_codigo "
+                                          "AND a.dcc_item = (SELECT MIN(b.dcc_item) FROM transacciones_cxc_detalle b "
+                                          "WHERE b.cia_codigo = t.cia_codigo AND b.loc_codigo = t.loc_codigo "
+                                          "AND b.tdo_codigo = t.tdo_codigo AND b.cxc_codigo = t.cxc_codigo)), "
+                                          "t.cxc_monto_original, CAST(0 AS NUMERIC(18, 2)), t.cxc_monto_original, "
+                                          "t.mon_codigo, t.mon_tasa, 'N' "
+                                          "FROM transacciones_cxc t "
+                                          "LEFT JOIN clientes c ON c.cia_codigo = t.cia_codigo AND c.clt_codigo = t.clt_codigo "
+                                          "WHERE t.cxc_item = 1 AND COALESCE(t.cxc_ncf, '') <> '' "
+                                          "AND t.cxc_estado IN ('P', 'A')")});
+
+    // The annex of the monthly IT-1 return, per year, month, company and location:
+    // section 0 the sales by fiscal receipt type (count, amount before ITBIS, ITBIS,
+    // total); section 1 the same sales by the kind of their payment forms (a financed
+    // sale's down payment by its method, the rest as credit). Amounts are summed per
+    // currency and rate (`mon_codigo`, `mon_tasa`) so that the reader converts each
+    // sum into the company's currency as the documents convert.
+    const QString year = QStringLiteral("CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 1, 4) AS INTEGER)");
+    const QString month = QStringLiteral("CAST(SUBSTRING(CAST(f.fac_fecha AS VARCHAR(10)), 6, 2) AS INTEGER)");
+    const QString sales = QStringLiteral(
+        "FROM facturas f "
+        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo AND tdo.tdo_codigo = f.tdo_codigo "
+        "WHERE COALESCE(f.fac_estado, '') NOT IN ('R', 'H') AND COALESCE(f.fac_ncf, '') <> '' "
+        "AND tdo.tdo_ind_ncf = 'S' ");
+    // One sale, counted once however many payment rows it has.
+    const QString documentKey =
+        d.concat({QStringLiteral("f.loc_codigo"), QStringLiteral("'-'"), QStringLiteral("f.tdo_codigo"),
+                  QStringLiteral("'-'"), QStringLiteral("CAST(f.fac_codigo AS VARCHAR(20))")});
+    const QString lineColumns = QStringLiteral("SELECT ") + year + QStringLiteral(" AS ano, ") + month
+                                + QStringLiteral(" AS mes, f.cia_codigo, f.loc_codigo, ");
+    views.push_back(
+        {QStringLiteral("viewanexoit1"),
+         QStringLiteral("SELECT x.ano, x.mes, x.cia_codigo, MAX(cia.cia_descripcion) AS compania, x.loc_codigo, x.orden, "
+                        "MAX(x.tipo) AS tipo, x.codigo, MAX(COALESCE(cf.ncf_descripcion, x.descripcion)) AS descripcion, "
+                        "COUNT(DISTINCT x.documento) AS cantidad, SUM(x.monto) AS monto, "
+                        "SUM(x.monto_itbis) AS monto_itbis, SUM(x.monto_neto) AS monto_neto, x.mon_codigo, x.mon_tasa "
+                        "FROM (")
+             + lineColumns
+             + QStringLiteral("0 AS orden, 'VENTAS POR TIPO DE COMPROBANTE' AS tipo, f.ncf_codigo AS codigo, "
+                              "f.ncf_codigo AS descripcion, ")
+             + documentKey
+             + QStringLiteral(" AS documento, f.fac_subtotal AS monto, f.fac_impuesto AS monto_itbis, "
+                              "f.fac_neto AS monto_neto, f.mon_codigo, f.mon_tasa ")
+             + sales
+             + QStringLiteral("UNION ALL ") + lineColumns
+             + QStringLiteral("1, 'VENTAS POR FORMA DE PAGO', COALESCE(fp.fpa_tipo, 'OTRA'), "
+                              "COALESCE(fp.fpa_tipo, 'OTRA'), ")
+             + documentKey
+             + QStringLiteral(", p.fpa_monto, CAST(0 AS NUMERIC(18, 2)), p.fpa_monto, p.mon_codigo, p.mon_tasa "
+                              "FROM facturas_formas_pago p "
+                              "INNER JOIN facturas f ON f.cia_codigo = p.cia_codigo AND f.loc_codigo = p.loc_codigo "
+                              "AND f.tdo_codigo = p.tdo_codigo AND f.fac_codigo = p.fac_codigo "
+                              "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo "
+                              "AND tdo.tdo_codigo = f.tdo_codigo "
+                              "LEFT JOIN formas_pago fp ON fp.cia_codigo = p.cia_codigo AND fp.fpa_codigo = p.fpa_codigo "
+                              "WHERE COALESCE(f.fac_estado, '') NOT IN ('R', 'H') AND COALESCE(f.fac_ncf, '') <> '' "
+                              "AND tdo.tdo_ind_ncf = 'S' AND COALESCE(tdo.tdo_afecta_cxc, 'N') <> 'S' "
+                              "UNION ALL ")
+             + lineColumns
+             + QStringLiteral("1, 'VENTAS POR FORMA DE PAGO', COALESCE(fp.fpa_tipo, 'OTRA'), "
+                              "COALESCE(fp.fpa_tipo, 'OTRA'), ")
+             + documentKey
+             + QStringLiteral(", des.fac_inicial, CAST(0 AS NUMERIC(18, 2)), des.fac_inicial, f.mon_codigo, f.mon_tasa "
+                              "FROM facturas_desglose des "
+                              "INNER JOIN facturas f ON f.cia_codigo = des.cia_codigo AND f.loc_codigo = des.loc_codigo "
+                              "AND f.tdo_codigo = des.tdo_codigo AND f.fac_codigo = des.fac_codigo "
+                              "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo "
+                              "AND tdo.tdo_codigo = f.tdo_codigo "
+                              "LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo "
+                              "WHERE COALESCE(f.fac_estado, '') NOT IN ('R', 'H') AND COALESCE(f.fac_ncf, '') <> '' "
+                              "AND tdo.tdo_ind_ncf = 'S' AND tdo.tdo_afecta_cxc = 'S' AND des.fac_inicial > 0 "
+                              "UNION ALL ")
+             + lineColumns
+             + QStringLiteral("1, 'VENTAS POR FORMA DE PAGO', 'CREDITO', 'CREDITO', ")
+             + documentKey
+             + QStringLiteral(", f.fac_neto - COALESCE(des.fac_inicial, 0), CAST(0 AS NUMERIC(18, 2)), "
+                              "f.fac_neto - COALESCE(des.fac_inicial, 0), f.mon_codigo, f.mon_tasa "
+                              "FROM facturas f "
+                              "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo "
+                              "AND tdo.tdo_codigo = f.tdo_codigo "
+                              "LEFT JOIN facturas_desglose des ON des.cia_codigo = f.cia_codigo "
+                              "AND des.loc_codigo = f.loc_codigo AND des.tdo_codigo = f.tdo_codigo "
+                              "AND des.fac_codigo = f.fac_codigo "
+                              "WHERE COALESCE(f.fac_estado, '') NOT IN ('R', 'H') AND COALESCE(f.fac_ncf, '') <> '' "
+                              "AND tdo.tdo_ind_ncf = 'S' AND tdo.tdo_afecta_cxc = 'S' "
+                              "AND f.fac_neto - COALESCE(des.fac_inicial, 0) > 0"
+                              ") x "
+                              "INNER JOIN companias cia ON cia.cia_codigo = x.cia_codigo "
+                              "LEFT JOIN comprobantes_fiscales cf ON x.orden = 0 AND cf.cia_codigo = x.cia_codigo "
+                              "AND cf.ncf_codigo = x.codigo "
+                              "GROUP BY x.ano, x.mes, x.cia_codigo, x.loc_codigo, x.orden, x.codigo, x.mon_codigo, "
+                              "x.mon_tasa")});
 
     views.push_back({QStringLiteral("viewcontacto_relacionado_cliente"),
                      QStringLiteral("SELECT cia_codigo, clt_codigo, 'CONYUGE' AS tipo, ")

@@ -67,7 +67,18 @@ TEST(TypedFilterValues, DatesAreReadInDayMonthYearOrRefused)
                 EXPECT_EQ(r.text(), QStringLiteral("'%1' no es una fecha válida.").arg(QString::fromUtf8(c.typed)));
                 EXPECT_EQ(r.focus(), QStringLiteral("editdfecha"));
             }
+            // The form that names the field by its caption.
+            try {
+                TypedFieldDate(QString::fromUtf8(c.typed), QStringLiteral("Hasta Fecha"), QStringLiteral("editfechah"));
+                ADD_FAILURE() << "accepted";
+            } catch (const Refusal& r) {
+                EXPECT_EQ(r.text(), QStringLiteral("\"%1\" no es una fecha válida en Hasta Fecha.")
+                                        .arg(QString::fromUtf8(c.typed)));
+                EXPECT_EQ(r.focus(), QStringLiteral("editfechah"));
+            }
         } else {
+            EXPECT_EQ(TypedFieldDate(QString::fromUtf8(c.typed), QStringLiteral("Hasta Fecha"), QStringLiteral("f")),
+                      TypedFilterDate(QString::fromUtf8(c.typed), QStringLiteral("f")));
             const std::optional<QDate> read = TypedFilterDate(QString::fromUtf8(c.typed), QStringLiteral("editdfecha"));
             EXPECT_EQ(read.has_value(), c.value.isValid());
             EXPECT_EQ(read.value_or(QDate()), c.value);

@@ -1,7 +1,11 @@
 #include "platform/ui/FormEdits.h"
 
+#include <QButtonGroup>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace quorbit {
 
@@ -24,6 +28,24 @@ QScrollArea* NewScrolledPage(QWidget* page)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(page);
     return area;
+}
+
+QGroupBox* NewRadioGroup(QWidget* owner, const QString& name, const QString& caption, const QStringList& items,
+                         int checked, QButtonGroup*& group)
+{
+    auto* box = new QGroupBox(caption, owner);
+    box->setObjectName(name);
+    group = new QButtonGroup(box);
+    auto* layout = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* item = new QRadioButton(items.at(i), box);
+        item->setObjectName(name + QString::number(i));
+        group->addButton(item, i);
+        layout->addWidget(item);
+    }
+    if (QAbstractButton* first = group->button(checked))
+        first->setChecked(true);
+    return box;
 }
 
 }  // namespace quorbit

@@ -2,6 +2,7 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
+#include "platform/ui/FormEdits.h"
 #include "platform/ui/UpperCaseEdit.h"
 #include "receivables/CreditApplicationListReport.h"
 #include "receivables/ui/CreditApplicationPrint.h"
@@ -38,23 +39,6 @@ const GridColumn kGridColumns[] = {
     {"clt_nombres", "Nombre(s)"},        {"clt_apellidos", "Apellido(s)"},   {"cltestado", "Estado en cobros"},
     {"cltindfacturada", "Facturada"},
 };
-
-QGroupBox* RadioGroup(QWidget* owner, const QString& name, const QString& caption, const QStringList& items,
-                      int checked, QButtonGroup*& group)
-{
-    auto* box = new QGroupBox(caption, owner);
-    box->setObjectName(name);
-    group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* item = new QRadioButton(items.at(i), box);
-        item->setObjectName(name + QString::number(i));
-        group->addButton(item, i);
-        layout->addWidget(item);
-    }
-    group->button(checked)->setChecked(true);
-    return box;
-}
 
 }  // namespace
 
@@ -98,11 +82,11 @@ TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget
     edit("editcliente")->setFocusPolicy(Qt::ClickFocus);
     MakeUpperCase(edit("editclt_codigo"));
     edit("editclt_codigo")->setProperty("tag", 99);  // F5 looks the customer up
-    rgestado = RadioGroup(Panel1, QStringLiteral("rgestado"), QStringLiteral("Estado"),
+    rgestado = NewRadioGroup(Panel1, QStringLiteral("rgestado"), QStringLiteral("Estado"),
                           {QStringLiteral("Todas"), QStringLiteral("Pendientes"), QStringLiteral("Aprobadas"),
                            QStringLiteral("Facturadas"), QStringLiteral("Nulas")},
                           int(CreditApplicationStateChoice::Pending), m_states);
-    rgorden = RadioGroup(Panel1, QStringLiteral("rgorden"), QStringLiteral("Ordenado por"),
+    rgorden = NewRadioGroup(Panel1, QStringLiteral("rgorden"), QStringLiteral("Ordenado por"),
                          {QStringLiteral("Fecha"), QStringLiteral("Codigo de Cliente"), QStringLiteral("Numero"),
                           QStringLiteral("Nombres"), QStringLiteral("Apellidos")},
                          int(CreditApplicationOrder::FirstNames), m_orders);

@@ -1,0 +1,561 @@
+#include "output/FiscalFilings.h"
+
+#include "ecf/EcfPaymentForms.h"
+#include "output/AnsiText.h"
+#include "output/LayoutComponents.h"
+#include "output/ReportLayout.h"
+#include "platform/AtomicFile.h"
+#include "platform/BoundConditions.h"
+#include "platform/Errors.h"
+#include "platform/Money.h"
+#include "platform/Paths.h"
+#include "session/CurrencyConversion.h"
+
+#include <QDir>
+#include <QHash>
+#include <QMap>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <vector>
+#include <map>
+
+namespace quorbit {
+
+using layout::field;
+using layout::label;
+using layout::rule;
+
+namespace {
+
+const QString kNothingToProcess = QStringLiteral("No se encontraron registros por procesar!!!");
+const QString kNothingFound = QStringLiteral("No se encontraron registros.");
+
+// Consumer receipts below this total (in pesos) go to the 607 as one summary that
+// the uploader types in, not line by line, as the authority's own tool does.
+const Money kConsumerDetailThreshold = Money::fromWhole(250000);
+
+void RequireDates(const FiscalFilingRequest& r)
+{
+    if (!r.from.isValid())
+        throw Refusal(QStringLiteral("La fecha de \"Desde Fecha\" no es válida.")).withFocus(QStringLiteral("editfac_fechad"));
+    if (!r.to.isValid())
+        throw Refusal(QStringLiteral("La fecha de \"Hasta Fecha\" no es válida.")).withFocus(QStringLiteral("editfac_fechah"));
+    if (r.from > r.to)
+        throw Refusal(QStringLiteral("La fecha de \"Desde Fecha\" es posterior a la de \"Hasta Fecha\"."))
+            .withFocus(QStringLiteral("editfac_fechad"));
+}
+
+// The company a file is filed for: the one chosen, else the session's.
+QString FilingCompany(SessionContext ctx, const FiscalFilingRequest& r)
+{
+    return r.companies.size() == 1 ? r.companies.first().trimmed() : ctx.session.CurrentCompany;
+}
+
+QStringList Trimmed(const QStringList& values)
+{
+    QStringList out;
+    for (const QString& v : values)
+        if (!v.trimmed().isEmpty())
+            out << v.trimmed();
+    return out;
+}
+
+// A tax identification as the authority takes it: its digits only.
+QString Digits(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out += c;
+    return out;
+}
+
+// An amount of a file: pesos with two decimals, '.', no separators, never negative.
+QString FileAmount(Money amount) { return amount.abs().toPlainText(2); }
+
+struct CompanyFacts {
+    QString rnc;       // digits only
+    QString currency;  // the company's own currency
+};
+
+CompanyFacts ReadCompany(Database& db, const QString& company)
+{
+    const std::optional<Row> row =
+        db.row(QStringLiteral("SELECT cia_rnc, mon_codigo FROM companias WHERE cia_codigo = ?"), {company});
+    if (!row)
+        throw Refusal(QStringLiteral("Compañía no encontrada: %1").arg(company));
+    return {Digits(row->text(QStringLiteral("cia_rnc"))), row->text(QStringLiteral("mon_codigo")).trimmed()};
+}
+
+// Writes the whole file under "documentos" of the fixed folder (created when
+// missing) or nothing.
+QString WriteFilingFile(const QString& name, const QString& text)
+{
+    const QString folder = FixedFolderPath(QStringLiteral("documentos"));
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        throw UserError(QStringLiteral("No se pudo crear la carpeta de documentos \"%1\".")
+                            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))));
+    const QString path = QDir(folder).filePath(name);
+    if (const std::optional<QString> failure = WriteFileAtomically(path, ToWindows1252(text)))
+        throw UserError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), *failure));
+    return path;
+}
+
+// Converts amounts of documents into the company's currency, finding each
+// currency's direction once per currency, rate and date.
+class Converter {
+public:
+    Converter(Database& db, QString companyCurrency) : m_db(db), m_companyCurrency(std::move(companyCurrency)) {}
+    const QString& companyCurrency() const { return m_companyCurrency; }
+    DocumentRate rate(const QString& currency, double rate, QDate date)
+    {
+        if (!IsForeignCurrency(currency, m_companyCurrency))
+            return {};
+        const QString key = currency.trimmed() + QLatin1Char('|') + QString::number(rate, 'g', 17)
+                            + QLatin1Char('|') + date.toString(Qt::ISODate);
+        auto found = m_rates.constFind(key);
+        if (found == m_rates.constEnd())
+            found = m_rates.insert(key, SavedDocumentRate(m_db, currency, m_companyCurrency, rate, date));
+        return found.value();
+    }
+    Money convert(Money amount, const QString& currency, double rate, QDate date)
+    {
+        if (!IsForeignCurrency(currency, m_companyCurrency))
+            return amount.roundTo2Decimals();
+        return InCompanyCurrency(amount, this->rate(currency, rate, date));
+    }
+
+private:
+    Database& m_db;
+    QString m_companyCurrency;
+    QHash<QString, DocumentRate> m_rates;
+};
+
+// Fields 17 to 23 of a 607 line: cash, cheque/transfer/deposit, card, credit, bonds,
+// exchange, other; the e-CF's codes 1 to 6 in that order, credit notes and others last.
+using PaymentColumns = std::array<Money, 7>;
+
+int PaymentColumn(int code) { return code >= 1 && code <= 6 ? code - 1 : 6; }
+
+bool IsConsumerClass(const QString& cls)
+{
+    return cls.compare(QLatin1String("B02"), Qt::CaseInsensitive) == 0
+           || cls.compare(QLatin1String("E32"), Qt::CaseInsensitive) == 0;
+}
+
+// A date as the files write it: yyyymmdd.
+QString FileDate(QDate date)
+{
+    return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
+}
+
+}  // namespace
+
+FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request)
+{
+    RequireDates(request);
+    const QString company = FilingCompany(ctx, request);
+    const CompanyFacts facts = ReadCompany(ctx.db, company);
+
+    BoundConditions where;
+    where.add(QStringLiteral("cia_codigo = ?"), {company});
+    where.add(QStringLiteral("COALESCE(comprobante_fiscal, '') <> ''"));
+    where.add(QStringLiteral("fecha_trs >= ?"), {request.from});
+    where.add(QStringLiteral("fecha_trs <= ?"), {request.to});
+    if (!request.documentClass.trimmed().isEmpty())
+        where.add(QStringLiteral("ncf_codigo = ?"), {request.documentClass.trimmed()});
+    where.addIn(QStringLiteral("loc_codigo"), Trimmed(request.locations));
+    QSqlQuery rows = ctx.db.exec(
+        QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, comprobante_fiscal, "
+                       "fecha_trs, rnc_cedula, ncf_modificado, monto, monto_itbis, mon_codigo, mon_tasa, credito "
+                       "FROM view607")
+            + where.sql + QStringLiteral(" ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
+        where.params);
+
+    // The rows are read whole before anything else runs on the connection (a
+    // server connection serves one open result at a time).
+    struct SaleRow {
+        QString location, type, cls, ncf, taxId, modified, currency;
+        qint64 number = 0;
+        bool invoice = false, credit = false;
+        QDate date;
+        Money amount, tax;
+        double rate = 1;
+    };
+    std::vector<SaleRow> sales;
+    while (rows.next()) {
+        SaleRow r;
+        r.location = rows.value(0).toString();  // as stored, as the payments' keys
+        r.type = rows.value(1).toString();
+        r.number = rows.value(2).toLongLong();
+        r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
+        r.cls = rows.value(4).toString().trimmed();
+        r.ncf = rows.value(5).toString().trimmed();
+        r.date = rows.value(6).toDate();
+        r.taxId = Digits(rows.value(7).toString());
+        r.modified = rows.value(8).toString().trimmed();
+        r.amount = Money::fromVariant(rows.value(9));
+        r.tax = Money::fromVariant(rows.value(10));
+        r.currency = rows.value(11).toString();
+        r.rate = rows.value(12).isNull() ? 1 : rows.value(12).toDouble();
+        r.credit = rows.value(13).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+        sales.push_back(std::move(r));
+    }
+    rows.finish();
+    if (sales.empty())
+        throw Refusal(kNothingToProcess);
+
+    // The period's saved payments, in one statement, by invoice number (the location
+    // and type told apart below) and in the order they were entered.
+    std::unordered_map<qint64, std::vector<SavedPaymentRow>> payments;
+    payments.reserve(sales.size());
+    for (SavedPaymentRow& p : ReadPeriodPayments(ctx.db, company, request.from, request.to))
+        payments[p.number].push_back(std::move(p));
+    const auto paymentsOf = [&](const SaleRow& row) {
+        InvoicePayments saved;
+        saved.creditDocument = row.credit;
+        const auto found = payments.find(row.number);
+        if (found == payments.end())
+            return saved;
+        std::vector<const SavedPaymentRow*> own;
+        for (const SavedPaymentRow& p : found->second)
+            if (p.location == row.location && p.documentType == row.type)
+                own.push_back(&p);
+        std::sort(own.begin(), own.end(), [](auto a, auto b) { return a->item < b->item; });
+        for (const SavedPaymentRow* p : own) {
+            if (p->downPayment) {
+                saved.downPayment = p->form.amount;
+                saved.downPaymentCode = p->form.code;
+            } else {
+                saved.payments.append(p->form);
+            }
+        }
+        return saved;
+    };
+
+    Converter converter(ctx.db, facts.currency);
+    QString body;
+    int lines = 0;
+    int consumerCount = 0;
+    Money consumerAmount, consumerTax;
+    PaymentColumns consumerPayments{};
+    for (const SaleRow& row : sales) {
+        const bool invoice = row.invoice;
+        const QString& cls = row.cls;
+        const QString& ncf = row.ncf;
+        const QDate date = row.date;
+        const QString& taxId = row.taxId;
+        const QString& modified = row.modified;
+        const QString& currency = row.currency;
+        const double rate = row.rate;
+        const DocumentRate documentRate = converter.rate(currency, rate, date);
+        const Money amount = converter.convert(row.amount, currency, rate, date).abs();
+        const Money tax = converter.convert(row.tax, currency, rate, date).abs();
+        const Money total = amount + tax;
+
+        PaymentColumns columns{};
+        if (invoice) {
+            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, paymentsOf(row), currency, facts.currency,
+                                                                   documentRate, date, total))
+                columns[PaymentColumn(form.code)] += form.amount;
+        }
+        if (invoice && IsConsumerClass(cls) && total < kConsumerDetailThreshold) {
+            ++consumerCount;
+            consumerAmount += amount;
+            consumerTax += tax;
+            for (size_t i = 0; i < columns.size(); ++i)
+                consumerPayments[i] += columns[i];
+            continue;
+        }
+        // 23 fields: identification and its kind, the number and the one it modifies,
+        // income type, date, withholding date, amount and ITBIS, seven withheld or
+        // other taxes not recorded, then the seven payment forms.
+        body += taxId;
+        body += QLatin1Char('|');
+        if (!taxId.isEmpty())
+            body += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
+        body += QLatin1Char('|') + ncf + QLatin1Char('|') + modified + QStringLiteral("|01|")
+                + FileDate(date) + QStringLiteral("||") + FileAmount(amount)
+                + QLatin1Char('|') + FileAmount(tax) + QStringLiteral("|||||||");
+        for (const Money& m : columns) {
+            body += QLatin1Char('|');
+            if (!m.isZero())
+                body += FileAmount(m);
+        }
+        body += QStringLiteral("\r\n");
+        ++lines;
+    }
+    const QString period = request.to.toString(QStringLiteral("yyyyMM"));
+    const QString header = QStringLiteral("607|%1|%2|%3\r\n").arg(facts.rnc, period).arg(lines);
+    FiscalFilingResult result;
+    result.path = WriteFilingFile(QStringLiteral("607-") + period, header + body);
+    result.lines = lines;
+    result.message = QStringLiteral("Reporte generado correctamente: ") + QDir::toNativeSeparators(result.path);
+    if (consumerCount > 0) {
+        static const char* const names[] = {"Efectivo", "Cheque/Transferencia/Depósito", "Tarjeta", "Crédito",
+                                            "Bonos", "Permuta", "Otras"};
+        QStringList forms;
+        for (size_t i = 0; i < consumerPayments.size(); ++i)
+            if (!consumerPayments[i].isZero())
+                forms << QStringLiteral("%1: %2").arg(QString::fromUtf8(names[i]), consumerPayments[i].toText());
+        result.message += QStringLiteral("\n\nFacturas de consumo menores de 250,000.00 (no detalladas): %1; "
+                                         "monto %2; ITBIS %3.")
+                              .arg(consumerCount)
+                              .arg(consumerAmount.toText(), consumerTax.toText());
+        if (!forms.isEmpty())
+            result.message += QStringLiteral("\nFormas de pago: ") + forms.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    return result;
+}
+
+FiscalFilingResult Get608(SessionContext ctx, const FiscalFilingRequest& request)
+{
+    RequireDates(request);
+    const QString cancellation = request.cancellationType.trimmed();
+    if (cancellation.isEmpty())
+        throw Refusal(QStringLiteral("Debe especificar el tipo de anulación."));
+    bool numeric = false;
+    const int code = cancellation.toInt(&numeric);
+    if (!numeric || cancellation.size() != 2 || code < 1 || code > 10)
+        throw Refusal(QStringLiteral("El tipo de anulación \"%1\" no es válido.").arg(cancellation));
+    const QString company = FilingCompany(ctx, request);
+    const CompanyFacts facts = ReadCompany(ctx.db, company);
+
+    BoundConditions where;
+    where.add(QStringLiteral("f.cia_codigo = ?"), {company});
+    where.add(QStringLiteral("f.fac_estado = 'R'"));
+    where.add(QStringLiteral("COALESCE(f.fac_ncf, '') <> ''"));
+    where.add(QStringLiteral("f.fac_fecha >= ?"), {request.from});
+    where.add(QStringLiteral("f.fac_fecha <= ?"), {request.to});
+    where.add(QStringLiteral("tdo.tdo_ind_ncf = 'S'"));
+    if (!request.documentClass.trimmed().isEmpty())
+        where.add(QStringLiteral("f.ncf_codigo = ?"), {request.documentClass.trimmed()});
+    where.addIn(QStringLiteral("f.loc_codigo"), Trimmed(request.locations));
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT f.fac_ncf, f.fac_fecha FROM facturas f "
+                       "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo AND tdo.tdo_codigo = f.tdo_codigo")
+            + where.sql + QStringLiteral(" ORDER BY f.cia_codigo, f.ncf_codigo, f.fac_ncf, f.loc_codigo, f.tdo_codigo"),
+        where.params);
+    if (rows.isEmpty())
+        throw Refusal(kNothingFound);
+
+    QString text = QStringLiteral("608|%1|%2|%3\r\n")
+                       .arg(facts.rnc, request.to.toString(QStringLiteral("yyyyMM")))
+                       .arg(rows.size());
+    for (const Row& row : rows)
+        text += row.text(QStringLiteral("fac_ncf")).trimmed() + QLatin1Char('|')
+                + row.date(QStringLiteral("fac_fecha")).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('|')
+                + cancellation + QStringLiteral("\r\n");
+    FiscalFilingResult result;
+    result.path = WriteFilingFile(QStringLiteral("608") + request.to.toString(QStringLiteral("yyyyMMdd")), text);
+    result.lines = int(rows.size());
+    result.message = QStringLiteral("Archivo generado satisfactoriamente: ") + QDir::toNativeSeparators(result.path);
+    return result;
+}
+
+namespace {
+
+// One line of the annex, summed over its currencies and locations.
+struct AnnexLine {
+    QString company, companyName, section, code, description;
+    int order = 0;
+    qint64 count = 0;
+    Money amount, tax, net;
+};
+
+ReportLayout AnnexLayout(const QString& period, qint64 returnsCount, Money returnsAmount)
+{
+    ReportLayout report(QStringLiteral("AnexoIT1"), ReportPageSetup::letter());
+    const double width = report.page.printableWidthMm();
+    const double count = 90, amount = 120, tax = 150, total = 180;
+    ReportBand& header = report.addBand(BandKind::PageHeader, QStringLiteral("pghdrbnd1"), 20);
+    header.add(label(QStringLiteral("lblTitulo"), QStringLiteral("ANEXO PARA EL IT-1"), 0, 2, width,
+                     ReportAlign::Center, true, 12));
+    header.add(rule(QStringLiteral("linTitulo"), 0, 10, width, 0.3));
+    header.add(label(QStringLiteral("lblPeriodo"), QStringLiteral("PERIODO: ") + period, 0, 13, width,
+                     ReportAlign::Center, true, 10));
+
+    ReportBand& companyHeader = report.addBand(BandKind::GroupHeader, QStringLiteral("pgrphdrbnd1"), 8);
+    companyHeader.breakField = QStringLiteral("cia_codigo");
+    companyHeader.add(field(QStringLiteral("dbCompania"), QStringLiteral("compania"), 0, 2, width, {},
+                            ReportAlign::Left, true, 10));
+
+    ReportBand& sectionHeader = report.addBand(BandKind::GroupHeader, QStringLiteral("pgrphdrbnd2"), 10);
+    sectionHeader.breakField = QStringLiteral("orden");
+    sectionHeader.add(field(QStringLiteral("dbTipo"), QStringLiteral("tipo"), 0, 1, 85, {}, ReportAlign::Left, true));
+    sectionHeader.add(label(QStringLiteral("lblCantidad"), QStringLiteral("CANTIDAD"), count - 25, 5, 25,
+                            ReportAlign::Right, true));
+    sectionHeader.add(label(QStringLiteral("lblMonto"), QStringLiteral("MONTO"), amount - 28, 5, 28,
+                            ReportAlign::Right, true));
+    sectionHeader.add(label(QStringLiteral("lblItbis"), QStringLiteral("ITBIS"), tax - 28, 5, 28,
+                            ReportAlign::Right, true));
+    sectionHeader.add(label(QStringLiteral("lblTotal"), QStringLiteral("TOTAL"), total - 28, 5, 28,
+                            ReportAlign::Right, true));
+    // ITBIS and TOTAL belong to the section of sales by receipt type only.
+    const auto taxColumns = [](const QStringList& names) {
+        return [names](ReportBand& band, const BandContext& c) {
+            const bool first = c.record->value(QStringLiteral("orden")).toInt() == 0;
+            for (const QString& name : names)
+                band.component(name).visible = first;
+        };
+    };
+    sectionHeader.beforePrint = taxColumns({QStringLiteral("lblItbis"), QStringLiteral("lblTotal")});
+
+    // The detail prints nothing: each line prints once, as its record.
+    ReportBand& line = report.addBand(BandKind::Detail, QStringLiteral("pgrpftrbnd3"), 5);
+    line.add(field(QStringLiteral("dbDescripcion"), QStringLiteral("descripcion"), 2, 0.5, count - 30));
+    line.add(field(QStringLiteral("dbCantidad"), QStringLiteral("cantidad"), count - 25, 0.5, 25, QStringLiteral("#,0"),
+                   ReportAlign::Right));
+    line.add(field(QStringLiteral("dbMonto"), QStringLiteral("monto"), amount - 28, 0.5, 28, QStringLiteral("#,0.00"),
+                   ReportAlign::Right));
+    line.add(field(QStringLiteral("dbItbis"), QStringLiteral("monto_itbis"), tax - 28, 0.5, 28,
+                   QStringLiteral("#,0.00"), ReportAlign::Right));
+    line.add(field(QStringLiteral("dbTotal"), QStringLiteral("monto_neto"), total - 28, 0.5, 28,
+                   QStringLiteral("#,0.00"), ReportAlign::Right));
+    line.beforePrint = taxColumns({QStringLiteral("dbItbis"), QStringLiteral("dbTotal")});
+
+    ReportBand& sectionFooter = report.addBand(BandKind::GroupFooter, QStringLiteral("pgrpftrbnd2"), 8);
+    sectionFooter.breakField = QStringLiteral("orden");
+    sectionFooter.add(rule(QStringLiteral("linSeccion"), count - 25, 0.5, total - count + 25, 0.2));
+    sectionFooter.add(field(QStringLiteral("dbSumCantidad"), QStringLiteral("seccion_cantidad"), count - 25, 1.5, 25,
+                            QStringLiteral("#,0"), ReportAlign::Right, true));
+    sectionFooter.add(field(QStringLiteral("dbSumMonto"), QStringLiteral("seccion_monto"), amount - 28, 1.5, 28,
+                            QStringLiteral("#,0.00"), ReportAlign::Right, true));
+    sectionFooter.add(field(QStringLiteral("dbSumItbis"), QStringLiteral("seccion_itbis"), tax - 28, 1.5, 28,
+                            QStringLiteral("#,0.00"), ReportAlign::Right, true));
+    sectionFooter.add(field(QStringLiteral("dbSumTotal"), QStringLiteral("seccion_neto"), total - 28, 1.5, 28,
+                            QStringLiteral("#,0.00"), ReportAlign::Right, true));
+    sectionFooter.beforePrint = taxColumns({QStringLiteral("dbSumItbis"), QStringLiteral("dbSumTotal")});
+
+    ReportBand& summary = report.addBand(BandKind::Summary, QStringLiteral("psmrybnd1"), 10);
+    summary.add(label(QStringLiteral("lblDevoluciones"), QStringLiteral("Devoluciones Facturas Meses Anteriores"), 0, 3,
+                      count - 27, ReportAlign::Left, true));
+    summary.add(label(QStringLiteral("lblDevCantidad"), FormatReportValue(returnsCount, QStringLiteral("#,0")),
+                      count - 25, 3, 25, ReportAlign::Right, true));
+    summary.add(label(QStringLiteral("lblDevMonto"), FormatReportValue(returnsAmount.toDouble(), QStringLiteral("#,0.00")),
+                      amount - 28, 3, 28, ReportAlign::Right, true));
+    return report;
+}
+
+}  // namespace
+
+ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& request)
+{
+    RequireDates(request);
+    QStringList companies = Trimmed(request.companies);
+    if (companies.isEmpty())
+        companies << ctx.session.CurrentCompany;
+    const QStringList locations = Trimmed(request.locations);
+    const QDate monthEnd(request.to.year(), request.to.month(), request.to.daysInMonth());
+
+    BoundConditions where;
+    where.add(QStringLiteral("v.ano = ?"), {request.to.year()});
+    where.add(QStringLiteral("v.mes = ?"), {request.to.month()});
+    where.addIn(QStringLiteral("v.cia_codigo"), companies);
+    where.addIn(QStringLiteral("v.loc_codigo"), locations);
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT v.*, cia.mon_codigo AS moneda_compania FROM viewanexoit1 v "
+                       "INNER JOIN companias cia ON cia.cia_codigo = v.cia_codigo")
+            + where.sql + QStringLiteral(" ORDER BY v.cia_codigo, v.orden, v.codigo"),
+        where.params);
+    if (rows.isEmpty())
+        throw Refusal(kNothingToProcess);
+
+    // Lines summed over locations and currencies, each sum converted as the documents
+    // convert (the direction of a currency's pair as of the month's end).
+    std::map<std::tuple<QString, int, QString>, AnnexLine> lines;
+    std::map<QString, Converter> converters;
+    for (const Row& row : rows) {
+        const QString company = row.text(QStringLiteral("cia_codigo")).trimmed();
+        Converter& conv =
+            converters.try_emplace(company, ctx.db, row.text(QStringLiteral("moneda_compania")).trimmed())
+                .first->second;
+        const int order = int(row.integer(QStringLiteral("orden")));
+        const QString code = row.text(QStringLiteral("codigo")).trimmed();
+        AnnexLine& line = lines[{company, order, code}];
+        line.company = company;
+        line.companyName = row.text(QStringLiteral("compania")).trimmed();
+        line.section = row.text(QStringLiteral("tipo")).trimmed();
+        line.code = code;
+        line.description = row.text(QStringLiteral("descripcion")).trimmed();
+        line.order = order;
+        line.count += row.integer(QStringLiteral("cantidad"));
+        const QString currency = row.text(QStringLiteral("mon_codigo"));
+        const double rate = row.valueOf(QStringLiteral("mon_tasa")).isNull() ? 1 : row.number(QStringLiteral("mon_tasa"));
+        line.amount += conv.convert(row.money(QStringLiteral("monto")), currency, rate, monthEnd);
+        line.tax += conv.convert(row.money(QStringLiteral("monto_itbis")), currency, rate, monthEnd);
+        line.net += conv.convert(row.money(QStringLiteral("monto_neto")), currency, rate, monthEnd);
+    }
+
+    // The returns of the period whose invoice is dated before it: the session's company.
+    BoundConditions returnsWhere;
+    returnsWhere.add(QStringLiteral("dve.cia_codigo = ?"), {ctx.session.CurrentCompany});
+    if (!request.documentClass.trimmed().isEmpty())
+        returnsWhere.add(QStringLiteral("fac.ncf_codigo = ?"), {request.documentClass.trimmed()});
+    returnsWhere.addIn(QStringLiteral("dve.loc_codigo"), locations);
+    returnsWhere.add(QStringLiteral("dve.dev_fecha >= ?"), {request.from});
+    returnsWhere.add(QStringLiteral("dve.dev_fecha <= ?"), {request.to});
+    returnsWhere.add(QStringLiteral("dve.dev_estado IN ('P', 'A')"));
+    QVariantList returnsParams{request.from};
+    returnsParams += returnsWhere.params;
+    const QList<Row> returns = ctx.db.rows(
+        QStringLiteral("SELECT SUM(dve.dev_subtotal) AS subtotal, COUNT(dve.dev_codigo) AS cantidad, dve.mon_codigo, "
+                       "dve.mon_tasa FROM devoluciones_ventas dve "
+                       "INNER JOIN facturas fac ON dve.cia_codigo = fac.cia_codigo AND dve.loc_codigo = fac.loc_codigo "
+                       "AND dve.tdo_codigo_referencia = fac.tdo_codigo AND dve.fac_codigo_referencia = fac.fac_codigo "
+                       "AND fac.fac_fecha < ? "
+                       "INNER JOIN comprobantes_fiscales con ON dve.cia_codigo = con.cia_codigo "
+                       "AND dve.ncf_codigo = con.ncf_codigo")
+            + returnsWhere.sql + QStringLiteral(" GROUP BY dve.mon_codigo, dve.mon_tasa"),
+        returnsParams);
+    qint64 returnsCount = 0;
+    Money returnsAmount;
+    {
+        const std::optional<Row> company = ctx.db.row(
+            QStringLiteral("SELECT mon_codigo FROM companias WHERE cia_codigo = ?"), {ctx.session.CurrentCompany});
+        Converter conv(ctx.db, company ? company->text(QStringLiteral("mon_codigo")).trimmed() : QString());
+        for (const Row& r : returns) {
+            returnsCount += r.integer(QStringLiteral("cantidad"));
+            const double rate = r.valueOf(QStringLiteral("mon_tasa")).isNull() ? 1 : r.number(QStringLiteral("mon_tasa"));
+            returnsAmount += conv.convert(r.money(QStringLiteral("subtotal")), r.text(QStringLiteral("mon_codigo")),
+                                          rate, request.to);
+        }
+    }
+
+    // The records the layout prints, each carrying its section's sums for the footer.
+    std::map<std::pair<QString, int>, std::array<Money, 3>> sectionSums;
+    std::map<std::pair<QString, int>, qint64> sectionCounts;
+    for (const auto& [key, line] : lines) {
+        auto& sums = sectionSums[{line.company, line.order}];
+        sums[0] += line.amount;
+        sums[1] += line.tax;
+        sums[2] += line.net;
+        sectionCounts[{line.company, line.order}] += line.count;
+    }
+    QList<QVariantMap> records;
+    for (const auto& [key, line] : lines) {
+        const auto& sums = sectionSums[{line.company, line.order}];
+        records.append({{QStringLiteral("cia_codigo"), line.company},
+                        {QStringLiteral("compania"), line.companyName},
+                        {QStringLiteral("orden"), line.order},
+                        {QStringLiteral("tipo"), line.section},
+                        {QStringLiteral("codigo"), line.code},
+                        {QStringLiteral("descripcion"), line.description},
+                        {QStringLiteral("cantidad"), line.count},
+                        {QStringLiteral("monto"), line.amount.toDouble()},
+                        {QStringLiteral("monto_itbis"), line.tax.toDouble()},
+                        {QStringLiteral("monto_neto"), line.net.toDouble()},
+                        {QStringLiteral("seccion_cantidad"), sectionCounts[{line.company, line.order}]},
+                        {QStringLiteral("seccion_monto"), sums[0].toDouble()},
+                        {QStringLiteral("seccion_itbis"), sums[1].toDouble()},
+                        {QStringLiteral("seccion_neto"), sums[2].toDouble()}});
+    }
+    ReportLayout layout = AnnexLayout(request.to.toString(QStringLiteral("yyyy-MM")), returnsCount, returnsAmount);
+    return layout.render(records);
+}
+
+}  // namespace quorbit

@@ -1,0 +1,265 @@
+#include "output/FiscalFilingsFixture.h"
+#include "platform/Errors.h"
+
+#include <functional>
+
+namespace quorbit::test {
+namespace {
+
+class FiscalFilings : public FiscalFilingsFixture {};
+
+TEST_P(FiscalFilings, The607OfThreeDocumentsMatchesItsBytes)
+{
+    threeDocuments();
+    const FiscalFilingResult result = Get607(ctx(), may());
+    EXPECT_EQ(result.lines, 3);
+    EXPECT_EQ(QDir::fromNativeSeparators(result.path), home.filePath("documentos/607-202405"));
+    EXPECT_EQ(result.message, "Reporte generado correctamente: " + QDir::toNativeSeparators(result.path));
+    EXPECT_EQ(bytesOf("607-202405"),
+              lines({"607|131234567|202405|3",
+                     "101010101|1|B0100000123||01|20240515||10000.00|1800.00||||||||||11800.00||||",
+                     "00112345678|2|E310000000045||01|20240518||5000.00|900.00|||||||||||5900.00|||",
+                     "101010101|1|B0400000007|B0100000123|01|20240520||1000.00|180.00||||||||||||||"}));
+}
+
+TEST_P(FiscalFilings, The607OfAMonthMatchesItsBytes)
+{
+    threeDocuments();
+    restOfMonth();
+    const FiscalFilingResult result = Get607(ctx(), may());
+    const QByteArray expected = lines({
+        "607|131234567|202405|10",
+        // cash and card; the RNC typed with dashes, in digits
+        "00112345678|2|B0100000124||01|20240503||5000.00|900.00||||||||3000.00||2900.00||||",
+        // financed: the down payment by its method, the rest on credit
+        "101010101|1|E310000000046||01|20240510||10000.00|1800.00||||||||1800.00|||10000.00|||",
+        // in dollars at 58.50
+        "101010101|1|B0100000125||01|20240512||5850.00|1053.00||||||||||6903.00||||",
+        "101010101|1|B0100000123||01|20240515||10000.00|1800.00||||||||||11800.00||||",
+        "00112345678|2|E310000000045||01|20240518||5000.00|900.00|||||||||||5900.00|||",
+        "101010101|1|B0400000007|B0100000123|01|20240520||1000.00|180.00||||||||||||||",
+        // the consumer receipt of 250,000.00; the one of 249,999.99 is summarised
+        "||E320000000128||01|20240522||211864.41|38135.59||||||||250000.00||||||",
+        "101010101|1|E340000000003|E310000000046|01|20240525||2000.00|360.00||||||||||||||",
+        "101010101|1|E340000000004|B0100000099|01|20240526||500.00|90.00||||||||||||||",
+        "101010101|1|B0400000009|B0100000123|01|20240528||300.00|0.00||||||||||||||",
+    });
+    EXPECT_EQ(bytesOf("607-202405"), expected);
+    EXPECT_EQ(result.lines, 10);
+    for (const QByteArray& line : expected.split('\n').mid(1)) {
+        if (line.isEmpty())
+            continue;
+        EXPECT_EQ(line.count('|'), 22) << line.constData();
+        EXPECT_TRUE(line.endsWith('\r')) << line.constData();
+    }
+    EXPECT_TRUE(result.message.contains("Facturas de consumo menores de 250,000.00 (no detalladas): 1; monto "
+                                        "211,864.40; ITBIS 38,135.59."))
+        << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains("Efectivo: 249,999.99")) << result.message.toStdString();
+}
+
+// What narrows the 607: the class, and the memo's location codes (blank lines
+// skipped, a code with a quote bound as any other).
+TEST_P(FiscalFilings, The607TakesTheClassAndTheLocations)
+{
+    threeDocuments();
+    invoice({"FC", 200, QDate(2024, 5, 16), "B01", "B0100000200", "R1", "100.00", "18.00", "A", "DOP", 1, "02"});
+    invoice({"FC", 201, QDate(2024, 5, 17), "B01", "B0100000201", "R1", "100.00", "18.00", "A", "DOP", 1, "X'Y"});
+    struct Case {
+        const char* name;
+        QString cls;
+        QStringList locations;
+        QList<QByteArray> numbers;
+    } cases[] = {
+        {"every class and location", {}, {}, {"B0100000123", "B0100000200", "B0100000201", "E310000000045", "B0400000007"}},
+        {"class B01", "B01", {}, {"B0100000123", "B0100000200", "B0100000201"}},
+        {"two codes and blank lines", {}, {"", "01", "  ", "X'Y"}, {"B0100000123", "B0100000201", "E310000000045", "B0400000007"}},
+    };
+    for (const Case& c : cases) {
+        FiscalFilingRequest r = may(c.locations);
+        r.documentClass = c.cls;
+        Get607(ctx(), r);
+        QList<QByteArray> numbers;
+        for (const QByteArray& line : bytesOf("607-202405").split('\n').mid(1))
+            if (!line.isEmpty())
+                numbers << line.split('|').at(2);
+        EXPECT_EQ(numbers, c.numbers) << c.name;
+    }
+}
+
+// A currency whose rate is stored only against the peso (pesos per unit of it is not
+// what mon_tasa holds then) converts by dividing, as the e-CF converts it.
+TEST_P(FiscalFilings, AnInverselyQuotedCurrencyConvertsAsTheEcfDoes)
+{
+    db().insert(BaseTable("monedas"), Row{{"mon_codigo", "EUR"}, {"mon_descripcion", "EURO"}});
+    db().insert(BaseTable("monedas_conversion"), Row{{"fecha", QDate(2024, 1, 1)},
+                                                       {"mon_codigo", "DOP"},
+                                                       {"mon_codigo_base", "EUR"},
+                                                       {"mon_tasa", 0.016}});
+    invoice({"FC", 131, QDate(2024, 5, 14), "B01", "B0100000131", "R1", "100.00", "18.00", "A", "EUR", 0.016});
+    payment("FC", 131, 1, "TC", "118.00", "EUR", 0.016);
+    Get607(ctx(), may());
+    EXPECT_EQ(bytesOf("607-202405"),
+              lines({"607|131234567|202405|1",
+                     "101010101|1|B0100000131||01|20240514||6250.00|1125.00||||||||||7375.00||||"}));
+}
+
+// A company RNC typed with dashes is filed as its digits.
+TEST_P(FiscalFilings, TheCompanyRncIsFiledAsDigits)
+{
+    threeDocuments();
+    db().execute("UPDATE companias SET cia_rnc = ? WHERE cia_codigo = ?", {"001-1234567-8", "01"});
+    Get607(ctx(), may());
+    EXPECT_TRUE(bytesOf("607-202405").startsWith("607|00112345678|202405|3\r\n"));
+}
+
+TEST_P(FiscalFilings, The608FilesTheVoidedInvoicesWithTheChosenType)
+{
+    threeDocuments();
+    restOfMonth();
+    invoice({"FT", 5, QDate(2024, 5, 15), "E31", "E310000000005", "R1", "100.00", "18.00", "R"});
+    invoice({"FC", 129, QDate(2024, 5, 30), "B01", "B0100000129", "R1", "100.00", "18.00", "R"});
+    // Voided in June: not this month's.
+    invoice({"FC", 130, QDate(2024, 6, 1), "B01", "B0100000130", "R1", "100.00", "18.00", "R"});
+    FiscalFilingRequest r = may();
+    r.cancellationType = "04";
+    const FiscalFilingResult result = Get608(ctx(), r);
+    EXPECT_EQ(QDir::fromNativeSeparators(result.path), home.filePath("documentos/60820240531"));
+    EXPECT_EQ(result.lines, 3);
+    EXPECT_EQ(result.message, "Archivo generado satisfactoriamente: " + QDir::toNativeSeparators(result.path));
+    EXPECT_EQ(bytesOf("60820240531"), lines({"608|131234567|202405|3", "B0100000126|20240513|04",
+                                             "B0100000129|20240530|04", "E310000000005|20240515|04"}));
+}
+
+// Each refusal says so in Spanish and writes nothing.
+TEST_P(FiscalFilings, BadInputWritesNothing)
+{
+    threeDocuments();
+    const auto run607 = [&](const FiscalFilingRequest& r) { Get607(ctx(), r); };
+    const auto run608 = [&](const FiscalFilingRequest& r) { Get608(ctx(), r); };
+    const auto runAnnex = [&](const FiscalFilingRequest& r) { GetAnexoIT1(ctx(), r); };
+    FiscalFilingRequest june = may();
+    june.from = QDate(2024, 6, 1);
+    june.to = QDate(2024, 6, 30);
+    june.cancellationType = "01";
+    FiscalFilingRequest badFrom = may();
+    badFrom.from = QDate(2024, 2, 30);
+    badFrom.cancellationType = "01";
+    FiscalFilingRequest badTo = may();
+    badTo.to = QDate();
+    badTo.cancellationType = "01";
+    FiscalFilingRequest noType = may();
+    FiscalFilingRequest badType = may();
+    badType.cancellationType = "11";
+    FiscalFilingRequest noVoided = may();
+    noVoided.cancellationType = "01";
+    struct Case {
+        const char* name;
+        std::function<void(const FiscalFilingRequest&)> run;
+        FiscalFilingRequest request;
+        QString message;
+    } cases[] = {
+        {"607 of an empty month", run607, june, "No se encontraron registros por procesar!!!"},
+        {"608 of an empty month", run608, june, "No se encontraron registros."},
+        {"608 without voided invoices", run608, noVoided, "No se encontraron registros."},
+        {"annex of an empty month", runAnnex, june, "No se encontraron registros por procesar!!!"},
+        {"607 from no date", run607, badFrom, "La fecha de \"Desde Fecha\" no es válida."},
+        {"608 to no date", run608, badTo, "La fecha de \"Hasta Fecha\" no es válida."},
+        {"annex from no date", runAnnex, badFrom, "La fecha de \"Desde Fecha\" no es válida."},
+        {"608 without a type", run608, noType, "Debe especificar el tipo de anulación."},
+        {"608 with an unknown type", run608, badType, "El tipo de anulación \"11\" no es válido."},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run(c.request);
+            ADD_FAILURE() << c.name << ": no refusal";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.message) << c.name;
+        }
+        EXPECT_TRUE(QDir(home.filePath("documentos")).entryList(QDir::Files).isEmpty()) << c.name;
+    }
+}
+
+// A folder that cannot be made, or a file that cannot be written, stops the run
+// naming it and leaves nothing under the final name.
+TEST_P(FiscalFilings, AnUnwritableFolderWritesNothing)
+{
+    threeDocuments();
+    {
+        QFile blocker(home.filePath("documentos"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    try {
+        Get607(ctx(), may());
+        ADD_FAILURE() << "no refusal";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.text().startsWith("No se pudo crear la carpeta de documentos")) << e.text().toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(home.filePath("documentos")));
+    ASSERT_TRUE(QDir().mkpath(home.filePath("documentos/607-202405")));
+    try {
+        Get607(ctx(), may());
+        ADD_FAILURE() << "no refusal";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.text().startsWith("No se pudo escribir el archivo")) << e.text().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(home.filePath("documentos/607-202405")).isDir());
+    EXPECT_TRUE(QDir(home.filePath("documentos")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_P(FiscalFilings, TheAnnexShowsTheMonthByTypeAndPaymentForm)
+{
+    threeDocuments();
+    restOfMonth();
+    db().insert(BaseTable("companias"), Row{{"cia_codigo", "02"}, {"cia_descripcion", "SEGUNDA EMPRESA"},
+                                            {"cia_rnc", "101000001"}, {"mon_codigo", "DOP"}});
+    db().insert(BaseTable("tipos_documentos"), Row{{"cia_codigo", "02"}, {"tdo_codigo", "FC"},
+                                                   {"tdo_ind_ncf", "S"}, {"tdo_afecta_cxc", "N"}});
+    db().insert(BaseTable("facturas"),
+                Row{{"cia_codigo", "02"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 1},
+                    {"fac_fecha", QDate(2024, 5, 2)}, {"fac_subtotal", 100}, {"fac_impuesto", 18},
+                    {"fac_neto", 118}, {"fac_estado", "A"}, {"ncf_codigo", "B02"}, {"fac_ncf", "B0200000001"},
+                    {"mon_codigo", "DOP"}, {"mon_tasa", 1}});
+    struct Case {
+        const char* name;
+        QStringList companies;
+        bool secondCompany;
+    } cases[] = {{"every company", {"01", "02"}, true}, {"the current company", {"01"}, false}};
+    for (const Case& c : cases) {
+        FiscalFilingRequest r = may();
+        r.companies = c.companies;
+        const ReportDocument doc = GetAnexoIT1(ctx(), r);
+        QStringList texts;
+        for (int p = 0; p < doc.pages.size(); ++p)
+            texts += doc.texts(p);
+        EXPECT_TRUE(texts.contains("ANEXO PARA EL IT-1")) << c.name;
+        EXPECT_TRUE(texts.contains("PERIODO: 2024-05")) << c.name;
+        EXPECT_EQ(texts.contains("SEGUNDA EMPRESA"), c.secondCompany) << c.name;
+        // Section 0 of company 01: the B01 sales are 124, 125 (5,850.00 in pesos) and
+        // 123; the E31 are 45 and 46; the E32 127 and 128.
+        EXPECT_TRUE(texts.contains("CREDITO FISCAL")) << c.name;
+        EXPECT_TRUE(texts.contains("20,850.00")) << c.name;
+        // The returns of earlier months' invoices: DV 4 of April's FC 99.
+        EXPECT_TRUE(texts.contains("Devoluciones Facturas Meses Anteriores")) << c.name;
+        EXPECT_EQ(doc.find("lblDevMonto")->text, "500.00") << c.name;
+        EXPECT_EQ(doc.find("lblDevCantidad")->text, "1") << c.name;
+        // ITBIS and TOTAL only in section 0: one heading per company, one sum per type.
+        const int companies = c.secondCompany ? 2 : 1;
+        EXPECT_EQ(doc.findAll("lblItbis").size(), companies) << c.name;
+        EXPECT_EQ(doc.findAll("lblTotal").size(), companies) << c.name;
+        EXPECT_EQ(doc.findAll("dbSumItbis").size(), companies) << c.name;
+        // Company 02 has no payment rows: no section 1.
+        EXPECT_EQ(doc.findAll("lblCantidad").size(), companies + 1) << c.name;
+        const int typeLines = 3 + (c.secondCompany ? 1 : 0);
+        EXPECT_EQ(doc.findAll("dbItbis").size(), typeLines) << c.name;
+        // Section 1 of company 01: cash, card and credit.
+        EXPECT_TRUE(texts.contains("VENTAS POR FORMA DE PAGO")) << c.name;
+        EXPECT_TRUE(texts.contains("TARJETA")) << c.name;
+        EXPECT_TRUE(texts.contains("CREDITO")) << c.name;
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(FiscalFilings);
+
+}  // namespace
+}  // namespace quorbit::test
