@@ -290,7 +290,7 @@ TEST_P(TransportVehicleScreen, TwoPreInvoicesAreMerged)
     ASSERT_TRUE(w->getPrefacturas({}, {}, {}, {}, "3", {{"PF", 1}, {"PF", 2}})) << prompt.shown.join("\n").toStdString();
     EXPECT_EQ(text(w.get(), "editclt_codigo"), "3");
     EXPECT_EQ(cell(w.get(), 0, 1), "0001");
-    EXPECT_EQ(cell(w.get(), 0, 6), "4");
+    EXPECT_EQ(cell(w.get(), 0, 6), "4.00") << "the grid shows quantities with two decimals";
     EXPECT_EQ(cell(w.get(), 0, 7), "100.00");
     EXPECT_EQ(cell(w.get(), 1, 1), "");
     EXPECT_EQ(s.PreInvoiceSelection.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
