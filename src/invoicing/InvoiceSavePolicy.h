@@ -28,6 +28,15 @@ struct SavePolicy {
     QList<InvoiceSaveCheck> checks;
     // Only electronic receipt types (E31, E32, ...) are saved: checked after `checks`.
     bool electronicTypesOnly = true;
+    // Older receipt types (not beginning with "E") are taken too, with 8 digits behind
+    // the type, where the location does not issue e-CF; at a location that issues e-CF
+    // they are refused before anything is written (RefuseOlderTypeAtEcfLocation). For a
+    // policy with electronicTypesOnly off.
+    bool takesOlderFiscalTypes = false;
+    // The company's fiscal sequence (clases_documentos) whenever the company numbers
+    // its receipts by company, whatever the location's printer; off: only at a location
+    // of a fiscal printer ("FISCAL", "NOFISCAL"), as the invoice screen numbers them.
+    bool numbersByCompanyAnyPrinter = false;
 
     // The steps beside the sale's rows.
     bool marksCreditApplication = true;   // the credit application ends invoiced by the invoice
@@ -48,6 +57,9 @@ struct SavePolicy {
     // What the row writers write beyond the standard rows (SaleHeader::extraColumns,
     // SaleLineTerms::lineExtras, SaleFinancing::writesInstalmentParts).
     Row extraHeaderColumns;
+    // Header columns whose values are read when the save runs (a box of the screen
+    // beside the document), written over extraHeaderColumns. None: nothing more.
+    std::function<Row()> readsExtraHeaderColumns;
     std::function<Row(const SaleLine& line, int index)> lineExtras;
     bool writesInstalmentParts = false;
     // Completes the financing breakdown of the invoice as it is written (its lines
