@@ -471,8 +471,7 @@ TEST_P(TransportVehicleScreen, NoUserMayChangePricesOrDeleteLines)
     EXPECT_FALSE(w->document().settings.userMayDeleteItems);
 }
 
-// Nothing is saved or printed yet: "Grabar", "Imprimir" and F4 say so and write
-// nothing. "Desglose" shows for a document of promissory notes, "Prepago" is the
+// Nothing is printed yet: "Imprimir" and F4 say so and write nothing. "Desglose" shows for a document of promissory notes, "Prepago" is the
 // advances.
 TEST_P(TransportVehicleScreen, TheActionsItDoesNotOfferYetAndDesglose)
 {
@@ -492,10 +491,9 @@ TEST_P(TransportVehicleScreen, TheActionsItDoesNotOfferYetAndDesglose)
 
     const int before = storedInvoices();
     prompt.clear();
-    QTest::mouseClick(button(w.get(), "btnGrabar"), Qt::LeftButton);
     QTest::mouseClick(button(w.get(), "btnImprimir"), Qt::LeftButton);
     QTest::keyClick(w.get(), Qt::Key_F4);
-    EXPECT_EQ(prompt.shown, QStringList(3, QString::fromUtf8("Opción no disponible.")));
+    EXPECT_EQ(prompt.shown, QStringList(2, QString::fromUtf8("Opción no disponible.")));
     EXPECT_EQ(storedInvoices(), before);
 
     type(w.get(), "editTdo_codigo", "FC");
