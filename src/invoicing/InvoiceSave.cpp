@@ -24,6 +24,16 @@ void reach(const std::function<void(SaveStage)>& hook, SaveStage stage)
         hook(stage);
 }
 
+// The accounting lines of the saved invoice: the policy's builder, else the invoice's.
+void writeAccounting(SessionContext ctx, const SaleKey& key, const SaleDocument& doc, const InvoiceSaveFacts& facts,
+                     const SavePolicy& policy)
+{
+    if (policy.writesAccounting)
+        policy.writesAccounting(ctx, key, doc, facts.credit);
+    else
+        BuildInvoiceAccountingEntries(ctx, key.company, key.location, key.documentType, key.number);
+}
+
 // The invoice's rows and the policy's steps, in the invoice's order, inside the
 // caller's transaction.
 SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const InvoiceTotals& totals,
@@ -87,7 +97,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     if (policy.writesEcfState)
         WriteInvoiceEcfState(ctx, key, sale, doc, totals, facts, saved.fiscalNumber);
     if (facts.accountingAtSave && policy.accounting == SaveAccounting::InTransaction)
-        BuildInvoiceAccountingEntries(ctx, key.company, key.location, key.documentType, key.number);
+        writeAccounting(ctx, key, doc, facts, policy);
     if (policy.writesAuditRow)
         WriteInvoiceAuditRow(ctx, key, doc, saved.inserted);
     reach(hook, SaveStage::Completion);
@@ -139,8 +149,8 @@ SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTot
     doc.documentLocation = ctx.session.CurrentLocation;
     if (facts.accountingAtSave && policy.accounting == SaveAccounting::AfterCommit) {
         Transaction tx(ctx.db);
-        BuildInvoiceAccountingEntries(ctx, ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo,
-                                      saved.number);
+        writeAccounting(ctx, {ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo, saved.number},
+                        doc, facts, policy);
         tx.commit();
     }
     return saved;

@@ -2,6 +2,7 @@
 
 #include "platform/Row.h"
 #include "sales/SaleRows.h"
+#include "session/SessionContext.h"
 
 #include <QList>
 #include <functional>
@@ -46,6 +47,12 @@ struct SavePolicy {
     bool writesEcfState = true;           // the pending e-CF state row
     bool writesAuditRow = true;           // "insertando" / "modificacion"
     SaveAccounting accounting = SaveAccounting::InTransaction;
+    // Writes the accounting lines of the saved invoice (when `accounting` says, for a
+    // document type that books at the save), in the transaction it is given: the
+    // stored invoice's key and date, the document as saved and whether its type is a
+    // credit one. None: the invoice's entries (BuildInvoiceAccountingEntries).
+    std::function<void(SessionContext ctx, const SaleKey& key, const SaleDocument& doc, bool credit)>
+        writesAccounting;
 
     // A posted invoice is never rewritten, whatever the document: the field says so
     // where a policy is read, and the save refuses a policy that sets it.

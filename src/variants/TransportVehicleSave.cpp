@@ -2,6 +2,7 @@
 
 #include "invoicing/InvoiceSaveSteps.h"
 #include "platform/Errors.h"
+#include "posting/CashSaleAccountingLines.h"
 
 namespace quorbit {
 
@@ -25,6 +26,17 @@ SavePolicy TransportVehicleSavePolicy(std::function<QString()> vehicleCode)
     policy.writesAuditRow = false;
     policy.clock = StampClock::Workstation;
     policy.accounting = SaveAccounting::InTransaction;
+    policy.writesAccounting = [](SessionContext ctx, const SaleKey& key, const SaleDocument& doc, bool credit) {
+        CashSaleAccountingTerms terms;
+        terms.credit = credit;
+        terms.downPayment = doc.documentIsPromissory ? doc.financing.initialPayment : Money();
+        terms.rate = doc.exchangeRate;
+        terms.options.debitEachPayment = true;
+        terms.options.premiumOnlyInOtherCurrency = true;
+        terms.options.cardChargeApart = true;
+        WriteCashSaleAccountingLines(ctx, {key.company, key.location, key.documentType, key.number, doc.fac_fecha},
+                                     terms);
+    };
     if (vehicleCode)
         policy.readsExtraHeaderColumns = [vehicleCode] {
             Row columns;

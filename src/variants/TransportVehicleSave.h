@@ -17,7 +17,9 @@ namespace quorbit {
 // older type ("B01") 8, from the company's sequence whenever the company numbers by
 // company; at a location that issues e-CF an older type is refused, nothing written,
 // and the e-NCF gets its pending state row. The accounting lines of a document type
-// that books at the save are written in the save's own transaction.
+// that books at the save are the cash documents' entry (WriteCashSaleAccountingLines:
+// each payment row debited at its method's account, its card charge and ITBIS apart,
+// the premium line only in another currency), written in the save's own transaction.
 SavePolicy TransportVehicleSavePolicy(std::function<QString()> vehicleCode = {});
 
 // Its checks, in their order: location, document type, header fields, a known e-CF

@@ -115,6 +115,13 @@ protected:
             .trimmed();
     }
 
+    // One line of 0001 at `price` with its ITBIS, the totals to match.
+    void priceAt(const char* price, const char* itbis, const char* net)
+    {
+        doc.lines = {SampleLine("0001", 1, QString(price).toDouble())};
+        totals = {M(price), M("0"), M(price), M(itbis), M(net), M("180")};
+    }
+
     void newInvoice()
     {
         doc.fac_codigo = 0;
@@ -306,7 +313,7 @@ TEST_P(TransportVehicleSave, PaymentRowsAndAdvancesReachTheDrawerOnce)
     };
     PaymentBreakdown payments;
     payments.items = {item("EF", "300"), item("TC", "0"), item("CK", "200")};
-    totals = {M("423.73"), M("0"), M("423.73"), M("76.27"), M("500"), M("180")};
+    priceAt("423.73", "76.27", "500");
     const SavedInvoice saved = save({}, payments);
     const QList<Row> rows = db().rows(
         "SELECT fpa_item, fpa_monto FROM facturas_formas_pago WHERE " + kKey + " ORDER BY fpa_item", keyOf(saved.number));
@@ -315,13 +322,15 @@ TEST_P(TransportVehicleSave, PaymentRowsAndAdvancesReachTheDrawerOnce)
     EXPECT_EQ(rows[1].integer("fpa_item"), 3);
 
     struct Case {
+        const char* price;
+        const char* itbis;
         const char* net;
         const char* movement;  // of the one cash row, after an advance of 1,000.00
     };
-    for (const Case& c : {Case{"800", "0.00"}, Case{"1500", "500.00"}}) {
+    for (const Case& c : {Case{"677.97", "122.03", "800", "0.00"}, Case{"1271.19", "228.81", "1500", "500.00"}}) {
         SCOPED_TRACE(c.net);
         newInvoice();
-        totals = {M(c.net), M("0"), M(c.net), M("0"), M(c.net), M("0")};
+        priceAt(c.price, c.itbis, c.net);
         doc.advances = {{"01", "AN", 7, M("1000"), M("1000")}};
         PaymentBreakdown cash;
         cash.items = {item("EF", c.net)};
@@ -339,6 +348,89 @@ TEST_P(TransportVehicleSave, PaymentRowsAndAdvancesReachTheDrawerOnce)
                                     Rounding::RoundTo2Decimals())
                       .toText(2),
                   c.movement);
+    }
+}
+
+// The entry of a document type that books at the save, in the save's transaction:
+// the receivable (less the initial, which is cash), or each payment row at its
+// method's account with its card charge and ITBIS apart; the cost, ITBIS, revenue and
+// inventory of the lines (2 x 0001 at 500, cost 300 each). Every entry balances.
+TEST_P(TransportVehicleSave, TheAccountingLinesOfEachKindOfInvoice)
+{
+    const auto item = [](const char* method, const char* amount, double charge = 0, double chargeItbis = 0) {
+        PaymentItem p;
+        p.fpa_codigo = method;
+        p.amount = M(amount);
+        p.chargePercent = charge;
+        p.chargeItbisPercent = chargeItbis;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::optional<PaymentBreakdown>(SaleDocument&)> arrange;
+        QStringList lines;  // "account debit credit", in item order
+    };
+    const QList<Case> cases = {
+        {"credit",
+         [](SaleDocument& d) {
+             d.tdo_codigo = "FT";
+             d.creditDocument = true;
+             return std::optional<PaymentBreakdown>();
+         },
+         {"1201 1180.00 0.00", "5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1000.00", "1301 0.00 600.00"}},
+        {"credit with an initial of 200",
+         [](SaleDocument& d) {
+             d.tdo_codigo = "FF";
+             d.creditDocument = true;
+             d.documentIsPromissory = true;
+             d.cpa_codigo = "CF";
+             d.financing.initialPayment = M("200");
+             d.financing.paymentMethod = "EF";
+             d.financing.remainder = M("980");
+             d.financing.instalments = 1;
+             d.financing.instalmentAmount = M("980");
+             d.financing.paymentDay = 31;
+             d.financing.firstInstalmentDue = QDate(2027, 1, 31);
+             return std::optional<PaymentBreakdown>();
+         },
+         {"1201 980.00 0.00", "1101 200.00 0.00", "5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1000.00",
+          "1301 0.00 600.00"}},
+        {"cash in two methods",
+         [&](SaleDocument&) {
+             PaymentBreakdown p;
+             p.items = {item("EF", "500"), item("CK", "680")};
+             return std::optional<PaymentBreakdown>(p);
+         },
+         {"1101 500.00 0.00", "1102 680.00 0.00", "5101 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1000.00",
+          "1301 0.00 600.00"}},
+        {"a card with its charge and the charge's ITBIS",
+         [&](SaleDocument&) {
+             PaymentBreakdown p;
+             p.items = {item("TC", "1180", 5, 0.9)};  // ITBIS of 0.9 % on the payment itself
+             return std::optional<PaymentBreakdown>(p);
+         },
+         {"1102 1110.38 0.00", "6101 59.00 0.00", "1401 10.62 0.00", "5101 600.00 0.00", "2101 0.00 180.00",
+          "4101 0.00 1000.00", "1301 0.00 600.00"}},
+    };
+    const SaleDocument original = doc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = original;
+        doc.lines = {SampleLine("0001", 2, 500)};
+        doc.lines[0].unitCost = 300;
+        totals = {M("1000"), M("0"), M("1000"), M("180"), M("1180"), M("600")};
+        const std::optional<PaymentBreakdown> payments = c.arrange(doc);
+        db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ediario_banco = ? WHERE "
+                     "tdo_codigo = ?",
+                     {payments ? "S" : "N", "E", doc.tdo_codigo});
+        const SavedInvoice saved = save({}, payments);
+        QStringList lines;
+        for (const Row& r : db().rows("SELECT cat_codigo, tdc_debito, tdc_credito FROM facturas_detalle_contable "
+                                      "WHERE " + kKey + " ORDER BY tdc_item",
+                                      {"01", "01", doc.tdo_codigo, saved.number}))
+            lines << r.text("cat_codigo").trimmed() + " " + r.money("tdc_debito").toText(2).remove(',') + " " +
+                         r.money("tdc_credito").toText(2).remove(',');
+        EXPECT_EQ(lines, c.lines);
     }
 }
 
