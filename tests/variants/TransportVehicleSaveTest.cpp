@@ -395,6 +395,16 @@ TEST_P(TransportVehicleSave, TheAccountingLinesOfEachKindOfInvoice)
          },
          {"1201 980.00 0.00", "1101 200.00 0.00", "5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1000.00",
           "1301 0.00 600.00"}},
+        // In another currency every amount is converted once, at the document's rate.
+        {"credit at rate 2",
+         [](SaleDocument& d) {
+             d.tdo_codigo = "FT";
+             d.creditDocument = true;
+             d.mon_codigo = "USD";
+             d.exchangeRate = 2;
+             return std::optional<PaymentBreakdown>();
+         },
+         {"1201 2360.00 0.00", "5102 1200.00 0.00", "2101 0.00 360.00", "4101 0.00 2000.00", "1301 0.00 1200.00"}},
         {"cash in two methods",
          [&](SaleDocument&) {
              PaymentBreakdown p;
