@@ -413,6 +413,23 @@ TEST_P(TransportVehicleSave, TheAccountingLinesOfEachKindOfInvoice)
          },
          {"1101 500.00 0.00", "1102 680.00 0.00", "5101 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1000.00",
           "1301 0.00 600.00"}},
+        // Lines of two revenue accounts: each group its own cost, ITBIS, revenue and inventory.
+        {"two revenue accounts",
+         [this](SaleDocument& d) {
+             for (const char* sub : {"1", "2"})
+                 db().execute("INSERT INTO sublineas (cia_codigo, lin_codigo, sbl_codigo, sbl_descripcion, "
+                              "cat_ingreso) VALUES (?, ?, ?, ?, ?)",
+                              {"01", "L", sub, "SUBLINEA", QString("410") + sub});
+             d.lines = {SampleLine("0001", 1, 500), SampleLine("0001", 1, 500)};
+             for (int i = 0; i < 2; ++i) {
+                 d.lines[i].unitCost = 300;
+                 d.lines[i].lin_codigo = "L";
+                 d.lines[i].sbl_codigo = QString::number(i + 1);
+             }
+             return std::optional<PaymentBreakdown>();
+         },
+         {"1101 1180.00 0.00", "5101 300.00 0.00", "2101 0.00 90.00", "4101 0.00 500.00", "1301 0.00 300.00",
+          "5101 300.00 0.00", "2101 0.00 90.00", "4102 0.00 500.00", "1301 0.00 300.00"}},
         {"a card with its charge and the charge's ITBIS",
          [&](SaleDocument&) {
              PaymentBreakdown p;
