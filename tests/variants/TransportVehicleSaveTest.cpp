@@ -395,6 +395,25 @@ TEST_P(TransportVehicleSave, TheAccountingLinesOfEachKindOfInvoice)
          },
          {"1201 980.00 0.00", "1101 200.00 0.00", "5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1000.00",
           "1301 0.00 600.00"}},
+        {"credit with an initial of 200 at rate 2",
+         [](SaleDocument& d) {
+             d.tdo_codigo = "FF";
+             d.creditDocument = true;
+             d.documentIsPromissory = true;
+             d.cpa_codigo = "CF";
+             d.mon_codigo = "USD";
+             d.exchangeRate = 2;
+             d.financing.initialPayment = M("200");
+             d.financing.paymentMethod = "EF";
+             d.financing.remainder = M("980");
+             d.financing.instalments = 1;
+             d.financing.instalmentAmount = M("980");
+             d.financing.paymentDay = 31;
+             d.financing.firstInstalmentDue = QDate(2027, 1, 31);
+             return std::optional<PaymentBreakdown>();
+         },
+         {"1201 1960.00 0.00", "1101 400.00 0.00", "5102 1200.00 0.00", "2101 0.00 360.00", "4101 0.00 2000.00",
+          "1301 0.00 1200.00"}},
         // In another currency every amount is converted once, at the document's rate.
         {"credit at rate 2",
          [](SaleDocument& d) {
