@@ -6,7 +6,7 @@
 // PostgreSQL when QUORBIT_TEST_PG names a server, in databases made for the run and
 // dropped after.
 //
-//   invoice_save [--saves N] [--engine sqlite|postgresql] [--large N] [--database NAME] [--case ti]
+//   invoice_save [--saves N] [--engine sqlite|postgresql] [--large N] [--database NAME] [--case ti|tv]
 //
 // The two databases take turns, one save and post in each per run (in alternating
 // order), so that a burst of load on the machine falls on both sizes alike; the
@@ -19,6 +19,11 @@
 // saved under that screen's policy, among stored invoices of its type; --large
 // 200000 is the size to compare it at.
 //
+// --case tv measures a 20-line cash invoice of the transport-vehicle screen (type FC,
+// vehicle 01: its payment row, drawer movement, e-NCF and state row, and the cash
+// documents' accounting lines in the save's transaction), saved under that screen's
+// policy among stored invoices of its type; --large 200000 as well.
+//
 // --database keeps the large database and takes it from there on later runs: on
 // SQLite the file NAME, on PostgreSQL the database quorbit_bench_ followed by NAME's
 // base name (letters, digits and underscores).
@@ -26,6 +31,7 @@
 #include "Median.h"
 #include "invoicing/InvoiceSave.h"
 #include "variants/InterestTransparentSave.h"
+#include "variants/TransportVehicleSave.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -146,11 +152,24 @@ SaleDocument financedInterestTransparentInvoice()
     return doc;
 }
 
+// The 20 lines sold for cash on the transport-vehicle screen's type FC.
+SaleDocument transportVehicleInvoice()
+{
+    SaleDocument doc = creditInvoice();
+    doc.tdo_codigo = "FC";
+    doc.creditDocument = false;
+    doc.cpa_codigo = "00";
+    return doc;
+}
+
+// Which invoice a run saves.
+enum class BenchCase { Credit, InterestTransparent, TransportVehicle };
+
 // One database of the comparison, with its session, as the invoice screen has them.
 class Store {
 public:
-    Store(const ConnectionSettings& settings, bool interestTransparent)
-        : m_dm(m_session, m_prompt), m_interestTransparent(interestTransparent)
+    Store(const ConnectionSettings& settings, BenchCase which)
+        : m_dm(m_session, m_prompt), m_case(which)
     {
         m_db.open(settings);
         m_session.CurrentCompany = "01";
@@ -177,8 +196,10 @@ public:
                      {"9999999999", "01"});
         m_db.execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
         // The sample holds FF 1 already.
-        if (m_interestTransparent)
+        if (m_case == BenchCase::InterestTransparent)
             fill(m_db, 1, count, QStringLiteral("FF"));
+        else if (m_case == BenchCase::TransportVehicle)
+            fill(m_db, 0, count, QStringLiteral("FC"));
         else
             fill(m_db, 0, count, QStringLiteral("FT"));
     }
@@ -190,12 +211,17 @@ public:
                                           Money::fromWhole(360), Money::fromWhole(2360), Money::fromWhole(1400)};
         static const SavePolicy standard = StandardInvoiceSavePolicy();
         static const SavePolicy interestTransparent = InterestTransparentSavePolicy();
-        SaleDocument doc = m_interestTransparent ? financedInterestTransparentInvoice() : creditInvoice();
+        static const SavePolicy transportVehicle = TransportVehicleSavePolicy([] { return QStringLiteral("01"); });
+        SaleDocument doc = m_case == BenchCase::InterestTransparent ? financedInterestTransparentInvoice()
+                           : m_case == BenchCase::TransportVehicle  ? transportVehicleInvoice()
+                                                                    : creditInvoice();
+        const SavePolicy& policy = m_case == BenchCase::InterestTransparent ? interestTransparent
+                                   : m_case == BenchCase::TransportVehicle  ? transportVehicle
+                                                                            : standard;
         Notices notices;
         QElapsedTimer timer;
         timer.start();
-        SaveInvoice(m_dm, doc, totals, std::nullopt, notices, {},
-                    m_interestTransparent ? interestTransparent : standard);
+        SaveInvoice(m_dm, doc, totals, std::nullopt, notices, {}, policy);
         const double save = timer.nsecsElapsed() / 1e6;
         timer.restart();
         Transaction posting(m_db);
@@ -209,7 +235,7 @@ private:
     Session m_session;
     ScriptedPrompt m_prompt;
     Tfdatamodulo m_dm;
-    bool m_interestTransparent = false;
+    BenchCase m_case = BenchCase::Credit;
 };
 
 struct Times {
@@ -217,13 +243,13 @@ struct Times {
 };
 
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
-                 int saves, qint64 large, bool interestTransparent)
+                 int saves, qint64 large, BenchCase which)
 {
     constexpr qint64 kSmall = 1000;
-    Store small(smallSettings, interestTransparent);
+    Store small(smallSettings, which);
     small.create(kSmall);
     small.attach();
-    Store big(largeSettings, interestTransparent);
+    Store big(largeSettings, which);
     QElapsedTimer timer;
     timer.start();
     if (big.db().tableExists(QStringLiteral("facturas"))) {
@@ -283,7 +309,7 @@ int main(int argc, char** argv)
     qint64 large = 1000000;
     QString engine;
     QString kept;
-    bool interestTransparent = false;
+    BenchCase which = BenchCase::Credit;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--saves")
@@ -295,7 +321,9 @@ int main(int argc, char** argv)
         else if (args[i] == "--database")
             kept = args[i + 1];
         else if (args[i] == "--case")
-            interestTransparent = args[i + 1].toLower() == "ti";
+            which = args[i + 1].toLower() == "ti"   ? BenchCase::InterestTransparent
+                    : args[i + 1].toLower() == "tv" ? BenchCase::TransportVehicle
+                                                    : BenchCase::Credit;
     }
     try {
         QTemporaryDir dir;
@@ -305,7 +333,7 @@ int main(int argc, char** argv)
             small.database = dir.filePath("small.db");
             ConnectionSettings big = small;
             big.database = kept.isEmpty() ? dir.filePath("large.db") : kept;
-            benchEngine("SQLite", small, big, saves, large, interestTransparent);
+            benchEngine("SQLite", small, big, saves, large, which);
         }
         const bool wantPostgres = engine.isEmpty() || engine == "postgresql";
         if (wantPostgres && !qEnvironmentVariableIsEmpty("QUORBIT_TEST_PG")) {
@@ -333,7 +361,7 @@ int main(int argc, char** argv)
             };
             try {
                 benchEngine("PostgreSQL", test::TestPostgresServer(smallName), test::TestPostgresServer(bigName),
-                            saves, large, interestTransparent);
+                            saves, large, which);
             } catch (...) {
                 drop();
                 throw;

@@ -24,6 +24,16 @@ void reach(const std::function<void(SaveStage)>& hook, SaveStage stage)
         hook(stage);
 }
 
+// The accounting lines of the saved invoice: the policy's builder, else the invoice's.
+void writeAccounting(SessionContext ctx, const SaleKey& key, const SaleDocument& doc, const InvoiceSaveFacts& facts,
+                     const SavePolicy& policy)
+{
+    if (policy.writesAccounting)
+        policy.writesAccounting(ctx, key, doc, facts.credit);
+    else
+        BuildInvoiceAccountingEntries(ctx, key.company, key.location, key.documentType, key.number);
+}
+
 // The invoice's rows and the policy's steps, in the invoice's order, inside the
 // caller's transaction.
 SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const InvoiceTotals& totals,
@@ -41,6 +51,11 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     SaleHeader header = InvoiceSaleHeader(key, doc, totals);
     header.clock = policy.clock;
     header.extraColumns = policy.extraHeaderColumns;
+    if (policy.readsExtraHeaderColumns) {
+        const Row now = policy.readsExtraHeaderColumns();
+        for (auto it = now.begin(); it != now.end(); ++it)
+            header.extraColumns.insert(it.key(), it.value());
+    }
     saved.inserted = WriteSaleHeader(db, key, sale, header);
     if (policy.writesAgreementNote)
         WriteAgreementNote(ctx, key, doc);
@@ -74,7 +89,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
                                doc.fac_codigo_referencia);
     reach(hook, SaveStage::Payments);
 
-    saved.fiscalNumber = AssignInvoiceFiscalNumber(ctx, key, doc, facts, notices);
+    saved.fiscalNumber = AssignInvoiceFiscalNumber(ctx, key, doc, facts, notices, policy);
     reach(hook, SaveStage::FiscalNumber);
 
     // The pending e-CF state row, the accounting lines and the audit row, in the same
@@ -82,7 +97,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     if (policy.writesEcfState)
         WriteInvoiceEcfState(ctx, key, sale, doc, totals, facts, saved.fiscalNumber);
     if (facts.accountingAtSave && policy.accounting == SaveAccounting::InTransaction)
-        BuildInvoiceAccountingEntries(ctx, key.company, key.location, key.documentType, key.number);
+        writeAccounting(ctx, key, doc, facts, policy);
     if (policy.writesAuditRow)
         WriteInvoiceAuditRow(ctx, key, doc, saved.inserted);
     reach(hook, SaveStage::Completion);
@@ -108,6 +123,8 @@ SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTot
         throw std::logic_error("a posted invoice is never rewritten");
     CheckInvoiceHasLines(doc);
     const InvoiceSaveFacts facts = ReadInvoiceSaveFacts(ctx, doc);
+    if (policy.takesOlderFiscalTypes)
+        RefuseOlderTypeAtEcfLocation(doc, facts);
     // The invoice as it is written: its advances pay at most its total, also when
     // the total fell after they were applied.
     SaleDocument written = doc;
@@ -124,14 +141,16 @@ SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTot
     doc.fac_codigo = saved.number;
     doc.advances = written.advances;
     if (!saved.fiscalNumber.isEmpty())
-        doc.ncf_secuencia = saved.fiscalNumber.mid(3);
+        // The digits behind the type, whatever the type's length ("E32", an older
+        // 11-character type).
+        doc.ncf_secuencia = saved.fiscalNumber.mid(doc.ncf_codigo.trimmed().size());
     doc.loadedKey = InvoiceKey{doc.tdo_codigo, saved.number};
     doc.loadedState = QStringLiteral("P");
     doc.documentLocation = ctx.session.CurrentLocation;
     if (facts.accountingAtSave && policy.accounting == SaveAccounting::AfterCommit) {
         Transaction tx(ctx.db);
-        BuildInvoiceAccountingEntries(ctx, ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo,
-                                      saved.number);
+        writeAccounting(ctx, {ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo, saved.number},
+                        doc, facts, policy);
         tx.commit();
     }
     return saved;

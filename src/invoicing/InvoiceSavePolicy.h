@@ -2,6 +2,7 @@
 
 #include "platform/Row.h"
 #include "sales/SaleRows.h"
+#include "session/SessionContext.h"
 
 #include <QList>
 #include <functional>
@@ -28,6 +29,15 @@ struct SavePolicy {
     QList<InvoiceSaveCheck> checks;
     // Only electronic receipt types (E31, E32, ...) are saved: checked after `checks`.
     bool electronicTypesOnly = true;
+    // Older receipt types (not beginning with "E") are taken too, with 8 digits behind
+    // the type, where the location does not issue e-CF; at a location that issues e-CF
+    // they are refused before anything is written (RefuseOlderTypeAtEcfLocation). For a
+    // policy with electronicTypesOnly off.
+    bool takesOlderFiscalTypes = false;
+    // The company's fiscal sequence (clases_documentos) whenever the company numbers
+    // its receipts by company, whatever the location's printer; off: only at a location
+    // of a fiscal printer ("FISCAL", "NOFISCAL"), as the invoice screen numbers them.
+    bool numbersByCompanyAnyPrinter = false;
 
     // The steps beside the sale's rows.
     bool marksCreditApplication = true;   // the credit application ends invoiced by the invoice
@@ -37,6 +47,12 @@ struct SavePolicy {
     bool writesEcfState = true;           // the pending e-CF state row
     bool writesAuditRow = true;           // "insertando" / "modificacion"
     SaveAccounting accounting = SaveAccounting::InTransaction;
+    // Writes the accounting lines of the saved invoice (when `accounting` says, for a
+    // document type that books at the save), in the transaction it is given: the
+    // stored invoice's key and date, the document as saved and whether its type is a
+    // credit one. None: the invoice's entries (BuildInvoiceAccountingEntries).
+    std::function<void(SessionContext ctx, const SaleKey& key, const SaleDocument& doc, bool credit)>
+        writesAccounting;
 
     // A posted invoice is never rewritten, whatever the document: the field says so
     // where a policy is read, and the save refuses a policy that sets it.
@@ -48,6 +64,9 @@ struct SavePolicy {
     // What the row writers write beyond the standard rows (SaleHeader::extraColumns,
     // SaleLineTerms::lineExtras, SaleFinancing::writesInstalmentParts).
     Row extraHeaderColumns;
+    // Header columns whose values are read when the save runs (a box of the screen
+    // beside the document), written over extraHeaderColumns. None: nothing more.
+    std::function<Row()> readsExtraHeaderColumns;
     std::function<Row(const SaleLine& line, int index)> lineExtras;
     bool writesInstalmentParts = false;
     // Completes the financing breakdown of the invoice as it is written (its lines

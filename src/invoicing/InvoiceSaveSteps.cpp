@@ -16,6 +16,8 @@ namespace {
 
 bool isYes(const QString& value) { return value.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0; }
 
+bool IsElectronicReceiptType(const QString& type) { return type.trimmed().startsWith(QLatin1Char('E')); }
+
 }  // namespace
 
 InvoiceSaveFacts ReadInvoiceSaveFacts(SessionContext ctx, const SaleDocument& doc)
@@ -163,9 +165,17 @@ void MarkCreditApplicationInvoiced(SessionContext ctx, const SaleKey& key, const
 }
 
 QString AssignInvoiceFiscalNumber(SessionContext ctx, const SaleKey& key, const SaleDocument& doc,
-                                  const InvoiceSaveFacts& facts, Notices& notices)
+                                  const InvoiceSaveFacts& facts, Notices& notices, const SavePolicy& policy)
 {
     if (!facts.issuesNcf || !ctx.session.LocationIssuesNcf || !doc.ncf_secuencia.trimmed().isEmpty())
+        return QString();
+    // A screen that shows no number may still hold an invoice that has one (an older
+    // type's number read back from the wrong characters, a box emptied by hand): the
+    // stored invoice decides, so a re-save never takes a second number.
+    const QVariant stored = ctx.db.scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND "
+                                                         "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                                          {key.company, key.location, key.documentType, key.number});
+    if (!stored.toString().trimmed().isEmpty())
         return QString();
     const QString type = doc.ncf_codigo.trimmed();
     if (type.isEmpty())
@@ -175,10 +185,21 @@ QString AssignInvoiceFiscalNumber(SessionContext ctx, const SaleKey& key, const 
         facts.printType == QLatin1String("FISCAL") || facts.printType == QLatin1String("NOFISCAL");
     SaleFiscalNumbering numbering;
     numbering.receiptType = type;
-    numbering.byCompany = doc.settings.ncfByCompany && fiscalPrinter;
+    numbering.byCompany = doc.settings.ncfByCompany && (fiscalPrinter || policy.numbersByCompanyAnyPrinter);
     numbering.skipNumbersUsedAtRncLocations = facts.creditFiscal || fiscalPrinter;
     numbering.locationRnc = facts.locationRnc;
+    if (policy.takesOlderFiscalTypes && !IsElectronicReceiptType(type))
+        numbering.width = 8;
     return AssignSaleFiscalNumber(ctx, key, numbering, notices);
+}
+
+void RefuseOlderTypeAtEcfLocation(const SaleDocument& doc, const InvoiceSaveFacts& facts)
+{
+    const QString type = doc.ncf_codigo.trimmed();
+    if (facts.locationEcf && facts.issuesNcf && !type.isEmpty() && !IsElectronicReceiptType(type))
+        throw Refusal(QStringLiteral("STOP!!! Esta localidad emite comprobantes fiscales electrónicos: use un tipo "
+                                     "de comprobante electrónico (E31, E32)."))
+            .withFocus(QStringLiteral("editncf_codigo"));
 }
 
 void WriteInvoiceEcfState(SessionContext ctx, const SaleKey& key, const SaleContext& sale, const SaleDocument& doc,

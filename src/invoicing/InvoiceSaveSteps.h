@@ -3,6 +3,7 @@
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "sales/SaleRows.h"
+#include "invoicing/InvoiceSavePolicy.h"
 #include "session/SessionContext.h"
 
 #include <QString>
@@ -63,10 +64,19 @@ void MarkCreditApplicationInvoiced(SessionContext ctx, const SaleKey& key, const
 
 // The e-NCF: the next number of the sequence, taken and stored by one statement,
 // again while the number already stands on an invoice of a location that shares the
-// RNC. Once per invoice: a re-save keeps the number it has (returns empty), as does
-// a document type or location that issues none.
+// RNC. Once per invoice: a re-save keeps the number it has (returns empty), the one
+// on the screen or, when the screen shows none, the one stored on the invoice; so
+// does a document type or location that issues none. Under a policy that takes older
+// receipt types, such a type gets 8 digits behind it; the policy also says whether
+// the company's sequence serves any location of a company that numbers by company.
 QString AssignInvoiceFiscalNumber(SessionContext ctx, const SaleKey& key, const SaleDocument& doc,
-                                  const InvoiceSaveFacts& facts, Notices& notices);
+                                  const InvoiceSaveFacts& facts, Notices& notices,
+                                  const SavePolicy& policy = StandardInvoiceSavePolicy());
+
+// At a location that issues e-CF, a document type that takes a fiscal number refuses
+// an older receipt type (not beginning with "E"): the tax authority no longer takes
+// it there. Refusal with the cursor on "editncf_codigo"; nothing else is looked at.
+void RefuseOlderTypeAtEcfLocation(const SaleDocument& doc, const InvoiceSaveFacts& facts);
 
 // The pending e-CF state row of the invoice (its e-NCF: `fiscalNumber` when one was
 // just assigned, else the one it had), so that the e-CF monitor never misses a saved

@@ -36,9 +36,11 @@ const QString kGroupedQuery = QStringLiteral(
 
 // The payment rows of the document, in item order, with their method's account.
 const QString kPaymentsQuery = QStringLiteral(
-    "SELECT ffp.fpa_monto, ffp.mon_codigo, ffp.mon_tasa, COALESCE(fpa.cat_codigo, '') AS cat_codigo "
+    "SELECT ffp.fpa_monto, ffp.fpa_monto_cargo, ffp.fpa_monto_itbis, ffp.mon_codigo, ffp.mon_tasa, "
+    "COALESCE(fpa.cat_codigo, '') AS cat_codigo, pc.cat_cargo_tarjeta, pc.cat_itbis_tarjeta "
     "FROM facturas_formas_pago ffp "
     "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = ffp.cia_codigo AND fpa.fpa_codigo = ffp.fpa_codigo "
+    "LEFT JOIN parametros_con pc ON pc.cia_codigo = ffp.cia_codigo "
     "WHERE ffp.cia_codigo = ? AND ffp.loc_codigo = ? AND ffp.tdo_codigo = ? AND ffp.fac_codigo = ? "
     "ORDER BY ffp.fpa_item");
 
@@ -131,8 +133,23 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
                                    : SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
                                                        payment.number("mon_tasa"), key.date);
             settles = settles || IsForeignCurrency(currency, ctx.session.CompanyCurrency);
+            Money amount = payment.money("fpa_monto");
+            Money charge, chargeItbis;
+            if (options.cardChargeApart) {
+                charge = payment.money("fpa_monto_cargo");
+                chargeItbis = payment.money("fpa_monto_itbis");
+                amount -= charge + chargeItbis;
+            }
             entry.debitInCompanyCurrency(own.isEmpty() ? mainAccount : own, kMainAccountBlank,
-                                         InCompanyCurrency(payment.money("fpa_monto"), paymentRate));
+                                         InCompanyCurrency(amount, paymentRate));
+            if (charge > Money())
+                entry.debitInCompanyCurrency(payment.text("cat_cargo_tarjeta"),
+                                             QStringLiteral("Cuenta contable de Cargo por tarjeta."),
+                                             InCompanyCurrency(charge, paymentRate));
+            if (chargeItbis > Money())
+                entry.debitInCompanyCurrency(payment.text("cat_itbis_tarjeta"),
+                                             QStringLiteral("Cuenta contable de Itbis de tarjeta."),
+                                             InCompanyCurrency(chargeItbis, paymentRate));
         }
     } else {
         entry.debit(mainAccount, kMainAccountBlank, owed);

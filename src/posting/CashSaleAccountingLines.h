@@ -28,6 +28,11 @@ struct CashSaleAccountingOptions {
     // The customer type's premium line (the exchange difference) is written always,
     // at 0: every line is in the company's currency. With this option it is left out.
     bool premiumOnlyInOtherCurrency = false;
+    // With debitEachPayment: a payment row's card charge and its ITBIS
+    // (fpa_monto_cargo, fpa_monto_itbis) are debited apart, to the card-charge and
+    // card-ITBIS accounts of the parameters (cat_cargo_tarjeta, cat_itbis_tarjeta),
+    // at the row's rate, and the row's own line carries the rest.
+    bool cardChargeApart = false;
 };
 
 // What the entry takes beside the stored document.

@@ -24,6 +24,7 @@ QString AssignSaleFiscalNumber(SessionContext ctx, const SaleKey& sale, const Sa
     request.receiptType = numbering.receiptType.trimmed();
     request.perLocation = !numbering.byCompany;
     request.location = sale.location;
+    request.width = numbering.width;
     request.markSequenceInUse = false;
     request.missingSequenceIsExhausted = true;
     if (numbering.skipNumbersUsedAtRncLocations) {

@@ -23,6 +23,8 @@ struct SaleFiscalNumbering {
     // The current location's loc_rnc as stored, read before the save's transaction;
     // without it the check reads it while the sequence row is locked.
     std::optional<QString> locationRnc;
+    // The digits behind the type: 10 for an e-NCF, 8 for an older type ("B01").
+    int width = 10;
 };
 
 // Takes the next fiscal receipt number of the sale's sequence and writes it on the

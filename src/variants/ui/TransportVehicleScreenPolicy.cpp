@@ -5,6 +5,7 @@
 #include "session/DataModule.h"
 #include "variants/TransportVehicleGrid.h"
 #include "variants/TransportVehicleHeader.h"
+#include "variants/ui/TransportVehicleSaving.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,9 +86,9 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
     // A credit application's goods come at the article's list price or the
     // application's, never at a cost raised by the billing margin.
     policy.creditApplicationPricing = CreditApplicationPricing::ListOrApplicationPrice;
-    // The save and the prints of this screen come later; until then they write
-    // nothing ("Grabar", "Imprimir" and F4).
-    policy.unavailable = {QStringLiteral("btnGrabar"), QStringLiteral("btnImprimir"), QStringLiteral("btnCancelarIF")};
+    // The prints of this screen come later; until then they write nothing ("Imprimir"
+    // and F4).
+    policy.unavailable = {QStringLiteral("btnImprimir"), QStringLiteral("btnCancelarIF")};
     // The fiscal receipt's cancel ("Can IF"), shown exactly when the fiscal printer
     // answered as the screen was created.
     policy.buttons << InvoiceScreenPolicy::ScreenButton{QStringLiteral("btnCancelarIF"), QStringLiteral("Can IF"),
@@ -95,6 +96,7 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
 
     auto state = std::make_shared<ScreenState>();
     Tfdatamodulo* module = &dm;
+    AddTransportVehicleSave(policy, [state] { return state->vehicle.code; });
     policy.gridLayout = TransportVehicleItemGridLayout();
     policy.gridPolicy = TransportVehicleItemGridPolicy(state->grid);
     policy.headerFields = [state, module](TFProFacturas& screen, InvoiceHeaderPanel& panel) {

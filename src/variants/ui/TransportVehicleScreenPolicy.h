@@ -11,7 +11,8 @@ class Tfdatamodulo;
 // names the transport vehicle that carries the load ("Placa"): the vehicle's
 // description line, its capacity proposed as the quantity of each article entered
 // after it, and its owning customer made the invoice's customer. Its item grid has
-// the first 23 columns of the invoice's. It saves and prints nothing yet.
+// the first 23 columns of the invoice's. "Grabar" saves it (TransportVehicleSaving);
+// it prints nothing yet.
 InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm);
 
 }  // namespace quorbit

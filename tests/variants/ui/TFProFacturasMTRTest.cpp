@@ -6,12 +6,14 @@
 #include "platform/ui/WindowRegistry.h"
 #include "sales/ui/PreInvoicePickerFixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <ostream>
 
@@ -471,8 +473,7 @@ TEST_P(TransportVehicleScreen, NoUserMayChangePricesOrDeleteLines)
     EXPECT_FALSE(w->document().settings.userMayDeleteItems);
 }
 
-// Nothing is saved or printed yet: "Grabar", "Imprimir" and F4 say so and write
-// nothing. "Desglose" shows for a document of promissory notes, "Prepago" is the
+// Nothing is printed yet: "Imprimir" and F4 say so and write nothing. "Desglose" shows for a document of promissory notes, "Prepago" is the
 // advances.
 TEST_P(TransportVehicleScreen, TheActionsItDoesNotOfferYetAndDesglose)
 {
@@ -492,14 +493,58 @@ TEST_P(TransportVehicleScreen, TheActionsItDoesNotOfferYetAndDesglose)
 
     const int before = storedInvoices();
     prompt.clear();
-    QTest::mouseClick(button(w.get(), "btnGrabar"), Qt::LeftButton);
     QTest::mouseClick(button(w.get(), "btnImprimir"), Qt::LeftButton);
     QTest::keyClick(w.get(), Qt::Key_F4);
-    EXPECT_EQ(prompt.shown, QStringList(3, QString::fromUtf8("Opción no disponible.")));
+    EXPECT_EQ(prompt.shown, QStringList(2, QString::fromUtf8("Opción no disponible.")));
     EXPECT_EQ(storedInvoices(), before);
 
     type(w.get(), "editTdo_codigo", "FC");
     EXPECT_FALSE(button(w.get(), "btnDesglose")->isEnabled());
+}
+
+// "Grabar" opens the screen's own payment dialog before the save, and the invoice is
+// stored with its vehicle and the dialog's row; cancelling the dialog writes nothing.
+TEST_P(TransportVehicleScreen, GrabarOpensItsPaymentDialogAndStoresTheVehicle)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE tdo_codigo = ?", {"S", "FC"});
+    preInvoice(1, "3", "0001");
+    auto w = open();
+    type(w.get(), "edittdo_codigo_referencia", "PF");
+    ASSERT_TRUE(w->getPrefacturas({}, {}, {}, {}, "3", {{"PF", 1}})) << prompt.shown.join("\n").toStdString();
+    type(w.get(), "editmtr_codigo", "02");
+
+    struct Case {
+        const char* button;  // of the dialog
+        int stored;
+    };
+    for (const Case& c : {Case{"BitBtn1", 0}, Case{"Aceptar", 1}}) {
+        SCOPED_TRACE(c.button);
+        QString opened;
+        QTimer::singleShot(50, w.get(), [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            opened = dialog->objectName();
+            for (auto* b : dialog->findChildren<QPushButton*>())
+                if (b->objectName() == c.button || b->text() == c.button) {
+                    b->click();
+                    return;
+                }
+        });
+        prompt.clear();
+        w->findChild<QPushButton*>("btnGrabar")->click();
+        EXPECT_EQ(opened, "FDesgloseFormasPagosMTR");
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas WHERE tdo_codigo = ?", {"FC"}).toInt(), c.stored)
+            << prompt.shown.join("\n").toStdString();
+    }
+    const auto stored = db().row("SELECT mtr_codigo, fac_codigo FROM facturas WHERE tdo_codigo = ?", {"FC"});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text("mtr_codigo").trimmed(), "02");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas_formas_pago WHERE tdo_codigo = ? AND fac_codigo = ?",
+                          {"FC", stored->value("fac_codigo")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado").toInt(), 0);
 }
 
 QUORBIT_ON_ALL_ENGINES(TransportVehicleScreen);
