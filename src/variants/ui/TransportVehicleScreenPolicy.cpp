@@ -5,6 +5,7 @@
 #include "session/DataModule.h"
 #include "variants/TransportVehicleGrid.h"
 #include "variants/TransportVehicleHeader.h"
+#include "variants/ui/TransportVehiclePrinting.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,8 +86,7 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
     // A credit application's goods come at the article's list price or the
     // application's, never at a cost raised by the billing margin.
     policy.creditApplicationPricing = CreditApplicationPricing::ListOrApplicationPrice;
-    // The save and the prints of this screen come later; until then they write
-    // nothing ("Grabar", "Imprimir" and F4).
+    // The save of this screen comes later; until then "Grabar" writes nothing.
     policy.unavailable = {QStringLiteral("btnGrabar"), QStringLiteral("btnImprimir"), QStringLiteral("btnCancelarIF")};
     // The fiscal receipt's cancel ("Can IF"), shown exactly when the fiscal printer
     // answered as the screen was created.
@@ -129,6 +129,7 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
         ClearTransportVehicle(state->vehicle);
         state->grid->vehicleCapacity.reset();
     };
+    AddTransportVehiclePrinting(policy, dm);
     return policy;
 }
 
