@@ -109,13 +109,16 @@ LetterInvoiceLayouts::LetterInvoiceLayouts(LetterStyle style)
       m_payments(std::make_shared<ReportLayout>(QStringLiteral("ppSubReport1"), ReportPageSetup::letter())),
       m_reissue(style == LetterStyle::ReissueScreen),
       m_pointOfSale(style == LetterStyle::PointOfSale),
-      m_interestTransparent(style == LetterStyle::InterestTransparent)
+      m_interestTransparent(style == LetterStyle::InterestTransparent),
+      m_transportVehicle(style == LetterStyle::TransportVehicle)
 {
     build1();
     if (m_pointOfSale)
         buildPointOfSale1();
     if (m_interestTransparent)
         buildInterestTransparent1();
+    if (m_transportVehicle)
+        buildTransportVehicle1();
     build10();
     build11();
 }
@@ -370,6 +373,19 @@ void LetterInvoiceLayouts::buildInterestTransparent1()
     footer.heightMm += kRow;
 }
 
+void LetterInvoiceLayouts::buildTransportVehicle1()
+{
+    ReportBand& header = m_report1.band(QStringLiteral("ppHeaderBand1"));
+    header.component(QStringLiteral("dbtcia_rnc")).field = QStringLiteral("cia_rnc");
+    // The vehicle stands where the contact would: its plate, its description under it.
+    ReportBand& group = m_report1.band(QStringLiteral("ppGroupHeaderBand1"));
+    for (const char* name : {"lblcontacto", "lblclt_contacto"})
+        group.component(QString::fromLatin1(name)).visible = false;
+    group.add(label("lblPlacaCap", QStringLiteral("Placa:"), 130, 21.5, 15));
+    group.add(label("lblplaca", {}, 145, 21.5, 58.2));
+    group.add(label("memmedio", {}, 130, 25.5, 73.2));
+}
+
 void LetterInvoiceLayouts::groupFooter1InterestTransparent()
 {
     const bool credit = isS(m_invoice->header.text(QStringLiteral("tdo_afecta_cxc")));
@@ -592,8 +608,12 @@ void LetterInvoiceLayouts::header1BeforePrint()
     const bool headings = h.text(QStringLiteral("tdo_ind_encabezados")).trimmed().toUpper() != QLatin1String("N");
     for (const QString& name : kLocationBlock1)
         r.component(name).visible = headings;
-    for (const char* name : {"lblcontacto", "lblclt_contacto", "lblrnccedula"})
-        r.component(QString::fromLatin1(name)).visible = headings;
+    // The transport-vehicle copy prints the vehicle where the contact stands.
+    for (const char* name : {"lblcontacto", "lblclt_contacto"})
+        r.component(QString::fromLatin1(name)).visible = headings && !m_transportVehicle;
+    r.component(QStringLiteral("lblrnccedula")).visible = headings;
+    if (m_transportVehicle)
+        r.component(QStringLiteral("lblPlacaCap")).visible = headings;
     r.component(QStringLiteral("dbCia_Descripcion")).visible = inv.screen.locationIndicator;
 
     QString name = inv.screen.customerName;
@@ -749,8 +769,12 @@ void LetterInvoiceLayouts::header1PointOfSale()
     const bool headings = h.text(QStringLiteral("tdo_ind_encabezados")).trimmed().toUpper() != QLatin1String("N");
     for (const QString& name : kLocationBlock1)
         r.component(name).visible = headings;
-    for (const char* name : {"lblcontacto", "lblclt_contacto", "lblrnccedula"})
-        r.component(QString::fromLatin1(name)).visible = headings;
+    // The transport-vehicle copy prints the vehicle where the contact stands.
+    for (const char* name : {"lblcontacto", "lblclt_contacto"})
+        r.component(QString::fromLatin1(name)).visible = headings && !m_transportVehicle;
+    r.component(QStringLiteral("lblrnccedula")).visible = headings;
+    if (m_transportVehicle)
+        r.component(QStringLiteral("lblPlacaCap")).visible = headings;
 
     // The address's first 60 characters, and the rest on the second line.
     auto splitAddress = [&r](const QString& address) {

@@ -36,7 +36,10 @@ enum class LetterLayout { Report1, Report10, Report11 };
 // the quantity and, as "IMPORTE", the price times the quantity (`dfaimporte`, the price
 // already carrying the interest) without an ITBIS column; a credit invoice shows the
 // sum of those amounts ("Importe:") and the financed balance ("Financiado:").
-enum class LetterStyle { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent };
+// The transport-vehicle screen's ppReport1 is the invoice screen's with "Placa:" and
+// the vehicle's code (lblplaca) and description (memmedio) where the contact stands,
+// and the company's RNC (cia_rnc) in the location's block.
+enum class LetterStyle { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent, TransportVehicle };
 
 // What the screen holds that the layouts print.
 struct LetterScreenValues {
@@ -130,6 +133,7 @@ private:
     void groupFooter1PointOfSale();
     void buildInterestTransparent1();
     void groupFooter1InterestTransparent();
+    void buildTransportVehicle1();
 
     ReportLayout m_report1;
     ReportLayout m_report10;
@@ -138,6 +142,7 @@ private:
     bool m_reissue = false;
     bool m_pointOfSale = false;
     bool m_interestTransparent = false;
+    bool m_transportVehicle = false;
     bool m_footer11OnFirstPage = true;
     Money m_lineTotal;  // ppReport10: the product line printing
     const LetterInvoice* m_invoice = nullptr;  // set while render() runs

@@ -1,6 +1,7 @@
 #include "output/RollReceipt.h"
 
 #include "ecf/EcfStateRecord.h"
+#include "output/LayoutComponents.h"
 #include "output/PrintedInvoice.h"
 #include "platform/Errors.h"
 #include "session/CodeLookups.h"
@@ -141,6 +142,30 @@ RollReceipt::RollReceipt(RollReceiptStyle style)
         m_layout.page.continuous = false;
     }
     build();
+    if (style == RollReceiptStyle::TransportVehicle) {
+        m_layout.page.sizeMm.setWidth(88.9);
+        m_payments->page.sizeMm.setWidth(88.9);
+        addVehicleRows();
+    }
+}
+
+void RollReceipt::addVehicleRows()
+{
+    // Two rows under the customer's address: what followed it moves down.
+    ReportBand& group = m_layout.band(QStringLiteral("ppGroupHeaderBand2"));
+    constexpr double kAt = 56;
+    constexpr double kRows = 2 * kRow;
+    QStringList below;
+    for (const ReportComponent& c : group.components())
+        if (c.rectMm.top() >= kAt)
+            below << c.name;
+    for (const QString& name : below)
+        group.component(name).rectMm.translate(0, kRows);
+    group.heightMm += kRows;
+    constexpr double kValue = 16;
+    group.add(layout::label(QStringLiteral("lblPlaca"), QStringLiteral("Placa:"), 0, kAt, kValue));
+    group.add(layout::label(QStringLiteral("lblplacapv"), {}, kValue, kAt, kColumn - kValue));
+    group.add(layout::memo(layout::label(QStringLiteral("lblmediopv"), {}, 0, kAt + kRow, kColumn)));
 }
 
 void RollReceipt::build()

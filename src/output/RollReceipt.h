@@ -105,7 +105,10 @@ RollReceiptInvoice LoadRollReceiptInvoice(SessionContext ctx, const QString& doc
 // shows; its totals add the down payment ("Inicial: ", only above zero) and the
 // remainder ("Restante: ") of the sale's financing breakdown, with "Valor Pagado:"
 // and "Valor Devuelto:" captions.
-enum class RollReceiptStyle { InvoiceScreen, ReissueScreen, PointOfSale };
+// The transport-vehicle screen's receipt is the invoice screen's on a roll 88.9 mm
+// wide, with "Placa:", the vehicle's code (lblplacapv) and description (lblmediopv)
+// under the customer's address.
+enum class RollReceiptStyle { InvoiceScreen, ReissueScreen, PointOfSale, TransportVehicle };
 
 // A print of one copy, as the invoice's print flow runs it:
 //   RollReceiptInvoice inv = LoadRollReceiptInvoice(ctx, type, number, issuesEcf);
@@ -145,6 +148,7 @@ public:
 
 private:
     void build();
+    void addVehicleRows();
     void groupHeaderBeforePrint();
     void summaryBeforePrint();
 

@@ -253,9 +253,9 @@ void MarkTicketPrinted(SessionContext ctx, const QString& documentType, qint64 n
     ctx.prompt.warning(text);
 }
 
-void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicketRequest& request)
+void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicketRequest& request,
+                const TextTicketLayout& layout)
 {
-    const TextTicketLayout layout = TextTicketLayout::InvoiceTicket();
     const QByteArray bytes = TextTicketBytes(TextTicketLines(ctx, request, layout), layout);
     WriteTicketDevice(ticketDevice, bytes);
     MarkTicketPrinted(ctx, request.invoice.documentType(), request.invoice.number());

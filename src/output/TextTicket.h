@@ -96,10 +96,11 @@ void WriteTicketDevice(const QString& device, const QByteArray& bytes);
 void MarkTicketPrinted(SessionContext ctx, const QString& documentType, qint64 number);
 
 // The device is the ticket port as configured (TicketDevicePath resolves it).
-// One ticket of the invoice on the device, then the invoice marked printed: the
-// invoice screen's ticket (run once per copy). An error of the device or of a lookup
+// One ticket of the invoice on the device in the screen's layout, then the invoice
+// marked printed (run once per copy). An error of the device or of a lookup
 // propagates before the invoice is marked.
-void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicketRequest& request);
+void PuntoVenta(SessionContext ctx, const QString& ticketDevice, const TextTicketRequest& request,
+                const TextTicketLayout& layout = TextTicketLayout::InvoiceTicket());
 
 // The text-mode invoice of the document on screen (view-only): loads it ("Transacción
 // no encontrada.!" when it is not there), names the customer by its code, writes the

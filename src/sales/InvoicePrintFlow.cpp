@@ -22,6 +22,11 @@ QString UnsignedEcfPrintText(const QString& documentType, qint64 number)
         .arg(number);
 }
 
+bool ReceiptFollowsPrint(InvoicePrintEnd end)
+{
+    return end != InvoicePrintEnd::Fiscal && end != InvoicePrintEnd::ReprintRequested;
+}
+
 InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const InvoicePrintHooks& hooks)
 {
     Database& db = ctx.db;
@@ -215,6 +220,15 @@ InvoicePrintResult PrintInvoice(SessionContext ctx, InvoicePrintPlan plan, const
         } catch (const UserError& e) {
             failure = e.text();
             break;
+        }
+    }
+    // Each ticket written reached its device.
+    for (int i = 0; failure.isEmpty() && i < plan.tickets && plan.policy.printsTextTicket; ++i) {
+        try {
+            plan.policy.printsTextTicket(ctx, plan);
+            result.markedPrinted = true;
+        } catch (const UserError& e) {
+            failure = e.text();
         }
     }
     if (failure.isEmpty() && plan.policy.emailsInvoice && hooks.sendNotification && hooks.sendNotification())

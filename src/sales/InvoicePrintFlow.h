@@ -59,6 +59,11 @@ enum class InvoicePrintEnd {
     Printed,          // a layout ran
 };
 
+// "FT/RC": the receipt follows the invoice's print unless the print ended in the
+// fiscal branch or at the reprint request frame (a print that stopped with a message
+// or printed a layout is followed by the receipt).
+bool ReceiptFollowsPrint(InvoicePrintEnd end);
+
 struct InvoicePrintResult {
     InvoicePrintEnd end = InvoicePrintEnd::Stopped;
     bool posted = false;          // the invoice was posted by this run (the screen disables "Grabar")

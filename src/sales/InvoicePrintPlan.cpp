@@ -172,7 +172,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
 
     // A pending invoice that still needs an authorisation is not printed.
     const bool pending = f.text("fac_estado").trimmed() == QLatin1String("P");
-    if (pending) {
+    if (pending && policy.checksAuthorisationAtPrint) {
         const bool stockRefused =
             s.BackorderAllowed && (!policy.stockRefusalNeedsStockControl || s.StockControlEnabled);
         if (stockRefused && req.lineWithoutStock)
@@ -199,7 +199,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     // Reprint control.
     plan.printedBefore = f.text("fac_ind_impresa").trimmed() == QLatin1String("S");
     if (plan.printedBefore && policy.asksReprintAuthorisation) {
-        if (s.UserIsAdministrator) {
+        if (s.UserIsAdministrator && !policy.administratorsNeedReprintRequest) {
             plan.reprint = ReprintDecision::Administrator;
         } else if (GetSolicitudPendiente(ctx, type, number)) {
             plan.reprint = ReprintDecision::AuthorisedRequest;
@@ -232,7 +232,8 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
             settings.captions[component] = description;
         for (const char* component : {"lblNCF", "lblNCF2", "lblNCF11"})
             settings.captions[component] = QStringLiteral("NCF: ") + f.text("fac_ncf");
-        settings.captions["lblrnc2"] = QStringLiteral("RNC: ") + f.text("loc_rnc");
+        settings.captions["lblrnc2"] =
+            QStringLiteral("RNC: ") + f.text(policy.vehicleFiscalReceipt ? "cia_rnc" : "loc_rnc");
         for (const char* component :
              {"lblncf_descripcion", "lblcf", "lblncf_descripcion11", "lblNCF", "lblNCF2", "lblNCF11", "lblrnc2", "lblrncpv"})
             settings.visible[component] = true;
@@ -248,6 +249,8 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
             settings.captions[component] = QString();
         settings.fontStyle["ppDBText34"] = QStringLiteral("underline");
     }
+    for (auto it = policy.screenCaptions.cbegin(); it != policy.screenCaptions.cend(); ++it)
+        settings.captions[it.key()] = it.value();
     settings.invoiceDate = f.date("fac_fecha");
     settings.copies = copies;
 
@@ -288,7 +291,11 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     const QString format = f.text("tdo_formato_impresion").trimmed().toUpper();
     const bool credit = f.text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S");
     settings.pageHeightInches = format == QLatin1String("M") ? 5.5 : 11;
-    if (format == QLatin1String("P") && policy.rollReceiptOnceWithCopies) {
+    if (format == QLatin1String("P") && !req.preview && policy.printsTextTicket &&
+        f.text("tdo_formato").trimmed().toUpper() != QLatin1String("P")) {
+        // The plain-text ticket, once per copy.
+        plan.tickets = TextTicketCopies(req.copiesText);
+    } else if (format == QLatin1String("P") && policy.rollReceiptOnceWithCopies) {
         // The receipt makes the copies itself.
         plan.layouts << PlannedLayout{QStringLiteral("rPuntoVenta"), settings};
     } else if (format == QLatin1String("P") && !req.preview) {

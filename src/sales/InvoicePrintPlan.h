@@ -109,6 +109,8 @@ struct InvoicePrintPlan {
     // flow shows that refusal before anything is posted or issued.
     QList<PlannedLayout> layouts;
     QString layoutRefusal;
+    // After the layouts: plain-text tickets written (the policy's printsTextTicket).
+    int tickets = 0;
     // After the layouts: the delivery-note window for the invoice.
     bool openDeliveryNotes = false;
     // Before the roll receipt: the cash drawer is kicked.

@@ -56,4 +56,28 @@ InvoicePrintPolicy InvoicePrintPolicy::InterestTransparent(bool ecfReissueUnderW
     return policy;
 }
 
+InvoicePrintPolicy InvoicePrintPolicy::TransportVehicle(bool ecfReissueUnderWay)
+{
+    InvoicePrintPolicy policy = StandardInvoice(ecfReissueUnderWay);
+    policy.checksAuthorisationAtPrint = false;
+    policy.downPaymentNeedsAuthorisation = false;
+    policy.administratorsNeedReprintRequest = true;
+    policy.vehicleFiscalReceipt = true;
+    policy.emailsInvoice = false;
+    policy.olderCustomerFormat = true;
+    policy.creditReport10FullPage = false;
+    policy.copiesOnReport1Only = true;
+    return policy;
+}
+
+int TextTicketCopies(const QString& copiesText)
+{
+    const QString text = copiesText.trimmed();
+    if (text.isEmpty() || text == QLatin1String("0"))
+        return 1;
+    bool ok = false;
+    const int copies = text.toInt(&ok);
+    return ok && copies >= 0 ? copies + 1 : 0;
+}
+
 }  // namespace quorbit

@@ -3,6 +3,7 @@
 #include "session/SessionContext.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -30,12 +31,17 @@ struct InvoicePrintPolicy {
 
     // --- Before printing
     PostingAtPrint postingAtPrint = PostingAtPrint::TypePrintFlag;
+    // A pending invoice is refused when a line has no stock, a price below its minimum
+    // or (below) a down payment still unpaid; without these checks it prints as it is.
+    bool checksAuthorisationAtPrint = true;
     // A pending invoice with a down payment still unpaid (or its complement) needs an
     // authorisation before it prints, when the session asks for one.
     bool downPaymentNeedsAuthorisation = true;
     // A printed invoice prints again only for an administrator or with an authorised
     // reprint request; without it, it prints again with no control.
     bool asksReprintAuthorisation = true;
+    // An administrator reprints with an authorised request like any other user.
+    bool administratorsNeedReprintRequest = false;
     // The invoice's first print makes its delivery notes (when the session makes them
     // with the invoice).
     bool makesDeliveryNotes = true;
@@ -53,6 +59,10 @@ struct InvoicePrintPolicy {
     // A "FISCAL" location prints the receipt on its fiscal printer; without it the
     // layouts print whatever the location's print type says.
     bool printsOnFiscalPrinter = true;
+    // The fiscal receipt is the transport-vehicle screen's (FiscalReceiptRequest::
+    // transportVehicle: the company's RNC, DASCOM items at the price without tax),
+    // and the roll receipt's issuer RNC (lblrnc2) is the company's too.
+    bool vehicleFiscalReceipt = false;
 
     // --- The layouts
     // The payment sub-reports are shown for a cash type and hidden for a credit type;
@@ -80,6 +90,15 @@ struct InvoicePrintPolicy {
     // The copies go to the roll receipt and ppReport1 only; ppReport10 and ppReport11
     // print one copy.
     bool copiesOnReport1Only = false;
+
+    // Captions the screen's own boxes give the layouts by component name (the
+    // vehicle's plate and description), set after the plan's own.
+    QMap<QString, QString> screenCaptions;
+    // Writes one plain-text ticket of the plan's invoice on the ticket device (an
+    // error of the device or of a look-up is thrown as UserError). When set, a
+    // document of print format 'P' whose type's tdo_formato is not 'P' prints this
+    // ticket once per copy (TextTicketCopies) instead of the roll receipt.
+    std::function<void(SessionContext ctx, const InvoicePrintPlan& plan)> printsTextTicket;
 
     // --- After printing
     // A fiscal receipt that did not print stops the print (the sale stays on screen).
@@ -128,6 +147,16 @@ struct InvoicePrintPolicy {
     // writes the audit row "impresion". The contract and the clearing of the screen
     // are the screen's steps after a print (`afterPrint`).
     static InvoicePrintPolicy InterestTransparent(bool ecfReissueUnderWay);
+    // The transport-vehicle invoice screen's print: no authorisation checks before
+    // printing, every reprint (an administrator's too) needs an authorised request,
+    // the fiscal receipt in the screen's form, no e-mail, the plain-text ticket once
+    // per copy (the screen gives its writer, `printsTextTicket`), the roll receipt and
+    // ppReport1 with the copies, model "4" the older formato0004.
+    static InvoicePrintPolicy TransportVehicle(bool ecfReissueUnderWay);
 };
+
+// How many plain-text tickets a copies box asks for: one when it is empty or "0",
+// else its value plus one (none for a negative value or one that is not a number).
+int TextTicketCopies(const QString& copiesText);
 
 }  // namespace quorbit

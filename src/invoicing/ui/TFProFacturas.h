@@ -172,6 +172,8 @@ public:
     // invoice in the type and number boxes, read again, on the ticket port.
     void dlgImprimirClick();
     // Both through the policy's print entry.
+    // How the last "Factura(F4)" ended (Stopped when it never reached the flow).
+    InvoicePrintEnd lastPrintEnd() const { return m_lastPrintEnd; }
     // How a layout runs (the report layouts by default); tests record the runs.
     using LayoutRunner = std::function<LayoutRun(const QString& layout, const InvoicePrintSettings& settings)>;
     void setLayoutRunner(LayoutRunner runner) { m_layoutRunner = std::move(runner); }
@@ -184,6 +186,8 @@ public:
     TFrameSolicitudReImpresion* reprintFrame() const { return m_reprintFrame; }
     // The fiscal printer answered when the screen was created.
     bool fiscalPrinterReady() const { return m_fiscalPrinter.FiscalPrinterReady; }
+    // The fiscal printer opened with the screen ("Can IF" cancels its open receipt).
+    FiscalPrinterSetup& fiscalPrinter() { return m_fiscalPrinter; }
     EcfRejectionPanel* rejectionPanel() const { return m_paneldgii; }
 
     // ---- Delivery note and e-mail of the print (TFProFacturasMail.cpp)
@@ -408,6 +412,7 @@ private:
     LayoutRunner m_layoutRunner;
     std::function<bool(const QString& model)> m_fiscalPrint;
     std::function<bool()> m_printerCheck;
+    InvoicePrintEnd m_lastPrintEnd = InvoicePrintEnd::Stopped;
     TFrameSolicitudReImpresion* m_reprintFrame = nullptr;
     EcfRejectionPanel* m_paneldgii = nullptr;
     QCheckBox* m_chkVistaPrevia = nullptr;

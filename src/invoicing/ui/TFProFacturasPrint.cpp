@@ -52,6 +52,7 @@ void TFProFacturas::openFiscalPrinter()
 
 void TFProFacturas::btnImprimirClick()
 {
+    m_lastPrintEnd = InvoicePrintEnd::Stopped;
     runPrint([this] { printWithFlow(); });
 }
 
@@ -150,6 +151,7 @@ void TFProFacturas::printWithFlow()
             m_policy.completesPrint(*this, policy);
         result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req, policy), hooks);
     });
+    m_lastPrintEnd = result.end;
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);
 }
@@ -210,6 +212,7 @@ bool TFProFacturas::printFiscalReceipt(const QString& model)
     r.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
     r.sellerName = m_view.sellerName;
     r.sellerLookupMessage = !m_policy.quietPrintLookups;
+    r.transportVehicle = printPolicy().vehicleFiscalReceipt;
     if (model == QLatin1String("DASCOM"))
         return PuntoVenta_ifdascom(m_dm, m_fiscalPrinter, r) == FiscalReceiptOutcome::Recorded;
     if (model == QLatin1String("STAR"))

@@ -23,6 +23,8 @@ RollReceiptStyle RollStyleOf(LayoutScreen screen)
         return RollReceiptStyle::InvoiceScreen;
     case LayoutScreen::ReissueScreen:
         return RollReceiptStyle::ReissueScreen;
+    case LayoutScreen::TransportVehicle:
+        return RollReceiptStyle::TransportVehicle;
     case LayoutScreen::PointOfSale:
         break;
     }
@@ -38,6 +40,8 @@ LetterStyle LetterStyleOf(LayoutScreen screen)
         return LetterStyle::ReissueScreen;
     case LayoutScreen::InterestTransparent:
         return LetterStyle::InterestTransparent;
+    case LayoutScreen::TransportVehicle:
+        return LetterStyle::TransportVehicle;
     case LayoutScreen::PointOfSale:
         break;
     }
@@ -146,8 +150,9 @@ ReportDocument InvoiceLayoutRunner::render(SessionContext ctx, const QString& la
         }
         if (!m_formato0004)
             m_formato0004 = std::make_unique<CustomerFormat0004>(
-                m_screen == LayoutScreen::InvoiceScreen         ? CustomerFormatStyle::InvoiceScreen
-                : m_screen == LayoutScreen::InterestTransparent ? CustomerFormatStyle::InterestTransparent
+                m_screen == LayoutScreen::InvoiceScreen ? CustomerFormatStyle::InvoiceScreen
+                : m_screen == LayoutScreen::InterestTransparent || m_screen == LayoutScreen::TransportVehicle
+                    ? CustomerFormatStyle::InterestTransparent
                 : pointOfSale                                   ? CustomerFormatStyle::PointOfSale
                                                                 : CustomerFormatStyle::ReissueScreen);
         ApplyPrintSettings(m_formato0004->layout(), settings);

@@ -22,7 +22,9 @@ class RollReceipt;
 // point of sale's or the interest-transparent screen's (each screen's layouts differ
 // in their band events; the interest-transparent screen shares the invoice screen's
 // roll receipt and formato0001).
-enum class LayoutScreen { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent };
+// The transport-vehicle screen has its own ppReport1 and roll receipt, and prints
+// the interest-transparent screen's formato0004.
+enum class LayoutScreen { InvoiceScreen, ReissueScreen, PointOfSale, InterestTransparent, TransportVehicle };
 
 // Runs the print flow's layouts ("rPuntoVenta", "ppReport1", "ppReport10",
 // "ppReport11", "formato0001", "formato0004") for a saved invoice, as a sales screen

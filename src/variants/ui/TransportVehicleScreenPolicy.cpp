@@ -5,6 +5,7 @@
 #include "session/DataModule.h"
 #include "variants/TransportVehicleGrid.h"
 #include "variants/TransportVehicleHeader.h"
+#include "variants/ui/TransportVehiclePrinting.h"
 #include "variants/ui/TransportVehicleSaving.h"
 
 #include <QLineEdit>
@@ -86,9 +87,6 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
     // A credit application's goods come at the article's list price or the
     // application's, never at a cost raised by the billing margin.
     policy.creditApplicationPricing = CreditApplicationPricing::ListOrApplicationPrice;
-    // The prints of this screen come later; until then they write nothing ("Imprimir"
-    // and F4).
-    policy.unavailable = {QStringLiteral("btnImprimir"), QStringLiteral("btnCancelarIF")};
     // The fiscal receipt's cancel ("Can IF"), shown exactly when the fiscal printer
     // answered as the screen was created.
     policy.buttons << InvoiceScreenPolicy::ScreenButton{QStringLiteral("btnCancelarIF"), QStringLiteral("Can IF"),
@@ -131,6 +129,7 @@ InvoiceScreenPolicy TransportVehicleScreenPolicy(Tfdatamodulo& dm)
         ClearTransportVehicle(state->vehicle);
         state->grid->vehicleCapacity.reset();
     };
+    AddTransportVehiclePrinting(policy, dm);
     return policy;
 }
 

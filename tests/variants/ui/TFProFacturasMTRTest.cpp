@@ -473,9 +473,9 @@ TEST_P(TransportVehicleScreen, NoUserMayChangePricesOrDeleteLines)
     EXPECT_FALSE(w->document().settings.userMayDeleteItems);
 }
 
-// Nothing is printed yet: "Imprimir" and F4 say so and write nothing. "Desglose" shows for a document of promissory notes, "Prepago" is the
-// advances.
-TEST_P(TransportVehicleScreen, TheActionsItDoesNotOfferYetAndDesglose)
+// The captions of the standard actions; "Desglose" shows for a document of promissory
+// notes, "Prepago" is the advances, and the credit paperwork is not on the screen.
+TEST_P(TransportVehicleScreen, ItsCaptionsPaperworkAndDesglose)
 {
     auto w = open();
     EXPECT_EQ(button(w.get(), "btnAnticipo")->text(), "Prepago");
@@ -490,13 +490,6 @@ TEST_P(TransportVehicleScreen, TheActionsItDoesNotOfferYetAndDesglose)
         const auto* paperwork = w->findChild<QPushButton*>(QString::fromLatin1(name));
         EXPECT_TRUE(paperwork == nullptr || !paperwork->isVisible()) << name;
     }
-
-    const int before = storedInvoices();
-    prompt.clear();
-    QTest::mouseClick(button(w.get(), "btnImprimir"), Qt::LeftButton);
-    QTest::keyClick(w.get(), Qt::Key_F4);
-    EXPECT_EQ(prompt.shown, QStringList(2, QString::fromUtf8("Opción no disponible.")));
-    EXPECT_EQ(storedInvoices(), before);
 
     type(w.get(), "editTdo_codigo", "FC");
     EXPECT_FALSE(button(w.get(), "btnDesglose")->isEnabled());
