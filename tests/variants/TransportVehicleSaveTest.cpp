@@ -156,6 +156,8 @@ TEST_P(TransportVehicleSave, TheChecksAreTheInvoicesLessWhatThisScreenDoesNotAsk
     };
     using D = SaleDocument;
     using T = InvoiceTotals;
+    // Kept for the cases' whole life: they hold its characters.
+    const QByteArray olderTypeAtEcf = kOlderTypeAtEcf.toUtf8();
     const QList<Case> cases = {
         {"passes", [](D&, T&) {}, "", ""},
         // No minimum sale, and a breakdown that does not cover the total passes: only
@@ -170,7 +172,7 @@ TEST_P(TransportVehicleSave, TheChecksAreTheInvoicesLessWhatThisScreenDoesNotAsk
          "", ""},
         {"no breakdown while Desglose is enabled", [](D& d, T&) { d.documentIsPromissory = true; },
          "Debe definir el desglose.!", "btnDesglose"},
-        {"B01 at an e-CF location", [](D& d, T&) { d.ncf_codigo = "B01"; }, kOlderTypeAtEcf.toUtf8().constData(),
+        {"B01 at an e-CF location", [](D& d, T&) { d.ncf_codigo = "B01"; }, olderTypeAtEcf.constData(),
          "editncf_codigo"},
         {"no seller", [](D& d, T&) { d.ven_codigo.clear(); }, "Debe especificar un Vendedor.!", "editven_codigo"},
         {"reference type without number", [](D& d, T&) { d.tdo_codigo_referencia = "CT"; },
