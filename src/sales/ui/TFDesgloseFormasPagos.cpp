@@ -25,25 +25,13 @@ const QString kBankMarker = QStringLiteral("banco");
 
 TFDesgloseFormasPagos::TFDesgloseFormasPagos(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
                                              QWidget* parent, Variant variant)
-    : QDialog(parent)
-    , m_dm(dm)
+    : PaymentBreakdownDialog(dm, terms, netTotal, kPaymentColumns, parent)
     , m_countedRows(variant == Variant::InterestTransparent ? BreakdownRows::WithMethodAndAmount
                                                             : BreakdownRows::WithAmount)
-    , m_terms(terms)
-    , m_netTotal(netTotal)
-    , m_grid(new RuleGrid(1, kPaymentColumns, this))
-    , m_invoiceAmount(NewBreakdownEdit(this, QStringLiteral("EditMontoFactura"), true))
-    , m_received(NewBreakdownEdit(this, QStringLiteral("editValorPagado"), false))
-    , m_change(NewBreakdownEdit(this, QStringLiteral("EditDevuelta"), true))
-    , m_bank(new QLineEdit(this))
-    , m_account(new QLineEdit(this))
-    , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
-    , m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     const bool interest = variant == Variant::InterestTransparent;
     setObjectName(interest ? QStringLiteral("FDesgloseFormasPagosTI") : QStringLiteral("FDesgloseFormasPagos"));
     setWindowTitle(interest ? QStringLiteral("Desglose Formas de Pago-TI") : QStringLiteral("Desglose Formas de Pago"));
-    setModal(true);
 
     PaymentBreakdownGridSetup setup;
     setup.captions = {QStringLiteral("Codigo"),      QStringLiteral("Descripcion"),    QStringLiteral("Monto"),
@@ -84,19 +72,11 @@ std::optional<PaymentBreakdown> TFDesgloseFormasPagos::Run(Tfdatamodulo& dm, con
                                                            const Money& netTotal, QWidget* parent, Variant variant)
 {
     TFDesgloseFormasPagos dialog(dm, terms, netTotal, parent, variant);
-    if (!dialog.FormActivate())
-        return std::nullopt;
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.breakdown();
+    return RunDialog(dialog);
 }
 
 // ---------------------------------------------------------------------------
 // Cells and rows
-
-QString TFDesgloseFormasPagos::cell(int row, int column) const { return m_grid->cell(row, column); }
-
-void TFDesgloseFormasPagos::setCell(int row, int column, const QString& text) { m_grid->setCell(row, column, text); }
 
 PaymentItem TFDesgloseFormasPagos::itemAt(int row) const
 {
@@ -130,41 +110,6 @@ void TFDesgloseFormasPagos::fillRow(int row, const PaymentItem& item)
     setCell(row, PayChargePercent, PaymentPercentText(item.chargePercent));
     setCell(row, PayItbisPercent, PaymentPercentText(item.chargeItbisPercent));
     setCell(row, PayBankMarker, item.bankRequired ? kBankMarker : QString());
-}
-
-QList<PaymentItem> TFDesgloseFormasPagos::itemsOnGrid() const
-{
-    QList<PaymentItem> items;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        items << itemAt(r);
-    return items;
-}
-
-Money TFDesgloseFormasPagos::invoiceAmount() const { return PaymentCellAmount(m_invoiceAmount->text()); }
-
-Money TFDesgloseFormasPagos::received() const { return PaymentCellAmount(m_received->text()); }
-
-PaymentBreakdown TFDesgloseFormasPagos::breakdown() const
-{
-    PaymentBreakdown result;
-    result.items = itemsOnGrid();
-    result.amountReceived = received();
-    result.change = ChangeDue(result.amountReceived, invoiceAmount());
-    return result;
-}
-
-// ---------------------------------------------------------------------------
-// Activation
-
-bool TFDesgloseFormasPagos::FormActivate()
-{
-    return OpenBreakdownForm(m_dm, form(), m_terms, m_netTotal,
-                             [this](int row, const PaymentItem& item) { fillRow(row, item); });
-}
-
-PaymentBreakdownForm TFDesgloseFormasPagos::form() const
-{
-    return {m_grid, m_invoiceAmount, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btnCancelar};
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "sales/SaleDocument.h"
 #include "sales/PaymentTerms.h"
 #include "platform/Money.h"
+#include "sales/ui/PaymentBreakdownDialog.h"
 #include "sales/ui/PaymentBreakdownForm.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class Tfdatamodulo;
 // sees the change. A card number is kept as its last four digits once its cell is
 // left. The dialog reads only; the save writes what it hands back. It opens no
 // transaction, so its messages never hold one open.
-class TFDesgloseFormasPagos : public QDialog {
+class TFDesgloseFormasPagos : public PaymentBreakdownDialog {
     Q_OBJECT
 public:
     // Invoice: the invoice screen's. InterestTransparent: the screen whose prices carry
@@ -40,14 +41,6 @@ public:
     static std::optional<PaymentBreakdown> Run(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
                                                QWidget* parent = nullptr, Variant variant = Variant::Invoice);
 
-    // Fills the grid and the boxes (the invoice's saved payments or the default
-    // method for the whole amount) and puts the focus where the cashier starts.
-    // False when it could not (the reason was shown).
-    bool FormActivate();
-    // What the dialog hands back: every row of the grid, the received amount and the change.
-    PaymentBreakdown breakdown() const;
-    QList<PaymentItem> itemsOnGrid() const;
-
     // The rules of the cell being left; false when it refused (the cursor stays, or
     // goes to the cell to mend).
     bool sgDesgloseSelectCell(int column, int row);
@@ -60,27 +53,11 @@ public:
     void btnAceptarClick();
 
 private:
-    PaymentBreakdownForm form() const;
-    QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString& text);
-    PaymentItem itemAt(int row) const;
-    void fillRow(int row, const PaymentItem& item);
+    PaymentItem itemAt(int row) const override;
+    void fillRow(int row, const PaymentItem& item) override;
     void showBankAndAccount(int row);
-    Money invoiceAmount() const;
-    Money received() const;
 
-    Tfdatamodulo& m_dm;
     BreakdownRows m_countedRows;
-    PaymentTerms m_terms;
-    Money m_netTotal;
-    RuleGrid* m_grid;
-    QLineEdit* m_invoiceAmount;
-    QLineEdit* m_received;
-    QLineEdit* m_change;
-    QLineEdit* m_bank;
-    QLineEdit* m_account;
-    QPushButton* m_btnAceptar;
-    QPushButton* m_btnCancelar;
     // Gone with the dialog's members, before its controls: no exit runs on a dialog
     // being destroyed.
     std::unique_ptr<BreakdownExits> m_exits;

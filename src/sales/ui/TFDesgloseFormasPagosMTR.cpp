@@ -35,22 +35,10 @@ std::optional<int> ColumnOfFocus(const QString& focus)
 
 TFDesgloseFormasPagosMTR::TFDesgloseFormasPagosMTR(Tfdatamodulo& dm, const PaymentTerms& terms,
                                                    const Money& netTotal, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
-    , m_terms(terms)
-    , m_netTotal(netTotal)
-    , m_grid(new RuleGrid(1, ColumnCount, this))
-    , m_invoiceAmount(NewBreakdownEdit(this, QStringLiteral("EditMontoFactura"), true))
-    , m_received(NewBreakdownEdit(this, QStringLiteral("editValorPagado"), false))
-    , m_change(NewBreakdownEdit(this, QStringLiteral("EditDevuelta"), true))
-    , m_bank(new QLineEdit(this))
-    , m_account(new QLineEdit(this))
-    , m_btnAceptar(new QPushButton(QStringLiteral("Aceptar"), this))
-    , m_btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
+    : PaymentBreakdownDialog(dm, terms, netTotal, ColumnCount, parent)
 {
     setObjectName(QStringLiteral("FDesgloseFormasPagosMTR"));
     setWindowTitle(QStringLiteral("Desglose Formas de Pago"));
-    setModal(true);
 
     PaymentBreakdownGridSetup setup;
     setup.captions = {QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("Monto"),
@@ -92,19 +80,11 @@ std::optional<PaymentBreakdown> TFDesgloseFormasPagosMTR::Run(Tfdatamodulo& dm, 
                                                               const Money& netTotal, QWidget* parent)
 {
     TFDesgloseFormasPagosMTR dialog(dm, terms, netTotal, parent);
-    if (!dialog.FormActivate())
-        return std::nullopt;
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.breakdown();
+    return RunDialog(dialog);
 }
 
 // ---------------------------------------------------------------------------
 // Cells and rows
-
-QString TFDesgloseFormasPagosMTR::cell(int row, int column) const { return m_grid->cell(row, column); }
-
-void TFDesgloseFormasPagosMTR::setCell(int row, int column, const QString& text) { m_grid->setCell(row, column, text); }
 
 PaymentItem TFDesgloseFormasPagosMTR::itemAt(int row) const
 {
@@ -130,44 +110,9 @@ void TFDesgloseFormasPagosMTR::fillRow(int row, const PaymentItem& item)
     setCell(row, ItbisPercent, PaymentPercentText(item.chargeItbisPercent));
 }
 
-QList<PaymentItem> TFDesgloseFormasPagosMTR::itemsOnGrid() const
-{
-    QList<PaymentItem> items;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        items << itemAt(r);
-    return items;
-}
-
-Money TFDesgloseFormasPagosMTR::invoiceAmount() const { return PaymentCellAmount(m_invoiceAmount->text()); }
-
-Money TFDesgloseFormasPagosMTR::received() const { return PaymentCellAmount(m_received->text()); }
-
-PaymentBreakdown TFDesgloseFormasPagosMTR::breakdown() const
-{
-    PaymentBreakdown result;
-    result.items = itemsOnGrid();
-    result.amountReceived = received();
-    result.change = ChangeDue(result.amountReceived, invoiceAmount());
-    return result;
-}
-
 void TFDesgloseFormasPagosMTR::checkTotal(const QList<PaymentItem>& items) const
 {
     CheckBreakdownTotal(BreakdownTotal(m_dm.context(), items, m_terms, BreakdownRows::WithAmount), invoiceAmount());
-}
-
-// ---------------------------------------------------------------------------
-// Activation
-
-bool TFDesgloseFormasPagosMTR::FormActivate()
-{
-    return OpenBreakdownForm(m_dm, form(), m_terms, m_netTotal,
-                             [this](int row, const PaymentItem& item) { fillRow(row, item); });
-}
-
-PaymentBreakdownForm TFDesgloseFormasPagosMTR::form() const
-{
-    return {m_grid, m_invoiceAmount, m_received, m_change, m_bank, m_account, m_btnAceptar, m_btnCancelar};
 }
 
 // ---------------------------------------------------------------------------

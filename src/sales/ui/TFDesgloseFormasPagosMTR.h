@@ -3,6 +3,7 @@
 #include "sales/PaymentTerms.h"
 #include "sales/SaleDocument.h"
 #include "platform/Money.h"
+#include "sales/ui/PaymentBreakdownDialog.h"
 #include "sales/ui/PaymentBreakdownForm.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ class Tfdatamodulo;
 // passes whatever the location's print type. The cashier splits the net total over
 // payment methods and currencies and enters the amount received; the dialog reads
 // only and hands back what was typed. It opens no transaction.
-class TFDesgloseFormasPagosMTR : public QDialog {
+class TFDesgloseFormasPagosMTR : public PaymentBreakdownDialog {
     Q_OBJECT
 public:
     // The grid's columns.
@@ -38,12 +39,8 @@ public:
     static std::optional<PaymentBreakdown> Run(Tfdatamodulo& dm, const PaymentTerms& terms, const Money& netTotal,
                                                QWidget* parent = nullptr);
 
-    // Fills the grid (the sale's saved payments that are neither annulled nor
-    // rejected, or the default method for the whole amount) and the amounts, and puts
-    // the focus where the cashier starts. False when it could not (the reason shown).
-    bool FormActivate();
-    PaymentBreakdown breakdown() const;
-    QList<PaymentItem> itemsOnGrid() const;
+    // FormActivate fills the grid with the sale's saved payments that are neither
+    // annulled nor rejected, or the default method for the whole amount.
 
     // The rules of the cell being left; false when it refused.
     bool sgDesgloseSelectCell(int column, int row);
@@ -54,26 +51,10 @@ public:
     void btnAceptarClick();
 
 private:
-    PaymentBreakdownForm form() const;
-    QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString& text);
-    PaymentItem itemAt(int row) const;
-    void fillRow(int row, const PaymentItem& item);
-    Money invoiceAmount() const;
-    Money received() const;
+    PaymentItem itemAt(int row) const override;
+    void fillRow(int row, const PaymentItem& item) override;
     void checkTotal(const QList<PaymentItem>& items) const;
 
-    Tfdatamodulo& m_dm;
-    PaymentTerms m_terms;
-    Money m_netTotal;
-    RuleGrid* m_grid;
-    QLineEdit* m_invoiceAmount;
-    QLineEdit* m_received;
-    QLineEdit* m_change;
-    QLineEdit* m_bank;
-    QLineEdit* m_account;
-    QPushButton* m_btnAceptar;
-    QPushButton* m_btnCancelar;
     // Gone with the dialog's members, before its controls: no exit runs on a dialog
     // being destroyed.
     std::unique_ptr<BreakdownExits> m_exits;
