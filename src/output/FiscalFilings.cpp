@@ -371,7 +371,8 @@ ReportLayout AnnexLayout(const QString& period, qint64 returnsCount, Money retur
 {
     ReportLayout report(QStringLiteral("AnexoIT1"), ReportPageSetup::letter());
     const double width = report.page.printableWidthMm();
-    const double count = 90, amount = 120, tax = 150, total = 180;
+    // The right edges (mm) of the annex's four figure columns.
+    const double countRight = 90, amountRight = 120, taxRight = 150, totalRight = 180;
     ReportBand& header = report.addBand(BandKind::PageHeader, QStringLiteral("pghdrbnd1"), 20);
     header.add(label(QStringLiteral("lblTitulo"), QStringLiteral("ANEXO PARA EL IT-1"), 0, 2, width,
                      ReportAlign::Center, true, 12));
@@ -387,13 +388,13 @@ ReportLayout AnnexLayout(const QString& period, qint64 returnsCount, Money retur
     ReportBand& sectionHeader = report.addBand(BandKind::GroupHeader, QStringLiteral("pgrphdrbnd2"), 10);
     sectionHeader.breakField = QStringLiteral("orden");
     sectionHeader.add(field(QStringLiteral("dbTipo"), QStringLiteral("tipo"), 0, 1, 85, {}, ReportAlign::Left, true));
-    sectionHeader.add(label(QStringLiteral("lblCantidad"), QStringLiteral("CANTIDAD"), count - 25, 5, 25,
+    sectionHeader.add(label(QStringLiteral("lblCantidad"), QStringLiteral("CANTIDAD"), countRight - 25, 5, 25,
                             ReportAlign::Right, true));
-    sectionHeader.add(label(QStringLiteral("lblMonto"), QStringLiteral("MONTO"), amount - 28, 5, 28,
+    sectionHeader.add(label(QStringLiteral("lblMonto"), QStringLiteral("MONTO"), amountRight - 28, 5, 28,
                             ReportAlign::Right, true));
-    sectionHeader.add(label(QStringLiteral("lblItbis"), QStringLiteral("ITBIS"), tax - 28, 5, 28,
+    sectionHeader.add(label(QStringLiteral("lblItbis"), QStringLiteral("ITBIS"), taxRight - 28, 5, 28,
                             ReportAlign::Right, true));
-    sectionHeader.add(label(QStringLiteral("lblTotal"), QStringLiteral("TOTAL"), total - 28, 5, 28,
+    sectionHeader.add(label(QStringLiteral("lblTotal"), QStringLiteral("TOTAL"), totalRight - 28, 5, 28,
                             ReportAlign::Right, true));
     // ITBIS and TOTAL belong to the section of sales by receipt type only.
     const auto taxColumns = [](const QStringList& names) {
@@ -407,37 +408,37 @@ ReportLayout AnnexLayout(const QString& period, qint64 returnsCount, Money retur
 
     // The detail prints nothing: each line prints once, as its record.
     ReportBand& line = report.addBand(BandKind::Detail, QStringLiteral("pgrpftrbnd3"), 5);
-    line.add(field(QStringLiteral("dbDescripcion"), QStringLiteral("descripcion"), 2, 0.5, count - 30));
-    line.add(field(QStringLiteral("dbCantidad"), QStringLiteral("cantidad"), count - 25, 0.5, 25, QStringLiteral("#,0"),
+    line.add(field(QStringLiteral("dbDescripcion"), QStringLiteral("descripcion"), 2, 0.5, countRight - 30));
+    line.add(field(QStringLiteral("dbCantidad"), QStringLiteral("cantidad"), countRight - 25, 0.5, 25, QStringLiteral("#,0"),
                    ReportAlign::Right));
-    line.add(field(QStringLiteral("dbMonto"), QStringLiteral("monto"), amount - 28, 0.5, 28, QStringLiteral("#,0.00"),
+    line.add(field(QStringLiteral("dbMonto"), QStringLiteral("monto"), amountRight - 28, 0.5, 28, QStringLiteral("#,0.00"),
                    ReportAlign::Right));
-    line.add(field(QStringLiteral("dbItbis"), QStringLiteral("monto_itbis"), tax - 28, 0.5, 28,
+    line.add(field(QStringLiteral("dbItbis"), QStringLiteral("monto_itbis"), taxRight - 28, 0.5, 28,
                    QStringLiteral("#,0.00"), ReportAlign::Right));
-    line.add(field(QStringLiteral("dbTotal"), QStringLiteral("monto_neto"), total - 28, 0.5, 28,
+    line.add(field(QStringLiteral("dbTotal"), QStringLiteral("monto_neto"), totalRight - 28, 0.5, 28,
                    QStringLiteral("#,0.00"), ReportAlign::Right));
     line.beforePrint = taxColumns({QStringLiteral("dbItbis"), QStringLiteral("dbTotal")});
 
     ReportBand& sectionFooter = report.addBand(BandKind::GroupFooter, QStringLiteral("pgrpftrbnd2"), 8);
     sectionFooter.breakField = QStringLiteral("orden");
-    sectionFooter.add(rule(QStringLiteral("linSeccion"), count - 25, 0.5, total - count + 25, 0.2));
-    sectionFooter.add(field(QStringLiteral("dbSumCantidad"), QStringLiteral("seccion_cantidad"), count - 25, 1.5, 25,
+    sectionFooter.add(rule(QStringLiteral("linSeccion"), countRight - 25, 0.5, totalRight - countRight + 25, 0.2));
+    sectionFooter.add(field(QStringLiteral("dbSumCantidad"), QStringLiteral("seccion_cantidad"), countRight - 25, 1.5, 25,
                             QStringLiteral("#,0"), ReportAlign::Right, true));
-    sectionFooter.add(field(QStringLiteral("dbSumMonto"), QStringLiteral("seccion_monto"), amount - 28, 1.5, 28,
+    sectionFooter.add(field(QStringLiteral("dbSumMonto"), QStringLiteral("seccion_monto"), amountRight - 28, 1.5, 28,
                             QStringLiteral("#,0.00"), ReportAlign::Right, true));
-    sectionFooter.add(field(QStringLiteral("dbSumItbis"), QStringLiteral("seccion_itbis"), tax - 28, 1.5, 28,
+    sectionFooter.add(field(QStringLiteral("dbSumItbis"), QStringLiteral("seccion_itbis"), taxRight - 28, 1.5, 28,
                             QStringLiteral("#,0.00"), ReportAlign::Right, true));
-    sectionFooter.add(field(QStringLiteral("dbSumTotal"), QStringLiteral("seccion_neto"), total - 28, 1.5, 28,
+    sectionFooter.add(field(QStringLiteral("dbSumTotal"), QStringLiteral("seccion_neto"), totalRight - 28, 1.5, 28,
                             QStringLiteral("#,0.00"), ReportAlign::Right, true));
     sectionFooter.beforePrint = taxColumns({QStringLiteral("dbSumItbis"), QStringLiteral("dbSumTotal")});
 
     ReportBand& summary = report.addBand(BandKind::Summary, QStringLiteral("psmrybnd1"), 10);
     summary.add(label(QStringLiteral("lblDevoluciones"), QStringLiteral("Devoluciones Facturas Meses Anteriores"), 0, 3,
-                      count - 27, ReportAlign::Left, true));
+                      countRight - 27, ReportAlign::Left, true));
     summary.add(label(QStringLiteral("lblDevCantidad"), FormatReportValue(returnsCount, QStringLiteral("#,0")),
-                      count - 25, 3, 25, ReportAlign::Right, true));
+                      countRight - 25, 3, 25, ReportAlign::Right, true));
     summary.add(label(QStringLiteral("lblDevMonto"), FormatReportValue(returnsAmount.toDouble(), QStringLiteral("#,0.00")),
-                      amount - 28, 3, 28, ReportAlign::Right, true));
+                      amountRight - 28, 3, 28, ReportAlign::Right, true));
     return report;
 }
 

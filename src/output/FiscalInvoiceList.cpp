@@ -43,15 +43,6 @@ ReportComponent Sum(const QString& name, Column column, double y, bool bold = fa
     return label(name, {}, column.x, y, column.w, kRight, bold);
 }
 
-}  // namespace
-
-void AddLocationList(BoundConditions& where, const QString& column, const QStringList& locations)
-{
-    where.addIn(column, locations);
-}
-
-namespace {
-
 // The joins and conditions of the invoice query, every value bound.
 BoundQuery InvoiceSource(const FiscalInvoiceFilter& f)
 {
@@ -59,7 +50,7 @@ BoundQuery InvoiceSource(const FiscalInvoiceFilter& f)
     where.add(QStringLiteral("cia.cia_codigo = ?"), {f.company});
     if (!f.receiptClass.trimmed().isEmpty())
         where.add(QStringLiteral("fac.ncf_codigo = ?"), {f.receiptClass.trimmed()});
-    AddLocationList(where, QStringLiteral("loc.loc_codigo"), f.locations);
+    where.addIn(QStringLiteral("loc.loc_codigo"), f.locations);
     // The invoice date may carry a time of day: the last day counts whole.
     if (f.from.isValid())
         where.add(QStringLiteral("fac.fac_fecha >= ?"), {f.from});

@@ -37,10 +37,6 @@ struct FiscalInvoiceFilter {
     FiscalInvoiceOrder order = FiscalInvoiceOrder::Ncf;
 };
 
-// Adds "<column> IN (?, ...)" with one bound value per location to `where`; nothing
-// for an empty list (every location). `column` carries the query's alias
-// ("loc.loc_codigo", "dve.loc_codigo", or "loc_codigo" alone).
-void AddLocationList(BoundConditions& where, const QString& column, const QStringList& locations);
 
 // The invoice query of the filter, every value bound, ordered by company, receipt
 // class, then fiscal number or invoice number, location and document type. Amounts

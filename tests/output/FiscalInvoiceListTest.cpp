@@ -52,12 +52,12 @@ TEST(FiscalInvoiceQuery, TheLocationListTakesTheAliasOfItsQuery)
     for (const char* column : {"loc.loc_codigo", "dve.loc_codigo", "loc_codigo"}) {
         BoundConditions where;
         where.add("cia_codigo = ?", {"01"});
-        AddLocationList(where, column, {"001", "002"});
+        where.addIn(column, {"001", "002"});
         EXPECT_EQ(where.sql, QString(" WHERE cia_codigo = ? AND %1 IN (?, ?)").arg(column));
         EXPECT_EQ(where.params, (QVariantList{"01", "001", "002"}));
     }
     BoundConditions none;
-    AddLocationList(none, "loc_codigo", {});
+    none.addIn("loc_codigo", {});
     EXPECT_TRUE(none.sql.isEmpty());
 }
 
