@@ -489,4 +489,33 @@ bool hayDuplicado(const NoteOnAccount& note)
     return false;
 }
 
+void NoteCellLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row, int column,
+                  const QString& value)
+{
+    ReceiptLine& line = note.doc.lines[row];
+    switch (column) {
+    case NoteColType:
+        if (!value.isEmpty())
+            CheckNoteLineType(ctx, note, type, line);
+        break;
+    case NoteColNumber:
+        if (!value.isEmpty())
+            CheckNoteLineNumber(ctx, note, line);
+        break;
+    case NoteColInstalment:
+        if (!line.cxc_codigo.isEmpty())
+            CheckNoteLineInstalment(ctx, note, type, row);
+        break;
+    case NoteColDiscount:
+        NoteDiscountLeft(note, row);
+        break;
+    case NoteColApplied:
+        if (!value.isEmpty())
+            NoteAppliedLeft(ctx, note, type, row);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace quorbit

@@ -72,6 +72,11 @@ void NoteDiscountLeft(NoteOnAccount& note, int row);
 // amount ("El monto aplicado es mayor al neto a aplicar.").
 void NoteAppliedLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row);
 
+// The note grid's rule of the cell (row, column) left with `value` typed: the
+// document type, number and instalment, the discount and the amount applied.
+void NoteCellLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row, int column,
+                  const QString& value);
+
 // The applied total of the note's lines: Σ "Aplicado", plus "Cargo" − "Descto" of the
 // lines whose charge is positive.
 Money NoteAppliedTotal(const NoteOnAccount& note);

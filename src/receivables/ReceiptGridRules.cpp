@@ -458,4 +458,45 @@ int FirstLineWithUnknownType(const SessionContext& ctx, const Receipt& receipt)
     return -1;
 }
 
+bool ReceiptLineDocumentLeft(const ReceiptGridContext& grid, ReceiptLine& line, int column, const QString& value)
+{
+    if (column != ColType && column != ColNumber)
+        return false;
+    if (value.isEmpty())
+        return true;
+    if (column == ColType)
+        CheckReceiptLineType(grid, line);
+    else
+        CheckReceiptLineNumber(grid, line);
+    return true;
+}
+
+void ReceiptCellLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, int column, const QString& value,
+                     Prompt& prompt)
+{
+    if (ReceiptLineDocumentLeft(grid, receipt.lines[row], column, value))
+        return;
+    switch (column) {
+    case ColInstalment:
+        if (!value.isEmpty())
+            CheckReceiptLineInstalment(grid, receipt, row);
+        break;
+    case ColLateFee:
+        LateFeeLeft(receipt, row);
+        break;
+    case ColLateFeeDiscount:
+        LateFeeDiscountLeft(grid, receipt, row, prompt);
+        break;
+    case ColCapitalDiscount:
+        if (receipt.lines[row].capitalDiscount > Money())
+            CapitalDiscountLeft(grid, receipt, row, prompt);
+        break;
+    case ColCapital:
+        CapitalLeft(grid, receipt, row, prompt);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace quorbit

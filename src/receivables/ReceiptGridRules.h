@@ -113,6 +113,16 @@ void CapitalLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prom
 // document has an earlier line above it in the list.
 void TakePendingLine(Receipt& receipt, int row, const QList<PendingLine>& pending, int listRow);
 
+// The document type and number cells of every receipt grid: the type checked, the
+// number checked (a blank cell passes). False when the column is neither.
+bool ReceiptLineDocumentLeft(const ReceiptGridContext& grid, ReceiptLine& line, int column, const QString& value);
+
+// The receipt grid's rule of the cell (row, column) left with `value` typed: the
+// document, the instalment, the late fee and its discount, the capital's discount and
+// the capital. Refuses as the routines it runs.
+void ReceiptCellLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, int column, const QString& value,
+                     Prompt& prompt);
+
 // Ctrl+Delete: the line removed (a receipt of one line keeps one blank line) and the
 // totals computed again.
 void DeleteReceiptLine(Receipt& receipt, int row);

@@ -574,4 +574,36 @@ void MarkQueuedReceiptPrinted(SessionContext ctx, const QString& type, qint64 nu
                    QVariantList{QStringLiteral("S")} + keyParams(ctx, type.trimmed(), number));
 }
 
+void QueueCellLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, int column, const QString& value,
+                   Prompt& prompt)
+{
+    // The queue's grid keeps the receipt grid's columns up to the instalment.
+    if (ReceiptLineDocumentLeft(grid, receipt.lines[row], column, value))
+        return;
+    switch (column) {
+    case QueueColInstalment:
+        if (!value.isEmpty())
+            QueueLineInstalmentLeft(grid, receipt, row);
+        break;
+    case QueueColDiscount:
+        QueueDiscountLeft(receipt, row);
+        break;
+    case QueueColApplied:
+        if (!value.isEmpty())
+            QueueAppliedLeft(grid, receipt, row, prompt);
+        break;
+    default:
+        break;
+    }
+}
+
+void QueueNetLeft(Receipt& receipt, const QString& typeClass)
+{
+    receipt.net = receipt.net.roundTo2Decimals();
+    const QString kind = typeClass.trimmed();
+    const bool whole = kind == u"FT" || kind == u"RE" || kind == u"OI";
+    receipt.applied = whole ? receipt.net : Money();
+    receipt.pendingToApply = whole ? Money() : receipt.net;
+}
+
 }  // namespace quorbit

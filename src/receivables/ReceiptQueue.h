@@ -92,6 +92,22 @@ void QueueDiscountLeft(Receipt& receipt, int row);
 // after and the receipt's totals ("Aplicado", "Pendiente Aplicar").
 void QueueAppliedLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, Prompt& prompt);
 
+// Column numbers of the queued receipt's application grid; 9 to 12 are hidden.
+enum QueueGridColumn {
+    QueueColType = 0, QueueColNumber = 1, QueueColInstalment = 2, QueueColDueDate = 3, QueueColPending = 4,
+    QueueColFee = 5, QueueColDiscount = 6, QueueColApplied = 7, QueueColBalanceAfter = 8, QueueColDocumentBalance = 12
+};
+
+// The queued receipt grid's rule of the cell (row, column) left with `value` typed:
+// the document as in every receipt grid, then the instalment, the discount and the
+// applied amount of the queue. Refuses as the routines it runs.
+void QueueCellLeft(const ReceiptGridContext& grid, Receipt& receipt, int row, int column, const QString& value,
+                   Prompt& prompt);
+
+// The queue's "Neto Aplicar" left: a class that applies its whole amount ("FT", "RE",
+// "OI") has it all applied, any other has it all still to apply.
+void QueueNetLeft(Receipt& receipt, const QString& typeClass);
+
 // The receipt's totals after a line changed or was removed: the applied amount over
 // the lines (capital, plus fee less discount for lines with a fee) and what is still
 // to apply of the net at the receipt's rate (0 below 1).

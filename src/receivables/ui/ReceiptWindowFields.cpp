@@ -1,5 +1,9 @@
 #include "receivables/ui/ReceiptWindowFields.h"
 
+#include "platform/ActionHandler.h"
+#include "receivables/ui/ReceivableApplicationPanel.h"
+#include "session/CodeLookups.h"
+#include "session/DataModule.h"
 #include "session/Session.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/MainWindow.h"
@@ -34,6 +38,36 @@ void OpenSystemMessage(Session& session, QWidget* screen, const QString& message
     box->setWindowFlag(Qt::Window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
+}
+
+QString TypeRefusalText(const QString& code, const QString& rest)
+{
+    return QStringLiteral("El tipo de documento '") + code + QStringLiteral("'") + rest;
+}
+
+std::optional<Row> ReceivableTypeExit(ReceivableApplicationPanel& panel, Tfdatamodulo& dm, QWidget* screen)
+{
+    const QString box = QStringLiteral("edittdo_codigo");
+    panel.setText(QStringLiteral("editDocumento"), QString());
+    const QString code = panel.text(box);
+    if (code.isEmpty())
+        return std::nullopt;
+    LookupResult type;
+    if (!RunAction(dm.prompt(), [&] { type = FindDocumentType(dm.context(), code); }))
+        return std::nullopt;
+    QString refusal;
+    if (!type.found())
+        refusal = QStringLiteral(" no existe.");
+    else if (type.row->text(QStringLiteral("tdo_afecta_cxc")).trimmed() != QLatin1String("S"))
+        refusal = QStringLiteral(" no es válido en esta pantalla debido a que no tiene especificado que afecta "
+                                 "cuentas por cobrar en su configuración.");
+    if (type.found())
+        panel.setText(QStringLiteral("editDocumento"), type.text);
+    if (refusal.isEmpty())
+        return type.row;
+    OpenSystemMessage(dm.session(), screen, TypeRefusalText(code, refusal));
+    panel.focusField(box);
+    return std::nullopt;
 }
 
 }  // namespace quorbit

@@ -2,14 +2,19 @@
 
 #include "receivables/Receipt.h"
 
+#include "platform/Row.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace quorbit {
 
 struct Session;
+class ReceivableApplicationPanel;
+class Tfdatamodulo;
 
 // What the receipt window and the queued-receipt window share of their headers.
 
@@ -21,5 +26,14 @@ void ReadReceiptHeaderFields(Receipt& receipt, const std::function<QString(const
 // Shows a refusal in the system message window (SystemMessageText and "Tfmensage"):
 // the main window's child when the screen stands in it, else a window of its own.
 void OpenSystemMessage(Session& session, QWidget* screen, const QString& message);
+
+// "El tipo de documento 'XX'" followed by the refusal's rest.
+QString TypeRefusalText(const QString& code, const QString& rest);
+
+// The document type typed in a receipt window (edittdo_codigo), its description shown
+// in editDocumento. An unknown type, or one that does not affect receivables, is
+// refused in the system message window and the cursor goes back to the box. The type's
+// row; nothing for an empty box or a refused type.
+std::optional<Row> ReceivableTypeExit(ReceivableApplicationPanel& panel, Tfdatamodulo& dm, QWidget* screen);
 
 }  // namespace quorbit

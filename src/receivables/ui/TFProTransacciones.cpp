@@ -45,64 +45,101 @@ QToolButton* CompanyLocationButton(QWidget* screen)
     return top == screen ? nullptr : top->findChild<QToolButton*>(QStringLiteral("spCiaLoc"));
 }
 
-// Header fields the user types into; the others are filled by the window.
-const char* const kTypedFields[] = {"edittdo_codigo", "editcxc_codigo", "editcxc_referencia", "editcxc_fecha",
-                                    "editcxc_fecha_vence", "editcaj_codigo", "editclt_codigo", "editcob_codigo",
-                                    "editven_codigo", "editmon_codigo", "editmon_tasa", "editmonto",
-                                    "editNetoAplicar"};
-const char* const kShownFields[] = {"editDocumento", "edittrs", "editcaja", "editclt_nombre", "editclt_direccion",
-                                    "editclt_telefono", "editclt_rnc", "editcobrador", "editvendedor",
-                                    "editaplicado", "editpendienteaplicar"};
+// An amount as the grid and the totals show it ("1,234.50"), read leniently: only
+// digits, '-' and '.' count; the value is that of its two-decimal text.
+Money AmountOf(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))
+            kept += c;
+    if (kept.isEmpty())
+        return Money();
+    const std::optional<Money> value = Money::fromText(kept);
+    return value ? value->roundTo2Decimals() : Money();
+}
 
 }  // namespace
+
+ApplicationPanelPolicy TFProTransacciones::policy()
+{
+    ApplicationPanelPolicy p;
+    // Header fields the user types into (each looked up with F5); the others are
+    // filled by the window.
+    for (const char* name : {"edittdo_codigo", "editcxc_codigo", "editcxc_referencia", "editcxc_fecha",
+                             "editcxc_fecha_vence", "editcaj_codigo", "editclt_codigo", "editcob_codigo",
+                             "editven_codigo", "editmon_codigo", "editmon_tasa", "editmonto", "editNetoAplicar"})
+        p.boxes << ApplicationBox{name, true, true};
+    for (const char* name : {"editDocumento", "edittrs", "editcaja", "editclt_nombre", "editclt_direccion",
+                             "editclt_telefono", "editclt_rnc", "editcobrador", "editvendedor", "editaplicado",
+                             "editpendienteaplicar"})
+        p.boxes << ApplicationBox{name, false};
+    for (ApplicationBox& box : p.boxes) {
+        const QByteArray name(box.name);
+        box.upperCase = name == "edittdo_codigo" || name == "editmon_codigo";
+        box.rightAligned = name == "editmonto" || name == "editNetoAplicar" || name == "editaplicado" ||
+                           name == "editpendienteaplicar" || name == "editmon_tasa";
+    }
+    p.collectorName = QStringLiteral("editcobrador");
+    p.drawerName = QStringLiteral("editcaja");
+    p.grid = ReceiptApplicationLayout();
+    p.listCaptions = {QStringLiteral("Tipo"), QStringLiteral("Número"), QStringLiteral("Pag"),
+                      QStringLiteral("Fecha Vence"), QStringLiteral("Pendiente"), QStringLiteral("Mora"),
+                      QString(), QString(), QString(), QStringLiteral("Aplicado"), QStringLiteral("Balance Actual"),
+                      QString(), QString()};
+    p.listHiddenColumns = {11, 12};
+    p.listRightAligned = {1, 2, 4, 5, 9, 10};
+    p.listPlacement = PendingListPlacement::Band;
+    p.journalPage = true;
+    p.documentsCaption = QStringLiteral("Documentos Afectados");
+    p.balanceButton = QStringLiteral("btnbalance");
+    p.balanceCaption = QStringLiteral("Facturas pendientes");
+    p.saveCaption = QStringLiteral("&Grabar");
+    p.readAmount = AmountOf;
+    p.documentRead = [this](Receipt& r) {
+        r.cxc_concepto = mmoconcepto->toPlainText();
+        // The flag of the customer accepted on this receipt, not of another window's.
+        r.RelatedCustomerFlag = m_customer.RelatedCustomerFlag;
+        r.updated = lbActualizada;
+        r.queued = m_queued;
+    };
+    p.cellRule = [this](Receipt& r, int row, int column, const QString& value) {
+        ReceiptCellLeft(gridContext(), r, row, column, value, m_dm.prompt());
+    };
+    p.deleteLine = [](Receipt& r, int row) { DeleteReceiptLine(r, row); };
+    p.readOnly = [this] { return m_viewOnly; };
+    ConnectApplicationButtons(p, this);
+    return p;
+}
 
 TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_panel(new ReceivableApplicationPanel(dm, *this, policy()))
     , mmoconcepto(new QPlainTextEdit(this))
-    , btnbalance(new QPushButton(QStringLiteral("Facturas pendientes"), this))
+    , btnbalance(m_panel->balanceButton())
     , cbfactura(new QCheckBox(QStringLiteral("Por factura"), this))
     , cbBalance(new QCheckBox(QStringLiteral("Imprimir Balance total"), this))
     , cbbalanceft(new QCheckBox(QStringLiteral("Imprimir balance FT"), this))
     , cbvistaprevia(new QCheckBox(QStringLiteral("Vista previa"), this))
     , DBCheckBox11(new QCheckBox(QStringLiteral("Imprimir Encabezados"), this))
-    , btnGrabar(new QPushButton(QStringLiteral("&Grabar"), this))
-    , BtnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
+    , btnGrabar(m_panel->saveButton())
+    , BtnImprimir(m_panel->printButton())
     , SpeedButton1(new QPushButton(QStringLiteral("Anexo"), this))
-    , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))
-    , PageControl1(new QTabWidget(this))
-    , tsDocumentos(new QWidget)
-    , tsDetalleContable(new QWidget)
-    , sgDetalle(new RuleGrid(1, 16, tsDocumentos))
-    , sgBalance(new QTableWidget(0, 13, tsDocumentos))
-    , sgDetalleContable(new RuleGrid(1, 5, tsDetalleContable))
-    , lblDebito(new QLabel(QStringLiteral("0.00"), tsDetalleContable))
-    , lblCredito(new QLabel(QStringLiteral("0.00"), tsDetalleContable))
+    , PageControl1(m_panel->pages())
+    , sgDetalle(m_panel->grid())
+    , sgBalance(m_panel->pendingList())
+    , m_journal(m_panel->journal())
     , framefacturas(nullptr)
     , framedocumento(nullptr)
     , FrameSolicitudReImpresion1(nullptr)
 {
     setObjectName(QStringLiteral("FProTransacciones"));
     setWindowTitle(QStringLiteral("Registro de Recibos de Ingresos"));
-
-    for (const char* name : kTypedFields)
-        addEdit(QString::fromLatin1(name));
-    for (const char* name : kShownFields)
-        addEdit(QString::fromLatin1(name), false);
-    for (const char* name : {"edittdo_codigo", "editmon_codigo"})
-        MakeUpperCase(edit(QString::fromLatin1(name)));
-    for (const char* name : kShownFields) {
-        edit(QString::fromLatin1(name))->setReadOnly(true);
-        edit(QString::fromLatin1(name))->setFocusPolicy(Qt::ClickFocus);
-    }
-    for (const char* name : {"editmonto", "editNetoAplicar", "editaplicado", "editpendienteaplicar", "editmon_tasa"})
-        edit(QString::fromLatin1(name))->setAlignment(Qt::AlignRight);
-    edit(QStringLiteral("editNetoAplicar"))->hide();
+    m_panel->edit(QStringLiteral("editNetoAplicar"))->hide();
     mmoconcepto->setObjectName(QStringLiteral("mmoconcepto"));
     mmoconcepto->setTabChangesFocus(true);
     mmoconcepto->setMaximumHeight(60);
-
-    btnbalance->setObjectName(QStringLiteral("btnbalance"));
     btnbalance->setEnabled(false);
     cbfactura->setObjectName(QStringLiteral("cbfactura"));
     cbfactura->setChecked(true);
@@ -111,37 +148,32 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     cbbalanceft->setObjectName(QStringLiteral("cbbalanceft"));
     cbvistaprevia->setObjectName(QStringLiteral("cbvistaprevia"));
     DBCheckBox11->setObjectName(QStringLiteral("DBCheckBox11"));
-    btnGrabar->setObjectName(QStringLiteral("btnGrabar"));
-    BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    btnLimpiar->setObjectName(QStringLiteral("btnLimpiar"));
-    connect(btnbalance, &QPushButton::clicked, this, [this] { btnBalanceClick(); });
-    connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
-    connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
     outputReport = [this](const ReportDocument& doc, bool toPrinter) {
         return outputOnPrinterOrPreview(doc, toPrinter);
     };
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
 
     buildGrids();
     buildLayout();
 
-    m_exits.add(edit(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcxc_codigo")), [this] { editcxc_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcxc_fecha")), [this] { editcxc_fechaExit(); });
-    m_exits.add(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editclt_codigo")), [this] { editclt_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcob_codigo")), [this] { editcob_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editven_codigo")), [this] { editven_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editmon_codigo")), [this] { editmon_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editmonto")), [this] { editmontoExit(); });
-    m_exits.add(edit(QStringLiteral("editNetoAplicar")), [this] { editNetoAplicarExit(); });
+    for (const auto& [name, exit] : std::initializer_list<std::pair<const char*, void (TFProTransacciones::*)()>>{
+             {"edittdo_codigo", &TFProTransacciones::edittdo_codigoExit},
+             {"editcxc_codigo", &TFProTransacciones::editcxc_codigoExit},
+             {"editcxc_fecha", &TFProTransacciones::editcxc_fechaExit},
+             {"editcaj_codigo", &TFProTransacciones::editcaj_codigoExit},
+             {"editclt_codigo", &TFProTransacciones::editclt_codigoExit},
+             {"editcob_codigo", &TFProTransacciones::editcob_codigoExit},
+             {"editven_codigo", &TFProTransacciones::editven_codigoExit},
+             {"editmon_codigo", &TFProTransacciones::editmon_codigoExit}})
+        m_panel->addExit(QString::fromLatin1(name), [this, exit] { (this->*exit)(); });
+    m_panel->addExit(QStringLiteral("editmonto"), [this] { editmontoExit(); });
+    m_panel->addAmountExit(QStringLiteral("editNetoAplicar"), [this] { editNetoAplicarExit(); });
     // Leaving the grid for another control of the window (its cell editor belongs to it).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == sgDetalle || sgDetalle->isAncestorOf(w)); };
-        if (inGrid(old) && !inGrid(now) && now && isAncestorOf(now) && !m_exits.running())
-            m_exits.run([this] { sgDetalleExit(); });
+        if (inGrid(old) && !inGrid(now) && now && isAncestorOf(now) && !m_panel->exits().running())
+            m_panel->exits().run([this] { sgDetalleExit(); });
     });
 
     // The pending invoices, the attached documents and the reprint request lie hidden
@@ -165,63 +197,19 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     FormCreate();
 }
 
-QLineEdit* TFProTransacciones::addEdit(const QString& name, bool searchable)
-{
-    auto* field = new QLineEdit(this);
-    field->setObjectName(name);
-    if (searchable)
-        field->setProperty("tag", 99);  // F5 looks the field up
-    m_edits.insert(name, field);
-    return field;
-}
-
-QString TFProTransacciones::text(const QString& name) const
-{
-    const QLineEdit* field = edit(name);
-    return field ? field->text().trimmed() : QString();
-}
-
 TFProTransacciones::~TFProTransacciones()
 {
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
-void TFProTransacciones::setText(const QString& name, const QString& value)
-{
-    if (QLineEdit* field = edit(name))
-        field->setText(value);
-}
 
-void TFProTransacciones::focusField(const QString& name)
-{
-    if (name == QLatin1String("mmoconcepto"))
-        mmoconcepto->setFocus();
-    else if (QLineEdit* field = edit(name))
-        field->setFocus();
-}
 
+
+
+// The application grid's keys and clicks; its columns, rules and the pending list
+// are the panel's.
 void TFProTransacciones::buildGrids()
 {
-    sgDetalle->setObjectName(QStringLiteral("sgDetalle"));
-    sgDetalle->setHorizontalHeaderLabels(
-        {QStringLiteral("Tipo"), QStringLiteral("Número"), QStringLiteral("Pag"), QStringLiteral("Fecha Vence"),
-         QStringLiteral("Pendiente"), QStringLiteral("Mora"), QStringLiteral("Descto Mora"),
-         QStringLiteral("Mora Cobrada"), QStringLiteral("Descto Pagaré"), QStringLiteral("Aplicado"),
-         QStringLiteral("Balance Actual"), QString(), QString(), QString(), QString(), QString()});
-    sgDetalle->verticalHeader()->hide();
-    sgDetalle->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgDetalle->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                               QAbstractItemView::DoubleClicked);
-    // Typing is discarded in the pending balance and the two late-fee amounts.
-    sgDetalle->setColumnRules(
-        [this](int column) {
-            return !m_viewOnly && column != ColPending && column != ColLateFee && column != ColLateFeeCollected;
-        },
-        [](int column) { return column == ColNumber || column == ColInstalment || (column >= 4 && column <= 10); },
-        Qt::AlignVCenter);
-    for (int column = 11; column <= 15; ++column)
-        sgDetalle->setColumnHidden(column, true);
-    sgDetalle->leaveCell = [this](int row, int column) { return sgDetalleSelectCell(row, column); };
     sgDetalle->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) { return sgDetalleKeyDown(key, modifiers); };
     sgDetalle->keyPress = [this](const QString& typed) { return sgDetalleKeyPress(typed); };
     // Enter walks a line to the capital; there the next line opens, through the
@@ -230,119 +218,58 @@ void TFProTransacciones::buildGrids()
     entry.lastColumn = ColCapital;
     entry.firstColumn = ColType;
     entry.complete = [this](int row, int) { return enterOnCapital(row); };
-    entry.deleteRow = [this](int row) { deleteLine(row); };
+    entry.deleteRow = [this](int row) { m_panel->deleteRow(row); };
     sgDetalle->setRowEntry(entry);
     connect(sgDetalle, &QTableWidget::cellClicked, this, [this](int row, int column) { sgDetalleClick(row, column); });
     sgDetalle->setCurrentCell(0, ColType);
-
-    sgBalance->setObjectName(QStringLiteral("sgBalance"));
-    sgBalance->setHorizontalHeaderLabels(
-        {QStringLiteral("Tipo"), QStringLiteral("Número"), QStringLiteral("Pag"), QStringLiteral("Fecha Vence"),
-         QStringLiteral("Pendiente"), QStringLiteral("Mora"), QString(), QString(), QString(),
-         QStringLiteral("Aplicado"), QStringLiteral("Balance Actual"), QString(), QString()});
-    sgBalance->verticalHeader()->hide();
-    sgBalance->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgBalance->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgBalance->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgBalance->setColumnHidden(11, true);
-    sgBalance->setColumnHidden(12, true);
-    sgBalance->setToolTip(QStringLiteral("Haga Doble Click para seleccionar o Retornar"));
-    sgBalance->hide();
-    connect(sgBalance, &QTableWidget::cellDoubleClicked, this, [this](int, int) { sgBalanceDblClick(); });
-    InstallPickListKeys(*sgBalance, [this] { sgBalanceDblClick(); });
-
-    buildJournalGrid();
 }
 
 void TFProTransacciones::buildLayout()
 {
-    auto* form = new QGridLayout;
-    auto place = [&](int r, int c, const QString& caption, const char* first, const char* second = nullptr,
-                     int span = 1) {
-        form->addWidget(new QLabel(caption), r, c);
-        form->addWidget(edit(QString::fromLatin1(first)), r, c + 1);
-        if (second)
-            form->addWidget(edit(QString::fromLatin1(second)), r, c + 2, 1, span);
-    };
-    place(0, 0, QStringLiteral("Tipo Docmto"), "edittdo_codigo", "editDocumento");
-    form->addWidget(edit(QStringLiteral("edittrs")), 0, 3);
-    place(0, 4, QStringLiteral("Número"), "editcxc_codigo");
-    place(1, 0, QStringLiteral("Referencia"), "editcxc_referencia");
-    place(1, 4, QStringLiteral("Fecha"), "editcxc_fecha");
-    place(2, 0, QStringLiteral("Caja"), "editcaj_codigo", "editcaja", 2);
-    place(2, 4, QStringLiteral("Fecha Vence"), "editcxc_fecha_vence");
-    place(3, 0, QStringLiteral("Cliente"), "editclt_codigo", "editclt_nombre", 2);
-    place(3, 4, QStringLiteral("RNC"), "editclt_rnc");
-    place(4, 0, QStringLiteral("Direccion"), "editclt_direccion");
-    place(4, 4, QStringLiteral("Telefono"), "editclt_telefono");
-    place(5, 0, QStringLiteral("Cobrador"), "editcob_codigo", "editcobrador", 2);
-    place(5, 4, QStringLiteral("Moneda"), "editmon_codigo", "editmon_tasa");
-    place(6, 0, QStringLiteral("Vendedor"), "editven_codigo", "editvendedor", 2);
-    form->addWidget(btnbalance, 6, 4);
-    form->addWidget(cbfactura, 6, 5);
-    form->addWidget(new QLabel(QStringLiteral("Concepto")), 7, 0);
-    form->addWidget(mmoconcepto, 7, 1, 1, 6);
-    form->setColumnStretch(2, 1);
-
-    auto* documents = new QVBoxLayout(tsDocumentos);
-    documents->setContentsMargins(0, 0, 0, 0);
-    documents->addWidget(sgDetalle);
-    auto* accounting = new QVBoxLayout(tsDetalleContable);
-    accounting->setContentsMargins(0, 0, 0, 0);
-    accounting->addWidget(sgDetalleContable, 1);
-    auto* accountingTotals = new QHBoxLayout;
-    accountingTotals->addStretch(1);
-    accountingTotals->addWidget(lblDebito);
-    accountingTotals->addWidget(lblCredito);
-    accounting->addLayout(accountingTotals);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    tsDocumentos->setObjectName(QStringLiteral("tsDocumentos"));
-    tsDetalleContable->setObjectName(QStringLiteral("tsDetalleContable"));
-    PageControl1->addTab(tsDocumentos, QStringLiteral("Documentos Afectados"));
-    PageControl1->addTab(tsDetalleContable, QStringLiteral("Detalle Contable"));
+    ReceivableApplicationPanel& p = *m_panel;
+    p.place(0, 0, QStringLiteral("Tipo Docmto"), {"edittdo_codigo", "editDocumento"});
+    p.header()->addWidget(m_panel->edit(QStringLiteral("edittrs")), 0, 3);
+    p.place(0, 4, QStringLiteral("Número"), {"editcxc_codigo"});
+    p.place(1, 0, QStringLiteral("Referencia"), {"editcxc_referencia"});
+    p.place(1, 4, QStringLiteral("Fecha"), {"editcxc_fecha"});
+    p.place(2, 0, QStringLiteral("Caja"), {"editcaj_codigo", "editcaja"}, 2);
+    p.place(2, 4, QStringLiteral("Fecha Vence"), {"editcxc_fecha_vence"});
+    p.place(3, 0, QStringLiteral("Cliente"), {"editclt_codigo", "editclt_nombre"}, 2);
+    p.place(3, 4, QStringLiteral("RNC"), {"editclt_rnc"});
+    p.place(4, 0, QStringLiteral("Direccion"), {"editclt_direccion"});
+    p.place(4, 4, QStringLiteral("Telefono"), {"editclt_telefono"});
+    p.place(5, 0, QStringLiteral("Cobrador"), {"editcob_codigo", "editcobrador"}, 2);
+    p.place(5, 4, QStringLiteral("Moneda"), {"editmon_codigo", "editmon_tasa"});
+    p.place(6, 0, QStringLiteral("Vendedor"), {"editven_codigo", "editvendedor"}, 2);
+    p.header()->addWidget(btnbalance, 6, 4);
+    p.header()->addWidget(cbfactura, 6, 5);
+    p.header()->addWidget(new QLabel(QStringLiteral("Concepto")), 7, 0);
+    p.header()->addWidget(mmoconcepto, 7, 1, 1, 6);
     // While the documents page is hidden every page change comes back to the accounting page.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0 && !PageControl1->isTabVisible(0))
             PageControl1->setCurrentIndex(1);
     });
 
-    auto* totals = new QHBoxLayout;
-    for (const auto& [caption, name] : {std::pair{"Monto a Pagar", "editmonto"}, std::pair{"Aplicado", "editaplicado"},
-                                        std::pair{"Pendiente Aplicar", "editpendienteaplicar"}}) {
-        totals->addWidget(new QLabel(QString::fromLatin1(caption)));
-        totals->addWidget(edit(QString::fromLatin1(name)));
-    }
-    totals->addWidget(edit(QStringLiteral("editNetoAplicar")));
-    totals->addStretch(1);
+    p.addTotal(QStringLiteral("Monto a Pagar"), "editmonto");
+    p.addTotal(QStringLiteral("Aplicado"), "editaplicado");
+    p.addTotal(QStringLiteral("Pendiente Aplicar"), "editpendienteaplicar");
+    p.addTotal(QString(), "editNetoAplicar");
+    p.totalsRow()->addStretch(1);
     auto* options = new QHBoxLayout;
     for (QCheckBox* box : {cbBalance, cbbalanceft, cbvistaprevia, DBCheckBox11})
         options->addWidget(box);
     options->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* button : {btnGrabar, BtnImprimir, SpeedButton1, btnLimpiar})
-        buttons->addWidget(button);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(totals);
-    layout->addLayout(options);
-    layout->addLayout(buttons);
+    p.addRow(options);
+    p.addButton(SpeedButton1);
     resize(900, 640);
 
     // The cursor goes through the fields in the order the form shows them.
-    QWidget* previous = nullptr;
-    for (const char* name : {"edittdo_codigo", "editcxc_codigo", "editcxc_referencia", "editcxc_fecha",
-                             "editcaj_codigo", "editcxc_fecha_vence", "editclt_codigo", "editcob_codigo",
-                             "editmon_codigo", "editmon_tasa", "editven_codigo", "editmonto"}) {
-        QWidget* next = edit(QString::fromLatin1(name));
-        if (previous)
-            setTabOrder(previous, next);
-        previous = next;
-    }
-    setTabOrder(previous, mmoconcepto);
-    setTabOrder(mmoconcepto, sgDetalle);
+    const auto box = [this](const char* name) -> QWidget* { return m_panel->edit(QString::fromLatin1(name)); };
+    p.setTabOrder({box("edittdo_codigo"), box("editcxc_codigo"), box("editcxc_referencia"), box("editcxc_fecha"),
+                   box("editcaj_codigo"), box("editcxc_fecha_vence"), box("editclt_codigo"), box("editcob_codigo"),
+                   box("editmon_codigo"), box("editmon_tasa"), box("editven_codigo"), box("editmonto"), mmoconcepto,
+                   sgDetalle});
 }
 
 // Set-up when the window is made: the rule settings, the user's drawer, the billing
@@ -364,22 +291,22 @@ void TFProTransacciones::FormCreate()
                 m_userDrawer = user->text(QStringLiteral("caj_codigo")).trimmed();
         }
         if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC")))
-            setText(QStringLiteral("editcaj_codigo"), billing->text(QStringLiteral("caj_codigo")).trimmed());
+            m_panel->setText(QStringLiteral("editcaj_codigo"), billing->text(QStringLiteral("caj_codigo")).trimmed());
         if (!m_userDrawer.isEmpty())
-            setText(QStringLiteral("editcaj_codigo"), m_userDrawer);
-        setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
+            m_panel->setText(QStringLiteral("editcaj_codigo"), m_userDrawer);
+        m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
         if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC"))) {
-            setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
+            m_panel->setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
             aPresentarCargo = receivable->text(QStringLiteral("presentar_cargo_recibo")).trimmed() == u"S";
             aNCAcuerdo = receivable->text(QStringLiteral("par_ncautomatica_acuerdopago")).trimmed() == u"S";
         }
         cxc_moneda = s.CompanyCurrency;
         if (!s.PresetDocumentType.trimmed().isEmpty())
-            setText(QStringLiteral("edittdo_codigo"), s.PresetDocumentType.trimmed());
+            m_panel->setText(QStringLiteral("edittdo_codigo"), s.PresetDocumentType.trimmed());
     });
-    if (!text(QStringLiteral("edittdo_codigo")).isEmpty())
-        m_exits.run([this] { edittdo_codigoExit(); });
-    m_exits.run([this] { editcaj_codigoExit(); });
+    if (!m_panel->text(QStringLiteral("edittdo_codigo")).isEmpty())
+        m_panel->exits().run([this] { edittdo_codigoExit(); });
+    m_panel->exits().run([this] { editcaj_codigoExit(); });
     GetCajaLocalidad();
 }
 
@@ -437,16 +364,16 @@ void TFProTransacciones::FormActivate()
                           {session.CurrentUser, QStringLiteral("A")});
         ls_usr_modimp = user ? user->text(QStringLiteral("usr_modificar_imprimir")).trimmed() : QStringLiteral("N");
     });
-    if (text(QStringLiteral("editmon_codigo")).isEmpty())
-        setText(QStringLiteral("editmon_codigo"), s.CompanyCurrency);
-    m_exits.run([this] { editmon_codigoExit(); });
+    if (m_panel->text(QStringLiteral("editmon_codigo")).isEmpty())
+        m_panel->setText(QStringLiteral("editmon_codigo"), s.CompanyCurrency);
+    m_panel->exits().run([this] { editmon_codigoExit(); });
 
     const QString presetType = s.PresetDocumentType.trimmed();
     if (!presetType.isEmpty() && s.PresetDocumentNumber > 0) {
-        setText(QStringLiteral("edittdo_codigo"), presetType);
-        m_exits.run([this] { edittdo_codigoExit(); });
-        setText(QStringLiteral("editcxc_codigo"), QString::number(s.PresetDocumentNumber));
-        m_exits.run([this] { editcxc_codigoExit(); });
+        m_panel->setText(QStringLiteral("edittdo_codigo"), presetType);
+        m_panel->exits().run([this] { edittdo_codigoExit(); });
+        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(s.PresetDocumentNumber));
+        m_panel->exits().run([this] { editcxc_codigoExit(); });
         // A receipt handed over to be looked at only: the window keeps that as its own
         // mode and clears the flag, so that a window opened later is not view-only.
         if (s.DocumentViewOnly) {
@@ -457,9 +384,9 @@ void TFProTransacciones::FormActivate()
         return;
     }
     if (!s.PresetCustomerCode.trimmed().isEmpty()) {
-        setText(QStringLiteral("editclt_codigo"), s.PresetCustomerCode.trimmed());
+        m_panel->setText(QStringLiteral("editclt_codigo"), s.PresetCustomerCode.trimmed());
         s.PresetCustomerCode.clear();
-        m_exits.run([this] { editclt_codigoExit(); });
+        m_panel->exits().run([this] { editclt_codigoExit(); });
     }
     if (s.DownPaymentAmount > Money()) {
         const Money initial = s.DownPaymentAmount;
@@ -469,11 +396,11 @@ void TFProTransacciones::FormActivate()
                                   QStringLiteral("\nMonto Restante: ") + remaining.toText());
         RunAction(m_dm.prompt(), [this] {
             if (const std::optional<Row> receivable = OpenModuleParameters(m_dm.context(), QStringLiteral("CXC")))
-                setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_recibos_cr")).trimmed());
+                m_panel->setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_recibos_cr")).trimmed());
         });
-        m_exits.run([this] { edittdo_codigoExit(); });
-        setText(QStringLiteral("editmonto"), initial.toPlainText());
-        m_exits.run([this] { editmontoExit(); });
+        m_panel->exits().run([this] { edittdo_codigoExit(); });
+        m_panel->setText(QStringLiteral("editmonto"), initial.toPlainText());
+        m_panel->exits().run([this] { editmontoExit(); });
     }
     s.DownPaymentAmount = Money();
     s.CreditApplicationPendingAmount = Money();
@@ -484,14 +411,14 @@ void TFProTransacciones::FormActivate()
 // A receipt only shown: nothing the user types, clicks or presses changes it.
 void TFProTransacciones::applyViewOnly()
 {
-    for (QLineEdit* field : std::as_const(m_edits))
+    for (QLineEdit* field : m_panel->edits())
         field->setEnabled(false);
     mmoconcepto->setEnabled(false);
     for (QWidget* control : {static_cast<QWidget*>(btnGrabar), static_cast<QWidget*>(btnbalance),
                              static_cast<QWidget*>(cbfactura)})
         control->setEnabled(false);
     sgDetalle->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgDetalleContable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_panel->journalGrid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgBalance->hide();
 }
 
@@ -550,53 +477,45 @@ void TFProTransacciones::btnLimpiarClick()
     s.QueuedReceiptNumber = 0;
     s.QueuedReceiptType.clear();
     s.PresetDocumentNumber = 0;
-    sgDetalle->withoutRules([this] {
-        sgDetalleContable->withoutRules([this] { ClearFormInputs(*this); });
-        ClearGrid(*sgDetalle, 0);
-        sgBalance->setRowCount(0);
-        sgDetalle->moveCursor(0, ColType);
-    });
-    showJournal({});
-    pnlformas_pago->hide();
-    m_pending.clear();
-    sgBalance->hide();
+    m_panel->clearInputs();
+    clearReceiptShown();
     GetCajaLocalidad();
-    edit(QStringLiteral("editclt_codigo"))->setEnabled(true);
+    m_panel->edit(QStringLiteral("editclt_codigo"))->setEnabled(true);
     btnGrabar->setEnabled(true);
     RunAction(m_dm.prompt(), [this] {
         const SessionContext ctx = m_dm.context();
-        setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
-        setText(QStringLiteral("edittdo_codigo"), m_dm.session().PresetDocumentType.trimmed());
+        m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
+        m_panel->setText(QStringLiteral("edittdo_codigo"), m_dm.session().PresetDocumentType.trimmed());
         const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC"));
-        setText(QStringLiteral("editcaj_codigo"),
+        m_panel->setText(QStringLiteral("editcaj_codigo"),
                 m_userDrawer.isEmpty() && billing ? billing->text(QStringLiteral("caj_codigo")).trimmed()
                                                   : m_userDrawer);
     });
-    m_exits.run([this] { editcaj_codigoExit(); });
+    m_panel->exits().run([this] { editcaj_codigoExit(); });
     RunAction(m_dm.prompt(), [this] {
-        if (!text(QStringLiteral("edittdo_codigo")).isEmpty())
+        if (!m_panel->text(QStringLiteral("edittdo_codigo")).isEmpty())
             return;
         if (const std::optional<Row> receivable = OpenModuleParameters(m_dm.context(), QStringLiteral("CXC")))
-            setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
+            m_panel->setText(QStringLiteral("edittdo_codigo"), receivable->text(QStringLiteral("tdo_ri")).trimmed());
     });
     cxc_moneda = s.CompanyCurrency;
-    if (text(QStringLiteral("editmon_codigo")).isEmpty())
-        setText(QStringLiteral("editmon_codigo"), cxc_moneda);
-    m_exits.run([this] { editmon_codigoExit(); });
-    if (!text(QStringLiteral("edittdo_codigo")).isEmpty())
-        m_exits.run([this] { edittdo_codigoExit(); });
+    if (m_panel->text(QStringLiteral("editmon_codigo")).isEmpty())
+        m_panel->setText(QStringLiteral("editmon_codigo"), cxc_moneda);
+    m_panel->exits().run([this] { editmon_codigoExit(); });
+    if (!m_panel->text(QStringLiteral("edittdo_codigo")).isEmpty())
+        m_panel->exits().run([this] { edittdo_codigoExit(); });
     if (m_viewOnly)
         applyViewOnly();
     else
-        focusField(QStringLiteral("editclt_codigo"));
+        m_panel->focusField(QStringLiteral("editclt_codigo"));
 }
 
 void TFProTransacciones::SpeedButton1Click()
 {
-    if (!framedocumento->showForDocument(this, text(QStringLiteral("edittdo_codigo")),
-                                         text(QStringLiteral("editcxc_codigo"))) &&
-        text(QStringLiteral("editcxc_codigo")).isEmpty())
-        focusField(QStringLiteral("edittdo_codigo"));
+    if (!framedocumento->showForDocument(this, m_panel->text(QStringLiteral("edittdo_codigo")),
+                                         m_panel->text(QStringLiteral("editcxc_codigo"))) &&
+        m_panel->text(QStringLiteral("editcxc_codigo")).isEmpty())
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
 }
 
 }  // namespace quorbit

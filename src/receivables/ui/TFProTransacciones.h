@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/ui/FieldExits.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceivableRules.h"
 #include "receivables/Receipt.h"
 #include "receivables/ReceiptGridRules.h"
+#include "receivables/ui/ReceivableApplicationPanel.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -15,7 +14,6 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -94,11 +92,7 @@ private:
     std::function<bool()> m_printerCheck;
 
     // ---- Building (TFProTransacciones.cpp)
-    QLineEdit* addEdit(const QString& name, bool searchable = true);
-    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
-    QString text(const QString& name) const;
-    void setText(const QString& name, const QString& value);
-    void focusField(const QString& name);
+    ApplicationPanelPolicy policy();
     void buildGrids();
     void buildLayout();
     void FormCreate();
@@ -124,15 +118,9 @@ private:
     void showPendingList();
     void showOverdueAmount(Money amount);
     ReceiptGridContext gridContext() const;
-    ReceiptLine lineOfRow(int row) const;
-    void writeLine(int row, const ReceiptLine& line, const ReceiptLine& before);
-    void writeLines(const QList<ReceiptLine>& lines);
-    void writeTotals(const Receipt& after, const Receipt& before);
-    bool sgDetalleSelectCell(int row, int column);
     // A receipt shown for reading swallows the typing keys; Enter and Ctrl+Delete are
     // the grid's row entry otherwise.
     bool sgDetalleKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void deleteLine(int row);
     // Enter on the capital: the next line (added when needed) through the capital's
     // leave rule; the cursor is placed here, so no row is returned.
     std::optional<int> enterOnCapital(int row);
@@ -146,7 +134,6 @@ private:
     void openPaymentsPanel(const Receipt& receipt);
 
     // ---- Accounting grid (TFProTransaccionesJournal.cpp)
-    void buildJournalGrid();
     ReceiptJournalLine journalLineAt(int row) const;
     QList<ReceiptJournalLine> journalLines() const;
     void showJournal(const QList<ReceiptJournalLine>& lines);
@@ -156,8 +143,7 @@ private:
     bool outputOnPrinterOrPreview(const ReportDocument& doc, bool toPrinter);
 
     Tfdatamodulo& m_dm;
-    QHash<QString, QLineEdit*> m_edits;
-    FieldExits m_exits;
+    ReceivableApplicationPanel* m_panel;
     QPlainTextEdit* mmoconcepto;
     QPushButton* btnbalance;
     QCheckBox* cbfactura;
@@ -168,15 +154,9 @@ private:
     QPushButton* btnGrabar;
     QPushButton* BtnImprimir;
     QPushButton* SpeedButton1;
-    QPushButton* btnLimpiar;
     QTabWidget* PageControl1;
-    QWidget* tsDocumentos;
-    QWidget* tsDetalleContable;
     RuleGrid* sgDetalle;
     QTableWidget* sgBalance;
-    RuleGrid* sgDetalleContable;
-    QLabel* lblDebito;
-    QLabel* lblCredito;
     ReceivableJournalGrid* m_journal = nullptr;
     TFrameFacturasporCliente* framefacturas;
     Tframedocumentos* framedocumento;

@@ -9,6 +9,7 @@
 #include "platform/ui/RuleGrid.h"
 #include "receivables/ReceivableLedger.h"
 #include "receivables/SalesAgreements.h"
+#include "receivables/ui/ReceiptWindowFields.h"
 #include "receivables/ui/TFrameFacturasporCliente.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -29,16 +30,11 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-QString TypeText(const QString& code)
-{
-    return QStringLiteral("El tipo de documento '") + code + QStringLiteral("'");
-}
-
 }  // namespace
 
 QDate TFProTransacciones::receiptDate() const
 {
-    return QDate::fromString(text(QStringLiteral("editcxc_fecha")), kDateFormat);
+    return QDate::fromString(m_panel->text(QStringLiteral("editcxc_fecha")), kDateFormat);
 }
 
 bool TFProTransacciones::isCreditSideFt() const
@@ -50,66 +46,50 @@ void TFProTransacciones::edittdo_codigoExit()
 {
     tdo_tipo.clear();
     tdo_debcre.clear();
-    setText(QStringLiteral("editDocumento"), QString());
     btnbalance->setEnabled(false);
-    const QString code = text(QStringLiteral("edittdo_codigo"));
-    if (code.isEmpty())
+    const std::optional<Row> type = ReceivableTypeExit(*m_panel, m_dm, this);
+    if (!type)
         return;
-    LookupResult type;
-    if (!RunAction(m_dm.prompt(), [&] { type = FindDocumentType(m_dm.context(), code); }))
-        return;
-    if (!type.found()) {
-        openSystemMessage(TypeText(code) + QStringLiteral(" no existe."));
-        focusField(QStringLiteral("edittdo_codigo"));
-        return;
-    }
-    setText(QStringLiteral("editDocumento"), type.text);
-    tdo_tipo = type.row->text(QStringLiteral("tdo_tipo")).trimmed();
-    tdo_debcre = type.row->text(QStringLiteral("tdo_debito_credito")).trimmed();
-    edit(QStringLiteral("editcxc_fecha"))
-        ->setReadOnly(type.row->text(QStringLiteral("tdo_modificar_fecha")).trimmed() != QLatin1String("S"));
-    if (type.row->text(QStringLiteral("tdo_afecta_cxc")).trimmed() != QLatin1String("S")) {
-        openSystemMessage(TypeText(code) + QStringLiteral(" no es válido en esta pantalla ") +
-                          QStringLiteral("debido a que no tiene especificado que afecta cuentas por cobrar en su "
-                                         "configuración."));
-        focusField(QStringLiteral("edittdo_codigo"));
-        return;
-    }
+    const QString code = m_panel->text(QStringLiteral("edittdo_codigo"));
+    tdo_tipo = type->text(QStringLiteral("tdo_tipo")).trimmed();
+    tdo_debcre = type->text(QStringLiteral("tdo_debito_credito")).trimmed();
+    m_panel->edit(QStringLiteral("editcxc_fecha"))
+        ->setReadOnly(type->text(QStringLiteral("tdo_modificar_fecha")).trimmed() != QLatin1String("S"));
     if (tdo_tipo == QLatin1String("RI") || tdo_tipo == QLatin1String("OI")) {
         setDocumentsPageShown(true);
         btnbalance->setEnabled(!m_viewOnly);
     } else {
         setDocumentsPageShown(false);
         if (!isCreditSideFt()) {
-            openSystemMessage(TypeText(code) + QStringLiteral(" no es válido en esta pantalla. ") +
-                              QStringLiteral("Revise como está configurado e intente nuevamente."));
-            focusField(QStringLiteral("edittdo_codigo"));
+            openSystemMessage(TypeRefusalText(code, QStringLiteral(" no es válido en esta pantalla. ") +
+                                                        QStringLiteral("Revise como está configurado e intente "
+                                                                       "nuevamente.")));
+            m_panel->focusField(QStringLiteral("edittdo_codigo"));
             return;
         }
     }
     RunAction(m_dm.prompt(), [&] {
-        setText(QStringLiteral("edittrs"), QString::number(NextFreeInvoiceNumber(m_dm.context(), code)));
+        m_panel->setText(QStringLiteral("edittrs"), QString::number(NextFreeInvoiceNumber(m_dm.context(), code)));
     });
 }
 
 void TFProTransacciones::editclt_codigoExit()
 {
     Session& s = m_dm.session();
-    const QString code = text(QStringLiteral("editclt_codigo"));
+    const QString code = m_panel->text(QStringLiteral("editclt_codigo"));
     s.PresetCustomerCode = code;
-    for (const char* name : {"editclt_nombre", "editclt_direccion", "editclt_rnc", "editclt_telefono"})
-        setText(QString::fromLatin1(name), QString());
+    m_panel->clearCustomer();
     aFechaUltPago.clear();
     m_customer = ReceivableCustomer{};
     if (code.isEmpty())
         return;
     if (!m_customerHint.isEmpty() && m_customerHint != code && !sgDetalle->cell(0, ColType).trimmed().isEmpty()) {
         m_dm.prompt().info(QStringLiteral("STOP!!! Antes de cambiar el cliente, debe limpiar esta pantalla."));
-        focusField(QStringLiteral("editclt_codigo"));
+        m_panel->focusField(QStringLiteral("editclt_codigo"));
         return;
     }
     if (!customerChecks(code)) {
-        focusField(QStringLiteral("editclt_codigo"));
+        m_panel->focusField(QStringLiteral("editclt_codigo"));
         return;
     }
     m_customerHint = code;
@@ -120,31 +100,26 @@ void TFProTransacciones::editclt_codigoExit()
 bool TFProTransacciones::customerChecks(const QString& code)
 {
     const SessionContext ctx = m_dm.context();
-    const bool newReceipt = text(QStringLiteral("editcxc_codigo")).isEmpty();
+    const bool newReceipt = m_panel->text(QStringLiteral("editcxc_codigo")).isEmpty();
     std::optional<Row> customer;
     const ActionResult checked = RunAction(m_dm.prompt(), [&] {
         const LookupResult found = FindCustomer(ctx, code, true);
         customer = found.row;
-        setText(QStringLiteral("editclt_nombre"), found.text);
-        if (customer) {
-            setText(QStringLiteral("editclt_direccion"), customer->text(QStringLiteral("clt_direccion")));
-            setText(QStringLiteral("editclt_rnc"), customer->text(QStringLiteral("clt_rnc")));
-            setText(QStringLiteral("editclt_telefono"), customer->text(QStringLiteral("clt_telefono")));
-        }
+        m_panel->showCustomer(found);
         m_customer = LoadReceivableCustomer(ctx, code);
     });
     if (!checked)
         return false;
-    if (customer && text(QStringLiteral("editcob_codigo")).isEmpty()) {
-        setText(QStringLiteral("editcob_codigo"), customer->text(QStringLiteral("cob_codigo")).trimmed());
+    if (customer && m_panel->text(QStringLiteral("editcob_codigo")).isEmpty()) {
+        m_panel->setText(QStringLiteral("editcob_codigo"), customer->text(QStringLiteral("cob_codigo")).trimmed());
         editcob_codigoExit();
-        if (!text(QStringLiteral("editcob_codigo")).isEmpty() && text(QStringLiteral("editcobrador")).isEmpty())
+        if (!m_panel->text(QStringLiteral("editcob_codigo")).isEmpty() && m_panel->text(QStringLiteral("editcobrador")).isEmpty())
             return false;
     }
-    if (customer && text(QStringLiteral("editven_codigo")).isEmpty()) {
-        setText(QStringLiteral("editven_codigo"), customer->text(QStringLiteral("ven_codigo")).trimmed());
+    if (customer && m_panel->text(QStringLiteral("editven_codigo")).isEmpty()) {
+        m_panel->setText(QStringLiteral("editven_codigo"), customer->text(QStringLiteral("ven_codigo")).trimmed());
         editven_codigoExit();
-        if (!text(QStringLiteral("editven_codigo")).isEmpty() && text(QStringLiteral("editvendedor")).isEmpty())
+        if (!m_panel->text(QStringLiteral("editven_codigo")).isEmpty() && m_panel->text(QStringLiteral("editvendedor")).isEmpty())
             return false;
     }
     const ActionResult allowed = RunAction(m_dm.prompt(), [&] {
@@ -198,60 +173,23 @@ bool TFProTransacciones::customerChecks(const QString& code)
 
 void TFProTransacciones::editcob_codigoExit()
 {
-    setText(QStringLiteral("editcobrador"), QString());
-    const QString code = text(QStringLiteral("editcob_codigo"));
-    if (code.isEmpty())
-        return;
-    LookupResult collector;
-    RunAction(m_dm.prompt(), [&] { collector = FindCollector(m_dm.context(), code); });
-    setText(QStringLiteral("editcobrador"), collector.text);
-    if (!collector.found())
-        focusField(QStringLiteral("editcob_codigo"));
+    m_panel->collectorExit();
 }
 
 void TFProTransacciones::editven_codigoExit()
 {
-    setText(QStringLiteral("editvendedor"), QString());
-    const QString code = text(QStringLiteral("editven_codigo"));
-    if (code.isEmpty())
-        return;
-    LookupResult seller;
-    RunAction(m_dm.prompt(), [&] { seller = FindSeller(m_dm.context(), code, true); });
-    setText(QStringLiteral("editvendedor"), seller.text);
-    if (!seller.found())
-        focusField(QStringLiteral("editven_codigo"));
+    m_panel->sellerExit();
 }
 
 void TFProTransacciones::editcxc_fechaExit()
 {
-    if (text(QStringLiteral("editcxc_fecha_vence")).isEmpty() && tdo_tipo == QLatin1String("FT"))
-        setText(QStringLiteral("editcxc_fecha_vence"), text(QStringLiteral("editcxc_fecha")));
+    if (m_panel->text(QStringLiteral("editcxc_fecha_vence")).isEmpty() && tdo_tipo == QLatin1String("FT"))
+        m_panel->setText(QStringLiteral("editcxc_fecha_vence"), m_panel->text(QStringLiteral("editcxc_fecha")));
 }
 
 void TFProTransacciones::editcaj_codigoExit()
 {
-    ls_turno.clear();
-    const QString code = text(QStringLiteral("editcaj_codigo"));
-    if (code.isEmpty())
-        return;
-    const QString field = QStringLiteral("editcaj_codigo");
-    const ActionResult done = RunAction(m_dm.prompt(), [&] {
-        const LookupResult drawer = FindCashRegister(m_dm.context(), code);
-        setText(QStringLiteral("editcaja"), drawer.text);
-        if (!drawer.found())
-            throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(field);
-        // A closed drawer is still shown with a saved receipt.
-        if (drawer.row->text(QStringLiteral("caj_estado")).trimmed() != QLatin1String("A") &&
-            text(QStringLiteral("editcxc_codigo")).isEmpty())
-            throw Refusal(QStringLiteral("Esta caja no esta abierta.")).withFocus(field);
-        if (drawer.row->text(QStringLiteral("caj_ind_cajachica")).trimmed() == QLatin1String("S"))
-            throw Refusal(QStringLiteral("STOP!!! Esta es una caja chica por lo que no se puede usar en "
-                                         "este tipo de transacción."))
-                .withFocus(field);
-        ls_turno = drawer.row->text(QStringLiteral("caj_turno")).trimmed();
-    });
-    if (!done)
-        focusField(field);
+    ls_turno = m_panel->drawerExit(true).value_or(QString());
 }
 
 void TFProTransacciones::GetCajaLocalidad()
@@ -265,19 +203,24 @@ void TFProTransacciones::GetCajaLocalidad()
     });
     if (open.size() != 1)
         return;
-    setText(QStringLiteral("editcaj_codigo"), open.first().text(QStringLiteral("caj_codigo")).trimmed());
-    m_exits.run([this] { editcaj_codigoExit(); });
+    m_panel->setText(QStringLiteral("editcaj_codigo"), open.first().text(QStringLiteral("caj_codigo")).trimmed());
+    m_panel->exits().run([this] { editcaj_codigoExit(); });
 }
 
 void TFProTransacciones::editmontoExit()
 {
     // A distribution that stops (nothing to distribute, lines already typed) ends the
     // exit there.
-    const ActionResult distributed = RunAction(m_dm.prompt(), [this] {
-        const Money amount =
-            Money::fromDouble(AmountTextToNumber(text(QStringLiteral("editmonto"))), Rounding::RoundTo2Decimals());
-        setText(QStringLiteral("editmonto"), amount.toText());
-        setText(QStringLiteral("editNetoAplicar"), amount.toText());
+    // An amount that cannot be read is refused, the cursor back in the box.
+    Money amount;
+    if (!m_panel->runInBox(QStringLiteral("editmonto"), [&] {
+            amount = Money::fromDouble(AmountTextToNumber(m_panel->text(QStringLiteral("editmonto"))),
+                                       Rounding::RoundTo2Decimals());
+        }))
+        return;
+    const ActionResult distributed = RunAction(m_dm.prompt(), [&] {
+        m_panel->setText(QStringLiteral("editmonto"), amount.toText());
+        m_panel->setText(QStringLiteral("editNetoAplicar"), amount.toText());
         if (isCreditSideFt())
             return;
         if (amount <= Money())
@@ -304,25 +247,19 @@ void TFProTransacciones::editmontoExit()
                                                       p.pag_codigo);
                        });
         r.lines << ReceiptLine{};
-        writeLines(r.lines);
-        writeTotals(r, before);
+        m_panel->writeLines(r.lines);
+        m_panel->writeTotals(r, before);
         sgBalance->hide();
     });
     if (!distributed)
         return;
     editNetoAplicarExit();
-    focusField(QStringLiteral("mmoconcepto"));
+    m_panel->focusField(QStringLiteral("mmoconcepto"));
 }
 
 void TFProTransacciones::editmon_codigoExit()
 {
-    const QString code = text(QStringLiteral("editmon_codigo"));
-    if (code.isEmpty())
-        return;
-    RunAction(m_dm.prompt(), [&] {
-        const ExchangeRate rate = GetExchangeRate(m_dm.context(), code, m_dm.session().CompanyCurrency, receiptDate());
-        setText(QStringLiteral("editmon_tasa"), QString::number(rate.rate, 'f', 2));
-    });
+    m_panel->currencyExit();
 }
 
 void TFProTransacciones::editNetoAplicarExit()
@@ -331,9 +268,9 @@ void TFProTransacciones::editNetoAplicarExit()
         Receipt r = receipt();
         const Receipt before = r;
         NetToApplyLeft(r, tdo_tipo);
-        setText(QStringLiteral("editNetoAplicar"), r.net.toText());
-        setText(QStringLiteral("editaplicado"), r.applied.toText());
-        setText(QStringLiteral("editpendienteaplicar"), r.pendingToApply.toText());
+        m_panel->setText(QStringLiteral("editNetoAplicar"), r.net.toText());
+        m_panel->setText(QStringLiteral("editaplicado"), r.applied.toText());
+        m_panel->setText(QStringLiteral("editpendienteaplicar"), r.pendingToApply.toText());
     });
 }
 

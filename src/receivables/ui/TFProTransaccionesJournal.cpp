@@ -8,12 +8,6 @@
 
 namespace quorbit {
 
-void TFProTransacciones::buildJournalGrid()
-{
-    m_journal = new ReceivableJournalGrid(m_dm, sgDetalleContable, lblDebito, lblCredito,
-                                          [this] { return m_viewOnly; }, this);
-}
-
 ReceiptJournalLine TFProTransacciones::journalLineAt(int row) const { return m_journal->lineAt(row); }
 
 QList<ReceiptJournalLine> TFProTransacciones::journalLines() const { return m_journal->lines(); }

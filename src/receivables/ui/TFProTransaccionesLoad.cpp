@@ -82,7 +82,7 @@ void TFProTransacciones::clearReceiptShown()
     m_pending.clear();
     sgBalance->hide();
     for (const char* name : {"editmonto", "editNetoAplicar", "editaplicado", "editpendienteaplicar"})
-        setText(QString::fromLatin1(name), QString());
+        m_panel->setText(QString::fromLatin1(name), QString());
     aTipoFactura.clear();
     aNumeroFactura.clear();
     m_customerHint.clear();
@@ -91,23 +91,23 @@ void TFProTransacciones::clearReceiptShown()
 void TFProTransacciones::loadReceipt()
 {
     lbActualizada = false;
-    const QString numberText = text(QStringLiteral("editcxc_codigo"));
-    const QString type = text(QStringLiteral("edittdo_codigo"));
+    const QString numberText = m_panel->text(QStringLiteral("editcxc_codigo"));
+    const QString type = m_panel->text(QStringLiteral("edittdo_codigo"));
     if (numberText.isEmpty()) {
-        RunAction(m_dm.prompt(), [this] { setText(QStringLiteral("editcxc_fecha"), ServerDate(m_dm.context())); });
+        RunAction(m_dm.prompt(), [this] { m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(m_dm.context())); });
         return;
     }
     if (type.isEmpty()) {
         openSystemMessage(QStringLiteral("Debe especificar un tipo de documento antes de hacer cualquier busqueda en "
                                          "esta pantalla."));
-        focusField(QStringLiteral("edittdo_codigo"));
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
         return;
     }
     bool whole = false;
     const qint64 number = numberText.toLongLong(&whole);
     if (!whole || number <= 0) {
         m_dm.prompt().warning(QStringLiteral("El número de transacción debe ser un número entero."));
-        focusField(QStringLiteral("editcxc_codigo"));
+        m_panel->focusField(QStringLiteral("editcxc_codigo"));
         return;
     }
     SavedReceipt saved;
@@ -126,7 +126,7 @@ void TFProTransacciones::loadReceipt()
         openSystemMessage(QStringLiteral("Recibo no encontrado. Verifique si ha especificado correctamente el tipo de "
                                          "documento y el número ") +
                           QStringLiteral("e inténtelo nuevamente."));
-        focusField(QStringLiteral("edittdo_codigo"));
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
         return;
     }
     clearReceiptShown();
@@ -155,24 +155,24 @@ void TFProTransacciones::loadReceipt()
         btnGrabar->setEnabled(false);
     }
 
-    setText(QStringLiteral("editcxc_fecha"), DateText(header.date(QStringLiteral("cxc_fecha"))));
-    setText(QStringLiteral("editcxc_referencia"), header.text(QStringLiteral("cxc_referencia")));
-    setText(QStringLiteral("editcxc_fecha_vence"), DateText(header.date(QStringLiteral("cxc_fecha_vence"))));
-    setText(QStringLiteral("editcob_codigo"), header.text(QStringLiteral("cob_codigo")).trimmed());
+    m_panel->setText(QStringLiteral("editcxc_fecha"), DateText(header.date(QStringLiteral("cxc_fecha"))));
+    m_panel->setText(QStringLiteral("editcxc_referencia"), header.text(QStringLiteral("cxc_referencia")));
+    m_panel->setText(QStringLiteral("editcxc_fecha_vence"), DateText(header.date(QStringLiteral("cxc_fecha_vence"))));
+    m_panel->setText(QStringLiteral("editcob_codigo"), header.text(QStringLiteral("cob_codigo")).trimmed());
     editcob_codigoExit();
-    setText(QStringLiteral("editclt_codigo"), header.text(QStringLiteral("clt_codigo")).trimmed());
+    m_panel->setText(QStringLiteral("editclt_codigo"), header.text(QStringLiteral("clt_codigo")).trimmed());
     editclt_codigoExit();
-    setText(QStringLiteral("editven_codigo"), header.text(QStringLiteral("ven_codigo")).trimmed());
+    m_panel->setText(QStringLiteral("editven_codigo"), header.text(QStringLiteral("ven_codigo")).trimmed());
     editven_codigoExit();
     mmoconcepto->setPlainText(header.text(QStringLiteral("cxc_concepto")));
     const Money original = header.money(QStringLiteral("cxc_monto_original"));
-    setText(QStringLiteral("editNetoAplicar"), original.toText());
-    setText(QStringLiteral("editcaj_codigo"), header.text(QStringLiteral("caj_codigo")).trimmed());
+    m_panel->setText(QStringLiteral("editNetoAplicar"), original.toText());
+    m_panel->setText(QStringLiteral("editcaj_codigo"), header.text(QStringLiteral("caj_codigo")).trimmed());
     editcaj_codigoExit();
-    setText(QStringLiteral("editmon_codigo"), header.text(QStringLiteral("mon_codigo")).trimmed());
-    setText(QStringLiteral("editmon_tasa"), QString::number(header.number(QStringLiteral("mon_tasa")), 'f', 2));
-    setText(QStringLiteral("editaplicado"), original.toText());
-    setText(QStringLiteral("editpendienteaplicar"), Money().toText());
+    m_panel->setText(QStringLiteral("editmon_codigo"), header.text(QStringLiteral("mon_codigo")).trimmed());
+    m_panel->setText(QStringLiteral("editmon_tasa"), QString::number(header.number(QStringLiteral("mon_tasa")), 'f', 2));
+    m_panel->setText(QStringLiteral("editaplicado"), original.toText());
+    m_panel->setText(QStringLiteral("editpendienteaplicar"), Money().toText());
 
     if (tdo_tipo != QLatin1String("FT") && tdo_tipo != QLatin1String("OI")) {
         Money net;
@@ -197,7 +197,7 @@ void TFProTransacciones::loadReceipt()
             }
             sgDetalle->moveCursor(0, ColType);
         });
-        setText(QStringLiteral("editNetoAplicar"), net.toText());
+        m_panel->setText(QStringLiteral("editNetoAplicar"), net.toText());
     }
 
     showJournal(saved.accounting);
@@ -243,7 +243,7 @@ void TFProTransacciones::btnGrabarClick()
             }
         });
         if (!checked) {
-            focusField(checked.focus);
+            m_panel->focusField(checked.focus);
             return;
         }
         if (passed)
@@ -267,7 +267,7 @@ void TFProTransacciones::btnGrabarClick()
         }
         if (fromPanel)
             pnlformas_pago->hide();
-        focusField(done.focus);
+        m_panel->focusField(done.focus);
         return;
     }
     // The customer's open instalments are read again at the next type checked.
@@ -279,10 +279,10 @@ void TFProTransacciones::btnGrabarClick()
     // The queued receipt is collected with this commit; a later save is of the receipt.
     m_queued = QueuedReceiptKey{};
     // Only a committed save shows its number: a cancelled one leaves the fields as they were.
-    setText(QStringLiteral("editcxc_codigo"), QString::number(result.number));
+    m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(result.number));
     if (!result.turno.isEmpty())
         ls_turno = result.turno;
-    edit(QStringLiteral("editclt_codigo"))->setEnabled(false);
+    m_panel->edit(QStringLiteral("editclt_codigo"))->setEnabled(false);
     m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
 }
 

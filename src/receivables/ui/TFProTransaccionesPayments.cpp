@@ -19,7 +19,7 @@ void TFProTransacciones::buildPaymentsPanel()
     pnlformas_pago->setObjectName(QStringLiteral("pnlformas_pago"));
     pnlformas_pago->hide();
     connect(pnlformas_pago, &ReceiptPaymentsPanel::aceptarClicked, this, [this] { btnGrabarClick(); });
-    connect(pnlformas_pago, &ReceiptPaymentsPanel::cancelled, this, [this] { focusField(QStringLiteral("editmonto")); });
+    connect(pnlformas_pago, &ReceiptPaymentsPanel::cancelled, this, [this] { m_panel->focusField(QStringLiteral("editmonto")); });
 }
 
 bool TFProTransacciones::paymentsPanelShown() const

@@ -35,8 +35,8 @@ void TFProTransacciones::BtnImprimirClick()
 {
     if (!BtnImprimir->isEnabled())
         return;
-    const QString type = text(QStringLiteral("edittdo_codigo"));
-    const QString number = text(QStringLiteral("editcxc_codigo"));
+    const QString type = m_panel->text(QStringLiteral("edittdo_codigo"));
+    const QString number = m_panel->text(QStringLiteral("editcxc_codigo"));
 
     ReceiptPrintOptions options;
     options.preview = cbvistaprevia->isChecked();

@@ -22,32 +22,32 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
         openSystemMessage(QStringLiteral("Recibo de cola no encontrado. Verifique si ha especificado correctamente el "
                                          "tipo de documento y el número ") +
                           QStringLiteral("e inténtelo nuevamente."));
-        focusField(QStringLiteral("edittdo_codigo"));
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
         return;
     }
     // Nothing of a receipt shown before joins the queued one: grids and totals are
     // emptied first. The receipt keeps the window's type; its number stays blank.
     clearReceiptShown();
-    setText(QStringLiteral("editcxc_codigo"), QString());
+    m_panel->setText(QStringLiteral("editcxc_codigo"), QString());
     m_queued = key;
     const auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
-    setText(QStringLiteral("editcxc_fecha"), date(queued->cxc_fecha));
-    setText(QStringLiteral("editcxc_referencia"), queued->cxc_referencia);
-    setText(QStringLiteral("editcxc_fecha_vence"), date(queued->cxc_fecha_vence));
-    setText(QStringLiteral("editcob_codigo"), queued->cob_codigo);
-    m_exits.run([this] { editcob_codigoExit(); });
-    setText(QStringLiteral("editclt_codigo"), queued->clt_codigo);
-    m_exits.run([this] { editclt_codigoExit(); });
-    setText(QStringLiteral("editven_codigo"), queued->ven_codigo);
-    m_exits.run([this] { editven_codigoExit(); });
+    m_panel->setText(QStringLiteral("editcxc_fecha"), date(queued->cxc_fecha));
+    m_panel->setText(QStringLiteral("editcxc_referencia"), queued->cxc_referencia);
+    m_panel->setText(QStringLiteral("editcxc_fecha_vence"), date(queued->cxc_fecha_vence));
+    m_panel->setText(QStringLiteral("editcob_codigo"), queued->cob_codigo);
+    m_panel->exits().run([this] { editcob_codigoExit(); });
+    m_panel->setText(QStringLiteral("editclt_codigo"), queued->clt_codigo);
+    m_panel->exits().run([this] { editclt_codigoExit(); });
+    m_panel->setText(QStringLiteral("editven_codigo"), queued->ven_codigo);
+    m_panel->exits().run([this] { editven_codigoExit(); });
     mmoconcepto->setPlainText(queued->cxc_concepto);
-    setText(QStringLiteral("editcaj_codigo"), queued->caj_codigo);
-    m_exits.run([this] { editcaj_codigoExit(); });
-    setText(QStringLiteral("editmon_codigo"), queued->mon_codigo);
-    setText(QStringLiteral("editmon_tasa"), QString::number(queued->mon_tasa, 'f', 2));
-    setText(QStringLiteral("editaplicado"), queued->applied.toText());
-    setText(QStringLiteral("editpendienteaplicar"), Money().toText());
-    writeLines(queued->lines);
+    m_panel->setText(QStringLiteral("editcaj_codigo"), queued->caj_codigo);
+    m_panel->exits().run([this] { editcaj_codigoExit(); });
+    m_panel->setText(QStringLiteral("editmon_codigo"), queued->mon_codigo);
+    m_panel->setText(QStringLiteral("editmon_tasa"), QString::number(queued->mon_tasa, 'f', 2));
+    m_panel->setText(QStringLiteral("editaplicado"), queued->applied.toText());
+    m_panel->setText(QStringLiteral("editpendienteaplicar"), Money().toText());
+    m_panel->writeLines(queued->lines);
     // The late fee generated and its discount are not queued: their cells stay empty.
     sgDetalle->withoutRules([&] {
         for (int row = 0; row < queued->lines.size(); ++row) {
@@ -55,7 +55,7 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
             sgDetalle->setCell(row, ColLateFeeDiscount, QString());
         }
     });
-    setText(QStringLiteral("editNetoAplicar"), queued->net.toText());
+    m_panel->setText(QStringLiteral("editNetoAplicar"), queued->net.toText());
     btnGrabarClick();
 }
 

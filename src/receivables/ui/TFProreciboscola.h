@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ui/FieldExits.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceivableRules.h"
 #include "receivables/Receipt.h"
 #include "receivables/ReceiptQueue.h"
+#include "receivables/ui/ReceivableApplicationPanel.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <functional>
 
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -67,38 +66,24 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* addEdit(const QString& name, bool typed = true);
-    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
-    QString text(const QString& name) const;
-    void setText(const QString& name, const QString& value);
-    void focusField(const QString& name);
-    void openSystemMessage(const QString& text);
-    QDate receiptDate() const;
-    void buildGrids();
+    ApplicationPanelPolicy policy();
     void buildLayout();
-    ReceiptGridContext gridContext() const;
-    ReceiptLine lineOfRow(int row) const;
-    void writeLine(int row, const ReceiptLine& line);
-    void writeTotals(const Receipt& r);
-    bool sgDetalleSelectCell(int row, int column);
+    void openSystemMessage(const QString& text);
+    void cellLeft(Receipt& r, int row, int column, const QString& value);
     void emptyGrids();
     void loadQueued();
     void save();
 
     Tfdatamodulo& m_dm;
-    QHash<QString, QLineEdit*> m_edits;
-    FieldExits m_exits;
+    ReceivableApplicationPanel* m_panel;
     QPlainTextEdit* editcxc_concepto;
-    QPushButton* btnBalance;
-    QPushButton* btnGrabar;
-    QPushButton* BtnImprimir;
-    QPushButton* btnLimpiar;
+    ReceiptPaymentsPanel* panelFormas_pago;
     RuleGrid* sgDetalle;
     QTableWidget* sgBalance;
-    ReceiptPaymentsPanel* panelFormas_pago;
+    QPushButton* btnBalance;
+    QPushButton* btnGrabar;
 
     ReceivableRuleSettings m_settings;
     bool m_relatedCustomer = false;

@@ -20,6 +20,7 @@
 #include "session/ModuleParameters.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/Login.h"
+#include "session/TextHelpers.h"
 #include "session/ui/Tframedocumentos.h"
 
 #include <QApplication>
@@ -50,85 +51,102 @@ QToolButton* CompanyLocationButton(QWidget* screen)
     return top == screen ? nullptr : top->findChild<QToolButton*>(QStringLiteral("spCiaLoc"));
 }
 
-const char* const kTypedFields[] = {"edittdo_codigo", "editcxc_codigo", "editcxc_fecha", "editclt_codigo",
-                                    "editcob_codigo", "editven_codigo", "editcdc_codigo", "editcxc_concepto",
-                                    "editcxc_referencia", "editcxc_fecha_vence", "editNetoAplicar", "editcaj_codigo",
-                                    "editmon_codigo", "editmon_tasa", "editncf_codigo"};
-const char* const kShownFields[] = {"editDocumento", "edittrs", "editclt_nombre", "editclt_direccion", "editclt_rnc",
-                                    "editclt_telefono", "editclt_balance", "editCobrador", "editvendedor",
-                                    "editconcepto", "editaplicado", "editpendienteaplicar"};
-const char* const kLookups[] = {"edittdo_codigo", "editclt_codigo", "editcob_codigo", "editven_codigo",
-                                "editcdc_codigo", "editcaj_codigo", "editmon_codigo", "editncf_codigo"};
-
 }  // namespace
+
+ApplicationPanelPolicy Tfproregistronotasdebitocredito::policy()
+{
+    ApplicationPanelPolicy p;
+    p.boxes = {
+        {"edittdo_codigo", true, true, true}, {"editcxc_codigo"}, {"editcxc_fecha"},
+        {"editclt_codigo", true, true}, {"editcob_codigo", true, true}, {"editven_codigo", true, true},
+        {"editcdc_codigo", true, true}, {"editcxc_concepto"}, {"editcxc_referencia"}, {"editcxc_fecha_vence"},
+        {"editNetoAplicar", true, false, false, true}, {"editcaj_codigo", true, true},
+        {"editmon_codigo", true, true, true}, {"editmon_tasa", true, false, false, true},
+        {"editncf_codigo", true, true, true},
+        {"editDocumento", false}, {"edittrs", false}, {"editclt_nombre", false}, {"editclt_direccion", false},
+        {"editclt_rnc", false}, {"editclt_telefono", false}, {"editclt_balance", false, false, false, true},
+        {"editCobrador", false}, {"editvendedor", false}, {"editconcepto", false},
+        {"editaplicado", false, false, false, true}, {"editpendienteaplicar", false, false, false, true},
+    };
+    p.grid = NoteApplicationLayout();
+    for (const ApplicationColumn& column : std::as_const(p.grid.columns))
+        p.listCaptions << column.caption;
+    p.listHiddenColumns = {9, 10};
+    p.listPlacement = PendingListPlacement::Below;
+    p.journalPage = true;
+    p.documentsCaption = QStringLiteral("Documentos");
+    p.balanceCaption = QStringLiteral("Bal. Docmto");
+    p.saveCaption = QStringLiteral("Grabar");
+    p.documentRead = [this](Receipt& r) {
+        r.mon_tasa = AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa")));
+        r.cxc_concepto = m_panel->edit(QStringLiteral("editcxc_concepto"))->text();
+    };
+    p.cellRule = [this](Receipt& r, int row, int column, const QString& value) { cellLeft(r, row, column, value); };
+    p.deleteLine = [this](Receipt& r, int row) {
+        NoteOnAccount n = noteOf(r);
+        DeleteNoteLine(n, row);
+        r = n.doc;
+    };
+    ConnectApplicationButtons(p, this);
+    return p;
+}
 
 Tfproregistronotasdebitocredito::Tfproregistronotasdebitocredito(Tfdatamodulo& dm, const WindowRegistry* registry,
                                                                  QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
-    , btnBalance(new QPushButton(QStringLiteral("Bal. Docmto"), this))
-    , btnGrabar(new QPushButton(QStringLiteral("Grabar"), this))
-    , BtnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
-    , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))
+    , m_panel(new ReceivableApplicationPanel(dm, *this, policy()))
+    , btnBalance(m_panel->balanceButton())
+    , btnGrabar(m_panel->saveButton())
+    , BtnImprimir(m_panel->printButton())
     , btnNotas(new QPushButton(QStringLiteral("Notas Activas"), this))
     , SpeedButton1(new QPushButton(QStringLiteral("Anexo"), this))
     , cbBalance(new QCheckBox(QStringLiteral("Imprimir Balance"), this))
-    , PageControl1(new QTabWidget(this))
-    , tsDocumentos(new QWidget)
-    , tsDetalleContable(new QWidget)
-    , sgDetalle(new RuleGrid(1, 11, tsDocumentos))
-    , sgBalance(new QTableWidget(0, 11, tsDocumentos))
-    , sgDetalleContable(new RuleGrid(1, 5, tsDetalleContable))
-    , lblDebito(new QLabel(QStringLiteral("0.00"), tsDetalleContable))
-    , lblCredito(new QLabel(QStringLiteral("0.00"), tsDetalleContable))
+    , sgDetalle(m_panel->grid())
+    , sgBalance(m_panel->pendingList())
+    , m_journal(m_panel->journal())
 {
     setObjectName(QStringLiteral("fproregistronotasdebitocredito"));
     setWindowTitle(kCaption);
-    for (const char* name : kTypedFields)
-        addEdit(QString::fromLatin1(name), false);
-    for (const char* name : kLookups)
-        edit(QString::fromLatin1(name))->setProperty("tag", 99);  // F5 looks the field up
-    for (const char* name : kShownFields) {
-        addEdit(QString::fromLatin1(name), false);
-        edit(QString::fromLatin1(name))->setReadOnly(true);
-        edit(QString::fromLatin1(name))->setFocusPolicy(Qt::ClickFocus);
-    }
-    for (const char* name : {"edittdo_codigo", "editmon_codigo", "editncf_codigo"})
-        MakeUpperCase(edit(QString::fromLatin1(name)));
-    edit(QStringLiteral("editncf_codigo"))->setMaxLength(11);
-    for (const char* name : {"editNetoAplicar", "editaplicado", "editpendienteaplicar", "editmon_tasa", "editclt_balance"})
-        edit(QString::fromLatin1(name))->setAlignment(Qt::AlignRight);
-
-    btnBalance->setObjectName(QStringLiteral("btnBalance"));
-    btnGrabar->setObjectName(QStringLiteral("btnGrabar"));
-    BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
-    btnLimpiar->setObjectName(QStringLiteral("btnLimpiar"));
+    m_panel->edit(QStringLiteral("editncf_codigo"))->setMaxLength(11);
     btnNotas->setObjectName(QStringLiteral("btnNotas"));
     btnNotas->setEnabled(false);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     cbBalance->setObjectName(QStringLiteral("cbBalance"));
     cbBalance->setChecked(true);
-    connect(btnBalance, &QPushButton::clicked, this, [this] { btnBalanceClick(); });
-    connect(btnGrabar, &QPushButton::clicked, this, [this] { btnGrabarClick(); });
-    connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
-    connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
     connect(btnNotas, &QPushButton::clicked, this, [this] { btnNotasClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 
-    buildGrids();
+    RuleGrid::RowEntry entry;
+    entry.lastColumn = NoteColApplied;
+    entry.firstColumn = NoteColType;
+    // Enter on "Aplicado" checks it before the next row opens.
+    entry.complete = [this](int row, int) -> std::optional<int> {
+        if (!m_panel->leaveCell(row, NoteColApplied))
+            return std::nullopt;
+        return row + 1;
+    };
+    entry.deleteRow = [this](int row) { m_panel->deleteRow(row); };
+    sgDetalle->setRowEntry(entry);
+    sgDetalle->setCurrentCell(0, NoteColType);
     buildLayout();
 
-    m_exits.add(edit(QStringLiteral("edittdo_codigo")), [this] { edittdo_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcxc_codigo")), [this] { editcxc_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcxc_fecha")), [this] { editcxc_fechaExit(); });
-    m_exits.add(edit(QStringLiteral("editclt_codigo")), [this] { editclt_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcob_codigo")), [this] { editcob_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editven_codigo")), [this] { editven_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcdc_codigo")), [this] { editcdc_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editmon_codigo")), [this] { editmon_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
-    m_exits.add(edit(QStringLiteral("editNetoAplicar")), [this] { editNetoAplicarExit(); });
+    for (const auto& [name, exit] : std::initializer_list<std::pair<const char*, void (Tfproregistronotasdebitocredito::*)()>>{
+             {"edittdo_codigo", &Tfproregistronotasdebitocredito::edittdo_codigoExit},
+             {"editcxc_codigo", &Tfproregistronotasdebitocredito::editcxc_codigoExit},
+             {"editcxc_fecha", &Tfproregistronotasdebitocredito::editcxc_fechaExit},
+             {"editclt_codigo", &Tfproregistronotasdebitocredito::editclt_codigoExit},
+             {"editcob_codigo", &Tfproregistronotasdebitocredito::editcob_codigoExit},
+             {"editven_codigo", &Tfproregistronotasdebitocredito::editven_codigoExit},
+             {"editcdc_codigo", &Tfproregistronotasdebitocredito::editcdc_codigoExit},
+             {"editmon_codigo", &Tfproregistronotasdebitocredito::editmon_codigoExit},
+             {"editcaj_codigo", &Tfproregistronotasdebitocredito::editcaj_codigoExit}})
+        m_panel->addExit(QString::fromLatin1(name), [this, exit] { (this->*exit)(); });
+    m_panel->addAmountExit(QStringLiteral("editNetoAplicar"), [this] { editNetoAplicarExit(); });
+    // A rate that cannot be read is refused as soon as the cursor leaves it.
+    m_panel->addAmountExit(QStringLiteral("editmon_tasa"),
+                           [this] { AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa"))); });
 
     framefacturas = new TFrameFacturasporCliente(m_dm, this);
     framefacturas->hide();
@@ -153,118 +171,49 @@ Tfproregistronotasdebitocredito::Tfproregistronotasdebitocredito(Tfdatamodulo& d
 
 Tfproregistronotasdebitocredito::~Tfproregistronotasdebitocredito() = default;
 
-QLineEdit* Tfproregistronotasdebitocredito::addEdit(const QString& name, bool searchable)
-{
-    auto* field = new QLineEdit(this);
-    field->setObjectName(name);
-    if (searchable)
-        field->setProperty("tag", 99);
-    m_edits.insert(name, field);
-    return field;
-}
 
-QString Tfproregistronotasdebitocredito::text(const QString& name) const
-{
-    const QLineEdit* field = edit(name);
-    return field ? field->text().trimmed() : QString();
-}
 
-void Tfproregistronotasdebitocredito::setText(const QString& name, const QString& value)
-{
-    if (QLineEdit* field = edit(name))
-        field->setText(value);
-}
 
-void Tfproregistronotasdebitocredito::focusField(const QString& name)
-{
-    if (QLineEdit* field = edit(name))
-        field->setFocus();
-}
 
 void Tfproregistronotasdebitocredito::buildLayout()
 {
-    auto* form = new QGridLayout;
-    auto place = [&](int r, int c, const QString& caption, const char* first, const char* second = nullptr,
-                     int span = 1) {
-        form->addWidget(new QLabel(caption), r, c);
-        form->addWidget(edit(QString::fromLatin1(first)), r, c + 1);
-        if (second)
-            form->addWidget(edit(QString::fromLatin1(second)), r, c + 2, 1, span);
-    };
-    place(0, 0, QStringLiteral("Tipo Docmto"), "edittdo_codigo", "editDocumento");
-    form->addWidget(edit(QStringLiteral("edittrs")), 0, 3);
-    place(0, 4, QStringLiteral("Número"), "editcxc_codigo");
-    place(1, 0, QStringLiteral("Cliente"), "editclt_codigo", "editclt_nombre", 2);
-    place(1, 4, QStringLiteral("Fecha"), "editcxc_fecha");
-    place(2, 0, QStringLiteral("Dirección"), "editclt_direccion", nullptr);
-    place(2, 4, QStringLiteral("RNC"), "editclt_rnc");
-    place(3, 0, QStringLiteral("Teléfono"), "editclt_telefono");
-    place(3, 4, QStringLiteral("Balance Actual"), "editclt_balance");
-    place(4, 0, QStringLiteral("Cobrador"), "editcob_codigo", "editCobrador", 2);
-    place(4, 4, QStringLiteral("Vence"), "editcxc_fecha_vence");
-    place(5, 0, QStringLiteral("Vendedor"), "editven_codigo", "editvendedor", 2);
-    place(5, 4, QStringLiteral("Caja"), "editcaj_codigo");
-    place(6, 0, QStringLiteral("Concepto D/C"), "editcdc_codigo", "editconcepto", 2);
-    place(6, 4, QStringLiteral("Moneda"), "editmon_codigo", "editmon_tasa");
-    place(7, 0, QStringLiteral("Concepto"), "editcxc_concepto", nullptr);
-    form->addWidget(edit(QStringLiteral("editcxc_concepto")), 7, 1, 1, 3);
-    place(7, 4, QStringLiteral("NCF"), "editncf_codigo");
-    place(8, 0, QStringLiteral("Referencia"), "editcxc_referencia");
-    form->addWidget(edit(QStringLiteral("editcxc_referencia")), 8, 1, 1, 3);
-    form->addWidget(btnBalance, 8, 4);
-    form->addWidget(btnNotas, 8, 5);
-    form->setColumnStretch(2, 1);
+    ReceivableApplicationPanel& p = *m_panel;
+    p.place(0, 0, QStringLiteral("Tipo Docmto"), {"edittdo_codigo", "editDocumento"});
+    p.header()->addWidget(m_panel->edit(QStringLiteral("edittrs")), 0, 3);
+    p.place(0, 4, QStringLiteral("Número"), {"editcxc_codigo"});
+    p.place(1, 0, QStringLiteral("Cliente"), {"editclt_codigo", "editclt_nombre"}, 2);
+    p.place(1, 4, QStringLiteral("Fecha"), {"editcxc_fecha"});
+    p.place(2, 0, QStringLiteral("Dirección"), {"editclt_direccion"});
+    p.place(2, 4, QStringLiteral("RNC"), {"editclt_rnc"});
+    p.place(3, 0, QStringLiteral("Teléfono"), {"editclt_telefono"});
+    p.place(3, 4, QStringLiteral("Balance Actual"), {"editclt_balance"});
+    p.place(4, 0, QStringLiteral("Cobrador"), {"editcob_codigo", "editCobrador"}, 2);
+    p.place(4, 4, QStringLiteral("Vence"), {"editcxc_fecha_vence"});
+    p.place(5, 0, QStringLiteral("Vendedor"), {"editven_codigo", "editvendedor"}, 2);
+    p.place(5, 4, QStringLiteral("Caja"), {"editcaj_codigo"});
+    p.place(6, 0, QStringLiteral("Concepto D/C"), {"editcdc_codigo", "editconcepto"}, 2);
+    p.place(6, 4, QStringLiteral("Moneda"), {"editmon_codigo", "editmon_tasa"});
+    p.place(7, 0, QStringLiteral("Concepto"), {"editcxc_concepto"}, 3);
+    p.place(7, 4, QStringLiteral("NCF"), {"editncf_codigo"});
+    p.place(8, 0, QStringLiteral("Referencia"), {"editcxc_referencia"}, 3);
+    p.header()->addWidget(btnBalance, 8, 4);
+    p.header()->addWidget(btnNotas, 8, 5);
+    p.pages()->setStyleSheet(QStringLiteral("QTabWidget > QWidget > QWidget { background: #87CEEB; }"));
 
-    auto* documents = new QVBoxLayout(tsDocumentos);
-    documents->setContentsMargins(0, 0, 0, 0);
-    documents->addWidget(sgDetalle, 1);
-    documents->addWidget(sgBalance, 1);
-    auto* accounting = new QVBoxLayout(tsDetalleContable);
-    accounting->setContentsMargins(0, 0, 0, 0);
-    accounting->addWidget(sgDetalleContable, 1);
-    auto* accountingTotals = new QHBoxLayout;
-    accountingTotals->addStretch(1);
-    accountingTotals->addWidget(lblDebito);
-    accountingTotals->addWidget(lblCredito);
-    accounting->addLayout(accountingTotals);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setStyleSheet(QStringLiteral("QTabWidget > QWidget > QWidget { background: #87CEEB; }"));
-    tsDocumentos->setObjectName(QStringLiteral("tsDocumentos"));
-    tsDetalleContable->setObjectName(QStringLiteral("tsDetalleContable"));
-    PageControl1->addTab(tsDocumentos, QStringLiteral("Documentos"));
-    PageControl1->addTab(tsDetalleContable, QStringLiteral("Detalle Contable"));
-
-    auto* totals = new QHBoxLayout;
-    for (const auto& [caption, name] : {std::pair{"Neto Aplicar", "editNetoAplicar"}, std::pair{"Aplicado", "editaplicado"},
-                                        std::pair{"Pendiente Aplicar", "editpendienteaplicar"}}) {
-        totals->addWidget(new QLabel(QString::fromLatin1(caption)));
-        totals->addWidget(edit(QString::fromLatin1(name)));
-    }
-    totals->addStretch(1);
-    totals->addWidget(cbBalance);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* button : {btnGrabar, BtnImprimir, SpeedButton1, btnLimpiar})
-        buttons->addWidget(button);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(totals);
-    layout->addLayout(buttons);
+    p.addTotal(QStringLiteral("Neto Aplicar"), "editNetoAplicar");
+    p.addTotal(QStringLiteral("Aplicado"), "editaplicado");
+    p.addTotal(QStringLiteral("Pendiente Aplicar"), "editpendienteaplicar");
+    p.totalsRow()->addStretch(1);
+    p.totalsRow()->addWidget(cbBalance);
+    p.addButton(SpeedButton1);
     resize(960, 660);
 
-    QWidget* previous = nullptr;
-    for (const char* name : {"edittdo_codigo", "editcxc_codigo", "editcxc_fecha", "editclt_codigo", "editcob_codigo",
-                             "editven_codigo", "editcdc_codigo", "editcxc_concepto", "editcxc_referencia",
-                             "editcxc_fecha_vence", "editcaj_codigo", "editmon_codigo", "editmon_tasa",
-                             "editncf_codigo", "editNetoAplicar"}) {
-        QWidget* next = edit(QString::fromLatin1(name));
-        if (previous)
-            setTabOrder(previous, next);
-        previous = next;
-    }
-    setTabOrder(previous, sgDetalle);
+    const auto box = [this](const char* name) -> QWidget* { return m_panel->edit(QString::fromLatin1(name)); };
+    p.setTabOrder({box("edittdo_codigo"), box("editcxc_codigo"), box("editcxc_fecha"), box("editclt_codigo"),
+                   box("editcob_codigo"), box("editven_codigo"), box("editcdc_codigo"), box("editcxc_concepto"),
+                   box("editcxc_referencia"), box("editcxc_fecha_vence"), box("editcaj_codigo"),
+                   box("editmon_codigo"), box("editmon_tasa"), box("editncf_codigo"), box("editNetoAplicar"),
+                   sgDetalle});
 }
 
 // Set-up when the window is made: the date and currency, the receivables' default
@@ -279,19 +228,19 @@ void Tfproregistronotasdebitocredito::FormCreate()
     m_refundMode = s.DownPaymentReturnMode;
     RunAction(m_dm.prompt(), [this] {
         const SessionContext ctx = m_dm.context();
-        setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
-        setText(QStringLiteral("editmon_codigo"), m_dm.session().CompanyCurrency);
+        m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
+        m_panel->setText(QStringLiteral("editmon_codigo"), m_dm.session().CompanyCurrency);
         if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC")))
             lsFpa = billing->text(QStringLiteral("par_fpa_codigo")).trimmed();
         if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC")))
             m_typeHint = receivable->text(QStringLiteral("tdo_nc_nd")).trimmed();
     });
-    m_exits.run([this] { editmon_codigoExit(); });
+    m_panel->exits().run([this] { editmon_codigoExit(); });
     const QString preset = s.PresetDocumentType.trimmed();
     if (!preset.isEmpty()) {
         m_presetLocked = true;
         m_typeHint = preset;
-        QLineEdit* type = edit(QStringLiteral("edittdo_codigo"));
+        QLineEdit* type = m_panel->edit(QStringLiteral("edittdo_codigo"));
         type->setReadOnly(true);
         type->setProperty("tag", 0);
         RunAction(m_dm.prompt(), [&] {
@@ -320,20 +269,20 @@ void Tfproregistronotasdebitocredito::FormActivate()
         ls_usr_modimp = user ? user->text(QStringLiteral("usr_modificar_imprimir")).trimmed() : QStringLiteral("N");
     });
     if (!m_typeHint.isEmpty())
-        setText(QStringLiteral("edittdo_codigo"), m_typeHint);
-    if (!text(QStringLiteral("edittdo_codigo")).isEmpty())
-        m_exits.run([this] { edittdo_codigoExit(); });
+        m_panel->setText(QStringLiteral("edittdo_codigo"), m_typeHint);
+    if (!m_panel->text(QStringLiteral("edittdo_codigo")).isEmpty())
+        m_panel->exits().run([this] { edittdo_codigoExit(); });
     if (m_presetLocked && m_presetNumber > 0) {
-        setText(QStringLiteral("editcxc_codigo"), QString::number(m_presetNumber));
+        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(m_presetNumber));
         m_presetNumber = 0;
-        m_exits.run([this] { editcxc_codigoExit(); });
+        m_panel->exits().run([this] { editcxc_codigoExit(); });
     }
 }
 
 std::optional<NoteType> Tfproregistronotasdebitocredito::noteType() const
 {
     std::optional<NoteType> type;
-    RunAction(m_dm.prompt(), [&] { type = ReadNoteType(m_dm.context(), text(QStringLiteral("edittdo_codigo"))); });
+    RunAction(m_dm.prompt(), [&] { type = ReadNoteType(m_dm.context(), m_panel->text(QStringLiteral("edittdo_codigo"))); });
     return type;
 }
 
@@ -341,21 +290,21 @@ void Tfproregistronotasdebitocredito::edittdo_codigoExit()
 {
     tdo_tipo.clear();
     tdo_debcre.clear();
-    setText(QStringLiteral("editDocumento"), QString());
-    const QString code = text(QStringLiteral("edittdo_codigo"));
+    m_panel->setText(QStringLiteral("editDocumento"), QString());
+    const QString code = m_panel->text(QStringLiteral("edittdo_codigo"));
     if (code.isEmpty())
         return;
     std::optional<NoteType> type;
     const ActionResult known = RunAction(m_dm.prompt(), [&] {
         type = ReadNoteType(m_dm.context(), code);
         if (type)
-            setText(QStringLiteral("editDocumento"), type->description);
+            m_panel->setText(QStringLiteral("editDocumento"), type->description);
         if (!type || !type->affectsReceivables)
             throw Refusal(QStringLiteral("Documento no válido. Por favor verifique."))
                 .withFocus(QStringLiteral("edittdo_codigo"));
     });
     if (!known) {
-        focusField(QStringLiteral("edittdo_codigo"));
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
         return;
     }
     tdo_tipo = type->kind;
@@ -363,14 +312,14 @@ void Tfproregistronotasdebitocredito::edittdo_codigoExit()
     m_dm.session().SearchDocumentClass = tdo_tipo;
     if (tdo_tipo != u"ND" && tdo_tipo != u"NC") {
         m_dm.prompt().info(QStringLiteral("Tipo de Documento no valido."));
-        focusField(QStringLiteral("edittdo_codigo"));
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
         return;
     }
-    setText(QStringLiteral("editncf_codigo"), QString());
-    edit(QStringLiteral("editncf_codigo"))->setEnabled(type->issuesNcf && m_dm.session().LocationIssuesNcf);
-    edit(QStringLiteral("editcxc_fecha"))->setReadOnly(!type->dateEditable);
+    m_panel->setText(QStringLiteral("editncf_codigo"), QString());
+    m_panel->edit(QStringLiteral("editncf_codigo"))->setEnabled(type->issuesNcf && m_dm.session().LocationIssuesNcf);
+    m_panel->edit(QStringLiteral("editcxc_fecha"))->setReadOnly(!type->dateEditable);
     RunAction(m_dm.prompt(), [&] {
-        setText(QStringLiteral("edittrs"), QString::number(NextFreeInvoiceNumber(m_dm.context(), code)));
+        m_panel->setText(QStringLiteral("edittrs"), QString::number(NextFreeInvoiceNumber(m_dm.context(), code)));
     });
 }
 
@@ -378,9 +327,8 @@ void Tfproregistronotasdebitocredito::editclt_codigoExit()
 {
     aTipoFactura.clear();
     aNumeroFactura.clear();
-    for (const char* name : {"editclt_nombre", "editclt_direccion", "editclt_rnc", "editclt_telefono", "editclt_balance"})
-        setText(QString::fromLatin1(name), QString());
-    const QString code = text(QStringLiteral("editclt_codigo"));
+    m_panel->clearCustomer({"editclt_balance"});
+    const QString code = m_panel->text(QStringLiteral("editclt_codigo"));
     if (code.isEmpty())
         return;
     const SessionContext ctx = m_dm.context();
@@ -388,14 +336,14 @@ void Tfproregistronotasdebitocredito::editclt_codigoExit()
     bool pending = false;
     if (!RunAction(m_dm.prompt(), [&] {
             bool whole = false;
-            const qint64 own = text(QStringLiteral("editcxc_codigo")).toLongLong(&whole);
+            const qint64 own = m_panel->text(QStringLiteral("editcxc_codigo")).toLongLong(&whole);
             pending = HasPendingDocuments(ctx, s.CurrentCompany, s.CurrentLocation, code,
-                                          text(QStringLiteral("edittdo_codigo")), whole ? own : 0);
+                                          m_panel->text(QStringLiteral("edittdo_codigo")), whole ? own : 0);
         }))
         return;
     if (pending) {
         m_dm.prompt().info(QStringLiteral("STOP!!! Este cliente tiene transacciones pendientes en esta localidad."));
-        focusField(QStringLiteral("editclt_codigo"));
+        m_panel->focusField(QStringLiteral("editclt_codigo"));
         return;
     }
     std::optional<Row> customer;
@@ -403,13 +351,9 @@ void Tfproregistronotasdebitocredito::editclt_codigoExit()
     RunAction(m_dm.prompt(), [&] {
         const LookupResult found = FindCustomer(ctx, code, true);
         customer = found.row;
-        setText(QStringLiteral("editclt_nombre"), found.text);
-        if (customer) {
-            setText(QStringLiteral("editclt_direccion"), customer->text(QStringLiteral("clt_direccion")));
-            setText(QStringLiteral("editclt_rnc"), customer->text(QStringLiteral("clt_rnc")));
-            setText(QStringLiteral("editclt_telefono"), customer->text(QStringLiteral("clt_telefono")));
-            setText(QStringLiteral("editclt_balance"), customer->money(QStringLiteral("clt_balance")).toText());
-        }
+        m_panel->showCustomer(found);
+        if (customer)
+            m_panel->setText(QStringLiteral("editclt_balance"), customer->money(QStringLiteral("clt_balance")).toText());
         activeNotes = ctx.db
                           .row(QStringLiteral("SELECT 1 FROM nota_cliente WHERE cia_codigo = ? AND clt_codigo = ? "
                                               "AND ncl_estado = 'A'"),
@@ -419,12 +363,12 @@ void Tfproregistronotasdebitocredito::editclt_codigoExit()
     btnNotas->setEnabled(activeNotes);
     if (!customer)
         return;
-    if (text(QStringLiteral("editcob_codigo")).isEmpty()) {
-        setText(QStringLiteral("editcob_codigo"), customer->text(QStringLiteral("cob_codigo")).trimmed());
+    if (m_panel->text(QStringLiteral("editcob_codigo")).isEmpty()) {
+        m_panel->setText(QStringLiteral("editcob_codigo"), customer->text(QStringLiteral("cob_codigo")).trimmed());
         editcob_codigoExit();
     }
-    if (text(QStringLiteral("editven_codigo")).isEmpty()) {
-        setText(QStringLiteral("editven_codigo"), customer->text(QStringLiteral("ven_codigo")).trimmed());
+    if (m_panel->text(QStringLiteral("editven_codigo")).isEmpty()) {
+        m_panel->setText(QStringLiteral("editven_codigo"), customer->text(QStringLiteral("ven_codigo")).trimmed());
         editven_codigoExit();
     }
     // Notes on account may be narrowed to one pending invoice; a down payment's refund
@@ -439,32 +383,20 @@ void Tfproregistronotasdebitocredito::editclt_codigoExit()
 
 void Tfproregistronotasdebitocredito::editcob_codigoExit()
 {
-    setText(QStringLiteral("editCobrador"), QString());
-    const QString code = text(QStringLiteral("editcob_codigo"));
-    if (code.isEmpty())
-        return;
-    LookupResult found;
-    RunAction(m_dm.prompt(), [&] { found = FindCollector(m_dm.context(), code); });
-    setText(QStringLiteral("editCobrador"), found.text);
+    m_panel->collectorExit();
 }
 
 void Tfproregistronotasdebitocredito::editven_codigoExit()
 {
-    setText(QStringLiteral("editvendedor"), QString());
-    const QString code = text(QStringLiteral("editven_codigo"));
-    if (code.isEmpty())
-        return;
-    LookupResult found;
-    RunAction(m_dm.prompt(), [&] { found = FindSeller(m_dm.context(), code, true); });
-    setText(QStringLiteral("editvendedor"), found.text);
+    m_panel->sellerExit();
 }
 
 void Tfproregistronotasdebitocredito::editcdc_codigoExit()
 {
-    setText(QStringLiteral("editconcepto"), QString());
+    m_panel->setText(QStringLiteral("editconcepto"), QString());
     m_conceptAccount.clear();
-    const QString code = text(QStringLiteral("editcdc_codigo"));
-    setText(QStringLiteral("editcdc_codigo"), code);
+    const QString code = m_panel->text(QStringLiteral("editcdc_codigo"));
+    m_panel->setText(QStringLiteral("editcdc_codigo"), code);
     if (code.isEmpty())
         return;
     QString message;
@@ -473,7 +405,7 @@ void Tfproregistronotasdebitocredito::editcdc_codigoExit()
         const LookupResult found = FindDebitCreditConcept(ctx, code);
         if (!found.found())
             throw UserError(QStringLiteral("Concepto no encontrado."));
-        setText(QStringLiteral("editconcepto"), found.text);
+        m_panel->setText(QStringLiteral("editconcepto"), found.text);
         const QString account = found.row->text(QStringLiteral("cat_codigo")).trimmed();
         if (account.isEmpty()) {
             message = QStringLiteral("STOP!!! Este concepto no tiene cuenta contable.");
@@ -490,51 +422,31 @@ void Tfproregistronotasdebitocredito::editcdc_codigoExit()
     });
     if (!message.isEmpty()) {
         m_dm.prompt().info(message);
-        setText(QStringLiteral("editcdc_codigo"), QString());
-        setText(QStringLiteral("editconcepto"), QString());
+        m_panel->setText(QStringLiteral("editcdc_codigo"), QString());
+        m_panel->setText(QStringLiteral("editconcepto"), QString());
     }
 }
 
 void Tfproregistronotasdebitocredito::editmon_codigoExit()
 {
-    const QString code = text(QStringLiteral("editmon_codigo"));
-    if (code.isEmpty())
-        return;
-    RunAction(m_dm.prompt(), [&] {
-        const QDate date = QDate::fromString(text(QStringLiteral("editcxc_fecha")), kDateFormat);
-        const ExchangeRate rate = GetExchangeRate(m_dm.context(), code, m_dm.session().CompanyCurrency, date);
-        setText(QStringLiteral("editmon_tasa"), QString::number(rate.rate, 'f', 2));
-    });
+    m_panel->currencyExit();
 }
 
 void Tfproregistronotasdebitocredito::editcaj_codigoExit()
 {
-    ls_turno.clear();
-    const QString code = text(QStringLiteral("editcaj_codigo"));
-    if (code.isEmpty())
-        return;
-    const ActionResult done = RunAction(m_dm.prompt(), [&] {
-        const LookupResult drawer = FindCashRegister(m_dm.context(), code);
-        if (!drawer.found())
-            throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
-        if (drawer.row->text(QStringLiteral("caj_estado")).trimmed() != u"A" && text(QStringLiteral("editcxc_codigo")).isEmpty())
-            throw Refusal(QStringLiteral("Esta caja no esta abierta.")).withFocus(QStringLiteral("editcaj_codigo"));
-        ls_turno = drawer.row->text(QStringLiteral("caj_turno")).trimmed();
-    });
-    if (!done)
-        focusField(QStringLiteral("editcaj_codigo"));
+    ls_turno = m_panel->drawerExit(false).value_or(QString());
 }
 
 void Tfproregistronotasdebitocredito::editcxc_fechaExit()
 {
-    if (text(QStringLiteral("editcxc_fecha_vence")).isEmpty() && tdo_tipo == u"FT")
-        setText(QStringLiteral("editcxc_fecha_vence"), text(QStringLiteral("editcxc_fecha")));
+    if (m_panel->text(QStringLiteral("editcxc_fecha_vence")).isEmpty() && tdo_tipo == u"FT")
+        m_panel->setText(QStringLiteral("editcxc_fecha_vence"), m_panel->text(QStringLiteral("editcxc_fecha")));
 }
 
 void Tfproregistronotasdebitocredito::btnLimpiarClick()
 {
+    m_panel->clearInputs();
     sgDetalle->withoutRules([this] {
-        sgDetalleContable->withoutRules([this] { ClearFormInputs(*this); });
         ClearGrid(*sgDetalle, 0);
         sgDetalle->setRowCount(1);
         sgBalance->setRowCount(0);
@@ -544,12 +456,12 @@ void Tfproregistronotasdebitocredito::btnLimpiarClick()
     sgBalance->hide();
     m_pending.clear();
     if (!m_typeHint.isEmpty()) {
-        setText(QStringLiteral("edittdo_codigo"), m_typeHint);
-        m_exits.run([this] { edittdo_codigoExit(); });
+        m_panel->setText(QStringLiteral("edittdo_codigo"), m_typeHint);
+        m_panel->exits().run([this] { edittdo_codigoExit(); });
     }
-    RunAction(m_dm.prompt(), [this] { setText(QStringLiteral("editcxc_fecha"), ServerDate(m_dm.context())); });
-    setText(QStringLiteral("editmon_codigo"), m_dm.session().CompanyCurrency);
-    m_exits.run([this] { editmon_codigoExit(); });
+    RunAction(m_dm.prompt(), [this] { m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(m_dm.context())); });
+    m_panel->setText(QStringLiteral("editmon_codigo"), m_dm.session().CompanyCurrency);
+    m_panel->exits().run([this] { editmon_codigoExit(); });
     btnGrabar->setEnabled(true);
     aTipoFactura.clear();
     aNumeroFactura.clear();
@@ -561,7 +473,7 @@ void Tfproregistronotasdebitocredito::btnLimpiarClick()
 
 void Tfproregistronotasdebitocredito::btnNotasClick()
 {
-    m_dm.session().PresetCustomerCode = text(QStringLiteral("editclt_codigo"));
+    m_dm.session().PresetCustomerCode = m_panel->text(QStringLiteral("editclt_codigo"));
     if (m_registry)
         OpenRelatedWindow(m_dm, *m_registry, this, QStringLiteral("TFDefNotasClientes"));
     else
@@ -570,10 +482,10 @@ void Tfproregistronotasdebitocredito::btnNotasClick()
 
 void Tfproregistronotasdebitocredito::SpeedButton1Click()
 {
-    if (!framedocumento->showForDocument(this, text(QStringLiteral("edittdo_codigo")),
-                                         text(QStringLiteral("editcxc_codigo"))) &&
-        text(QStringLiteral("editcxc_codigo")).isEmpty())
-        focusField(QStringLiteral("edittdo_codigo"));
+    if (!framedocumento->showForDocument(this, m_panel->text(QStringLiteral("edittdo_codigo")),
+                                         m_panel->text(QStringLiteral("editcxc_codigo"))) &&
+        m_panel->text(QStringLiteral("editcxc_codigo")).isEmpty())
+        m_panel->focusField(QStringLiteral("edittdo_codigo"));
 }
 
 void Tfproregistronotasdebitocredito::closeEvent(QCloseEvent* event)

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/ui/FieldExits.h"
 #include "receivables/NoteOnAccount.h"
 #include "receivables/NotePrint.h"
+#include "receivables/ui/ReceivableApplicationPanel.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -13,10 +12,8 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class QTableWidget;
 
 namespace quorbit {
@@ -77,43 +74,29 @@ protected:
 
 private:
     // ---- Building and header (Tfproregistronotasdebitocredito.cpp)
-    QLineEdit* addEdit(const QString& name, bool searchable = true);
-    QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
-    QString text(const QString& name) const;
-    void setText(const QString& name, const QString& value);
-    void focusField(const QString& name);
-    void buildGrids();
+    ApplicationPanelPolicy policy();
     void buildLayout();
     void FormCreate();
     std::optional<NoteType> noteType() const;
 
     // ---- Grid, save, load and print (TfproregistronotasdebitocreditoGrid.cpp)
-    ReceiptLine lineOfRow(int row) const;
-    void writeLines(const QList<ReceiptLine>& lines);
+    // The note over the document the panel reads (read inside an action).
+    NoteOnAccount noteOf(const Receipt& document) const;
+    void cellLeft(Receipt& r, int row, int column, const QString& value);
     void writeTotals(const NoteOnAccount& n);
-    bool sgDetalleSelectCell(int row, int column);
-    void deleteLine(int row);
     void showNote(const NoteOnAccount& n);
 
     Tfdatamodulo& m_dm;
     const WindowRegistry* m_registry;
-    QHash<QString, QLineEdit*> m_edits;
-    FieldExits m_exits;
+    ReceivableApplicationPanel* m_panel;
     QPushButton* btnBalance;
     QPushButton* btnGrabar;
     QPushButton* BtnImprimir;
-    QPushButton* btnLimpiar;
     QPushButton* btnNotas;
     QPushButton* SpeedButton1;
     QCheckBox* cbBalance;
-    QTabWidget* PageControl1;
-    QWidget* tsDocumentos;
-    QWidget* tsDetalleContable;
     RuleGrid* sgDetalle;
     QTableWidget* sgBalance;
-    RuleGrid* sgDetalleContable;
-    QLabel* lblDebito;
-    QLabel* lblCredito;
     ReceivableJournalGrid* m_journal = nullptr;
     TFrameFacturasporCliente* framefacturas = nullptr;
     Tframedocumentos* framedocumento = nullptr;
