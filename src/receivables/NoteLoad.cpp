@@ -1,5 +1,7 @@
 #include "receivables/NoteLoad.h"
 
+#include "receivables/ApplicationLines.h"
+
 #include "platform/Database.h"
 #include "receivables/NoteGridRules.h"
 #include "receivables/ReceiptJournalRows.h"
@@ -49,16 +51,11 @@ std::optional<LoadedNote> LoadNoteOnAccount(SessionContext ctx, const QString& d
                            "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY dcc_item"),
             {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number});
         for (const Row& r : rows) {
-            ReceiptLine l;
-            l.tdo_codigo = r.text(QStringLiteral("tdo_codigo_referencia")).trimmed();
-            l.cxc_codigo = QString::number(r.integer(QStringLiteral("cxc_codigo_referencia")));
-            l.pag_codigo = r.text(QStringLiteral("pag_codigo_referencia")).trimmed();
-            l.fecha_vence = r.date(QStringLiteral("dcc_fecha_vence"));
-            l.lateFeeCollected = r.money(QStringLiteral("dcc_cargo"));
-            l.capitalDiscount = r.money(QStringLiteral("dcc_descuento"));
-            l.capital = r.money(QStringLiteral("dcc_monto"));
-            l.balanceAfter = r.money(QStringLiteral("dcc_balance_actual"));
-            l.fac_ncf = r.text(QStringLiteral("fac_ncf")).trimmed();
+            ReceiptLine l = ReadApplicationLine(r);
+            // A note carries one charge; its pending balance is what is open now.
+            l.lateFee = Money();
+            l.lateFeeDiscount = Money();
+            l.documentBalance = Money();
             const qint64 ref = r.integer(QStringLiteral("cxc_codigo_referencia"));
             const QString instalment = l.pag_codigo;
             const Money stored = Money::fromVariant(ctx.db.scalar(

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "receivables/ApplicationLines.h"
 #include "receivables/ReceiptDocumentBalances.h"
 #include "receivables/ReceiptPrintData.h"
 #include "receivables/ReceiptPrintLayouts.h"
@@ -273,18 +274,10 @@ std::optional<QueuedReceipt> LoadQueuedReceipt(SessionContext ctx, const QString
         if (lines.isEmpty())
             return std::nullopt;
         for (const Row& l : lines) {
-            ReceiptLine line;
-            line.tdo_codigo = l.text(QStringLiteral("tdo_codigo_referencia")).trimmed();
-            line.cxc_codigo = QString::number(l.integer(QStringLiteral("cxc_codigo_referencia")));
-            line.pag_codigo = l.text(QStringLiteral("pag_codigo_referencia")).trimmed();
-            line.fecha_vence = l.date(QStringLiteral("dcc_fecha_vence"));
-            line.balance = l.money(QStringLiteral("dcc_monto_pendiente"));
-            line.lateFee = l.money(QStringLiteral("dcc_cargo"));
-            line.lateFeeCollected = line.lateFee;
-            line.capitalDiscount = l.money(QStringLiteral("dcc_descuento"));
-            line.capital = l.money(QStringLiteral("dcc_monto"));
-            line.balanceAfter = l.money(QStringLiteral("dcc_balance_actual"));
-            line.documentBalance = l.money(QStringLiteral("dcc_balance_factura"));
+            ReceiptLine line = ReadApplicationLine(l);
+            // The queue keeps one fee, collected as it stands.
+            line.lateFee = line.lateFeeCollected;
+            line.lateFeeDiscount = Money();
             r.lines << line;
         }
     }
@@ -468,18 +461,9 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
                 continue;
             Row lineKey = keyRow(ctx, type, number);
             lineKey.insert("dcc_item", item);
-            Row values{{"dcc_fecha", receipt.cxc_fecha},
-                       {"dcc_fecha_vence", line.fecha_vence},
-                       {"dcc_monto", line.capital.toVariant()},
-                       {"dcc_monto_pendiente", line.balance.toVariant()},
-                       {"tdo_codigo_referencia", line.tdo_codigo.trimmed()},
-                       {"cxc_codigo_referencia", line.cxc_codigo.trimmed().toLongLong()},
-                       {"pag_codigo_referencia", line.pag_codigo.trimmed()},
-                       {"dcc_cargo", line.lateFeeCollected.toVariant()},
-                       {"dcc_descuento", line.capitalDiscount.toVariant()},
-                       {"dcc_balance_actual", line.balanceAfter.toVariant()},
-                       {"dcc_balance_factura", result.documentBalances.at(i).toVariant()},
-                       {"dcc_estado", QueuedState}};
+            Row values = ApplicationLineColumns(receipt.cxc_fecha, line);
+            values.insert("dcc_balance_factura", result.documentBalances.at(i).toVariant());
+            values.insert("dcc_estado", QueuedState);
             if (result.inserted || ctx.db.update(BaseTable(kLines), lineKey, values) == 0) {
                 for (auto it = lineKey.cbegin(); it != lineKey.cend(); ++it)
                     values.insert(it.key(), it.value());

@@ -1,5 +1,7 @@
 #include "receivables/ReceiptSave.h"
 
+#include "receivables/ApplicationLines.h"
+
 #include "cash/DrawerMovements.h"
 #include "receivables/ReceiptJournal.h"
 #include "receivables/ReceiptJournalRows.h"
@@ -310,23 +312,14 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
                     continue;
                 Row lineKey = receiptKey(ctx, type, result.number);
                 lineKey.insert("dcc_item", item);
-                UpsertRow(ctx.db, QStringLiteral("transacciones_cxc_detalle"), lineKey,
-                         Row{{"dcc_fecha", receipt.cxc_fecha},
-                             {"dcc_fecha_vence", line.fecha_vence},
-                             {"dcc_monto", line.capital.toVariant()},
-                             {"dcc_monto_pendiente", line.balance.toVariant()},
-                             {"tdo_codigo_referencia", line.tdo_codigo.trimmed()},
-                             {"cxc_codigo_referencia", line.cxc_codigo.trimmed().toLongLong()},
-                             {"pag_codigo_referencia", line.pag_codigo.trimmed()},
-                             {"dcc_cargo_generado", line.lateFee.toVariant()},
-                             {"dcc_descuento_cargo", line.lateFeeDiscount.toVariant()},
-                             {"dcc_cargo", line.lateFeeCollected.toVariant()},
-                             {"dcc_descuento", line.capitalDiscount.toVariant()},
-                             {"dcc_capital_pagado", (line.capital + line.capitalDiscount).toVariant()},
-                             {"dcc_interes_pagado", Money().toVariant()},
-                             {"dcc_balance_actual", line.balanceAfter.toVariant()},
-                             {"dcc_balance_factura", checked.documentBalances.at(i).toVariant()},
-                             {"dcc_estado", kPending}});
+                Row values = ApplicationLineColumns(receipt.cxc_fecha, line);
+                values.insert("dcc_cargo_generado", line.lateFee.toVariant());
+                values.insert("dcc_descuento_cargo", line.lateFeeDiscount.toVariant());
+                values.insert("dcc_capital_pagado", (line.capital + line.capitalDiscount).toVariant());
+                values.insert("dcc_interes_pagado", Money().toVariant());
+                values.insert("dcc_balance_factura", checked.documentBalances.at(i).toVariant());
+                values.insert("dcc_estado", kPending);
+                UpsertRow(ctx.db, QStringLiteral("transacciones_cxc_detalle"), lineKey, values);
                 capitalDiscounts += line.capitalDiscount;
                 lateFeeDiscounts += line.lateFeeDiscount;
                 ++item;

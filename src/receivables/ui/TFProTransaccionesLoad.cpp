@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
+#include "receivables/ApplicationLines.h"
 #include "receivables/ReceiptJournalRows.h"
 #include "receivables/ReceiptSave.h"
 #include "receivables/ui/ReceiptPaymentsPanel.h"
@@ -176,27 +177,14 @@ void TFProTransacciones::loadReceipt()
 
     if (tdo_tipo != QLatin1String("FT") && tdo_tipo != QLatin1String("OI")) {
         Money net;
-        sgDetalle->withoutRules([&] {
-            sgDetalle->setRowCount(int(saved.lines.size()) + 1);
-            for (int r = 0; r < saved.lines.size(); ++r) {
-                const Row& line = saved.lines[r];
-                const Money capital = line.money(QStringLiteral("dcc_monto"));
-                const Money collected = line.money(QStringLiteral("dcc_cargo"));
-                sgDetalle->setCell(r, ColType, line.text(QStringLiteral("tdo_codigo_referencia")).trimmed());
-                sgDetalle->setCell(r, ColNumber, line.text(QStringLiteral("cxc_codigo_referencia")).trimmed());
-                sgDetalle->setCell(r, ColInstalment, line.text(QStringLiteral("pag_codigo_referencia")).trimmed());
-                sgDetalle->setCell(r, ColDueDate, DateText(line.date(QStringLiteral("dcc_fecha_vence"))));
-                sgDetalle->setCell(r, ColPending, line.money(QStringLiteral("dcc_monto_pendiente")).toText());
-                sgDetalle->setCell(r, ColLateFee, line.money(QStringLiteral("dcc_cargo_generado")).toText());
-                sgDetalle->setCell(r, ColLateFeeDiscount, line.money(QStringLiteral("dcc_descuento_cargo")).toText());
-                sgDetalle->setCell(r, ColLateFeeCollected, collected.toText());
-                sgDetalle->setCell(r, ColCapitalDiscount, line.money(QStringLiteral("dcc_descuento")).toText());
-                sgDetalle->setCell(r, ColCapital, capital.toText());
-                sgDetalle->setCell(r, ColBalanceAfter, line.money(QStringLiteral("dcc_balance_actual")).toText());
-                net += capital + collected;
-            }
-            sgDetalle->moveCursor(0, ColType);
-        });
+        QList<ReceiptLine> lines;
+        for (const Row& row : std::as_const(saved.lines)) {
+            lines << ReadApplicationLine(row);
+            net += lines.last().capital + lines.last().lateFeeCollected;
+        }
+        lines << ReceiptLine{};
+        m_panel->writeLines(lines);
+        sgDetalle->moveCursor(0, ColType);
         m_panel->setText(QStringLiteral("editNetoAplicar"), net.toText());
     }
 

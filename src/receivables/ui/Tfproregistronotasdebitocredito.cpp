@@ -193,9 +193,9 @@ void Tfproregistronotasdebitocredito::buildLayout()
     p.place(5, 4, QStringLiteral("Caja"), {"editcaj_codigo"});
     p.place(6, 0, QStringLiteral("Concepto D/C"), {"editcdc_codigo", "editconcepto"}, 2);
     p.place(6, 4, QStringLiteral("Moneda"), {"editmon_codigo", "editmon_tasa"});
-    p.place(7, 0, QStringLiteral("Concepto"), {"editcxc_concepto"}, 3);
+    p.place(7, 0, QStringLiteral("Concepto"), {"editcxc_concepto"});
     p.place(7, 4, QStringLiteral("NCF"), {"editncf_codigo"});
-    p.place(8, 0, QStringLiteral("Referencia"), {"editcxc_referencia"}, 3);
+    p.place(8, 0, QStringLiteral("Referencia"), {"editcxc_referencia"});
     p.header()->addWidget(btnBalance, 8, 4);
     p.header()->addWidget(btnNotas, 8, 5);
     p.pages()->setStyleSheet(QStringLiteral("QTabWidget > QWidget > QWidget { background: #87CEEB; }"));
