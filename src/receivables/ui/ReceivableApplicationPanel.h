@@ -243,4 +243,21 @@ private:
     QPushButton* m_clear = nullptr;
 };
 
+// The exits every application window has, on its handlers of the usual names: the
+// type, number, date, customer, collector, seller, drawer and currency boxes, and
+// "Neto Aplicar" as an amount.
+template <class Window>
+void ConnectHeaderExits(ReceivableApplicationPanel& panel, Window* window)
+{
+    panel.addExit(QStringLiteral("edittdo_codigo"), [window] { window->edittdo_codigoExit(); });
+    panel.addExit(QStringLiteral("editcxc_codigo"), [window] { window->editcxc_codigoExit(); });
+    panel.addExit(QStringLiteral("editcxc_fecha"), [window] { window->editcxc_fechaExit(); });
+    panel.addExit(QStringLiteral("editclt_codigo"), [window] { window->editclt_codigoExit(); });
+    panel.addExit(QStringLiteral("editcob_codigo"), [window] { window->editcob_codigoExit(); });
+    panel.addExit(QStringLiteral("editven_codigo"), [window] { window->editven_codigoExit(); });
+    panel.addExit(QStringLiteral("editcaj_codigo"), [window] { window->editcaj_codigoExit(); });
+    panel.addExit(QStringLiteral("editmon_codigo"), [window] { window->editmon_codigoExit(); });
+    panel.addAmountExit(QStringLiteral("editNetoAplicar"), [window] { window->editNetoAplicarExit(); });
+}
+
 }  // namespace quorbit

@@ -157,18 +157,8 @@ TFProTransacciones::TFProTransacciones(Tfdatamodulo& dm, QWidget* parent)
     buildGrids();
     buildLayout();
 
-    for (const auto& [name, exit] : std::initializer_list<std::pair<const char*, void (TFProTransacciones::*)()>>{
-             {"edittdo_codigo", &TFProTransacciones::edittdo_codigoExit},
-             {"editcxc_codigo", &TFProTransacciones::editcxc_codigoExit},
-             {"editcxc_fecha", &TFProTransacciones::editcxc_fechaExit},
-             {"editcaj_codigo", &TFProTransacciones::editcaj_codigoExit},
-             {"editclt_codigo", &TFProTransacciones::editclt_codigoExit},
-             {"editcob_codigo", &TFProTransacciones::editcob_codigoExit},
-             {"editven_codigo", &TFProTransacciones::editven_codigoExit},
-             {"editmon_codigo", &TFProTransacciones::editmon_codigoExit}})
-        m_panel->addExit(QString::fromLatin1(name), [this, exit] { (this->*exit)(); });
+    ConnectHeaderExits(*m_panel, this);
     m_panel->addExit(QStringLiteral("editmonto"), [this] { editmontoExit(); });
-    m_panel->addAmountExit(QStringLiteral("editNetoAplicar"), [this] { editNetoAplicarExit(); });
     // Leaving the grid for another control of the window (its cell editor belongs to it).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == sgDetalle || sgDetalle->isAncestorOf(w)); };

@@ -131,15 +131,7 @@ TFProreciboscola::TFProreciboscola(Tfdatamodulo& dm, QWidget* parent)
     sgDetalle->setRowEntry(entry);
     buildLayout();
 
-    m_panel->addExit(QStringLiteral("edittdo_codigo"), [this] { edittdo_codigoExit(); });
-    m_panel->addExit(QStringLiteral("editcxc_fecha"), [this] { editcxc_fechaExit(); });
-    m_panel->addExit(QStringLiteral("editclt_codigo"), [this] { editclt_codigoExit(); });
-    m_panel->addExit(QStringLiteral("editcob_codigo"), [this] { editcob_codigoExit(); });
-    m_panel->addExit(QStringLiteral("editven_codigo"), [this] { editven_codigoExit(); });
-    m_panel->addExit(QStringLiteral("editcaj_codigo"), [this] { editcaj_codigoExit(); });
-    m_panel->addExit(QStringLiteral("editmon_codigo"), [this] { editmon_codigoExit(); });
-    m_panel->addAmountExit(QStringLiteral("editNetoAplicar"), [this] { editNetoAplicarExit(); });
-    m_panel->addExit(QStringLiteral("editcxc_codigo"), [this] { editcxc_codigoExit(); });
+    ConnectHeaderExits(*m_panel, this);
 
     m_panel->setText(QStringLiteral("editcxc_fecha"), QDate::currentDate().toString(kDateFormat));
     RunAction(m_dm.prompt(), [this] { m_settings = LoadReceiptQueueSettings(m_dm.context()); });

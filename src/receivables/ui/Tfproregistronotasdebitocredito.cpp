@@ -132,18 +132,8 @@ Tfproregistronotasdebitocredito::Tfproregistronotasdebitocredito(Tfdatamodulo& d
     sgDetalle->setCurrentCell(0, NoteColType);
     buildLayout();
 
-    for (const auto& [name, exit] : std::initializer_list<std::pair<const char*, void (Tfproregistronotasdebitocredito::*)()>>{
-             {"edittdo_codigo", &Tfproregistronotasdebitocredito::edittdo_codigoExit},
-             {"editcxc_codigo", &Tfproregistronotasdebitocredito::editcxc_codigoExit},
-             {"editcxc_fecha", &Tfproregistronotasdebitocredito::editcxc_fechaExit},
-             {"editclt_codigo", &Tfproregistronotasdebitocredito::editclt_codigoExit},
-             {"editcob_codigo", &Tfproregistronotasdebitocredito::editcob_codigoExit},
-             {"editven_codigo", &Tfproregistronotasdebitocredito::editven_codigoExit},
-             {"editcdc_codigo", &Tfproregistronotasdebitocredito::editcdc_codigoExit},
-             {"editmon_codigo", &Tfproregistronotasdebitocredito::editmon_codigoExit},
-             {"editcaj_codigo", &Tfproregistronotasdebitocredito::editcaj_codigoExit}})
-        m_panel->addExit(QString::fromLatin1(name), [this, exit] { (this->*exit)(); });
-    m_panel->addAmountExit(QStringLiteral("editNetoAplicar"), [this] { editNetoAplicarExit(); });
+    ConnectHeaderExits(*m_panel, this);
+    m_panel->addExit(QStringLiteral("editcdc_codigo"), [this] { editcdc_codigoExit(); });
     // A rate that cannot be read is refused as soon as the cursor leaves it.
     m_panel->addAmountExit(QStringLiteral("editmon_tasa"),
                            [this] { AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa"))); });
