@@ -351,6 +351,13 @@ void ReceivableApplicationPanel::place(int row, int column, const QString& capti
     }
 }
 
+void ReceivableApplicationPanel::placeDocumentRow()
+{
+    place(0, 0, QStringLiteral("Tipo Docmto"), {"edittdo_codigo", "editDocumento"});
+    m_header->addWidget(edit(QStringLiteral("edittrs")), 0, 3);
+    place(0, 4, QStringLiteral("Número"), {"editcxc_codigo"});
+}
+
 void ReceivableApplicationPanel::placeRow(int row, int column, const QString& caption,
                                           std::initializer_list<QWidget*> controls)
 {

@@ -142,6 +142,9 @@ public:
     QGridLayout* header() const { return m_header; }
     // A caption and the boxes side by side from (row, column); the last spans `span`.
     void place(int row, int column, const QString& caption, std::initializer_list<const char*> boxes, int span = 1);
+    // The header's first row: "Tipo Docmto" with the type's description and the next
+    // free number (edittrs), then "Número".
+    void placeDocumentRow();
     // A caption and the controls in one cell at (row, column).
     void placeRow(int row, int column, const QString& caption, std::initializer_list<QWidget*> controls);
     QHBoxLayout* totalsRow() const { return m_totals; }

@@ -168,9 +168,7 @@ Tfproregistronotasdebitocredito::~Tfproregistronotasdebitocredito() = default;
 void Tfproregistronotasdebitocredito::buildLayout()
 {
     ReceivableApplicationPanel& p = *m_panel;
-    p.place(0, 0, QStringLiteral("Tipo Docmto"), {"edittdo_codigo", "editDocumento"});
-    p.header()->addWidget(m_panel->edit(QStringLiteral("edittrs")), 0, 3);
-    p.place(0, 4, QStringLiteral("Número"), {"editcxc_codigo"});
+    p.placeDocumentRow();
     p.place(1, 0, QStringLiteral("Cliente"), {"editclt_codigo", "editclt_nombre"}, 2);
     p.place(1, 4, QStringLiteral("Fecha"), {"editcxc_fecha"});
     p.place(2, 0, QStringLiteral("Dirección"), {"editclt_direccion"});
