@@ -1,22 +1,8 @@
 #pragma once
 
-#include "sales/PaymentTerms.h"
-#include "sales/SaleDocument.h"
-#include "platform/Money.h"
 #include "sales/ui/PaymentBreakdownDialog.h"
-#include "sales/ui/PaymentBreakdownForm.h"
-
-#include <QDialog>
-#include <memory>
-#include <optional>
-
-class QLineEdit;
-class QPushButton;
 
 namespace quorbit {
-
-class RuleGrid;
-class Tfdatamodulo;
 
 // "Desglose Formas de Pago" of the transport-vehicle invoice: the smaller form of the
 // payment-method dialog, whose grid sgDesglose has 7 columns ("Codigo",
@@ -42,22 +28,11 @@ public:
     // FormActivate fills the grid with the sale's saved payments that are neither
     // annulled nor rejected, or the default method for the whole amount.
 
-    // The rules of the cell being left; false when it refused.
-    bool sgDesgloseSelectCell(int column, int row);
-    // Leaving the grid: the rows must add up to the invoice amount within 0.20.
-    bool sgDesgloseExit();
+    // Leaving the method or the currency makes it the F5 lookup's field, then the
+    // cell's rules; false when they refused.
+    bool sgDesgloseSelectCell(int column, int row) override;
     // Leaving the received amount: not below the invoice amount, then the change.
-    bool editValorPagadoExit();
-    void btnAceptarClick();
-
-private:
-    PaymentItem itemAt(int row) const override;
-    void fillRow(int row, const PaymentItem& item) override;
-    void checkTotal(const QList<PaymentItem>& items) const;
-
-    // Gone with the dialog's members, before its controls: no exit runs on a dialog
-    // being destroyed.
-    std::unique_ptr<BreakdownExits> m_exits;
+    bool editValorPagadoExit() override;
 };
 
 }  // namespace quorbit

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorbit {
 
@@ -46,6 +47,45 @@ std::optional<int> WholeNumber(const QString& text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+struct FormField {
+    const char* caption;
+    const char* name;
+    bool editable;
+};
+
+// The form's fields, a row each in this order. The invoice screen's and the point of
+// sale's forms end with the payment method; the interest-transparent form asks for
+// the method after the initial and for the grace months after the instalments.
+QList<FormField> FormFields(FinancingDialog::Variant variant)
+{
+    const bool pos = variant == FinancingDialog::Variant::PointOfSale;
+    QList<FormField> fields{
+        {pos ? "Monto Financiado" : "Monto Factura", "editfac_neto", false},
+        {pos ? "Monto Avance" : "Monto Inicial", "editfac_inicial", true},
+        {"Completivo Inicial", "editfac_completivo_inicial", false},
+        {"Vence Completivo", "editfac_vence_completivo", false},
+        {"Incial no Pagado", "editfac_inicial_no_pagado", false},
+        {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
+        {"Monto Restante", "editfac_restante", false},
+        {"Cantidad Cuotas", "editfac_cuotas", !pos},
+        {"Vence primera Cuota", "editfac_vence_pcuota", true},
+        {"Día Pago", "editfac_dia_pago", true},
+        {"Avance a Compra", "editavance", false},
+    };
+    if (variant != FinancingDialog::Variant::InterestTransparent) {
+        fields.append({pos ? "Forma Pago" : "Forma P.", "editfpa_codigo", true});
+        return fields;
+    }
+    const auto insertAfter = [&fields](const char* name, const FormField& field) {
+        const auto at = std::find_if(fields.begin(), fields.end(),
+                                     [name](const FormField& f) { return qstrcmp(f.name, name) == 0; });
+        fields.insert(at + 1, field);
+    };
+    insertAfter("editfac_inicial", {"Forma Pago", "editfpa_codigo", true});
+    insertAfter("editfac_cuotas", {"Gracia (Meses)", "editgracia", true});
+    return fields;
+}
+
 }  // namespace
 
 FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* parent)
@@ -53,48 +93,27 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
     , m_variant(variant)
     , m_dm(dm)
 {
-    const bool pos = variant == Variant::PointOfSale;
-    const bool interest = variant == Variant::InterestTransparent;
-    setWindowTitle(interest ? QStringLiteral("Desglose de Facturas TI") : QStringLiteral("Desglose de Facturas"));
+    setWindowTitle(variant == Variant::InterestTransparent ? QStringLiteral("Desglose de Facturas TI")
+                                                           : QStringLiteral("Desglose de Facturas"));
+    m_form = newFieldsPanel();
+    m_schedule = newSchedulePanel();
+    watchFieldExits();
 
-    struct Field {
-        const char* caption;
-        const char* name;
-        bool editable;
-    };
-    const QList<Field> fields =
-        interest ? QList<Field>{
-                       {"Monto Factura", "editfac_neto", false},
-                       {"Monto Inicial", "editfac_inicial", true},
-                       {"Forma Pago", "editfpa_codigo", true},
-                       {"Completivo Inicial", "editfac_completivo_inicial", false},
-                       {"Vence Completivo", "editfac_vence_completivo", false},
-                       {"Incial no Pagado", "editfac_inicial_no_pagado", false},
-                       {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
-                       {"Monto Restante", "editfac_restante", false},
-                       {"Cantidad Cuotas", "editfac_cuotas", true},
-                       {"Gracia (Meses)", "editgracia", true},
-                       {"Vence primera Cuota", "editfac_vence_pcuota", true},
-                       {"Día Pago", "editfac_dia_pago", true},
-                       {"Avance a Compra", "editavance", false},
-                   }
-                 : QList<Field>{
-                       {pos ? "Monto Financiado" : "Monto Factura", "editfac_neto", false},
-                       {pos ? "Monto Avance" : "Monto Inicial", "editfac_inicial", true},
-                       {"Completivo Inicial", "editfac_completivo_inicial", false},
-                       {"Vence Completivo", "editfac_vence_completivo", false},
-                       {"Incial no Pagado", "editfac_inicial_no_pagado", false},
-                       {"Vence Inicial no Pagado", "editfac_vence_inicial_npag", false},
-                       {"Monto Restante", "editfac_restante", false},
-                       {"Cantidad Cuotas", "editfac_cuotas", !pos},
-                       {"Vence primera Cuota", "editfac_vence_pcuota", true},
-                       {"Día Pago", "editfac_dia_pago", true},
-                       {"Avance a Compra", "editavance", false},
-                       {pos ? "Forma Pago" : "Forma P.", "editfpa_codigo", true},
-                   };
-    auto* form = m_form = new QGridLayout;
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addLayout(m_form);
+    top->addWidget(m_schedule, 1);
+    layout->addLayout(top);
+    layout->addLayout(newButtonsRow());
+}
+
+QGridLayout* FinancingDialog::newFieldsPanel()
+{
+    const bool pos = m_variant == Variant::PointOfSale;
+    const bool interest = m_variant == Variant::InterestTransparent;
+    auto* form = new QGridLayout;
     int row = 0;
-    for (const Field& f : fields) {
+    for (const FormField& f : FormFields(m_variant)) {
         auto* label = new QLabel(QString::fromUtf8(f.caption), this);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(f.name));
@@ -123,7 +142,7 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
     }
     if (interest) {
         // Grace instalments are a dealer's.
-        field(QStringLiteral("editgracia"))->setEnabled(GraceInstalmentsAllowed(dm.session().CompanyBusinessType));
+        field(QStringLiteral("editgracia"))->setEnabled(GraceInstalmentsAllowed(m_dm.session().CompanyBusinessType));
     }
     // Payment method codes are upper case.
     QLineEdit* method = field(QStringLiteral("editfpa_codigo"));
@@ -134,17 +153,25 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
             method->setCursorPosition(cursor);
         }
     });
+    return form;
+}
 
-    m_schedule = new QTableWidget(1, 3, this);
-    m_schedule->setObjectName(QStringLiteral("sgDesglose"));
-    m_schedule->setHorizontalHeaderLabels(
+QTableWidget* FinancingDialog::newSchedulePanel()
+{
+    auto* schedule = new QTableWidget(1, 3, this);
+    schedule->setObjectName(QStringLiteral("sgDesglose"));
+    schedule->setHorizontalHeaderLabels(
         {QStringLiteral("Cuota No."), QStringLiteral("Monto Cuota"), QStringLiteral("Fecha Vence")});
-    m_schedule->verticalHeader()->hide();
-    m_schedule->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    schedule->verticalHeader()->hide();
+    schedule->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[] = {57, 79, 79};
     for (int c = 0; c < 3; ++c)
-        m_schedule->setColumnWidth(c, widths[c]);
+        schedule->setColumnWidth(c, widths[c]);
+    return schedule;
+}
 
+void FinancingDialog::watchFieldExits()
+{
     const std::pair<const char*, bool (FinancingDialog::*)()> exits[] = {
         {"editfac_inicial", &FinancingDialog::editfac_inicialExit},
         {"editfac_completivo_inicial", &FinancingDialog::editfac_completivo_inicialExit},
@@ -162,12 +189,10 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
         edit->installEventFilter(this);
         m_exits.insert(edit, [this, exit = exit] { return (this->*exit)(); });
     }
+}
 
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addLayout(form);
-    top->addWidget(m_schedule, 1);
-    layout->addLayout(top);
+QHBoxLayout* FinancingDialog::newButtonsRow()
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto addButton = [&](const char* name, const char* caption) {
@@ -180,7 +205,7 @@ FinancingDialog::FinancingDialog(Variant variant, Tfdatamodulo& dm, QWidget* par
     connect(addButton("btnAceptar", "Aceptar"), &QPushButton::clicked, this,
             [this] { RunAction(m_dm.prompt(), [this] { btnAceptarClick(); }); });
     connect(addButton("btnCancelar", "Cancelar"), &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    layout->addLayout(buttons);
+    return buttons;
 }
 
 FinancingDialog::~FinancingDialog() = default;

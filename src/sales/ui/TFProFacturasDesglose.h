@@ -9,6 +9,7 @@
 #include <optional>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -113,6 +114,14 @@ protected:
     std::function<void()> m_lookup;
     // The header values an interest-transparent plan reads.
     InterestTransparentTerms m_interestTerms;
+
+private:
+    // The panels the dialog draws: the captions and fields, the schedule of
+    // instalments and the buttons; and the field exits the dialog watches.
+    QGridLayout* newFieldsPanel();
+    QTableWidget* newSchedulePanel();
+    QHBoxLayout* newButtonsRow();
+    void watchFieldExits();
 };
 
 // "Desglose de Facturas": the invoice screen's breakdown dialog, opened by its
