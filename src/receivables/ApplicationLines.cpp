@@ -35,4 +35,22 @@ Row ApplicationLineColumns(const QDate& documentDate, const ReceiptLine& line)
                {"dcc_balance_actual", line.balanceAfter.toVariant()}};
 }
 
+Row ApplicationHeaderColumns(const Receipt& receipt, bool collects, const QString& state)
+{
+    return Row{{"cxc_referencia", receipt.cxc_referencia},
+               {"clt_codigo", receipt.clt_codigo.trimmed()},
+               {"cxc_fecha", receipt.cxc_fecha},
+               {"cob_codigo", receipt.cob_codigo.trimmed()},
+               {"ven_codigo", receipt.ven_codigo.trimmed()},
+               {"cxc_concepto", receipt.cxc_concepto},
+               {"cxc_monto_original", receipt.net.toVariant()},
+               {"cxc_monto_pagado", (collects ? Money() : receipt.net).toVariant()},
+               {"cxc_balance", (collects ? receipt.net : Money()).toVariant()},
+               {"caj_codigo", receipt.caj_codigo.trimmed()},
+               {"cxc_estado", state},
+               {"mon_codigo", receipt.mon_codigo.trimmed()},
+               {"mon_tasa", receipt.mon_tasa},
+               {"cxc_entrada_generada", QStringLiteral("N")}};
+}
+
 }  // namespace quorbit

@@ -17,4 +17,9 @@ ReceiptLine ReadApplicationLine(const Row& row);
 // the charge collected, the capital's discount and the balance after the line.
 Row ApplicationLineColumns(const QDate& documentDate, const ReceiptLine& line);
 
+// The header columns a receipt and a queued receipt write alike: reference, customer,
+// date, collector, seller, concept, drawer, currency and rate, the amounts (a class FT
+// receipt collects nothing now: its whole amount stays owed) and the state.
+Row ApplicationHeaderColumns(const Receipt& receipt, bool collects, const QString& state);
+
 }  // namespace quorbit

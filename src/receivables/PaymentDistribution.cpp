@@ -24,6 +24,18 @@ bool sameInstalment(const ReceiptLine& line, const OpenInstalment& i)
 
 }  // namespace
 
+ReceiptLine LineForInstalment(const PendingLine& pending)
+{
+    ReceiptLine line;
+    line.tdo_codigo = pending.tdo_codigo;
+    line.cxc_codigo = QString::number(pending.cxc_codigo);
+    line.pag_codigo = pending.pag_codigo;
+    line.fecha_vence = pending.fecha_vence;
+    line.balance = pending.balance;
+    line.lateFee = pending.lateFee;
+    return line;
+}
+
 QList<PendingLine> FillPendingList(const ReceivableRuleSettings& settings, const ReceivableCustomer& customer,
                                    const QList<OpenInstalment>& instalments, const QList<ReceiptLine>& lines,
                                    const QDate& receiptDate)
@@ -81,13 +93,7 @@ void distribuirpago(Receipt& receipt, const ReceivableRuleSettings& settings, co
         left -= paid.lateFeeCollected + paid.capital;
         if (paid.capital + discount < p.balance)
             discount = Money();
-        ReceiptLine line;
-        line.tdo_codigo = p.tdo_codigo;
-        line.cxc_codigo = QString::number(p.cxc_codigo);
-        line.pag_codigo = p.pag_codigo;
-        line.fecha_vence = p.fecha_vence;
-        line.balance = p.balance;
-        line.lateFee = p.lateFee;
+        ReceiptLine line = LineForInstalment(p);
         line.lateFeeDiscount = granted.lateFee;
         line.lateFeeCollected = paid.lateFeeCollected;
         line.capitalDiscount = discount;

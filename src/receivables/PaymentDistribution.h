@@ -25,6 +25,10 @@ struct PendingLine {
     QString mon_codigo;
 };
 
+// A grid line on the pending instalment: its document, instalment, due date, balance
+// and late fee; nothing applied yet.
+ReceiptLine LineForInstalment(const PendingLine& pending);
+
 // The pending list of a receipt: the customer's open instalments in their order, each
 // lowered by what the receipt's lines already apply to it; one owing the settled limit
 // or less is left out. The late fee counts from the document's latest payment when the

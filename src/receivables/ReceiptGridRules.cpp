@@ -378,18 +378,19 @@ void TakePendingLine(Receipt& receipt, int row, const QList<PendingLine>& pendin
     }
     while (receipt.lines.size() <= row)
         receipt.lines << ReceiptLine();
+    // The instalment's whole balance and late fee are taken; what else the row held
+    // (its balance after, reference, authorisation) stays until its rules run.
+    const ReceiptLine kept = receipt.lines[row];
     ReceiptLine& line = receipt.lines[row];
-    line.tdo_codigo = taken.tdo_codigo;
-    line.cxc_codigo = QString::number(taken.cxc_codigo);
-    line.pag_codigo = taken.pag_codigo;
-    line.fecha_vence = taken.fecha_vence;
-    line.balance = taken.balance;
-    line.lateFee = taken.lateFee;
-    line.lateFeeDiscount = Money();
+    line = LineForInstalment(taken);
     line.lateFeeCollected = taken.lateFee;
-    line.capitalDiscount = Money();
     line.capital = taken.balance;
     line.mon_codigo = taken.mon_codigo;
+    line.balanceAfter = kept.balanceAfter;
+    line.cxc_referencia = kept.cxc_referencia;
+    line.documentBalance = kept.documentBalance;
+    line.authorisation = kept.authorisation;
+    line.fac_ncf = kept.fac_ncf;
 }
 
 void DeleteReceiptLine(Receipt& receipt, int row)

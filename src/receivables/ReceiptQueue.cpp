@@ -411,20 +411,7 @@ QueueSaveResult SaveQueuedReceipt(SessionContext ctx, const Receipt& receipt, co
                        + QStringLiteral(" AND cxc_item = 1"),
                    keyParams(ctx, type, number));
     const bool collects = kind == u"FT";
-    Row header{{"cxc_referencia", receipt.cxc_referencia},
-               {"clt_codigo", receipt.clt_codigo.trimmed()},
-               {"cxc_fecha", receipt.cxc_fecha},
-               {"cob_codigo", receipt.cob_codigo.trimmed()},
-               {"ven_codigo", receipt.ven_codigo.trimmed()},
-               {"cxc_concepto", receipt.cxc_concepto},
-               {"cxc_monto_original", receipt.net.toVariant()},
-               {"cxc_monto_pagado", (collects ? Money() : receipt.net).toVariant()},
-               {"cxc_balance", (collects ? receipt.net : Money()).toVariant()},
-               {"caj_codigo", receipt.caj_codigo.trimmed()},
-               {"cxc_estado", QueuedState},
-               {"mon_codigo", receipt.mon_codigo.trimmed()},
-               {"mon_tasa", receipt.mon_tasa},
-               {"cxc_entrada_generada", QStringLiteral("N")}};
+    Row header = ApplicationHeaderColumns(receipt, collects, QueuedState);
     if (collects)
         header.insert("cxc_fecha_vence", receipt.cxc_fecha_vence);
     if (stored) {

@@ -266,21 +266,8 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
                 + QStringLiteral(" AND cxc_item = ?"),
             keyParams(ctx, type, result.number) << 1);
         const bool collects = checked.type.kind == u"FT";
-        Row header{{"cxc_referencia", receipt.cxc_referencia},
-                   {"clt_codigo", receipt.clt_codigo.trimmed()},
-                   {"cxc_fecha", receipt.cxc_fecha},
-                   {"cob_codigo", receipt.cob_codigo.trimmed()},
-                   {"ven_codigo", receipt.ven_codigo.trimmed()},
-                   {"cxc_concepto", receipt.cxc_concepto},
-                   {"cxc_autorizada", checked.authorisation ? QStringLiteral("N") : QStringLiteral("S")},
-                   {"cxc_monto_original", receipt.net.toVariant()},
-                   {"cxc_monto_pagado", (collects ? Money() : receipt.net).toVariant()},
-                   {"cxc_balance", (collects ? receipt.net : Money()).toVariant()},
-                   {"caj_codigo", receipt.caj_codigo.trimmed()},
-                   {"cxc_estado", kPending},
-                   {"mon_codigo", receipt.mon_codigo.trimmed()},
-                   {"mon_tasa", receipt.mon_tasa},
-                   {"cxc_entrada_generada", QStringLiteral("N")}};
+        Row header = ApplicationHeaderColumns(receipt, collects, kPending);
+        header.insert("cxc_autorizada", checked.authorisation ? QStringLiteral("N") : QStringLiteral("S"));
         if (checked.dueDate.isValid())
             header.insert("cxc_fecha_vence", checked.dueDate);
         if (stored) {
