@@ -13,7 +13,9 @@
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,6 +56,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QHBoxLayout* buildCustomerRow();
+    QGridLayout* buildNoteFields();
+    QHBoxLayout* buildButtonRow();
+    void buildContactPanel();
+    QWidget* buildNoteArea(QGridLayout* noteFields);
+    void buildNotesDataSet();
+    void bindNoteControls();
+    void connectHandlers();
     SessionContext ctx();
     void bindNavigator();
     void detachNavigator();
