@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -208,9 +209,15 @@ void TFDefNotasClientes::buildNotesDataSet()
     };
     m_notes->beforeEdit = [this](const Row& row) { CheckNoteAuthor(row, m_dm.session().CurrentUser); };
     m_notes->beforeDelete = [this](const Row& row) { CheckNoteAuthor(row, m_dm.session().CurrentUser); };
+    // The navigator shows a refusal; the window puts the cursor back where it says.
     m_notes->beforePost = [this](const Row& row, DataSetState) {
         Row checked = row;
-        CheckNoteBeforeStore(ctx(), checked, AdvDateTimePicker1->date());
+        try {
+            CheckNoteBeforeStore(ctx(), checked, AdvDateTimePicker1->date());
+        } catch (const Refusal& refusal) {
+            focusLater(refusal.focus());
+            throw;
+        }
     };
     m_notes->onWrite = [this](Row& row, DataSetState state, const Row& key) {
         row.insert(QStringLiteral("ncl_fecha_relacion"), AdvDateTimePicker1->date());
@@ -361,6 +368,15 @@ void TFDefNotasClientes::stateChanged()
         w->setEnabled(!editing);
     btnimprimir->setEnabled(!editing);
     noteShown();
+}
+
+void TFDefNotasClientes::focusLater(const QString& objectName)
+{
+    // An empty name would match any control.
+    if (objectName.isEmpty())
+        return;
+    if (QWidget* target = findChild<QWidget*>(objectName))
+        QTimer::singleShot(0, target, [target] { target->setFocus(); });
 }
 
 void TFDefNotasClientes::memoTyped(QPlainTextEdit* memo, const QString& column)

@@ -70,6 +70,9 @@ private:
     void noteShown();
     void stateChanged();
     void memoTyped(QPlainTextEdit* memo, const QString& column);
+    // Puts the cursor in the named control once the event in hand (and the message it
+    // shows) is over.
+    void focusLater(const QString& objectName);
 
     Tfdatamodulo& m_dm;
     QPointer<DataNavigator> m_navigator;
