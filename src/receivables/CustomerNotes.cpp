@@ -2,7 +2,6 @@
 
 #include "output/LayoutComponents.h"
 #include "platform/Errors.h"
-#include "platform/Prompt.h"
 
 #include <QDateTime>
 
@@ -53,12 +52,10 @@ void CheckNoteBeforeStore(SessionContext ctx, Row& note, const QDate& commitment
     const QString type = note.text(QStringLiteral("status_notaid")).trimmed();
     bool numeric = false;
     const int typeId = type.toInt(&numeric);
-    const LookupResult status = numeric ? FindNoteStatus(ctx, typeId) : LookupResult{};
-    if (!status.found()) {
-        if (!numeric)
-            ctx.prompt.info(QStringLiteral("Status de nota no encontrado. favor verifique."));
-        throw SilentAbort();
-    }
+    const LookupResult status = numeric ? FindNoteStatus(ctx, typeId, false) : LookupResult{};
+    if (!status.found())
+        throw Refusal(QStringLiteral("Status de nota no encontrado. favor verifique."))
+            .withFocus(QStringLiteral("dblTipo"));
     const int maximumDays = status.value(QStringLiteral("maximo_dias")).toInt();
     note.insert(QStringLiteral("ncl_fecha_relacion"), commitment);
     const QDate noteDate = note.date(QStringLiteral("ncl_fecha"));

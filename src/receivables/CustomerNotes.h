@@ -36,11 +36,11 @@ void NewCustomerNoteDefaults(SessionContext ctx, Row& note, const QString& custo
 // is refused "Esta nota no puede ser modificada por usted!!!".
 void CheckNoteAuthor(const Row& note, const QString& currentUser);
 
-// Before a note is stored: its type must exist (otherwise the lookup's message
-// "Status de nota no encontrado. favor verifique." and a silent stop); the commitment
-// date becomes `commitment` (date only) and may be at most the note date plus the
-// type's `maximo_dias` days, otherwise the refusal "STOP!!! Fecha de compromiso no
-// permitida.".
+// Before a note is stored: its type must exist, otherwise the refusal "Status de nota no
+// encontrado. favor verifique." sends the cursor back to the type (dblTipo); the
+// commitment date becomes `commitment` (date only) and may be at most the note date plus
+// the type's `maximo_dias` days, otherwise the refusal "STOP!!! Fecha de compromiso no
+// permitida." sends it back to the date (AdvDateTimePicker1).
 void CheckNoteBeforeStore(SessionContext ctx, Row& note, const QDate& commitment);
 
 // The comment's line for an article: "[code] description reference", each trimmed.

@@ -224,10 +224,10 @@ LookupResult FindAction(SessionContext ctx, const QString& code)
                   "descripcion_accion", message("Acción no encontrada. favor verifique."), true);
 }
 
-LookupResult FindNoteStatus(SessionContext ctx, int id)
+LookupResult FindNoteStatus(SessionContext ctx, int id, bool showMessage)
 {
     return lookup(ctx, "SELECT * FROM status_nota WHERE cia_codigo = ? AND status_notaid = ?", {company(ctx), id},
-                  "descripcion", message("Status de nota no encontrado. favor verifique."), true);
+                  "descripcion", messageIf(showMessage, "Status de nota no encontrado. favor verifique."), true);
 }
 
 LookupResult FindCurrency(SessionContext ctx, const QString& code)

@@ -63,7 +63,7 @@ LookupResult FindDisbursementConcept(SessionContext ctx, const QString& code);
 LookupResult FindAccount(SessionContext ctx, const QString& code);
 LookupResult FindCustomerStatus(SessionContext ctx, const QString& code);
 LookupResult FindAction(SessionContext ctx, const QString& code);
-LookupResult FindNoteStatus(SessionContext ctx, int id);
+LookupResult FindNoteStatus(SessionContext ctx, int id, bool showMessage);
 LookupResult FindCurrency(SessionContext ctx, const QString& code);
 LookupResult FindDebitCreditConcept(SessionContext ctx, const QString& code);
 LookupResult FindUser(SessionContext ctx, const QString& code);

@@ -122,13 +122,26 @@ TEST_P(CustomerNotes, TheCommitmentDateMayLieUpToTheTypesDaysAfterTheNote)
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
-TEST_P(CustomerNotes, ANoteWithoutAKnownTypeIsNotStored)
+// A type that is not the company's, or none, is refused with the cursor sent back to
+// the type; nothing is shown before, so the refusal's message follows any rollback.
+TEST_P(CustomerNotes, ANoteWithoutAKnownTypeIsRefusedAtTheType)
 {
-    for (const QVariant& type : {QVariant(99), QVariant(QString())}) {
+    insert("status_nota", {{"status_notaid", 5}, {"cia_codigo", "02"}, {"descripcion", "OTRA"}, {"estado", "A"},
+                           {"maximo_dias", 15}});
+    for (const QVariant& type : {QVariant(99), QVariant(5), QVariant(QString())}) {
+        SCOPED_TRACE(type.toString().toStdString());
         prompt.clear();
         Row n{{"status_notaid", type}, {"ncl_fecha", QDate(2025, 3, 1)}};
-        EXPECT_THROW(CheckNoteBeforeStore(ctx(), n, QDate(2025, 3, 1)), SilentAbort);
-        EXPECT_EQ(prompt.shown, QStringList{"Status de nota no encontrado. favor verifique."});
+        try {
+            CheckNoteBeforeStore(ctx(), n, QDate(2025, 3, 1));
+            ADD_FAILURE() << "not refused";
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), "Status de nota no encontrado. favor verifique.");
+            EXPECT_EQ(r.focus(), "dblTipo");
+        } catch (const SilentAbort&) {
+            ADD_FAILURE() << "stopped silently";
+        }
+        EXPECT_EQ(prompt.shown, QStringList());
     }
 }
 

@@ -528,8 +528,6 @@ void TfproPrefacturas::setReferenceEditable(bool editable)
     }
 }
 
-void TfproPrefacturas::optionNotAvailable() { m_dm.prompt().info(QString::fromUtf8("Opción no disponible.")); }
-
 // ---------------------------------------------------------------------------
 // The document in and out
 

@@ -148,7 +148,6 @@ private:
     void clearInputs();
     // Saves; true when the document was saved.
     bool save();
-    void optionNotAvailable();
     // The print's key and options as the window shows them.
     PreInvoicePrintRequest printRequest();
 

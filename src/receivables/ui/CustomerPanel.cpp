@@ -37,6 +37,16 @@ QLineEdit* boundEdit(DataControls& controls, const QString& name, const QString&
 
 }  // namespace
 
+CustomerPanel::Options CustomerPanel::Options::CustomerCopy(const QString& verifierEdit)
+{
+    Options options;
+    options.verifierEdit = verifierEdit;
+    options.customerMaster = false;
+    options.sectorDefaults = false;
+    options.landmarkCaption = QStringLiteral("Ubicación");
+    return options;
+}
+
 CustomerPanel::CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits,
                              Options options, QObject* parent)
     : QObject(parent)
@@ -305,6 +315,17 @@ void CustomerPanel::refreshDescriptions(bool quiet)
     runLookup(m_general.at(6), quiet);
     if (m_other.size() > 2)
         runLookup(m_other.at(2), quiet);
+}
+
+void ShowCustomerCopyReadOnly(QWidget* window, const std::function<bool(const QLineEdit*)>& stillEditable)
+{
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (!stillEditable(e))
+            e->setReadOnly(true);
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+        box->setEnabled(false);
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        box->setEnabled(false);
 }
 
 }  // namespace quorbit

@@ -42,6 +42,11 @@ public:
         QString landmarkCaption = QStringLiteral("Descripcion");
         // The header shows "Tiempo Viviendo" (a column the credit applications lack).
         bool timeLivingThere = true;
+
+        // The panel of a window that holds a copy of a customer (a credit application,
+        // a change request) rather than the customer: no referring customer, no sector
+        // defaults, the landmark captioned "Ubicación".
+        static Options CustomerCopy(const QString& verifierEdit);
     };
 
     CustomerPanel(Tfdatamodulo& dm, DataSet& customer, DataControls& controls, FieldExits& exits, Options options,
@@ -103,5 +108,9 @@ private:
     QList<Lookup> m_other;
     QList<QWidget*> m_widgets;
 };
+
+// Shows a window of a customer copy read-only, as its approval does: every line edit
+// read-only but those `stillEditable` keeps, every list and check box disabled.
+void ShowCustomerCopyReadOnly(QWidget* window, const std::function<bool(const QLineEdit*)>& stillEditable);
 
 }  // namespace quorbit

@@ -71,6 +71,46 @@ QString FormatValue(const Row& row, const QString& column, const QString& format
     return row.text(column).trimmed();
 }
 
+// What a page's grid shows of its rows: the columns in order, and the format of those
+// that are not plain text.
+struct PageColumns {
+    QStringList columns;
+    QHash<QString, QString> formats;
+};
+
+const PageColumns& ColumnsOfPage(int page)
+{
+    static const QHash<int, PageColumns> pages{
+        {PageCompanies, {{"nombre_cliente", "cia_descripcion", "clt_balance"}, {{"clt_balance", "money"}}}},
+        {PageLocations,
+         {{"nombre_cliente", "cia_descripcion", "loc_descripcion", "clt_balance"}, {{"clt_balance", "money"}}}},
+        {PageInvoices,
+         {{"tdo_descripcion", "cxc_codigo", "cxc_fecha", "cxc_monto_original", "cxc_balance", "cxc_fecha_ultimo_pago"},
+          {{"cxc_codigo", "integer"},
+           {"cxc_fecha", "date"},
+           {"cxc_monto_original", "money"},
+           {"cxc_balance", "money"},
+           {"cxc_fecha_ultimo_pago", "date"}}}},
+        {PageInstalments,
+         {{"tdo_codigo", "cxc_codigo", "pag_codigo", "cxc_fecha_vence", "cxc_monto_original", "cxc_balance",
+           "cxc_fecha_ultimo_pago", "cxc_dia_atrazo_pago", "dias_vencidos", "cxc_capital", "cxc_interes"},
+          {{"cxc_codigo", "integer"},
+           {"cxc_fecha_vence", "date"},
+           {"cxc_monto_original", "money"},
+           {"cxc_balance", "money"},
+           {"cxc_fecha_ultimo_pago", "date"},
+           {"cxc_dia_atrazo_pago", "integer"},
+           {"dias_vencidos", "integer"},
+           {"cxc_capital", "money"},
+           {"cxc_interes", "money"}}}},
+        {PageArticles,
+         {{"fac_fecha", "tdo_codigo", "fac_codigo", "alm_codigo", "art_codigo", "art_descripcion", "art_referencia",
+           "dfa_cantidad", "dfa_neto"},
+          {{"fac_fecha", "date"}, {"fac_codigo", "integer"}, {"dfa_cantidad", "money"}, {"dfa_neto", "money"}}}},
+    };
+    return pages.find(page).value();
+}
+
 }  // namespace
 
 TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, const WindowRegistry* registry,
@@ -85,8 +125,29 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_exits->setParent(this);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildHeaderPanel());
+    layout->addWidget(buildFilterPanel());
+    layout->addWidget(buildMoreFilterPanel());
+    layout->addWidget(buildPages(), 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(buildSummaryPanel());
+    bottom->addWidget(buildNotesPanel(), 1);
+    layout->addLayout(bottom);
 
-    // Header: the names of the rows chosen, and "Filtro".
+    m_exits->add(edit(QStringLiteral("editclt_codigo")), [this] { editclt_codigoExit(); });
+    m_exits->add(edit(QStringLiteral("editclt_cedula")), [this] { editclt_cedulaExit(); });
+    m_exits->add(edit(QStringLiteral("editcia_codigo")), [this] { editcia_codigoExit(); });
+    m_exits->add(edit(QStringLiteral("editloc_codigo")), [this] { editloc_codigoExit(); });
+    m_exits->add(edit(QStringLiteral("editcgr_codigo")), [this] { editcgr_codigoExit(); });
+
+    RunAction(m_dm.prompt(), [this] { m_settings = InquiryLateFeeSettings(m_dm.context()); });
+    edit(QStringLiteral("editcia_codigo"))->setText(m_dm.session().CurrentCompany);
+    OnWindowActivated(this, [this] { FormActivate(); });
+}
+
+// The header: the names of the rows chosen, and "Filtro".
+QWidget* TFConCuentasporCobrarAvanzada::buildHeaderPanel()
+{
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("panelEncabezado"));
     auto* headerRow = new QHBoxLayout(header);
@@ -100,43 +161,56 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
     auto* btnBuscar = new QPushButton(QStringLiteral("Filtro"), header);
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
     headerRow->addWidget(btnBuscar);
-    layout->addWidget(header);
+    connect(btnBuscar, &QPushButton::clicked, this, [this] {
+        panelFiltro->show();
+        edit(QStringLiteral("editclt_codigo"))->setFocus();
+    });
+    return header;
+}
 
-    // The filter panel.
+// A caption and its input edit on a filter's grid, with the edit that shows the code's
+// name beside it when there is one.
+void TFConCuentasporCobrarAvanzada::addFilterField(QWidget* panel, QGridLayout* grid, int row, int column,
+                                                   const char* caption, const char* name, bool upper,
+                                                   const char* nameField)
+{
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), panel), row, column);
+    QLineEdit* e = NewFormEdit(panel, QString::fromLatin1(name), true);
+    if (upper)
+        MakeUpperCase(e);
+    m_edits.insert(e->objectName(), e);
+    grid->addWidget(e, row, column + 1);
+    if (nameField) {
+        QLineEdit* n = NewFormEdit(panel, QString::fromLatin1(nameField), false);
+        m_edits.insert(n->objectName(), n);
+        grid->addWidget(n, row, column + 2);
+    }
+}
+
+// The filter: the customer and his documents, the location and company, the
+// commitment dates, the days overdue, the collector, the three choices and the buttons.
+QWidget* TFConCuentasporCobrarAvanzada::buildFilterPanel()
+{
     panelFiltro = new QGroupBox(this);
     panelFiltro->setObjectName(QStringLiteral("panelFiltro"));
     auto* filter = new QGridLayout(panelFiltro);
-    auto addField = [&](QWidget* panel, QGridLayout* grid, int row, int column, const char* caption, const char* name,
-                        bool upper, const char* nameField = nullptr) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), panel), row, column);
-        QLineEdit* e = NewFormEdit(panel, QString::fromLatin1(name), true);
-        if (upper)
-            MakeUpperCase(e);
-        m_edits.insert(e->objectName(), e);
-        grid->addWidget(e, row, column + 1);
-        if (nameField) {
-            QLineEdit* n = NewFormEdit(panel, QString::fromLatin1(nameField), false);
-            m_edits.insert(n->objectName(), n);
-            grid->addWidget(n, row, column + 2);
-        }
-    };
-    addField(panelFiltro, filter, 0, 0, "Cliente", "editclt_codigo", true, "editCliente");
-    addField(panelFiltro, filter, 1, 0, "Cedula", "editclt_cedula", true);
-    addField(panelFiltro, filter, 2, 0, "Número", "editcxc_codigo", false);
-    addField(panelFiltro, filter, 3, 0, "Pagare", "editcxc_referencia", false);
-    addField(panelFiltro, filter, 4, 0, "Localidad", "editloc_codigo", false, "editlocalidad");
-    addField(panelFiltro, filter, 5, 0, "Compañía", "editcia_codigo", false, "editCompania");
+    addFilterField(panelFiltro, filter, 0, 0, "Cliente", "editclt_codigo", true, "editCliente");
+    addFilterField(panelFiltro, filter, 1, 0, "Cedula", "editclt_cedula", true);
+    addFilterField(panelFiltro, filter, 2, 0, "Número", "editcxc_codigo", false);
+    addFilterField(panelFiltro, filter, 3, 0, "Pagare", "editcxc_referencia", false);
+    addFilterField(panelFiltro, filter, 4, 0, "Localidad", "editloc_codigo", false, "editlocalidad");
+    addFilterField(panelFiltro, filter, 5, 0, "Compañía", "editcia_codigo", false, "editCompania");
     auto* dates = new QGroupBox(QStringLiteral("Fecha de Compromiso"), panelFiltro);
     auto* datesGrid = new QGridLayout(dates);
-    addField(dates, datesGrid, 0, 0, "Fecha Inicio", "editFechaInicio", false);
-    addField(dates, datesGrid, 1, 0, "Fecha Fin", "editFechaFin", false);
+    addFilterField(dates, datesGrid, 0, 0, "Fecha Inicio", "editFechaInicio", false);
+    addFilterField(dates, datesGrid, 1, 0, "Fecha Fin", "editFechaFin", false);
     filter->addWidget(dates, 0, 3, 2, 3);
     auto* days = new QGroupBox(QStringLiteral("Días Vencidos"), panelFiltro);
     auto* daysGrid = new QGridLayout(days);
-    addField(days, daysGrid, 0, 0, "Desde", "editDesdeDia", false);
-    addField(days, daysGrid, 1, 0, "Hasta", "edithastaDia", false);
+    addFilterField(days, daysGrid, 0, 0, "Desde", "editDesdeDia", false);
+    addFilterField(days, daysGrid, 1, 0, "Hasta", "edithastaDia", false);
     filter->addWidget(days, 2, 3, 2, 3);
-    addField(panelFiltro, filter, 4, 3, "Cobrad.", "editcob_codigo", true);
+    addFilterField(panelFiltro, filter, 4, 3, "Cobrad.", "editcob_codigo", true);
     chkBalanceCero = new QCheckBox(QStringLiteral("Balance Cero"), panelFiltro);
     chkBalanceCero->setObjectName(QStringLiteral("chkBalanceCero"));
     cbSeguimiento = new QCheckBox(QStringLiteral("Seguimiento"), panelFiltro);
@@ -155,12 +229,20 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
     filter->addWidget(btn1, 6, 3);
     filter->addWidget(btnLimpiar, 6, 4);
     filter->addWidget(btnfiltro2, 6, 5);
-    layout->addWidget(panelFiltro);
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+    connect(btnfiltro2, &QPushButton::clicked, this, [this] { panelFiltro2->show(); });
+    connect(cbNotas, &QCheckBox::clicked, this, [this] { cbNotasClick(); });
+    return panelFiltro;
+}
 
+// "Mas ...": the customer group and the customers without payment, hidden at first.
+QWidget* TFConCuentasporCobrarAvanzada::buildMoreFilterPanel()
+{
     panelFiltro2 = new QGroupBox(this);
     panelFiltro2->setObjectName(QStringLiteral("panelFiltro2"));
     auto* filter2 = new QGridLayout(panelFiltro2);
-    addField(panelFiltro2, filter2, 0, 0, "Grupo Cliente", "editcgr_codigo", true, "editgrupo");
+    addFilterField(panelFiltro2, filter2, 0, 0, "Grupo Cliente", "editcgr_codigo", true, "editgrupo");
     auto* btn2 = new QPushButton(QStringLiteral("..."), panelFiltro2);
     btn2->setObjectName(QStringLiteral("btn2"));
     filter2->addWidget(btn2, 0, 3);
@@ -168,9 +250,14 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
     cbsinpago->setObjectName(QStringLiteral("cbsinpago"));
     filter2->addWidget(cbsinpago, 1, 0, 1, 2);
     panelFiltro2->hide();
-    layout->addWidget(panelFiltro2);
+    connect(btn2, &QPushButton::clicked, this, [this] { panelFiltro2->hide(); });
+    return panelFiltro2;
+}
 
-    // The pages.
+// The pages, one grid each, from the customers down to an invoice's history and
+// articles.
+QWidget* TFConCuentasporCobrarAvanzada::buildPages()
+{
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     QPalette sky = PageControl1->palette();
@@ -211,10 +298,16 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
     PageControl1->addTab(m_instalmentGrid, QStringLiteral("Balance por Pagaré"));
     PageControl1->addTab(sgDetalle, QStringLiteral("Detalle por cliente"));
     PageControl1->addTab(m_articleGrid, QStringLiteral("Consulta de Artículos"));
-    layout->addWidget(PageControl1, 1);
+    // Connected once the pages are added: adding the first one selects it.
+    connect(dbgClientes, &QTableWidget::cellClicked, this, [this](int row, int) { dbgClientesCellClick(row); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
+    connect(sgDetalle, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { sgDetalleDblClick(row); });
+    return PageControl1;
+}
 
-    // The summary and the notes.
-    auto* bottom = new QHBoxLayout;
+// The selected customer's sums: due and overdue, the late fee and the instalments.
+QWidget* TFConCuentasporCobrarAvanzada::buildSummaryPanel()
+{
     auto* summary = new QGroupBox(this);
     summary->setObjectName(QStringLiteral("panelResumen"));
     auto* summaryGrid = new QGridLayout(summary);
@@ -232,38 +325,19 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
         summaryGrid->addWidget(e, position % 5, (position / 5) * 2 + 1);
         ++position;
     }
-    bottom->addWidget(summary);
+    return summary;
+}
+
+// "NOTAS": the selected customer's notes.
+QWidget* TFConCuentasporCobrarAvanzada::buildNotesPanel()
+{
     auto* notes = new QGroupBox(QStringLiteral("NOTAS"), this);
     auto* notesLayout = new QVBoxLayout(notes);
     dbg1 = NewGrid(notes, QStringLiteral("dbg1"),
                    {QStringLiteral("Fecha"), QStringLiteral("Fecha Compromiso"), QStringLiteral("Nota/Comentario")});
     dbg1->horizontalHeader()->setStretchLastSection(true);
     notesLayout->addWidget(dbg1);
-    bottom->addWidget(notes, 1);
-    layout->addLayout(bottom);
-
-    connect(btnBuscar, &QPushButton::clicked, this, [this] {
-        panelFiltro->show();
-        edit(QStringLiteral("editclt_codigo"))->setFocus();
-    });
-    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
-    connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
-    connect(btnfiltro2, &QPushButton::clicked, this, [this] { panelFiltro2->show(); });
-    connect(btn2, &QPushButton::clicked, this, [this] { panelFiltro2->hide(); });
-    connect(cbNotas, &QCheckBox::clicked, this, [this] { cbNotasClick(); });
-    connect(dbgClientes, &QTableWidget::cellClicked, this, [this](int row, int) { dbgClientesCellClick(row); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
-    connect(sgDetalle, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { sgDetalleDblClick(row); });
-
-    m_exits->add(edit(QStringLiteral("editclt_codigo")), [this] { editclt_codigoExit(); });
-    m_exits->add(edit(QStringLiteral("editclt_cedula")), [this] { editclt_cedulaExit(); });
-    m_exits->add(edit(QStringLiteral("editcia_codigo")), [this] { editcia_codigoExit(); });
-    m_exits->add(edit(QStringLiteral("editloc_codigo")), [this] { editloc_codigoExit(); });
-    m_exits->add(edit(QStringLiteral("editcgr_codigo")), [this] { editcgr_codigoExit(); });
-
-    RunAction(m_dm.prompt(), [this] { m_settings = InquiryLateFeeSettings(m_dm.context()); });
-    edit(QStringLiteral("editcia_codigo"))->setText(m_dm.session().CurrentCompany);
-    OnWindowActivated(this, [this] { FormActivate(); });
+    return notes;
 }
 
 TFConCuentasporCobrarAvanzada::~TFConCuentasporCobrarAvanzada() = default;
@@ -538,16 +612,24 @@ void TFConCuentasporCobrarAvanzada::btnLimpiarClick()
     m_changingPage = false;
 }
 
-const Row* TFConCuentasporCobrarAvanzada::selectedRow(int page) const
+QTableWidget* TFConCuentasporCobrarAvanzada::pageGrid(int page) const
 {
-    QTableWidget* grid = nullptr;
     switch (page) {
-    case PageCompanies: grid = m_companyGrid; break;
-    case PageLocations: grid = m_locationGrid; break;
-    case PageInvoices: grid = m_invoiceGrid; break;
+    case PageCompanies: return m_companyGrid;
+    case PageLocations: return m_locationGrid;
+    case PageInvoices: return m_invoiceGrid;
+    case PageInstalments: return m_instalmentGrid;
+    case PageArticles: return m_articleGrid;
     default: return nullptr;
     }
-    const int row = grid->currentRow();
+}
+
+const Row* TFConCuentasporCobrarAvanzada::selectedRow(int page) const
+{
+    // Only the pages that lead to another are chosen from.
+    if (page != PageCompanies && page != PageLocations && page != PageInvoices)
+        return nullptr;
+    const int row = pageGrid(page)->currentRow();
     const auto rows = m_pageRows.constFind(page);
     if (rows == m_pageRows.constEnd() || row < 0 || row >= rows->size())
         return nullptr;
@@ -559,41 +641,20 @@ void TFConCuentasporCobrarAvanzada::PageControl1Change(int page)
     if (m_changingPage)
         return;
     const int before = m_page;
-    auto back = [&] {
-        m_changingPage = true;
-        PageControl1->setCurrentIndex(before);
-        m_changingPage = false;
-    };
     const int customerRow = dbgClientes->currentRow();
     const QString customer =
         customerRow >= 0 && customerRow < m_customers.size() ? m_customers.at(customerRow).clt_codigo : QString();
     const SessionContext ctx = m_dm.context();
-    const QHash<QString, QString> money{{QStringLiteral("clt_balance"), QStringLiteral("money")}};
     bool built = true;
     switch (page) {
     case PageCustomers:
         break;
     case PageCompanies:
-        if (customer.isEmpty()) {
-            built = false;
-            break;
-        }
-        built = RunAction(m_dm.prompt(), [&] { m_pageRows[page] = InquiryCompanyBalances(ctx, m_filter, customer); });
-        if (built)
-            fillRows(m_companyGrid, m_pageRows[page],
-                     {QStringLiteral("nombre_cliente"), QStringLiteral("cia_descripcion"), QStringLiteral("clt_balance")}, money);
+        built = !customer.isEmpty() && showPage(page, [&] { return InquiryCompanyBalances(ctx, m_filter, customer); });
         break;
     case PageLocations:
-        if (customer.isEmpty() || !selectedRow(PageCompanies)) {
-            built = false;
-            break;
-        }
-        built = RunAction(m_dm.prompt(), [&] { m_pageRows[page] = InquiryLocationBalances(ctx, m_filter, customer); });
-        if (built)
-            fillRows(m_locationGrid, m_pageRows[page],
-                     {QStringLiteral("nombre_cliente"), QStringLiteral("cia_descripcion"), QStringLiteral("loc_descripcion"),
-                      QStringLiteral("clt_balance")},
-                     money);
+        built = !customer.isEmpty() && selectedRow(PageCompanies)
+                && showPage(page, [&] { return InquiryLocationBalances(ctx, m_filter, customer); });
         break;
     case PageInvoices: {
         const Row* location = selectedRow(PageLocations);
@@ -601,18 +662,10 @@ void TFConCuentasporCobrarAvanzada::PageControl1Change(int page)
             built = false;
             break;
         }
+        // A copy: reading this page's rows may move those of the page before.
         const Row chosen = *location;
-        built = RunAction(m_dm.prompt(), [&] { m_pageRows[page] = InquiryInvoiceBalances(ctx, m_filter, chosen); });
+        built = showPage(page, [&] { return InquiryInvoiceBalances(ctx, m_filter, chosen); });
         if (built) {
-            fillRows(m_invoiceGrid, m_pageRows[page],
-                     {QStringLiteral("tdo_descripcion"), QStringLiteral("cxc_codigo"), QStringLiteral("cxc_fecha"),
-                      QStringLiteral("cxc_monto_original"), QStringLiteral("cxc_balance"),
-                      QStringLiteral("cxc_fecha_ultimo_pago")},
-                     {{QStringLiteral("cxc_codigo"), QStringLiteral("integer")},
-                      {QStringLiteral("cxc_fecha"), QStringLiteral("date")},
-                      {QStringLiteral("cxc_monto_original"), QStringLiteral("money")},
-                      {QStringLiteral("cxc_balance"), QStringLiteral("money")},
-                      {QStringLiteral("cxc_fecha_ultimo_pago"), QStringLiteral("date")}});
             edit(QStringLiteral("editNombreCompania"))->setText(chosen.text(QStringLiteral("cia_descripcion")));
             edit(QStringLiteral("editNombreLocalidad"))->setText(chosen.text(QStringLiteral("loc_descripcion")));
         }
@@ -628,64 +681,57 @@ void TFConCuentasporCobrarAvanzada::PageControl1Change(int page)
             break;
         }
         const Row chosen = *invoice;
-        if (page == PageInstalments) {
-            built = RunAction(m_dm.prompt(), [&] { m_pageRows[page] = InquiryInstalments(ctx, m_filter, chosen); });
-            if (built)
-                fillRows(m_instalmentGrid, m_pageRows[page],
-                         {QStringLiteral("tdo_codigo"), QStringLiteral("cxc_codigo"), QStringLiteral("pag_codigo"),
-                          QStringLiteral("cxc_fecha_vence"), QStringLiteral("cxc_monto_original"),
-                          QStringLiteral("cxc_balance"), QStringLiteral("cxc_fecha_ultimo_pago"),
-                          QStringLiteral("cxc_dia_atrazo_pago"), QStringLiteral("dias_vencidos"),
-                          QStringLiteral("cxc_capital"), QStringLiteral("cxc_interes")},
-                         {{QStringLiteral("cxc_codigo"), QStringLiteral("integer")},
-                          {QStringLiteral("cxc_fecha_vence"), QStringLiteral("date")},
-                          {QStringLiteral("cxc_monto_original"), QStringLiteral("money")},
-                          {QStringLiteral("cxc_balance"), QStringLiteral("money")},
-                          {QStringLiteral("cxc_fecha_ultimo_pago"), QStringLiteral("date")},
-                          {QStringLiteral("cxc_dia_atrazo_pago"), QStringLiteral("integer")},
-                          {QStringLiteral("dias_vencidos"), QStringLiteral("integer")},
-                          {QStringLiteral("cxc_capital"), QStringLiteral("money")},
-                          {QStringLiteral("cxc_interes"), QStringLiteral("money")}});
-        } else if (page == PageArticles) {
-            built = RunAction(m_dm.prompt(), [&] { m_pageRows[page] = InquiryInvoiceArticles(ctx, chosen); });
-            if (built)
-                fillRows(m_articleGrid, m_pageRows[page],
-                         {QStringLiteral("fac_fecha"), QStringLiteral("tdo_codigo"), QStringLiteral("fac_codigo"),
-                          QStringLiteral("alm_codigo"), QStringLiteral("art_codigo"), QStringLiteral("art_descripcion"),
-                          QStringLiteral("art_referencia"), QStringLiteral("dfa_cantidad"), QStringLiteral("dfa_neto")},
-                         {{QStringLiteral("fac_fecha"), QStringLiteral("date")},
-                          {QStringLiteral("fac_codigo"), QStringLiteral("integer")},
-                          {QStringLiteral("dfa_cantidad"), QStringLiteral("money")},
-                          {QStringLiteral("dfa_neto"), QStringLiteral("money")}});
-        } else {
-            QList<InquiryHistoryLine> lines;
-            built = RunAction(m_dm.prompt(), [&] { lines = GetDetalle(ctx, m_filter, chosen); });
-            if (built && lines.isEmpty()) {
-                m_dm.prompt().warning(QStringLiteral("No se encontraron registros."));
-            } else if (built) {
-                m_history = lines;
-                sgDetalle->setRowCount(0);
-                sgDetalle->setRowCount(int(lines.size()));
-                for (int r = 0; r < lines.size(); ++r) {
-                    const InquiryHistoryLine& l = lines.at(r);
-                    const QStringList cells{l.fecha, l.tipo,    l.factura, l.pagare, l.docum, l.cobVen,
-                                            l.debito, l.credito, l.descto, l.mora,   l.estado};
-                    for (int c = 0; c < cells.size(); ++c)
-                        SetCell(sgDetalle, r, c, cells.at(c), (c >= 2 && c <= 4) || (c >= 6 && c <= 9));
-                }
-                sgDetalle->selectRow(0);
-            }
-        }
+        if (page == PageInstalments)
+            built = showPage(page, [&] { return InquiryInstalments(ctx, m_filter, chosen); });
+        else if (page == PageArticles)
+            built = showPage(page, [&] { return InquiryInvoiceArticles(ctx, chosen); });
+        else
+            built = showHistory(chosen);
         break;
     }
     default:
         break;
     }
     if (!built) {
-        back();
+        m_changingPage = true;
+        PageControl1->setCurrentIndex(before);
+        m_changingPage = false;
         return;
     }
     m_page = page;
+}
+
+bool TFConCuentasporCobrarAvanzada::showPage(int page, const std::function<QList<Row>()>& read)
+{
+    if (!RunAction(m_dm.prompt(), [&] { m_pageRows[page] = read(); }))
+        return false;
+    const PageColumns& shown = ColumnsOfPage(page);
+    fillRows(pageGrid(page), m_pageRows[page], shown.columns, shown.formats);
+    return true;
+}
+
+// The invoice's history; none leaves the page as it was, with a message.
+bool TFConCuentasporCobrarAvanzada::showHistory(const Row& invoice)
+{
+    QList<InquiryHistoryLine> lines;
+    if (!RunAction(m_dm.prompt(), [&] { lines = GetDetalle(m_dm.context(), m_filter, invoice); }))
+        return false;
+    if (lines.isEmpty()) {
+        m_dm.prompt().warning(QStringLiteral("No se encontraron registros."));
+        return true;
+    }
+    m_history = lines;
+    sgDetalle->setRowCount(0);
+    sgDetalle->setRowCount(int(lines.size()));
+    for (int r = 0; r < lines.size(); ++r) {
+        const InquiryHistoryLine& l = lines.at(r);
+        const QStringList cells{l.fecha, l.tipo,    l.factura, l.pagare, l.docum, l.cobVen,
+                                l.debito, l.credito, l.descto, l.mora,   l.estado};
+        for (int c = 0; c < cells.size(); ++c)
+            SetCell(sgDetalle, r, c, cells.at(c), (c >= 2 && c <= 4) || (c >= 6 && c <= 9));
+    }
+    sgDetalle->selectRow(0);
+    return true;
 }
 
 void TFConCuentasporCobrarAvanzada::sgDetalleDblClick(int row)

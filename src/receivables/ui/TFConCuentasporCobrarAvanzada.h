@@ -8,7 +8,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -46,6 +49,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* buildHeaderPanel();
+    QWidget* buildFilterPanel();
+    void addFilterField(QWidget* panel, QGridLayout* grid, int row, int column, const char* caption, const char* name,
+                        bool upper, const char* nameField = nullptr);
+    QWidget* buildMoreFilterPanel();
+    QWidget* buildPages();
+    QWidget* buildSummaryPanel();
+    QWidget* buildNotesPanel();
+    // A page below the customers: its rows as `read` gives them, in its grid; false
+    // when they could not be read.
+    bool showPage(int page, const std::function<QList<Row>()>& read);
+    bool showHistory(const Row& invoice);
+    QTableWidget* pageGrid(int page) const;
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
     QString text(const QString& name) const;
     InquiryFilterFields readFilter() const;

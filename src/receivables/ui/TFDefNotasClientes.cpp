@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorbit {
@@ -55,9 +56,37 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
     setWindowTitle(QStringLiteral("Notas de Clientes"));
     showReport = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
 
+    // The controls are made in the order Tab visits them.
+    QHBoxLayout* customerRow = buildCustomerRow();
+    dbGridNotas_Clientes = named(new QTableWidget(this), "dbGridNotas_Clientes");
+    QGridLayout* noteFields = buildNoteFields();
+    QHBoxLayout* buttons = buildButtonRow();
+    buildContactPanel();
+
+    buildNotesDataSet();
+    bindNoteControls();
+    connectHandlers();
+
+    QWidget* noteArea = buildNoteArea(noteFields);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(customerRow);
+    layout->addWidget(dbGridNotas_Clientes, 1);
+    layout->addWidget(noteArea, 1);
+    layout->addLayout(buttons);
+    resize(960, 640);
+
+    stateChanged();
+    bindNavigator();
+    CallOnActivation(this, [this] { FormActivate(); });
+}
+
+// The customer's code and name, and which notes of his the list shows.
+QHBoxLayout* TFDefNotasClientes::buildCustomerRow()
+{
     editclt_codigo = named(new QLineEdit(this), "editclt_codigo");
     editclt_codigo->setProperty("tag", 99);  // F5 looks the customer up
     editclt_codigo->setMaximumWidth(90);
+    MakeUpperCase(editclt_codigo);
     editCliente = named(new QLineEdit(this), "editCliente");
     editCliente->setReadOnly(true);
     editCliente->setFocusPolicy(Qt::ClickFocus);
@@ -72,7 +101,17 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
     }
     m_states->button(0)->setChecked(true);
 
-    dbGridNotas_Clientes = named(new QTableWidget(this), "dbGridNotas_Clientes");
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Cliente")));
+    row->addWidget(editclt_codigo);
+    row->addWidget(editCliente, 1);
+    row->addWidget(rgEstado);
+    return row;
+}
+
+// The note's fields, two to a line, then its comment and contacts across.
+QGridLayout* TFDefNotasClientes::buildNoteFields()
+{
     edit1 = named(new QLineEdit(this), "edit1");
     edit1->setReadOnly(true);
     editNCL_FECHA = named(new QLineEdit(this), "editNCL_FECHA");
@@ -93,84 +132,7 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
     editart_codigo = named(new QLineEdit(this), "editart_codigo");
     editart_codigo->setToolTip(QStringLiteral("Seleccione un producto"));
     editart_codigo->setProperty("tag", 99);
-    btnContacto = named(new QPushButton(QStringLiteral("Contacto"), this), "btnContacto");
-    btnimprimir = named(new QPushButton(QStringLiteral("Imprimir"), this), "btnimprimir");
-    pnlContacto = named(new QGroupBox(QStringLiteral("CONTACTOS RELACIONADOS"), this), "pnlContacto");
-    dbgrd1 = named(new QTableWidget(0, 5, pnlContacto), "dbgrd1");
-    dbgrd1->setHorizontalHeaderLabels({QStringLiteral("TIPO"), QStringLiteral("NOMBRE"), QStringLiteral("APODO"),
-                                       QStringLiteral("TELEFONO"), QStringLiteral("TEL. TRABAJO")});
-    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrd1->horizontalHeader()->setStretchLastSection(true);
-    (new QVBoxLayout(pnlContacto))->addWidget(dbgrd1);
-    MakeUpperCase(editclt_codigo);
     MakeUpperCase(editart_codigo);
-
-    // The notes: one data set of the customer's notes, its rows keyed by company and number.
-    m_notes = new DataSet(dm.db(), BaseTable(QStringLiteral("nota_cliente")),
-                          {QStringLiteral("cia_codigo"), QStringLiteral("ncl_codigo")}, this);
-    m_notes->onNewRecord = [this](Row& row) {
-        NewCustomerNoteDefaults(ctx(), row, editclt_codigo->text().trimmed());
-        AdvDateTimePicker1->setDate(m_dm.db().serverDate());
-    };
-    m_notes->beforeEdit = [this](const Row& row) { CheckNoteAuthor(row, m_dm.session().CurrentUser); };
-    m_notes->beforeDelete = [this](const Row& row) { CheckNoteAuthor(row, m_dm.session().CurrentUser); };
-    m_notes->beforePost = [this](const Row& row, DataSetState) {
-        Row checked = row;
-        CheckNoteBeforeStore(ctx(), checked, AdvDateTimePicker1->date());
-    };
-    m_notes->onWrite = [this](Row& row, DataSetState state, const Row& key) {
-        row.insert(QStringLiteral("ncl_fecha_relacion"), AdvDateTimePicker1->date());
-        if (state == DataSetState::Insert) {
-            InsertCustomerNote(ctx(), row);
-            return;
-        }
-        if (UpdateCustomerNotes(ctx(), key, row) == 0)
-            throw UserError(QStringLiteral("La nota ya no existe."));
-    };
-
-    m_controls = new DataControls(*m_notes, dm.prompt(), this);
-    m_controls->bindGrid(dbGridNotas_Clientes,
-                         {{QStringLiteral("ncl_fecha"), QStringLiteral("Fecha")},
-                          {QStringLiteral("ncl_comentario"), QStringLiteral("Comentario")},
-                          {QStringLiteral("descripcion_status_nota"), QStringLiteral("Status")},
-                          {QStringLiteral("ncl_estado"), QStringLiteral("Estado")}},
-                         false);
-    dbGridNotas_Clientes->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_controls->bind(edit1, QStringLiteral("ncl_fecha"));
-    m_controls->bind(editNCL_FECHA, QStringLiteral("ncl_codigo"));
-    m_controls->bind(editNCL_CODIGO, QStringLiteral("ncl_referencia"));
-    m_controls->bind(dbcbb1, QStringLiteral("ncl_estado"),
-                     {{QStringLiteral("A"), QStringLiteral("Activa")}, {QStringLiteral("C"), QStringLiteral("Cerrada")}});
-    NoteChoices choices;
-    RunAction(dm.prompt(), [&] { choices = ReadNoteChoices(ctx()); });
-    m_controls->bind(dblTipo, QStringLiteral("status_notaid"), choices.types);
-    m_controls->bind(dbl2, QStringLiteral("usr_codigo"), choices.users);
-    m_controls->bind(dblcodigo_accion, QStringLiteral("codigo_accion"), choices.actions);
-    m_controls->bind(DBLookupComboBox1, QStringLiteral("ven_codigo"), choices.sellers);
-    m_controls->bind(DBLookupComboBox2, QStringLiteral("cob_codigo"), choices.collectors);
-    connect(mmo1, &QPlainTextEdit::textChanged, this, [this] { memoTyped(mmo1, QStringLiteral("ncl_comentario")); });
-    connect(mmocontacto, &QPlainTextEdit::textChanged, this,
-            [this] { memoTyped(mmocontacto, QStringLiteral("ncl_contacto")); });
-    connect(m_notes, &DataSet::currentChanged, this, [this] { noteShown(); });
-    connect(m_notes, &DataSet::stateChanged, this, [this] { stateChanged(); });
-
-    m_exits = new FieldExits;
-    m_exits->setParent(this);
-    m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
-    m_exits->add(editart_codigo, [this] { editart_codigoExit(); });
-    // Leaving the list moves the cursor to the state field.
-    m_exits->add(dbGridNotas_Clientes, [this] { dbcbb1->setFocus(); });
-    connect(m_states, &QButtonGroup::idClicked, this, [this] { editclt_codigoExit(); });
-    connect(btnContacto, &QPushButton::clicked, this, [this] { btnContactoClick(); });
-    connect(btnimprimir, &QPushButton::clicked, this, [this] { btnimprimirClick(); });
-    connect(dbgrd1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { dbgrd1DblClick(row); });
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Cliente")));
-    top->addWidget(editclt_codigo);
-    top->addWidget(editCliente, 1);
-    top->addWidget(rgEstado);
 
     auto* fields = new QGridLayout;
     int r = 0;
@@ -194,33 +156,124 @@ TFDefNotasClientes::TFDefNotasClientes(Tfdatamodulo& dm, DataNavigator* navigato
     ++r;
     fields->addWidget(new QLabel(QStringLiteral("Contactos")), r, 0);
     fields->addWidget(mmocontacto, r, 1, 1, 3);
-    ++r;
+    return fields;
+}
 
-    // The contact panel lies over the note's fields while it is shown.
-    auto* noteArea = new QWidget(this);
-    auto* stack = new QGridLayout(noteArea);
-    stack->setContentsMargins(0, 0, 0, 0);
-    auto* fieldsHolder = new QWidget(noteArea);
-    fieldsHolder->setLayout(fields);
-    stack->addWidget(fieldsHolder, 0, 0);
-    stack->addWidget(pnlContacto, 0, 0);
-    pnlContacto->hide();
-
+// "Contacto" on the left, "Imprimir" on the right.
+QHBoxLayout* TFDefNotasClientes::buildButtonRow()
+{
+    btnContacto = named(new QPushButton(QStringLiteral("Contacto"), this), "btnContacto");
+    btnimprimir = named(new QPushButton(QStringLiteral("Imprimir"), this), "btnimprimir");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnContacto);
     buttons->addStretch(1);
     buttons->addWidget(btnimprimir);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(dbGridNotas_Clientes, 1);
-    layout->addWidget(noteArea, 1);
-    layout->addLayout(buttons);
-    resize(960, 640);
+// The customer's related contacts, which a double-click adds to the note.
+void TFDefNotasClientes::buildContactPanel()
+{
+    pnlContacto = named(new QGroupBox(QStringLiteral("CONTACTOS RELACIONADOS"), this), "pnlContacto");
+    dbgrd1 = named(new QTableWidget(0, 5, pnlContacto), "dbgrd1");
+    dbgrd1->setHorizontalHeaderLabels({QStringLiteral("TIPO"), QStringLiteral("NOMBRE"), QStringLiteral("APODO"),
+                                       QStringLiteral("TELEFONO"), QStringLiteral("TEL. TRABAJO")});
+    dbgrd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrd1->horizontalHeader()->setStretchLastSection(true);
+    (new QVBoxLayout(pnlContacto))->addWidget(dbgrd1);
+}
 
-    stateChanged();
-    bindNavigator();
-    CallOnActivation(this, [this] { FormActivate(); });
+// The contact panel lies over the note's fields while it is shown.
+QWidget* TFDefNotasClientes::buildNoteArea(QGridLayout* noteFields)
+{
+    auto* noteArea = new QWidget(this);
+    auto* stack = new QGridLayout(noteArea);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* fieldsHolder = new QWidget(noteArea);
+    fieldsHolder->setLayout(noteFields);
+    stack->addWidget(fieldsHolder, 0, 0);
+    stack->addWidget(pnlContacto, 0, 0);
+    pnlContacto->hide();
+    return noteArea;
+}
+
+// The notes: one data set of the customer's notes, its rows keyed by company and number.
+void TFDefNotasClientes::buildNotesDataSet()
+{
+    m_notes = new DataSet(m_dm.db(), BaseTable(QStringLiteral("nota_cliente")),
+                          {QStringLiteral("cia_codigo"), QStringLiteral("ncl_codigo")}, this);
+    m_notes->onNewRecord = [this](Row& row) {
+        NewCustomerNoteDefaults(ctx(), row, editclt_codigo->text().trimmed());
+        AdvDateTimePicker1->setDate(m_dm.db().serverDate());
+    };
+    m_notes->beforeEdit = [this](const Row& row) { CheckNoteAuthor(row, m_dm.session().CurrentUser); };
+    m_notes->beforeDelete = [this](const Row& row) { CheckNoteAuthor(row, m_dm.session().CurrentUser); };
+    // The navigator shows a refusal; the window puts the cursor back where it says.
+    m_notes->beforePost = [this](const Row& row, DataSetState) {
+        Row checked = row;
+        try {
+            CheckNoteBeforeStore(ctx(), checked, AdvDateTimePicker1->date());
+        } catch (const Refusal& refusal) {
+            focusLater(refusal.focus());
+            throw;
+        }
+    };
+    m_notes->onWrite = [this](Row& row, DataSetState state, const Row& key) {
+        row.insert(QStringLiteral("ncl_fecha_relacion"), AdvDateTimePicker1->date());
+        if (state == DataSetState::Insert) {
+            InsertCustomerNote(ctx(), row);
+            return;
+        }
+        if (UpdateCustomerNotes(ctx(), key, row) == 0)
+            throw UserError(QStringLiteral("La nota ya no existe."));
+    };
+}
+
+// The list and the note's fields on the notes' columns; the lists of choices are read
+// once, with the window.
+void TFDefNotasClientes::bindNoteControls()
+{
+    m_controls = new DataControls(*m_notes, m_dm.prompt(), this);
+    m_controls->bindGrid(dbGridNotas_Clientes,
+                         {{QStringLiteral("ncl_fecha"), QStringLiteral("Fecha")},
+                          {QStringLiteral("ncl_comentario"), QStringLiteral("Comentario")},
+                          {QStringLiteral("descripcion_status_nota"), QStringLiteral("Status")},
+                          {QStringLiteral("ncl_estado"), QStringLiteral("Estado")}},
+                         false);
+    dbGridNotas_Clientes->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_controls->bind(edit1, QStringLiteral("ncl_fecha"));
+    m_controls->bind(editNCL_FECHA, QStringLiteral("ncl_codigo"));
+    m_controls->bind(editNCL_CODIGO, QStringLiteral("ncl_referencia"));
+    m_controls->bind(dbcbb1, QStringLiteral("ncl_estado"),
+                     {{QStringLiteral("A"), QStringLiteral("Activa")}, {QStringLiteral("C"), QStringLiteral("Cerrada")}});
+    NoteChoices choices;
+    RunAction(m_dm.prompt(), [&] { choices = ReadNoteChoices(ctx()); });
+    m_controls->bind(dblTipo, QStringLiteral("status_notaid"), choices.types);
+    m_controls->bind(dbl2, QStringLiteral("usr_codigo"), choices.users);
+    m_controls->bind(dblcodigo_accion, QStringLiteral("codigo_accion"), choices.actions);
+    m_controls->bind(DBLookupComboBox1, QStringLiteral("ven_codigo"), choices.sellers);
+    m_controls->bind(DBLookupComboBox2, QStringLiteral("cob_codigo"), choices.collectors);
+}
+
+void TFDefNotasClientes::connectHandlers()
+{
+    connect(mmo1, &QPlainTextEdit::textChanged, this, [this] { memoTyped(mmo1, QStringLiteral("ncl_comentario")); });
+    connect(mmocontacto, &QPlainTextEdit::textChanged, this,
+            [this] { memoTyped(mmocontacto, QStringLiteral("ncl_contacto")); });
+    connect(m_notes, &DataSet::currentChanged, this, [this] { noteShown(); });
+    connect(m_notes, &DataSet::stateChanged, this, [this] { stateChanged(); });
+
+    m_exits = new FieldExits;
+    m_exits->setParent(this);
+    m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
+    m_exits->add(editart_codigo, [this] { editart_codigoExit(); });
+    // Leaving the list moves the cursor to the state field.
+    m_exits->add(dbGridNotas_Clientes, [this] { dbcbb1->setFocus(); });
+    connect(m_states, &QButtonGroup::idClicked, this, [this] { editclt_codigoExit(); });
+    connect(btnContacto, &QPushButton::clicked, this, [this] { btnContactoClick(); });
+    connect(btnimprimir, &QPushButton::clicked, this, [this] { btnimprimirClick(); });
+    connect(dbgrd1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { dbgrd1DblClick(row); });
 }
 
 TFDefNotasClientes::~TFDefNotasClientes()
@@ -315,6 +368,15 @@ void TFDefNotasClientes::stateChanged()
         w->setEnabled(!editing);
     btnimprimir->setEnabled(!editing);
     noteShown();
+}
+
+void TFDefNotasClientes::focusLater(const QString& objectName)
+{
+    // An empty name would match any control.
+    if (objectName.isEmpty())
+        return;
+    if (QWidget* target = findChild<QWidget*>(objectName))
+        QTimer::singleShot(0, target, [target] { target->setFocus(); });
 }
 
 void TFDefNotasClientes::memoTyped(QPlainTextEdit* memo, const QString& column)

@@ -13,7 +13,9 @@
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,12 +56,23 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QHBoxLayout* buildCustomerRow();
+    QGridLayout* buildNoteFields();
+    QHBoxLayout* buildButtonRow();
+    void buildContactPanel();
+    QWidget* buildNoteArea(QGridLayout* noteFields);
+    void buildNotesDataSet();
+    void bindNoteControls();
+    void connectHandlers();
     SessionContext ctx();
     void bindNavigator();
     void detachNavigator();
     void noteShown();
     void stateChanged();
     void memoTyped(QPlainTextEdit* memo, const QString& column);
+    // Puts the cursor in the named control once the event in hand (and the message it
+    // shows) is over.
+    void focusLater(const QString& objectName);
 
     Tfdatamodulo& m_dm;
     QPointer<DataNavigator> m_navigator;

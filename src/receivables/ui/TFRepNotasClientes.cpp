@@ -106,7 +106,7 @@ TFRepNotasClientes::TFRepNotasClientes(Tfdatamodulo& dm, QWidget* parent)
     describe(QStringLiteral("editstatus_nota"), QStringLiteral("editStatus"), [this](const QString& c) {
         bool numeric = false;
         const int id = c.toInt(&numeric);
-        return numeric ? FindNoteStatus(m_dm.context(), id).text : QString();
+        return numeric ? FindNoteStatus(m_dm.context(), id, true).text : QString();
     });
     describe(QStringLiteral("Editcodigo_accion"), QStringLiteral("editaccion"),
              [this](const QString& c) { return FindAction(m_dm.context(), c).text; });

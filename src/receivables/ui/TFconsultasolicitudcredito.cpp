@@ -42,6 +42,7 @@ const GridColumn kGridColumns[] = {
 
 }  // namespace
 
+// The controls made here, with the window, come first in the Tab order, in this order.
 TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
@@ -59,6 +60,29 @@ TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget
     // Read before ShowChildForm names this window: the caller's name.
     m_fromInvoiceScreen = IsStandardInvoiceScreen(s.CurrentFormName);
 
+    setUpGrid();
+    buildFilterPanel();
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(buildButtonBar());
+    main->addWidget(Panel1);
+    main->addWidget(DBGrid1, 1);
+    Panel1->hide();
+    const int widths[] = {90, 120, 105, 170, 170, 115, 75};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
+    // The MDI frame takes the window's least size: the grid's columns all show.
+    setMinimumSize(880, 420);
+
+    connect(btnfiltro, &QPushButton::clicked, this, [this] { btnfiltroClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(btnconsultar, &QPushButton::clicked, this, [this] { btnconsultarClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    m_exits.add(edit("editclt_codigo"), [this] { editclt_codigoExit(); });
+    showFirstList();
+}
+
+void TFconsultasolicitudcredito::setUpGrid()
+{
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setColumnCount(int(std::size(kGridColumns)));
     QStringList captions;
@@ -71,7 +95,12 @@ TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { DBGrid1DblClick(row); });
+}
 
+// "Filtro": the ranges, the customer, the state and the order, with "Consultar" and
+// "Cerrar" under them.
+void TFconsultasolicitudcredito::buildFilterPanel()
+{
     Panel1->setObjectName(QStringLiteral("Panel1"));
     for (const char* name : {"editdfecha", "edithfecha", "editdnumero", "edithnumero", "editclt_codigo", "editcliente"}) {
         auto* e = new QLineEdit(Panel1);
@@ -100,16 +129,8 @@ TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget
     cbAcuse->setChecked(false);
 
     auto* filters = new QGridLayout(Panel1);
-    filters->addWidget(new QLabel(QStringLiteral("Fecha"), Panel1), 0, 0);
-    filters->addWidget(new QLabel(QStringLiteral("Desde"), Panel1), 0, 1);
-    filters->addWidget(edit("editdfecha"), 0, 2);
-    filters->addWidget(new QLabel(QStringLiteral("Hasta"), Panel1), 0, 3);
-    filters->addWidget(edit("edithfecha"), 0, 4);
-    filters->addWidget(new QLabel(QStringLiteral("Numero"), Panel1), 1, 0);
-    filters->addWidget(new QLabel(QStringLiteral("Desde"), Panel1), 1, 1);
-    filters->addWidget(edit("editdnumero"), 1, 2);
-    filters->addWidget(new QLabel(QStringLiteral("Hasta"), Panel1), 1, 3);
-    filters->addWidget(edit("edithnumero"), 1, 4);
+    addRangeRow(filters, 0, QStringLiteral("Fecha"), edit("editdfecha"), edit("edithfecha"));
+    addRangeRow(filters, 1, QStringLiteral("Numero"), edit("editdnumero"), edit("edithnumero"));
     filters->addWidget(new QLabel(QStringLiteral("Cliente"), Panel1), 2, 0);
     filters->addWidget(edit("editclt_codigo"), 2, 2);
     filters->addWidget(edit("editcliente"), 2, 3, 1, 2);
@@ -120,32 +141,36 @@ TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget
     panelButtons->addWidget(btnconsultar);
     panelButtons->addWidget(BitBtn1);
     filters->addLayout(panelButtons, 4, 0, 1, 5);
+}
 
+// One row of the filter: its caption, then "Desde" and "Hasta" with their edits.
+void TFconsultasolicitudcredito::addRangeRow(QGridLayout* filters, int row, const QString& caption, QLineEdit* from,
+                                             QLineEdit* to)
+{
+    filters->addWidget(new QLabel(caption, Panel1), row, 0);
+    filters->addWidget(new QLabel(QStringLiteral("Desde"), Panel1), row, 1);
+    filters->addWidget(from, row, 2);
+    filters->addWidget(new QLabel(QStringLiteral("Hasta"), Panel1), row, 3);
+    filters->addWidget(to, row, 4);
+}
+
+// The bar over the list: "Filtro" on the left, the printout's choice and "Imprimir" on
+// the right.
+QHBoxLayout* TFconsultasolicitudcredito::buildButtonBar()
+{
     auto* bar = new QHBoxLayout;
     bar->addWidget(btnfiltro);
     bar->addStretch();
     bar->addWidget(cbAcuse);
     bar->addWidget(BitBtn2);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(bar);
-    main->addWidget(Panel1);
-    main->addWidget(DBGrid1, 1);
-    Panel1->hide();
-    const int widths[] = {90, 120, 105, 170, 170, 115, 75};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        DBGrid1->setColumnWidth(c, widths[c]);
-    // The MDI frame takes the window's least size: the grid's columns all show.
-    setMinimumSize(880, 420);
+    return bar;
+}
 
-    connect(btnfiltro, &QPushButton::clicked, this, [this] { btnfiltroClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(btnconsultar, &QPushButton::clicked, this, [this] { btnconsultarClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    m_exits.add(edit("editclt_codigo"), [this] { editclt_codigoExit(); });
-
-    // The first list, opened without a message: the customer handed over, the current
-    // location, and from the standard invoice screen what it may still take.
-    edit("editclt_codigo")->setText(s.PresetCustomerCode.trimmed());
+// The first list, opened without a message: the customer handed over, the current
+// location, and from the standard invoice screen what it may still take.
+void TFconsultasolicitudcredito::showFirstList()
+{
+    edit("editclt_codigo")->setText(m_dm.session().PresetCustomerCode.trimmed());
     RunAction(m_dm.prompt(), [this] {
         const QString code = edit("editclt_codigo")->text().trimmed();
         if (!code.isEmpty())

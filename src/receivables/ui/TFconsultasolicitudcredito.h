@@ -11,7 +11,9 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -46,6 +48,11 @@ public:
     bool handsNumberBack() const { return m_fromInvoiceScreen; }
 
 private:
+    void setUpGrid();
+    void buildFilterPanel();
+    void addRangeRow(QGridLayout* filters, int row, const QString& caption, QLineEdit* from, QLineEdit* to);
+    QHBoxLayout* buildButtonBar();
+    void showFirstList();
     CreditApplicationFilter filter() const;
     void showRows(QList<Row> rows);
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }

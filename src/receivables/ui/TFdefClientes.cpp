@@ -87,6 +87,20 @@ QTableWidget* boundGrid(DataControls& controls, const QString& name, const Choic
     return grid;
 }
 
+// A page of one person's fields (the co-signer's, the spouse's): the kind of person
+// chosen from a list, then an edit per column, named "edit" and the column.
+QWidget* personPage(const QString& pageName, DataControls& controls, const QString& kindBox, const QString& kindColumn,
+                    const QStringList& kinds, const Choices& fields)
+{
+    auto* page = new QWidget;
+    page->setObjectName(pageName);
+    auto* form = new QFormLayout(page);
+    form->addRow(QStringLiteral("Tipo"), boundChoice(controls, kindBox, kindColumn, kinds));
+    for (const auto& [column, caption] : fields)
+        form->addRow(caption, boundEdit(controls, QStringLiteral("edit") + column, column));
+    return page;
+}
+
 }  // namespace
 
 TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, DataNavigator* navigator, QWidget* parent)
@@ -98,12 +112,57 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
     setObjectName(QStringLiteral("FDefClientes"));
     setWindowTitle(QStringLiteral("Clientes"));
     m_defaultsFile = QDir(ProgramFolder()).filePath(QStringLiteral("default_cliente.ini"));
-    Database& db = dm.db();
-    Prompt& prompt = dm.prompt();
+    buildCustomerDataSet();
+    buildCompanionDataSets();
+    m_customerControls = new DataControls(*m_customer, dm.prompt(), this);
+    m_exits = new FieldExits;
+    m_exits->setParent(this);
+    m_panel = new CustomerPanel(dm, *m_customer, *m_customerControls, *m_exits, {}, this);
 
-    m_customer = new DataSet(db, BaseTable(QStringLiteral("clientes")), {}, this);
+    QHBoxLayout* codeRow = buildCodeRow();
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setStyleSheet(QStringLiteral("QTabWidget > QWidget > QWidget { background: #87CEEB; }"));
+    PageControl1->addTab(buildGeneralTab(), QStringLiteral("Generales"));
+    PageControl1->addTab(buildOtherTab(), QStringLiteral("Otras Informaciones"));
+    PageControl1->addTab(buildReferencesTab(), QStringLiteral("Referencias"));
+    PageControl1->addTab(buildCommercialTab(), QStringLiteral("Referencias Comerciales"));
+    PageControl1->addTab(buildCosignerTab(), QStringLiteral("Codeudor (Fiador)"));
+    PageControl1->addTab(buildSpouseTab(), QStringLiteral("Conyuge"));
+    PageControl1->addTab(buildJobsTab(), QStringLiteral("Trabajos"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(codeRow);
+    layout->addWidget(m_panel->header());
+    layout->addWidget(PageControl1, 1);
+
+    // The attached documents lie over the whole window until "Anexo".
+    framedocumento = new Tframedocumentos(dm, this);
+    framedocumento->setObjectName(QStringLiteral("framedocumento"));
+    framedocumento->hide();
+
+    m_exits->add(m_panel->edit(QStringLiteral("DBEdit39")), [this] { DBEdit39Exit(); });
+    m_exits->add(m_panel->edit(QStringLiteral("editclt_cedula")), [this] { editclt_cedulaExit(); });
+    m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(m_customer, &DataSet::currentChanged, this, [this] { customerShown(); });
+    connect(m_customer, &DataSet::stateChanged, this, [this] { applyIdentityLock(); });
+
+    RunAction(dm.prompt(), [this] {
+        m_defaultClass = DefaultCustomerClass(ctx());
+        OpenModuleParameters(ctx(), QStringLiteral("FAC"));
+        m_rights = ReadCustomerRights(ctx());
+    });
+    showReport = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
+    resize(900, 700);
+    CallOnActivation(this, [this] { FormActivate(); });
+}
+
+void TFdefClientes::buildCustomerDataSet()
+{
+    m_customer = new DataSet(m_dm.db(), BaseTable(QStringLiteral("clientes")), {}, this);
     m_customer->setQuery(QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"),
-                         {dm.session().CurrentCompany, QStringLiteral("-1")});
+                         {m_dm.session().CurrentCompany, QStringLiteral("-1")});
     m_customer->beforeInsert = [this] {
         RequireCustomerCodeMode(m_dm.session());
         if (!m_rights.create)
@@ -137,7 +196,10 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
             throw Refusal(QStringLiteral("Usted no puede borrar un cliente."));
     };
     m_customer->onDelete = [this](const Row& row) { DeleteCustomer(ctx(), row.text(QStringLiteral("clt_codigo"))); };
+}
 
+void TFdefClientes::buildCompanionDataSets()
+{
     m_references = companion(QStringLiteral("referencias_clientes"), {});
     m_commercial = companion(QStringLiteral("referencia_comercial_cliente"), {});
     m_jobs = companion(QStringLiteral("clientes_trabajos"), {});
@@ -149,18 +211,11 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
         row.insert(QStringLiteral("clt_codigo"), DBEdit1->text());
         row.insert(QStringLiteral("clc_estado"), QStringLiteral("A"));
     };
+}
 
-    m_customerControls = new DataControls(*m_customer, prompt, this);
-    auto* referenceControls = new DataControls(*m_references, prompt, this);
-    auto* commercialControls = new DataControls(*m_commercial, prompt, this);
-    auto* cosignerControls = new DataControls(*m_cosigner, prompt, this);
-    auto* spouseControls = new DataControls(*m_spouse, prompt, this);
-    auto* jobControls = new DataControls(*m_jobs, prompt, this);
-    m_exits = new FieldExits;
-    m_exits->setParent(this);
-    m_panel = new CustomerPanel(dm, *m_customer, *m_customerControls, *m_exits, {}, this);
-
-    // The header: the code with its look-up, then the customer panel's fields.
+// The header: the code with its look-up.
+QHBoxLayout* TFdefClientes::buildCodeRow()
+{
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(new QLabel(QStringLiteral("Codigo")));
     DBEdit1 = boundEdit(*m_customerControls, QStringLiteral("DBEdit1"), QStringLiteral("Clt_codigo"));
@@ -173,219 +228,243 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
     auto* btnBuscar = new QPushButton(QStringLiteral("..."));
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
     btnBuscar->setToolTip(QStringLiteral("Buscar Clientes"));
+    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
     codeRow->addWidget(DBEdit1);
     codeRow->addWidget(editclt_codigo);
     codeRow->addWidget(btnBuscar);
     codeRow->addStretch(1);
+    return codeRow;
+}
 
-    PageControl1 = new QTabWidget;
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setStyleSheet(QStringLiteral("QTabWidget > QWidget > QWidget { background: #87CEEB; }"));
-
-    // Generales.
+// "Generales": the panel's code fields, the house, the remarks and the country, and
+// the buttons.
+QWidget* TFdefClientes::buildGeneralTab()
+{
     auto* tsGenerales = new QWidget;
     tsGenerales->setObjectName(QStringLiteral("tsGenerales"));
-    {
-        auto* layout = new QVBoxLayout(tsGenerales);
-        layout->addWidget(m_panel->generalLookups());
-        auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("Casa P/A"),
-                     boundEdit(*m_customerControls, QStringLiteral("DBEdit5"), QStringLiteral("CLT_CASA_PROPIA_ALQUILADA"), true));
-        auto* remarks = new QPlainTextEdit;
-        remarks->setObjectName(QStringLiteral("DBMemo1"));
-        remarks->setMaximumHeight(60);
-        // The memo writes what is typed into the remarks, as a bound edit does.
-        connect(remarks, &QPlainTextEdit::textChanged, this, [this, remarks] {
-            if (m_customer->isOpen() && remarks->hasFocus())
-                RunAction(m_dm.prompt(), [&] { m_customer->setField(QStringLiteral("clt_observaciones"), remarks->toPlainText()); });
-        });
-        connect(m_customer, &DataSet::currentChanged, remarks, [this, remarks] {
-            const QString text = m_customer->current().text(QStringLiteral("clt_observaciones"));
-            if (remarks->toPlainText() != text)
-                remarks->setPlainText(text);
-        });
-        form->addRow(QStringLiteral("Observaciones"), remarks);
-        auto* country = new QComboBox;
-        country->setObjectName(QStringLiteral("cbPais"));
-        Choices countries;
-        RunAction(prompt, [&] {
-            EnsureDefaultCountry(ctx());
-            for (const Row& r : db.rows(QStringLiteral("SELECT pai_codigo, pai_descripcion FROM paises ORDER BY pai_descripcion")))
-                countries.append({r.text(QStringLiteral("pai_codigo")), r.text(QStringLiteral("pai_descripcion"))});
-        });
-        m_customerControls->bind(country, QStringLiteral("PAI_CODIGO"), countries);
-        form->addRow(QStringLiteral("País"), country);
-        layout->addLayout(form);
-        auto* buttons = new QHBoxLayout;
-        auto* btnAnexo = new QPushButton(QStringLiteral("Anexo"));
-        btnAnexo->setObjectName(QStringLiteral("btnAnexo"));
-        auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"));
-        btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
-        auto* btnSolicitud = new QPushButton(QStringLiteral("Solicitud Crédito"));
-        btnSolicitud->setObjectName(QStringLiteral("btnSolicitudCredito"));
-        cbBuroCredito = new QCheckBox(QStringLiteral("Imprimir Autorizacion Consulta Bureau de Credito"));
-        cbBuroCredito->setObjectName(QStringLiteral("cbBuroCredito"));
-        buttons->addWidget(btnAnexo);
-        buttons->addWidget(btnImprimir);
-        buttons->addWidget(btnSolicitud);
-        buttons->addWidget(cbBuroCredito);
-        buttons->addStretch(1);
-        layout->addLayout(buttons);
-        layout->addStretch(1);
-        connect(btnAnexo, &QPushButton::clicked, this, [this] { btnAnexoClick(); });
-        connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
-        connect(btnSolicitud, &QPushButton::clicked, this, [this] { btnSolicitudCreditoClick(); });
-    }
-    PageControl1->addTab(tsGenerales, QStringLiteral("Generales"));
+    auto* layout = new QVBoxLayout(tsGenerales);
+    layout->addWidget(m_panel->generalLookups());
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Casa P/A"),
+                 boundEdit(*m_customerControls, QStringLiteral("DBEdit5"), QStringLiteral("CLT_CASA_PROPIA_ALQUILADA"), true));
+    form->addRow(QStringLiteral("Observaciones"), buildRemarksMemo());
+    form->addRow(QStringLiteral("País"), buildCountryChoice());
+    layout->addLayout(form);
+    layout->addLayout(buildGeneralButtonRow());
+    layout->addStretch(1);
+    return tsGenerales;
+}
 
-    // Otras Informaciones.
+QPlainTextEdit* TFdefClientes::buildRemarksMemo()
+{
+    auto* remarks = new QPlainTextEdit;
+    remarks->setObjectName(QStringLiteral("DBMemo1"));
+    remarks->setMaximumHeight(60);
+    // The memo writes what is typed into the remarks, as a bound edit does.
+    connect(remarks, &QPlainTextEdit::textChanged, this, [this, remarks] {
+        if (m_customer->isOpen() && remarks->hasFocus())
+            RunAction(m_dm.prompt(), [&] { m_customer->setField(QStringLiteral("clt_observaciones"), remarks->toPlainText()); });
+    });
+    connect(m_customer, &DataSet::currentChanged, remarks, [this, remarks] {
+        const QString text = m_customer->current().text(QStringLiteral("clt_observaciones"));
+        if (remarks->toPlainText() != text)
+            remarks->setPlainText(text);
+    });
+    return remarks;
+}
+
+QComboBox* TFdefClientes::buildCountryChoice()
+{
+    auto* country = new QComboBox;
+    country->setObjectName(QStringLiteral("cbPais"));
+    Choices countries;
+    RunAction(m_dm.prompt(), [&] {
+        EnsureDefaultCountry(ctx());
+        for (const Row& r : m_dm.db().rows(QStringLiteral("SELECT pai_codigo, pai_descripcion FROM paises ORDER BY pai_descripcion")))
+            countries.append({r.text(QStringLiteral("pai_codigo")), r.text(QStringLiteral("pai_descripcion"))});
+    });
+    m_customerControls->bind(country, QStringLiteral("PAI_CODIGO"), countries);
+    return country;
+}
+
+// "Anexo", "Imprimir" with its credit-bureau choice, and "Solicitud Crédito".
+QHBoxLayout* TFdefClientes::buildGeneralButtonRow()
+{
+    auto* buttons = new QHBoxLayout;
+    auto* btnAnexo = new QPushButton(QStringLiteral("Anexo"));
+    btnAnexo->setObjectName(QStringLiteral("btnAnexo"));
+    auto* btnImprimir = new QPushButton(QStringLiteral("Imprimir"));
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    auto* btnSolicitud = new QPushButton(QStringLiteral("Solicitud Crédito"));
+    btnSolicitud->setObjectName(QStringLiteral("btnSolicitudCredito"));
+    cbBuroCredito = new QCheckBox(QStringLiteral("Imprimir Autorizacion Consulta Bureau de Credito"));
+    cbBuroCredito->setObjectName(QStringLiteral("cbBuroCredito"));
+    buttons->addWidget(btnAnexo);
+    buttons->addWidget(btnImprimir);
+    buttons->addWidget(btnSolicitud);
+    buttons->addWidget(cbBuroCredito);
+    buttons->addStretch(1);
+    connect(btnAnexo, &QPushButton::clicked, this, [this] { btnAnexoClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnSolicitud, &QPushButton::clicked, this, [this] { btnSolicitudCreditoClick(); });
+    return buttons;
+}
+
+// "Otras Informaciones": the panel's other codes, the terms and dates, the personal
+// choices and the customer's switches.
+QWidget* TFdefClientes::buildOtherTab()
+{
     auto* tsOtros = new QWidget;
     tsOtros->setObjectName(QStringLiteral("tsOtros"));
-    {
-        auto* layout = new QVBoxLayout(tsOtros);
-        layout->addWidget(m_panel->otherLookups());
-        auto* grid = new QGridLayout;
-        struct Field {
-            const char* name;
-            const char* column;
-            const char* caption;
-        };
-        static const Field fields[] = {
-            {"DBEdit36", "CLT_DESCUENTO", "Porciento Descuento"}, {"DBEdit38", "CLT_LIMITE_CREDITO", "Limite Credito"},
-            {"DBEdit11", "CLT_FECHA_NACIMIENTO", "F. Nacimiento"}, {"DBEdit12", "CLT_FECHA_INGRESO", "Fecha Ingreso"},
-            {"DBEdit19", "NCF_CODIGO", "NCF"},                     {"DBEdit21", "CLT_FECHA_ULTIMO_PAGO", "Ultimo Pago"},
-            {"DBEdit22", "CLT_EMAIL", "E-Mail"},                   {"DBEdit23", "CCL_CODIGO", "Clasificación"},
-        };
-        int i = 0;
-        for (const Field& f : fields) {
-            QLineEdit* e = boundEdit(*m_customerControls, QLatin1String(f.name), QLatin1String(f.column));
-            if (QLatin1String(f.column) == QLatin1String("CCL_CODIGO"))
-                e->setReadOnly(true);
-            grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);
-            grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
-            ++i;
-        }
-        grid->addWidget(new QLabel(QStringLiteral("Estado Civil")), 4, 0);
-        grid->addWidget(boundChoice(*m_customerControls, QStringLiteral("cbEstadoCivil"), QStringLiteral("CLT_ESTADO_CIVIL"),
-                                    {"Soltero", "Casado", "Divorciado(a)", "Viudo(a)"}),
-                        4, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Sexo")), 4, 2);
-        grid->addWidget(boundChoice(*m_customerControls, QStringLiteral("cbSexo"), QStringLiteral("CLT_SEXO"),
-                                    {"Masculino", "Femenino"}),
-                        4, 3);
-        layout->addLayout(grid);
-        QCheckBox* itbis = boundCheck(*m_customerControls, QStringLiteral("chkPagaItbis"), QStringLiteral("Paga Impuesto"),
-                                      QStringLiteral("CLT_PAGA_ITBIS"));
-        itbis->setAttribute(Qt::WA_TransparentForMouseEvents);
-        itbis->setFocusPolicy(Qt::NoFocus);
-        QCheckBox* bureau = boundCheck(*m_customerControls, QStringLiteral("chkDatacredito"),
-                                       QStringLiteral("Incluir en buro de credito"), QStringLiteral("CLT_INDICADOR_DATACREDITO"));
-        bureau->setEnabled(false);
-        layout->addWidget(itbis);
-        layout->addWidget(bureau);
-        layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkAplicaDescuento"), QStringLiteral("Aplica descuento"),
-                                     QStringLiteral("CLT_APLICA_DESCUENTO")));
-        layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkAplicaOferta"), QStringLiteral("Aplica oferta"),
-                                     QStringLiteral("CLT_APLICA_OFERTA")));
-        layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkPrecioPorMayor"), QStringLiteral("Precios por mayor"),
-                                     QStringLiteral("CLT_PRECIO_PORMAYOR")));
-        layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkRecibeNotificacion"),
-                                     QStringLiteral("Recibe notificación"), QStringLiteral("CLT_RECIBE_NOTIFICACION")));
-        layout->addStretch(1);
-    }
-    PageControl1->addTab(tsOtros, QStringLiteral("Otras Informaciones"));
+    auto* layout = new QVBoxLayout(tsOtros);
+    layout->addWidget(m_panel->otherLookups());
+    layout->addLayout(buildOtherFieldGrid());
+    QCheckBox* itbis = boundCheck(*m_customerControls, QStringLiteral("chkPagaItbis"), QStringLiteral("Paga Impuesto"),
+                                  QStringLiteral("CLT_PAGA_ITBIS"));
+    itbis->setAttribute(Qt::WA_TransparentForMouseEvents);
+    itbis->setFocusPolicy(Qt::NoFocus);
+    QCheckBox* bureau = boundCheck(*m_customerControls, QStringLiteral("chkDatacredito"),
+                                   QStringLiteral("Incluir en buro de credito"), QStringLiteral("CLT_INDICADOR_DATACREDITO"));
+    bureau->setEnabled(false);
+    layout->addWidget(itbis);
+    layout->addWidget(bureau);
+    layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkAplicaDescuento"), QStringLiteral("Aplica descuento"),
+                                 QStringLiteral("CLT_APLICA_DESCUENTO")));
+    layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkAplicaOferta"), QStringLiteral("Aplica oferta"),
+                                 QStringLiteral("CLT_APLICA_OFERTA")));
+    layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkPrecioPorMayor"), QStringLiteral("Precios por mayor"),
+                                 QStringLiteral("CLT_PRECIO_PORMAYOR")));
+    layout->addWidget(boundCheck(*m_customerControls, QStringLiteral("chkRecibeNotificacion"),
+                                 QStringLiteral("Recibe notificación"), QStringLiteral("CLT_RECIBE_NOTIFICACION")));
+    layout->addStretch(1);
+    return tsOtros;
+}
 
-    // Referencias.
+// Two fields to a line: the discount and limit, the dates, the NCF, the e-mail and the
+// classification (shown only), then the civil state and sex.
+QGridLayout* TFdefClientes::buildOtherFieldGrid()
+{
+    auto* grid = new QGridLayout;
+    struct Field {
+        const char* name;
+        const char* column;
+        const char* caption;
+    };
+    static const Field fields[] = {
+        {"DBEdit36", "CLT_DESCUENTO", "Porciento Descuento"}, {"DBEdit38", "CLT_LIMITE_CREDITO", "Limite Credito"},
+        {"DBEdit11", "CLT_FECHA_NACIMIENTO", "F. Nacimiento"}, {"DBEdit12", "CLT_FECHA_INGRESO", "Fecha Ingreso"},
+        {"DBEdit19", "NCF_CODIGO", "NCF"},                     {"DBEdit21", "CLT_FECHA_ULTIMO_PAGO", "Ultimo Pago"},
+        {"DBEdit22", "CLT_EMAIL", "E-Mail"},                   {"DBEdit23", "CCL_CODIGO", "Clasificación"},
+    };
+    int i = 0;
+    for (const Field& f : fields) {
+        QLineEdit* e = boundEdit(*m_customerControls, QLatin1String(f.name), QLatin1String(f.column));
+        if (QLatin1String(f.column) == QLatin1String("CCL_CODIGO"))
+            e->setReadOnly(true);
+        grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);
+        grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
+        ++i;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Estado Civil")), 4, 0);
+    grid->addWidget(boundChoice(*m_customerControls, QStringLiteral("cbEstadoCivil"), QStringLiteral("CLT_ESTADO_CIVIL"),
+                                {"Soltero", "Casado", "Divorciado(a)", "Viudo(a)"}),
+                    4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Sexo")), 4, 2);
+    grid->addWidget(boundChoice(*m_customerControls, QStringLiteral("cbSexo"), QStringLiteral("CLT_SEXO"),
+                                {"Masculino", "Femenino"}),
+                    4, 3);
+    return grid;
+}
+
+// "Referencias": the personal references' grid and the comment of the one chosen.
+QWidget* TFdefClientes::buildReferencesTab()
+{
+    auto* controls = new DataControls(*m_references, m_dm.prompt(), this);
     auto* tsReferencias = new QWidget;
     tsReferencias->setObjectName(QStringLiteral("tsReferencias"));
-    {
-        auto* layout = new QVBoxLayout(tsReferencias);
-        layout->addWidget(boundGrid(*referenceControls, QStringLiteral("dbgrdReferencias"),
-                                    {{"RCL_CODIGO", "Item"},
-                                     {"RCL_NOMBRE", "Nombre"},
-                                     {"RCL_PARENTESCO", "Parentesco"},
-                                     {"RCL_CEDULA", "Cedula"},
-                                     {"RCL_DIRECCION", "Direccion"},
-                                     {"RCL_TELEFONO", "Telefono"},
-                                     {"RCL_LUGAR_TRABAJO", "Lugar de Trabajo"},
-                                     {"RCL_TELEFONO_TRABAJO", "Tel. Trabajo"},
-                                     {"RCL_CASA_PROPIA", "Casa P/A"}}),
-                          1);
-        auto* comment = new QFormLayout;
-        comment->addRow(QStringLiteral("Comentario"),
-                        boundEdit(*referenceControls, QStringLiteral("DBEdit41"), QStringLiteral("RCL_COMENTARIO"), true));
-        layout->addLayout(comment);
-    }
-    PageControl1->addTab(tsReferencias, QStringLiteral("Referencias"));
+    auto* layout = new QVBoxLayout(tsReferencias);
+    layout->addWidget(boundGrid(*controls, QStringLiteral("dbgrdReferencias"),
+                                {{"RCL_CODIGO", "Item"},
+                                 {"RCL_NOMBRE", "Nombre"},
+                                 {"RCL_PARENTESCO", "Parentesco"},
+                                 {"RCL_CEDULA", "Cedula"},
+                                 {"RCL_DIRECCION", "Direccion"},
+                                 {"RCL_TELEFONO", "Telefono"},
+                                 {"RCL_LUGAR_TRABAJO", "Lugar de Trabajo"},
+                                 {"RCL_TELEFONO_TRABAJO", "Tel. Trabajo"},
+                                 {"RCL_CASA_PROPIA", "Casa P/A"}}),
+                      1);
+    auto* comment = new QFormLayout;
+    comment->addRow(QStringLiteral("Comentario"),
+                    boundEdit(*controls, QStringLiteral("DBEdit41"), QStringLiteral("RCL_COMENTARIO"), true));
+    layout->addLayout(comment);
+    return tsReferencias;
+}
 
-    // Referencias Comerciales: entering the grid binds the navigator to it.
+// "Referencias Comerciales": entering the grid binds the navigator to it.
+QWidget* TFdefClientes::buildCommercialTab()
+{
+    auto* controls = new DataControls(*m_commercial, m_dm.prompt(), this);
     auto* TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto* commercialGrid = boundGrid(*commercialControls, QStringLiteral("dbgrdRefComerciales"),
-                                                  {{"RCL_CODIGO", "Item"},
-                                                   {"RCL_NOMBRE", "Nombre"},
-                                                   {"RCL_DIRECCION", "Direccion"},
-                                                   {"RCL_TELEFONO", "Telefono"},
-                                                   {"RCL_LIMITE_CREDITO", "Monto Crédito Aprobado"}});
+    auto* commercialGrid = boundGrid(*controls, QStringLiteral("dbgrdRefComerciales"),
+                                     {{"RCL_CODIGO", "Item"},
+                                      {"RCL_NOMBRE", "Nombre"},
+                                      {"RCL_DIRECCION", "Direccion"},
+                                      {"RCL_TELEFONO", "Telefono"},
+                                      {"RCL_LIMITE_CREDITO", "Monto Crédito Aprobado"}});
     (new QVBoxLayout(TabSheet1))->addWidget(commercialGrid);
     dbgrdRefComerciales = commercialGrid;
     commercialGrid->installEventFilter(this);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Referencias Comerciales"));
+    return TabSheet1;
+}
 
-    // Codeudor (Fiador).
-    auto* tsFiadores = new QWidget;
-    tsFiadores->setObjectName(QStringLiteral("tsFiadores"));
-    {
-        auto* form = new QFormLayout(tsFiadores);
-        form->addRow(QStringLiteral("Tipo"),
-                     boundChoice(*cosignerControls, QStringLiteral("cbFcl_tipo"), QStringLiteral("Fcl_tipo"), {"Persona", "Empresa"}));
-        const Choices fields{{"fcl_nombre", "Nombre"},
-                             {"Fcl_apodo", "Apodo"},
-                             {"fcl_direccion", "Direccion"},
-                             {"FCL_DESCRIPCION_DIRECCION", "Descripción"},
-                             {"fcl_cedula", "Cedula"},
-                             {"fcl_telefono", "Telefono"},
-                             {"fcl_estado_civil", "Estado Civil"},
-                             {"fcl_casa_propia_alquilada", "Casa P/A"},
-                             {"FCL_TIEMPO_VIVIENDO", "Tiempo Viviendo"},
-                             {"Fcl_lugar_trabajo", "Empresa"},
-                             {"Fcl_direccion_trabajo", "Direccion"},
-                             {"Fcl_telefono_trabajo", "Telefono"},
-                             {"Fcl_puesto", "Puesto"},
-                             {"Fcl_sueldo", "Salario"},
-                             {"FCL_TIEMPO_EMPRESA", "Tiempo"}};
-        for (const auto& [column, caption] : fields)
-            form->addRow(caption, boundEdit(*cosignerControls, QStringLiteral("edit") + column, column));
-    }
-    PageControl1->addTab(tsFiadores, QStringLiteral("Codeudor (Fiador)"));
+QWidget* TFdefClientes::buildCosignerTab()
+{
+    auto* controls = new DataControls(*m_cosigner, m_dm.prompt(), this);
+    return personPage(QStringLiteral("tsFiadores"), *controls,
+                      QStringLiteral("cbFcl_tipo"), QStringLiteral("Fcl_tipo"), {"Persona", "Empresa"},
+                      {{"fcl_nombre", "Nombre"},
+                       {"Fcl_apodo", "Apodo"},
+                       {"fcl_direccion", "Direccion"},
+                       {"FCL_DESCRIPCION_DIRECCION", "Descripción"},
+                       {"fcl_cedula", "Cedula"},
+                       {"fcl_telefono", "Telefono"},
+                       {"fcl_estado_civil", "Estado Civil"},
+                       {"fcl_casa_propia_alquilada", "Casa P/A"},
+                       {"FCL_TIEMPO_VIVIENDO", "Tiempo Viviendo"},
+                       {"Fcl_lugar_trabajo", "Empresa"},
+                       {"Fcl_direccion_trabajo", "Direccion"},
+                       {"Fcl_telefono_trabajo", "Telefono"},
+                       {"Fcl_puesto", "Puesto"},
+                       {"Fcl_sueldo", "Salario"},
+                       {"FCL_TIEMPO_EMPRESA", "Tiempo"}});
+}
 
-    // Conyuge.
-    auto* tsConyuge = new QWidget;
-    tsConyuge->setObjectName(QStringLiteral("tsConyuge"));
-    {
-        auto* form = new QFormLayout(tsConyuge);
-        form->addRow(QStringLiteral("Tipo"),
-                     boundChoice(*spouseControls, QStringLiteral("cbClc_tipo"), QStringLiteral("CLC_TIPO"), {"Esposa", "Esposo"}));
-        const Choices fields{{"CLC_NOMBRES", "Nombre"},
-                             {"CLC_APELLIDOS", "Apellido"},
-                             {"clc_cedula", "Cedula"},
-                             {"CLC_TELEFONO", "Telefono"},
-                             {"CLC_DIRECCION", "Direccion"},
-                             {"CLC_TIEMPO_CASADOS", "Tiempo Casados"},
-                             {"CLC_LUGAR_TRABAJO", "Lugar de Trabajo"},
-                             {"CLC_DIRECCION_TRABAJO", "Direccion Trabajo"},
-                             {"CLC_TELEFONO_TRABAJO", "Telefono Trabajo"},
-                             {"CLC_HIJOS", "Hijos"}};
-        for (const auto& [column, caption] : fields)
-            form->addRow(caption, boundEdit(*spouseControls, QStringLiteral("edit") + column, column));
-    }
-    PageControl1->addTab(tsConyuge, QStringLiteral("Conyuge"));
+QWidget* TFdefClientes::buildSpouseTab()
+{
+    auto* controls = new DataControls(*m_spouse, m_dm.prompt(), this);
+    return personPage(QStringLiteral("tsConyuge"), *controls,
+                      QStringLiteral("cbClc_tipo"), QStringLiteral("CLC_TIPO"), {"Esposa", "Esposo"},
+                      {{"CLC_NOMBRES", "Nombre"},
+                       {"CLC_APELLIDOS", "Apellido"},
+                       {"clc_cedula", "Cedula"},
+                       {"CLC_TELEFONO", "Telefono"},
+                       {"CLC_DIRECCION", "Direccion"},
+                       {"CLC_TIEMPO_CASADOS", "Tiempo Casados"},
+                       {"CLC_LUGAR_TRABAJO", "Lugar de Trabajo"},
+                       {"CLC_DIRECCION_TRABAJO", "Direccion Trabajo"},
+                       {"CLC_TELEFONO_TRABAJO", "Telefono Trabajo"},
+                       {"CLC_HIJOS", "Hijos"}});
+}
 
-    // Trabajos.
+QWidget* TFdefClientes::buildJobsTab()
+{
+    auto* controls = new DataControls(*m_jobs, m_dm.prompt(), this);
     auto* tsTrabajos = new QWidget;
     tsTrabajos->setObjectName(QStringLiteral("tsTrabajos"));
     (new QVBoxLayout(tsTrabajos))
-        ->addWidget(boundGrid(*jobControls, QStringLiteral("dbgrdTrabajos"),
+        ->addWidget(boundGrid(*controls, QStringLiteral("dbgrdTrabajos"),
                               {{"TRA_CODIGO", "Item"},
                                {"TRA_DESCRIPCION", "Descripción"},
                                {"TRA_DIRECCION", "Dirección"},
@@ -396,34 +475,7 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
                                {"TRA_SUELDO", "Salario Mensual"},
                                {"TRA_TIEMPO", "Tiempo en el Trabajo"},
                                {"TRA_SUPERVISOR_INMEDIATO", "Supervisor Inmediato"}}));
-    PageControl1->addTab(tsTrabajos, QStringLiteral("Trabajos"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(codeRow);
-    layout->addWidget(m_panel->header());
-    layout->addWidget(PageControl1, 1);
-
-    // The attached documents lie over the whole window until "Anexo".
-    framedocumento = new Tframedocumentos(dm, this);
-    framedocumento->setObjectName(QStringLiteral("framedocumento"));
-    framedocumento->hide();
-
-    m_exits->add(m_panel->edit(QStringLiteral("DBEdit39")), [this] { DBEdit39Exit(); });
-    m_exits->add(m_panel->edit(QStringLiteral("editclt_cedula")), [this] { editclt_cedulaExit(); });
-    m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
-    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    connect(m_customer, &DataSet::currentChanged, this, [this] { customerShown(); });
-    connect(m_customer, &DataSet::stateChanged, this, [this] { applyIdentityLock(); });
-
-    RunAction(prompt, [this] {
-        m_defaultClass = DefaultCustomerClass(ctx());
-        OpenModuleParameters(ctx(), QStringLiteral("FAC"));
-        m_rights = ReadCustomerRights(ctx());
-    });
-    showReport = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
-    resize(900, 700);
-    CallOnActivation(this, [this] { FormActivate(); });
+    return tsTrabajos;
 }
 
 TFdefClientes::~TFdefClientes()

@@ -10,7 +10,11 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -68,6 +72,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildCustomerDataSet();
+    void buildCompanionDataSets();
+    QHBoxLayout* buildCodeRow();
+    QWidget* buildGeneralTab();
+    QPlainTextEdit* buildRemarksMemo();
+    QComboBox* buildCountryChoice();
+    QHBoxLayout* buildGeneralButtonRow();
+    QWidget* buildOtherTab();
+    QGridLayout* buildOtherFieldGrid();
+    QWidget* buildReferencesTab();
+    QWidget* buildCommercialTab();
+    QWidget* buildCosignerTab();
+    QWidget* buildSpouseTab();
+    QWidget* buildJobsTab();
     bool identityExit(const QString& field, const std::function<bool()>& check);
     void customerShown();
     void applyIdentityLock();

@@ -98,9 +98,54 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     s.CurrentFormName = kFormName;
     s.DownPaymentAmount = Money();
     s.CreditApplicationPendingAmount = Money();
+    buildApplicationDataSet();
+    buildGoodsDataSet();
 
-    // ---- The application
-    m_applications = new DataSet(dm.db(), BaseTable(QStringLiteral("solicitud_credito")),
+    QWidget* top = buildNumberRow();
+    m_exits = new FieldExits;
+    m_exits->setParent(this);
+    CustomerPanel::Options panelOptions = CustomerPanel::Options::CustomerCopy(QStringLiteral("DBEdit21"));
+    panelOptions.timeLivingThere = false;
+    m_panel = new CustomerPanel(dm, *m_applications, *m_controls, *m_exits, panelOptions, this);
+    QWidget* amounts = buildAmountsPanel();
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setStyleSheet(QStringLiteral("QTabWidget::pane { background: #87CEEB; }"));
+    QWidget* general = buildGeneralPage();
+    QWidget* other = buildOtherPage();
+    QWidget* goods = buildGoodsPage();
+    setDisplayFormats();
+    PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
+    PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
+    PageControl1->addTab(goods, QStringLiteral("Mercancía(s)"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addWidget(m_panel->header());
+    layout->addWidget(amounts);
+    layout->addWidget(PageControl1, 1);
+    wireFields();
+
+    framedocumento = new Tframedocumentos(dm, this);
+    framedocumento->setObjectName(QStringLiteral("framedocumento"));
+    framedocumento->hide();
+
+    connect(m_applications, &DataSet::currentChanged, this, [this] { showApplication(); });
+    connect(m_applications, &DataSet::stateChanged, this, [this] { updateGoodsGrid(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+    resize(780, 560);
+    RunAction(dm.prompt(), [this] { openSC(QStringLiteral("-1")); });
+    m_creating = false;
+    bindNavigator();
+    CallOnActivation(this, [this] { FormActivate(); });
+    openPresetCustomer();
+}
+
+void TFdefsolicitudcredito::buildApplicationDataSet()
+{
+    m_applications = new DataSet(m_dm.db(), BaseTable(QStringLiteral("solicitud_credito")),
                                  {QStringLiteral("cia_codigo"), QStringLiteral("clt_codigo")}, this);
     m_applications->setQuery(
         QStringLiteral("SELECT * FROM solicitud_credito WHERE cia_codigo = ? AND clt_codigo = ?"));
@@ -139,10 +184,12 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     m_applications->beforeDelete = [](const Row&) {
         throw Refusal(QStringLiteral("No se puede borrar ningun registro en esta pantalla."));
     };
-    m_controls = new DataControls(*m_applications, dm.prompt(), this);
+    m_controls = new DataControls(*m_applications, m_dm.prompt(), this);
+}
 
-    // ---- Its goods
-    m_goods = new DataSet(dm.db(), BaseTable(QStringLiteral("solicitud_credito_articulo")),
+void TFdefsolicitudcredito::buildGoodsDataSet()
+{
+    m_goods = new DataSet(m_dm.db(), BaseTable(QStringLiteral("solicitud_credito_articulo")),
                           {QStringLiteral("cia_codigo"), QStringLiteral("clt_codigo"), QStringLiteral("alm_codigo"),
                            QStringLiteral("art_codigo")},
                           this);
@@ -164,20 +211,25 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     m_goods->onDelete = [this](const Row& line) { RemoveCreditApplicationLine(m_dm.context(), line); };
     // The amounts the line changed show at once.
     m_goods->afterPost = [this](const Row&) { QTimer::singleShot(0, this, [this] { m_applications->refresh(); }); };
-    m_goodsControls = new DataControls(*m_goods, dm.prompt(), this);
+    m_goodsControls = new DataControls(*m_goods, m_dm.prompt(), this);
+}
 
-    // ---- Header
+QLineEdit* TFdefsolicitudcredito::boundEdit(const QString& name, const QString& column, bool readOnly)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    m_controls->bind(e, column, false);
+    return e;
+}
+
+// The application's number with its search, its date, the customer and the state.
+QWidget* TFdefsolicitudcredito::buildNumberRow()
+{
     auto* top = new QWidget;
     auto* topRow = new QGridLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
-    auto bound = [this](const QString& name, const QString& column, bool readOnly = false) {
-        auto* e = new QLineEdit;
-        e->setObjectName(name);
-        e->setReadOnly(readOnly);
-        m_controls->bind(e, column, false);
-        return e;
-    };
-    DBEdit1 = bound(QStringLiteral("DBEdit1"), QStringLiteral("clt_codigo"), true);
+    DBEdit1 = boundEdit(QStringLiteral("DBEdit1"), QStringLiteral("clt_codigo"), true);
     DBEdit1->setStyleSheet(QStringLiteral("background: lightgray"));
     editclt_codigo = new QLineEdit(top);
     editclt_codigo->setObjectName(QStringLiteral("editclt_codigo"));
@@ -185,8 +237,9 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     btnBuscar = new QPushButton(QStringLiteral("..."));
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
     btnBuscar->setToolTip(QStringLiteral("Buscar Solicitud de Credito"));
-    QLineEdit* DBEdit12 = bound(QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), approval());
-    DBEdit19 = bound(QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"), approval());
+    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+    QLineEdit* DBEdit12 = boundEdit(QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), approval());
+    DBEdit19 = boundEdit(QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"), approval());
     lblestado = new QLabel;
     lblestado->setObjectName(QStringLiteral("lblestado"));
     topRow->addWidget(new QLabel(QStringLiteral("Número")), 0, 0);
@@ -197,31 +250,27 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     topRow->addWidget(new QLabel(QStringLiteral("Código Cliente")), 0, 5);
     topRow->addWidget(DBEdit19, 0, 6);
     topRow->addWidget(lblestado, 0, 7);
+    return top;
+}
 
-    m_exits = new FieldExits;
-    m_exits->setParent(this);
-    CustomerPanel::Options panelOptions;
-    panelOptions.verifierEdit = QStringLiteral("DBEdit21");
-    panelOptions.customerMaster = false;
-    panelOptions.sectorDefaults = false;
-    panelOptions.landmarkCaption = QStringLiteral("Ubicación");
-    panelOptions.timeLivingThere = false;
-    m_panel = new CustomerPanel(dm, *m_applications, *m_controls, *m_exits, panelOptions, this);
-
-    // The amounts: the down payment and instalments are typed, the rest computed.
+// The amounts: the down payment and instalments are typed, the rest computed; the
+// pre-invoice the goods are taken from, with its "...". The approval hides them.
+QWidget* TFdefsolicitudcredito::buildAmountsPanel()
+{
     auto* amounts = new QWidget;
     auto* amountRow = new QGridLayout(amounts);
     amountRow->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* editInitial = bound(QStringLiteral("editCLT_RNC"), QStringLiteral("monto_inicial"));
-    QLineEdit* editRequested = bound(QStringLiteral("editCLT_LIMITE_CREDITO"), QStringLiteral("clt_limite_credito"), true);
-    QLineEdit* editPending = bound(QStringLiteral("editCLT_LIMITE_CREDITO1"), QStringLiteral("monto_pendiente"), true);
-    QLineEdit* editInstalment = bound(QStringLiteral("editCUOTAS1"), QStringLiteral("monto_cuota"), true);
-    QLineEdit* editInstalments = bound(QStringLiteral("editCUOTAS"), QStringLiteral("cuotas"));
-    DBEdit20 = bound(QStringLiteral("DBEdit20"), QStringLiteral("ref_codigo"));
+    QLineEdit* editInitial = boundEdit(QStringLiteral("editCLT_RNC"), QStringLiteral("monto_inicial"));
+    QLineEdit* editRequested = boundEdit(QStringLiteral("editCLT_LIMITE_CREDITO"), QStringLiteral("clt_limite_credito"), true);
+    QLineEdit* editPending = boundEdit(QStringLiteral("editCLT_LIMITE_CREDITO1"), QStringLiteral("monto_pendiente"), true);
+    QLineEdit* editInstalment = boundEdit(QStringLiteral("editCUOTAS1"), QStringLiteral("monto_cuota"), true);
+    QLineEdit* editInstalments = boundEdit(QStringLiteral("editCUOTAS"), QStringLiteral("cuotas"));
+    DBEdit20 = boundEdit(QStringLiteral("DBEdit20"), QStringLiteral("ref_codigo"));
     for (QLineEdit* computed : {editRequested, editPending, editInstalment})
         computed->setEnabled(false);
     auto* BitBtn1 = new QPushButton(QStringLiteral("..."));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     amountRow->addWidget(new QLabel(QStringLiteral("Monto Inicial")), 0, 0);
     amountRow->addWidget(editInitial, 0, 1);
     amountRow->addWidget(new QLabel(QStringLiteral("Cantidad Cuotas")), 0, 2);
@@ -237,11 +286,12 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     amountRow->addWidget(editInstalment, 1, 5);
     if (approval())
         amounts->hide();
+    return amounts;
+}
 
-    // ---- Pages
-    PageControl1 = new QTabWidget;
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setStyleSheet(QStringLiteral("QTabWidget::pane { background: #87CEEB; }"));
+// "Generales": the panel's code fields, the house and the remarks, and the buttons.
+QWidget* TFdefsolicitudcredito::buildGeneralPage()
+{
     auto* general = new QWidget;
     general->setObjectName(QStringLiteral("tsGenerales"));
     auto* generalLayout = new QVBoxLayout(general);
@@ -257,6 +307,14 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     DBMemo1->setMaxLength(kRemarksLength);
     m_controls->bind(DBMemo1, QStringLiteral("clt_observaciones"), true);
     generalForm->addRow(QStringLiteral("Observaciones"), DBMemo1);
+    generalLayout->addLayout(buildButtonRow());
+    generalLayout->addStretch(1);
+    return general;
+}
+
+// The approval's "Aprobar", or the entry's printouts and documents.
+QHBoxLayout* TFdefsolicitudcredito::buildButtonRow()
+{
     auto* buttons = new QHBoxLayout;
     if (approval()) {
         btnAprobar = new QPushButton(QStringLiteral("Aprobar"));
@@ -282,15 +340,19 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
         connect(btndocumentos, &QPushButton::clicked, this, [this] { btndocumentosClick(); });
     }
     buttons->addStretch(1);
-    generalLayout->addLayout(buttons);
-    generalLayout->addStretch(1);
+    return buttons;
+}
 
+// "Otras Informaciones": the panel's other codes, the personal fields, the prompt-payment
+// discount and the customer's fiscal fields.
+QWidget* TFdefsolicitudcredito::buildOtherPage()
+{
     auto* other = new QWidget;
     other->setObjectName(QStringLiteral("tsOtros"));
     auto* otherForm = new QFormLayout(other);
     otherForm->addRow(m_panel->otherLookups());
     auto otherEdit = [&](const QString& caption, const QString& name, const QString& column) {
-        auto* e = bound(name, column);
+        auto* e = boundEdit(name, column);
         otherForm->addRow(caption, e);
         return e;
     };
@@ -308,7 +370,12 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     // The collector's description follows the discount fields too.
     m_exits->add(discount, [this] { m_panel->exitField(QStringLiteral("DBEdit18")); });
     m_exits->add(graceDays, [this] { m_panel->exitField(QStringLiteral("DBEdit18")); });
+    return other;
+}
 
+// "Mercancía(s)": the goods' grid; the approval shows their first four columns only.
+QWidget* TFdefsolicitudcredito::buildGoodsPage()
+{
     auto* goodsPage = new QWidget;
     goodsPage->setObjectName(QStringLiteral("tsMercancias"));
     auto* goodsLayout = new QVBoxLayout(goodsPage);
@@ -320,7 +387,11 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     DBGrid1->setColumnRules([this](int column) { return !approval() && goodsColumnEditable(column); },
                             [](int column) { return column >= 4; });
     DBGrid1->leaveCell = [this](int row, int column) { return goodsLeaveCell(row, column); };
+    return goodsPage;
+}
 
+void TFdefsolicitudcredito::setDisplayFormats()
+{
     for (const char* column : {"clt_limite_credito", "monto_inicial", "monto_pendiente"})
         m_controls->setDisplayFormat(QLatin1String(column), QStringLiteral("###,###,##0.00"));
     m_controls->setDisplayFormat(QStringLiteral("cuotas"), QStringLiteral("#,0"));
@@ -328,27 +399,18 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     for (const char* column : {"art_precio", "art_total", "art_costo_unitario", "art_margen_beneficio"})
         m_goodsControls->setDisplayFormat(QLatin1String(column),
                                           approval() ? QStringLiteral("###,###,##0.00") : QStringLiteral("#,0.00"));
+}
 
-    PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
-    PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
-    PageControl1->addTab(goodsPage, QStringLiteral("Mercancía(s)"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
-    layout->addWidget(m_panel->header());
-    layout->addWidget(amounts);
-    layout->addWidget(PageControl1, 1);
-
+// The approval shows the application read-only but for the remarks, without the
+// verifier; the entry checks the customer and the pre-invoice when left. Both check the
+// identity fields and the number searched for.
+void TFdefsolicitudcredito::wireFields()
+{
     if (approval()) {
-        // Read-only but the remarks; no verifier.
         m_panel->hideLookup(QStringLiteral("DBEdit21"));
-        for (QLineEdit* e : findChildren<QLineEdit*>())
-            if (e != DBMemo1 && e != editclt_codigo)
-                e->setReadOnly(true);
-        for (QComboBox* box : findChildren<QComboBox*>())
-            box->setEnabled(false);
-        for (QCheckBox* box : findChildren<QCheckBox*>())
-            box->setEnabled(false);
+        ShowCustomerCopyReadOnly(this, [this](const QLineEdit* e) {
+            return e->objectName() == QLatin1String("DBMemo1") || e == editclt_codigo;
+        });
     } else {
         m_exits->add(DBEdit19, [this] { DBEdit19Exit(); });
         m_exits->add(DBEdit20, [this] { DBEdit20Exit(); });
@@ -363,26 +425,13 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
                              "DBEdit40", "DBEdit50"})
         if (QWidget* edit = findChild<QWidget*>(QLatin1String(name)))
             edit->installEventFilter(this);
+}
 
-    framedocumento = new Tframedocumentos(dm, this);
-    framedocumento->setObjectName(QStringLiteral("framedocumento"));
-    framedocumento->hide();
-
-    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(m_applications, &DataSet::currentChanged, this, [this] { showApplication(); });
-    connect(m_applications, &DataSet::stateChanged, this, [this] { updateGoodsGrid(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-
-    resize(780, 560);
-    RunAction(dm.prompt(), [this] { openSC(QStringLiteral("-1")); });
-    m_creating = false;
-    bindNavigator();
-    CallOnActivation(this, [this] { FormActivate(); });
-
-    // Opened from a customer: his pending application, or a new one for him.
-    if (!approval() && !s.PresetCustomerCode.trimmed().isEmpty())
-        RunAction(dm.prompt(), [this] {
+// Opened from a customer: his pending application, or a new one for him.
+void TFdefsolicitudcredito::openPresetCustomer()
+{
+    if (!approval() && !m_dm.session().PresetCustomerCode.trimmed().isEmpty())
+        RunAction(m_dm.prompt(), [this] {
             if (!GetSCCliente(m_dm.session().PresetCustomerCode))
                 m_applications->insert();
         });

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -86,6 +87,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildApplicationDataSet();
+    void buildGoodsDataSet();
+    QLineEdit* boundEdit(const QString& name, const QString& column, bool readOnly = false);
+    QWidget* buildNumberRow();
+    QWidget* buildAmountsPanel();
+    QWidget* buildGeneralPage();
+    QHBoxLayout* buildButtonRow();
+    QWidget* buildOtherPage();
+    QWidget* buildGoodsPage();
+    void setDisplayFormats();
+    void wireFields();
+    void openPresetCustomer();
     QVariantList goodsParams(const QString& number) const;
     // A cédula or RNC left: another customer than the applicant holding it is refused
     // (the field emptied while editing).

@@ -19,8 +19,6 @@
 #include "session/ModuleParameters.h"
 #include "session/ui/ChildWindows.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -49,40 +47,34 @@ bool editableWhenReadOnly(const QWidget* control, const ChangeRequestWindowPolic
            || (name == QLatin1String("DBEdit20") && policy.action == ChangeRequestWindowPolicy::Action::Approve);
 }
 
+ChangeRequestWindowPolicy RequestWindow(const QString& name, const QString& caption, const QString& searchHint,
+                                        const QSize& size, ChangeRequestWindowPolicy::Action action,
+                                        bool verifier = true)
+{
+    // The session knows the window by its object name.
+    return {name, caption, name, searchHint, size, action, verifier};
+}
+
 }  // namespace
 
 ChangeRequestWindowPolicy ChangeRequestWindowPolicy::Entry()
 {
-    ChangeRequestWindowPolicy p;
-    p.objectName = QStringLiteral("fCambioDatosClientes");
-    p.caption = QStringLiteral("Solicitud de Cambio de Datos a Cliente");
-    p.formName = QStringLiteral("fCambioDatosClientes");
-    p.searchHint = QStringLiteral("Buscar Solicitudes de Cambios");
-    p.size = QSize(604, 403);
-    return p;
+    return RequestWindow(QStringLiteral("fCambioDatosClientes"), QStringLiteral("Solicitud de Cambio de Datos a Cliente"),
+                         QStringLiteral("Buscar Solicitudes de Cambios"), QSize(604, 403), Action::None);
 }
 
 ChangeRequestWindowPolicy ChangeRequestWindowPolicy::Approval()
 {
-    ChangeRequestWindowPolicy p;
-    p.objectName = QStringLiteral("faprobacionsolicitudcambiodatoscliente");
-    p.caption = QStringLiteral("Aprobación Solicitud Cambio de Datos por Cliente");
-    p.formName = QStringLiteral("faprobacionsolicitudcambiodatoscliente");
-    p.searchHint = QStringLiteral("Buscar Solicitud de Credito");
-    p.size = QSize(604, 442);
-    p.action = Action::Approve;
-    return p;
+    return RequestWindow(QStringLiteral("faprobacionsolicitudcambiodatoscliente"),
+                         QStringLiteral("Aprobación Solicitud Cambio de Datos por Cliente"),
+                         QStringLiteral("Buscar Solicitud de Credito"), QSize(604, 442), Action::Approve);
 }
 
 ChangeRequestWindowPolicy ChangeRequestWindowPolicy::Annulment()
 {
-    ChangeRequestWindowPolicy p = Approval();
-    p.objectName = QStringLiteral("fanulacionsolicitudcambiodatoscliente");
-    p.caption = QStringLiteral("Anulación Solicitud Cambio de Datos por Cliente");
-    p.formName = QStringLiteral("fanulacionsolicitudcambiodatoscliente");
-    p.action = Action::Annul;
-    p.verifier = false;
-    return p;
+    return RequestWindow(QStringLiteral("fanulacionsolicitudcambiodatoscliente"),
+                         QStringLiteral("Anulación Solicitud Cambio de Datos por Cliente"),
+                         QStringLiteral("Buscar Solicitud de Credito"), QSize(604, 442), Action::Annul, false);
 }
 
 TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* navigator, const WindowRegistry* registry,
@@ -95,8 +87,40 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
 {
     setObjectName(m_policy.objectName);
     setWindowTitle(m_policy.caption);
+    buildRequestDataSet();
 
-    m_requests = new DataSet(dm.db(), BaseTable(QStringLiteral("solicitud_cambio_datos_cliente")),
+    QWidget* top = buildRequestRow();
+    QHBoxLayout* requestedBy = buildRequestedByRow();
+    m_exits = new FieldExits;
+    m_exits->setParent(this);
+    m_panel = new CustomerPanel(dm, *m_requests, *m_controls, *m_exits,
+                                CustomerPanel::Options::CustomerCopy(QStringLiteral("DBEdit20")), this);
+    auto* header = new QGridLayout;
+    header->addWidget(m_panel->header(), 0, 0);
+    buildPages();
+    if (!m_policy.verifier)
+        m_panel->hideLookup(QStringLiteral("DBEdit20"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addLayout(requestedBy);
+    layout->addLayout(header);
+    layout->addWidget(PageControl1, 1);
+    lockFields();
+
+    buildRequestList();
+    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+    connect(m_requests, &DataSet::currentChanged, this, [this] { showRequest(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { bindNavigator(); });
+
+    setWindowSize(m_policy.size);
+    RunAction(dm.prompt(), [this] { openSC(QStringLiteral("-1")); });
+    bindNavigator();
+    CallOnActivation(this, [this] { FormActivate(); });
+}
+
+void TfCambioDatosClientes::buildRequestDataSet()
+{
+    m_requests = new DataSet(m_dm.db(), BaseTable(QStringLiteral("solicitud_cambio_datos_cliente")),
                              {QStringLiteral("cia_codigo"), QStringLiteral("clt_codigo")}, this);
     // The annulment window never shows a request that is no longer pending.
     m_requests->setQuery(m_policy.action == ChangeRequestWindowPolicy::Action::Annul
@@ -119,9 +143,13 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     m_requests->beforeDelete = [](const Row&) {
         throw Refusal(QStringLiteral("No se puede borrar ningun registro en esta pantalla."));
     };
-    m_controls = new DataControls(*m_requests, dm.prompt(), this);
+    m_controls = new DataControls(*m_requests, m_dm.prompt(), this);
+}
 
-    // The request's own fields above the customer's.
+// The request's own fields above the customer's: number, date, customer, state and
+// the search.
+QWidget* TfCambioDatosClientes::buildRequestRow()
+{
     auto* top = new QWidget;
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
@@ -145,87 +173,75 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
     btnBuscar->setToolTip(m_policy.searchHint);
     topRow->addWidget(btnBuscar);
+    return top;
+}
 
+QHBoxLayout* TfCambioDatosClientes::buildRequestedByRow()
+{
     auto* requestedBy = new QHBoxLayout;
     requestedBy->addWidget(new QLabel(QStringLiteral("Solicitado por")));
     lblSolicitadoPor = new QLabel;
     lblSolicitadoPor->setObjectName(QStringLiteral("lblSolicitadoPor"));
     requestedBy->addWidget(lblSolicitadoPor, 1);
+    return requestedBy;
+}
 
-    auto* header = new QGridLayout;
+// "Generales" and "Otras Informaciones": the panel's code fields with the request's
+// own, and the approval's or annulment's button.
+void TfCambioDatosClientes::buildPages()
+{
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* general = new QWidget;
     general->setObjectName(QStringLiteral("tsGenerales"));
     auto* generalLayout = new QVBoxLayout(general);
+    generalLayout->addWidget(m_panel->generalLookups());
     auto* generalForm = new QFormLayout;
     generalLayout->addLayout(generalForm);
     auto* other = new QWidget;
     other->setObjectName(QStringLiteral("tsOtros"));
     auto* otherForm = new QFormLayout(other);
-    m_exits = new FieldExits;
-    m_exits->setParent(this);
-    CustomerPanel::Options panelOptions;
-    panelOptions.verifierEdit = QStringLiteral("DBEdit20");
-    panelOptions.customerMaster = false;
-    panelOptions.sectorDefaults = false;
-    panelOptions.landmarkCaption = QStringLiteral("Ubicación");
-    m_panel = new CustomerPanel(dm, *m_requests, *m_controls, *m_exits, panelOptions, this);
-    header->addWidget(m_panel->header(), 0, 0);
-    generalLayout->insertWidget(0, m_panel->generalLookups());
     placeRequestFields(generalForm, otherForm);
     PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
     PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
+    // Placed once both pages are built: Tab reaches it after every field.
+    if (readOnly())
+        generalLayout->addWidget(buildActionButton(), 0, Qt::AlignRight);
+}
 
-    if (m_policy.action != ChangeRequestWindowPolicy::Action::None) {
-        btnAccion = new QPushButton(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
-                                        ? QStringLiteral("Aprobar")
-                                        : QStringLiteral("Anular"));
-        btnAccion->setObjectName(m_policy.action == ChangeRequestWindowPolicy::Action::Approve
-                                     ? QStringLiteral("btnAprobar")
-                                     : QStringLiteral("btnAnular"));
-        generalLayout->addWidget(btnAccion, 0, Qt::AlignRight);
-        connect(btnAccion, &QPushButton::clicked, this, [this] { btnAccionClick(); });
-    }
-    if (!m_policy.verifier)
-        m_panel->hideLookup(QStringLiteral("DBEdit20"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
-    layout->addLayout(requestedBy);
-    layout->addLayout(header);
-    layout->addWidget(PageControl1, 1);
+// "Aprobar" or "Anular", as the window's policy says.
+QPushButton* TfCambioDatosClientes::buildActionButton()
+{
+    const bool approve = m_policy.action == ChangeRequestWindowPolicy::Action::Approve;
+    btnAccion = new QPushButton(approve ? QStringLiteral("Aprobar") : QStringLiteral("Anular"));
+    btnAccion->setObjectName(approve ? QStringLiteral("btnAprobar") : QStringLiteral("btnAnular"));
+    connect(btnAccion, &QPushButton::clicked, this, [this] { btnAccionClick(); });
+    return btnAccion;
+}
 
-    // The location is the one the request was entered at; the approval and annulment
-    // windows show the request read-only but for the remarks (and the verifier).
+// The location is the one the request was entered at; the approval and annulment
+// windows show the request read-only but for the remarks (and the verifier). The
+// identity fields and the customer's code are checked when left.
+void TfCambioDatosClientes::lockFields()
+{
     m_panel->edit(QStringLiteral("DBEdit13"))->setReadOnly(true);
-    if (readOnly()) {
-        for (QLineEdit* e : findChildren<QLineEdit*>())
-            if (!editableWhenReadOnly(e, m_policy))
-                e->setReadOnly(true);
-        for (QComboBox* box : findChildren<QComboBox*>())
-            box->setEnabled(false);
-        for (QCheckBox* box : findChildren<QCheckBox*>())
-            box->setEnabled(false);
-    } else {
+    if (readOnly())
+        ShowCustomerCopyReadOnly(this, [this](const QLineEdit* e) { return editableWhenReadOnly(e, m_policy); });
+    else
         DBEdit19->installEventFilter(this);
-    }
     m_panel->edit(QStringLiteral("DBEdit39"))->installEventFilter(this);
     m_panel->edit(QStringLiteral("editclt_cedula"))->installEventFilter(this);
+}
 
-    m_frame = new TFrameCambioDatosCliente(dm, this);
+// The list of requests, over the whole window while "Buscar" shows it.
+void TfCambioDatosClientes::buildRequestList()
+{
+    m_frame = new TFrameCambioDatosCliente(m_dm, this);
     m_frame->move(0, 0);
     if (readOnly())
         m_frame->setStateChoice(1, true);
     connect(m_frame, &TFrameCambioDatosCliente::requestChosen, this, &TfCambioDatosClientes::requestChosen);
     connect(m_frame, &TFrameCambioDatosCliente::closed, this, [this] { setWindowSize(m_policy.size); });
-    connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-    connect(m_requests, &DataSet::currentChanged, this, [this] { showRequest(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { bindNavigator(); });
-
-    setWindowSize(m_policy.size);
-    RunAction(dm.prompt(), [this] { openSC(QStringLiteral("-1")); });
-    bindNavigator();
-    CallOnActivation(this, [this] { FormActivate(); });
 }
 
 TfCambioDatosClientes::~TfCambioDatosClientes()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +77,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void buildRequestDataSet();
+    QWidget* buildRequestRow();
+    QHBoxLayout* buildRequestedByRow();
+    void buildPages();
+    QPushButton* buildActionButton();
+    void lockFields();
+    void buildRequestList();
     // The bound values of the request query for one number.
     QVariantList requestParams(const QString& number) const;
     void showRequest();

@@ -162,6 +162,43 @@ TEST_P(InquiryWindow, PagesWithoutTheirRowReturnToThePageBefore)
     EXPECT_EQ(table("sgDetalle")->rowCount(), 2);  // its two instalments
 }
 
+// Each page lists the rows under the row chosen on the page before, in its columns and
+// formats; the invoices' page names the company and location chosen in the header.
+TEST_P(InquiryWindow, EachPageListsTheRowsUnderTheRowChosenBefore)
+{
+    open();
+    search();
+    const struct {
+        const char* page;
+        const char* grid;
+        QStringList firstRow;
+        int rows;
+    } cases[] = {
+        {"Compañía(s)", "dbgCompanias", {"CLIENTE UNO", "COMPANIA", "1,000.00"}, 1},
+        {"Localidad(es)", "dbgLocalidades", {"CLIENTE UNO", "COMPANIA", "LOC 01", "1,000.00"}, 1},
+        {"Balance por Factura", "dbgFacturas", {"", "100", "10/12/2024", "1,000.00", "1,000.00", ""}, 1},
+        {"Balance por Pagaré",
+         "dbgPagares",
+         {"FC", "100", "01", today.addDays(-10).toString("dd/MM/yyyy"), "500.00", "500.00", "", "0", "10", "0.00",
+          "0.00"},
+         2},
+        {"Consulta de Artículos", "dbgArticulos", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        goTo(QString::fromUtf8(c.page));
+        ASSERT_EQ(currentPage(), QString::fromUtf8(c.page));
+        QTableWidget* grid = table(c.grid);
+        ASSERT_EQ(grid->rowCount(), c.rows);
+        QStringList shown;
+        for (int column = 0; c.rows > 0 && column < grid->columnCount(); ++column)
+            shown << (grid->item(0, column) ? grid->item(0, column)->text() : QString());
+        EXPECT_EQ(shown, c.firstRow);
+    }
+    EXPECT_EQ(edit("editNombreCompania")->text(), "COMPANIA");
+    EXPECT_EQ(edit("editNombreLocalidad")->text(), "LOC 01");
+}
+
 TEST_P(InquiryWindow, CedulaSearchesEveryCompanyAndClosingClearsTheHandOverValues)
 {
     open();

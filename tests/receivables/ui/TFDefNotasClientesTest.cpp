@@ -233,15 +233,19 @@ TEST_P(NotesWindow, AnotherUsersNoteCanBeNeitherChangedNorDeleted)
     EXPECT_FALSE(stored(1));
 }
 
-// A note without a type is not posted; a customer that does not exist shows only the
-// lookup's message and lists nothing.
+// A note without a type is not posted and the cursor goes back to the type; a customer
+// that does not exist shows only the lookup's message and lists nothing.
 TEST_P(NotesWindow, RefusedInput)
 {
     customer("5");
     navigator.click(Button::Insert);
+    control<QPlainTextEdit>("mmo1")->setFocus();
+    prompt.clear();
     navigator.click(Button::Post);
-    EXPECT_EQ(prompt.shown.last(), "Status de nota no encontrado. favor verifique.");
+    EXPECT_EQ(prompt.shown, QStringList{"Status de nota no encontrado. favor verifique."});
     EXPECT_EQ(notes().state(), DataSetState::Insert);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->focusWidget(), control<QComboBox>("dblTipo"));
     navigator.click(Button::Cancel);
 
     prompt.clear();
