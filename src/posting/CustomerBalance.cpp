@@ -77,6 +77,15 @@ UpgradeDataStep CustomerBalancesUpgradeStep()
     return {QStringLiteral("clt_balance_cxc"), RecomputeCustomerBalances};
 }
 
+bool CountsInCustomerBalance(Database& db, const QString& company, const QString& documentType)
+{
+    return db
+        .row(QStringLiteral("SELECT 1 FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ? AND tdo_tipo = ? "
+                            "AND tdo_debito_credito = ?"),
+             {company, documentType.trimmed(), QStringLiteral("FT"), QStringLiteral("D")})
+        .has_value();
+}
+
 int MoveCustomerBalance(SessionContext ctx, const QString& company, const QString& customer, Money change)
 {
     return ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? "

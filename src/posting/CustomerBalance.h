@@ -19,6 +19,11 @@ Money AmountInCompanyCurrency(SessionContext ctx, Money amount, const QString& c
 // owes, clt_balance, in one statement from the stored value. Every posting that
 // changes a customer's open balances moves it the same way. Returns the number of
 // customers changed (0 when the customer is not found).
+// Whether the rows of the document type count in what a customer owes: the debit-side
+// instalments of invoices (class FT), the rows the recount below adds up. A credit-side
+// row (a down payment received) or a note's own row does not.
+bool CountsInCustomerBalance(Database& db, const QString& company, const QString& documentType);
+
 int MoveCustomerBalance(SessionContext ctx, const QString& company, const QString& customer, Money change);
 
 // What the customer owes in the current company: the balances of the receivables of

@@ -124,8 +124,14 @@ AppliedInstallment ApplyToInstallment(SessionContext ctx, const ReceivableTransa
         AmountInCompanyCurrency(ctx, amount, installment->text(QStringLiteral("mon_codigo")),
                                 installment->number(QStringLiteral("mon_tasa")),
                                 installment->date(QStringLiteral("cxc_fecha")));
+    // What the customer owes counts debit-side invoice instalments only: refunding a
+    // down payment moves its credit-side row and leaves the debt as it is.
+    const Money owedChange =
+        CountsInCustomerBalance(db, t.company, application.text(QStringLiteral("tdo_codigo_referencia")))
+            ? (t.credit ? -inCompanyCurrency : inCompanyCurrency)
+            : Money();
     return {Money::fromVariant(db.scalar(QStringLiteral("SELECT cxc_balance FROM transacciones_cxc") + where, rowKey)),
-            t.credit ? -inCompanyCurrency : inCompanyCurrency};
+            owedChange};
 }
 
 // A bank transaction for each payment of the transaction made by deposit or

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceiptGridRules.h"
+#include "receivables/ReceivableRules.h"
 
 namespace quorbit {
 
@@ -138,6 +139,20 @@ std::optional<Receipt> ReadQueuedReceiptForCollection(SessionContext ctx, const 
         r.lines << line;
     }
     return r;
+}
+
+void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued)
+{
+    for (const ReceiptLine& line : queued.lines) {
+        if (line.pag_codigo.trimmed().isEmpty())
+            continue;
+        const std::optional<Row> instalment = ctx.db.row(
+            QStringLiteral("SELECT cxc_balance FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
+                           "AND tdo_codigo = ? AND cxc_codigo = ? AND pag_codigo = ? ORDER BY cxc_item"),
+            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, line.tdo_codigo.trimmed(),
+             line.cxc_codigo.trimmed().toLongLong(), line.pag_codigo.trimmed()});
+        CheckInstalmentHasBalance(instalment ? instalment->money(QStringLiteral("cxc_balance")) : Money());
+    }
 }
 
 QString CollectQueuedReceipt(SessionContext ctx, const QueuedReceiptKey& key)

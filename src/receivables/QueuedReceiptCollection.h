@@ -44,6 +44,11 @@ void RejectQueuedReceipt(SessionContext ctx, const QueuedReceiptKey& key);
 std::optional<Receipt> ReadQueuedReceiptForCollection(SessionContext ctx, const QueuedReceiptKey& key,
                                                       const ReceivableRuleSettings& settings);
 
+// A queued receipt is collected only while every instalment it applies to is still
+// owed: one paid meanwhile refuses it ("Este pagaré no tiene balance pendiente."), as
+// the receipt's instalment column does.
+void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued);
+
 // Inside the receipt save's transaction: the queued receipt goes from 'P' to 'A' by
 // one conditional update; when no row changed (collected or rejected meanwhile, or
 // gone) the save is refused with the state it has. Returns the user who queued it.

@@ -16,6 +16,7 @@
 #include "receivables/ReceiptPaymentRows.h"
 #include "receivables/ReceiptPayments.h"
 #include "receivables/ReceivableLedger.h"
+#include "receivables/SalesAgreements.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
@@ -250,6 +251,11 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     Money lateFeeDiscounts;
     at(ReceiptSaveStage::Number);
     if (blank(receipt.cxc_codigo) && !receipt.updated) {
+        // A queued receipt is collected only while its customer has no other pending
+        // work at the location, as the customer's box asks of a receipt typed here: the
+        // queue was filled before, and another receipt may have come since.
+        if (receipt.queued.isSet() && !(checked.type.kind == u"FT" && checked.type.side == u"C"))
+            CheckNoPendingWork(ctx, receipt.clt_codigo.trimmed());
         do {
             result.number = TakeNextDocumentNumber(ctx, type);
         } while (receiptExists(ctx, type, result.number));

@@ -1,6 +1,7 @@
 #include "receivables/SalesAgreements.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/DocumentNumbering.h"
@@ -249,6 +250,18 @@ bool HasPendingCollectorReceipts(SessionContext ctx, const QString& company, con
                             "WHERE c.cia_codigo = ? AND c.loc_codigo = ? AND c.cre_estado = 'P' AND d.clt_codigo = ?"),
              {company, location, customer})
         .has_value();
+}
+
+void CheckNoPendingWork(SessionContext ctx, const QString& customer)
+{
+    const Session& s = ctx.session;
+    if (HasPendingDocuments(ctx, s.CurrentCompany, s.CurrentLocation, customer))
+        throw Refusal(QStringLiteral("STOP!!! Este cliente tiene transacciones pendientes en esta localidad."))
+            .withFocus(QStringLiteral("editclt_codigo"));
+    if (HasPendingCollectorReceipts(ctx, s.CurrentCompany, s.CurrentLocation, customer))
+        throw Refusal(QStringLiteral("STOP!!! Este cliente tiene recibos de cobradores pendientes en esta "
+                                     "localidad."))
+            .withFocus(QStringLiteral("editclt_codigo"));
 }
 
 }  // namespace quorbit

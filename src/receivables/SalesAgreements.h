@@ -59,4 +59,9 @@ bool HasPendingDocuments(SessionContext ctx, const QString& company, const QStri
 bool HasPendingCollectorReceipts(SessionContext ctx, const QString& company, const QString& location,
                                  const QString& customer);
 
+// The customer's pending work at the current location refuses a new receipt: a
+// receivable document not yet posted ("STOP!!! Este cliente tiene transacciones
+// pendientes en esta localidad.") or a collector's receipt still pending.
+void CheckNoPendingWork(SessionContext ctx, const QString& customer);
+
 }  // namespace quorbit

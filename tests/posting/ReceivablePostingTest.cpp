@@ -1,5 +1,7 @@
 #include "posting/ReceivablePosting.h"
 
+#include "posting/CustomerBalance.h"
+
 #include "posting/InvoicePostingFixture.h"
 #include "support/Workstations.h"
 
@@ -158,6 +160,34 @@ TEST_P(ReceivablePosting, EachClassMovesTheBalanceItsOwnWay)
         EXPECT_EQ(state(c.type, number), "A");
         EXPECT_EQ(installmentOf(1, 2).money("cxc_balance"), Money::fromWhole(400));
     }
+}
+
+// Refunding a down payment ("DI" on the credit-side "AN" row) moves that row, not what
+// the customer owes: the balance counts debit-side invoice instalments only, as the
+// recount does.
+TEST_P(ReceivablePosting, ARefundOfADownPaymentLeavesWhatTheCustomerOwes)
+{
+    installment("AN", 9, 1, "INI", "500.00", D("10/02/2024"));
+    db().execute("UPDATE clientes SET clt_balance = 700 WHERE cia_codigo = '01' AND clt_codigo = '2'");
+    const auto owed = [this] {
+        return Money::fromVariant(db().scalar("SELECT clt_balance FROM clientes WHERE cia_codigo = '01' AND "
+                                              "clt_codigo = '2'"));
+    };
+    transaction("DI", 1);
+    apply("DI", 1, 1, 9, "INI", "500.00", Row{{"tdo_codigo_referencia", "AN"}});
+    postTransaction("DI", 1);
+    EXPECT_EQ(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = 'AN' AND cxc_codigo = 9")
+                  .toDouble(),
+              0.0);
+    EXPECT_EQ(owed(), Money::fromWhole(700));
+    RecomputeCustomerBalances(db());
+    EXPECT_EQ(owed(), Money::fromWhole(700));
+
+    // A credit note on the invoice still lowers it.
+    transaction("NC", 2);
+    apply("NC", 2, 1, 1, "01", "100.00");
+    postTransaction("NC", 2);
+    EXPECT_EQ(owed(), Money::fromWhole(600));
 }
 
 TEST_P(ReceivablePosting, ApplicationWithoutInstallmentPaysTheFirstRowAfterTheDownPayment)

@@ -591,6 +591,25 @@ TEST_P(ReceiptSave, ACollectionClosesTheQueuedReceiptOfItsKeyOnly)
 }
 
 // A queued receipt collected or rejected meanwhile, or gone, makes no receipt.
+// A collection re-checks the customer's pending work inside its transaction: another
+// receipt of the customer still pending refuses it, nothing is written and the queued
+// receipt keeps waiting.
+TEST_P(ReceiptSave, ACollectionForACustomerWithPendingWorkIsRefused)
+{
+    queued({.tdo = "RP", .number = 1});
+    application({.number = 7, .headerEstado = "P"});
+    const int before = db().scalar("SELECT COUNT(*) FROM transacciones_cxc").toInt();
+    receipt.queued = {"RP", 1};
+    try {
+        save();
+        ADD_FAILURE() << "saved";
+    } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.text(), "STOP!!! Este cliente tiene transacciones pendientes en esta localidad.");
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc").toInt(), before);
+    EXPECT_EQ(queuedState("RP", 1), "P");
+}
+
 TEST_P(ReceiptSave, ACollectionOfAReceiptNoLongerWaitingIsRefused)
 {
     const struct {

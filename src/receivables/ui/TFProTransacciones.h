@@ -102,6 +102,9 @@ private:
     void openSystemMessage(const QString& text);
 
     // ---- Header (TFProTransaccionesHeader.cpp)
+    // The customer's and the drawer's exits; false when they refused what was typed.
+    bool customerExit();
+    bool drawerExit();
     bool customerChecks(const QString& code);
     QDate receiptDate() const;
     bool isCreditSideFt() const;

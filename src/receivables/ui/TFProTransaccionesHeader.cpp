@@ -75,6 +75,11 @@ void TFProTransacciones::edittdo_codigoExit()
 
 void TFProTransacciones::editclt_codigoExit()
 {
+    customerExit();
+}
+
+bool TFProTransacciones::customerExit()
+{
     Session& s = m_dm.session();
     const QString code = m_panel->text(QStringLiteral("editclt_codigo"));
     s.PresetCustomerCode = code;
@@ -82,17 +87,18 @@ void TFProTransacciones::editclt_codigoExit()
     aFechaUltPago.clear();
     m_customer = ReceivableCustomer{};
     if (code.isEmpty())
-        return;
+        return true;
     if (!m_customerHint.isEmpty() && m_customerHint != code && !sgDetalle->cell(0, ColType).trimmed().isEmpty()) {
         m_dm.prompt().info(QStringLiteral("STOP!!! Antes de cambiar el cliente, debe limpiar esta pantalla."));
         m_panel->focusField(QStringLiteral("editclt_codigo"));
-        return;
+        return false;
     }
     if (!customerChecks(code)) {
         m_panel->focusField(QStringLiteral("editclt_codigo"));
-        return;
+        return false;
     }
     m_customerHint = code;
+    return true;
 }
 
 // Steps 3 to 10 of the customer exit; false when the customer is refused (the exit
@@ -133,20 +139,15 @@ bool TFProTransacciones::customerChecks(const QString& code)
         }
         if (isCreditSideFt() || !newReceipt)
             return;
-        const Session& s = m_dm.session();
-        if (HasPendingDocuments(ctx, s.CurrentCompany, s.CurrentLocation, code))
-            throw Refusal(QStringLiteral("STOP!!! Este cliente tiene transacciones pendientes en esta localidad."))
-                .withFocus(QStringLiteral("editclt_codigo"));
-        if (HasPendingCollectorReceipts(ctx, s.CurrentCompany, s.CurrentLocation, code))
-            throw Refusal(QStringLiteral("STOP!!! Este cliente tiene recibos de cobradores pendientes en esta "
-                                         "localidad."))
-                .withFocus(QStringLiteral("editclt_codigo"));
+        CheckNoPendingWork(ctx, code);
     });
     if (!allowed)
         return false;
     aShowBalance = true;
     m_pending.clear();
-    if (!isCreditSideFt() && newReceipt) {
+    // A queued receipt being collected brings its own lines: neither the invoice frame
+    // nor the pending list is offered.
+    if (!isCreditSideFt() && newReceipt && !m_queued.isSet()) {
         if (cbfactura->isChecked()) {
             if (!RunAction(m_dm.prompt(), [&] { framefacturas->openQuery(code); }))
                 return false;
@@ -162,8 +163,7 @@ bool TFProTransacciones::customerChecks(const QString& code)
             aTipoFactura.clear();
             aNumeroFactura.clear();
         }
-        if (!m_queued.isSet())
-            RunAction(m_dm.prompt(), [this] { fillPendingList(); });
+        RunAction(m_dm.prompt(), [this] { fillPendingList(); });
     }
     RunAction(m_dm.prompt(), [this] {
         showOverdueAmount(m_pending.isEmpty() ? Money() : OverdueAmount(m_pending, receiptDate()));
@@ -189,7 +189,14 @@ void TFProTransacciones::editcxc_fechaExit()
 
 void TFProTransacciones::editcaj_codigoExit()
 {
-    ls_turno = m_panel->drawerExit(true).value_or(QString());
+    drawerExit();
+}
+
+bool TFProTransacciones::drawerExit()
+{
+    const std::optional<QString> shift = m_panel->drawerExit(true);
+    ls_turno = shift.value_or(QString());
+    return shift.has_value();
 }
 
 void TFProTransacciones::GetCajaLocalidad()

@@ -8,6 +8,7 @@
 #include "session/DataModule.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <QPlainTextEdit>
 
 namespace quorbit {
@@ -16,7 +17,11 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
 {
     std::optional<Receipt> queued;
     if (!RunAction(m_dm.prompt(),
-                   [&] { queued = ReadQueuedReceiptForCollection(m_dm.context(), key, m_settings); }))
+                   [&] {
+                       queued = ReadQueuedReceiptForCollection(m_dm.context(), key, m_settings);
+                       if (queued)
+                           CheckQueuedReceiptStillOwed(m_dm.context(), *queued);
+                   }))
         return;
     if (!queued) {
         openSystemMessage(QStringLiteral("Recibo de cola no encontrado. Verifique si ha especificado correctamente el "
@@ -34,15 +39,25 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
     m_panel->setText(QStringLiteral("editcxc_fecha"), date(queued->cxc_fecha));
     m_panel->setText(QStringLiteral("editcxc_referencia"), queued->cxc_referencia);
     m_panel->setText(QStringLiteral("editcxc_fecha_vence"), date(queued->cxc_fecha_vence));
-    m_panel->setText(QStringLiteral("editcob_codigo"), queued->cob_codigo);
-    m_panel->exits().run([this] { editcob_codigoExit(); });
-    m_panel->setText(QStringLiteral("editclt_codigo"), queued->clt_codigo);
-    m_panel->exits().run([this] { editclt_codigoExit(); });
-    m_panel->setText(QStringLiteral("editven_codigo"), queued->ven_codigo);
-    m_panel->exits().run([this] { editven_codigoExit(); });
+    // Each header step runs as its exit does; a refusal of any of them (a customer who
+    // now has other pending work or is blocked, an unknown collector, a closed drawer)
+    // stops the collection: nothing is saved and the queued receipt stays waiting.
+    bool accepted = true;
+    const auto step = [&](const char* box, const QString& value, const std::function<bool()>& exit) {
+        m_panel->setText(QString::fromLatin1(box), value);
+        if (accepted)
+            m_panel->exits().run([&] { accepted = exit(); });
+    };
+    step("editcob_codigo", queued->cob_codigo, [this] { return m_panel->collectorExit(); });
+    step("editclt_codigo", queued->clt_codigo, [this] { return customerExit(); });
+    step("editven_codigo", queued->ven_codigo, [this] { return m_panel->sellerExit(); });
     mmoconcepto->setPlainText(queued->cxc_concepto);
-    m_panel->setText(QStringLiteral("editcaj_codigo"), queued->caj_codigo);
-    m_panel->exits().run([this] { editcaj_codigoExit(); });
+    step("editcaj_codigo", queued->caj_codigo, [this] { return drawerExit(); });
+    if (!accepted) {
+        m_queued = QueuedReceiptKey{};
+        clearReceiptShown();
+        return;
+    }
     m_panel->setText(QStringLiteral("editmon_codigo"), queued->mon_codigo);
     m_panel->setText(QStringLiteral("editmon_tasa"), QString::number(queued->mon_tasa, 'f', 2));
     m_panel->setText(QStringLiteral("editaplicado"), queued->applied.toText());

@@ -419,8 +419,21 @@ void TFProreciboscola::sgBalanceDblClick()
     if (listRow < 0 || listRow >= m_pending.size())
         return;
     const PendingLine& p = m_pending.at(listRow);
-    const int row = qMax(0, sgDetalle->currentRow());
+    // The instalment goes into the current row while it is blank, else into the first
+    // blank row (one is added at the end): each pick adds its own line.
+    int row = qMax(0, sgDetalle->currentRow());
+    const auto blankRow = [this](int r) {
+        return sgDetalle->cell(r, QueueColType).trimmed().isEmpty() &&
+               sgDetalle->cell(r, QueueColNumber).trimmed().isEmpty();
+    };
+    if (row >= sgDetalle->rowCount() || !blankRow(row)) {
+        row = 0;
+        while (row < sgDetalle->rowCount() && !blankRow(row))
+            ++row;
+    }
     sgDetalle->withoutRules([&] {
+        if (row >= sgDetalle->rowCount())
+            sgDetalle->setRowCount(row + 1);
         sgDetalle->setCell(row, QueueColType, p.tdo_codigo);
         sgDetalle->setCell(row, QueueColNumber, QString::number(p.cxc_codigo));
         sgDetalle->setCell(row, QueueColInstalment, p.pag_codigo);
@@ -430,6 +443,13 @@ void TFProreciboscola::sgBalanceDblClick()
         sgDetalle->setCell(row, QueueColApplied, AmountText(p.balance));
     });
     sgBalance->hide();
+    // The line taken counts at once in the totals.
+    RunAction(m_dm.prompt(), [&] {
+        Receipt r = receipt();
+        const Receipt before = r;
+        QueueTotals(r);
+        m_panel->writeTotals(r, before);
+    });
     sgDetalle->moveCursor(row, QueueColInstalment);
     sgDetalle->setFocus();
 }

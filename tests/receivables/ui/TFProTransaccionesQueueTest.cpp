@@ -122,6 +122,54 @@ TEST_P(ReceiptWindowCollection, AQueuedDiscountBeyondTheBoundAsksForAuthorisatio
     }
 }
 
+// A collection that the receipt window refuses writes nothing: a customer with another
+// receipt pending at the location, a customer blocked since the queueing and an
+// instalment paid meanwhile each show their refusal alone, no receipt or drawer
+// movement is written and the queued receipt stays waiting for the desk.
+TEST_P(ReceiptWindowCollection, ARefusedCollectionWritesNothingAndLeavesTheQueuedReceiptWaiting)
+{
+    struct Case {
+        const char* name;
+        const char* arrange;
+        const char* restore;
+        QString message;
+    } cases[] = {
+        {"another receipt pending",
+         "INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, clt_codigo, "
+         "cxc_estado) VALUES ('01', '01', 'ND', 7, 1, 'C1', 'P')",
+         "DELETE FROM transacciones_cxc WHERE tdo_codigo = 'ND' AND cxc_codigo = 7",
+         "STOP!!! Este cliente tiene transacciones pendientes en esta localidad."},
+        {"customer blocked", "UPDATE clientes SET clt_estado = 'B' WHERE clt_codigo = 'C1'",
+         "UPDATE clientes SET clt_estado = 'A' WHERE clt_codigo = 'C1'",
+         "STOP!!! NO PUEDE SELECCIONAR ESTE CLIENTE DEBITO A SU STATUS: "},
+        {"instalment paid", "UPDATE transacciones_cxc SET cxc_balance = 0 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+         "UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+         "Este pagaré no tiene balance pendiente."},
+    };
+    const auto count = [this](const char* table) {
+        return db().scalar(QString("SELECT COUNT(*) FROM ") + table).toInt();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(c.arrange);
+        const int movements = count("cuadre_caja_detalle");
+        prompt.clear();
+        handOver("RP", 1);
+        open();
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_EQ(receipts(), 0);
+        EXPECT_EQ(count("transacciones_cxc_detalle"), 0);
+        EXPECT_EQ(count("cuadre_caja_detalle"), movements);
+        EXPECT_EQ(queuedState("RP", 1), "P");
+        // "Grabar" afterwards has no queued receipt to collect.
+        prompt.clear();
+        QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+        EXPECT_EQ(queuedState("RP", 1), "P");
+        EXPECT_EQ(receipts(), 0);
+        db().execute(c.restore);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceiptWindowCollection);
 
 }  // namespace

@@ -115,6 +115,37 @@ TEST_P(QueueWindowTest, BalanceListPickAndSaveQueued)
     EXPECT_EQ(lines()->cell(0, 12), "100.00");  // the document's balance after the line, hidden
 }
 
+// A line taken from "Balance" counts at once and each pick adds its own line: two picks
+// with Enter, no line walked, give two lines and their totals, and the queued receipt
+// is saved with both. The list shown again holds only what is still open, its totals
+// row nothing of an earlier listing.
+TEST_P(QueueWindowTest, EachPickAddsALineThatCountsAtOnce)
+{
+    openQueue();
+    enter("edittdo_codigo", "RI");
+    enter("editcxc_fecha", "01/03/2025");
+    enter("editclt_codigo", "C1");
+    enter("editcaj_codigo", "01");
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        press("btnBalance")->click();
+        ASSERT_TRUE(balance()->isVisible());
+        EXPECT_EQ(balance()->rowCount(), 3 - pick);  // the open instalments and the totals row
+        EXPECT_EQ(balance()->item(balance()->rowCount() - 1, 2), nullptr);
+        balance()->setCurrentCell(0, 0);
+        QTest::keyClick(balance(), Qt::Key_Return);
+    }
+    EXPECT_EQ(lines()->cell(0, 2), "01");
+    EXPECT_EQ(lines()->cell(1, 2), "02");
+    EXPECT_EQ(field("editaplicado")->text(), "200.00");
+    EXPECT_EQ(field("editNetoAplicar")->text(), "200.00");
+
+    press("btnGrabar")->click();
+    EXPECT_TRUE(prompt.contains("Proceso terminado satisfactoriamente.")) << prompt.shown.join("|").toStdString();
+    EXPECT_EQ(count("transaccion_cxc_cola_detalle"), 2);
+    EXPECT_EQ(db().scalar("SELECT cxc_monto_original FROM transaccion_cxc_cola").toDouble(), 200.0);
+}
+
 // A receipt handed over is loaded once and the hand-over cleared; loading empties the
 // grid first, so earlier rows never join the loaded receipt.
 TEST_P(QueueWindowTest, HandOverLoadsOnceIntoAnEmptiedGrid)
