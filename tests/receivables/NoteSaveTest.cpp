@@ -252,6 +252,12 @@ TEST_P(NoteSave, ChecksRefuseAndWriteNothing)
              n.doc.lines[1].cxc_codigo = "1OO";
          },
          "STOP!!! Hay campos requeridos que están el blanco."},
+        {"a note in dollars on a peso invoice",
+         [](NoteOnAccount& n) {
+             n.doc.mon_codigo = "USD";
+             n.doc.mon_tasa = 58.5;
+         },
+         "STOP!!! El documento FC-100 está en DOP: la nota debe ser en la moneda de los documentos que afecta."},
         {"unbalanced journal",
          [](NoteOnAccount& n) {
              n.doc.journal = {ReceiptJournalLine{"4100", "NOTAS", {}, M("150"), Money()},
