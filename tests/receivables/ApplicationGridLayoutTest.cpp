@@ -12,6 +12,21 @@ namespace {
 
 Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
+// A line on FC-100's instalment 01 with its balance, capital, discount and what is left.
+ReceiptLine InstalmentLine()
+{
+    ReceiptLine line;
+    line.tdo_codigo = "FC";
+    line.cxc_codigo = "100";
+    line.pag_codigo = "01";
+    line.fecha_vence = QDate(2025, 1, 10);
+    line.balance = M("1234.5");
+    line.capitalDiscount = M("5");
+    line.capital = M("1000");
+    line.balanceAfter = M("229.5");
+    return line;
+}
+
 // The rules name their columns by number (a refusal's focus, the row entry's last
 // column): each window's layout keeps every field where its rules look for it.
 TEST(ApplicationGridLayout, EachLayoutKeepsTheColumnsItsRulesName)
@@ -47,16 +62,8 @@ TEST(ApplicationGridLayout, EachLayoutKeepsTheColumnsItsRulesName)
 // What a row shows reads back into the same line, through every column of a layout.
 TEST(ApplicationGridLayout, ALineWrittenIntoARowReadsBack)
 {
-    ReceiptLine line;
-    line.tdo_codigo = "FC";
-    line.cxc_codigo = "100";
-    line.pag_codigo = "02";
-    line.fecha_vence = QDate(2025, 2, 10);
-    line.balance = M("1234.5");
+    ReceiptLine line = InstalmentLine();
     line.lateFee = M("12.34");
-    line.capitalDiscount = M("5");
-    line.capital = M("1000");
-    line.balanceAfter = M("229.5");
     line.documentBalance = M("229.5");
     line.authorisation = "S";
     const ApplicationGridLayout grid = ReceiptApplicationLayout();
@@ -74,16 +81,8 @@ TEST(ApplicationGridLayout, ALineWrittenIntoARowReadsBack)
 // The columns every stored application line writes read back into the line.
 TEST(ApplicationLines, StoredColumnsReadBack)
 {
-    ReceiptLine line;
-    line.tdo_codigo = "FC";
-    line.cxc_codigo = "100";
-    line.pag_codigo = "01";
-    line.fecha_vence = QDate(2025, 1, 10);
-    line.balance = M("100");
+    ReceiptLine line = InstalmentLine();
     line.lateFeeCollected = M("5");
-    line.capitalDiscount = M("2");
-    line.capital = M("75");
-    line.balanceAfter = M("23");
     const Row stored = ApplicationLineColumns(QDate(2025, 3, 1), line);
     EXPECT_EQ(stored.date("dcc_fecha"), QDate(2025, 3, 1));
     EXPECT_EQ(ReadApplicationLine(stored), line);
