@@ -1,6 +1,7 @@
 #include "receivables/NoteJournal.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "session/CodeLookups.h"
 
 namespace quorbit {
@@ -13,6 +14,11 @@ bool blank(const QString& text)
 }
 
 }  // namespace
+
+QString NoteDocumentKey(const QString& type, const QString& number)
+{
+    return type.trimmed().toUpper() + QLatin1Char('|') + number.trimmed();
+}
 
 NoteJournalBasis ReadNoteJournalBasis(SessionContext ctx, const NoteOnAccount& note)
 {
@@ -36,14 +42,32 @@ NoteJournalBasis ReadNoteJournalBasis(SessionContext ctx, const NoteOnAccount& n
         basis.accounts.chargeIncome = p->text(QStringLiteral("cat_otros_ingresos")).trimmed();
         basis.accounts.discount = p->text(QStringLiteral("cat_descto_ventas")).trimmed();
     }
-    basis.accounts.customerReceivable =
-        ctx.db
-            .scalar(QStringLiteral("SELECT tc.cat_codigo FROM clientes c INNER JOIN tipos_clientes tc "
-                                   "ON tc.cia_codigo = c.cia_codigo AND tc.tcl_codigo = c.tcl_codigo "
-                                   "WHERE c.cia_codigo = ? AND c.clt_codigo = ?"),
-                    {ctx.session.CurrentCompany, note.doc.clt_codigo.trimmed()})
-            .toString()
-            .trimmed();
+    if (const std::optional<Row> customerType = ctx.db.row(
+            QStringLiteral("SELECT tc.tcl_codigo, tc.cat_codigo, tc.cat_codigo_prima FROM clientes c INNER JOIN "
+                           "tipos_clientes tc ON tc.cia_codigo = c.cia_codigo AND tc.tcl_codigo = c.tcl_codigo "
+                           "WHERE c.cia_codigo = ? AND c.clt_codigo = ?"),
+            {ctx.session.CurrentCompany, note.doc.clt_codigo.trimmed()})) {
+        basis.accounts.customerReceivable = customerType->text(QStringLiteral("cat_codigo")).trimmed();
+        basis.exchangeAccount = customerType->text(QStringLiteral("cat_codigo_prima")).trimmed();
+        basis.customerType = customerType->text(QStringLiteral("tcl_codigo")).trimmed();
+    }
+    if (basis.foreignCurrency) {
+        for (const ReceiptLine& line : note.doc.lines) {
+            const QString key = NoteDocumentKey(line.tdo_codigo, line.cxc_codigo);
+            bool whole = false;
+            const qint64 number = line.cxc_codigo.trimmed().toLongLong(&whole);
+            if (blank(line.tdo_codigo) || !whole || basis.documentRates.contains(key))
+                continue;
+            if (const std::optional<Row> document = ctx.db.row(
+                    QStringLiteral("SELECT mon_codigo, mon_tasa, cxc_fecha FROM transacciones_cxc WHERE cia_codigo = ? "
+                                   "AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
+                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation, line.tdo_codigo.trimmed(), number}))
+                basis.documentRates.insert(
+                    key, SavedDocumentRate(ctx.db, document->text(QStringLiteral("mon_codigo")).trimmed(),
+                                           companyCurrency, document->number(QStringLiteral("mon_tasa")),
+                                           document->date(QStringLiteral("cxc_fecha"))));
+        }
+    }
     QSet<QString> seen;
     for (const ReceiptLine& line : note.doc.lines) {
         const QString type = line.tdo_codigo.trimmed();
@@ -79,11 +103,37 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
     const auto credit = [&](const QString& account, Money amount) {
         lines << ReceiptJournalLine{account, {}, {}, Money(), convert(amount)};
     };
+    // The receivable a note in another currency settles, in the company's currency:
+    // each line's part at the rate its document was booked at (what no line carries,
+    // at the note's rate), so that the journal moves the receivable by what the
+    // posting moves the instalments and what the customer owes.
+    const auto receivable = [&](Money settled, bool withDiscount) {
+        if (!basis.foreignCurrency || basis.documentRates.isEmpty())
+            return convert(settled);
+        Money pesos;
+        Money covered;
+        for (const ReceiptLine& line : note.doc.lines) {
+            if (blank(line.tdo_codigo))
+                continue;
+            const Money part = line.capital + (withDiscount ? line.capitalDiscount : Money());
+            const auto rate = basis.documentRates.constFind(NoteDocumentKey(line.tdo_codigo, line.cxc_codigo));
+            pesos += rate != basis.documentRates.cend() ? InCompanyCurrency(part, *rate) : convert(part);
+            covered += part;
+        }
+        return pesos + convert(settled - covered);
+    };
     const NoteJournalAccounts& a = basis.accounts;
     qsizetype settling = -1;
+    // The note's rate against its documents' rates: the difference goes on one line of
+    // the customer type's exchange-difference account, on the receivable's side.
+    Money exchange;
+    bool receivableDebited = false;
     if (!type.creditSide()) {
         settling = lines.size();
-        debit(a.customerReceivable, net);
+        const Money pesos = receivable(net, false);
+        lines << ReceiptJournalLine{a.customerReceivable, {}, {}, pesos, Money()};
+        exchange = convert(net) - pesos;
+        receivableDebited = true;
         credit(a.conceptAccount, net);
     } else if (!type.appliesWholeAmount()) {
         Money applied, charge, discount;
@@ -99,8 +149,14 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
             debit(a.discount, discount);
         if (applied > Money()) {
             settling = lines.size();
-            credit(basis.creditSideDocuments ? a.cash : a.customerReceivable,
-                   charge > Money() ? applied : applied + discount);
+            const Money settled = charge > Money() ? applied : applied + discount;
+            if (basis.creditSideDocuments) {
+                credit(a.cash, settled);
+            } else {
+                const Money pesos = receivable(settled, charge <= Money());
+                lines << ReceiptJournalLine{a.customerReceivable, {}, {}, Money(), pesos};
+                exchange = convert(settled) - pesos;
+            }
         }
         if (charge > Money())
             credit(a.chargeIncome, charge);
@@ -108,6 +164,17 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
         debit(a.cash, net);
         settling = lines.size();
         credit(a.conceptAccount, net);
+    }
+    if (!exchange.isZero()) {
+        if (basis.exchangeAccount.isEmpty())
+            throw Refusal(QStringLiteral("STOP!!! El tipo de cliente ") + basis.customerType
+                          + QStringLiteral(" no tiene cuenta de diferencia cambiaria: la nota es a otra tasa que los "
+                                           "documentos que afecta."));
+        // The rounding residue goes on the difference too: the receivable keeps its figure.
+        settling = lines.size();
+        const bool onDebit = receivableDebited == (exchange > Money());
+        const Money amount = exchange > Money() ? exchange : Money() - exchange;
+        lines << ReceiptJournalLine{basis.exchangeAccount, {}, {}, onDebit ? amount : Money(), onDebit ? Money() : amount};
     }
     if (basis.foreignCurrency)
         SettleJournalResidue(lines, settling);

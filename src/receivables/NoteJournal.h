@@ -4,6 +4,7 @@
 #include "session/CurrencyConversion.h"
 #include "session/SessionContext.h"
 
+#include <QHash>
 #include <QList>
 
 namespace quorbit {
@@ -25,7 +26,16 @@ struct NoteJournalBasis {
     bool foreignCurrency = false;
     bool creditSideDocuments = false; // a line references a credit-side document (a down payment refunded)
     NoteJournalAccounts accounts;
+    // The rate each document the note settles was booked at, by NoteDocumentKey (read
+    // for a note in another currency): the receivable moves at that rate, as the posting
+    // moves the instalment and what the customer owes.
+    QHash<QString, DocumentRate> documentRates;
+    QString exchangeAccount;  // tipos_clientes.cat_codigo_prima of the customer's type
+    QString customerType;     // that type, named when its account is missing
 };
+
+// The key of a settled document in NoteJournalBasis::documentRates.
+QString NoteDocumentKey(const QString& type, const QString& number);
 
 // Reads the basis: the note's rate, the accounting parameters ("CNT"), the customer's
 // type account and the sides of the lines' document types.

@@ -62,6 +62,33 @@ struct CheckedNote {
     QList<ReceiptJournalLine> journal;
 };
 
+// Each document a written line applies to must be in the note's currency: what the
+// note applies lowers the instalment in the instalment's own currency, so a note in
+// another currency would move the instalment and the journal by different figures.
+void checkDocumentsCurrency(SessionContext ctx, const Receipt& d)
+{
+    const QString companyCurrency = ctx.session.CompanyCurrency.trimmed();
+    const auto currencyOf = [&companyCurrency](const QString& currency) {
+        return blank(currency) ? companyCurrency.toUpper() : currency.trimmed().toUpper();
+    };
+    for (const ReceiptLine& line : d.lines) {
+        bool whole = false;
+        const qint64 document = line.cxc_codigo.trimmed().toLongLong(&whole);
+        if (!written(line) || blank(line.tdo_codigo) || !whole)
+            continue;
+        const std::optional<Row> stored = ctx.db.row(
+            QStringLiteral("SELECT mon_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
+                           "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
+            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, line.tdo_codigo.trimmed(), document});
+        if (stored && currencyOf(stored->text(QStringLiteral("mon_codigo"))) != currencyOf(d.mon_codigo))
+            throw Refusal(QStringLiteral("STOP!!! El documento ") + line.tdo_codigo.trimmed() + QLatin1Char('-')
+                          + QString::number(document) + QStringLiteral(" está en ")
+                          + currencyOf(stored->text(QStringLiteral("mon_codigo")))
+                          + QStringLiteral(": la nota debe ser en la moneda de los documentos que afecta."))
+                .withFocus(QStringLiteral("editmon_codigo"));
+    }
+}
+
 CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
 {
     const Receipt& d = note.doc;
@@ -92,6 +119,8 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
                                      "especifique un tipo de NCF que no sea electrónico."))
             .withFocus(QStringLiteral("editncf_codigo"));
 
+    if (out.type.writesLines())
+        checkDocumentsCurrency(ctx, d);
     out.journal = d.journal;
     bool anyAccount = false;
     for (const ReceiptJournalLine& line : out.journal)
@@ -109,30 +138,13 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
           QStringLiteral("editcxc_codigo"));
     check(!hayDuplicado(note), QStringLiteral("STOP!!! Hay registros duplicados en este documento."));
 
-    // A line that is written must name its document by type and a whole number, and
-    // the document must be in the note's currency: what the note applies lowers the
-    // instalment in the instalment's own currency, so a note in another currency would
-    // move the instalment and the journal by different figures.
-    const QString companyCurrency = ctx.session.CompanyCurrency.trimmed();
-    const auto currencyOf = [&companyCurrency](const QString& currency) {
-        return blank(currency) ? companyCurrency.toUpper() : currency.trimmed().toUpper();
-    };
+    // A line that is written must name its document by type and a whole number.
     for (const ReceiptLine& line : d.lines) {
         if (!written(line) || !out.type.writesLines())
             continue;
         bool whole = false;
-        const qint64 document = line.cxc_codigo.trimmed().toLongLong(&whole);
+        line.cxc_codigo.trimmed().toLongLong(&whole);
         check(!blank(line.tdo_codigo) && whole, QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
-        const std::optional<Row> stored = ctx.db.row(
-            QStringLiteral("SELECT mon_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
-                           "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
-            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, line.tdo_codigo.trimmed(), document});
-        if (stored && currencyOf(stored->text(QStringLiteral("mon_codigo"))) != currencyOf(d.mon_codigo))
-            throw Refusal(QStringLiteral("STOP!!! El documento ") + line.tdo_codigo.trimmed() + QLatin1Char('-')
-                          + QString::number(document) + QStringLiteral(" está en ")
-                          + currencyOf(stored->text(QStringLiteral("mon_codigo")))
-                          + QStringLiteral(": la nota debe ser en la moneda de los documentos que afecta."))
-                .withFocus(QStringLiteral("editmon_codigo"));
     }
     if (out.type.ownJournal)
         CheckReceiptJournalBalanced(out.journal);

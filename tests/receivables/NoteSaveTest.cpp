@@ -497,6 +497,34 @@ TEST_P(NoteSave, ADollarNoteJournalsAndPostsInPesos)
     EXPECT_EQ(customerBalance(), M("200") - M("3900.20"));
 }
 
+// A dollar note at another rate than its dollar invoice moves the receivable at the
+// invoice's rate, as the posting moves the instalment and what the customer owes; the
+// difference goes on one line of the customer type's exchange-difference account.
+// Without that account the save is refused naming the type, and nothing is written.
+TEST_P(NoteSave, ANoteAtAnotherRateSettlesTheReceivableAtTheInvoiceRate)
+{
+    db().execute("UPDATE transacciones_cxc SET mon_codigo = 'USD', mon_tasa = 58.5");
+    db().insert(BaseTable("catalogo_cuentas"),
+                Row{{"cia_codigo", "01"}, {"cat_codigo", "7100"}, {"cat_descripcion", "DIFERENCIA"}, {"cat_tipo", "D"}});
+    note.doc.mon_codigo = "USD";
+    note.doc.mon_tasa = 60;
+    note.doc.lines = {Line("01", "10")};
+    note.doc.net = note.doc.applied = M("10");
+    const QStringList before = everything();
+    EXPECT_EQ(refusal(), "STOP!!! El tipo de cliente T1 no tiene cuenta de diferencia cambiaria: la nota es a otra "
+                         "tasa que los documentos que afecta.");
+    EXPECT_EQ(everything(), before);
+
+    db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '7100' WHERE tcl_codigo = 'T1'");
+    save();
+    QStringList entry;
+    for (const Row& r : journal())
+        entry << r.text("cat_codigo") + (r.money("tdc_debito").isZero() ? " C " + r.money("tdc_credito").toText()
+                                                                        : " D " + r.money("tdc_debito").toText());
+    EXPECT_EQ(entry, (QStringList{"4100 D 600.00", "1100 C 585.00", "7100 C 15.00"}));
+    EXPECT_EQ(customerBalance(), M("200") - M("585"));
+}
+
 QUORBIT_ON_ALL_ENGINES(NoteSave);
 
 // The three builds of the accounting lines.
