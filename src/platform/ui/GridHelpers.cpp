@@ -98,8 +98,8 @@ namespace {
 
 class PickListKeys : public QObject {
 public:
-    PickListKeys(QTableWidget& list, std::function<void()> choose)
-        : QObject(&list), m_list(list), m_choose(std::move(choose))
+    PickListKeys(QTableWidget& list, std::function<void()> choose, std::function<void()> dismissed)
+        : QObject(&list), m_list(list), m_choose(std::move(choose)), m_dismissed(std::move(dismissed))
     {
     }
 
@@ -110,6 +110,8 @@ protected:
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape) {
                 m_list.hide();
+                if (m_dismissed)
+                    m_dismissed();
                 return true;
             }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -123,13 +125,14 @@ protected:
 private:
     QTableWidget& m_list;
     std::function<void()> m_choose;
+    std::function<void()> m_dismissed;
 };
 
 }  // namespace
 
-void InstallPickListKeys(QTableWidget& list, std::function<void()> choose)
+void InstallPickListKeys(QTableWidget& list, std::function<void()> choose, std::function<void()> dismissed)
 {
-    list.installEventFilter(new PickListKeys(list, std::move(choose)));
+    list.installEventFilter(new PickListKeys(list, std::move(choose), std::move(dismissed)));
 }
 
 }  // namespace quorbit

@@ -27,9 +27,10 @@ bool GridColumnHasDuplicate(const QTableWidget& grid, int column, int row);
 // Empties every line edit, text edit and grid cell of the window (row counts kept).
 void ClearFormInputs(QWidget& form);
 
-// The keys of a pick list shown over a window (a pending list): Escape hides it,
-// Enter takes its current row as a double-click does (`choose`).
-void InstallPickListKeys(QTableWidget& list, std::function<void()> choose);
+// The keys of a pick list shown over a window (a pending list): Escape hides it and
+// then runs `dismissed` (where the cursor goes back), Enter takes its current row as a
+// double-click does (`choose`).
+void InstallPickListKeys(QTableWidget& list, std::function<void()> choose, std::function<void()> dismissed = {});
 
 // Shows a report preview maximised.
 void MaximizePreview(QPrintPreviewDialog& preview);

@@ -12,11 +12,9 @@
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,39 +31,6 @@ const QString kNet = QStringLiteral("editNetoAplicar");
 const QString kApplied = QStringLiteral("editaplicado");
 const QString kPending = QStringLiteral("editpendienteaplicar");
 const QString kAmountToPay = QStringLiteral("editmonto");
-
-// The pending list's keys: Enter takes the line under the cursor, Esc hides the list
-// and gives the cursor back to the grid.
-class PendingListKeys : public QObject {
-public:
-    PendingListKeys(QTableWidget& list, QWidget& grid, std::function<void()> pick)
-        : QObject(&list), m_list(list), m_grid(grid), m_pick(std::move(pick))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &m_list && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_pick();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                m_list.hide();
-                m_grid.setFocus();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTableWidget& m_list;
-    QWidget& m_grid;
-    std::function<void()> m_pick;
-};
 
 bool RightAlignedField(ApplicationField field)
 {
@@ -225,7 +190,9 @@ void ReceivableApplicationPanel::buildPendingList()
             m_policy.pick(m_list->currentRow());
     };
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [pick](int, int) { pick(); });
-    m_list->installEventFilter(new PendingListKeys(*m_list, *m_grid, pick));
+    // Enter takes the line under the cursor; Esc hides the list and gives the cursor
+    // back to the grid.
+    InstallPickListKeys(*m_list, pick, [this] { m_grid->setFocus(); });
 }
 
 void ReceivableApplicationPanel::showPendingRows(const QList<QStringList>& rows, bool focusList)
