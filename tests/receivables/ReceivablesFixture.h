@@ -157,6 +157,8 @@ protected:
         const char* fee = "0";
         const char* pending = "100";
         QDate due = QDate(2025, 1, 10);
+        QString tdo = "FC";
+        qint64 number = 100;
     };
     struct Queued {
         QString tdo = "RP";
@@ -200,8 +202,8 @@ protected:
                             {"tdo_codigo", q.tdo},
                             {"cxc_codigo", q.number},
                             {"dcc_item", ++item},
-                            {"tdo_codigo_referencia", "FC"},
-                            {"cxc_codigo_referencia", 100},
+                            {"tdo_codigo_referencia", l.tdo},
+                            {"cxc_codigo_referencia", l.number},
                             {"pag_codigo_referencia", l.pag},
                             {"dcc_fecha", q.fecha},
                             {"dcc_fecha_vence", l.due},

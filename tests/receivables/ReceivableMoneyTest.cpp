@@ -1,0 +1,289 @@
+#include "posting/CustomerBalance.h"
+#include "receivables/NoteSave.h"
+#include "receivables/ReceiptPrint.h"
+#include "receivables/ReceiptSave.h"
+
+#include "platform/Errors.h"
+#include "receivables/ReceivablesFixture.h"
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+const QDate kToday(2025, 3, 1);
+const QTime kNow(10, 20, 30);
+
+// What the customer owes and what moves it, through the three ways money is applied:
+// a receipt, a note on account and a queued receipt collected at the cash desk.
+//
+// Customer C1 (type T1: receivable 1100, exchange difference 7100) owes
+//   FC-100 "INI" 500.00 and "01" 1,000.00 in pesos,
+//   FC-200 "01" 100.00 dollars booked at 58.50,
+// and holds the credit-side down payment AN-9 "INI" of 500.00. Its stored balance is
+// what the company's recount gives: 1,500.00 + 5,850.00. The receipt type RI, the
+// queued type RP, the credit note NC and the down-payment refund DI keep their own
+// journal; the notes post at save, receipts when they are printed.
+class ReceivableMoney : public ReceivablesTest {
+protected:
+    void SetUp() override
+    {
+        ReceivablesTest::SetUp();
+        s.CompanyCurrency = "DOP";
+        db().insert(BaseTable("companias"), Row{{"cia_codigo", "01"}, {"mon_codigo", "DOP"}});
+        type("RP", "RI", "C");
+        type("AN", "FT", "C");
+        type("DI", "NC", "C");
+        typeAffects("FC", "S", "S");
+        for (const QString code : {"RI", "NC", "DI"}) {
+            db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = 'S', tdo_ind_cuadre_caja = 'S', "
+                         "tdo_secuencia_auto = 'S', tdo_ediario_banco = 'E', tdo_autorizar = 'N', cat_codigo = '4100' "
+                         "WHERE tdo_codigo = ?",
+                         {code});
+            db().insert(BaseTable("secuencia_documentos_loc"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"},
+                                                                   {"tdo_codigo", code}, {"tdo_secuencia", 0},
+                                                                   {"sdl_estado", "A"}});
+        }
+        db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "01"},
+                                           {"caj_descripcion", "CAJA"}, {"caj_estado", "A"}, {"caj_turno", "T7"}});
+        db().insert(BaseTable("tipos_clientes"), Row{{"cia_codigo", "01"}, {"tcl_codigo", "T1"}, {"cat_codigo", "1100"},
+                                                     {"cat_codigo_prima", "7100"}});
+        db().insert(BaseTable("parametros_con"), Row{{"cia_codigo", "01"}, {"cat_efectivo", "1000"},
+                                                     {"cat_otros_ingresos", "4200"}, {"cat_descto_ventas", "4300"},
+                                                     {"cat_descuento_recibos", "4300"}});
+        db().insert(BaseTable("parametros_fac"), Row{{"cia_codigo", "01"}, {"par_fpa_codigo", "EF"}});
+        db().insert(BaseTable("conceptos_debitos_creditos"),
+                    Row{{"cia_codigo", "01"}, {"cdc_codigo", "01"}, {"cat_codigo", "4100"}});
+        for (const auto& [code, name] :
+             QList<std::pair<QString, QString>>{{"1000", "CAJA"}, {"1100", "CLIENTES"}, {"4100", "NOTAS"},
+                                                {"4200", "CARGOS"}, {"4300", "DESCUENTOS"}, {"7100", "DIFERENCIA"}})
+            db().insert(BaseTable("catalogo_cuentas"),
+                        Row{{"cia_codigo", "01"}, {"cat_codigo", code}, {"cat_descripcion", name}, {"cat_tipo", "D"}});
+
+        db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C1"}, {"clt_nombres", "CLIENTE"},
+                                               {"clt_apellidos", "UNO"}, {"tcl_codigo", "T1"}});
+        documents();
+        prompt.watch(db());
+    }
+
+    // The customer's documents as they stand before any case; whatever an earlier case
+    // wrote is taken away.
+    void documents()
+    {
+        for (const char* table : {"transacciones_cxc", "transacciones_cxc_detalle", "transacciones_cxc_contable",
+                                  "transacciones_cxc_formas_pago", "transaccion_cxc_cola", "transaccion_cxc_cola_detalle",
+                                  "cuadre_caja_detalle"})
+            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        receivable({.item = 1, .pag = "INI", .balance = "500", .due = QDate(2024, 12, 10)});
+        receivable({.item = 2, .pag = "01", .balance = "1000", .due = QDate(2025, 1, 10)});
+        receivable({.number = 200, .pag = "01", .balance = "100", .due = QDate(2025, 1, 10)});
+        db().execute("UPDATE transacciones_cxc SET mon_codigo = 'USD', mon_tasa = 58.5 WHERE cxc_codigo = 200");
+        receivable({.tdo = "AN", .number = 9, .pag = "INI", .balance = "500", .due = QDate(2024, 12, 10)});
+        db().execute("UPDATE clientes SET clt_balance = ? WHERE clt_codigo = 'C1'", {M("7350").toVariant()});
+    }
+
+    enum class Window { Receipt, Note, Queue };
+    enum class Document { PesoInvoice, DollarAtItsRate, DollarAtAnotherRate, DownPayment };
+
+    struct Applied {
+        QString tdo;
+        qint64 number;
+        QString pag;
+        QString currency;
+        double rate;
+        const char* amount;
+    };
+
+    static Applied applied(Window window, Document document)
+    {
+        switch (document) {
+        case Document::PesoInvoice:
+            return {"FC", 100, "01", "DOP", 1, "400"};
+        case Document::DollarAtItsRate:
+            return {"FC", 200, "01", "USD", 58.5, "10"};
+        case Document::DollarAtAnotherRate:
+            return {"FC", 200, "01", "USD", 60, "10"};
+        case Document::DownPayment:
+            // A note refunds the customer's down payment; a receipt pays the invoice's.
+            if (window == Window::Note)
+                return {"AN", 9, "INI", "DOP", 1, "200"};
+            return {"FC", 100, "INI", "DOP", 1, "200"};
+        }
+        return {};
+    }
+
+    static ReceiptLine line(const Applied& a)
+    {
+        const Money balance = a.tdo == "FC" && a.number == 200 ? M("100") : a.pag == "INI" ? M("500") : M("1000");
+        ReceiptLine l;
+        l.tdo_codigo = a.tdo;
+        l.cxc_codigo = QString::number(a.number);
+        l.pag_codigo = a.pag;
+        l.fecha_vence = a.pag == "INI" ? QDate(2024, 12, 10) : QDate(2025, 1, 10);
+        l.balance = balance;
+        l.capital = M(a.amount);
+        l.balanceAfter = balance - M(a.amount);
+        l.mon_codigo = a.number == 200 ? "USD" : "DOP";
+        l.fac_ncf = "B0100000001";
+        return l;
+    }
+
+    static Receipt document(const QString& type, const Applied& a)
+    {
+        Receipt r;
+        r.tdo_codigo = type;
+        r.cxc_fecha = kToday;
+        r.clt_codigo = "C1";
+        r.clt_nombre = "CLIENTE UNO";
+        r.cob_codigo = "COB1";
+        r.ven_codigo = "V1";
+        r.caj_codigo = "01";
+        r.mon_codigo = a.currency;
+        r.mon_tasa = a.rate;
+        r.cxc_concepto = "PAGO";
+        r.lines = {line(a)};
+        r.net = r.applied = M(a.amount);
+        return r;
+    }
+
+    // Saves (and posts) the document; gives its type and number.
+    std::pair<QString, qint64> apply(Window window, const Applied& a)
+    {
+        switch (window) {
+        case Window::Note: {
+            NoteOnAccount note;
+            note.doc = document(a.tdo == "AN" ? "DI" : "NC", a);
+            note.cdc_codigo = "01";
+            note.refundMode = a.tdo == "AN";
+            const NoteSaveResult r = SaveNoteOnAccount(ctx(), note, kToday, kNow, QTime(9, 5), {});
+            return {note.doc.tdo_codigo, r.number};
+        }
+        case Window::Queue: {
+            queued({.monto = a.amount,
+                    .lines = {QueuedLine{.pag = a.pag, .capital = a.amount, .pending = a.pag == "INI" ? "500" : "100",
+                                         .tdo = a.tdo, .number = a.number}}});
+            db().execute("UPDATE transaccion_cxc_cola SET mon_codigo = ?, mon_tasa = ?", {a.currency, a.rate});
+            Receipt receipt = document("RI", a);
+            receipt.queued = {"RP", 1};
+            const ReceiptSaveResult r = SaveReceipt(ctx(), receipt, settings, kToday, kNow, QTime(9, 5), {});
+            EXPECT_EQ(PostReceiptForPrint(ctx(), "RI", r.number), "");
+            EXPECT_EQ(queuedState("RP", 1), "A");
+            return {"RI", r.number};
+        }
+        case Window::Receipt: {
+            const ReceiptSaveResult r = SaveReceipt(ctx(), document("RI", a), settings, kToday, kNow, QTime(9, 5), {});
+            EXPECT_EQ(PostReceiptForPrint(ctx(), "RI", r.number), "");
+            return {"RI", r.number};
+        }
+        }
+        return {};
+    }
+
+    Money owed()
+    {
+        return Money::fromVariant(db().scalar("SELECT clt_balance FROM clientes WHERE clt_codigo = 'C1'"));
+    }
+
+    // The debit-side invoices' instalments in pesos, each at the rate it was booked at.
+    Money countedRows()
+    {
+        Money total;
+        for (const Row& r : db().rows("SELECT cxc_balance, mon_tasa FROM transacciones_cxc WHERE tdo_codigo = 'FC'"))
+            total += Money::fromDouble(r.money("cxc_balance").toDouble() * r.number("mon_tasa"), Rounding::RoundTo2Decimals());
+        return total;
+    }
+
+    Money downPayment()
+    {
+        return Money::fromVariant(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = 'AN'"));
+    }
+
+    QList<Row> journal(const std::pair<QString, qint64>& key)
+    {
+        return db().rows("SELECT cat_codigo, tdc_debito, tdc_credito FROM transacciones_cxc_contable "
+                         "WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                         {key.first, key.second});
+    }
+
+    ReceivableRuleSettings settings;
+};
+
+// After each save and posting the journal balances in pesos, what the customer owes
+// moves exactly as the invoices' instalments it counts and as the journal's receivable
+// side, and the company's recount gives the same figure. A receipt keeps its journal
+// as built: at another rate its receivable side is the receipt's pesos. Refunding a
+// down payment moves its own row and the cash, not what the customer owes nor the
+// receivable account.
+TEST_P(ReceivableMoney, EveryApplicationMovesTheBalanceAsItsRowsAndJournal)
+{
+    const struct {
+        Window window;
+        Document document;
+        const char* owedChange;      // what the customer owes moves by, in pesos
+        const char* receivableSide;  // the journal's credit less debit on the receivable account
+        QList<const char*> exchange; // the exchange-difference line: debit, credit
+    } cases[] = {
+        {Window::Receipt, Document::PesoInvoice, "-400", "400", {}},
+        {Window::Receipt, Document::DollarAtItsRate, "-585", "585", {}},
+        {Window::Receipt, Document::DollarAtAnotherRate, "-585", "600", {}},
+        {Window::Receipt, Document::DownPayment, "-200", "200", {}},
+        {Window::Note, Document::PesoInvoice, "-400", "400", {}},
+        {Window::Note, Document::DollarAtItsRate, "-585", "585", {}},
+        {Window::Note, Document::DollarAtAnotherRate, "-585", "585", {"0", "15"}},
+        {Window::Note, Document::DownPayment, "0", "0", {}},
+        {Window::Queue, Document::PesoInvoice, "-400", "400", {}},
+        {Window::Queue, Document::DollarAtItsRate, "-585", "585", {}},
+        {Window::Queue, Document::DollarAtAnotherRate, "-585", "600", {}},
+        {Window::Queue, Document::DownPayment, "-200", "200", {}},
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("window %1, document %2").arg(int(c.window)).arg(int(c.document));
+        SCOPED_TRACE(name.toStdString());
+        documents();
+        const Money owedBefore = owed();
+        const Money rowsBefore = countedRows();
+        const Money downPaymentBefore = downPayment();
+        const Applied a = applied(c.window, c.document);
+
+        std::pair<QString, qint64> key;
+        try {
+            key = apply(c.window, a);
+        } catch (const UserError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+            continue;
+        }
+
+        Money debit, credit, receivable;
+        QList<Money> exchange;
+        for (const Row& r : journal(key)) {
+            debit += r.money("tdc_debito");
+            credit += r.money("tdc_credito");
+            if (r.text("cat_codigo") == "1100")
+                receivable += r.money("tdc_credito") - r.money("tdc_debito");
+            if (r.text("cat_codigo") == "7100")
+                exchange << r.money("tdc_debito") << r.money("tdc_credito");
+        }
+        EXPECT_FALSE(debit.isZero());
+        EXPECT_EQ(debit, credit) << "the journal balances in pesos";
+        EXPECT_EQ(receivable, M(c.receivableSide));
+        QList<Money> expectedExchange;
+        for (const char* amount : c.exchange)
+            expectedExchange << M(amount);
+        EXPECT_EQ(exchange, expectedExchange);
+
+        EXPECT_EQ(owed() - owedBefore, M(c.owedChange));
+        EXPECT_EQ(countedRows() - rowsBefore, M(c.owedChange)) << "the rows the balance counts";
+        if (c.document == Document::DownPayment && c.window == Window::Note)
+            EXPECT_EQ(downPayment(), downPaymentBefore - M(a.amount));
+        else
+            EXPECT_EQ(downPayment(), downPaymentBefore);
+
+        const Money stored = owed();
+        RecomputeCustomerBalances(db());
+        EXPECT_EQ(owed(), stored) << "the recount agrees";
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(ReceivableMoney);
+
+}  // namespace
