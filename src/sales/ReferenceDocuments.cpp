@@ -3,7 +3,11 @@
 #include "sales/InvoiceGridRules.h"
 #include "platform/Prompt.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <tuple>
 
 namespace quorbit {
 
@@ -96,17 +100,6 @@ void SetHeader(ReferenceDocument& doc, const Row& r)
     doc.exchangeRate = r.number(QStringLiteral("mon_tasa"));
 }
 
-// " AND ((p.tdo_codigo = ? AND p.prf_codigo = ?) OR ...)" for the keys.
-QString KeysCondition(const QList<PreInvoiceKey>& keys, const QString& alias, QVariantList& params)
-{
-    QStringList pairs;
-    for (const PreInvoiceKey& k : keys) {
-        pairs << QStringLiteral("(%1.tdo_codigo = ? AND %1.prf_codigo = ?)").arg(alias);
-        params << k.tdo_codigo << k.prf_codigo;
-    }
-    return QStringLiteral(" AND (") + pairs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
 QString Marks(qsizetype count)
 {
     QStringList marks;
@@ -114,6 +107,96 @@ QString Marks(qsizetype count)
         marks << QStringLiteral("?");
     return marks.join(QLatin1Char(','));
 }
+
+// At most this many keys go into one statement: well under the bound parameters
+// either engine takes in one statement.
+constexpr qsizetype kKeysPerStatement = 500;
+
+// The keys in statements of at most kKeysPerStatement each, in the order given.
+QList<QList<PreInvoiceKey>> KeyChunks(const QList<PreInvoiceKey>& keys)
+{
+    QList<QList<PreInvoiceKey>> chunks;
+    for (qsizetype i = 0; i < keys.size(); i += kKeysPerStatement)
+        chunks << keys.mid(i, kKeysPerStatement);
+    return chunks;
+}
+
+// " AND ((p.tdo_codigo = ? AND p.prf_codigo IN (?, ...)) OR ...)": the keys named by
+// number within each document type, so that both engines look each one up through
+// the pre-invoices' key however many are picked (a chain of one OR per key walks every
+// row of the location and, past a few hundred keys, is too deep for SQLite).
+QString KeysCondition(const QList<PreInvoiceKey>& keys, const QString& alias, QVariantList& params)
+{
+    QStringList types;
+    QHash<QString, QList<qint64>> numbers;
+    for (const PreInvoiceKey& k : keys) {
+        if (!numbers.contains(k.tdo_codigo))
+            types << k.tdo_codigo;
+        numbers[k.tdo_codigo] << k.prf_codigo;
+    }
+    QStringList perType;
+    for (const QString& type : types) {
+        const QList<qint64>& ofType = numbers.value(type);
+        perType << QStringLiteral("(%1.tdo_codigo = ? AND %1.prf_codigo IN (%2))").arg(alias, Marks(ofType.size()));
+        params << type;
+        for (qint64 n : ofType)
+            params << n;
+    }
+    return QStringLiteral(" AND (") + perType.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// The merged lines read in several statements, added up as one statement would have
+// grouped them: one line per warehouse, article, unit, prices, discount and initial's
+// share, its quantity summed and the rest the greatest of the parts; in the
+// statement's order (article, price with ITBIS, warehouse).
+QList<Row> MergeLineGroups(const QList<Row>& parts)
+{
+    static const QStringList grouped{QStringLiteral("alm_codigo"),       QStringLiteral("art_codigo"),
+                                     QStringLiteral("unm_codigo"),       QStringLiteral("dpf_precio"),
+                                     QStringLiteral("dpf_precio_itbis"), QStringLiteral("dpf_pdescuento"),
+                                     QStringLiteral("dpf_precio_sin_interes"), QStringLiteral("dpf_proporcion_inicial")};
+    // Numbers compare as numbers whichever way the engine gives them (PostgreSQL's
+    // numeric comes as text).
+    const auto greater = [](const QVariant& a, const QVariant& b) {
+        bool aNumber = false, bNumber = false;
+        const double x = a.toDouble(&aNumber), y = b.toDouble(&bNumber);
+        if (aNumber && bNumber)
+            return x > y;
+        return a.toString() > b.toString();
+    };
+    QList<Row> merged;
+    QHash<QString, qsizetype> at;
+    for (const Row& part : parts) {
+        QStringList key;
+        for (const QString& column : grouped)
+            key << part.valueOf(column).toString();
+        const QString k = key.join(QChar(0x1f));
+        const auto found = at.constFind(k);
+        if (found == at.constEnd()) {
+            at.insert(k, merged.size());
+            merged << part;
+            continue;
+        }
+        Row& line = merged[*found];
+        for (auto it = part.cbegin(); it != part.cend(); ++it) {
+            if (grouped.contains(it.key()))
+                continue;
+            if (it.key() == QLatin1String("dpf_cantidad"))
+                line.insert(it.key(), line.number(it.key()) + part.number(it.key()));
+            else if (greater(it.value(), line.valueOf(it.key())))
+                line.insert(it.key(), it.value());
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const Row& a, const Row& b) {
+        const auto key = [](const Row& r) {
+            return std::make_tuple(r.text(QStringLiteral("art_codigo")), r.number(QStringLiteral("dpf_precio_itbis")),
+                                   r.text(QStringLiteral("alm_codigo")));
+        };
+        return key(a) < key(b);
+    });
+    return merged;
+}
+
 
 }  // namespace
 
@@ -294,14 +377,31 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
         for (qint64 n : filter.numbers)
             params << n;
     }
-    if (!filter.keys.isEmpty())
-        where += KeysCondition(filter.keys, QStringLiteral("p"), params);
 
-    const QList<Row> headers = ctx.db.rows(
-        QStringLiteral("SELECT p.tdo_codigo, p.prf_codigo, p.clt_codigo, p.nombre_cliente, p.direccion_cliente, "
-                       "p.rnc_cliente, p.ven_codigo, p.cpa_codigo, p.prf_concepto, p.mon_codigo, p.mon_tasa FROM prefacturas p") +
-            where + QStringLiteral(" ORDER BY p.prf_fecha, p.tdo_codigo, p.prf_codigo"),
-        params);
+    const QString select = QStringLiteral(
+        "SELECT p.tdo_codigo, p.prf_codigo, p.prf_fecha, p.clt_codigo, p.nombre_cliente, p.direccion_cliente, "
+        "p.rnc_cliente, p.ven_codigo, p.cpa_codigo, p.prf_concepto, p.mon_codigo, p.mon_tasa FROM prefacturas p");
+    const QString order = QStringLiteral(" ORDER BY p.prf_fecha, p.tdo_codigo, p.prf_codigo");
+    QList<Row> headers;
+    const QList<QList<PreInvoiceKey>> chunks = KeyChunks(filter.keys);
+    if (chunks.isEmpty()) {
+        headers = ctx.db.rows(select + where + order, params);
+    } else {
+        // Picked keys are read through the key and put in order here: ordered by date
+        // in the statement, SQLite walks the location's date index instead.
+        for (const QList<PreInvoiceKey>& chunk : chunks) {
+            QVariantList chunkParams = params;
+            const QString keys = KeysCondition(chunk, QStringLiteral("p"), chunkParams);
+            headers += ctx.db.rows(select + where + keys, chunkParams);
+        }
+        std::stable_sort(headers.begin(), headers.end(), [](const Row& a, const Row& b) {
+            const auto key = [](const Row& r) {
+                return std::make_tuple(r.date(QStringLiteral("prf_fecha")), r.text(QStringLiteral("tdo_codigo")),
+                                       r.integer(QStringLiteral("prf_codigo")));
+            };
+            return key(a) < key(b);
+        });
+    }
     if (headers.isEmpty())
         return std::nullopt;
 
@@ -343,24 +443,31 @@ std::optional<MergedPreInvoices> ReadMergedPreInvoices(SessionContext ctx, const
     // price and discount (and, with the interest built into the price, the price
     // without it and the initial's share): a summed quantity at one price keeps
     // quantity x price equal to the line's amount.
-    QVariantList lineParams{s.CurrentInventoryType, s.CurrentCompany, s.CurrentLocation};
-    const QString keys = KeysCondition(merged.keys, QStringLiteral("d"), lineParams);
-    const QList<Row> lines = ctx.db.rows(
-        QStringLiteral("SELECT d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
-                       "d.dpf_pdescuento, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial, "
-                       "SUM(d.dpf_cantidad) AS dpf_cantidad, "
-                       "MAX(COALESCE(a.art_descripcion, d.art_descripcion)) AS art_descripcion, "
-                       "MAX(a.art_referencia) AS art_referencia, MAX(a.art_ind_impuesto) AS art_ind_impuesto, "
-                       "MAX(d.ven_comision) AS ven_comision, MAX(d.dpf_costo_unitario) AS dpf_costo_unitario, "
-                       "MAX(a.lin_codigo) AS lin_codigo, MAX(a.sbl_codigo) AS sbl_codigo "
-                       "FROM prefacturas_detalle d "
-                       "LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = COALESCE(d.tpi_codigo, ?) "
-                       "AND a.art_codigo = d.art_codigo "
-                       "WHERE d.cia_codigo = ? AND d.loc_codigo = ?") +
-            keys +
-            QStringLiteral(" GROUP BY d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
-                           "d.dpf_pdescuento, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial ORDER BY d.art_codigo, d.dpf_precio_itbis, d.alm_codigo"),
-        lineParams);
+    const QString lineSelect = QStringLiteral(
+        "SELECT d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
+        "d.dpf_pdescuento, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial, "
+        "SUM(d.dpf_cantidad) AS dpf_cantidad, "
+        "MAX(COALESCE(a.art_descripcion, d.art_descripcion)) AS art_descripcion, "
+        "MAX(a.art_referencia) AS art_referencia, MAX(a.art_ind_impuesto) AS art_ind_impuesto, "
+        "MAX(d.ven_comision) AS ven_comision, MAX(d.dpf_costo_unitario) AS dpf_costo_unitario, "
+        "MAX(a.lin_codigo) AS lin_codigo, MAX(a.sbl_codigo) AS sbl_codigo "
+        "FROM prefacturas_detalle d "
+        "LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = COALESCE(d.tpi_codigo, ?) "
+        "AND a.art_codigo = d.art_codigo "
+        "WHERE d.cia_codigo = ? AND d.loc_codigo = ?");
+    const QString grouping = QStringLiteral(
+        " GROUP BY d.alm_codigo, d.art_codigo, d.unm_codigo, d.dpf_precio, d.dpf_precio_itbis, "
+        "d.dpf_pdescuento, d.dpf_precio_sin_interes, d.dpf_proporcion_inicial ORDER BY d.art_codigo, "
+        "d.dpf_precio_itbis, d.alm_codigo");
+    QList<Row> lines;
+    const QList<QList<PreInvoiceKey>> lineChunks = KeyChunks(merged.keys);
+    for (const QList<PreInvoiceKey>& chunk : lineChunks) {
+        QVariantList lineParams{s.CurrentInventoryType, s.CurrentCompany, s.CurrentLocation};
+        const QString keys = KeysCondition(chunk, QStringLiteral("d"), lineParams);
+        lines += ctx.db.rows(lineSelect + keys + grouping, lineParams);
+    }
+    if (lineChunks.size() > 1)
+        lines = MergeLineGroups(lines);
     for (const Row& r : lines)
         merged.lines << PreInvoiceLineOf(r);
     return merged;

@@ -173,6 +173,36 @@ TEST_P(ReferenceDocuments, PreInvoicesCarryTheirPricesWithoutInterest)
     EXPECT_EQ(lines, (QStringList{"3 x 80 (10, 118)", "4 x 90 (5, 118)"}));
 }
 
+// A thousand pre-invoices picked at once merge as a few would: each read once, in date
+// and number order whatever order they were picked in, their lines added up across
+// all of them.
+TEST_P(ReferenceDocuments, AThousandPreInvoicesMerge)
+{
+    QList<PreInvoiceKey> picked;
+    {
+        Transaction t(db());
+        for (qint64 number = 1; number <= 1000; ++number) {
+            QList<StoredLine> lines{{"0001", "01", 1, 118, 100}};
+            if (number % 10 == 0)
+                lines << StoredLine{"0002", "01", 2, 59, 50};
+            preInvoice("PF", number, "3", lines, {{"prf_fecha", QDate(2026, 12, 1).addDays(number % 5)}});
+            picked.prepend({"PF", number});
+        }
+        t.commit();
+    }
+    const auto merged = ReadMergedPreInvoices(dm, Picked(picked));
+    ASSERT_TRUE(merged.has_value());
+    ASSERT_EQ(merged->keys.size(), 1000);
+    for (qsizetype i = 1; i < merged->keys.size(); ++i) {
+        const qint64 a = merged->keys.at(i - 1).prf_codigo, b = merged->keys.at(i).prf_codigo;
+        ASSERT_TRUE(a % 5 < b % 5 || (a % 5 == b % 5 && a < b)) << a << " before " << b;
+    }
+    QStringList lines;
+    for (const SaleLine& line : merged->lines)
+        lines << QString("%1 x %2 at %3").arg(line.art_codigo).arg(line.quantity).arg(line.price);
+    EXPECT_EQ(lines, (QStringList{"0001 x 1000 at 118", "0002 x 200 at 59"}));
+}
+
 // The picker's search: the state choice, the invoiced boxes (neither ticked counts
 // as both), customer, type and dates.
 TEST_P(ReferenceDocuments, ThePickersSearchFollowsItsCriteria)
