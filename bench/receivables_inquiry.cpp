@@ -15,8 +15,14 @@
 // the medians and the ratio of the large to the small one (the median of the runs'
 // ratios), whose target is at most 1.5: the reads go through the indexes by customer
 // and by referenced document, never through the whole ledger.
+//
+// Then "Buscar" with only the company on a ledger of 100,000 customers (400,000
+// instalments, twice --large): the median time of its first page (goal under 100 ms)
+// and the peak memory (goal under 150 MB), and, for comparison, the whole list read
+// at once.
 
 #include "Median.h"
+#include "RawStatements.h"
 #include "SmallAndLargeDatabases.h"
 #include "platform/Database.h"
 #include "platform/Prompt.h"
@@ -43,7 +49,7 @@ const QString kMeasured = QStringLiteral("MEDIDO");
 
 class Ledger {
 public:
-    explicit Ledger(const ConnectionSettings& settings)
+    explicit Ledger(const ConnectionSettings& settings, int customers = kCustomers) : m_customers(customers)
     {
         m_db.open(settings);
         m_session.CurrentCompany = "01";
@@ -77,7 +83,7 @@ public:
                                                      {"cargo_base_ultimo_pago", "S"},
                                                      {"cargo_acumulativo", "S"}});
         QList<Row> batch;
-        for (int n = 1; n <= kCustomers; ++n) {
+        for (int n = 1; n <= m_customers; ++n) {
             batch << Row{{"cia_codigo", "01"},
                          {"clt_codigo", n == 1 ? kMeasured : QString::number(n)},
                          {"clt_nombres", QStringLiteral("CLIENTE %1").arg(n)},
@@ -95,7 +101,7 @@ public:
         int receiptLines = 0;
         for (qint64 inv = 1; inv <= invoices; ++inv) {
             // The measured customer holds the first two invoices in both ledgers.
-            const QString customer = inv <= 2 ? kMeasured : QString::number(2 + inv % (kCustomers - 1));
+            const QString customer = inv <= 2 ? kMeasured : QString::number(2 + inv % (m_customers - 1));
             for (int k = 1; k <= kInstalments; ++k) {
                 const bool paid = k <= 2;
                 batch << Row{{"cia_codigo", "01"},
@@ -196,19 +202,48 @@ public:
         });
     }
 
+    // "Buscar" with only the company: its first page of customers as the window reads
+    // it, or (pageSize 0) the whole list as it was read before; the customers listed.
+    double companySearch(int pageSize, qsizetype& listed)
+    {
+        return timed([&] {
+            InquiryFilterFields f;
+            f.cia_codigo = "01";
+            listed = SearchInquiryCustomers(ctx(), f, pageSize).customers.size();
+        });
+    }
+
 private:
+    int m_customers;
     Database m_db;
     Session m_session;
     ScriptedPrompt m_prompt;
 };
 
+// A database of its own for one more ledger: SQLite's file beside the small one; on
+// PostgreSQL the small database emptied (its ledger is no longer used).
+ConnectionSettings companySettings(const ConnectionSettings& small)
+{
+    ConnectionSettings settings = small;
+    if (settings.engine == Engine::SQLite) {
+        settings.database += QStringLiteral(".company");
+    } else {
+        Database db;
+        db.open(settings);
+        db.exec(QStringLiteral("DROP SCHEMA public CASCADE"));
+        db.exec(QStringLiteral("CREATE SCHEMA public"));
+    }
+    return settings;
+}
+
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,
                  int runs, qint64 large)
 {
+    QElapsedTimer timer;
+    {
     Ledger small(smallSettings);
     small.create(2000);
     Ledger big(largeSettings);
-    QElapsedTimer timer;
     timer.start();
     big.create(large);
     std::printf("%s: %lld customers; %lld and %lld ledger rows, %lld and %lld application lines (the large one "
@@ -222,6 +257,32 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
            interleaved(runs, [&] { return small.search(); }, [&] { return big.search(); }));
     reportLargeToSmall(name, "the customer's summary", interleaved(runs, [&] { return small.summary(); }, [&] { return big.summary(); }));
     reportLargeToSmall(name, "an invoice's history", interleaved(runs, [&] { return small.history(); }, [&] { return big.history(); }));
+    }
+
+    // The company-wide search at a store's scale: 100,000 customers over 400,000
+    // instalments and their receipts, some 650,000 ledger rows (at other sizes,
+    // twice --large's instalments, four to a customer).
+    const qint64 rows = qMax<qint64>(large * 2, 8000);
+    Ledger company(companySettings(smallSettings), int(rows / 4));
+    timer.restart();
+    company.create(rows);
+    std::printf("%s: company-wide search over %lld customers and %lld ledger rows (filled in %.1f s)\n", name,
+                static_cast<long long>(company.count("clientes")),
+                static_cast<long long>(company.count("transacciones_cxc")), timer.elapsed() / 1000.0);
+    qsizetype listed = 0;
+    bench::ResetPeak();
+    std::vector<double> firstPage;
+    for (int i = 0; i < runs; ++i)
+        firstPage.push_back(company.companySearch(100, listed));
+    const double pageMs = median(firstPage), pagePeak = bench::PeakMb();
+    std::printf("%s: the first page (%lld customers): median %.1f ms (goal under 100 ms): %s; peak %.0f MB (goal under "
+                "150 MB): %s\n",
+                name, static_cast<long long>(listed), pageMs, pageMs < 100 ? "met" : "NOT MET", pagePeak,
+                pagePeak < 150 ? "met" : "NOT MET");
+    bench::ResetPeak();
+    const double wholeMs = company.companySearch(0, listed);
+    std::printf("%s: for comparison, the whole list read at once (%lld customers): %.0f ms, peak %.0f MB\n", name,
+                static_cast<long long>(listed), wholeMs, bench::PeakMb());
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ QString InquiryLocationName(SessionContext ctx, const QString& company, const QS
     return row->text(QStringLiteral("loc_descripcion")).trimmed();
 }
 
-InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilterFields& fields)
+InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilterFields& fields, int pageSize)
 {
     const QDate today = Today(ctx);
     InquirySearchResult result;
@@ -271,8 +271,24 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
     if (!f.group.isEmpty())
         where.add(QStringLiteral("clt.cgr_codigo = ?"), {f.group});
 
-    const QString sql =
-        QStringLiteral("SELECT clt.clt_codigo, MAX(") + ClientName(ctx.db, QStringLiteral("clt")) +
+    result.where = where;
+    result.today = today;
+    const InquiryCustomerPage first = ReadInquiryCustomerPage(ctx, result, QString(), pageSize);
+    result.customers = first.customers;
+    result.more = first.more;
+    return result;
+}
+
+InquiryCustomerPage ReadInquiryCustomerPage(SessionContext ctx, const InquirySearchResult& search, const QString& after,
+                                            int rows)
+{
+    BoundConditions where = search.where;
+    // The next page goes on from the last customer listed, in code order, so that the
+    // engines walk the ledger's customer index from there rather than count rows again.
+    if (!after.isEmpty())
+        where.add(QStringLiteral("cxc.clt_codigo > ?"), {after});
+    QString sql =
+        QStringLiteral("SELECT cxc.clt_codigo, MAX(") + ClientName(ctx.db, QStringLiteral("clt")) +
         QStringLiteral(") AS nombre_cliente, MAX(clt.clt_cedula) AS clt_cedula, MAX(clt.clt_telefono) AS clt_telefono, "
                        "MAX(clt.clt_celular) AS clt_celular, SUM(cxc.cxc_balance) AS clt_balance, "
                        "MAX(cxc.cxc_fecha_ultimo_pago) AS fecha_ultimo_pago, MIN(cxc.cxc_fecha_vence) AS fecha_vence, "
@@ -281,8 +297,19 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
                        "FROM transacciones_cxc cxc "
                        "INNER JOIN clientes clt ON clt.cia_codigo = cxc.cia_codigo AND clt.clt_codigo = cxc.clt_codigo "
                        "LEFT JOIN cobradores cob ON cob.cia_codigo = clt.cia_codigo AND cob.cob_codigo = clt.cob_codigo") +
-        where.sql + QStringLiteral(" GROUP BY clt.clt_codigo ORDER BY clt.clt_codigo");
-    for (const Row& r : ctx.db.rows(sql, where.params)) {
+        where.sql + QStringLiteral(" GROUP BY cxc.clt_codigo ORDER BY cxc.clt_codigo");
+    QVariantList params = where.params;
+    if (rows > 0) {
+        // One row more than the page tells whether another page follows.
+        sql += QStringLiteral(" LIMIT ?");
+        params << rows + 1;
+    }
+    InquiryCustomerPage page;
+    for (const Row& r : ctx.db.rows(sql, params)) {
+        if (rows > 0 && page.customers.size() == rows) {
+            page.more = true;
+            break;
+        }
         InquiryCustomer c;
         c.ccl_codigo = r.text(QStringLiteral("ccl_codigo")).trimmed();
         c.clt_codigo = r.text(QStringLiteral("clt_codigo")).trimmed();
@@ -290,15 +317,26 @@ InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilt
         c.clt_balance = r.money(QStringLiteral("clt_balance"));
         c.fecha_ultimo_pago = r.date(QStringLiteral("fecha_ultimo_pago"));
         const QDate due = r.date(QStringLiteral("fecha_vence"));
-        c.dias_vencidos = due.isValid() ? int(due.daysTo(today)) : 0;
+        c.dias_vencidos = due.isValid() ? int(due.daysTo(search.today)) : 0;
         c.clt_cedula = r.text(QStringLiteral("clt_cedula")).trimmed();
         c.clt_telefono = r.text(QStringLiteral("clt_telefono")).trimmed();
         c.clt_celular = r.text(QStringLiteral("clt_celular")).trimmed();
         c.cob_nombre = r.text(QStringLiteral("cob_nombre")).trimmed();
         c.cob_codigo = r.text(QStringLiteral("cob_codigo")).trimmed();
-        result.customers << c;
+        page.customers << c;
     }
-    return result;
+    return page;
+}
+
+int CountInquiryCustomers(SessionContext ctx, const InquirySearchResult& search)
+{
+    return ctx.db
+        .scalar(QStringLiteral("SELECT COUNT(DISTINCT cxc.clt_codigo) FROM transacciones_cxc cxc "
+                               "INNER JOIN clientes clt ON clt.cia_codigo = cxc.cia_codigo AND "
+                               "clt.clt_codigo = cxc.clt_codigo") +
+                    search.where.sql,
+                search.where.params)
+        .toInt();
 }
 
 QList<Row> InquiryCustomerNotes(SessionContext ctx, const QString& customer)

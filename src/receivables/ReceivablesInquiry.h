@@ -93,6 +93,15 @@ struct InquiryCustomer {
 struct InquirySearchResult {
     InquiryFilterFields fields;  // as written back: the dates of the days overdue, the company used
     QList<InquiryCustomer> customers;
+    bool more = false;           // read a page at a time: more customers follow the last one listed
+    BoundConditions where;       // the search's conditions, for the pages after the first
+    QDate today;                 // the day the days overdue count to
+};
+
+// One page of the customers of a search.
+struct InquiryCustomerPage {
+    QList<InquiryCustomer> customers;
+    bool more = false;  // more customers follow
 };
 
 // The search of "Buscar": the days overdue written back as dates, then the
@@ -102,7 +111,16 @@ struct InquirySearchResult {
 // (the session's list of the current company stays as it is). Refusals: a company or
 // location that does not exist, "Clientes sin pago" without both dates, bad numbers
 // or dates.
-InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilterFields& fields);
+// With a page size above 0 only the first page of customers is read (`more` says
+// whether others follow); ReadInquiryCustomerPage reads the next ones.
+InquirySearchResult SearchInquiryCustomers(SessionContext ctx, const InquiryFilterFields& fields, int pageSize = 0);
+
+// The search's customers in code order after the customer `after` (from the first
+// when blank): at most `rows` of them (every one when 0).
+InquiryCustomerPage ReadInquiryCustomerPage(SessionContext ctx, const InquirySearchResult& search, const QString& after,
+                                            int rows);
+// How many customers the whole search lists.
+int CountInquiryCustomers(SessionContext ctx, const InquirySearchResult& search);
 
 // The company typed in the filter: its description, or Refusal "STOP!!! Compañía no
 // encontrada. ..." when it does not exist.

@@ -162,6 +162,46 @@ TEST_P(ReceivablesInquiryTest, CustomerListOfTheFilter)
     EXPECT_EQ(s.UserLocationCodes, QStringList{"XX"});
 }
 
+// Read a page at a time, the customers come in code order, each once, whatever the
+// page size, with the same figures as the search read whole; the count is the whole
+// search's.
+TEST_P(ReceivablesInquiryTest, PagesListEveryCustomerOnceInCodeOrder)
+{
+    for (const char* code : {"C4", "C5", "C6", "C7"})
+        customer("01", code, "009", "");
+    int number = 10;
+    for (const char* code : {"C1", "C2", "C3", "C4", "C5", "C6", "C7"}) {
+        receivable({.number = number++, .balance = "300", .due = today.addDays(-10), .customer = code});
+        receivable({.number = number++, .balance = "25", .due = today.addDays(-3), .customer = code});
+    }
+    const auto figures = [](const QList<InquiryCustomer>& customers) {
+        QStringList out;
+        for (const InquiryCustomer& c : customers)
+            out << c.clt_codigo + " " + c.clt_balance.toText(2) + " " + QString::number(c.dias_vencidos);
+        return out;
+    };
+    const InquirySearchResult whole = SearchInquiryCustomers(ctx(), {});
+    EXPECT_FALSE(whole.more);
+    ASSERT_EQ(whole.customers.size(), 7);
+    for (const int size : {1, 2, 3, 7, 8}) {
+        SCOPED_TRACE(size);
+        InquirySearchResult search = SearchInquiryCustomers(ctx(), {}, size);
+        QList<InquiryCustomer> read = search.customers;
+        bool more = search.more;
+        int pages = 1;
+        while (more) {
+            ASSERT_EQ(read.size() % size, 0) << "only the last page is short";
+            const InquiryCustomerPage page = ReadInquiryCustomerPage(ctx(), search, read.last().clt_codigo, size);
+            read += page.customers;
+            more = page.more;
+            ++pages;
+        }
+        EXPECT_EQ(figures(read), figures(whole.customers));
+        EXPECT_EQ(pages, (7 + size - 1) / size);
+        EXPECT_EQ(CountInquiryCustomers(ctx(), search), 7);
+    }
+}
+
 TEST_P(ReceivablesInquiryTest, DaysOverdueAreWrittenBackForTheNextSearch)
 {
     const InquirySearchResult r = SearchInquiryCustomers(ctx(), {.desdeDia = "1", .hastaDia = "30"});

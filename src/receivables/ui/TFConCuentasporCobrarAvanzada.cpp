@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -300,6 +301,14 @@ QWidget* TFConCuentasporCobrarAvanzada::buildPages()
     PageControl1->addTab(m_articleGrid, QStringLiteral("Consulta de Artículos"));
     // Connected once the pages are added: adding the first one selects it.
     connect(dbgClientes, &QTableWidget::cellClicked, this, [this](int row, int) { dbgClientesCellClick(row); });
+    // The customers are read a page at a time: the next page when the list is
+    // scrolled to its end (by the bar, the wheel or the keys).
+    connect(dbgClientes->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= dbgClientes->verticalScrollBar()->maximum())
+            fetchMoreCustomers();
+    });
+    dbgClientes->installEventFilter(this);
+    dbgClientes->viewport()->installEventFilter(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
     connect(sgDetalle, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { sgDetalleDblClick(row); });
     return PageControl1;
@@ -498,7 +507,7 @@ void TFConCuentasporCobrarAvanzada::btn1Click()
     s.NotesDueToday = false;
     InquirySearchResult result;
     const ActionResult ran =
-        RunAction(m_dm.prompt(), [&] { result = SearchInquiryCustomers(m_dm.context(), readFilter()); });
+        RunAction(m_dm.prompt(), [&] { result = SearchInquiryCustomers(m_dm.context(), readFilter(), kCustomerPageSize); });
     if (!ran) {
         if (QLineEdit* focus = edit(ran.focus))
             focus->setFocus();
@@ -508,11 +517,37 @@ void TFConCuentasporCobrarAvanzada::btn1Click()
     m_filter = ReadInquiryFilter(result.fields);
     if (result.customers.isEmpty())
         return;
-    m_customers = result.customers;
+    m_customers.clear();
+    m_search = result;
+    m_search.customers.clear();
     dbgClientes->setRowCount(0);
-    dbgClientes->setRowCount(int(m_customers.size()));
-    for (int r = 0; r < m_customers.size(); ++r) {
-        const InquiryCustomer& c = m_customers.at(r);
+    appendCustomers(result.customers);
+    m_moreCustomers = result.more;
+    // The count of a search still being read is taken when it is asked for (see
+    // eventFilter): counting a whole company would cost what the pages save.
+    dbgClientes->setToolTip(m_moreCustomers ? QString() : customerCountText(int(m_customers.size())));
+    panelFiltro->hide();
+    panelFiltro2->hide();
+    dbgClientes->selectRow(0);
+    s.PresetCustomerCode = m_customers.first().clt_codigo;
+    edit(QStringLiteral("editNombreCliente"))->setText(m_customers.first().nombre_cliente);
+    showNotes(m_customers.first().clt_codigo);
+    showSummary(m_customers.first().clt_codigo);
+    closePages();
+}
+
+QString TFConCuentasporCobrarAvanzada::customerCountText(int count)
+{
+    return QStringLiteral("Cantidad de cliente(s): ") + Money::fromWhole(count).toText(0);
+}
+
+void TFConCuentasporCobrarAvanzada::appendCustomers(const QList<InquiryCustomer>& customers)
+{
+    const int first = dbgClientes->rowCount();
+    dbgClientes->setRowCount(first + int(customers.size()));
+    for (int i = 0; i < customers.size(); ++i) {
+        const InquiryCustomer& c = customers.at(i);
+        const int r = first + i;
         SetCell(dbgClientes, r, 0, c.ccl_codigo);
         SetCell(dbgClientes, r, 1, c.clt_codigo);
         SetCell(dbgClientes, r, 2, c.nombre_cliente);
@@ -525,16 +560,35 @@ void TFConCuentasporCobrarAvanzada::btn1Click()
         SetCell(dbgClientes, r, 8, c.cob_nombre);
         SetCell(dbgClientes, r, 9, c.cob_codigo);
     }
-    dbgClientes->setToolTip(QStringLiteral("Cantidad de cliente(s): ") +
-                            Money::fromWhole(m_customers.size()).toText(0));
-    panelFiltro->hide();
-    panelFiltro2->hide();
-    dbgClientes->selectRow(0);
-    s.PresetCustomerCode = m_customers.first().clt_codigo;
-    edit(QStringLiteral("editNombreCliente"))->setText(m_customers.first().nombre_cliente);
-    showNotes(m_customers.first().clt_codigo);
-    showSummary(m_customers.first().clt_codigo);
-    closePages();
+    m_customers += customers;
+}
+
+void TFConCuentasporCobrarAvanzada::fetchMoreCustomers()
+{
+    if (!m_moreCustomers || m_customers.isEmpty())
+        return;
+    InquiryCustomerPage page;
+    if (!RunAction(m_dm.prompt(), [&] {
+            page = ReadInquiryCustomerPage(m_dm.context(), m_search, m_customers.last().clt_codigo, kCustomerPageSize);
+        })) {
+        m_moreCustomers = false;
+        return;
+    }
+    m_moreCustomers = page.more;
+    appendCustomers(page.customers);
+    if (!m_moreCustomers)
+        dbgClientes->setToolTip(customerCountText(int(m_customers.size())));
+}
+
+bool TFConCuentasporCobrarAvanzada::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && dbgClientes->toolTip().isEmpty() && !m_customers.isEmpty() &&
+        (watched == dbgClientes || watched == dbgClientes->viewport())) {
+        int count = 0;
+        if (RunAction(m_dm.prompt(), [&] { count = CountInquiryCustomers(m_dm.context(), m_search); }))
+            dbgClientes->setToolTip(customerCountText(count));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFConCuentasporCobrarAvanzada::dbgClientesCellClick(int row)
@@ -604,6 +658,7 @@ void TFConCuentasporCobrarAvanzada::btnLimpiarClick()
     ClearGrid(*sgDetalle, 0);
     m_history.clear();
     m_customers.clear();
+    m_moreCustomers = false;
     dbgClientes->setRowCount(0);
     closePages();
     m_changingPage = true;

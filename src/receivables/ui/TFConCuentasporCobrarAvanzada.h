@@ -40,12 +40,16 @@ public:
     void btnLimpiarClick();  // "Limpiar"
     // A customer of the list chosen: his notes and summary.
     void dbgClientesCellClick(int row);
+    void appendCustomers(const QList<InquiryCustomer>& customers);
+    void fetchMoreCustomers();
+    static QString customerCountText(int count);
     // A page entered: built from the row selected on the page before it; without that
     // row the page before is shown again.
     void PageControl1Change(int page);
     void sgDetalleDblClick(int row);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -100,7 +104,10 @@ private:
     QTableWidget* sgDetalle;
     QTableWidget* m_articleGrid;
     QTableWidget* dbg1;
-    QList<InquiryCustomer> m_customers;
+    QList<InquiryCustomer> m_customers;  // the customers listed so far
+    InquirySearchResult m_search;         // the last search, for its further pages
+    bool m_moreCustomers = false;         // the search lists more customers than read
+    static constexpr int kCustomerPageSize = 100;
     // The rows behind each page's grid, by page index.
     QHash<int, QList<Row>> m_pageRows;
     QList<InquiryHistoryLine> m_history;

@@ -6,7 +6,9 @@
 #include "session/AuditLog.h"
 #include "session/DataModule.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -136,6 +138,47 @@ TEST_P(InquiryWindow, SearchListsTheCustomerWithHisSummaryAndWritesTheDaysBackAs
 }
 
 // A page entered without the row it needs goes back to the page before.
+// A search of the whole company lists its customers a page at a time: the first
+// hundred at once, the next when the list is scrolled to its end; the count is taken
+// when the list's tip is asked for.
+TEST_P(InquiryWindow, TheCompanysCustomersAreListedAPageAtATime)
+{
+    {
+        Transaction t(db());
+        for (int n = 2; n <= 150; ++n) {
+            const QString code = QString("C%1").arg(n, 3, 10, QChar('0'));
+            db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", code},
+                                                   {"clt_nombres", "CLIENTE"}, {"clt_apellidos", code}});
+            receivable({.number = 100 + n, .balance = "50", .due = today.addDays(-5), .customer = code});
+        }
+        t.commit();
+    }
+    open();
+    prompt.clear();
+    search();
+    EXPECT_EQ(prompt.shown, QStringList());
+    QTableWidget* list = table("dbgClientes");
+    ASSERT_EQ(list->rowCount(), 100);
+    EXPECT_EQ(list->item(0, 1)->text(), "C002");
+    EXPECT_EQ(list->item(98, 1)->text(), "C1");  // in code order
+    EXPECT_EQ(list->item(99, 1)->text(), "C100");
+    EXPECT_EQ(list->toolTip(), "");
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(list->viewport(), &tip);
+    EXPECT_EQ(list->toolTip(), "Cantidad de cliente(s): 150");
+
+    list->scrollToBottom();
+    ASSERT_EQ(list->rowCount(), 150);
+    EXPECT_EQ(list->item(100, 1)->text(), "C101");
+    EXPECT_EQ(list->item(149, 1)->text(), "C150");
+    list->scrollToBottom();
+    EXPECT_EQ(list->rowCount(), 150);
+    // A row read with a later page is chosen as any other.
+    list->selectRow(120);
+    emit list->cellClicked(120, 1);
+    EXPECT_EQ(s.PresetCustomerCode, "C121");
+}
+
 TEST_P(InquiryWindow, PagesWithoutTheirRowReturnToThePageBefore)
 {
     open();
