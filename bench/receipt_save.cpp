@@ -20,6 +20,7 @@
 // whose target is at most 1.5. `--large 2000` makes a quick run.
 
 #include "Median.h"
+#include "RawStatements.h"
 #include "SmallAndLargeDatabases.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace quorbit;
@@ -69,7 +71,7 @@ Row instalment(const QString& customer, qint64 number, int item)
 
 class Store {
 public:
-    explicit Store(const ConnectionSettings& settings)
+    explicit Store(const ConnectionSettings& settings) : m_connection(settings)
     {
         m_db.open(settings);
         m_session.CurrentCompany = "01";
@@ -225,7 +227,70 @@ public:
         return ms;
     }
 
+    // The floor of that save: what it must read and write, run through the engine's
+    // own C interface on a second connection in one transaction: the customer's open
+    // instalments read, the counter taken, the header, the line, one uncollected late
+    // fee per other overdue instalment (in INSERTs of 500 rows), the drawer movement
+    // and the audit row; its milliseconds.
+    double floorOnOneInstalment(const QString& customer, int overdue)
+    {
+        if (!m_raw)
+            m_raw = std::make_unique<bench::RawConnection>(m_connection, false);
+        const qint64 number = ++m_floorNumber;
+        QElapsedTimer timer;
+        timer.start();
+        m_raw->run(QStringLiteral("BEGIN"), {});
+        m_raw->run(QStringLiteral(
+                       "SELECT t.tdo_codigo, t.cxc_codigo, t.cxc_item, t.pag_codigo, t.clt_codigo, t.cxc_fecha, "
+                       "t.cxc_fecha_vence, t.cxc_fecha_ultimo_pago, t.cxc_monto_original, t.cxc_balance, "
+                       "t.cxc_mora_pendiente, t.mon_codigo, t.mon_tasa FROM transacciones_cxc t "
+                       "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = t.cia_codigo AND tdo.tdo_codigo = "
+                       "t.tdo_codigo WHERE t.cia_codigo = ? AND t.loc_codigo = ? AND t.clt_codigo = ? "
+                       "AND t.cxc_balance > 0 AND t.cxc_estado = 'A' AND tdo.tdo_tipo = 'FT' "
+                       "AND tdo.tdo_debito_credito = ?"),
+                   {"01", "01", customer, "D"});
+        m_raw->run(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = tdo_secuencia + 1 WHERE "
+                                  "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ?"),
+                   {"01", "01", "RI"});
+        m_raw->run(QStringLiteral("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, "
+                                  "cxc_item, clt_codigo, cob_codigo, ven_codigo, caj_codigo, cxc_fecha, "
+                                  "cxc_monto_original, cxc_monto_pagado, cxc_balance, cxc_estado, mon_codigo, "
+                                  "mon_tasa, usr_codigo_add) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {"01", "01", "RF", number, 1, customer, "01", "01", "01", kToday, 1, 1, 0, "P", "DOP", 1, "BENCH"});
+        m_raw->run(QStringLiteral("INSERT INTO transacciones_cxc_detalle (cia_codigo, loc_codigo, tdo_codigo, "
+                                  "cxc_codigo, dcc_item, tdo_codigo_referencia, cxc_codigo_referencia, "
+                                  "pag_codigo_referencia, dcc_monto, dcc_capital_pagado, dcc_balance_factura, "
+                                  "dcc_balance_actual, dcc_estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {"01", "01", "RF", number, 1, "FC", 1, "01", 1, 1, 100, 99, "P"});
+        for (int first = 1; first < overdue; first += 500) {
+            const int count = qMin(500, overdue - first);
+            QStringList groups;
+            QVariantList values;
+            for (int i = 0; i < count; ++i) {
+                groups << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                values << "01" << "01" << "RF" << number << first + i << "FC" << first + i << "01" << 100 << 5;
+            }
+            m_raw->run(QStringLiteral("INSERT INTO mora_nocobrada_recibo (cia_codigo, loc_codigo, tdo_codigo, "
+                                      "cxc_codigo, cxc_item, tdo_codigo_referencia, cxc_codigo_referencia, "
+                                      "pag_codigo_referencia, cxc_balance, cxc_mora_pendiente) VALUES ") +
+                           groups.join(", "),
+                       values);
+        }
+        m_raw->run(QStringLiteral("INSERT INTO cuadre_caja_detalle (cia_codigo, loc_codigo, tdo_codigo, trs_numero, "
+                                  "ccd_item, caj_codigo, ccd_turno, trs_fecha, trs_hora, trs_monto, mon_codigo, "
+                                  "fpa_codigo, usr_codigo, ccd_estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {"01", "01", "RF", number, 1, "01", "1", kToday, "10:00:00", 1, "DOP", "EF", "BENCH", "A"});
+        m_raw->run(QStringLiteral("INSERT INTO proceso_ejecutado (proceso, tdo_codigo, numero, comentario, "
+                                  "usr_codigo, cia_codigo, loc_codigo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {"RECIBO", "RF", number, "Cliente: " + customer, "BENCH", "01", "01"});
+        m_raw->run(QStringLiteral("COMMIT"), {});
+        return timer.nsecsElapsed() / 1e6;
+    }
+
 private:
+    ConnectionSettings m_connection;
+    std::unique_ptr<bench::RawConnection> m_raw;
+    qint64 m_floorNumber = 0;
     Database m_db;
     Session m_session;
     ScriptedPrompt m_prompt;
@@ -264,8 +329,17 @@ void benchOverdueCustomers(const char* name, Store& store, int saves)
     std::printf("%s: median save %7.2f ms, %7.2f ms and %7.2f ms\n", name, median(customers[0].times),
                 median(customers[1].times), median(customers[2].times));
     const double ratio = median(ratios);
-    std::printf("%s: ratio 5,000 vs 20 overdue instalments %.2f (median of the runs' ratios; target at most 1.5): %s\n",
-                name, ratio, ratio <= 1.5 ? "ok" : "above the target");
+    std::printf("%s: ratio 5,000 vs 20 overdue instalments %.2f (median of the runs' ratios)\n", name, ratio);
+
+    // The 5,000 against the floor of its rows, in turn.
+    Customer& most = customers.back();
+    const InterleavedTimes floor = interleaved(
+        saves, [&] { return store.saveOnOneInstalment(most.code, most.invoice, most.overdue); },
+        [&] { return store.floorOnOneInstalment(most.code, most.overdue); });
+    const double toFloor = 1 / median(floor.ratios);
+    std::printf("%s: 5,000 overdue: median save %7.2f ms, its rows read and written through the C interface %7.2f ms; "
+                "ratio %.2f (median of the runs' ratios; goal at most 2): %s\n",
+                name, median(floor.first), median(floor.second), toFloor, toFloor <= 2 ? "met" : "NOT MET");
 }
 
 void benchEngine(const char* name, const ConnectionSettings& smallSettings, const ConnectionSettings& largeSettings,

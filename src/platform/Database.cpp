@@ -614,19 +614,48 @@ void Database::insertBatch(const TableDef& table, const QList<Row>& rows)
         QStringList columns;
         QVariantList values;
         columnsOf(table, rows.at(first), columns, values);
-        // SQL Server takes at most 1000 rows in one VALUES list.
-        const qsizetype perStatement = qBound<qsizetype>(1, m_dialect->maxParameters() / columns.size(), qsizetype(1000));
-        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table.name, columns.join(QStringLiteral(", ")));
-        const QString group = valuesGroup(columns.size());
-        while (first < end) {
-            const qsizetype count = qMin(perStatement, end - first);
-            QVariantList params;
-            params.reserve(count * columns.size());
-            for (qsizetype i = first; i < first + count; ++i)
-                params += rows.at(i).values();
-            execute(head + QStringList(count, group).join(QStringLiteral(", ")), params);
-            first += count;
+        QList<QVariantList> run;
+        run.reserve(end - first);
+        for (qsizetype i = first; i < end; ++i)
+            run << rows.at(i).values();
+        insertRows(table, columns, run);
+        first = end;
+    }
+    tx.commit();
+}
+
+void Database::insertRows(const TableDef& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& name : columns) {
+        const ColumnDef* column = FindColumn(table, name);
+        if (!column)
+            throw DatabaseError(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(table.name, name));
+        names << column->name;
+    }
+    if (names.isEmpty())
+        throw DatabaseError(QStringLiteral("No hay columnas que grabar en la tabla %1.").arg(table.name));
+    Transaction tx(*this);
+    // SQL Server takes at most 1000 rows in one VALUES list.
+    const qsizetype perStatement = qBound<qsizetype>(1, m_dialect->maxParameters() / names.size(), qsizetype(1000));
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table.name, names.join(QStringLiteral(", ")));
+    const QString group = valuesGroup(names.size());
+    qsizetype first = 0;
+    while (first < rows.size()) {
+        const qsizetype count = qMin(perStatement, rows.size() - first);
+        QVariantList params;
+        params.reserve(count * names.size());
+        for (qsizetype i = first; i < first + count; ++i) {
+            if (rows.at(i).size() != names.size())
+                throw DatabaseError(QStringLiteral("Una fila de la tabla %1 no tiene %2 valores.")
+                                        .arg(table.name)
+                                        .arg(names.size()));
+            params += rows.at(i);
         }
+        execute(head + QStringList(count, group).join(QStringLiteral(", ")), params);
+        first += count;
     }
     tx.commit();
 }

@@ -131,6 +131,9 @@ public:
     // go in multi-row INSERT statements of as many rows as the engine binds at once,
     // all of them or none (joins the open transaction or runs in one of its own).
     void insertBatch(const TableDef& table, const QList<Row>& rows);
+    // The same for rows given as values in the order of `columns` (each list as long
+    // as the columns): no map is built per row, for thousands of rows at once.
+    void insertRows(const TableDef& table, const QStringList& columns, const QList<QVariantList>& rows);
 
     // Transactions. begin() fails when one is open already: use Transaction to join.
     bool inTransaction() const { return m_inTransaction; }

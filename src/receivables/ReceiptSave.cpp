@@ -161,8 +161,19 @@ void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const Rece
     ctx.db.execute(QStringLiteral("DELETE FROM mora_nocobrada_recibo WHERE ") + kKeyWhere,
                    keyParams(ctx, type, number));
     const TableDef& table = BaseTable("mora_nocobrada_recibo");
-    const Row key = receiptKey(ctx, type, number);
-    QList<Row> rows;
+    static const QStringList columns{QStringLiteral("cia_codigo"),
+                                     QStringLiteral("loc_codigo"),
+                                     QStringLiteral("tdo_codigo"),
+                                     QStringLiteral("cxc_codigo"),
+                                     QStringLiteral("cxc_item"),
+                                     QStringLiteral("tdo_codigo_referencia"),
+                                     QStringLiteral("cxc_codigo_referencia"),
+                                     QStringLiteral("pag_codigo_referencia"),
+                                     QStringLiteral("cxc_balance"),
+                                     QStringLiteral("cxc_mora_pendiente")};
+    const QVariant company = ctx.session.CurrentCompany, location = ctx.session.CurrentLocation, typeValue = type,
+                   numberValue = number;
+    QList<QVariantList> rows;
     int item = 0;
     for (const PendingLine& p : pending) {
         Money fee = p.lateFee;
@@ -173,21 +184,15 @@ void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const Rece
                 fee -= line.lateFeeCollected + line.lateFeeDiscount;
         if (blank(p.tdo_codigo) || fee <= Money() || !p.fecha_vence.isValid() || p.fecha_vence >= today)
             continue;
-        Row row = key;
-        row.insert("cxc_item", ++item);
-        row.insert("tdo_codigo_referencia", p.tdo_codigo);
-        row.insert("cxc_codigo_referencia", p.cxc_codigo);
-        row.insert("pag_codigo_referencia", p.pag_codigo);
-        row.insert("cxc_balance", p.balance.toVariant());
-        row.insert("cxc_mora_pendiente", fee.toVariant());
-        rows << row;
+        rows << QVariantList{company,       location,      typeValue,  numberValue,
+                             ++item,        p.tdo_codigo,  p.cxc_codigo, p.pag_codigo,
+                             p.balance.toVariant(), fee.toVariant()};
         if (rows.size() == kFeeRowsPerBatch) {
-            ctx.db.insertBatch(table, rows);
+            ctx.db.insertRows(table, columns, rows);
             rows.clear();
         }
     }
-    if (!rows.isEmpty())
-        ctx.db.insertBatch(table, rows);
+    ctx.db.insertRows(table, columns, rows);
 }
 
 QString auditComment(SessionContext ctx, const Receipt& receipt, bool authorisation, Money capitalDiscounts,

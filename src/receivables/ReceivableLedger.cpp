@@ -93,8 +93,12 @@ QList<OpenInstalment> OpenTrsCliente(SessionContext ctx, const QString& customer
     // Sorted here rather than by the statement: an ORDER BY on the key's columns would
     // lead the planner to walk the whole location by the key instead of taking the
     // customer's rows by their own index.
+    // Read through a cursor whose row is filled in place: a customer may have
+    // thousands of open instalments, and a map built per row costs more than the read.
     QList<OpenInstalment> out;
-    for (const Row& r : ctx.db.rows(sql, params))
+    RowCursor cursor = ctx.db.cursor(sql, params);
+    Row r;
+    while (cursor.next(r))
         out << InstalmentFrom(r);
     std::sort(out.begin(), out.end(), [](const OpenInstalment& a, const OpenInstalment& b) {
         return std::tie(a.tdo_codigo, a.cxc_codigo, a.cxc_item) < std::tie(b.tdo_codigo, b.cxc_codigo, b.cxc_item);
