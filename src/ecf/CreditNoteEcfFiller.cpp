@@ -353,7 +353,8 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
         const EcfItemFigures written = ItemFigures(line, in.amountsWithItbis, in.mark44);
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
-        item->Set_IndicadorFacturacion(BillingIndicator(line.rate));
+        // A line without tax is exempt, as LineTotals counts it.
+        item->Set_IndicadorFacturacion(BillingIndicator(DeclaredRate(line.rate, line.tax)));
         item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(creditNote ? 2 : 1);
         item->Set_CantidadItem(QuantityText(line.quantity));

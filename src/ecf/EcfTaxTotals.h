@@ -29,14 +29,22 @@ struct EcfItemFigures {
     Money amount;
 };
 
-// The item of a line of `quantity` units. Without ITBIS (amount indicator 0, or a
-// special regime) the line's unit price as saved (`price`), its discount apart and its
-// amount after the discount (`amount`): 1 x 400.00 less 40.00 is 360.00. With ITBIS
-// (indicator 1) the line's total with ITBIS (`net`, after any discount, so no discount
-// is written) over the quantity, to four decimals, and that total as the amount
-// (3 x 33.3333 = 100.00); a quantity so large that no such price gives the total to
-// the cent takes that price times the quantity (1,000 x 39.3333 = 39,333.30 of
-// 39,333.33), so that no item drifts from its line by more than a cent per 200 units.
+// The rate a line is declared at: its own while it bears ITBIS; a line without tax
+// counts as exempt whatever its rate, in its item's billing indicator as in the
+// totals.
+int DeclaredRate(int rate, Money tax);
+
+// The item of a line of `quantity` units; its amount is always the line's own, the
+// amount the totals add up. Without ITBIS (amount indicator 0, or a special regime)
+// the line's unit price as saved (`price`), its discount apart and its amount after
+// the discount (`amount`): 1 x 400.00 less 40.00 is 360.00. With ITBIS (indicator 1)
+// the line's total with ITBIS (`net`, after any discount, so no discount of its own)
+// over the quantity, to four decimals, and that total as the amount (3 x 33.3333 =
+// 100.00). A price of four decimals times a large quantity may miss the amount (at
+// 1,000 units, 39.3333 gives 39,333.30 of 39,333.33; at 100,000 units, by several
+// pesos): the price is then rounded up to the next ten-thousandth and what that gives
+// above the amount is written as the item's discount (1,000 x 39.3334 less 0.07 is
+// 39,333.33), so that the item holds to the cent and adds up to the totals.
 EcfItemFigures EcfItem(double quantity, double price, Money discount, Money amount, Money net, bool withItbis);
 
 // Writes the totals into a document's Totales group (`sums`), the elements in schema

@@ -356,7 +356,9 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
-        item->Set_IndicadorFacturacion(v.ecfType == 46 ? kExportIndicator : BillingIndicator(rate));
+        // A line without tax is exempt, as the totals count it.
+        item->Set_IndicadorFacturacion(v.ecfType == 46 ? kExportIndicator
+                                                       : BillingIndicator(DeclaredRate(rate, line.tax)));
         item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));

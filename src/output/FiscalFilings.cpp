@@ -10,6 +10,7 @@
 #include "platform/Money.h"
 #include "platform/Paths.h"
 #include "session/CurrencyConversion.h"
+#include "session/FiscalNumbering.h"
 
 #include <QDir>
 #include <QHash>
@@ -71,6 +72,62 @@ QString Digits(const QString& text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             out += c;
     return out;
+}
+
+// A stored text without the blanks a fixed-width column pads it with; any other
+// character (a line break) stays, to be refused.
+QString WithoutBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A number as a message shows it: its control characters written out.
+QString Shown(const QString& number)
+{
+    QString out;
+    for (const QChar c : number) {
+        if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QLatin1Char('?');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A stored fiscal number as a file carries it. A number of an older series stored
+// with 10 digits behind its type, the first two of them zeros (as notes on account
+// were once numbered), is its 11-character form. A number that is not then of its
+// series' form (HasFiscalNumberForm) would break the file's fields or lines: the run
+// is refused naming the document, and nothing is written. An empty number stays
+// empty (a document that modifies none).
+QString FiledFiscalNumber(const QString& stored, const QString& document, bool modified)
+{
+    QString number = WithoutBlanks(stored);
+    if (number.isEmpty() && modified)
+        return number;
+    if (number.size() == 13 && FiscalSequenceDigits(number.left(3)) == 8 && number.mid(3, 2) == QLatin1String("00"))
+        number.remove(3, 2);
+    if (!HasFiscalNumberForm(number))
+        throw Refusal(QStringLiteral("El %1 \"%2\" %3 no es válido: un NCF de la serie B lleva 11 caracteres y un "
+                                     "e-NCF (serie E) 13, solo letras y dígitos. No se generó el archivo.")
+                          .arg(modified ? QStringLiteral("comprobante modificado") : QStringLiteral("comprobante fiscal"),
+                               Shown(number), document));
+    return number;
+}
+
+// The document a line of a file stands for, as a message names it.
+QString DocumentName(const QString& type, qint64 number, const QString& location)
+{
+    return QStringLiteral("del documento %1 %2 de la localidad %3").arg(type.trimmed()).arg(number).arg(location.trimmed());
 }
 
 // An amount of a file: pesos with two decimals, '.', no separators, never negative.
@@ -194,10 +251,11 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         r.number = rows.value(2).toLongLong();
         r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
         r.cls = rows.value(4).toString().trimmed();
-        r.ncf = rows.value(5).toString().trimmed();
+        const QString document = DocumentName(r.type, r.number, r.location);
+        r.ncf = FiledFiscalNumber(rows.value(5).toString(), document, false);
         r.date = rows.value(6).toDate();
         r.taxId = Digits(rows.value(7).toString());
-        r.modified = rows.value(8).toString().trimmed();
+        r.modified = FiledFiscalNumber(rows.value(8).toString(), document, true);
         r.amount = Money::fromVariant(rows.value(9));
         r.tax = Money::fromVariant(rows.value(10));
         r.currency = rows.value(11).toString();
@@ -336,7 +394,7 @@ FiscalFilingResult Get608(SessionContext ctx, const FiscalFilingRequest& request
         where.add(QStringLiteral("f.ncf_codigo = ?"), {request.documentClass.trimmed()});
     where.addIn(QStringLiteral("f.loc_codigo"), Trimmed(request.locations));
     const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT f.fac_ncf, f.fac_fecha FROM facturas f "
+        QStringLiteral("SELECT f.loc_codigo, f.tdo_codigo, f.fac_codigo, f.fac_ncf, f.fac_fecha FROM facturas f "
                        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo AND tdo.tdo_codigo = f.tdo_codigo")
             + where.sql + QStringLiteral(" ORDER BY f.cia_codigo, f.ncf_codigo, f.fac_ncf, f.loc_codigo, f.tdo_codigo"),
         where.params);
@@ -347,7 +405,12 @@ FiscalFilingResult Get608(SessionContext ctx, const FiscalFilingRequest& request
                        .arg(facts.rnc, request.to.toString(QStringLiteral("yyyyMM")))
                        .arg(rows.size());
     for (const Row& row : rows)
-        text += row.text(QStringLiteral("fac_ncf")).trimmed() + QLatin1Char('|')
+        text += FiledFiscalNumber(row.text(QStringLiteral("fac_ncf")),
+                                  DocumentName(row.text(QStringLiteral("tdo_codigo")),
+                                               row.integer(QStringLiteral("fac_codigo")),
+                                               row.text(QStringLiteral("loc_codigo"))),
+                                  false)
+                + QLatin1Char('|')
                 + row.date(QStringLiteral("fac_fecha")).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('|')
                 + cancellation + QStringLiteral("\r\n");
     FiscalFilingResult result;

@@ -32,10 +32,23 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                                     "LEFT JOIN divisiones dv ON dv.cia_codigo = l.cia_codigo AND dv.div_codigo = l.div_codigo "
                                     "LEFT JOIN usuarios u ON u.usr_codigo = ul.usr_codigo")});
 
-    // The buyer's tax identification: the customer's RNC, else the cédula.
-    const auto taxId = [](const QString& c) {
-        return QStringLiteral("COALESCE(NULLIF(TRIM(%1.clt_rnc), ''), NULLIF(TRIM(%1.clt_cedula), ''))").arg(c);
+    // The buyer's tax identification: the cédula the walk-in buyer gave on the sale
+    // (facturas_clientes_contado, alias `w`), else the customer's RNC, else the
+    // customer's cédula (alias `c`).
+    const auto taxId = [](const QString& w, const QString& c) {
+        return QStringLiteral("COALESCE(NULLIF(TRIM(%1.clt_cedula), ''), NULLIF(TRIM(%2.clt_rnc), ''), "
+                              "NULLIF(TRIM(%2.clt_cedula), ''))")
+            .arg(w, c);
     };
+    // The identification of the invoice a return or a note modifies (its walk-in
+    // buyer `wo`, its customer `co`), else that of the document's own customer `c`.
+    const QString modifiedTaxId = QStringLiteral("COALESCE(") + taxId(QStringLiteral("wo"), QStringLiteral("co"))
+                                  + QStringLiteral(", NULLIF(TRIM(c.clt_rnc), ''), NULLIF(TRIM(c.clt_cedula), ''))");
+    // The walk-in buyer and the customer of the invoice `fo`.
+    const QString modifiedInvoiceBuyer = QStringLiteral(
+        "LEFT JOIN facturas_clientes_contado wo ON wo.cia_codigo = fo.cia_codigo AND wo.loc_codigo = fo.loc_codigo "
+        "AND wo.tdo_codigo = fo.tdo_codigo AND wo.fac_codigo = fo.fac_codigo "
+        "LEFT JOIN clientes co ON co.cia_codigo = fo.cia_codigo AND co.clt_codigo = fo.clt_codigo ");
 
     // The sales of the monthly 607 file, one row per document that carries a fiscal
     // number or may: invoices neither voided ('R') nor held ('H'); pending and applied
@@ -44,16 +57,21 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
     // the number they modify that of their first application line's invoice, their
     // amount before tax and no ITBIS. `clase_documento` is F (invoice), D (return or
     // credit note) or N (note on account); `credito` the document type's
-    // tdo_afecta_cxc. Amounts in the document's currency (`mon_codigo`, `mon_tasa`).
+    // tdo_afecta_cxc; `rnc_cedula` the buyer's identification, for a return or a note
+    // that of the invoice it modifies. Amounts in the document's currency
+    // (`mon_codigo`, `mon_tasa`).
     views.push_back({QStringLiteral("view607"),
                      QStringLiteral("SELECT f.cia_codigo, f.loc_codigo, f.tdo_codigo, f.fac_codigo AS documento, "
                                     "'F' AS clase_documento, f.ncf_codigo, f.fac_ncf AS comprobante_fiscal, "
                                     "f.fac_fecha AS fecha_trs, 1 AS orden, ")
-                         + taxId(QStringLiteral("c"))
+                         + taxId(QStringLiteral("w"), QStringLiteral("c"))
                          + QStringLiteral(" AS rnc_cedula, CAST(NULL AS VARCHAR(20)) AS ncf_modificado, "
                                           "f.fac_subtotal AS monto, f.fac_impuesto AS monto_itbis, f.fac_neto AS monto_neto, "
                                           "f.mon_codigo, f.mon_tasa, COALESCE(tdo.tdo_afecta_cxc, 'N') AS credito "
                                           "FROM facturas f "
+                                          "LEFT JOIN facturas_clientes_contado w ON w.cia_codigo = f.cia_codigo "
+                                          "AND w.loc_codigo = f.loc_codigo AND w.tdo_codigo = f.tdo_codigo "
+                                          "AND w.fac_codigo = f.fac_codigo "
                                           "LEFT JOIN clientes c ON c.cia_codigo = f.cia_codigo AND c.clt_codigo = f.clt_codigo "
                                           "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo "
                                           "AND tdo.tdo_codigo = f.tdo_codigo "
@@ -61,26 +79,32 @@ std::vector<ViewDef> MakeViews(const SqlDialect& d)
                                           "UNION ALL "
                                           "SELECT d.cia_codigo, d.loc_codigo, d.tdo_codigo, d.dev_codigo, 'D', d.ncf_codigo, "
                                           "d.dev_ncf, d.dev_fecha, 2, ")
-                         + taxId(QStringLiteral("c"))
+                         + modifiedTaxId
                          + QStringLiteral(", d.fac_ncf, d.dev_subtotal, d.dev_impuesto, d.dev_neto, d.mon_codigo, d.mon_tasa, "
                                           "'N' "
                                           "FROM devoluciones_ventas d "
-                                          "LEFT JOIN clientes c ON c.cia_codigo = d.cia_codigo AND c.clt_codigo = d.clt_codigo "
+                                          "LEFT JOIN facturas fo ON fo.cia_codigo = d.cia_codigo AND fo.loc_codigo = d.loc_codigo "
+                                          "AND fo.tdo_codigo = d.tdo_codigo_referencia AND fo.fac_codigo = d.fac_codigo_referencia ")
+                         + modifiedInvoiceBuyer
+                         + QStringLiteral("LEFT JOIN clientes c ON c.cia_codigo = d.cia_codigo AND c.clt_codigo = d.clt_codigo "
                                           "WHERE d.dev_estado IN ('P', 'A') "
                                           "UNION ALL "
                                           "SELECT t.cia_codigo, t.loc_codigo, t.tdo_codigo, t.cxc_codigo, 'N', "
                                           "SUBSTRING(t.cxc_ncf, 1, 3), t.cxc_ncf, t.cxc_fecha, 3, ")
-                         + taxId(QStringLiteral("c"))
-                         + QStringLiteral(", (SELECT a.fac_ncf FROM transacciones_cxc_detalle a "
-                                          "WHERE a.cia_codigo = t.cia_codigo AND a.loc_codigo = t.loc_codigo "
-                                          "AND a.tdo_codigo = t.tdo_codigo AND a.cxc_codigo = t.cxc_codigo "
-                                          "AND a.dcc_item = (SELECT MIN(b.dcc_item) FROM transacciones_cxc_detalle b "
-                                          "WHERE b.cia_codigo = t.cia_codigo AND b.loc_codigo = t.loc_codigo "
-                                          "AND b.tdo_codigo = t.tdo_codigo AND b.cxc_codigo = t.cxc_codigo)), "
-                                          "t.cxc_monto_original, CAST(0 AS NUMERIC(18, 2)), t.cxc_monto_original, "
+                         + modifiedTaxId
+                         + QStringLiteral(", a.fac_ncf, t.cxc_monto_original, CAST(0 AS NUMERIC(18, 2)), t.cxc_monto_original, "
                                           "t.mon_codigo, t.mon_tasa, 'N' "
                                           "FROM transacciones_cxc t "
-                                          "LEFT JOIN clientes c ON c.cia_codigo = t.cia_codigo AND c.clt_codigo = t.clt_codigo "
+                                          "LEFT JOIN transacciones_cxc_detalle a ON a.cia_codigo = t.cia_codigo "
+                                          "AND a.loc_codigo = t.loc_codigo AND a.tdo_codigo = t.tdo_codigo "
+                                          "AND a.cxc_codigo = t.cxc_codigo "
+                                          "AND a.dcc_item = (SELECT MIN(b.dcc_item) FROM transacciones_cxc_detalle b "
+                                          "WHERE b.cia_codigo = t.cia_codigo AND b.loc_codigo = t.loc_codigo "
+                                          "AND b.tdo_codigo = t.tdo_codigo AND b.cxc_codigo = t.cxc_codigo) "
+                                          "LEFT JOIN facturas fo ON fo.cia_codigo = a.cia_codigo AND fo.loc_codigo = a.loc_codigo "
+                                          "AND fo.tdo_codigo = a.tdo_codigo_referencia AND fo.fac_codigo = a.cxc_codigo_referencia ")
+                         + modifiedInvoiceBuyer
+                         + QStringLiteral("LEFT JOIN clientes c ON c.cia_codigo = t.cia_codigo AND c.clt_codigo = t.clt_codigo "
                                           "WHERE t.cxc_item = 1 AND COALESCE(t.cxc_ncf, '') <> '' "
                                           "AND t.cxc_estado IN ('P', 'A')")});
 

@@ -234,7 +234,9 @@ std::optional<Row> takeSourceRow(Database& db, const NcfSequenceSource& source)
             params << source.referenceType;
         params << source.location << source.documentType << source.company << source.facts;
     }
-    return db.row(takeStatement(db.dialect(), placeAt(source.place), 10, source.kept, true, withReference), params);
+    return db.row(takeStatement(db.dialect(), placeAt(source.place), FiscalSequenceDigits(source.receiptType),
+                                source.kept, true, withReference),
+                  params);
 }
 
 // Settings that chose a sequence, kept per connection (a connection belongs to one
@@ -310,9 +312,25 @@ NcfSequenceSource readSource(Database& db, const QString& company, const QString
 QString ExhaustedSequenceText() { return kExhausted; }
 QString NearEndOfSequenceText() { return kNearEnd; }
 
+int FiscalSequenceDigits(const QString& receiptType)
+{
+    return receiptType.trimmed().startsWith(QLatin1Char('E'), Qt::CaseInsensitive) ? 10 : 8;
+}
+
 QString FiscalReceiptNumber(const QString& receiptType, qint64 sequence)
 {
-    return receiptType + PadText('0', QString::number(sequence), 1, 10);
+    return receiptType + PadText('0', QString::number(sequence), 1, FiscalSequenceDigits(receiptType));
+}
+
+bool HasFiscalNumberForm(const QString& number)
+{
+    if (number.isEmpty())
+        return false;
+    for (const QChar c : number)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+              || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return number.size() == 3 + FiscalSequenceDigits(number.left(3));
 }
 
 LookupResult FindFiscalReceiptType(SessionContext ctx, const QString& receiptType, bool wantDescription)

@@ -11,9 +11,19 @@ namespace quorbit {
 
 class Notices;
 
+// The digits behind the receipt type of a fiscal receipt number: 10 for an e-NCF
+// (a type of the series "E", 13 characters in all), 8 for an older series ("B01",
+// 11 characters in all).
+int FiscalSequenceDigits(const QString& receiptType);
+
 // The fiscal receipt number: the receipt type followed by the sequence padded with
-// zeros to 10 digits (E34 and 57 give E340000000057).
+// zeros to the digits of its series (E34 and 57 give E340000000057, B04 and 57 give
+// B0400000057).
 QString FiscalReceiptNumber(const QString& receiptType, qint64 sequence);
+
+// Whether a stored fiscal receipt number has the form of its series: letters and
+// digits only, 13 characters for an e-NCF ("E…"), 11 for an older series ("B…").
+bool HasFiscalNumberForm(const QString& number);
 
 // The sequence a fiscal receipt number is taken from, chosen by the company,
 // location, document type and receipt type settings.
@@ -50,7 +60,8 @@ NcfSequenceSource ReadNcfSequenceSource(SessionContext ctx, const QString& locat
                                         const QString& referenceType);
 
 // Takes the next number of the source's sequence and returns the complete fiscal
-// receipt number; empty when the source issues none. The sequence row and the
+// receipt number, its sequence padded to the digits of its series
+// (FiscalSequenceDigits); empty when the source issues none. The sequence row and the
 // receipt type become 'I'. One statement locks the sequence row, increments it and
 // reads it back, inside the caller's transaction (or one of its own), so no number is
 // issued twice; a rolled-back save gives its number back. No setting is read here,

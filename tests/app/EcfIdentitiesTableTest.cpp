@@ -7,6 +7,7 @@
 
 #include "app/SampleReturnIssue.h"
 
+#include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSaveChecks.h"
 #include "pos/PosSave.h"
 #include "posting/InvoicePosting.h"
@@ -256,6 +257,7 @@ struct DocumentCase {
     bool itbisInPrices;
     std::function<IssuedFile()> issue;
     QStringList declared;  // DeclaredTotals of the written file
+    QStringList items = {};  // the items' MontoItem, where a case pins them
 };
 
 TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
@@ -314,6 +316,16 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
          },
          {"MontoGravadoTotal=33333.33", "MontoGravadoI1=33333.33", "ITBIS1=18", "TotalITBIS=6000.00",
           "TotalITBIS1=6000.00", "MontoTotal=39333.33"}},
+        // Each item declares its line's own amount, as the totals count it: 100,000 x
+        // 0.3933 would declare 39,330.00, 3.29 short of them.
+        {"100,000 x 0.333333 + 18 % with ITBIS in the prices",
+         true,
+         [&] {
+             return companyInvoice("E31", {{"0003", 100000, 0.333333, 0, true}});
+         },
+         {"MontoGravadoTotal=33333.30", "MontoGravadoI1=33333.30", "ITBIS1=18", "TotalITBIS=5999.99",
+          "TotalITBIS1=5999.99", "MontoTotal=39333.29"},
+         {"39333.29"}},
         {"a return of a whole invoice of 1,000 x 33.333333 + 18 % and 700 x "
          "1.4285714 exempt",
          false,
@@ -358,27 +370,40 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
         EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
         EXPECT_EQ(xml.count("<SignatureValue"), 1);
         EXPECT_EQ(BrokenBeyondTolerance(xml), QStringList());
-        EXPECT_EQ(DeclaredTotals(ReadEcfTexts(xml)), c.declared);
+        const EcfTexts ecf = ReadEcfTexts(xml);
+        EXPECT_EQ(DeclaredTotals(ecf), c.declared);
+        if (!c.items.isEmpty()) {
+            QStringList items;
+            for (const auto& item : ecf.items)
+                items << item.value("MontoItem");
+            EXPECT_EQ(items, c.items);
+        }
     }
 }
 
-// A special-regime sale of articles that carry ITBIS: the buyer is charged
-// 500.00 and 90.00 of ITBIS, which the type-44 schema has no element for.
+// A special-regime sale of articles that carry ITBIS: once its receipt type is
+// chosen, as the invoice screen takes it when its box is left, its lines bear no
+// ITBIS (as for a customer who pays none): the sale is 500.00, saved and declared
+// exempt, and its items add up to it.
 TEST_P(EcfIdentitiesTable, ATaxedSpecialRegimeInvoiceDeclaresWhatWasSold)
 {
-    GTEST_SKIP() << "the saved invoice charges 90.00 of ITBIS that the "
-                    "special-regime e-CF cannot declare: it "
-                    "writes MontoTotal 590.00 and no MontoExento, while its "
-                    "items at indicator 4 add up to 500.00; "
-                    "whether a type-44 sale saves its lines without ITBIS or "
-                    "declares 590.00 exempt is a decision "
-                    "of the invoice's save, more than a mend of the filler";
     SaleDocument doc = CompanyInvoice("E44");
+    NcfTypeExit(dm, doc);
     AddSaleLines(doc, {{"0001", 2, 250, 0, true}});
-    const IssuedFile file = invoice(doc);
+    const qint64 number = sell(doc);
+    const std::optional<Row> saved =
+        db().row("SELECT fac_impuesto, fac_neto FROM facturas WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+                 {"01", doc.tdo_codigo, number});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->money("fac_impuesto"), Money());
+    EXPECT_EQ(saved->money("fac_neto"), M("500.00"));
+    const IssuedFile file = lastInvoiceFile(doc.ncf_codigo);
     const QByteArray xml = readFile(file.path);
+    ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
     EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
     EXPECT_EQ(BrokenBeyondTolerance(xml), QStringList());
+    EXPECT_EQ(DeclaredTotals(ReadEcfTexts(xml)), (QStringList{"MontoExento=500.00", "MontoTotal=500.00"}));
+    EXPECT_EQ(ReadEcfTexts(xml).items.first().value("IndicadorFacturacion"), "4");
 }
 
 } // namespace

@@ -106,15 +106,17 @@ const QList<FillCase>& FillCases()
         {"CreditNoteDeclaresItsLinesTotal", K::CreditNote, ThreeUnitsNet100,
          {{kItem + "PrecioUnitarioItem", {"33.3333"}}, {kItem + "MontoItem", {"100.00"}}},
          true},
-        // 1,000 x 33.333333 + 18 %: the item is the line's 39,333.33 within a cent (the
-        // price to four decimals), not 1,000 x 39.33 = 39,330.00.
+        // 1,000 x 33.333333 + 18 %: the item is the line's own 39,333.33, its price
+        // rounded up to four decimals less the rest as a discount (1,000 x 39.3334 less
+        // 0.07), not 1,000 x 39.3333 = 39,333.30.
         {"ReturnOfManyUnitsKeepsItsLinesAmount", K::SalesReturn,
          [](CreditNoteEcfTest& t) {
              t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "6000.00", "39333.33",
                              {{1, "A1", 1000, 33.333333, "0", "33333.33", "6000.00", "39333.33", 18}});
          },
-         {{kItem + "PrecioUnitarioItem", {"39.3333"}},
-          {kItem + "MontoItem", {"39333.30"}},
+         {{kItem + "PrecioUnitarioItem", {"39.3334"}},
+          {kItem + "DescuentoMonto", {"0.07"}},
+          {kItem + "MontoItem", {"39333.33"}},
           {kTotals + "MontoTotal", {"39333.33"}}},
          true},
         // A discount is declared on its item, as the invoice declares it, and nowhere
@@ -189,7 +191,7 @@ const QList<FillCase>& FillCases()
                              {{1, "A1", 1, 100, "0", "100.00", "18.00", "118.00", 18},
                               {2, "A2", 1, 200, "0", "200.00", "0", "200.00", 18}});
          },
-         {{kItem + "IndicadorFacturacion", {"1", "1"}},
+         {{kItem + "IndicadorFacturacion", {"1", "4"}},
           {kTotals + "MontoGravadoI1", {"100.00"}},
           {kTotals + "MontoGravadoTotal", {"100.00"}},
           {kTotals + "MontoExento", {"200.00"}},

@@ -380,12 +380,12 @@ TEST_P(InvoiceEcfFillerTest, EachTypeWritesItsOwnElements)
     };
     const QList<Case> cases{
         // A consumer invoice has no sequence expiry date; a line at 18 % without tax
-        // carries indicator 1 and counts as exempt, not in the 18 % base.
+        // is exempt, its indicator 4 as the totals count it, not in the 18 % base.
         {32, "57.60",
          {"TipoeCF", "eNCF", "IndicadorMontoGravado", "TipoIngresos", "TipoPago"},
          {"MontoGravadoTotal", "MontoGravadoI1", "MontoExento", "ITBIS1", "TotalITBIS", "TotalITBIS1", "MontoTotal"},
          {"320.00", "320.00", "500.25", "18", "57.60", "57.60", "877.85"},
-         {"1", "1"},
+         {"4", "1"},
          {"250.125", "377.60"},
          {"500.25", "377.60"}},
         // Special regimes: every line at 0 %, the saved prices (four decimals) and
@@ -527,7 +527,7 @@ TEST_P(InvoiceEcfFillerTest, LineRatesDecideIndicatorsAndTotals)
          {"MontoExento", "MontoTotal"}, {"250.00", "250.00"}},
         {"rate 18 with tax 0 is exempt",
          {{1, "0001", "1", 250, "250.00", "250.00", "0.00", "250.00", 18}},
-         "0.00", "250.00", {"1"},
+         "0.00", "250.00", {"4"},
          {"MontoExento", "MontoTotal"}, {"250.00", "250.00"}},
         {"lines at 18 % only",
          {{1, "0001", "1", 250, "250.00", "250.00", "45.00", "295.00", 18},
@@ -549,21 +549,29 @@ TEST_P(InvoiceEcfFillerTest, LineRatesDecideIndicatorsAndTotals)
 }
 
 // With the amounts shown with ITBIS the unit price is the line's total over the
-// quantity to four decimals, and the amount the line's own total, or that price times
-// the quantity where no price of four decimals gives the total: 1,000 x 33.333333 +
-// 18 % is 39,333.30 of 39,333.33, not 1,000 x 39.33 = 39,330.00.
+// quantity to four decimals, and the amount always the line's own total. Where no
+// price of four decimals gives that total, the price is rounded up and the rest
+// written as the item's discount: 1,000 x 33.333333 + 18 % is 39,333.33, 1,000 x
+// 39.3334 less 0.07; 100,000 x 0.282486 + 18 % is 33,333.35, 100,000 x 0.3334 less
+// 6.65 (100,000 x 0.3333 would declare 3.35 less than the totals count).
 TEST_P(InvoiceEcfFillerTest, UnitPriceToFourDecimalsKeepsTheLinesAmount)
 {
     addLines({{1, "0001", "3", 33.333333, "100.00", "100.00", "0.00", "100.00", 0},
               {2, "0002", "1.5", 100, "150.00", "150.00", "0.00", "150.00", 0},
-              {3, "0003", "1000", 33.333333, "33333.33", "33333.33", "6000.00", "39333.33", 18}});
-    EcfIssueValues v = values(31, "6000.00", "39583.33");
+              {3, "0003", "1000", 33.333333, "33333.33", "33333.33", "6000.00", "39333.33", 18},
+              {4, "0003", "100000", 0.282486, "28248.60", "28248.60", "5084.75", "33333.35", 18}});
+    EcfIssueValues v = values(31, "11084.75", "72916.68");
     auto doc = fill(v);
-    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"), (QStringList{"3.00", "1.50", "1000.00"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"),
+              (QStringList{"3.00", "1.50", "1000.00", "100000.00"}));
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/PrecioUnitarioItem"),
-              (QStringList{"33.3333", "100.00", "39.3333"}));
-    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"), (QStringList{"100.00", "150.00", "39333.30"}));
-    EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/MontoTotal"), QStringLiteral("39583.33"));
+              (QStringList{"33.3333", "100.00", "39.3334", "0.3334"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/DescuentoMonto"), (QStringList{"0.07", "6.65"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"),
+              (QStringList{"100.00", "150.00", "39333.33", "33333.35"}));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/MontoGravadoTotal"), QStringLiteral("61581.93"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/TotalITBIS"), QStringLiteral("11084.75"));
+    EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/MontoTotal"), QStringLiteral("72916.68"));
     EXPECT_EQ(BrokenEcfIdentities(doc->xml()), QStringList());
 }
 

@@ -103,17 +103,42 @@ protected:
 
     void creditDocument(const QString& type, qint64 number, QDate date, const QString& cls, const QString& ncf,
                         const QString& invoiceType, qint64 invoiceNumber, const QString& invoiceNcf,
-                        const QString& subtotal, const QString& tax)
+                        const QString& subtotal, const QString& tax, const QString& customer = QStringLiteral("R1"))
     {
         const Money s = Money::parse(subtotal), t = Money::parse(tax);
         db().insert(BaseTable("devoluciones_ventas"),
                     Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"dev_codigo", number},
-                        {"dev_fecha", date}, {"clt_codigo", "R1"}, {"ncf_codigo", cls}, {"dev_ncf", ncf},
+                        {"dev_fecha", date}, {"clt_codigo", customer}, {"ncf_codigo", cls}, {"dev_ncf", ncf},
                         {"fac_ncf", invoiceNcf}, {"tdo_codigo_referencia", invoiceType},
                         {"fac_codigo_referencia", invoiceNumber}, {"dev_bruto", s.toVariant()},
                         {"dev_subtotal", s.toVariant()}, {"dev_impuesto", t.toVariant()},
                         {"dev_neto", (s + t).toVariant()}, {"dev_estado", "A"}, {"mon_codigo", "DOP"},
                         {"mon_tasa", 1}});
+    }
+
+    // The buyer of a cash sale to the walk-in customer, as the sale stores it.
+    void walkIn(const QString& type, qint64 number, const QString& cedula)
+    {
+        db().insert(BaseTable("facturas_clientes_contado"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", number},
+                        {"clt_codigo", "1"}, {"clt_nombres", "JUAN PEREZ"}, {"clt_cedula", cedula}});
+    }
+
+    // A note on account of customer `customer` applied to the invoice `invoiceType`
+    // `invoiceNumber` (fiscal number `invoiceNcf`).
+    void noteOnAccount(qint64 number, QDate date, const QString& ncf, const QString& customer, const QString& amount,
+                       const QString& invoiceType, qint64 invoiceNumber, const QString& invoiceNcf)
+    {
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "NCC"}, {"cxc_codigo", number},
+                        {"cxc_item", 1}, {"clt_codigo", customer}, {"cxc_fecha", date}, {"cxc_estado", "A"},
+                        {"cxc_monto_original", Money::parse(amount).toVariant()}, {"ncf_codigo", ncf.left(3)},
+                        {"cxc_ncf", ncf}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}});
+        db().insert(BaseTable("transacciones_cxc_detalle"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "NCC"}, {"cxc_codigo", number},
+                        {"dcc_item", 1}, {"tdo_codigo_referencia", invoiceType},
+                        {"cxc_codigo_referencia", invoiceNumber}, {"fac_ncf", invoiceNcf},
+                        {"dcc_monto", Money::parse(amount).toVariant()}});
     }
 
     // The three documents every 607 case starts from: a B01 sale by card to R1, its
@@ -129,7 +154,8 @@ protected:
 
     // The rest of the month: a cash-and-card sale, a financed sale with a down payment,
     // a dollar sale, a voided one, two consumer receipts on either side of 250,000.00,
-    // a return, a return of April's invoice and a note on account.
+    // a return, a return of April's invoice and a note on account. The consumer
+    // receipt of 250,000.00 was sold to a walk-in buyer who gave a cédula.
     void restOfMonth()
     {
         invoice({"FC", 124, QDate(2024, 5, 3), "B01", "B0100000124", "R2", "5000.00", "900.00"});
@@ -144,21 +170,14 @@ protected:
         payment("FC", 127, 1, "EF", "249999.99");
         invoice({"FC", 128, QDate(2024, 5, 22), "E32", "E320000000128", "1", "211864.41", "38135.59"});
         payment("FC", 128, 1, "EF", "250000.00");
+        walkIn("FC", 128, "402-2345678-1");
         creditDocument("DV", 3, QDate(2024, 5, 25), "E34", "E340000000003", "FF", 46, "E310000000046", "2000.00",
                        "360.00");
         invoice({"FC", 99, QDate(2024, 4, 20), "B01", "B0100000099", "R1", "800.00", "144.00"});
         payment("FC", 99, 1, "EF", "944.00");
         creditDocument("DV", 4, QDate(2024, 5, 26), "E34", "E340000000004", "FC", 99, "B0100000099", "500.00",
                        "90.00");
-        db().insert(BaseTable("transacciones_cxc"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "NCC"}, {"cxc_codigo", 9},
-                        {"cxc_item", 1}, {"clt_codigo", "R1"}, {"cxc_fecha", QDate(2024, 5, 28)},
-                        {"cxc_estado", "A"}, {"cxc_monto_original", 300}, {"ncf_codigo", "B04"},
-                        {"cxc_ncf", "B0400000009"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}});
-        db().insert(BaseTable("transacciones_cxc_detalle"),
-                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "NCC"}, {"cxc_codigo", 9},
-                        {"dcc_item", 1}, {"tdo_codigo_referencia", "FC"}, {"cxc_codigo_referencia", 123},
-                        {"fac_ncf", "B0100000123"}, {"dcc_monto", 300}});
+        noteOnAccount(9, QDate(2024, 5, 28), "B0400000009", "R1", "300.00", "FC", 123, "B0100000123");
     }
 
     static FiscalFilingRequest may(QStringList locations = {})

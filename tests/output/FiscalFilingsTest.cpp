@@ -38,8 +38,9 @@ TEST_P(FiscalFilings, The607OfAMonthMatchesItsBytes)
         "101010101|1|B0100000123||01|20240515||10000.00|1800.00||||||||||11800.00||||",
         "00112345678|2|E310000000045||01|20240518||5000.00|900.00|||||||||||5900.00|||",
         "101010101|1|B0400000007|B0100000123|01|20240520||1000.00|180.00||||||||||||||",
-        // the consumer receipt of 250,000.00; the one of 249,999.99 is summarised
-        "||E320000000128||01|20240522||211864.41|38135.59||||||||250000.00||||||",
+        // the consumer receipt of 250,000.00 with its walk-in buyer's cédula; the one
+        // of 249,999.99 is summarised
+        "40223456781|2|E320000000128||01|20240522||211864.41|38135.59||||||||250000.00||||||",
         "101010101|1|E340000000003|E310000000046|01|20240525||2000.00|360.00||||||||||||||",
         "101010101|1|E340000000004|B0100000099|01|20240526||500.00|90.00||||||||||||||",
         "101010101|1|B0400000009|B0100000123|01|20240528||300.00|0.00||||||||||||||",
@@ -56,6 +57,120 @@ TEST_P(FiscalFilings, The607OfAMonthMatchesItsBytes)
                                         "211,864.40; ITBIS 38,135.59."))
         << result.message.toStdString();
     EXPECT_TRUE(result.message.contains("Efectivo: 249,999.99")) << result.message.toStdString();
+}
+
+// The buyer's identification: a walk-in buyer's cédula first, then the customer's
+// RNC or cédula; a return and a note on account take the identification of the
+// invoice they modify, also when they name another customer (here the walk-in
+// customer "1", who has no identification of its own).
+TEST_P(FiscalFilings, EachLineCarriesTheBuyersIdentification)
+{
+    // A walk-in sale whose customer code is a registered customer's: the walk-in
+    // buyer's cédula wins.
+    invoice({"FC", 140, QDate(2024, 5, 6), "E32", "E320000000140", "1", "254237.29", "45762.71"});
+    walkIn("FC", 140, "00100000027");
+    invoice({"FC", 141, QDate(2024, 5, 7), "E31", "E310000000141", "C1", "1000.00", "180.00"});
+    walkIn("FC", 141, "402-2345678-1");
+    invoice({"FT", 142, QDate(2024, 5, 8), "E31", "E310000000142", "R2", "1000.00", "180.00"});
+    creditDocument("DV", 5, QDate(2024, 5, 9), "E34", "E340000000005", "FC", 140, "E320000000140", "100.00", "18.00",
+                   "1");
+    creditDocument("DV", 6, QDate(2024, 5, 10), "E34", "E340000000006", "FT", 142, "E310000000142", "100.00", "18.00",
+                   "1");
+    noteOnAccount(11, QDate(2024, 5, 11), "B0400000011", "1", "50.00", "FC", 140, "E320000000140");
+    noteOnAccount(12, QDate(2024, 5, 12), "B0400000012", "1", "50.00", "FT", 142, "E310000000142");
+    // A return whose invoice is not found keeps its own customer's.
+    creditDocument("DV", 7, QDate(2024, 5, 13), "E34", "E340000000007", "FC", 999, "E320000000999", "100.00", "18.00");
+    Get607(ctx(), may());
+    struct Case {
+        const char* ncf;
+        const char* id;
+        const char* kind;
+    } cases[] = {
+        {"E320000000140", "00100000027", "2"}, {"E310000000141", "40223456781", "2"},
+        {"E310000000142", "00112345678", "2"}, {"E340000000005", "00100000027", "2"},
+        {"E340000000006", "00112345678", "2"}, {"B0400000011", "00100000027", "2"},
+        {"B0400000012", "00112345678", "2"},   {"E340000000007", "101010101", "1"},
+    };
+    QMap<QByteArray, QList<QByteArray>> fields;
+    for (const QByteArray& line : bytesOf("607-202405").split('\n').mid(1))
+        if (!line.isEmpty())
+            fields.insert(line.split('|').at(2), line.split('|'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ncf);
+        ASSERT_TRUE(fields.contains(c.ncf));
+        EXPECT_EQ(fields[c.ncf].at(0), c.id);
+        EXPECT_EQ(fields[c.ncf].at(1), c.kind);
+    }
+}
+
+// A number of an older series is filed with its 11 characters; one stored with 10
+// digits behind its type, the first two zeros, as notes on account were once
+// numbered, is filed in that form, as is such a number it modifies.
+TEST_P(FiscalFilings, AnOlderSeriesNumberIsFiledWithElevenCharacters)
+{
+    threeDocuments();
+    noteOnAccount(10, QDate(2024, 5, 29), "B040000000010", "R1", "100.00", "FC", 123, "B010000000123");
+    Get607(ctx(), may());
+    const QList<QByteArray> lines = bytesOf("607-202405").split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.at(4), "101010101|1|B0400000010|B0100000123|01|20240529||100.00|0.00||||||||||||||\r");
+}
+
+// A stored number that is not of its series' form (it would break the file's fields
+// or lines) stops the run naming its document, and nothing is written.
+TEST_P(FiscalFilings, AMalformedStoredNumberIsRefusedAndNothingWritten)
+{
+    threeDocuments();
+    const QString rule = QStringLiteral(" no es válido: un NCF de la serie B lleva 11 caracteres y un e-NCF (serie E) "
+                                        "13, solo letras y dígitos. No se generó el archivo.");
+    struct Case {
+        const char* name;
+        const char* table;  // the row whose number is broken, by its key column
+        const char* column;
+        const char* keyColumn;
+        qint64 key;
+        QString number;
+        bool voided;  // the invoice is voided and a 608 is run, else a 607
+        QString message;
+    } cases[] = {
+        {"a field separator in an invoice's number", "facturas", "fac_ncf", "fac_codigo", 123, "B01|0000123", false,
+         "El comprobante fiscal \"B01|0000123\" del documento FC 123 de la localidad 01" + rule},
+        {"a line break in a credit note's number", "devoluciones_ventas", "dev_ncf", "dev_codigo", 7,
+         "B04000\r\n0007", false,
+         "El comprobante fiscal \"B04000\\r\\n0007\" del documento NC 7 de la localidad 01" + rule},
+        {"a line feed ending the number a credit note modifies", "devoluciones_ventas", "fac_ncf", "dev_codigo", 7,
+         "B0100000123\n", false,
+         "El comprobante modificado \"B0100000123\\n\" del documento NC 7 de la localidad 01" + rule},
+        {"an e-NCF of 11 characters", "facturas", "fac_ncf", "fac_codigo", 45, "E3100000045", false,
+         "El comprobante fiscal \"E3100000045\" del documento FT 45 de la localidad 01" + rule},
+        {"an older series' number of 13 characters that are not two extra zeros", "facturas", "fac_ncf", "fac_codigo",
+         123, "B011200000123", false,
+         "El comprobante fiscal \"B011200000123\" del documento FC 123 de la localidad 01" + rule},
+        {"a carriage return in a voided invoice's number", "facturas", "fac_ncf", "fac_codigo", 45,
+         "E3100\r00000045", true,
+         "El comprobante fiscal \"E3100\\r00000045\" del documento FT 45 de la localidad 01" + rule},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction scenario(db());
+        db().execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(c.table, c.column, c.keyColumn),
+                     {c.number, c.key});
+        if (c.voided)
+            db().execute("UPDATE facturas SET fac_estado = ? WHERE fac_codigo = ?", {"R", c.key});
+        FiscalFilingRequest r = may();
+        r.cancellationType = "01";
+        try {
+            if (c.voided)
+                Get608(ctx(), r);
+            else
+                Get607(ctx(), r);
+            ADD_FAILURE() << "no refusal";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_TRUE(QDir(home.filePath("documentos")).entryList(QDir::Files).isEmpty());
+        scenario.rollback();
+    }
 }
 
 // What narrows the 607: the class, and the memo's location codes (blank lines

@@ -432,8 +432,10 @@ TEST_P(NoteSave, APostedNoteRewritesOnlyItsJournal)
 }
 
 // The note's fiscal receipt number is taken once, when its header is first written;
-// the header keeps the receipt type it was taken for. An electronic type is refused
-// at a location that issues e-CF, before any number is taken.
+// the header keeps the receipt type it was taken for. An older series' number is 11
+// characters, 8 digits behind its type, and its sequence row keeps 8 digits. An
+// electronic type is refused at a location that issues e-CF, before any number is
+// taken.
 TEST_P(NoteSave, TheFiscalNumberIsTakenOnce)
 {
     s.LocationIssuesNcf = true;
@@ -460,14 +462,14 @@ TEST_P(NoteSave, TheFiscalNumberIsTakenOnce)
 
     note.ncfType = "B04";
     const NoteSaveResult first = save();
-    EXPECT_EQ(first.ncf, "B040000000005");
+    EXPECT_EQ(first.ncf, "B0400000005");
     note.doc.cxc_codigo = "1";
     const NoteSaveResult again = save();
     EXPECT_TRUE(again.ncf.isEmpty());
     const Row h = *db().row("SELECT ncf_codigo, cxc_ncf FROM transacciones_cxc WHERE tdo_codigo = 'NC'");
     EXPECT_EQ(h.text("ncf_codigo"), "B04");
-    EXPECT_EQ(h.text("cxc_ncf"), "B040000000005");
-    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos").toString().trimmed(), "0000000005");
+    EXPECT_EQ(h.text("cxc_ncf"), "B0400000005");
+    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos").toString().trimmed(), "00000005");
 }
 
 // The save owns its transaction.

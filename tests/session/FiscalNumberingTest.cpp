@@ -65,10 +65,39 @@ protected:
     }
 };
 
+// An e-NCF is 13 characters, a number of an older series 11; a stored number is of
+// its series' form only with those lengths and letters and digits alone.
 TEST_P(FiscalNumbering, ReceiptNumberFormat)
 {
     EXPECT_EQ(FiscalReceiptNumber("E34", 57), "E340000000057");
-    EXPECT_EQ(FiscalReceiptNumber("B01", 1), "B010000000001");
+    EXPECT_EQ(FiscalReceiptNumber("B01", 1), "B0100000001");
+    const struct {
+        const char* number;
+        bool form;
+    } cases[] = {
+        {"E340000000057", true}, {"B0100000001", true},   {"B010000000001", false}, {"E3400000057", false},
+        {"B01000|0001", false},  {"B010000000\r", false}, {"B0100000\n01", false}, {"", false},
+        {"B01 0000001", false},  {"b0100000001", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        QString number = QString::fromLatin1(c.number);
+        number.replace("\\r", "\r").replace("\\n", "\n");
+        EXPECT_EQ(HasFiscalNumberForm(number), c.form);
+    }
+}
+
+// A return or a note on account takes its number from its document type's settings:
+// an older series' number has 8 digits behind its type, as any other number of it.
+TEST_P(FiscalNumbering, AnOlderSeriesNumberIsElevenCharactersFromEverySequence)
+{
+    insert("comprobantes_fiscales", {"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal", "ncf_estado"},
+           {"01", "B04", "NOTA DE CREDITO", "N", "A"});
+    db().execute("UPDATE clases_documentos SET ncf_codigo = 'B04' WHERE cld_codigo = 'NC'");
+    settings("C", "C", "FISCAL");
+    EXPECT_EQ(assign("NC", "B04"), "B0400000010");
+    EXPECT_EQ(assign("NC", "B04"), "B0400000011");
+    EXPECT_EQ(text("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC'"), "00000011");
 }
 
 TEST_P(FiscalNumbering, SettingsChooseTheSequence)
