@@ -1,19 +1,20 @@
 // Time of the monthly fiscal filings over a month of 200,000 invoices (two payment
-// rows each, one in twenty returned, one in a hundred voided): the 607 against the
-// bare query it stands on (the period's rows of view607, in the 607's order, read to
-// the last through Database), and the 608. SQLite always (a file in a temporary
+// rows each, one in twenty returned, one in a hundred voided): the 607 against its
+// statements, and the 608. SQLite always (a file in a temporary
 // folder); PostgreSQL when QUORBIT_TEST_PG names a server, in a database made for the
 // run and dropped after.
 //
 //   fiscal_filings [--saves N] [--engine sqlite|postgresql] [--large N]
 //
 // (--large is the number of invoices, --saves the number of runs.) Printed are the
-// medians, and the ratio of the 607 to the bare query (the median of the runs'
-// ratios), whose target is at most 2: the payments are read in one statement and each
-// row is turned into its line without another read. The invoice list's median is
+// medians, the ratio of the 607 to its statements run through the engine's own C
+// interface (the month's rows of view607 in the 607's order and the period's payments;
+// the median of the runs' ratios, goal at most 2) and the peak memory (goal under
+// 150 MB): the 607 reads and writes a day at a time. The invoice list's median is
 // not measured here yet: its query builder belongs to the report window.
 
 #include "Median.h"
+#include "RawStatements.h"
 #include "SmallAndLargeDatabases.h"
 #include "ecf/EcfPaymentForms.h"
 #include "output/FiscalFilings.h"
@@ -147,27 +148,6 @@ public:
         return timer.nsecsElapsed() / 1e6;
     }
 
-    qint64 lastBareRows = 0;
-
-    double bare()
-    {
-        return timed([this] {
-            QSqlQuery q = m_db.exec(QStringLiteral("SELECT * FROM view607 WHERE cia_codigo = ? "
-                                                   "AND COALESCE(comprobante_fiscal, '') <> '' "
-                                                   "AND fecha_trs >= ? AND fecha_trs <= ? "
-                                                   "ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
-                                    {"01", QDate(2024, 5, 1), QDate(2024, 5, 31)});
-            const int columns = q.record().count();
-            qint64 n = 0;
-            while (q.next()) {
-                for (int c = 0; c < columns; ++c)
-                    q.value(c);
-                ++n;
-            }
-            lastBareRows = n;
-        });
-    }
-
     double payments()
     {
         return timed([this] { ReadPeriodPayments(m_db, "01", QDate(2024, 5, 1), QDate(2024, 5, 31)); });
@@ -199,18 +179,50 @@ void benchEngine(const char* name, const ConnectionSettings&, const ConnectionSe
     month.create(invoices);
     std::printf("%s: %lld invoices (filled in %.1f s); %d runs\n", name, static_cast<long long>(invoices),
                 timer.elapsed() / 1000.0, runs);
-    std::vector<double> bare, file, ratios, voided;
-    for (int i = 0; i < runs; ++i) {
-        const double b = month.bare();
-        const double f = month.file607();
-        bare.push_back(b);
-        file.push_back(f);
-        ratios.push_back(f / b);
-    }
-    std::printf("%s: bare read of view607 %lld rows, median %.1f ms\n", name,
-                static_cast<long long>(month.lastBareRows), median(bare));
-    std::printf("%s: 607 of %d lines, median %.1f ms; ratio to the bare read %.2f (target at most 2)\n", name,
-                month.lastLines, median(file), median(ratios));
+    // The anchor: the 607's statements for the whole month (its rows of view607 in its
+    // order, and the period's payments) through the engine's own C interface, every
+    // value read.
+    bench::RawConnection raw(settings);
+    const QString code = QStringLiteral(
+        "CASE TRIM(fp.fpa_tipo) WHEN 'EFECTIVO' THEN 1 WHEN 'BANCO' THEN 2 WHEN 'TARJETA' THEN 3 "
+        "WHEN 'CREDITO' THEN 4 ELSE 8 END");
+    const QString paymentsSql =
+        QStringLiteral("SELECT fpa.loc_codigo, fpa.tdo_codigo, fpa.fac_codigo, 0 AS inicial, fpa.fpa_item AS item, ") +
+        code +
+        QStringLiteral(" AS forma, fpa.fpa_monto AS monto, fpa.mon_codigo, fpa.mon_tasa FROM facturas_formas_pago fpa "
+                       "JOIN facturas f ON f.cia_codigo = fpa.cia_codigo AND f.loc_codigo = fpa.loc_codigo "
+                       "AND f.tdo_codigo = fpa.tdo_codigo AND f.fac_codigo = fpa.fac_codigo "
+                       "JOIN formas_pago fp ON fp.cia_codigo = fpa.cia_codigo AND fp.fpa_codigo = fpa.fpa_codigo "
+                       "WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ? UNION ALL "
+                       "SELECT des.loc_codigo, des.tdo_codigo, des.fac_codigo, 1, 0, ") +
+        code +
+        QStringLiteral(", des.fac_inicial, NULL, NULL FROM facturas_desglose des "
+                       "JOIN facturas f ON f.cia_codigo = des.cia_codigo AND f.loc_codigo = des.loc_codigo "
+                       "AND f.tdo_codigo = des.tdo_codigo AND f.fac_codigo = des.fac_codigo "
+                       "LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo "
+                       "WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?");
+    const QDate from(2024, 5, 1), to(2024, 5, 31);
+    qint64 anchorRows = 0;
+    const auto anchor = [&] {
+        return Month::timed([&] {
+            anchorRows = raw.run(QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, "
+                                                "comprobante_fiscal, fecha_trs, rnc_cedula, ncf_modificado, monto, "
+                                                "monto_itbis, mon_codigo, mon_tasa, credito FROM view607 "
+                                                "WHERE cia_codigo = ? AND COALESCE(comprobante_fiscal, '') <> '' "
+                                                "AND fecha_trs >= ? AND fecha_trs <= ? "
+                                                "ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
+                                 {"01", from, to});
+            raw.run(paymentsSql, {"01", from, to, "01", from, to});
+        });
+    };
+    std::vector<double> voided;
+    bench::ResetPeak();
+    const bench::InterleavedTimes times = bench::interleaved(runs, [&] { return month.file607(); }, anchor, 1);
+    const double ratio = 1 / median(times.ratios), peak = bench::PeakMb();
+    std::printf("%s: 607 of %d lines, median %.1f ms; its statements through the C interface (%lld rows of view607 "
+                "and the payments) %.1f ms; ratio %.2f (goal at most 2): %s; peak %.0f MB (goal under 150 MB): %s\n",
+                name, month.lastLines, median(times.first), static_cast<long long>(anchorRows), median(times.second),
+                ratio, ratio <= 2 ? "met" : "NOT MET", peak, peak < 150 ? "met" : "NOT MET");
     std::vector<double> paid;
     for (int i = 0; i < runs; ++i)
         paid.push_back(month.payments());

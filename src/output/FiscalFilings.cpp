@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -147,20 +149,89 @@ CompanyFacts ReadCompany(Database& db, const QString& company)
     return {Digits(row->text(QStringLiteral("cia_rnc"))), row->text(QStringLiteral("mon_codigo")).trimmed()};
 }
 
-// Writes the whole file under "documentos" of the fixed folder (created when
-// missing) or nothing.
-QString WriteFilingFile(const QString& name, const QString& text)
+// The path of a file under "documentos" of the fixed folder, created when missing.
+QString FilingPath(const QString& name)
 {
     const QString folder = FixedFolderPath(QStringLiteral("documentos"));
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         throw UserError(QStringLiteral("No se pudo crear la carpeta de documentos \"%1\".")
                             .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))));
-    const QString path = QDir(folder).filePath(name);
+    return QDir(folder).filePath(name);
+}
+
+[[noreturn]] void ThrowNotWritten(const QString& path, const QString& failure)
+{
+    throw UserError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+// Writes the whole file under "documentos" of the fixed folder (created when
+// missing) or nothing.
+QString WriteFilingFile(const QString& name, const QString& text)
+{
+    const QString path = FilingPath(name);
     if (const std::optional<QString> failure = WriteFileAtomically(path, ToWindows1252(text)))
-        throw UserError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), *failure));
+        ThrowNotWritten(path, *failure);
     return path;
 }
+
+// The lines of a file as they are made, kept in a temporary file (Windows-1252) so
+// that a month of lines is never held at once; finish() writes the file whole, its
+// header first, or nothing. A run refused before finish() leaves no file.
+class FilingBody {
+public:
+    FilingBody()
+    {
+        if (!m_lines.open())
+            throw UserError(QStringLiteral("No se pudo crear un archivo temporal: %1").arg(m_lines.errorString()));
+    }
+
+    void append(const QString& line)
+    {
+        m_pending += line;
+        if (m_pending.size() >= kFlushAt)
+            flush();
+    }
+
+    QString finish(const QString& name, const QString& header)
+    {
+        flush();
+        const QString path = FilingPath(name);
+        AtomicFileWriter file(path);
+        if (std::optional<QString> failure = file.open())
+            ThrowNotWritten(path, *failure);
+        if (std::optional<QString> failure = file.write(ToWindows1252(header)))
+            ThrowNotWritten(path, *failure);
+        if (!m_lines.seek(0))
+            ThrowNotWritten(path, m_lines.errorString());
+        while (!m_lines.atEnd()) {
+            const QByteArray chunk = m_lines.read(kChunk);
+            if (chunk.isEmpty())
+                ThrowNotWritten(path, m_lines.errorString());
+            if (std::optional<QString> failure = file.write(chunk))
+                ThrowNotWritten(path, *failure);
+        }
+        if (std::optional<QString> failure = file.commit())
+            ThrowNotWritten(path, *failure);
+        return path;
+    }
+
+private:
+    static constexpr qsizetype kFlushAt = 256 * 1024;
+    static constexpr qint64 kChunk = 1024 * 1024;
+
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        const QByteArray bytes = ToWindows1252(m_pending);
+        if (m_lines.write(bytes) != bytes.size())
+            throw UserError(QStringLiteral("No se pudo escribir el archivo temporal: %1").arg(m_lines.errorString()));
+        m_pending.clear();
+    }
+
+    QTemporaryFile m_lines;
+    QString m_pending;
+};
 
 // Converts amounts of documents into the company's currency, finding each
 // currency's direction once per currency, rate and date.
@@ -226,15 +297,11 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     if (!request.documentClass.trimmed().isEmpty())
         where.add(QStringLiteral("ncf_codigo = ?"), {request.documentClass.trimmed()});
     where.addIn(QStringLiteral("loc_codigo"), Trimmed(request.locations));
-    QSqlQuery rows = ctx.db.exec(
-        QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, comprobante_fiscal, "
-                       "fecha_trs, rnc_cedula, ncf_modificado, monto, monto_itbis, mon_codigo, mon_tasa, credito "
-                       "FROM view607")
-            + where.sql + QStringLiteral(" ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
-        where.params);
 
-    // The rows are read whole before anything else runs on the connection (a
-    // server connection serves one open result at a time).
+    // The rows are read whole before anything else runs on the connection (a server
+    // connection serves one open result at a time), but held small: the texts most
+    // rows repeat (location, type, class, currency) are kept once, and the lines are
+    // written to the file's body as they are made rather than held.
     struct SaleRow {
         QString location, type, cls, ncf, taxId, modified, currency;
         qint64 number = 0;
@@ -243,27 +310,37 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         Money amount, tax;
         double rate = 1;
     };
+    QSet<QString> repeated;
+    const auto shared = [&repeated](const QString& text) { return *repeated.insert(text); };
     std::vector<SaleRow> sales;
-    while (rows.next()) {
-        SaleRow r;
-        r.location = rows.value(0).toString();  // as stored, as the payments' keys
-        r.type = rows.value(1).toString();
-        r.number = rows.value(2).toLongLong();
-        r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
-        r.cls = rows.value(4).toString().trimmed();
-        const QString document = DocumentName(r.type, r.number, r.location);
-        r.ncf = FiledFiscalNumber(rows.value(5).toString(), document, false);
-        r.date = rows.value(6).toDate();
-        r.taxId = Digits(rows.value(7).toString());
-        r.modified = FiledFiscalNumber(rows.value(8).toString(), document, true);
-        r.amount = Money::fromVariant(rows.value(9));
-        r.tax = Money::fromVariant(rows.value(10));
-        r.currency = rows.value(11).toString();
-        r.rate = rows.value(12).isNull() ? 1 : rows.value(12).toDouble();
-        r.credit = rows.value(13).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
-        sales.push_back(std::move(r));
+    {
+        QSqlQuery rows = ctx.db.exec(
+            QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, comprobante_fiscal, "
+                           "fecha_trs, rnc_cedula, ncf_modificado, monto, monto_itbis, mon_codigo, mon_tasa, credito "
+                           "FROM view607")
+                + where.sql + QStringLiteral(" ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
+            where.params);
+        while (rows.next()) {
+            SaleRow r;
+            r.location = shared(rows.value(0).toString());  // as stored, as the payments' keys
+            r.type = shared(rows.value(1).toString());
+            r.number = rows.value(2).toLongLong();
+            r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
+            r.cls = shared(rows.value(4).toString().trimmed());
+            const QString document = DocumentName(r.type, r.number, r.location);
+            r.ncf = FiledFiscalNumber(rows.value(5).toString(), document, false);
+            r.date = rows.value(6).toDate();
+            r.taxId = Digits(rows.value(7).toString());
+            r.modified = FiledFiscalNumber(rows.value(8).toString(), document, true);
+            r.amount = Money::fromVariant(rows.value(9));
+            r.tax = Money::fromVariant(rows.value(10));
+            r.currency = shared(rows.value(11).toString());
+            r.rate = rows.value(12).isNull() ? 1 : rows.value(12).toDouble();
+            r.credit = rows.value(13).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+            sales.push_back(std::move(r));
+        }
+        rows.finish();
     }
-    rows.finish();
     if (sales.empty())
         throw Refusal(kNothingToProcess);
 
@@ -271,8 +348,12 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     // and type told apart below) and in the order they were entered.
     std::unordered_map<qint64, std::vector<SavedPaymentRow>> payments;
     payments.reserve(sales.size());
-    for (SavedPaymentRow& p : ReadPeriodPayments(ctx.db, company, request.from, request.to))
+    for (SavedPaymentRow& p : ReadPeriodPayments(ctx.db, company, request.from, request.to)) {
+        p.location = shared(p.location);
+        p.documentType = shared(p.documentType);
+        p.form.currency = shared(p.form.currency);
         payments[p.number].push_back(std::move(p));
+    }
     const auto paymentsOf = [&](const SaleRow& row) {
         InvoicePayments saved;
         saved.creditDocument = row.credit;
@@ -296,7 +377,7 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     };
 
     Converter converter(ctx.db, facts.currency);
-    QString body;
+    FilingBody body;
     int lines = 0;
     int consumerCount = 0;
     Money consumerAmount, consumerTax;
@@ -317,8 +398,8 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
 
         PaymentColumns columns{};
         if (invoice) {
-            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, paymentsOf(row), currency, facts.currency,
-                                                                   documentRate, date, total))
+            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, paymentsOf(row), currency,
+                                                                   facts.currency, documentRate, date, total))
                 columns[PaymentColumn(form.code)] += form.amount;
         }
         if (invoice && IsConsumerClass(cls) && total < kConsumerDetailThreshold) {
@@ -332,25 +413,26 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         // 23 fields: identification and its kind, the number and the one it modifies,
         // income type, date, withholding date, amount and ITBIS, seven withheld or
         // other taxes not recorded, then the seven payment forms.
-        body += taxId;
-        body += QLatin1Char('|');
+        QString line = taxId;
+        line += QLatin1Char('|');
         if (!taxId.isEmpty())
-            body += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
-        body += QLatin1Char('|') + ncf + QLatin1Char('|') + modified + QStringLiteral("|01|")
-                + FileDate(date) + QStringLiteral("||") + FileAmount(amount)
-                + QLatin1Char('|') + FileAmount(tax) + QStringLiteral("|||||||");
+            line += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
+        line += QLatin1Char('|') + ncf + QLatin1Char('|') + modified + QStringLiteral("|01|") + FileDate(date)
+                + QStringLiteral("||") + FileAmount(amount) + QLatin1Char('|') + FileAmount(tax)
+                + QStringLiteral("|||||||");
         for (const Money& m : columns) {
-            body += QLatin1Char('|');
+            line += QLatin1Char('|');
             if (!m.isZero())
-                body += FileAmount(m);
+                line += FileAmount(m);
         }
-        body += QStringLiteral("\r\n");
+        line += QStringLiteral("\r\n");
+        body.append(line);
         ++lines;
     }
     const QString period = request.to.toString(QStringLiteral("yyyyMM"));
     const QString header = QStringLiteral("607|%1|%2|%3\r\n").arg(facts.rnc, period).arg(lines);
     FiscalFilingResult result;
-    result.path = WriteFilingFile(QStringLiteral("607-") + period, header + body);
+    result.path = body.finish(QStringLiteral("607-") + period, header);
     result.lines = lines;
     result.message = QStringLiteral("Reporte generado correctamente: ") + QDir::toNativeSeparators(result.path);
     if (consumerCount > 0) {

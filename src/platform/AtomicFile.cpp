@@ -25,30 +25,59 @@ QString FailureReason(const QSaveFile& file, int systemError)
 
 }  // namespace
 
-std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes)
+AtomicFileWriter::AtomicFileWriter(const QString& path) : m_file(std::make_unique<QSaveFile>(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter()
 {
-    QSaveFile file(path);
-    const auto failed = [&] {
-        const int systemError = errno;
-        const QString reason = FailureReason(file, systemError);
-        file.cancelWriting();
-        return reason;
-    };
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+std::optional<QString> AtomicFileWriter::failed()
+{
+    const int systemError = errno;
+    const QString reason = FailureReason(*m_file, systemError);
+    m_file->cancelWriting();
+    return reason;
+}
+
+std::optional<QString> AtomicFileWriter::open()
+{
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    if (!m_file->open(QIODevice::WriteOnly))
         return failed();
+    return std::nullopt;
+}
+
+std::optional<QString> AtomicFileWriter::write(const QByteArray& bytes)
+{
     errno = 0;
-    if (file.write(bytes) != bytes.size())
+    if (m_file->write(bytes) != bytes.size())
         return failed();
+    return std::nullopt;
+}
+
+std::optional<QString> AtomicFileWriter::commit()
+{
     // Flushed before the commit: the commit renames the file over the old one even when
     // its own final flush fails, and a full disk would leave an empty file.
     errno = 0;
-    if (!file.flush())
+    if (!m_file->flush())
         return failed();
     errno = 0;
-    if (!file.commit())
+    if (!m_file->commit())
         return failed();
     return std::nullopt;
+}
+
+std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    AtomicFileWriter file(path);
+    if (std::optional<QString> failure = file.open())
+        return failure;
+    if (std::optional<QString> failure = file.write(bytes))
+        return failure;
+    return file.commit();
 }
 
 }  // namespace quorbit
