@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "platform/Paths.h"
 #include "platform/ui/MessageBoxPrompt.h"
+#include "platform/ui/ProgramApplication.h"
 #include "platform/ui/Translations.h"
 #include "platform/ui/WindowRegistry.h"
 #include "session/Session.h"
@@ -13,14 +14,17 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The prompt outlives the application object, which shows through it an exception
+    // that a handler let out.
+    quorbit::MessageBoxPrompt prompt;
+    quorbit::ProgramApplication app(argc, argv);
+    app.setPrompt(&prompt);
     QApplication::setApplicationName(QStringLiteral("Quorbit"));
     // Qt's own texts (the buttons of message boxes and the like) in Spanish, as the
     // program's own.
     quorbit::InstallQtSpanishTranslations(app);
 
     quorbit::Session session;
-    quorbit::MessageBoxPrompt prompt;
     quorbit::WindowRegistry registry;
     quorbit::ProgramStartup startup(session, prompt, {quorbit::ProgramFolder(), quorbit::FixedFolder()}, registry);
     // Ends the program as soon as its first window has been shown: how bench/start

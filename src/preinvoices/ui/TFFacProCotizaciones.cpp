@@ -727,8 +727,9 @@ bool TFFacProCotizaciones::leaveCell(int row, int column)
         return true;
     sgDetalle->commitEditor();
     RuleGrid::RuleScope scope(*sgDetalle);
-    Quotation q = readScreen();
+    Quotation q;
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        q = readScreen();
         const SessionContext ctx = m_dm.context();
         if (column == kArticle) {
             QuotationArticleLeave(ctx, m_settings, q, row, m_articleWhenEntered, articleLookup);
@@ -748,10 +749,14 @@ bool TFFacProCotizaciones::leaveCell(int row, int column)
         if (q.lines.at(row).hasArticle())
             QuotationAmountLeave(ctx, m_settings, q, row);
     });
-    if (passed)
-        writeLines(q.lines);
-    showTotals();
-    return passed;
+    // Shown inside an action as well: a quantity or price past any amount is refused
+    // there, the cursor kept in the cell.
+    const ActionResult shown = RunAction(m_dm.prompt(), [&] {
+        if (passed)
+            writeLines(q.lines);
+        showTotals();
+    });
+    return passed && shown;
 }
 
 std::optional<int> TFFacProCotizaciones::completeRow(int row)

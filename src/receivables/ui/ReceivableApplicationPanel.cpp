@@ -111,12 +111,12 @@ bool ReceivableApplicationPanel::focusField(const QString& name)
 void ReceivableApplicationPanel::addExit(const QString& name, std::function<void()> exit)
 {
     if (QLineEdit* field = edit(name))
-        m_exits.add(field, std::move(exit));
+        m_exits.add(field, [this, name, exit = std::move(exit)] { runInBox(name, exit); });
 }
 
 void ReceivableApplicationPanel::addAmountExit(const QString& name, std::function<void()> exit)
 {
-    addExit(name, [this, name, exit = std::move(exit)] { runInBox(name, exit); });
+    addExit(name, std::move(exit));
 }
 
 bool ReceivableApplicationPanel::runInBox(const QString& name, const std::function<void()>& step)
@@ -187,7 +187,7 @@ void ReceivableApplicationPanel::buildPendingList()
     m_list->hide();
     const auto pick = [this] {
         if (m_policy.pick)
-            m_policy.pick(m_list->currentRow());
+            RunAction(m_dm.prompt(), [this] { m_policy.pick(m_list->currentRow()); });
     };
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [pick](int, int) { pick(); });
     // Enter takes the line under the cursor; Esc hides the list and gives the cursor
@@ -247,9 +247,10 @@ void ReceivableApplicationPanel::buildLayout()
 
     m_balance = new QPushButton(m_policy.balanceCaption, &m_window);
     m_balance->setObjectName(m_policy.balanceButton);
+    // Each button's step runs inside an action, as the boxes' exits do.
     connect(m_balance, &QPushButton::clicked, this, [this] {
         if (m_policy.balance)
-            m_policy.balance();
+            RunAction(m_dm.prompt(), m_policy.balance);
     });
     m_save = new QPushButton(m_policy.saveCaption, &m_window);
     m_save->setObjectName(QStringLiteral("btnGrabar"));
@@ -262,7 +263,7 @@ void ReceivableApplicationPanel::buildLayout()
                                   std::pair{m_clear, &ApplicationPanelPolicy::clear}})
         connect(button, &QPushButton::clicked, this, [this, action] {
             if (m_policy.*action)
-                (m_policy.*action)();
+                RunAction(m_dm.prompt(), m_policy.*action);
         });
 
     QWidget* documentsControl = m_documents;

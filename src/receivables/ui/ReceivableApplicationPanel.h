@@ -125,10 +125,11 @@ public:
     // Puts the cursor in the box or control of that name; false when there is none.
     bool focusField(const QString& name);
     FieldExits& exits() { return m_exits; }
-    // The box's exit, run when the cursor leaves it.
+    // The box's exit, run when the cursor leaves it. It runs inside an action, as
+    // every exit does: whatever it refuses (an amount or date that cannot be read,
+    // a code not found) shows its message and the cursor goes back to the box.
     void addExit(const QString& name, std::function<void()> exit);
-    // An exit that reads amounts: it runs inside an action, so a refused amount shows
-    // its message and the cursor goes back to the box.
+    // An exit that reads amounts (the same as any other exit).
     void addAmountExit(const QString& name, std::function<void()> exit);
     // Runs a box's step inside an action; after a refusal the cursor goes to the box
     // it names, else to `name`. True when the step ran to its end.

@@ -100,7 +100,13 @@ void TFProTransacciones::sgDetalleExit()
     if (m_viewOnly)
         return;
     const int row = sgDetalle->currentRow();
-    const Receipt r = receipt();
+    Receipt r;
+    // An amount typed in the grid that cannot be read: its message, the cursor back
+    // in the grid.
+    if (!RunAction(m_dm.prompt(), [&] { r = receipt(); })) {
+        sgDetalle->setFocus();
+        return;
+    }
     const ActionResult discount = RunAction(m_dm.prompt(), [&] {
         if (m_settings.minimumInstalmentsForDiscount <= 0 || row < 0 || row >= r.lines.size() ||
             r.lines[row].capitalDiscount <= Money())

@@ -198,7 +198,10 @@ void TFProTransacciones::btnGrabarClick()
     if (m_viewOnly || !btnGrabar->isEnabled())
         return;
     sgDetalle->commitEditor();
-    Receipt r = receipt();
+    Receipt r;
+    // An amount typed that cannot be read refuses the save with its message.
+    if (!RunAction(m_dm.prompt(), [&] { r = receipt(); }))
+        return;
     QList<ReceiptLine> lines;
     for (int row = 0; row < r.lines.size(); ++row) {
         bool blank = true;

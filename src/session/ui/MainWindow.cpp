@@ -614,9 +614,11 @@ void TFMenuPrincipal::openPointOfSale()
         return;
     }
     s.PointOfSaleClosed = false;
-    if (QWidget* background = registry.create(QStringLiteral("Tffondopuntoventa"), nullptr))
+    // The main window owns both (they stay windows of their own): they go with it,
+    // before the data module they work on.
+    if (QWidget* background = registry.create(QStringLiteral("Tffondopuntoventa"), this))
         background->showFullScreen();
-    if (QWidget* pos = registry.create(QStringLiteral("TFProPuntoVenta"), nullptr))
+    if (QWidget* pos = registry.create(QStringLiteral("TFProPuntoVenta"), this))
         pos->show();
 }
 

@@ -100,6 +100,105 @@ TEST_P(ApplicationWindowsTypoTest, StrictAmountBoxesShowTheirMessageAndKeepTheCu
     }
 }
 
+// Typed as the user types, through the keyboard and the event loop: the note's
+// "Neto Aplicar" and "Tasa" and its cells "Cargo", "Descto" and "Aplicado" with a number
+// that cannot be read, the queued receipt's "Neto Aplicar" and cells with an amount past
+// any amount. Each shows its Spanish message and the cursor stays where it was typed;
+// nothing reaches the event loop (the test program fails on that).
+TEST_P(ApplicationWindowsTypoTest, TypedThroughTheKeyboardEachTypoShowsItsMessageAndKeepsTheCursor)
+{
+    const QString notANumber = "no es un número válido.";
+    const QString outOfRange = "Monto fuera de rango.";
+    const QString sixteenNines(16, QLatin1Char('9'));
+    struct Case {
+        const char* window;
+        QString control;  // a box's name, or a grid column's caption
+        QString typo;
+        QString message;
+    } cases[] = {
+        {"Tfproregistronotasdebitocredito", "editNetoAplicar", "1.500.00", "'1.500.00' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "editNetoAplicar", "11--", "'11--' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "editmon_tasa", "1.500.00", "'1.500.00' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "editmon_tasa", "11--", "'11--' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "Cargo", "1.500.00", "'1.500.00' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "Cargo", "11--", "'11--' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "Descto", "1.500.00", "'1.500.00' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "Descto", "11--", "'11--' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "Aplicado", "1.500.00", "'1.500.00' " + notANumber},
+        {"Tfproregistronotasdebitocredito", "Aplicado", "11--", "'11--' " + notANumber},
+        {"TFProreciboscola", "editNetoAplicar", sixteenNines, outOfRange},
+        {"TFProreciboscola", "editNetoAplicar", QString(26, QLatin1Char('9')), outOfRange},
+        {"TFProreciboscola", "Cargo", sixteenNines, outOfRange},
+        {"TFProreciboscola", "Descto", sixteenNines, outOfRange},
+        {"TFProreciboscola", "Aplicado", sixteenNines, outOfRange},
+        {"TFProTransacciones", "editmonto", "11--", "'11--' " + notANumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.control.toStdString() + " " + c.typo.toStdString());
+        std::unique_ptr<QWidget> screen = openWindow(c.window);
+        prompt.clear();
+        if (QLineEdit* box = screen->findChild<QLineEdit*>(c.control)) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, c.typo);
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_TRUE(prompt.shown.contains(c.message)) << prompt.shown.join("|").toStdString();
+            EXPECT_TRUE(box->hasFocus()) << "the cursor back in the box";
+            screen->close();
+            continue;
+        }
+        auto* lines = screen->findChild<RuleGrid*>("sgDetalle");
+        int column = -1;
+        for (int each = 0; each < lines->columnCount(); ++each)
+            if (!lines->isColumnHidden(each) && lines->horizontalHeaderItem(each)->text() == c.control)
+                column = each;
+        ASSERT_GE(column, 0);
+        lines->setFocus();
+        lines->moveCursor(0, column);
+        if (!lines->currentItem())
+            lines->setItem(0, column, new QTableWidgetItem);
+        lines->editItem(lines->currentItem());
+        auto* editor = qobject_cast<QLineEdit*>(lines->indexWidget(lines->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, c.typo);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_TRUE(prompt.shown.contains(c.message)) << prompt.shown.join("|").toStdString();
+        EXPECT_EQ(lines->currentRow(), 0);
+        EXPECT_EQ(lines->currentColumn(), column) << "the cursor stays on the cell";
+        screen->close();
+    }
+}
+
+// Leaving the receipt's grid for a box, and "Grabar", read every line's amounts: an
+// amount past any amount in a cell is refused there too ("Monto fuera de rango."),
+// the cursor back in the grid.
+TEST_P(ApplicationWindowsTypoTest, TheReceiptRefusesAnAmountPastAnyAmountWhenItReadsItsLines)
+{
+    std::unique_ptr<QWidget> screen = openWindow("TFProTransacciones");
+    auto* lines = screen->findChild<RuleGrid*>("sgDetalle");
+    lines->withoutRules([&] {
+        lines->setCell(0, 0, "FC");
+        lines->setCell(0, 9, QString(26, QLatin1Char('9')));
+    });
+    for (const char* step : {"leave the grid", "Grabar"}) {
+        SCOPED_TRACE(step);
+        lines->setFocus();
+        lines->withoutRules([&] { lines->moveCursor(0, 9); });
+        EXPECT_TRUE(lines->hasFocus());
+        prompt.clear();
+        if (QString(step) == "Grabar")
+            screen->findChild<QPushButton*>("btnGrabar")->click();
+        else
+            screen->findChild<QLineEdit*>("editcxc_referencia")->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prompt.shown.contains("Monto fuera de rango.")) << prompt.shown.join("|").toStdString();
+        if (QString(step) != "Grabar") {
+            EXPECT_TRUE(lines->hasFocus()) << "the cursor back in the grid";
+        }
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = 'RI'").toInt(), 0);
+}
+
 QUORBIT_ON_ALL_ENGINES(ApplicationWindowsTypoTest);
 
 }  // namespace

@@ -168,4 +168,31 @@ TEST_F(ApplicationPanelTest, RefusedAmountsKeepTheCursor)
     EXPECT_TRUE(saved.empty());
 }
 
+// Every box's exit runs inside an action, not only the amounts': whatever it lets out
+// (a date or code it cannot read) shows its message and the cursor goes back to the
+// box; the buttons' steps as well.
+TEST_F(ApplicationPanelTest, EveryExitAndButtonRunsInsideAnAction)
+{
+    const QString cancelled = "Proceso Cancelado debido al siguiente error:";
+    panel->addExit("editcxc_fecha", [this] {
+        if (panel->text("editcxc_fecha") == "31/02/2026")
+            throw UserError("'31/02/2026' no es una fecha válida.");
+    });
+    type("editcxc_fecha", "31/02/2026");
+    EXPECT_EQ(prompt.shown, (QStringList{cancelled, "'31/02/2026' no es una fecha válida."}));
+    EXPECT_TRUE(panel->edit("editcxc_fecha")->hasFocus());
+    panel->setText("editcxc_fecha", "01/03/2026");
+
+    prompt.clear();
+    panel->addExit("editclt_codigo", [] { throw Refusal("Cliente no encontrado.").withFocus("edittdo_codigo"); });
+    type("editclt_codigo", "NaN");
+    EXPECT_EQ(prompt.shown, QStringList{"Cliente no encontrado."});
+    EXPECT_TRUE(panel->edit("edittdo_codigo")->hasFocus()) << "the refusal's own focus";
+
+    prompt.clear();
+    panel->policy().save = [] { throw UserError("'1e400' no es un número válido."); };
+    window.findChild<QPushButton*>("btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, (QStringList{cancelled, "'1e400' no es un número válido."}));
+}
+
 }  // namespace
