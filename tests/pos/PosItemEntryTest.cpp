@@ -300,11 +300,12 @@ TEST_P(PosItemEntry, TheCounterPriceHoldsItsItbisBeforeAndAfterAGlobalDiscount)
         const char* discountedTotal;
     };
     // 250 / 1.18 = 211.86, ITBIS 38.14; 320 / 1.18 = 271.19, ITBIS 48.81. With 10 %
-    // off, each line's ITBIS is 18 % of its discounted amount without ITBIS (190.67
-    // and 244.07), as the transparent rule recomputes it.
+    // off, the lines are 225.00 and 288.00: 18 % of the discounted amounts without
+    // ITBIS (190.67 and 244.07) is 34.32 and 43.93, and the first line's missing cent
+    // goes into its ITBIS.
     const Case cases[] = {
-        {"transparent ITBIS", true, true, "38.14 48.81 86.95", "570.00", "34.32 43.93 78.25", "512.99"},
-        {"prices not transparent", false, true, "38.14 48.81 86.95", "570.00", "34.32 43.93 78.25", "512.99"},
+        {"transparent ITBIS", true, true, "38.14 48.81 86.95", "570.00", "34.33 43.93 78.26", "513.00"},
+        {"prices not transparent", false, true, "38.14 48.81 86.95", "570.00", "34.33 43.93 78.26", "513.00"},
         {"location without fiscal receipts", false, false, "0.00 0.00 0.00", "570.00", "0.00 0.00 0.00", "513.00"},
     };
     for (const Case& c : cases) {
