@@ -60,6 +60,15 @@ COLUMN_TYPES = {
     # Unit prices beside it keep as many: a price with ITBIS, a return's price.
     'dfa_precio_itbis': ('Decimal', 18, 6),
     'dde_precio': ('Decimal', 18, 6),
+    # Costs of a document in another currency: a unit cost converted from the
+    # company's keeps six decimals and the costs summed from it Money's four, so that
+    # a unit leaves and comes back at the same cost in the company's currency.
+    'dfa_costo_unitario': ('Decimal', 18, 6),
+    'dde_costo_unitario': ('Decimal', 18, 6),
+    'dfa_costo_total': ('Decimal', 18, 4),
+    'dde_costo_total': ('Decimal', 18, 4),
+    'facturas.fac_costo': ('Decimal', 18, 4),
+    'devoluciones_ventas.dev_costo': ('Decimal', 18, 4),
     # A line's share of the initial payment per unit, as the interest rule gives it.
     'dpf_proporcion_inicial': ('Decimal', 18, 6),
     'dfa_proporcion_inicial': ('Decimal', 18, 6),

@@ -54,6 +54,13 @@ double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, doubl
     return ItbisTakenOut(rules, line) ? price / (1 + line.itbisPercent / 100) : price;
 }
 
+Money PosLineShownAmount(const PosLine& line)
+{
+    const Money unit = Money::fromDouble(line.price, Rounding::RoundToDecimals(2));
+    const Money netUnit = unit - unit.times(line.discountPercent / 100, Rounding::RoundToDecimals(2));
+    return Cents(line.quantity, netUnit.toDouble());
+}
+
 Money PosLineGross(const PosLine& line)
 {
     return Cents(line.quantity, line.priceWithoutItbis);
@@ -133,8 +140,10 @@ void RemoveLineDiscounts(QList<PosLine>& lines)
 
 PosTotals RecomputePosAmounts(const PosTaxRules& rules, QList<PosLine>& lines)
 {
-    for (PosLine& line : lines)
+    for (PosLine& line : lines) {
         ComputePosLineAmounts(rules, line);
+        ApplyEntryCorrection(rules, line, PosLineShownAmount(line));
+    }
     return PosTotalsOf(lines);
 }
 

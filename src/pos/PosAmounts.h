@@ -36,6 +36,11 @@ void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line);
 // replaced by that amount. Returns the subtotal to show.
 Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownSubtotal);
 
+// What the customer is shown for a line: quantity x the price as typed less its
+// discount (the unit discount and the net unit price each to the cent), rounded to
+// cents; the entry's subtotal.
+Money PosLineShownAmount(const PosLine& line);
+
 // The line's gross (quantity x price without ITBIS) and discount, rounded to cents.
 Money PosLineGross(const PosLine& line);
 Money PosLineDiscount(const PosLine& line);
@@ -52,7 +57,9 @@ void ApplyGlobalDiscount(QList<PosLine>& lines, double percent);
 // "Quitar Descto": every line's discount becomes 0.
 void RemoveLineDiscounts(QList<PosLine>& lines);
 
-// Recomputes every line's amounts (no entry correction) and the totals.
+// Recomputes every line's amounts and the totals. Each line is brought back to what
+// the customer is shown for it (PosLineShownAmount) as the entry correction does, so
+// that removing or giving a discount never loses a cent to the ITBIS taken out.
 PosTotals RecomputePosAmounts(const PosTaxRules& rules, QList<PosLine>& lines);
 
 }  // namespace quorbit

@@ -32,8 +32,8 @@ double CustomerPrice(SessionContext ctx, const QString& customer, const QString&
 
 // The offer and the division price of the article a ring-up posts, each read from
 // the database once: the article step and the quantity check both ask for them. An
-// offer is read again only for another quantity (a weighed article's weight), since
-// its threshold depends on the quantity.
+// offer is read again only for another quantity, since its threshold depends on the
+// quantity.
 class RingUpPriceReads {
 public:
     const std::optional<PosOffer>& offer(SessionContext ctx, const QString& article, const QDate& saleDate,
@@ -181,7 +181,11 @@ PostResult PostEntryLine(SessionContext ctx, PosSale& sale, PosFormState& state,
         entry.offerMinimumQuantity = 0;
     } else {
         if (state.customerTakesOffers) {
-            if (entry.quantity <= 0)
+            // A weighed article's offer is read for its weight, from which the line's
+            // discount is taken.
+            if (state.weighedQuantity > 0)
+                entry.quantity = RoundedToCents(state.weighedQuantity);
+            else if (entry.quantity <= 0)
                 entry.quantity = 1;
             ApplyOffer(ctx, sale, state, entry.articleCode, pricing, reads);
         } else {

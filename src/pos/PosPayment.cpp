@@ -177,6 +177,7 @@ void LeaveAmountReceived(PosSale& sale)
 {
     PosPaymentPanel& panel = sale.payment;
     panel.change = Money();
+    CheckReceivedInCents(panel.received);
     if (panel.invoiceAmount > panel.received)
         throw Refusal(QStringLiteral("El monto recibido no puede ser menor que el monto de la factura."))
             .withFocus(QStringLiteral("editValorPagado"));
@@ -185,6 +186,7 @@ void LeaveAmountReceived(PosSale& sale)
 
 PaymentPanelNext AcceptPaymentPanel(SessionContext ctx, PosSale& sale, PosFormState& state)
 {
+    CheckReceivedInCents(sale.payment.received);
     if (!state.cardControl) {
         for (const PaymentItem& item : std::as_const(sale.payment.rows)) {
             if (!item.fpa_codigo.trimmed().isEmpty() && item.amount > Money() && IsCardMethod(ctx, item.fpa_codigo))

@@ -63,16 +63,19 @@ void DeletePosPaymentRow(SessionContext ctx, PosSale& sale, int row);
 // monto Desglosado debe ser igual al Monto de la Factura." in the amount column.
 void CheckPosPaymentBreakdown(SessionContext ctx, PosSale& sale);
 
-// Leaving the amount received: below the invoice amount it is refused ("El monto
-// recibido no puede ser menor que el monto de la factura."); otherwise the change is
-// received less the invoice amount (0 when nothing was received).
+// Leaving the amount received: an amount with more than two decimals is refused
+// ("El monto recibido no puede tener más de dos decimales."), and so is one below
+// the invoice amount ("El monto recibido no puede ser menor que el monto de la
+// factura."); otherwise the change is received less the invoice amount (0 when
+// nothing was received).
 void LeaveAmountReceived(PosSale& sale);
 
 // Where "Aceptar" hands the sale on.
 enum class PaymentPanelNext { Save, PrintFlow };
 
-// "Aceptar": without card control (the card box's tag 0) a row paid by a card method
-// marks the sale as a card sale; the panel is no longer pending.
+// "Aceptar": a received amount with more than two decimals is refused as on leaving
+// it; without card control (the card box's tag 0) a row paid by a card method marks
+// the sale as a card sale; the panel is no longer pending.
 PaymentPanelNext AcceptPaymentPanel(SessionContext ctx, PosSale& sale, PosFormState& state);
 
 // "Cancelar": the panel is pending again and its rows are emptied; nothing is saved.

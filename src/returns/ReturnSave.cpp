@@ -8,6 +8,7 @@
 #include "returns/ReturnLines.h"
 #include "returns/ReturnNcf.h"
 #include "returns/ReturnNumbers.h"
+#include "sales/InvoiceLines.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/CurrencyConversion.h"
@@ -100,9 +101,11 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
                       {"dde_subtotal", (gross - discount).toVariant()},
                       {"dde_impuesto", line.tax.toVariant()},
                       {"dde_neto", line.net.toVariant()},
-                      {"dde_costo_unitario", line.unitCost},
+                      // The cost keeps the decimals of the invoice's, so that a unit
+                      // comes back at the cost it left at.
+                      {"dde_costo_unitario", SixDecimals(line.unitCost)},
                       {"dde_costo_total",
-                       Money::fromProduct(line.quantity, line.unitCost, Rounding::RoundTo2Decimals()).toVariant()},
+                       Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven()).toVariant()},
                       {"dde_porciento_itbis", type44 ? 0.0 : line.taxPercent},
                       {"dde_estado", kPending}});
     }
@@ -285,7 +288,7 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
                {"dev_subtotal", saved.totals.subtotal.toVariant()},
                {"dev_impuesto", saved.totals.tax.toVariant()},
                {"dev_neto", saved.totals.net.toVariant()},
-               {"dev_costo", Money::fromDouble(saved.totals.cost, Rounding::RoundTo2Decimals()).toVariant()},
+               {"dev_costo", Money::fromDouble(saved.totals.cost, Rounding::TiesToEven()).toVariant()},
                {"dev_estado", kPending},
                {"dev_impresa", QStringLiteral("N")},
                {"mon_codigo", currencyOf(ctx, saved)},

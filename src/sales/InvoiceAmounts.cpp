@@ -171,10 +171,12 @@ RecalculationResult Recalculate(SessionContext ctx, SaleDocument& doc, bool chec
                     line.quantity * factor > warehouseRow->number("ara_existencia"))
                     result.outOfStock << line.art_codigo;
 
+                // From the cost of one base unit, so that a cost that could not be read
+                // again is not multiplied by the factor once more.
                 if (line.standardCostFraction > 0)
                     line.unitCost = line.netPrice * line.standardCostFraction;
                 else
-                    line.unitCost *= factor;
+                    line.unitCost = line.baseUnitCost * factor;
             }
         }
         line.netPrice = NetPrice(doc, line, policy);

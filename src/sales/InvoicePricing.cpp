@@ -148,6 +148,9 @@ void ReadLineStockAndCost(SessionContext ctx, SaleDocument& doc, int row, const 
                           const AssembledCost& assembledCost)
 {
     SaleLine& line = LineAt(doc, row);
+    // The line's cost is its own article's: one without a cost read here has none,
+    // whatever article the line held before.
+    line.baseUnitCost = 0;
     if (const auto stock = WarehouseArticleRow(ctx, line.alm_codigo, line.art_codigo);
         stock && (line.stockControlled || doc.documentAffectsCost)) {
         line.stock = stock->number("ara_existencia");

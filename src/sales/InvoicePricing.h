@@ -68,7 +68,8 @@ void PriceOnArticleEntry(SessionContext ctx, SaleDocument& doc, int row, const R
 // Leaving the article cell: the stock of the line's warehouse and its cost by the
 // session's cost method, converted to the invoice's currency, when the article's
 // stock is controlled or the document affects cost; an assembled article costs what
-// its components cost.
+// its components cost. A line whose cost is not read this way costs 0, never the
+// cost of an article it held before.
 void ReadLineStockAndCost(SessionContext ctx, SaleDocument& doc, int row, const Row& article,
                           const AssembledCost& assembledCost);
 

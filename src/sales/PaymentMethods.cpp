@@ -314,6 +314,12 @@ void CheckAmountReceived(const Money& received, const Money& invoiceAmount)
             .withFocus(kReceivedBox);
 }
 
+void CheckReceivedInCents(const Money& received)
+{
+    if (received != received.roundTo2Decimals())
+        throw Refusal(QStringLiteral("El monto recibido no puede tener más de dos decimales.")).withFocus(kReceivedBox);
+}
+
 QString BreakdownRowsFault(const QList<PaymentItem>& items)
 {
     QString fault;

@@ -124,6 +124,11 @@ void CheckBreakdownTotal(const Money& total, const Money& invoiceAmount);
 // is the dialog's received-amount box ("editValorPagado").
 void CheckAmountReceived(const Money& received, const Money& invoiceAmount);
 
+// An amount received is counted in whole cents: one typed with more decimals is
+// refused (focus on the received-amount box), so that the sale never keeps a
+// received amount or change other than the ones shown.
+void CheckReceivedInCents(const Money& received);
+
 // The message of the last row that has an amount without a method or that lacks its
 // bank or account; empty when every row is right.
 QString BreakdownRowsFault(const QList<PaymentItem>& items);

@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "sales/InvoiceFinancing.h"
+#include "sales/InvoiceLines.h"
 #include "sales/PaymentMethods.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -228,7 +229,8 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         r.insert("dfa_subtotal", (gross - discount).toVariant());
         r.insert("dfa_impuesto", l.itbis.toVariant());
         r.insert("dfa_neto", l.total.toVariant());
-        r.insert("dfa_costo_unitario", l.unitCost);
+        // Six decimals on every engine, as the column keeps them.
+        r.insert("dfa_costo_unitario", SixDecimals(l.unitCost));
         r.insert("dfa_costo_total", Money::fromProduct(l.quantity, l.unitCost, Rounding::TiesToEven()).toVariant());
         r.insert("dfa_estado", QStringLiteral("P"));
         r.insert("ven_comision", l.commissionPercent);

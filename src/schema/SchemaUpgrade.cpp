@@ -393,6 +393,14 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns()
         // of the interest rule, from which its price with interest is computed.
         {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_proporcion_inicial")},
         {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_proporcion_inicial")},
+        // Costs of a document in another currency, converted from the company's: a
+        // unit kept to the cent in dollars came back at another cost in pesos.
+        {QStringLiteral("facturas"), QStringLiteral("fac_costo")},
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_costo_unitario")},
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_costo_total")},
+        {QStringLiteral("devoluciones_ventas"), QStringLiteral("dev_costo")},
+        {QStringLiteral("devoluciones_ventas_detalle"), QStringLiteral("dde_costo_unitario")},
+        {QStringLiteral("devoluciones_ventas_detalle"), QStringLiteral("dde_costo_total")},
     };
     return columns;
 }

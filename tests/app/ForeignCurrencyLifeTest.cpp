@@ -358,14 +358,11 @@ TEST_P(ForeignCurrencyLife, ADollarSaleStaysInDollarsAndIsBookedInPesos)
 }
 
 // The sample's article costs 290.00 pesos a unit, 4.793388... dollars as the invoice
-// screen carries it: the three units should leave the stock at 870.00 pesos and the
-// one given back return at 290.00.
+// screen carries it: the invoice keeps that unit cost to six decimals and its costs
+// to four, so the three units leave the stock at 870.00 pesos and the one given back
+// returns at 290.00, on every engine.
 TEST_P(ForeignCurrencyLife, AUnitCostOfNoWholeDollarCentsComesBackAtWhatItLeftAt)
 {
-    GTEST_SKIP() << "The unit cost of an invoice line and of a return line is stored with two decimals "
-                    "(dfa_costo_unitario, dde_costo_unitario): a dollar cost of 4.793388 is kept as 4.79, so "
-                    "the invoice's stock leaves at 869.99 pesos on PostgreSQL (870.00 on SQLite) and the unit "
-                    "given back comes in at 289.80 on both; keeping more decimals is a change of the schema.";
     SaleDocument doc = dollarInvoice(true, 0);
     const qint64 number = sellAndIssue(true, {}, CostInInvoiceCurrency(290, doc));
     EXPECT_EQ(stockCost("FT", number), QStringList{"870.00"});

@@ -224,8 +224,8 @@ TEST(PosTotals, GlobalDiscountGoesToLinesThatAllowItAndItsRemovalToAll)
     const PosTotals discounted = RecomputePosAmounts(Rules(false), lines);
     EXPECT_EQ(lines[0].discountPercent, 10);
     EXPECT_EQ(lines[1].discountPercent, 0);
-    // Recomputed without the entry correction: the ITBIS is on the discounted amount
-    // without ITBIS, inside the discounted price.
+    // The ITBIS is on the discounted amount without ITBIS, inside the discounted
+    // price.
     EXPECT_EQ(lines[0].itbis, M("16.20"));
     EXPECT_EQ(lines[0].net, M("106.20"));
     EXPECT_EQ(discounted.total, M("224.20"));
@@ -235,3 +235,47 @@ TEST(PosTotals, GlobalDiscountGoesToLinesThatAllowItAndItsRemovalToAll)
     EXPECT_EQ(lines[0].discountPercent, 0);
     EXPECT_EQ(removed.discount, M("0.00"));
 }
+
+namespace {
+
+// A line recomputed ("Recalcular", after a global discount or "Quitar Descto") comes
+// back to quantity x price less its discount, in cents, as the entry showed it:
+// 250.00 with 18 % inside is 211.86 + 38.13 = 249.99 before the correction, and 10 %
+// off it 190.67 + 34.32 = 224.99; the cent goes into the ITBIS.
+TEST(PosTotals, RecomputedLinesKeepQuantityTimesPriceLessTheirDiscount)
+{
+    struct Case {
+        const char* name;
+        PosTaxRules rules;
+        PosLine line;
+        const char* itbis;
+        const char* net;
+    };
+    const Case cases[] = {
+        {"no discount", Rules(true), Line(1, 250), "38.14", "250.00"},
+        {"10 %", Rules(true), Line(1, 250, 10), "34.33", "225.00"},
+        {"prices not transparent, 10 %", Rules(false), Line(1, 250, 10), "34.33", "225.00"},
+        {"three at 33.33 less 10 %: 3 x 30.00", Rules(true), Line(3, 33.33, 10), "13.73", "90.00"},
+        {"a customer who pays no ITBIS: 2 x 53.10", Rules(false, false), Line(2, 59, 10), "0.00", "106.20"},
+        {"special regime keeps its own amount", Rules(false, true, "44"), Line(1, 118, 10), "0.00", "90.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<PosLine> lines{c.line};
+        const PosTotals totals = RecomputePosAmounts(c.rules, lines);
+        EXPECT_EQ(lines[0].itbis, M(c.itbis));
+        EXPECT_EQ(lines[0].net, M(c.net));
+        EXPECT_EQ(totals.total, lines[0].net);
+        EXPECT_EQ(PosLineShownAmount(lines[0]), c.rules.specialRegime() ? M("106.20") : M(c.net));
+    }
+
+    // "Quitar Descto" gives the line rung up at 250.00 its 250.00 back.
+    QList<PosLine> lines{Line(1, 250, 10)};
+    RecomputePosAmounts(Rules(true), lines);
+    RemoveLineDiscounts(lines);
+    RecomputePosAmounts(Rules(true), lines);
+    EXPECT_EQ(lines[0].net, M("250.00"));
+    EXPECT_EQ(lines[0].itbis, M("38.14"));
+}
+
+}  // namespace

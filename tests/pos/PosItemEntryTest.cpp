@@ -115,8 +115,8 @@ TEST_P(PosItemEntry, PriceChainForACashierAndAnotherUser)
 // A ring-up reads the article's offer and division price once each, with the same
 // price as when each step read its own: by bar code, the article by code (none) and by
 // bar code, the offer, the customer's price and the division price; a weighed code
-// reads its article by the code's article part first, and the offer again for the
-// weight, since the offer depends on the quantity.
+// reads its article by the code's article part first, and its offer for the weight,
+// from which the line takes its discount (2.5 reaches the offer from 2 units).
 TEST_P(PosItemEntry, ARingUpReadsTheOfferAndTheDivisionPriceOnce)
 {
     article("ODB", 100, {{"art_codigo_barra", "7501000000024"}});
@@ -142,8 +142,7 @@ TEST_P(PosItemEntry, ARingUpReadsTheOfferAndTheDivisionPriceOnce)
     const Case cases[] = {
         {"offer discount and division price", "7501000000024", true, 5, 1, 75, 10},
         {"offer price over the customer's price", "7501000000031", false, 5, 1, 90, 0},
-        // The line's discount is taken before the weight's offer is read.
-        {"weighed code with an offer from 2 units", "9912345002507", true, 6, 2.5, 75, 0},
+        {"weighed code with an offer from 2 units", "9912345002507", true, 5, 2.5, 75, 5},
     };
     state.customerTakesOffers = true;
     for (const Case& c : cases) {
@@ -300,11 +299,12 @@ TEST_P(PosItemEntry, TheCounterPriceHoldsItsItbisBeforeAndAfterAGlobalDiscount)
         const char* discountedTotal;
     };
     // 250 / 1.18 = 211.86, ITBIS 38.14; 320 / 1.18 = 271.19, ITBIS 48.81. With 10 %
-    // off, each line's ITBIS is 18 % of its discounted amount without ITBIS (190.67
-    // and 244.07), as the transparent rule recomputes it.
+    // off, the lines are 225.00 and 288.00: 18 % of the discounted amounts without
+    // ITBIS (190.67 and 244.07) is 34.32 and 43.93, and the first line's missing cent
+    // goes into its ITBIS.
     const Case cases[] = {
-        {"transparent ITBIS", true, true, "38.14 48.81 86.95", "570.00", "34.32 43.93 78.25", "512.99"},
-        {"prices not transparent", false, true, "38.14 48.81 86.95", "570.00", "34.32 43.93 78.25", "512.99"},
+        {"transparent ITBIS", true, true, "38.14 48.81 86.95", "570.00", "34.33 43.93 78.26", "513.00"},
+        {"prices not transparent", false, true, "38.14 48.81 86.95", "570.00", "34.33 43.93 78.26", "513.00"},
         {"location without fiscal receipts", false, false, "0.00 0.00 0.00", "570.00", "0.00 0.00 0.00", "513.00"},
     };
     for (const Case& c : cases) {

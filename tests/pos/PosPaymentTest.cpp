@@ -134,6 +134,8 @@ TEST_P(PosPayment, ReceivedAmountAndChange)
         {"exactly the invoice", "350.50", "350.50", "", "0"},
         {"below the invoice", "350.50", "350.49",
          "El monto recibido no puede ser menor que el monto de la factura.", "0"},
+        {"more than two decimals", "250", "250.003", "El monto recibido no puede tener más de dos decimales.", "0"},
+        {"trailing zeros are two decimals", "250", "300.0000", "", "50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +145,12 @@ TEST_P(PosPayment, ReceivedAmountAndChange)
         EXPECT_EQ(refusalOf([&] { LeaveAmountReceived(sale); }), c.refusal);
         EXPECT_EQ(sale.payment.change, Amount(c.change));
     }
+
+    // "Aceptar" keeps no received amount in fractions of a cent either.
+    sale.payment.invoiceAmount = Amount("250");
+    sale.payment.received = Amount("250.003");
+    EXPECT_EQ(refusalOf([&] { AcceptPaymentPanel(ctx(), sale, state); }),
+              "El monto recibido no puede tener más de dos decimales.");
 }
 
 TEST_P(PosPayment, MethodsRefusedByDiscountOrLocation)

@@ -513,6 +513,29 @@ TEST_P(InvoicePricing, RecalculationWithoutUnitConversion)
     EXPECT_DOUBLE_EQ(line().unitCost, 600) << "the cost of a box of 12";
 }
 
+// A line's cost is its own article's, taken once: an article without a warehouse row
+// entered on a line that held A1 costs nothing, and a recalculation that cannot read
+// the cost again starts from the cost of one base unit, whatever times it runs.
+TEST_P(InvoicePricing, ALinesCostIsItsOwnArticlesOnce)
+{
+    insert("unidades_medidas_conversion", {"unm_codigo", "unm_codigo_base", "unm_cantidad"}, {"CAJ", "UND", 12});
+    enter("A1", 1);
+    EXPECT_DOUBLE_EQ(line().unitCost, 50);
+    enter("UN", 1);
+    EXPECT_DOUBLE_EQ(line().baseUnitCost, 0) << "UN has no warehouse row";
+    EXPECT_DOUBLE_EQ(line().unitCost, 0);
+
+    enter("A1", 1);
+    line().unm_codigo = "CAJ";
+    db().execute("DELETE FROM articulos_almacen WHERE art_codigo = ?", {"A1"});
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        const RecalculationResult result = Recalculate(ctx(), doc, true, nullptr);
+        EXPECT_DOUBLE_EQ(line().unitCost, 600) << "a box of 12 at 50.00";
+        EXPECT_EQ(result.totals.cost, Money::parse("600"));
+    }
+}
+
 // Leaving the quantity cell. A1 has 10 in stock.
 TEST_P(InvoicePricing, QuantityAboveTheStock)
 {

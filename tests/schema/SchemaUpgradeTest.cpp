@@ -625,7 +625,8 @@ TEST_P(SchemaUpgradeTest, TrigramIndexThatCannotBeMadeLeavesTheRestAsItWas)
 // On a database that has everything, the upgrade reads the catalogue once per table
 // and column and changes nothing.
 // Unit prices kept to the cent by an older version keep six decimals after the
-// upgrade, as dfa_precio does, and the prices already stored stay as they were.
+// upgrade, as dfa_precio does, and the prices already stored stay as they were; so
+// do the costs of a document in another currency.
 TEST_P(SchemaUpgradeTest, UnitPricesKeptToTheCentGetSixDecimals)
 {
     createOlderSchema();
@@ -639,6 +640,23 @@ TEST_P(SchemaUpgradeTest, UnitPricesKeptToTheCentGetSixDecimals)
     EXPECT_DOUBLE_EQ(stored("SELECT dfa_precio_itbis FROM facturas_detalle WHERE fac_codigo = 1"), 12.5);
     EXPECT_NEAR(stored("SELECT dfa_precio_itbis FROM facturas_detalle WHERE fac_codigo = 2"), 39.333333, 1e-9);
     EXPECT_NEAR(stored("SELECT dde_precio FROM devoluciones_ventas_detalle WHERE dev_codigo = 2"), 1.428571, 1e-9);
+    // Costs in another currency: a unit cost keeps six decimals and a cost summed from
+    // it four.
+    insertRow(QStringLiteral("facturas_detalle"), {{"fac_codigo", 3},
+                                                   {"dfa_item", 1},
+                                                   {"dfa_costo_unitario", 4.793388},
+                                                   {"dfa_costo_total", 14.3802}});
+    insertRow(QStringLiteral("facturas"), {{"fac_codigo", 3}, {"fac_costo", 14.3802}});
+    insertRow(QStringLiteral("devoluciones_ventas_detalle"),
+              {{"dev_codigo", 3}, {"dde_costo_unitario", 4.793388}, {"dde_costo_total", 4.7934}});
+    insertRow(QStringLiteral("devoluciones_ventas"), {{"dev_codigo", 3}, {"dev_costo", 4.7934}});
+    EXPECT_NEAR(stored("SELECT dfa_costo_unitario FROM facturas_detalle WHERE fac_codigo = 3"), 4.793388, 1e-9);
+    EXPECT_NEAR(stored("SELECT dfa_costo_total FROM facturas_detalle WHERE fac_codigo = 3"), 14.3802, 1e-9);
+    EXPECT_NEAR(stored("SELECT fac_costo FROM facturas WHERE fac_codigo = 3"), 14.3802, 1e-9);
+    EXPECT_NEAR(stored("SELECT dde_costo_unitario FROM devoluciones_ventas_detalle WHERE dev_codigo = 3"), 4.793388,
+                1e-9);
+    EXPECT_NEAR(stored("SELECT dde_costo_total FROM devoluciones_ventas_detalle WHERE dev_codigo = 3"), 4.7934, 1e-9);
+    EXPECT_NEAR(stored("SELECT dev_costo FROM devoluciones_ventas WHERE dev_codigo = 3"), 4.7934, 1e-9);
     // A second run finds them wide enough and changes nothing.
     for (const WidenedColumn& column : UpgradeWidenedColumns())
         EXPECT_FALSE(EnsureColumnWidth(db(), column)) << column.column.toStdString();

@@ -436,6 +436,23 @@ TEST_P(InterestTransparentGrid, LeavingTheArticleCell)
     EXPECT_EQ(line().unm_codigo, "UND");
 }
 
+// An article without a warehouse row entered on a line that held another costs
+// nothing: the line's cost is its own article's.
+TEST_P(InterestTransparentGrid, AnArticleWithoutAWarehouseRowTakesNoOtherArticlesCost)
+{
+    insert("articulos", {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "art_estado", "art_precio",
+                         "unm_codigo", "art_ind_impuesto", "art_controla_existencia"},
+           {"01", "T1", "NW", "ARTICULO NW", "A", 80, "UND", "S", "S"});
+    enterLine(0, "A1", 1);
+    EXPECT_DOUBLE_EQ(line().unitCost, 300);
+    line().art_codigo = "NW";
+    ASSERT_TRUE(InterestTransparentArticleLeave(ctx(), doc, *state, 0, CellLeaveEntry()));
+    EXPECT_DOUBLE_EQ(line().baseUnitCost, 0);
+    EXPECT_DOUBLE_EQ(line().unitCost, 0);
+    InterestTransparentRecalculate(ctx(), doc, *state, true);
+    EXPECT_DOUBLE_EQ(line().unitCost, 0);
+}
+
 // Deleting a line prices the lines that remain again with the terms they were priced
 // with (not a percent changed since), and recomputes them.
 TEST_P(InterestTransparentGrid, DeletingALinePricesTheOthersAgain)

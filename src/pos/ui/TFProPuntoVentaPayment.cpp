@@ -236,7 +236,11 @@ void TFProPuntoVenta::showPaymentPanel(const QList<PaymentItem>& rows)
     const QScopedValueRollback quiet(m_inPaymentExit, true);
     panelfpa->show();
     panelfpa->raise();
-    m_edits.value(QStringLiteral("editValorPagado"))->setFocus();
+    // The box opens holding the sale's amount, selected: what the cashier types
+    // replaces it.
+    QLineEdit* received = m_edits.value(QStringLiteral("editValorPagado"));
+    received->setFocus();
+    received->selectAll();
 }
 
 void TFProPuntoVenta::clearPaymentPanel()
@@ -313,6 +317,7 @@ bool TFProPuntoVenta::editValorPagadoExit(bool toAccept)
     const ActionResult done = RunAction(m_dm.prompt(), [this] { LeaveAmountReceived(m_sale); });
     if (!done) {
         received->setFocus();
+        received->selectAll();
         return false;
     }
     received->setText(AmountText(m_sale.payment.received));

@@ -316,6 +316,48 @@ TEST_P(PointOfSaleSave, TheAmountReceivedGivesTheChangeOrKeepsTheCursor)
     EXPECT_EQ(edit(w.get(), "editValorPagado")->text(), "500.00");
 }
 
+// "Recibido" opens holding the sale's amount, selected: what the cashier types
+// replaces it. An amount with more than two decimals is refused and keeps the
+// cursor, selected again; the sale keeps the received amount and change the panel
+// showed.
+TEST_P(PointOfSaleSave, TheAmountReceivedOpensSelectedAndIsKeptAsShown)
+{
+    auto w = open();
+    ringUp(w.get(), "0001");
+    const Money net = w->sale().totals.total;
+    prompt.clear();
+    button(w.get(), "btnGrabar")->click();
+    QLineEdit* received = edit(w.get(), "editValorPagado");
+    ASSERT_EQ(QApplication::focusWidget(), received);
+    EXPECT_EQ(received->selectedText(), net.toText(2));
+
+    QTest::keyClicks(received, (net + M("50")).toPlainText(2));
+    QTest::keyClick(received, Qt::Key_Return);
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(received->text(), (net + M("50")).toText(2));
+    EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), "50.00");
+
+    TypeAndLeave(received, (net + M("100")).toPlainText(2) + "3");
+    EXPECT_EQ(prompt.shown, QStringList{"El monto recibido no puede tener más de dos decimales."});
+    EXPECT_EQ(QApplication::focusWidget(), received);
+    EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), "");
+    EXPECT_EQ(received->selectedText(), received->text());
+    prompt.clear();
+    QTest::keyClicks(received, (net + M("100")).toPlainText(2));
+    QTest::keyClick(received, Qt::Key_Return);
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), "100.00");
+
+    QTest::keyClick(panelButton(w.get(), "btnAceptar"), Qt::Key_Return);
+    EXPECT_EQ(prompt.shown, QStringList());
+    const auto saved = db().row("SELECT fac_monto_recibido, fac_monto_devuelto FROM facturas WHERE tdo_codigo = ? "
+                                "AND fac_codigo = ?",
+                                {"FC", 1});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->money("fac_monto_recibido"), net + M("100"));
+    EXPECT_EQ(saved->money("fac_monto_devuelto"), M("100"));
+}
+
 // "Cancelar" saves nothing, and the next "Grabar" opens the panel again.
 TEST_P(PointOfSaleSave, CancelSavesNothingAndTheNextSaveShowsThePanelAgain)
 {
