@@ -60,6 +60,15 @@ COLUMN_TYPES = {
     # Unit prices beside it keep as many: a price with ITBIS, a return's price.
     'dfa_precio_itbis': ('Decimal', 18, 6),
     'dde_precio': ('Decimal', 18, 6),
+    # The prices of pre-invoice, quotation and interest-transparent lines, which an
+    # invoice takes over as its own.
+    'dpf_precio': ('Decimal', 18, 6),
+    'dpf_precio_itbis': ('Decimal', 18, 6),
+    'dpf_precio_minimo': ('Decimal', 18, 6),
+    'dpf_precio_sin_interes': ('Decimal', 18, 6),
+    'dco_precio': ('Decimal', 18, 6),
+    'dco_precio_itbis': ('Decimal', 18, 6),
+    'dfa_precio_sin_interes': ('Decimal', 18, 6),
     # A line's share of the initial payment per unit, as the interest rule gives it.
     'dpf_proporcion_inicial': ('Decimal', 18, 6),
     'dfa_proporcion_inicial': ('Decimal', 18, 6),
@@ -73,6 +82,7 @@ COLUMN_TYPES = {
     'art_facturar_peso': ('Text', 1, 0),          # 'S': the article is sold by weight (weighed bar codes)
     'clt_cs_cheque_devuelto': ('Text', 1, 0),     # 'S': the customer's credit is suspended
     'prefacturas.prf_delivery': ('Text', 1, 0),   # 'S' or 'N': the DELIVERY box
+    'par_itbis_cotizacion': ('Text', 1, 0),       # 'S': quotations print the ITBIS per line
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),

@@ -393,6 +393,16 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns()
         // of the interest rule, from which its price with interest is computed.
         {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_proporcion_inicial")},
         {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_proporcion_inicial")},
+        // Pre-invoice and quotation prices, which an invoice takes over as its own, and
+        // an invoice line's price without interest: kept to the cent they declared
+        // other amounts than the same document on SQLite.
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio_itbis")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio_minimo")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio_sin_interes")},
+        {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_precio")},
+        {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_precio_itbis")},
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_precio_sin_interes")},
     };
     return columns;
 }
@@ -417,10 +427,12 @@ bool EnsureColumnWidth(Database& db, const WidenedColumn& column)
 
 const std::vector<TextFlagColumn>& UpgradeTextFlagColumns()
 {
-    // An earlier upgrade gave the DELIVERY box's flag an amount's type, in which no
-    // pre-invoice could be saved.
+    // Flags that older versions kept in an amount's type, which cannot hold 'S': the
+    // DELIVERY box, in which no pre-invoice could be saved, and whether quotations
+    // grouped by line show their ITBIS.
     static const std::vector<TextFlagColumn> columns{
         {QStringLiteral("prefacturas"), QStringLiteral("prf_delivery")},
+        {QStringLiteral("parametros_fac"), QStringLiteral("par_itbis_cotizacion")},
     };
     return columns;
 }

@@ -78,6 +78,11 @@ protected:
                 for (const WidenedColumn& w : UpgradeWidenedColumns())
                     if (w.table == base.name && w.column == c.name)
                         c.type = ColumnType::Money, c.size = 0, c.scale = 0;
+            // And flags they kept in an amount's type.
+            for (ColumnDef& c : older.columns)
+                for (const TextFlagColumn& f : UpgradeTextFlagColumns())
+                    if (f.table == base.name && f.column == c.name)
+                        c.type = ColumnType::Money, c.size = 0, c.scale = 0;
             if (older.columns.empty())
                 continue;
             const auto usesDropped = [&](const QStringList& columns) {
@@ -642,6 +647,36 @@ TEST_P(SchemaUpgradeTest, UnitPricesKeptToTheCentGetSixDecimals)
     // A second run finds them wide enough and changes nothing.
     for (const WidenedColumn& column : UpgradeWidenedColumns())
         EXPECT_FALSE(EnsureColumnWidth(db(), column)) << column.column.toStdString();
+}
+
+// Every price the upgrade widens holds six decimals after it, whatever table it is
+// in; the quotation's ITBIS flag, an amount before, becomes the text its readers
+// compare with 'S' (a stored number other than 0 standing for it).
+TEST_P(SchemaUpgradeTest, WidenedPricesAndTheQuotationItbisFlagHoldWhatIsWritten)
+{
+    createOlderSchema();
+    insertRow(QStringLiteral("parametros_fac"), {{"cia_codigo", "01"}, {"par_itbis_cotizacion", 1}});
+    UpgradeDatabaseSchema(db());
+
+    EXPECT_EQ(db().scalar("SELECT par_itbis_cotizacion FROM parametros_fac WHERE cia_codigo = '01'")
+                  .toString()
+                  .trimmed(),
+              GetParam() == Engine::PostgreSQL ? "S" : "1");
+    db().insert(BaseTable("parametros_fac"), Row{{"cia_codigo", "02"}, {"par_itbis_cotizacion", "S"}});
+    EXPECT_EQ(db().scalar("SELECT par_itbis_cotizacion FROM parametros_fac WHERE cia_codigo = '02'").toString(), "S");
+
+    for (const WidenedColumn& column : UpgradeWidenedColumns()) {
+        SCOPED_TRACE((column.table + "." + column.column).toStdString());
+        db().execute(QStringLiteral("DELETE FROM ") + column.table);
+        const TableDef& table = BaseTable(column.table);
+        Row row{{column.column, 118.644068}};
+        for (const ColumnDef& c : table.columns)
+            if ((c.notNull || table.primaryKey.contains(c.name)) && !row.contains(c.name))
+                row.insert(c.name, SomeValue(c));
+        db().insert(table, row);
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT %1 FROM %2").arg(column.column, column.table)).toDouble(),
+                    118.644068, 1e-9);
+    }
 }
 
 TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
