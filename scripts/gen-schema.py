@@ -122,7 +122,7 @@ IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_esta
 # Auto-numbered columns that are not the table's key: the database numbers each new
 # row (on SQLite, which numbers only a key column, the save takes the next number
 # through the dialect inside its transaction).
-IDENTITY_VALUES = {'prefacturas': 'idprefactura'}
+IDENTITY_VALUES = {'prefacturas': 'idprefactura', 'facturas': 'facturaid'}
 
 # Columns the program needs that the table index does not name: the location a
 # warehouse serves (none: every location), read through viewalmacen_localidad; a

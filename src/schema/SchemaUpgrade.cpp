@@ -459,6 +459,9 @@ const std::vector<WidenedColumn>& UpgradeIdentityValueColumns()
 {
     static const std::vector<WidenedColumn> columns{
         {QStringLiteral("prefacturas"), QStringLiteral("idprefactura")},
+        // A sale's id, drawn as one more than the largest, which two first saves on
+        // an empty table could both draw.
+        {QStringLiteral("facturas"), QStringLiteral("facturaid")},
     };
     return columns;
 }
@@ -726,6 +729,12 @@ UpgradeDataStep SaleIdsUpgradeStep()
                     "FROM facturas f WHERE f.cia_codigo = transaccion_tarjeta.cia_codigo AND f.loc_codigo = "
                     "transaccion_tarjeta.loc_codigo AND f.tdo_codigo = transaccion_tarjeta.tdo_codigo AND "
                     "f.fac_codigo = transaccion_tarjeta.trs_numero");
+                // Where the database numbers the sales, the next it gives comes after
+                // the ids given here.
+                if (db.dialect().engine() == Engine::PostgreSQL)
+                    db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), MAX(facturaid)) FROM facturas "
+                                             "HAVING MAX(facturaid) > 0"),
+                              {QStringLiteral("facturas"), QStringLiteral("facturaid")});
                 db.execute(QStringLiteral("UPDATE transaccion_tarjeta SET transaccionid = (SELECT f.facturaid ") +
                            saleOfVoucher +
                            QStringLiteral(") WHERE COALESCE(transaccionid, 0) = 0 AND COALESCE(tdo_codigo, '') <> '' "

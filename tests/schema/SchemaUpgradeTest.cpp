@@ -721,14 +721,16 @@ TEST_P(SchemaUpgradeTest, DataStepsRunOnce)
 TEST_P(SchemaUpgradeTest, TheSaleIdsStepNumbersStoredSalesAndLinksTheirVouchers)
 {
     CreateBaseSchema(db());
+    // Where the database numbers the sales an id cannot be empty; 0 stands for none.
+    const QVariant none = GetParam() == Engine::SQLite ? QVariant() : QVariant(0);
     const struct {
         const char* type;
         int number;
         QDate date;
         QVariant id;
     } sales[] = {
-        {"FT", 3, QDate(2024, 3, 2), QVariant()},
-        {"FC", 8, QDate(2024, 3, 1), QVariant()},
+        {"FT", 3, QDate(2024, 3, 2), none},
+        {"FC", 8, QDate(2024, 3, 1), none},
         {"FC", 9, QDate(2024, 2, 1), 5},
         {"FF", 1, QDate(2024, 3, 3), 0},
     };
@@ -760,6 +762,12 @@ TEST_P(SchemaUpgradeTest, TheSaleIdsStepNumbersStoredSalesAndLinksTheirVouchers)
                                             r.text("transaccionid"));
     EXPECT_EQ(links, QStringList({"-0/1 0", "FC-9/1 5", "FF-1/1 77", "FT-3/1 7", "FT-3/2 7"}));
     EXPECT_FALSE(RunUpgradeDataStep(db(), SaleIdsUpgradeStep()));
+    // A sale saved afterwards takes an id after them.
+    if (GetParam() != Engine::SQLite) {
+        db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"},
+                                               {"fac_codigo", 4}});
+        EXPECT_EQ(db().scalar("SELECT facturaid FROM facturas WHERE tdo_codigo = 'FT' AND fac_codigo = 4").toInt(), 9);
+    }
 }
 
 TEST_P(SchemaUpgradeTest, DatabaseOfThisVersionIsLeftAsItIs)
