@@ -69,6 +69,15 @@ COLUMN_TYPES = {
     'dde_costo_total': ('Decimal', 18, 4),
     'facturas.fac_costo': ('Decimal', 18, 4),
     'devoluciones_ventas.dev_costo': ('Decimal', 18, 4),
+    # The prices of pre-invoice, quotation and interest-transparent lines, which an
+    # invoice takes over as its own.
+    'dpf_precio': ('Decimal', 18, 6),
+    'dpf_precio_itbis': ('Decimal', 18, 6),
+    'dpf_precio_minimo': ('Decimal', 18, 6),
+    'dpf_precio_sin_interes': ('Decimal', 18, 6),
+    'dco_precio': ('Decimal', 18, 6),
+    'dco_precio_itbis': ('Decimal', 18, 6),
+    'dfa_precio_sin_interes': ('Decimal', 18, 6),
     # A line's share of the initial payment per unit, as the interest rule gives it.
     'dpf_proporcion_inicial': ('Decimal', 18, 6),
     'dfa_proporcion_inicial': ('Decimal', 18, 6),
@@ -82,6 +91,7 @@ COLUMN_TYPES = {
     'art_facturar_peso': ('Text', 1, 0),          # 'S': the article is sold by weight (weighed bar codes)
     'clt_cs_cheque_devuelto': ('Text', 1, 0),     # 'S': the customer's credit is suspended
     'prefacturas.prf_delivery': ('Text', 1, 0),   # 'S' or 'N': the DELIVERY box
+    'par_itbis_cotizacion': ('Text', 1, 0),       # 'S': quotations print the ITBIS per line
 }
 
 # Primary keys decided by hand: None means no primary key (plain indexes only),
@@ -121,7 +131,7 @@ IDENTITY = {'proceso_ejecutado': 'id', 'mensaje_interno': 'idmensaje', 'ecf_esta
 # Auto-numbered columns that are not the table's key: the database numbers each new
 # row (on SQLite, which numbers only a key column, the save takes the next number
 # through the dialect inside its transaction).
-IDENTITY_VALUES = {'prefacturas': 'idprefactura'}
+IDENTITY_VALUES = {'prefacturas': 'idprefactura', 'facturas': 'facturaid'}
 
 # Columns the program needs that the table index does not name: the location a
 # warehouse serves (none: every location), read through viewalmacen_localidad; a

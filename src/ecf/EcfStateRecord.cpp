@@ -125,7 +125,6 @@ void Ecf_estado(SessionContext ctx, const EcfIssueValues& v, const QString& void
         r.insert("usu_envia", c.modificationCode);
         r.insert("monto_total", c.documentNet.toVariant());
         r.insert("comprobante", c.receiptText.trimmed());
-        r.insert("estatus_proceso", v.stateText);
         r.remove("equipo_enviada");
         r.remove("ncf_anulados");
     }

@@ -46,6 +46,7 @@ const QString kPaymentsQuery = QStringLiteral(
 
 const QString kMainAccountBlank =
     QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco.");
+const QString kPaymentAccountBlank = QStringLiteral("STOP!!! Cuenta contable de Forma de pago no válida !!!");
 
 // The sums of one revenue account.
 struct RevenueGroup {
@@ -140,8 +141,9 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
                 chargeItbis = payment.money("fpa_monto_itbis");
                 amount -= charge + chargeItbis;
             }
-            entry.debitInCompanyCurrency(own.isEmpty() ? mainAccount : own, kMainAccountBlank,
-                                         InCompanyCurrency(amount, paymentRate));
+            // Each payment goes to its own method's account: one without an account
+            // (or a method that is not there) is never booked to cash.
+            entry.debitInCompanyCurrency(own, kPaymentAccountBlank, InCompanyCurrency(amount, paymentRate));
             if (charge > Money())
                 entry.debitInCompanyCurrency(payment.text("cat_cargo_tarjeta"),
                                              QStringLiteral("Cuenta contable de Cargo por tarjeta."),

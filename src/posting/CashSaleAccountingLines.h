@@ -22,8 +22,9 @@ struct CashSaleAccountingLine {
 // counter sale's entry.
 struct CashSaleAccountingOptions {
     // A cash document (not credit) debits each of its payment rows
-    // (facturas_formas_pago, in item order) to its payment method's account, or the
-    // cash account when the method has none, in place of one cash line for the whole.
+    // (facturas_formas_pago, in item order) to its payment method's account, in place
+    // of one cash line for the whole. A row whose method has no account refuses the
+    // entry ("STOP!!! Cuenta contable de Forma de pago no válida !!!").
     bool debitEachPayment = false;
     // The customer type's premium line (the exchange difference) is written always,
     // at 0: every line is in the company's currency. With this option it is left out.

@@ -10,8 +10,11 @@
 #include "posting/PostingHelpers.h"
 #include "posting/WarehouseStock.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
+#include <vector>
 
 namespace quorbit {
 
@@ -19,6 +22,14 @@ namespace {
 
 const QString kNotFound = QStringLiteral("No se puede actualizar el registro porque no fue encontrado");
 const QString kClosed = QStringLiteral("4");  // project and phase status: closed
+
+// Below this a quantity left to move is nothing (quantities carry a few decimals).
+constexpr double kNoQuantity = 0.000001;
+
+QString StockKey(const QString& warehouse, const QString& article)
+{
+    return warehouse.trimmed() + QLatin1Char('\n') + article.trimmed();
+}
 
 QVariantList InvoiceKey(const PostingContext& pc)
 {
@@ -191,6 +202,31 @@ void MarkPosted(SessionContext ctx, const PostingContext& pc)
     ctx.db.execute(QStringLiteral("UPDATE facturas_detalle_contable SET tdc_estado = ?") + where, params);
 }
 
+// What the authorised pre-invoices merged into the invoice took out of stock at
+// their authorisation, per warehouse and article in base units: their movement
+// stands for those goods, so that they leave the warehouse once.
+QHash<QString, double> StockMovedByMergedPreInvoices(SessionContext ctx, const PostingContext& pc)
+{
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT dti.alm_codigo, dti.art_codigo, SUM(dti.dti_cantidad) AS dti_cantidad "
+                       "FROM prefacturas prf "
+                       "JOIN tipos_documentos tdo ON tdo.cia_codigo = prf.cia_codigo AND tdo.tdo_codigo = prf.tdo_codigo "
+                       "JOIN transacciones_inv_detalle dti ON dti.cia_codigo = prf.cia_codigo "
+                       "AND dti.loc_codigo = prf.loc_codigo AND dti.tdo_codigo = prf.tdo_codigo "
+                       "AND dti.tri_codigo = prf.prf_codigo "
+                       "WHERE prf.cia_codigo = ? AND prf.loc_codigo = ? AND prf.tdo_codigo_factura = ? "
+                       "AND prf.numero_factura = ? AND prf.prf_indicador_autorizada = ? "
+                       "AND tdo.tdo_afecta_existencia = ? AND dti.dti_estado = ? "
+                       "GROUP BY dti.alm_codigo, dti.art_codigo"),
+        {pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo, QStringLiteral("S"), QStringLiteral("S"),
+         QStringLiteral("A")});
+    QHash<QString, double> moved;
+    for (const Row& row : rows)
+        moved.insert(StockKey(row.text(QStringLiteral("alm_codigo")), row.text(QStringLiteral("art_codigo"))),
+                     row.number(QStringLiteral("dti_cantidad")));
+    return moved;
+}
+
 }  // namespace
 
 void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
@@ -202,7 +238,51 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
     // company's.
     const CostsInCompanyCurrency costs(ctx, inv.text(QStringLiteral("mon_codigo")),
                                        inv.number(QStringLiteral("mon_tasa")), pc.invoiceDate);
-    const Money invoiceCost = costs.amount(inv.money(QStringLiteral("fac_costo")));
+    Money invoiceCost = costs.amount(inv.money(QStringLiteral("fac_costo")));
+
+    // The lines that move stock, with their quantity in base units and their cost.
+    // What authorised pre-invoices merged into the invoice moved already is taken
+    // off them, line by line, with its share of the cost.
+    struct Movement {
+        const Row* line = nullptr;
+        QString warehouse;
+        QString article;
+        double quantity = 0;
+        Money cost;
+    };
+    QHash<QString, double> movedAlready = StockMovedByMergedPreInvoices(ctx, pc);
+    const bool mergedMovedStock = !movedAlready.isEmpty();
+    std::vector<Movement> movements;
+    for (const Row& line : pc.lines) {
+        // Goods that leave with a delivery note are moved by the note.
+        if (line.text(QStringLiteral("dfa_despacho_conduce")) == QLatin1String("S"))
+            continue;
+        // Services: neither stock-controlled nor assembled.
+        if (line.text(QStringLiteral("art_controla_existencia")) != QLatin1String("S") &&
+            line.text(QStringLiteral("art_ind_ensamblado")) != QLatin1String("S"))
+            continue;
+        Movement m{&line, line.text(QStringLiteral("alm_detalle")), line.text(QStringLiteral("art_codigo")),
+                   line.number(QStringLiteral("dfa_cantidad")) *
+                       UnitConversionFactor(ctx, line.text(QStringLiteral("unm_factura")),
+                                            line.text(QStringLiteral("unm_articulo"))),
+                   costs.amount(line.money(QStringLiteral("dfa_costo_total")))};
+        const auto moved = movedAlready.find(StockKey(m.warehouse, m.article));
+        if (moved != movedAlready.end() && *moved > 0 && m.quantity > 0) {
+            const double taken = std::min(*moved, m.quantity);
+            *moved -= taken;
+            const double rest = m.quantity - taken;
+            const Money restCost =
+                rest > kNoQuantity ? m.cost.times(rest / m.quantity, Rounding::RoundTo2Decimals()) : Money();
+            invoiceCost -= m.cost - restCost;
+            if (rest <= kNoQuantity)
+                continue;
+            m.quantity = rest;
+            m.cost = restCost;
+        }
+        movements.push_back(m);
+    }
+    if (mergedMovedStock && movements.empty())
+        return;
 
     const QDateTime now = ctx.db.serverDateTime();
     const Row key{{QStringLiteral("cia_codigo"), pc.company},
@@ -222,38 +302,26 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
     // The stock-control switch is read once for the whole invoice, when its first
     // line moves stock.
     bool switchRead = false;
-    for (const Row& line : pc.lines) {
-        // Goods that leave with a delivery note are moved by the note.
-        if (line.text(QStringLiteral("dfa_despacho_conduce")) == QLatin1String("S"))
-            continue;
-        // Services: neither stock-controlled nor assembled.
-        if (line.text(QStringLiteral("art_controla_existencia")) != QLatin1String("S") &&
-            line.text(QStringLiteral("art_ind_ensamblado")) != QLatin1String("S"))
-            continue;
-        const double quantity = line.number(QStringLiteral("dfa_cantidad")) *
-                                UnitConversionFactor(ctx, line.text(QStringLiteral("unm_factura")),
-                                                     line.text(QStringLiteral("unm_articulo")));
-        const QString warehouse = line.text(QStringLiteral("alm_detalle"));
-        const QString article = line.text(QStringLiteral("art_codigo"));
+    for (const Movement& m : movements) {
+        const Row& line = *m.line;
         if (!switchRead) {
             ctx.session.StockControlEnabled = StockControlSwitch(ctx, pc.billingStockControl);
             switchRead = true;
         }
-        MoveWarehouseStock(ctx, warehouse, article, kind, quantity, true);
+        MoveWarehouseStock(ctx, m.warehouse, m.article, kind, m.quantity, true);
 
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), line.integer(QStringLiteral("dfa_item")));
-        const Money lineCost = costs.amount(line.money(QStringLiteral("dfa_costo_total")));
         const Row values{{QStringLiteral("dti_fecha"), line.date(QStringLiteral("dfa_fecha"))},
-                         {QStringLiteral("alm_codigo"), warehouse},
+                         {QStringLiteral("alm_codigo"), m.warehouse},
                          {QStringLiteral("tpi_codigo"), line.text(QStringLiteral("tpi_codigo"))},
-                         {QStringLiteral("art_codigo"), article},
+                         {QStringLiteral("art_codigo"), m.article},
                          {QStringLiteral("unm_codigo"), line.text(QStringLiteral("unm_articulo"))},
-                         {QStringLiteral("dti_cantidad"), quantity},
+                         {QStringLiteral("dti_cantidad"), m.quantity},
                          {QStringLiteral("dti_costo_unitario"),
                           costs.unitCost(line, QStringLiteral("dfa_costo_unitario")).toVariant()},
-                         {QStringLiteral("dti_costo_total"), lineCost.toVariant()},
-                         {QStringLiteral("dti_costo_neto"), lineCost.toVariant()},
+                         {QStringLiteral("dti_costo_total"), m.cost.toVariant()},
+                         {QStringLiteral("dti_costo_neto"), m.cost.toVariant()},
                          {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                          {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
                          {QStringLiteral("dti_estado"), QStringLiteral("A")}};

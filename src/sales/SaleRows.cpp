@@ -10,6 +10,7 @@
 #include "session/TextHelpers.h"
 
 #include <QTime>
+#include <optional>
 
 namespace quorbit {
 
@@ -58,15 +59,17 @@ DrawerMovement drawerMovement(const SaleKey& key, const SaleContext& ctx, const 
     return m;
 }
 
-// The id of a new sale (facturaid, which the card vouchers carry): one more than the
-// largest in the database. The row holding the largest is locked first by an update
-// that changes nothing, so that a second save waits for this one's commit before it
-// reads the largest; on SQLite the save's transaction holds the database already.
-qint64 NextSaleId(Database& db)
+// The id of a new sale (facturaid, which the card vouchers carry): the database
+// numbers the row (an auto-numbered column, so that two workstations never draw the
+// same one, also on an empty table); on SQLite, which numbers only a key column, the
+// dialect's next number, taken inside the save's transaction, whose write lock keeps
+// the saves to one at a time. Nothing when the database numbers it.
+std::optional<qint64> NextSaleId(Database& db)
 {
-    db.execute(QStringLiteral("UPDATE facturas SET facturaid = facturaid WHERE facturaid = (SELECT MAX(facturaid) "
-                              "FROM facturas)"));
-    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(facturaid), 0) + 1 FROM facturas")).toLongLong();
+    const QString next = db.dialect().nextIdentityValueQuery(QStringLiteral("facturas"), QStringLiteral("facturaid"));
+    if (next.isEmpty())
+        return std::nullopt;
+    return db.scalar(next).toLongLong();
 }
 
 }  // namespace
@@ -155,7 +158,8 @@ bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, c
     h.insert("fecha_add", now.date());
     h.insert("hora_add", now.time());
     h.insert("token", NewGuidToken());
-    h.insert("facturaid", NextSaleId(db));
+    if (const std::optional<qint64> id = NextSaleId(db))
+        h.insert("facturaid", *id);
     addExtraColumns();
     db.insert(BaseTable("facturas"), h);
     return true;

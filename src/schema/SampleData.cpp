@@ -850,11 +850,17 @@ void CreateSampleInvoiceToReturn(Database& db)
                "clt_direccion", "clt_telefono", "ven_codigo", "cpa_codigo", "alm_codigo", "caj_codigo", "fac_concepto",
                "fac_bruto", "fac_descuento", "fac_subtotal", "fac_impuesto", "fac_neto", "fac_costo", "fac_estado",
                "fac_ind_impresa", "ncf_codigo", "fac_ncf", "mon_codigo", "mon_tasa", "ven_comision", "fac_tipo_precio",
-               "tdo_codigo_referencia", "fecha_add", "facturaid"},
+               "tdo_codigo_referencia", "fecha_add"},
               {kCompany, kLocation, "FT", number, date, customer, "EMPRESA CLIENTE DE EJEMPLO, S.R.L.",
                "CALLE DE EJEMPLO NO. 4", "809-000-0003", "01", "30", kWarehouse, "01", "VENTA A CREDITO (EJEMPLO)",
                gross.toVariant(), zero.toVariant(), gross.toVariant(), tax.toVariant(), net.toVariant(),
-               cost.toVariant(), "A", "S", "E31", ncf, "DOP", 1, 0, "2", "", date, number});
+               cost.toVariant(), "A", "S", "E31", ncf, "DOP", 1, 0, "2", "", date});
+    // The sale's id: the database numbers it, or (SQLite) the dialect's next number.
+    const QString nextId = db.dialect().nextIdentityValueQuery(QStringLiteral("facturas"), QStringLiteral("facturaid"));
+    if (!nextId.isEmpty())
+        db.execute(QStringLiteral("UPDATE facturas SET facturaid = ? WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                  "tdo_codigo = ? AND fac_codigo = ?"),
+                   {db.scalar(nextId).toLongLong(), kCompany, kLocation, "FT", number});
     InsertRow(db, QStringLiteral("facturas_detalle"),
               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "dfa_fecha", "alm_codigo",
                "art_codigo", "unm_codigo", "tpi_codigo", "dfa_cantidad", "dfa_cantidad_devuelta", "dfa_pendientes",

@@ -401,6 +401,16 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns()
         {QStringLiteral("devoluciones_ventas"), QStringLiteral("dev_costo")},
         {QStringLiteral("devoluciones_ventas_detalle"), QStringLiteral("dde_costo_unitario")},
         {QStringLiteral("devoluciones_ventas_detalle"), QStringLiteral("dde_costo_total")},
+        // Pre-invoice and quotation prices, which an invoice takes over as its own, and
+        // an invoice line's price without interest: kept to the cent they declared
+        // other amounts than the same document on SQLite.
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio_itbis")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio_minimo")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_precio_sin_interes")},
+        {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_precio")},
+        {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_precio_itbis")},
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_precio_sin_interes")},
     };
     return columns;
 }
@@ -425,10 +435,12 @@ bool EnsureColumnWidth(Database& db, const WidenedColumn& column)
 
 const std::vector<TextFlagColumn>& UpgradeTextFlagColumns()
 {
-    // An earlier upgrade gave the DELIVERY box's flag an amount's type, in which no
-    // pre-invoice could be saved.
+    // Flags that older versions kept in an amount's type, which cannot hold 'S': the
+    // DELIVERY box, in which no pre-invoice could be saved, and whether quotations
+    // grouped by line show their ITBIS.
     static const std::vector<TextFlagColumn> columns{
         {QStringLiteral("prefacturas"), QStringLiteral("prf_delivery")},
+        {QStringLiteral("parametros_fac"), QStringLiteral("par_itbis_cotizacion")},
     };
     return columns;
 }
@@ -455,6 +467,9 @@ const std::vector<WidenedColumn>& UpgradeIdentityValueColumns()
 {
     static const std::vector<WidenedColumn> columns{
         {QStringLiteral("prefacturas"), QStringLiteral("idprefactura")},
+        // A sale's id, drawn as one more than the largest, which two first saves on
+        // an empty table could both draw.
+        {QStringLiteral("facturas"), QStringLiteral("facturaid")},
     };
     return columns;
 }
@@ -722,6 +737,12 @@ UpgradeDataStep SaleIdsUpgradeStep()
                     "FROM facturas f WHERE f.cia_codigo = transaccion_tarjeta.cia_codigo AND f.loc_codigo = "
                     "transaccion_tarjeta.loc_codigo AND f.tdo_codigo = transaccion_tarjeta.tdo_codigo AND "
                     "f.fac_codigo = transaccion_tarjeta.trs_numero");
+                // Where the database numbers the sales, the next it gives comes after
+                // the ids given here.
+                if (db.dialect().engine() == Engine::PostgreSQL)
+                    db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), MAX(facturaid)) FROM facturas "
+                                             "HAVING MAX(facturaid) > 0"),
+                              {QStringLiteral("facturas"), QStringLiteral("facturaid")});
                 db.execute(QStringLiteral("UPDATE transaccion_tarjeta SET transaccionid = (SELECT f.facturaid ") +
                            saleOfVoucher +
                            QStringLiteral(") WHERE COALESCE(transaccionid, 0) = 0 AND COALESCE(tdo_codigo, '') <> '' "

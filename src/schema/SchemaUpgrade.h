@@ -72,8 +72,9 @@ const std::vector<TextFlagColumn>& UpgradeTextFlagColumns();
 // changes nothing. True when changed.
 bool EnsureTextFlagColumn(Database& db, const TextFlagColumn& column);
 
-// The auto-numbered columns beside a table's key (prefacturas.idprefactura) that an
-// earlier upgrade added as plain integers.
+// The auto-numbered columns beside a table's key that older versions kept as plain
+// integers (prefacturas.idprefactura, added so by an earlier upgrade; a sale's
+// facturas.facturaid).
 const std::vector<WidenedColumn>& UpgradeIdentityValueColumns();
 
 // Makes the plain integer column auto-numbered as the base schema declares it: on

@@ -129,6 +129,48 @@ TEST_P(EcfStateRecord, EachAttemptLeavesWhatItLearnt)
     EXPECT_EQ(record()->text("ncf_anulados"), "E320000000010/E320000000012") << "only a rejection changes the list";
 }
 
+// A return's or credit note's row shows its state as an invoice's does: pending
+// until the tax authority answers, then the answer.
+TEST_P(EcfStateRecord, ACreditDocumentIsPendingUntilAnswered)
+{
+    CreditNoteStateColumns note;
+    note.referenceType = "FC";
+    note.referenceNumber = 7;
+    note.modifiedNcf = "E320000000012";
+    note.invoiceDate = QDate(2026, 12, 14);
+    note.sentDate = QDate(2026, 12, 15);
+    note.modificationCode = "3";
+    note.documentNet = M("100.00");
+    note.receiptText = "E340000000003";
+    struct Case {
+        const char* name;
+        bool received;
+        const char* stateText;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"queued", false, "", "Pendiente"},
+        {"sent without an answer", true, " ", "Pendiente"},
+        {"accepted", true, "Aceptado", "Aceptado"},
+        {"queued again", false, "", "Pendiente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EcfIssueValues v = issued();
+        v.documentType = "DV";
+        v.number = 3;
+        v.receiptType = "E34";
+        v.encf = "E340000000003";
+        v.received = c.received;
+        v.stateText = c.stateText;
+        Ecf_estado(ctx(), v, QString(), note);
+        const auto r = OpenEcfEstado(ctx(), "DV", 3);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->text("estatus_proceso"), c.stored);
+        EXPECT_EQ(r->text("fac_ncf_codigo"), "E320000000012");
+    }
+}
+
 TEST_P(EcfStateRecord, AnAttemptWithoutSaveTimeRowInsertsOne)
 {
     EcfIssueValues v = issued();

@@ -275,7 +275,7 @@ TEST_P(ReturnEcfIssue, EachEndingWritesTheRecordOnlyWhenTheDocumentWasReceived)
         const QString trackId = c.received ? TaxAuthorityDouble::defaultTrackId() : QString();
         EXPECT_EQ(r->text("trackid"), trackId);
         if (QString(c.state) == "P") {
-            EXPECT_EQ(r->text("estatus_proceso"), "");
+            EXPECT_EQ(r->text("estatus_proceso"), "Pendiente");
             EXPECT_EQ(urlFileLines(), (QStringList{url, trackId, r->text("mensaje")}));
         } else {
             EXPECT_EQ(r->text("estatus_proceso"), "Rechazado");

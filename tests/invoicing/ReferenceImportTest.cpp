@@ -7,6 +7,8 @@
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
+#include "posting/InvoicePosting.h"
+#include "posting/PreInvoicePosting.h"
 
 #include <ostream>
 #include <tuple>
@@ -279,6 +281,78 @@ TEST_P(ReferenceImport, TwoPreInvoicesOfOneCustomerMergeAndAreMarkedBySave)
         const auto header = db().row("SELECT * FROM prefacturas WHERE tdo_codigo = ? AND prf_codigo = ?", {type, code});
         EXPECT_EQ(header->text("prf_indicador_facturada").trimmed(), invoiced ? "S" : "");
         EXPECT_EQ(header->integer("numero_factura"), invoiced ? saved.number : 0);
+    }
+}
+
+
+// Goods leave the warehouse once: an invoice that takes pre-invoices whose
+// authorisation moved their stock moves only what they did not move; a type that
+// moves no stock leaves the invoice to move it all.
+TEST_P(ReferenceImport, GoodsOfAnAuthorisedPreInvoiceLeaveTheWarehouseOnce)
+{
+    struct Case {
+        const char* name;
+        const char* affectsStock;           // the PF type's tdo_afecta_existencia
+        QList<std::pair<double, bool>> pre;  // each pre-invoice: quantity of 0002, authorised
+        double afterAuthorisation;
+        double afterInvoice;
+    };
+    const Case cases[] = {
+        {"one authorised", "S", {{2, true}}, 98, 98},
+        {"authorised and not", "S", {{2, true}, {1, false}}, 98, 97},
+        {"two authorised", "S", {{2, true}, {3, true}}, 95, 95},
+        {"type moves no stock", "N", {{2, true}}, 100, 98},
+    };
+    auto onHand = [this] {
+        return db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' "
+                           "AND alm_codigo = '01' AND tpi_codigo = '01' AND art_codigo = '0002'")
+            .toDouble();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM prefacturas_detalle");
+        db().execute("DELETE FROM prefacturas");
+        db().execute("DELETE FROM transacciones_inv_detalle");
+        db().execute("DELETE FROM transacciones_inv");
+        db().execute("UPDATE articulos_almacen SET ara_existencia = 100 WHERE art_codigo = '0002'");
+        db().execute("UPDATE tipos_documentos SET tdo_afecta_existencia = ?, tdo_entrada_salida = 'S' "
+                     "WHERE tdo_codigo = 'PF'",
+                     {c.affectsStock});
+        QList<PreInvoiceKey> keys;
+        for (const auto& [quantity, authorised] : c.pre) {
+            const qint64 number = keys.size() + 1;
+            preInvoice("PF", number, "3", {{"0002", "01", quantity, 118, 100}}, {{"alm_codigo", "01"}});
+            keys << PreInvoiceKey{"PF", number};
+            if (authorised) {
+                Transaction tx(db());
+                PostPreInvoiceInventory(dm, ReadPreInvoiceForPosting(dm, "PF", number), "");
+                tx.commit();
+            }
+        }
+        EXPECT_EQ(onHand(), c.afterAuthorisation);
+
+        const auto merged = ReadMergedPreInvoices(dm, Picked(keys));
+        ASSERT_TRUE(merged.has_value());
+        doc = SampleInvoiceHeader("FC", "", "", "E32");
+        doc.settings = LoadInvoiceSettings(dm);
+        LoadHeaderSettings(dm, doc.settings);
+        doc.settings.ncfByCompany = true;
+        DocumentTypeExit(dm, doc, view);
+        ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
+        Notices notices;
+        const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);
+        {
+            Transaction tx(db());
+            PostInvoice(dm, "FC", saved.number);
+            tx.commit();
+        }
+        EXPECT_EQ(onHand(), c.afterInvoice);
+        EXPECT_EQ(db().scalar("SELECT COALESCE(SUM(dti_cantidad), 0) FROM transacciones_inv_detalle "
+                              "WHERE tdo_codigo = 'FC' AND tri_codigo = ?",
+                              {saved.number})
+                      .toDouble(),
+                  c.afterAuthorisation - c.afterInvoice);
+        s.PreInvoiceSelection.clear();
     }
 }
 

@@ -68,8 +68,8 @@ TEST_P(CashSaleAccountingLines, TheOptionsChangeTheMainAndPremiumLinesOnly)
          {"1101 1,180.00 0.00", "1201 0.00 0.00"}, revenue},
         {"each payment debited to its method's account", false, true, false, "DOP",
          {{"EF", "500.00"}, {"TC", "680.00"}}, {"1101 500.00 0.00", "1102 680.00 0.00", "1201 0.00 0.00"}, revenue},
-        {"a method without an account debits cash", false, true, false, "DOP", {{"VA", "500.00"}, {"TC", "680.00"}},
-         {"1101 500.00 0.00", "1102 680.00 0.00", "1201 0.00 0.00"}, revenue},
+        {"a method without an account is not booked apart in one cash line", false, false, false, "DOP",
+         {{"VA", "500.00"}, {"TC", "680.00"}}, {"1101 1,180.00 0.00", "1201 0.00 0.00"}, revenue},
         {"a credit document keeps one receivable line", true, true, false, "DOP",
          {{"EF", "500.00"}, {"TC", "680.00"}}, {"1201 1,180.00 0.00", "1201 0.00 0.00"},
          {"5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1,000.00", "1301 0.00 600.00"}},
@@ -141,10 +141,15 @@ TEST_P(CashSaleAccountingLines, Refusals)
     EXPECT_EQ(refusalOf(terms), "El asiento contable de la factura FC-1 no cuadra: débitos 1,100.00, créditos "
                                 "1,780.00. No se generó el asiento.");
 
-    // Without a cash account, a payment whose method has none cannot be booked.
+    // A payment whose method has no account, or whose method is not there, is not
+    // booked to cash: the entry is refused, with or without a cash account.
+    const QString noMethodAccount = "STOP!!! Cuenta contable de Forma de pago no válida !!!";
     db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ?, fpa_monto = ?", {"VA", "1180.00"});
+    EXPECT_EQ(refusalOf(terms), noMethodAccount);
+    db().execute("UPDATE facturas_formas_pago SET fpa_codigo = ?", {"ZZ"});
+    EXPECT_EQ(refusalOf(terms), noMethodAccount);
     db().execute("UPDATE parametros_con SET cat_efectivo = ?", {""});
-    EXPECT_EQ(refusalOf(terms), "Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco.");
+    EXPECT_EQ(refusalOf(terms), noMethodAccount);
 }
 
 QUORBIT_ON_ALL_ENGINES(CashSaleAccountingLines);

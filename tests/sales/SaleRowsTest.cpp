@@ -4,7 +4,9 @@
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
+#include "support/Workstations.h"
 
+#include <barrier>
 #include <functional>
 
 using namespace quorbit;
@@ -211,8 +213,9 @@ TEST_P(SaleRows, TheHeaderWriterSaysWhetherItInserted)
     EXPECT_EQ(h->text("usr_codigo_mod"), "CAJERO");
 }
 
-// Each new sale gets its own id, one more than the largest in the database whatever
-// its type or location (an older sale's id counted too); a rewrite keeps it.
+// Each new sale gets its own id, whatever its type or location (an older sale's id
+// counted too: on SQLite one more than the largest, where the database numbers the
+// rows the next it gives); a rewrite keeps it.
 TEST_P(SaleRows, EachNewSaleGetsTheNextSaleIdOfTheDatabase)
 {
     SaleHeader header;
@@ -233,10 +236,33 @@ TEST_P(SaleRows, EachNewSaleGetsTheNextSaleIdOfTheDatabase)
     WriteSaleHeader(db(), elsewhere, sale, header);
     EXPECT_EQ(id(key), 1);
     EXPECT_EQ(id(other), 40);
-    EXPECT_EQ(id(elsewhere), 41);
+    EXPECT_EQ(id(elsewhere), GetParam() == Engine::SQLite ? 41 : 3);
     header.loaded = true;
     WriteSaleHeader(db(), key, sale, header);
     EXPECT_EQ(id(key), 1);
+}
+
+// Two workstations saving the first sales of an empty table at once never share an
+// id: on a server database both have drawn theirs before either commits.
+TEST_P(SaleRows, TwoFirstSalesAtOnceTakeDifferentIds)
+{
+    SaleHeader header;
+    header.customer = customer;
+    // SQLite lets one save write at a time: the second waits for the first's commit.
+    const bool together = GetParam() != Engine::SQLite;
+    std::barrier drawn(together ? 2 : 1);
+    const QStringList errors = RunWorkstations(testDatabase(), 2, [&](Database& connection, int workstation) {
+        SaleKey mine = key;
+        mine.number = 20 + workstation;
+        Transaction tx(connection);
+        WriteSaleHeader(connection, mine, sale, header);
+        if (together)
+            drawn.arrive_and_wait();
+        tx.commit();
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT facturaid) FROM facturas").toInt(), 2);
 }
 
 // A document that writes more than the standard rows names its columns: the header's

@@ -71,6 +71,55 @@ TEST_P(SchemaDatabase, AuditRowsNumberThemselves)
     db().execute(sql, {"01", "01", "FT", 7, "grabar"});
     EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT id) FROM proceso_ejecutado").toInt(), 2);
 }
+// The prices an invoice takes over from pre-invoices and quotations keep the six
+// decimals of the invoice's own (dfa_precio) on every engine, and the quotation's
+// ITBIS flag holds its 'S'.
+TEST_P(SchemaDatabase, PricesTakenOverByAnInvoiceKeepTheirDecimals)
+{
+    const auto columnOf = [](const char* table, const char* column) {
+        const ColumnDef* found = FindColumn(BaseTable(table), column);
+        EXPECT_NE(found, nullptr) << table << "." << column;
+        return found ? *found : ColumnDef{};
+    };
+    const ColumnDef invoicePrice = columnOf("facturas_detalle", "dfa_precio");
+    struct Case {
+        const char* table;
+        const char* column;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"prefacturas_detalle", "dpf_precio", 118.644068},
+        {"prefacturas_detalle", "dpf_precio_itbis", 139.999999},
+        {"prefacturas_detalle", "dpf_precio_minimo", 33.333333},
+        {"prefacturas_detalle", "dpf_precio_sin_interes", 101.694915},
+        {"cotizaciones_detalle", "dco_precio", 118.644068},
+        {"cotizaciones_detalle", "dco_precio_itbis", 139.999999},
+        {"facturas_detalle", "dfa_precio_sin_interes", 101.694915},
+        {"parametros_fac", "par_itbis_cotizacion", QStringLiteral("S")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const TableDef& table = BaseTable(c.table);
+        const ColumnDef column = columnOf(c.table, c.column);
+        if (c.value.typeId() == QMetaType::Double) {
+            EXPECT_EQ(column.type, invoicePrice.type);
+            EXPECT_EQ(column.scale, invoicePrice.scale);
+        } else {
+            EXPECT_EQ(column.type, ColumnType::Text);
+        }
+        Row row{{c.column, c.value}};
+        for (const ColumnDef& other : table.columns)
+            if ((other.notNull || table.primaryKey.contains(other.name)) && !row.contains(other.name))
+                row.insert(other.name, other.type == ColumnType::Text ? QVariant("01") : QVariant(1));
+        db().execute(QStringLiteral("DELETE FROM ") + c.table);
+        ASSERT_NO_THROW(db().insert(table, row));
+        const QVariant stored = db().scalar(QStringLiteral("SELECT %1 FROM %2").arg(c.column, c.table));
+        if (c.value.typeId() == QMetaType::Double)
+            EXPECT_NEAR(stored.toDouble(), c.value.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(stored.toString().trimmed(), c.value.toString());
+    }
+}
 QUORBIT_ON_ALL_ENGINES(SchemaDatabase);
 
 TEST(BaseSchemaDeclaration, NamesAreUniqueAndKeysAreColumns)

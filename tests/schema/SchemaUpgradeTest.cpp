@@ -78,6 +78,11 @@ protected:
                 for (const WidenedColumn& w : UpgradeWidenedColumns())
                     if (w.table == base.name && w.column == c.name)
                         c.type = ColumnType::Money, c.size = 0, c.scale = 0;
+            // And flags they kept in an amount's type.
+            for (ColumnDef& c : older.columns)
+                for (const TextFlagColumn& f : UpgradeTextFlagColumns())
+                    if (f.table == base.name && f.column == c.name)
+                        c.type = ColumnType::Money, c.size = 0, c.scale = 0;
             if (older.columns.empty())
                 continue;
             const auto usesDropped = [&](const QStringList& columns) {
@@ -662,6 +667,36 @@ TEST_P(SchemaUpgradeTest, UnitPricesKeptToTheCentGetSixDecimals)
         EXPECT_FALSE(EnsureColumnWidth(db(), column)) << column.column.toStdString();
 }
 
+// Every price the upgrade widens holds six decimals after it, whatever table it is
+// in; the quotation's ITBIS flag, an amount before, becomes the text its readers
+// compare with 'S' (a stored number other than 0 standing for it).
+TEST_P(SchemaUpgradeTest, WidenedPricesAndTheQuotationItbisFlagHoldWhatIsWritten)
+{
+    createOlderSchema();
+    insertRow(QStringLiteral("parametros_fac"), {{"cia_codigo", "01"}, {"par_itbis_cotizacion", 1}});
+    UpgradeDatabaseSchema(db());
+
+    EXPECT_EQ(db().scalar("SELECT par_itbis_cotizacion FROM parametros_fac WHERE cia_codigo = '01'")
+                  .toString()
+                  .trimmed(),
+              GetParam() == Engine::PostgreSQL ? "S" : "1");
+    db().insert(BaseTable("parametros_fac"), Row{{"cia_codigo", "02"}, {"par_itbis_cotizacion", "S"}});
+    EXPECT_EQ(db().scalar("SELECT par_itbis_cotizacion FROM parametros_fac WHERE cia_codigo = '02'").toString(), "S");
+
+    for (const WidenedColumn& column : UpgradeWidenedColumns()) {
+        SCOPED_TRACE((column.table + "." + column.column).toStdString());
+        db().execute(QStringLiteral("DELETE FROM ") + column.table);
+        const TableDef& table = BaseTable(column.table);
+        Row row{{column.column, 118.644068}};
+        for (const ColumnDef& c : table.columns)
+            if ((c.notNull || table.primaryKey.contains(c.name)) && !row.contains(c.name))
+                row.insert(c.name, SomeValue(c));
+        db().insert(table, row);
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT %1 FROM %2").arg(column.column, column.table)).toDouble(),
+                    118.644068, 1e-9);
+    }
+}
+
 TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
 {
     createOlderSchema();
@@ -704,14 +739,16 @@ TEST_P(SchemaUpgradeTest, DataStepsRunOnce)
 TEST_P(SchemaUpgradeTest, TheSaleIdsStepNumbersStoredSalesAndLinksTheirVouchers)
 {
     CreateBaseSchema(db());
+    // Where the database numbers the sales an id cannot be empty; 0 stands for none.
+    const QVariant none = GetParam() == Engine::SQLite ? QVariant() : QVariant(0);
     const struct {
         const char* type;
         int number;
         QDate date;
         QVariant id;
     } sales[] = {
-        {"FT", 3, QDate(2024, 3, 2), QVariant()},
-        {"FC", 8, QDate(2024, 3, 1), QVariant()},
+        {"FT", 3, QDate(2024, 3, 2), none},
+        {"FC", 8, QDate(2024, 3, 1), none},
         {"FC", 9, QDate(2024, 2, 1), 5},
         {"FF", 1, QDate(2024, 3, 3), 0},
     };
@@ -743,6 +780,12 @@ TEST_P(SchemaUpgradeTest, TheSaleIdsStepNumbersStoredSalesAndLinksTheirVouchers)
                                             r.text("transaccionid"));
     EXPECT_EQ(links, QStringList({"-0/1 0", "FC-9/1 5", "FF-1/1 77", "FT-3/1 7", "FT-3/2 7"}));
     EXPECT_FALSE(RunUpgradeDataStep(db(), SaleIdsUpgradeStep()));
+    // A sale saved afterwards takes an id after them.
+    if (GetParam() != Engine::SQLite) {
+        db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"},
+                                               {"fac_codigo", 4}});
+        EXPECT_EQ(db().scalar("SELECT facturaid FROM facturas WHERE tdo_codigo = 'FT' AND fac_codigo = 4").toInt(), 9);
+    }
 }
 
 TEST_P(SchemaUpgradeTest, DatabaseOfThisVersionIsLeftAsItIs)

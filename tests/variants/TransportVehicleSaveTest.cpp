@@ -482,6 +482,36 @@ TEST_P(TransportVehicleSave, TheAccountingLinesOfEachKindOfInvoice)
     }
 }
 
+// A cash invoice paid by a method without an account is refused and nothing of it
+// is stored: no invoice, no drawer movement, no state row, no entry.
+TEST_P(TransportVehicleSave, APaymentMethodWithoutAnAccountRefusesTheWholeSave)
+{
+    db().execute("INSERT INTO formas_pago (cia_codigo, fpa_codigo, fpa_descripcion, fpa_estado) VALUES (?, ?, ?, ?)",
+                 {"01", "VA", "VALE", "A"});
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ?, tdo_ediario_banco = ? WHERE tdo_codigo = ?",
+                 {"S", "E", "FC"});
+    const QStringList tables{"facturas", "facturas_detalle", "facturas_formas_pago", "cuadre_caja_detalle",
+                             "facturas_clientes_contado", "facturas_detalle_contable", "ecf_estados"};
+    QList<qint64> before;
+    for (const QString& table : tables)
+        before << count(table);
+    for (const QList<std::pair<const char*, const char*>>& methods :
+         QList<QList<std::pair<const char*, const char*>>>{{{"VA", "1180"}}, {{"EF", "500"}, {"VA", "680"}}}) {
+        SCOPED_TRACE(methods.size());
+        newInvoice();
+        PaymentBreakdown payments;
+        for (const auto& [method, amount] : methods) {
+            PaymentItem p;
+            p.fpa_codigo = method;
+            p.amount = M(amount);
+            payments.items << p;
+        }
+        EXPECT_EQ(refusal(payments), "STOP!!! Cuenta contable de Forma de pago no válida !!!");
+        for (int i = 0; i < tables.size(); ++i)
+            EXPECT_EQ(count(tables[i]), before[i]) << tables[i].toStdString();
+    }
+}
+
 // A save interrupted at any of its points leaves nothing of the invoice, nor a taken
 // number or NCF.
 TEST_P(TransportVehicleSave, ASaveInterruptedAtAnyPointLeavesNothing)
