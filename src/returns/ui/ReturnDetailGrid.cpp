@@ -192,6 +192,8 @@ void ReturnDetailGrid::showInvoiceAmountLine(const ReturnLine& line)
         for (int column : {int(ColControlsStock), int(ColStock), int(ColUnitCost)})
             m_grid->setCell(0, column, QString());
     });
+    // The strip shows the note, not the invoice it credits.
+    recomputeTotals();
 }
 
 void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>& lines)
@@ -253,6 +255,11 @@ bool ReturnDetailGrid::leaveCell(int row, int column)
             }
             case ColQuantity:
                 CheckReturnQuantityUnit(m_dm.context(), lineAt(row));
+                // The line and the totals under the grid follow what was typed.
+                discountLeave(row);
+                break;
+            case ColPrice:
+                discountLeave(row);
                 break;
             case ColDiscount:
                 discountLeave(row);
