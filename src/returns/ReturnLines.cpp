@@ -112,7 +112,6 @@ void RecomputeReturnTotals(const QList<ReturnLine>& lines, ReturnTotals& totals)
     totals.tax = tax.roundTo2Decimals();
     totals.net = ((gross - discount) + tax).roundTo2Decimals();
     totals.cost = cost;
-    totals.itemCount = int(lines.size());
 }
 
 void RecomputeReturn(QList<ReturnLine>& lines, const ReturnTaxSettings& settings, ReturnTotals& totals)

@@ -79,7 +79,8 @@ void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings);
 Money ReturnLineGross(const ReturnLine& line);
 Money ReturnLineDiscount(const ReturnLine& line);
 
-// The totals strip from the lines, the item count the number of lines.
+// The totals strip from the lines; the item count is kept (only the grid's Enter
+// rule sets it).
 void RecomputeReturnTotals(const QList<ReturnLine>& lines, ReturnTotals& totals);
 
 // Every line and then the totals, as the save does before its checks: a quantity

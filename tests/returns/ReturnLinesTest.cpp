@@ -139,11 +139,12 @@ TEST(ReturnLineRecomputation, TaxAndNetByDiscountAndTaxSettings)
     }
 }
 
-TEST(ReturnTotals, SumsTheLinesAndCountsThem)
+TEST(ReturnTotals, SumsTheLinesAndKeepsTheItemCount)
 {
     QList<ReturnLine> lines{Line(3, 100, 10, true, 18, 60), Line(2, 50, 0, false, 0, 20.5)};
     const ReturnTaxSettings all{true, true, true};
     ReturnTotals totals;
+    totals.itemCount = 2;
     RecomputeReturn(lines, all, totals);
     EXPECT_EQ(totals.itemCount, 2);
     EXPECT_EQ(totals.gross, M("400.00"));

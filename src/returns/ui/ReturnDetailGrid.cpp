@@ -192,8 +192,9 @@ void ReturnDetailGrid::showInvoiceAmountLine(const ReturnLine& line)
         for (int column : {int(ColControlsStock), int(ColStock), int(ColUnitCost)})
             m_grid->setCell(0, column, QString());
     });
-    // The strip shows the note, not the invoice it credits.
+    // The strip shows the note and its line, not the invoice it credits.
     recomputeTotals();
+    m_totals.setSectionText(0, QStringLiteral("1"));
 }
 
 void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>& lines)
@@ -255,11 +256,6 @@ bool ReturnDetailGrid::leaveCell(int row, int column)
             }
             case ColQuantity:
                 CheckReturnQuantityUnit(m_dm.context(), lineAt(row));
-                // The line and the totals under the grid follow what was typed.
-                discountLeave(row);
-                break;
-            case ColPrice:
-                discountLeave(row);
                 break;
             case ColDiscount:
                 discountLeave(row);
