@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "session/AuditLog.h"
 #include "session/LikePattern.h"
+#include "session/MainMenu.h"
 
 namespace quorbit {
 
@@ -578,7 +579,8 @@ InquiryDrillDown ResolveDrillDown(SessionContext ctx, const InquiryHistoryLine& 
                    {line.company, line.tipo.trimmed()});
     const bool invoice = type && type->text(QStringLiteral("tdo_tipo")).trimmed() == u"FT";
     InquiryDrillDown result;
-    result.windowClass = invoice ? QStringLiteral("TFProFacturas") : QStringLiteral("TFProTransacciones");
+    // An invoice opens in the screen the main menu opens for the company's kind.
+    result.windowClass = invoice ? InvoiceWindowClass(ctx, false) : QStringLiteral("TFProTransacciones");
     result.documentType = line.tipo.trimmed();
     bool ok = false;
     result.documentNumber = (invoice ? line.factura : line.docum).trimmed().toInt(&ok);

@@ -166,7 +166,7 @@ QList<InquiryHistoryLine> GetDetalle(SessionContext ctx, const InquiryFilter& fi
 // invoice type (class FT), the receipt window otherwise, with the type and number to
 // hand over.
 struct InquiryDrillDown {
-    QString windowClass;  // "TFProFacturas" or "TFProTransacciones"
+    QString windowClass;  // the invoice screen of the company's kind, or "TFProTransacciones"
     QString documentType;
     int documentNumber = 0;
 };

@@ -117,6 +117,10 @@ ReturnPrintResult PrintReturn(SessionContext ctx, const ReturnDocumentKind& docu
         values.affectedNcf = kind.affectedNcfPrefix + request.invoiceNcf;
         values.createdBy = FindUser(ctx, data->header().text(QStringLiteral("usr_codigo_add")).trimmed()).text;
         values.printedAt = request.printedAt.isValid() ? request.printedAt : QDateTime::currentDateTime();
+        // The amounts of a document in another currency than the company's name it.
+        const QString currency = data->header().text(QStringLiteral("mon_codigo")).trimmed();
+        if (!currency.isEmpty() && currency != ctx.session.CompanyCurrency.trimmed())
+            values.currency = QStringLiteral("Moneda: ") + currency;
 
         // The first print issues the e-CF. One that ended without reaching the authority
         // leaves no state record to print from: the print stops before anything is output

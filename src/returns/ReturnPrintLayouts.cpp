@@ -128,6 +128,7 @@ void ReturnPrintLayouts::buildReturn()
         summary.add(label(QString::fromLatin1(t.name) + QStringLiteral("Total"), {}, 170, y, 33, kRight, true));
         y += 4.5;
     }
+    summary.add(label("lblMoneda", {}, 130, y, kWide - 130, kRight, true));
     summary.add(qrCode("pp2DBarCode1", 0, 2, 30));
     summary.add(label("lblCodigoSeguridad", {}, 32, 10, 90));
     summary.add(label("lblFechayfirma", {}, 32, 15, 90));
@@ -158,6 +159,7 @@ void ReturnPrintLayouts::buildCreditNote()
     header.add(field("dbDev_Fecha", "dev_fecha", 163, 31, 40, kDate, kRight));
     header.add(label("lblConcepto", QStringLiteral("Concepto:"), 0, 36, 18));
     header.add(field("dbArt_Descripcion", "art_descripcion", 18, 36, kWide - 18));
+    header.add(label("lblMoneda", {}, 135, 41, kWide - 135, kRight, true));
     header.add(rule("lnEncabezado1", 0, 48, kWide));
     header.add(label("lblFacturaAfectada", QStringLiteral("Factura afectada"), 0, 50, 35, kLeft, true));
     header.add(label("lblNcfAfectadoCap", QStringLiteral("NCF Afectado"), 37, 50, 50, kLeft, true));
@@ -192,6 +194,7 @@ void ReturnPrintLayouts::setValues(ReportLayout& l, const ReturnPrintData& data)
     l.component(QStringLiteral("lblncf")).caption = v.ncfLabel;
     l.component(QStringLiteral("lblncfafectado")).caption = v.affectedNcf;
     l.component(QStringLiteral("lblusuario")).caption = v.createdBy;
+    l.component(QStringLiteral("lblMoneda")).caption = v.currency;
     l.component(QStringLiteral("lblFechaImp")).caption = v.printedAt.date().toString(kDate);
     l.component(QStringLiteral("lblHoraImp")).caption = v.printedAt.time().toString(QStringLiteral("hh:mm:ss"));
     l.component(QStringLiteral("pp2DBarCode1")).caption = v.stamp.qrData;

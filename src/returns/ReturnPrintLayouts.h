@@ -24,6 +24,7 @@ struct ReturnReportValues {
     QString createdBy;     // lblusuario: the name of the user who saved the document
     PrintedEcfStamp stamp; // QR code, security code and signing date
     QDateTime printedAt;   // the print's date and time
+    QString currency;      // lblMoneda: "Moneda: " + the currency of a document in another than the company's, or empty
 };
 
 // The two letter-size layouts (215.9 x 279.4 mm, 6.35 mm margins), built once and

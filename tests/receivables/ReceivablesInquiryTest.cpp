@@ -367,6 +367,26 @@ TEST_P(InquiryHistoryTest, DrillDownHandsTheInvoiceOrTheReceipt)
     EXPECT_THROW(ResolveDrillDown(ctx(), lines[1]), Refusal);
 }
 
+// An invoice opens in the screen the main menu opens for the company: the
+// interest-transparent one, the transport-vehicle one, or the standard one.
+TEST_P(InquiryHistoryTest, DrillDownOpensTheInvoiceScreenOfTheCompanysKind)
+{
+    history();
+    const QList<InquiryHistoryLine> lines = GetDetalle(ctx(), ReadInquiryFilter({}), invoiceRow());
+    ASSERT_EQ(lines.size(), 3);
+    struct Case {
+        const char* businessType;
+        bool interestTransparent;
+        const char* window;
+    } cases[] = {{"", false, "TFProFacturas"}, {"", true, "TFProFacturasTI"}, {"GRANCERA", false, "TFProFacturasMTR"}};
+    for (const Case& c : cases) {
+        s.CompanyBusinessType = c.businessType;
+        s.InterestTransparentInvoicing = c.interestTransparent;
+        EXPECT_EQ(ResolveDrillDown(ctx(), lines[0]).windowClass, c.window) << c.window;
+        EXPECT_EQ(ResolveDrillDown(ctx(), lines[1]).windowClass, "TFProTransacciones") << c.window;
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceivablesInquiryTest);
 QUORBIT_ON_ALL_ENGINES(InquiryHistoryTest);
 

@@ -148,4 +148,17 @@ TEST(ReturnPrintLayouts, TheReturnShowsItsArticlesAndTotals)
     EXPECT_EQ(again.find("lblncfafectado")->text, "NCF Afectado: B0100000001");
 }
 
+// Both prints name the currency of a document in another currency than the
+// company's, and name none otherwise.
+TEST(ReturnPrintLayouts, BothPrintsNameAForeignCurrency)
+{
+    ReturnPrintLayouts layouts;
+    for (ReturnReportKind kind : {ReturnReportKind::CreditNote, ReturnReportKind::SalesReturn}) {
+        ReturnReportValues values = Values("E310000000001");
+        values.currency = "Moneda: USD";
+        EXPECT_EQ(layouts.render(kind, Document(), values).find("lblMoneda")->text, "Moneda: USD");
+        EXPECT_EQ(layouts.render(kind, Document(), Values("E310000000001")).find("lblMoneda")->text, "");
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "session/ui/OpenUrlInBrowser.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -23,6 +24,13 @@ const QString kLastBox = QStringLiteral("editfac_concepto");
 constexpr int kRowsPerColumn = 8;
 
 QString NumberText(qint64 number) { return number > 0 ? QString::number(number) : QString(); }
+
+// A box that Tab stops in: shown, enabled and typed into.
+bool TakesTabFocus(const QLineEdit* box)
+{
+    return box->isVisibleTo(box->window()) && box->isEnabled() && !box->isReadOnly() &&
+           (box->focusPolicy() & Qt::TabFocus);
+}
 
 }  // namespace
 
@@ -248,10 +256,34 @@ bool InvoiceHeaderPanel::eventFilter(QObject* watched, QEvent* event)
     }
     if (LeavesBox(event) && !(m_exitsHeld && m_exitsHeld())) {
         const auto exit = m_exits.constFind(watched);
-        if (exit != m_exits.constEnd())
-            (*exit)();
+        if (exit != m_exits.constEnd()) {
+            // Tab (and Enter, which the main window turns into Tab) chose the next box
+            // before the exit ran: a box the exit opens on the way is visited.
+            const bool forward = static_cast<const QFocusEvent*>(event)->reason() == Qt::TabFocusReason;
+            QWidget* next = QApplication::focusWidget();
+            const QList<QLineEdit*> closed = forward ? closedBoxesBetween(watched, next) : QList<QLineEdit*>();
+            const std::function<bool()> rule = *exit;
+            if (rule() && QApplication::focusWidget() == next)
+                for (QLineEdit* box : closed)
+                    if (TakesTabFocus(box)) {
+                        box->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QLineEdit*> InvoiceHeaderPanel::closedBoxesBetween(QObject* left, QWidget* next) const
+{
+    QList<QLineEdit*> closed;
+    auto* from = qobject_cast<QWidget*>(left);
+    if (!from || !next)
+        return closed;
+    for (QWidget* w = from->nextInFocusChain(); w && w != next && w != from; w = w->nextInFocusChain())
+        if (auto* box = qobject_cast<QLineEdit*>(w); box && m_boxes.value(box->objectName()) == box && !TakesTabFocus(box))
+            closed << box;
+    return closed;
 }
 
 }  // namespace quorbit

@@ -81,6 +81,9 @@ private:
         QString description;
     };
     QLineEdit* addBox(const QString& name);
+    // The header's boxes after `left` and before `next` in the Tab order that Tab
+    // passes by now (closed, read-only or hidden).
+    QList<QLineEdit*> closedBoxesBetween(QObject* left, QWidget* next) const;
 
     Prompt& m_prompt;
     QHash<QString, QLineEdit*> m_boxes;

@@ -14,11 +14,15 @@ QLineEdit* NewFormEdit(QWidget* parent, const QString& name, bool input)
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setProperty("tag", input ? 99 : 0);
-    if (!input) {
-        field->setReadOnly(true);
-        field->setFocusPolicy(Qt::ClickFocus);
-    }
+    if (!input)
+        SetShownOnly(field, true);
     return field;
+}
+
+void SetShownOnly(QLineEdit* field, bool shownOnly)
+{
+    field->setReadOnly(shownOnly);
+    field->setFocusPolicy(shownOnly ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
 QScrollArea* NewScrolledPage(QWidget* page)

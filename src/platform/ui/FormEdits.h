@@ -16,6 +16,10 @@ namespace quorbit {
 // takes the focus only on a click, so that Tab and Enter pass it by.
 QLineEdit* NewFormEdit(QWidget* parent, const QString& name, bool input);
 
+// Makes an edit shown-only (read-only, the focus only on a click, so that Tab and
+// Enter pass it by) or an input edit again, for boxes that change with the record.
+void SetShownOnly(QLineEdit* field, bool shownOnly);
+
 // A page of a window's tabs that scrolls rather than squeeze its fields into the
 // window's size (no frame, the page as wide as the area).
 QScrollArea* NewScrolledPage(QWidget* page);

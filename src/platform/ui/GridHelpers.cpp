@@ -135,4 +135,47 @@ void InstallPickListKeys(QTableWidget& list, std::function<void()> choose, std::
     list.installEventFilter(new PickListKeys(list, std::move(choose), std::move(dismissed)));
 }
 
+namespace {
+
+class MarkKeys : public QObject {
+public:
+    MarkKeys(QTableWidget& list, std::function<void()> mark, std::function<bool(int)> typed)
+        : QObject(&list), m_list(list), m_mark(std::move(mark)), m_typed(std::move(typed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A key that an open cell editor let through to the list is not the list's.
+        if (watched != &m_list || event->type() != QEvent::KeyPress || m_list.indexWidget(m_list.currentIndex()))
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (command)
+            return QObject::eventFilter(watched, event);
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                m_mark();
+            return true;
+        }
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint();
+        if (typing && !(m_typed && m_typed(m_list.currentColumn())))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget& m_list;
+    std::function<void()> m_mark;
+    std::function<bool(int)> m_typed;
+};
+
+}  // namespace
+
+void InstallMarkKeys(QTableWidget& list, std::function<void()> mark, std::function<bool(int column)> typed)
+{
+    list.installEventFilter(new MarkKeys(list, std::move(mark), std::move(typed)));
+}
+
 }  // namespace quorbit

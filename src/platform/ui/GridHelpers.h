@@ -32,6 +32,12 @@ void ClearFormInputs(QWidget& form);
 // double-click does (`choose`).
 void InstallPickListKeys(QTableWidget& list, std::function<void()> choose, std::function<void()> dismissed = {});
 
+// The keys of a list whose rows are marked or opened one at a time (a picker, a list
+// of requests): Space and Enter run `mark` on the current row as a double-click does,
+// once per press; any other typing is discarded, but in the columns `typed` names,
+// whose cells take it. Keys typed into an open cell editor stay the editor's.
+void InstallMarkKeys(QTableWidget& list, std::function<void()> mark, std::function<bool(int column)> typed = {});
+
 // Shows a report preview maximised.
 void MaximizePreview(QPrintPreviewDialog& preview);
 

@@ -117,6 +117,17 @@ TFproGeneracionConduces::TFproGeneracionConduces(Tfdatamodulo& dm, const WindowR
     sgTransacciones->setColumnWidth(kColDescription, 260);
     sgTransacciones->horizontalHeader()->setStretchLastSection(false);
     sgTransacciones->installEventFilter(this);
+    // Space and Enter mark or unmark the current row, once its quantity is valid;
+    // only the reference, serial, quantity and item columns take typing.
+    InstallMarkKeys(
+        *sgTransacciones,
+        [this] {
+            if (checkRowOnEnter())
+                sgTransaccionesDblClick();
+        },
+        [](int column) {
+            return column == kColReference || column == kColSerial || column == kColQuantity || column == kColItem;
+        });
     connect(sgTransacciones, &QTableWidget::cellDoubleClicked, this, [this] { sgTransaccionesDblClick(); });
 
     connect(btnGenerar, &QPushButton::clicked, this, [this] { btnGenerarClick(); });

@@ -158,12 +158,14 @@ void TFproGeneracionFacturas::buildLayout()
     listButtons->addWidget(btnActualizar);
     listButtons->addWidget(btnImprimir);
     listButtons->addStretch();
-    // The list page searches again with the same criteria from either end.
-    for (const char* name : {"btnBuscar2", "btnBuscar3"}) {
-        auto* again = Button(QString::fromLatin1(name), QStringLiteral("Buscar"), tsFacturas);
-        connect(again, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-        listButtons->addWidget(again);
-    }
+    // The list page searches again with the same criteria, or goes back to them to
+    // search for others; each button says which.
+    auto* again = Button(QStringLiteral("btnBuscar2"), QStringLiteral("Buscar de Nuevo"), tsFacturas);
+    connect(again, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+    listButtons->addWidget(again);
+    auto* criteriaAgain = Button(QStringLiteral("btnBuscar3"), QStringLiteral("Cambiar Criterio"), tsFacturas);
+    connect(criteriaAgain, &QPushButton::clicked, this, [this] { focusControl(QStringLiteral("edittdo_codigo")); });
+    listButtons->addWidget(criteriaAgain);
     list->addLayout(listButtons);
 
     PageControl1->addTab(tsCriterio, QStringLiteral("Criterio de Busqueda"));

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FieldExits.h"
+#include "platform/ui/FormEdits.h"
 #include "receivables/CustomerStoreRules.h"
 #include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
@@ -136,9 +137,8 @@ QWidget* CustomerPanel::lookups(const QList<Lookup>& rows)
         QLineEdit* code = boundEdit(m_controls, l.field, l.column, false);
         code->setProperty("tag", 99);
         code->setProperty("fieldCode", l.column.toUpper());
-        auto* description = new QLineEdit;
-        description->setObjectName(l.description);
-        description->setReadOnly(true);
+        // The description is shown only: Enter goes from one code on to the next.
+        QLineEdit* description = NewFormEdit(nullptr, l.description, false);
         auto* label = new QLabel(l.caption);
         label->setBuddy(code);
         form->addWidget(label, line, 0);

@@ -8,6 +8,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataNavigator.h"
 #include "platform/ui/FieldExits.h"
+#include "platform/ui/FormEdits.h"
 #include "output/ui/ReportPrinting.h"
 #include "receivables/CustomerFilePrint.h"
 #include "receivables/ui/CustomerDocuments.h"
@@ -219,7 +220,7 @@ QHBoxLayout* TFdefClientes::buildCodeRow()
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(new QLabel(QStringLiteral("Codigo")));
     DBEdit1 = boundEdit(*m_customerControls, QStringLiteral("DBEdit1"), QStringLiteral("Clt_codigo"));
-    DBEdit1->setReadOnly(true);
+    SetShownOnly(DBEdit1, true);
     editclt_codigo = new QLineEdit;
     editclt_codigo->setObjectName(QStringLiteral("editclt_codigo"));
     editclt_codigo->setProperty("tag", 99);
@@ -360,7 +361,7 @@ QGridLayout* TFdefClientes::buildOtherFieldGrid()
     for (const Field& f : fields) {
         QLineEdit* e = boundEdit(*m_customerControls, QLatin1String(f.name), QLatin1String(f.column));
         if (QLatin1String(f.column) == QLatin1String("CCL_CODIGO"))
-            e->setReadOnly(true);
+            SetShownOnly(e, true);
         grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);
         grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
         ++i;
@@ -572,7 +573,7 @@ void TFdefClientes::applyIdentityLock()
     // A typed-code company types the code of a new customer in the code field.
     const bool typedCode = !AutomaticCustomerCodes(m_dm.session()) && !CedulaCustomerCodes(m_dm.session());
     DBEdit1->setVisible(!inserting || typedCode);
-    DBEdit1->setReadOnly(!(inserting && typedCode));
+    SetShownOnly(DBEdit1, !(inserting && typedCode));
     bool locked = false;
     if (!inserting) {
         const QString code = m_customer->current().text(QStringLiteral("clt_codigo"));
@@ -582,12 +583,12 @@ void TFdefClientes::applyIdentityLock()
                                   : (inserting ? QStringLiteral("background: #FFFFEC;") : QString());
     for (const char* name : kIdentityFields)
         if (QLineEdit* e = m_panel->edit(QLatin1String(name))) {
-            e->setReadOnly(locked);
+            SetShownOnly(e, locked);
             e->setStyleSheet(colour);
         }
     for (const char* name : kContactFields)
         if (QLineEdit* e = m_panel->edit(QLatin1String(name))) {
-            e->setReadOnly(locked);
+            SetShownOnly(e, locked);
             e->setStyleSheet(colour);
         }
 }

@@ -387,6 +387,16 @@ QWidget* TFdefsolicitudcredito::buildGoodsPage()
     DBGrid1->setColumnRules([this](int column) { return !approval() && goodsColumnEditable(column); },
                             [](int column) { return column >= 4; });
     DBGrid1->leaveCell = [this](int row, int column) { return goodsLeaveCell(row, column); };
+    // Enter takes what was typed and moves one cell to the right as Tab does, so the
+    // article code is looked up when Enter leaves it. A line is stored and removed
+    // with the navigator: the last column and Ctrl+Delete leave the cursor and the rows.
+    RuleGrid::RowEntry entry;
+    entry.firstColumn = 0;
+    entry.lastColumn = int(shownGoods.size()) - 1;
+    entry.complete = [](int, int) { return std::optional<int>(); };
+    entry.deleteRow = [](int) {};
+    entry.active = [this] { return !approval(); };
+    DBGrid1->setRowEntry(entry);
     return goodsPage;
 }
 

@@ -1,6 +1,7 @@
 #include "receivables/ui/TFrameCambioDatosCliente.h"
 
 #include "platform/ActionHandler.h"
+#include "platform/ui/GridHelpers.h"
 #include "receivables/CustomerChangeRequests.h"
 #include "session/DataModule.h"
 
@@ -75,10 +76,13 @@ TFrameCambioDatosCliente::TFrameCambioDatosCliente(Tfdatamodulo& dm, QWidget* pa
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     layout->addWidget(m_grid, 1);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    const auto open = [this](int row) {
         if (row >= 0 && row < m_rows.size())
             emit requestChosen(m_rows.at(row).text(QStringLiteral("clt_codigo")));
-    });
+    };
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [open](int row, int) { open(row); });
+    // Space and Enter open the current request as a double-click does.
+    InstallMarkKeys(*m_grid, [this, open] { open(m_grid->currentRow()); });
 
     m_filter = new QWidget;
     m_filter->setObjectName(QStringLiteral("pnlFiltro"));

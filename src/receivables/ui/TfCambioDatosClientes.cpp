@@ -105,6 +105,9 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
     layout->addLayout(requestedBy);
     layout->addLayout(header);
     layout->addWidget(PageControl1, 1);
+    // Under the pages, where the window's size always shows it.
+    if (btnAccion)
+        layout->addWidget(btnAccion, 0, Qt::AlignRight);
     lockFields();
 
     buildRequestList();
@@ -204,9 +207,9 @@ void TfCambioDatosClientes::buildPages()
     placeRequestFields(generalForm, otherForm);
     PageControl1->addTab(NewScrolledPage(general), QStringLiteral("Generales"));
     PageControl1->addTab(NewScrolledPage(other), QStringLiteral("Otras Informaciones"));
-    // Placed once both pages are built: Tab reaches it after every field.
+    // Made once both pages are built: Tab reaches it after every field.
     if (readOnly())
-        generalLayout->addWidget(buildActionButton(), 0, Qt::AlignRight);
+        buildActionButton();
 }
 
 // "Aprobar" or "Anular", as the window's policy says.

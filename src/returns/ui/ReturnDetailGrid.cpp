@@ -192,6 +192,9 @@ void ReturnDetailGrid::showInvoiceAmountLine(const ReturnLine& line)
         for (int column : {int(ColControlsStock), int(ColStock), int(ColUnitCost)})
             m_grid->setCell(0, column, QString());
     });
+    // The strip shows the note and its line, not the invoice it credits.
+    recomputeTotals();
+    m_totals.setSectionText(0, QStringLiteral("1"));
 }
 
 void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>& lines)

@@ -1,7 +1,8 @@
 #include "returns/ui/ReturnInvoicePicker.h"
 
+#include "platform/ui/GridHelpers.h"
+
 #include <QAbstractItemView>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,36 +15,6 @@ namespace quorbit {
 namespace {
 
 const QString kMark = QStringLiteral("#");
-
-// Space and Enter mark or unmark the current line as a double-click does; any other
-// typing does nothing: no cell takes it and no row is searched for. Enter goes no
-// further (no button of the window takes it).
-class PickerKeys : public QObject {
-public:
-    PickerKeys(QObject* parent, std::function<void()> mark) : QObject(parent), m_mark(std::move(mark)) {}
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            const bool toggle =
-                key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (!command && toggle) {
-                if (!key->isAutoRepeat())
-                    m_mark();
-                return true;
-            }
-            if (!command && !key->text().isEmpty() && key->text().at(0).isPrint())
-                return true;
-        }
-        return QObject::eventFilter(object, event);
-    }
-
-private:
-    std::function<void()> m_mark;
-};
 const QString kSelectAll = QStringLiteral("Seleccionar Todo");
 const QString kClearSelection = QStringLiteral("Quitar Seleccion");
 
@@ -71,7 +42,9 @@ ReturnInvoicePicker::ReturnInvoicePicker(QWidget* parent) : QWidget(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->installEventFilter(new PickerKeys(m_grid, [this] { sgFacturaDblClick(); }));
+    // Space and Enter mark or unmark the current line as a double-click does; no cell
+    // takes typing and Enter goes no further (no button of the window takes it).
+    InstallMarkKeys(*m_grid, [this] { sgFacturaDblClick(); });
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(19);
     const int widths[] = {30, 40, 80, 240, 70, 80, 100, 50, 90, 100};

@@ -190,7 +190,8 @@ void TFProDevoluciones::editcaj_codigoExit()
         return;
     }
     m_state.DrawerShift = drawer.shift;
-    setText(QStringLiteral("editCaja"), drawer.shift);
+    // The drawer by its name, as a loaded return shows it.
+    setText(QStringLiteral("editCaja"), drawer.description);
 }
 
 }  // namespace quorbit

@@ -79,7 +79,7 @@ bool TFProDevoluciones::callUpInvoice()
         pnldetalle->fill(invoice.lines, prices);
         pnldetalle->show();
     } else {
-        // The credit note's one line; the strip keeps the invoice's totals.
+        // The credit note's one line, whose totals the strip shows.
         fillFromInvoice(invoice, credit.warehouse);
         sgDetalle->showInvoiceAmountLine(credit.line);
     }

@@ -113,7 +113,9 @@ void TFProDevoluciones::loadReturn(const SavedReturn& saved)
     });
     m_state.DrawerShift = saved.storedDrawerShift;
 
-    m_totals->show(doc.totals);
+    ReturnTotals shown = doc.totals;
+    shown.itemCount = int(saved.storedLines.size());
+    m_totals->show(shown);
     setCurrency(doc.mon_codigo, doc.mon_tasa);
     QList<ReturnLine> lines;
     for (const StoredReturnLine& stored : saved.storedLines)
@@ -180,8 +182,9 @@ void TFProDevoluciones::btnGrabarClick()
     if (!result.ncf.isEmpty())
         setText(QStringLiteral("editncf_codigo"), result.ncf);
     setReferenceLocked(true);
-    // What was stored is what the save computed.
+    // What was stored is what the save computed, with its count of lines.
     sgDetalle->showStoredLines(doc.lines);
+    doc.totals.itemCount = int(doc.lines.size());
     m_totals->show(doc.totals);
     m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
 }

@@ -440,6 +440,9 @@ bool TFMenuPrincipal::startSessionSteps()
     }
 
     settleInventoryType();
+    // The menu's invoice screens follow the company's settings from the first one
+    // opened; the main window's activation reads them again.
+    RunAction(m_dm.prompt(), [this] { ReadInvoicingParameters(m_dm); });
 
     RefreshStatusBar();
     spCiaLoc->setEnabled(m_dm.qry_companias.recordCount() > 1 || m_dm.qryLocalidades.recordCount() > 1);
@@ -654,6 +657,8 @@ void TFMenuPrincipal::spCiaLocClick()
         settleInventoryType();
         RefreshStatusBar();
         s.LocationAdminEmails = GetLocationAdminEmails(m_dm.db(), s.CurrentCompany, s.CurrentLocation);
+        // The menu's invoice screens follow the company now chosen.
+        ReadInvoicingParameters(m_dm);
     });
 }
 

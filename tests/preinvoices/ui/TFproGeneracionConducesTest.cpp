@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <memory>
 
 using namespace quorbit;
@@ -165,6 +166,32 @@ TEST_P(DeliveryNoteWindow, DoubleClickTogglesTheMarkAndEnterRefusesMoreThanIsPen
     prompt.clear();
     setCell(1, kColQuantity, "3.00");
     QApplication::sendEvent(grid(), &enter);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+// Space and Enter mark or unmark the row the cursor is on, as in the return picker;
+// typing goes only into the reference, serial and quantity cells.
+TEST_P(DeliveryNoteWindow, SpaceAndEnterMarkTheRowAndOnlyTypedCellsTakeTyping)
+{
+    open();
+    listInvoice();
+    QTableWidget* lines = grid();
+    lines->setFocus();
+    lines->setCurrentCell(1, kColDescription);
+    QTest::keyClick(lines, Qt::Key_Space);
+    EXPECT_EQ(cell(1, kColMark), "#");
+    QTest::keyClick(lines, Qt::Key_Return);
+    EXPECT_EQ(cell(1, kColMark), "");
+    QTest::keyClick(lines, Qt::Key_Return);
+    EXPECT_EQ(cell(1, kColMark), "#");
+
+    const QString description = cell(1, kColDescription);
+    QTest::keyClicks(lines, "zz");
+    EXPECT_EQ(cell(1, kColDescription), description);
+    EXPECT_EQ(lines->indexWidget(lines->currentIndex()), nullptr) << "no editor opens on the description";
+    lines->setCurrentCell(1, kColSerial);
+    QTest::keyClicks(lines, "S1");
+    EXPECT_NE(lines->indexWidget(lines->currentIndex()), nullptr) << "the serial takes typing";
     EXPECT_TRUE(prompt.shown.isEmpty());
 }
 

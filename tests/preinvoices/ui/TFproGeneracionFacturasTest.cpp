@@ -90,6 +90,14 @@ TEST_P(InvoiceGenerationWindow, SearchShowsThePendingPreInvoicesOnTheListPage)
     EXPECT_EQ(window->size(), QSize(503, 203));
     click("btnBuscar2");
     EXPECT_EQ(grid()->rowCount(), 3) << "the list page searches again";
+    EXPECT_EQ(page(), "tsFacturas");
+    // Its two other buttons say what each does, and the second goes back to the criteria.
+    const QString again = window->findChild<QPushButton*>("btnBuscar2")->text();
+    const QString criteria = window->findChild<QPushButton*>("btnBuscar3")->text();
+    EXPECT_EQ(again, "Buscar de Nuevo");
+    EXPECT_EQ(criteria, "Cambiar Criterio");
+    click("btnBuscar3");
+    EXPECT_EQ(page(), "tsCriterio");
 }
 
 // The marking is committed even when nothing is left to list.

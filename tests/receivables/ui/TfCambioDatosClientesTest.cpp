@@ -10,6 +10,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,31 @@ TEST_P(ChangeRequestWindows, ARequestIsFiledAndAnotherUserApprovesIt)
     EXPECT_EQ(customer().text("clt_nombres"), "JUAN CARLOS");
     EXPECT_EQ(requestState("8"), "A");
     EXPECT_EQ(control<QLabel>(approval, "lblestado")->text(), "Aprobada");
+}
+
+// The list of requests opens the current one with Enter, as a double-click does, and
+// the approval window at its size shows "Aprobar" whole.
+TEST_P(ChangeRequestWindows, TheListOpensARequestByKeyAndTheApprovalShowsAprobar)
+{
+    fileRequest("JUAN CARLOS");
+    main.resize(1280, 800);
+    main.show();
+    TfCambioDatosClientes* approval = open("Tfaprobacionsolicitudcambiodatoscliente");
+    approval->btnBuscarClick();
+    TFrameCambioDatosCliente* list = approval->frame();
+    auto* grid = control<QTableWidget>(list, "DBGrid1");
+    ASSERT_EQ(list->requests().size(), 1);
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(control(approval, "editClt_nombres")->text(), "JUAN CARLOS");
+
+    QCoreApplication::processEvents();
+    auto* approve = control<QPushButton>(approval, "btnAprobar");
+    ASSERT_TRUE(approve->isVisible());
+    const QRect shownAt(approve->mapTo(approval, QPoint(0, 0)), approve->size());
+    EXPECT_TRUE(approval->rect().contains(shownAt)) << "Aprobar lies outside the window";
+    EXPECT_LE(approve->fontMetrics().horizontalAdvance(approve->text()), approve->width());
 }
 
 TEST_P(ChangeRequestWindows, NewRequestWithoutTheCdcCounterIsNotStarted)

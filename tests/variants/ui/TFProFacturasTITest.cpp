@@ -232,6 +232,64 @@ TEST_P(InterestTransparentScreen, TheMenuOpensItWhenTheCompanyShowsTheInterestAp
     EXPECT_EQ(frame->widget()->windowTitle(), "Registro de Facturas - TI");
 }
 
+// The first "Facturas" after the login opens the screen the company's setting
+// chooses, before the main window was ever activated.
+TEST_P(InterestTransparentScreen, TheFirstMenuOpeningAfterTheLoginFollowsTheCompany)
+{
+    db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
+    db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"}, {"usr_nombre", "ADMINISTRADOR"},
+                                           {"cia_codigo", "01"}, {"usr_estado", "A"},
+                                           {"usr_ind_administrador", "S"}});
+    WindowRegistry registry;
+    RegisterVariantWindows(registry, dm);
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        Session& session = module.session();
+        session.CurrentUser = "ADMIN";
+        session.CurrentCompany = "01";
+        session.CurrentLocation = "01";
+        session.CurrentInventoryType = "01";
+        session.CompanyCurrency = "DOP";
+        return true;
+    };
+    TFMenuPrincipal main(dm, registry, hooks);
+    ASSERT_FALSE(main.startupRefused());
+    for (const MenuOption& option : ListMenuOptions(main.menuBar()))
+        if (option.action->text() == "Facturas")
+            option.action->trigger();
+    QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+    if (!frame && !main.mdiArea()->subWindowList().isEmpty())
+        frame = main.mdiArea()->subWindowList().first();
+    ASSERT_NE(frame, nullptr) << shown();
+    EXPECT_EQ(frame->widget()->objectName(), "FProFacturasTI");
+}
+
+// Enter (Tab, as the main window makes it) after a term whose document type opens the
+// financing boxes goes into them: the interest when the company sets no percent, else
+// the initial.
+TEST_P(InterestTransparentScreen, TabAfterATermThatOpensTheFinancingBoxesVisitsThem)
+{
+    for (const auto& [percent, first] : {std::pair{0, "editInteres"}, std::pair{2, "editMontoInicial"}}) {
+        SCOPED_TRACE(first);
+        db().execute("UPDATE parametros_fac SET par_porciento_interes = ? WHERE cia_codigo = ?", {percent, "01"});
+        auto w = open();
+        edit(w.get(), "editclt_codigo")->setText("2");
+        ASSERT_TRUE(w->editclt_codigoExit()) << shown();
+        ASSERT_FALSE(edit(w.get(), "editMontoInicial")->isEnabled());
+        QLineEdit* term = edit(w.get(), "editcpa_codigo");
+        term->setFocus();
+        term->setText("CF");
+        QTest::keyClick(term, Qt::Key_Tab);
+        EXPECT_EQ(edit(w.get(), "editTdo_codigo")->text(), "FF") << shown();
+        EXPECT_EQ(focused(), first) << shown();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (percent == 0)
+            EXPECT_EQ(focused(), "editMontoInicial");
+        else
+            EXPECT_EQ(focused(), "editcuotas");
+    }
+}
+
 // The document type opens the financing boxes of a sale on promissory notes; the
 // company's interest percent fills and locks the interest when the term applies
 // interest, and a term without interest makes it 0.
