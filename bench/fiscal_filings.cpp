@@ -150,7 +150,7 @@ public:
 
     double payments()
     {
-        return timed([this] { ReadPeriodPayments(m_db, "01", QDate(2024, 5, 1), QDate(2024, 5, 31)); });
+        return timed([this] { ReadPeriodPayments(m_db, "01", QDate(2024, 5, 1), QDate(2024, 5, 31), [](SavedPaymentRow&&) {}); });
     }
 
     int lastLines = 0;

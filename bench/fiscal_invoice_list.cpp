@@ -2,8 +2,9 @@
 // (200,000 by default, at two locations, in the classes E31 and E32, one in fifty in
 // dollars stored by the inverse pair, one in a hundred voided): what "Imprimir"
 // does without "Formato Renta" (the lookups, then the rows read one at a time and
-// drawn), timed in turn with the bare read of the same statement through Database to
-// its last row. It prints both medians and their ratio. SQLite in a file of a
+// drawn), timed in turn with the same statement run through the engine's own C
+// interface (sqlite3, libpq), every value of every row read. It prints both medians
+// and their ratio. SQLite in a file of a
 // temporary folder; PostgreSQL on a scratch database when QUORBIT_TEST_PG names the
 // test command's server.
 //
@@ -11,6 +12,7 @@
 
 #include "Engines.h"
 #include "Median.h"
+#include "RawStatements.h"
 #include "SampleWithSecondLocation.h"
 #include "output/FiscalInvoiceList.h"
 #include "platform/Database.h"
@@ -87,6 +89,7 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
     filter.from = QDate(2024, 5, 1);
     filter.to = QDate(2024, 5, 31);
     const BoundQuery bare = FiscalInvoiceQuery(filter);
+    bench::RawConnection raw(settings);
     qint64 bareRows = 0;
     qint64 listPages = 0;
     FiscalInvoiceListLayout layout;
@@ -95,11 +98,7 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
         [&] {
             QElapsedTimer clock;
             clock.start();
-            RowCursor cursor = db.cursor(bare.sql, bare.params);
-            Row row;
-            bareRows = 0;
-            while (cursor.next(row))
-                ++bareRows;
+            bareRows = raw.run(bare.sql, bare.params);
             return clock.nsecsElapsed() / 1e6;
         },
         [&] {
@@ -112,7 +111,8 @@ void measure(const char* engine, const ConnectionSettings& settings, int runs, i
             return clock.nsecsElapsed() / 1e6;
         },
         1);
-    std::printf("%s: %lld invoices of the month read bare in %.1f ms (median); the list of %lld pages in %.1f ms; "
+    std::printf("%s: %lld invoices of the month read through the engine's C interface in %.1f ms (median); the list "
+                "of %lld pages in %.1f ms; "
                 "ratio %.2f\n",
                 engine, static_cast<long long>(bareRows), bench::median(times.first),
                 static_cast<long long>(listPages), bench::median(times.second), bench::median(times.ratios));

@@ -54,7 +54,8 @@ InvoicePayments ReadInvoicePayments(Database& db, const QString& company, const 
     return saved;
 }
 
-QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate to)
+void ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate to,
+                        const std::function<void(SavedPaymentRow&&)>& each)
 {
     // The payments of cash documents and the down payments of financed ones, in one
     // pass, in no particular order; read by position, the period may hold hundreds of
@@ -82,7 +83,6 @@ QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, 
                              "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
                              " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"),
         {company, from, to, company, from, to});
-    QList<SavedPaymentRow> rows;
     while (query.next()) {
         SavedPaymentRow r;
         // The key as stored, to be matched with the document's key as stored.
@@ -95,9 +95,8 @@ QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, 
         r.form.amount = Money::fromVariant(query.value(6));
         r.form.currency = query.value(7).toString().trimmed();
         r.form.rate = query.value(8).isNull() ? 1 : query.value(8).toDouble();
-        rows.append(r);
+        each(std::move(r));
     }
-    return rows;
 }
 
 QList<EcfPaymentForm> DeclaredPaymentForms(Database& db, const InvoicePayments& saved, const QString& currency,

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quorbit {
 
 // The forms of payment an invoice declares to the tax authority (the e-CF's
@@ -46,7 +48,9 @@ InvoicePayments ReadInvoicePayments(Database& db, const QString& company, const 
                                     const QString& documentType, qint64 number, bool creditDocument);
 
 // The saved payments of every invoice of a company dated in [from, to], read in one
-// statement, in no particular order: each with its invoice's key and its item
+// statement and handed to `each` one at a time as they are read (a month may hold
+// hundreds of thousands; `each` runs no statement, as the reading holds the
+// connection), in no particular order: each with its invoice's key and its item
 // (`downPayment` true for a financing's initial payment, whose currency is the
 // invoice's).
 struct SavedPaymentRow {
@@ -57,7 +61,8 @@ struct SavedPaymentRow {
     bool downPayment = false;
     EcfPaymentForm form;
 };
-QList<SavedPaymentRow> ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate to);
+void ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate to,
+                        const std::function<void(SavedPaymentRow&&)>& each);
 
 // The forms as the e-CF declares them, in the company's currency, adding up to
 // `total` (the document's total in the company's currency):

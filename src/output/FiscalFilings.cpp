@@ -15,11 +15,11 @@
 #include <QDir>
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -300,18 +300,27 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
 
     // The rows are read whole before anything else runs on the connection (a server
     // connection serves one open result at a time), but held small: the texts most
-    // rows repeat (location, type, class, currency) are kept once, and the lines are
-    // written to the file's body as they are made rather than held.
+    // rows repeat (location, type, class, currency) are kept once and named by number,
+    // a row's own numbers are kept as one Latin-1 text (they are letters and digits),
+    // and the lines are written to the file's body as they are made.
+    QStringList names;
+    QHash<QString, int> nameIndex;
+    const auto nameOf = [&](const QString& text) {
+        const auto found = nameIndex.constFind(text);
+        if (found != nameIndex.constEnd())
+            return found.value();
+        names << text;
+        return nameIndex.insert(text, int(names.size() - 1)).value();
+    };
     struct SaleRow {
-        QString location, type, cls, ncf, taxId, modified, currency;
+        QByteArray numbers;  // the identification, the number and the number it modifies, joined by '|'
         qint64 number = 0;
-        bool invoice = false, credit = false;
-        QDate date;
         Money amount, tax;
         double rate = 1;
+        QDate date;
+        int location = 0, type = 0, cls = 0, currency = 0;
+        bool invoice = false, credit = false;
     };
-    QSet<QString> repeated;
-    const auto shared = [&repeated](const QString& text) { return *repeated.insert(text); };
     std::vector<SaleRow> sales;
     {
         QSqlQuery rows = ctx.db.exec(
@@ -322,19 +331,22 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
             where.params);
         while (rows.next()) {
             SaleRow r;
-            r.location = shared(rows.value(0).toString());  // as stored, as the payments' keys
-            r.type = shared(rows.value(1).toString());
+            const QString location = rows.value(0).toString();  // as stored, as the payments' keys
+            const QString type = rows.value(1).toString();
+            r.location = nameOf(location);
+            r.type = nameOf(type);
             r.number = rows.value(2).toLongLong();
             r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
-            r.cls = shared(rows.value(4).toString().trimmed());
-            const QString document = DocumentName(r.type, r.number, r.location);
-            r.ncf = FiledFiscalNumber(rows.value(5).toString(), document, false);
+            r.cls = nameOf(rows.value(4).toString().trimmed());
+            const QString document = DocumentName(type, r.number, location);
+            const QString ncf = FiledFiscalNumber(rows.value(5).toString(), document, false);
             r.date = rows.value(6).toDate();
-            r.taxId = Digits(rows.value(7).toString());
-            r.modified = FiledFiscalNumber(rows.value(8).toString(), document, true);
+            const QString taxId = Digits(rows.value(7).toString());
+            const QString modified = FiledFiscalNumber(rows.value(8).toString(), document, true);
+            r.numbers = (taxId + QLatin1Char('|') + ncf + QLatin1Char('|') + modified).toLatin1();
             r.amount = Money::fromVariant(rows.value(9));
             r.tax = Money::fromVariant(rows.value(10));
-            r.currency = shared(rows.value(11).toString());
+            r.currency = nameOf(rows.value(11).toString());
             r.rate = rows.value(12).isNull() ? 1 : rows.value(12).toDouble();
             r.credit = rows.value(13).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
             sales.push_back(std::move(r));
@@ -344,33 +356,36 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     if (sales.empty())
         throw Refusal(kNothingToProcess);
 
-    // The period's saved payments, in one statement, by invoice number (the location
-    // and type told apart below) and in the order they were entered.
-    std::unordered_map<qint64, std::vector<SavedPaymentRow>> payments;
-    payments.reserve(sales.size());
-    for (SavedPaymentRow& p : ReadPeriodPayments(ctx.db, company, request.from, request.to)) {
-        p.location = shared(p.location);
-        p.documentType = shared(p.documentType);
-        p.form.currency = shared(p.form.currency);
-        payments[p.number].push_back(std::move(p));
-    }
+    // The period's saved payments, in one statement, held small and sorted by invoice
+    // number and item (the location and type told apart below).
+    struct StoredPayment {
+        qint64 number = 0;
+        Money amount;
+        double rate = 1;
+        int item = 0, code = 0, location = 0, type = 0, currency = 0;
+        bool downPayment = false;
+    };
+    std::vector<StoredPayment> payments;
+    ReadPeriodPayments(ctx.db, company, request.from, request.to, [&](SavedPaymentRow&& p) {
+        payments.push_back({p.number, p.form.amount, p.form.rate, p.item, p.form.code, nameOf(p.location),
+                            nameOf(p.documentType), nameOf(p.form.currency), p.downPayment});
+    });
+    std::sort(payments.begin(), payments.end(), [](const StoredPayment& a, const StoredPayment& b) {
+        return std::tie(a.number, a.item) < std::tie(b.number, b.item);
+    });
     const auto paymentsOf = [&](const SaleRow& row) {
         InvoicePayments saved;
         saved.creditDocument = row.credit;
-        const auto found = payments.find(row.number);
-        if (found == payments.end())
-            return saved;
-        std::vector<const SavedPaymentRow*> own;
-        for (const SavedPaymentRow& p : found->second)
-            if (p.location == row.location && p.documentType == row.type)
-                own.push_back(&p);
-        std::sort(own.begin(), own.end(), [](auto a, auto b) { return a->item < b->item; });
-        for (const SavedPaymentRow* p : own) {
+        auto p = std::lower_bound(payments.begin(), payments.end(), row.number,
+                                  [](const StoredPayment& s, qint64 n) { return s.number < n; });
+        for (; p != payments.end() && p->number == row.number; ++p) {
+            if (p->location != row.location || p->type != row.type)
+                continue;
             if (p->downPayment) {
-                saved.downPayment = p->form.amount;
-                saved.downPaymentCode = p->form.code;
+                saved.downPayment = p->amount;
+                saved.downPaymentCode = p->code;
             } else {
-                saved.payments.append(p->form);
+                saved.payments.append({p->code, p->amount, names.at(p->currency), p->rate});
             }
         }
         return saved;
@@ -384,12 +399,9 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     PaymentColumns consumerPayments{};
     for (const SaleRow& row : sales) {
         const bool invoice = row.invoice;
-        const QString& cls = row.cls;
-        const QString& ncf = row.ncf;
+        const QString& cls = names.at(row.cls);
         const QDate date = row.date;
-        const QString& taxId = row.taxId;
-        const QString& modified = row.modified;
-        const QString& currency = row.currency;
+        const QString& currency = names.at(row.currency);
         const double rate = row.rate;
         const DocumentRate documentRate = converter.rate(currency, rate, date);
         const Money amount = converter.convert(row.amount, currency, rate, date).abs();
@@ -413,11 +425,14 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         // 23 fields: identification and its kind, the number and the one it modifies,
         // income type, date, withholding date, amount and ITBIS, seven withheld or
         // other taxes not recorded, then the seven payment forms.
+        const qsizetype bar = row.numbers.indexOf('|');
+        const QLatin1StringView taxId(row.numbers.constData(), bar);
+        const QLatin1StringView numbers(row.numbers.constData() + bar + 1, row.numbers.size() - bar - 1);
         QString line = taxId;
         line += QLatin1Char('|');
         if (!taxId.isEmpty())
             line += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
-        line += QLatin1Char('|') + ncf + QLatin1Char('|') + modified + QStringLiteral("|01|") + FileDate(date)
+        line += QLatin1Char('|') + numbers + QStringLiteral("|01|") + FileDate(date)
                 + QStringLiteral("||") + FileAmount(amount) + QLatin1Char('|') + FileAmount(tax)
                 + QStringLiteral("|||||||");
         for (const Money& m : columns) {
