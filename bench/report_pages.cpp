@@ -275,8 +275,7 @@ void measure(const char* engine, const ConnectionSettings& settings, const Sizes
     session.CurrentCompany = "01";
     session.CurrentLocation = "01";
     session.CompanyCurrency = "DOP";
-    session.CurrentUser = "ADMIN";
-    session.CurrentInventoryType = "01";
+    session.CurrentInventoryType = "01";  // no user logged in: every location is covered
     ScriptedPrompt prompt;
     SessionContext ctx{db, session, prompt};
 
