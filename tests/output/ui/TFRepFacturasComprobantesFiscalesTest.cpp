@@ -213,6 +213,8 @@ TEST_P(FiscalReceiptsWindow, PreviewsTheInvoiceListThatPrintsToPdf)
 // but for the time they were printed at.
 TEST_P(FiscalReceiptsWindow, ThePreviewGetsTheWholeDocumentsPagesAsTheyAreDrawn)
 {
+    invoicesOfMay();
+    typeMay();
     print();
     ASSERT_EQ(printed.size(), 1);
     const ReportDocument whole = printed[0];
