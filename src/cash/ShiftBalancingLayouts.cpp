@@ -1,6 +1,7 @@
 #include "cash/ShiftBalancingLayouts.h"
 
 #include "output/LayoutComponents.h"
+#include "output/ReportPageSink.h"
 #include "platform/Row.h"
 
 namespace quorbit {
@@ -364,6 +365,15 @@ ReportDocument ShiftBalancingLayouts::render(const ShiftBalancingReport& r, Bala
                                              BalancingDetail detail, bool creditInvoices,
                                              const ReportLayout::RowSource& listing)
 {
+    ReportDocumentCollector collector;
+    renderTo(r, format, detail, creditInvoices, listing, collector);
+    return std::move(collector.document);
+}
+
+void ShiftBalancingLayouts::renderTo(const ShiftBalancingReport& r, BalancingFormat format, BalancingDetail detail,
+                                     bool creditInvoices, const ReportLayout::RowSource& listing,
+                                     ReportPageSink& sink)
+{
     m_report = &r;
     struct Reset {
         const ShiftBalancingReport*& report;
@@ -377,12 +387,13 @@ ReportDocument ShiftBalancingLayouts::render(const ShiftBalancingReport& r, Bala
         // The summary keeps the credit list's title and total, without its lines.
         m_credit->band(QStringLiteral("ppDetailFacturasCredito")).visible = all;
         m_large.component(QStringLiteral("srFacturasCredito")).visible = creditInvoices;
-        return m_large.renderFrom(listing);
+        m_large.renderTo(listing, sink);
+        return;
     }
     m_narrow.band(QStringLiteral("ppGroupHeaderMoneda2")).visible = all;
     m_narrow.band(QStringLiteral("ppGroupHeaderFormaPago2")).visible = all;
     m_narrow.band(QStringLiteral("ppDetailBand2")).visible = all;
-    return m_narrow.renderFrom(listing);
+    m_narrow.renderTo(listing, sink);
 }
 
 }  // namespace quorbit

@@ -32,6 +32,9 @@ public:
     // printed comes from the report.
     ReportDocument render(const ShiftBalancingReport& report, BalancingFormat format, BalancingDetail detail,
                           bool creditInvoices, const ReportLayout::RowSource& listing);
+    // The same pages handed to the sink one at a time as they are finished.
+    void renderTo(const ShiftBalancingReport& report, BalancingFormat format, BalancingDetail detail,
+                  bool creditInvoices, const ReportLayout::RowSource& listing, ReportPageSink& sink);
 
 private:
     void buildLarge();

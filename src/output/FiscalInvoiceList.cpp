@@ -1,6 +1,7 @@
 #include "output/FiscalInvoiceList.h"
 
 #include "output/LayoutComponents.h"
+#include "output/ReportPageSink.h"
 #include "platform/Money.h"
 #include "platform/Row.h"
 #include "session/CodeLookups.h"
@@ -268,12 +269,19 @@ ReportDocument FiscalInvoiceListLayout::render(const QList<QVariantMap>& rows, c
 
 ReportDocument FiscalInvoiceListLayout::renderFrom(const ReportLayout::RowSource& next, const QDateTime& printedAt)
 {
+    ReportDocumentCollector collector;
+    renderTo(next, printedAt, collector);
+    return std::move(collector.document);
+}
+
+void FiscalInvoiceListLayout::renderTo(const ReportLayout::RowSource& next, const QDateTime& printedAt,
+                                       ReportPageSink& sink)
+{
     m_printedAt = printedAt;
     m_class = {};
     m_total = {};
-    ReportDocument doc = m_layout.renderFrom(next);
-    doc.name = QStringLiteral("Relacion de Facturas");
-    return doc;
+    RenamedReportSink named(sink, QStringLiteral("Relacion de Facturas"));
+    m_layout.renderTo(next, named);
 }
 
 }  // namespace quorbit

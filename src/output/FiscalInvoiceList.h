@@ -91,6 +91,8 @@ public:
     // The document is named "Relacion de Facturas".
     ReportDocument render(const QList<QVariantMap>& rows, const QDateTime& printedAt);
     ReportDocument renderFrom(const ReportLayout::RowSource& next, const QDateTime& printedAt);
+    // The same pages handed to the sink one at a time as they are finished.
+    void renderTo(const ReportLayout::RowSource& next, const QDateTime& printedAt, ReportPageSink& sink);
 
 private:
     struct Sums {

@@ -1,6 +1,7 @@
 #include "output/ReportLayout.h"
 
 #include "output/ReportFonts.h"
+#include "output/ReportPageSink.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -404,11 +405,45 @@ ReportDocument ReportLayout::render(const QList<QVariantMap>& rows)
 
 ReportDocument ReportLayout::renderFrom(const RowSource& next)
 {
+    ReportDocumentCollector collector;
+    renderTo(next, collector);
+    return std::move(collector.document);
+}
+
+void ReportLayout::renderTo(const RowSource& next, ReportPageSink& sink)
+{
     ReportDocument doc;
     doc.name = m_name;
     doc.pageSizeMm = page.sizeMm;
     doc.marginsMm = page.marginsMm;
     doc.continuous = page.continuous;
+
+    // The components whose "{page}" and "{pages}" are replaced on each page. A page
+    // goes to the sink as soon as it is finished, unless the count of pages is
+    // printed or the page is continuous (its length known at the end): then the
+    // pages are held until the last one.
+    QStringList pageVariables;
+    bool countsPages = false;
+    for (auto& b : m_bands)
+        for (const ReportComponent& c : b->components())
+            if (c.kind == ComponentKind::SystemVariable) {
+                pageVariables.append(c.name);
+                countsPages = countsPages || c.caption.contains(QLatin1String("{pages}"));
+            }
+    const bool holdPages = countsPages || page.continuous;
+    if (!holdPages)
+        sink.begin(doc);
+    ReportPage openPage;
+    auto numberPage = [&](ReportPage& p, int number, const QString& pages) {
+        if (pageVariables.isEmpty())
+            return;
+        for (ReportItem& item : p.items)
+            if (pageVariables.contains(item.name)) {
+                item.text.replace(QLatin1String("{page}"), QString::number(number));
+                if (!pages.isEmpty())
+                    item.text.replace(QLatin1String("{pages}"), pages);
+            }
+    };
 
     const std::vector<ReportBand*> titles = bandsOf(BandKind::Title);
     const std::vector<ReportBand*> pageHeaders = bandsOf(BandKind::PageHeader);
@@ -448,7 +483,7 @@ ReportDocument ReportLayout::renderFrom(const RowSource& next)
     };
     auto placeAt = [&](ReportBand& band, double top) {
         BandLayout laid = layOut(band, *current, left, top, *m_measure);
-        doc.pages.last().items.append(laid.items);
+        openPage.items.append(laid.items);
         return laid.height;
     };
     auto endPage = [&] {
@@ -460,10 +495,16 @@ ReportDocument ReportLayout::renderFrom(const RowSource& next)
         }
         if (page.continuous)
             y = bottom;
+        if (holdPages) {
+            doc.pages.append(std::move(openPage));
+        } else {
+            numberPage(openPage, pageNumber, QString());
+            sink.addPage(std::move(openPage));
+        }
+        openPage = ReportPage();
     };
     auto startPage = [&] {
         ++pageNumber;
-        doc.pages.append(ReportPage());
         y = page.marginsMm.top;
         pageHasBody = false;
         if (pageNumber == 1)
@@ -489,7 +530,7 @@ ReportDocument ReportLayout::renderFrom(const RowSource& next)
             startPage();
             laid = layOut(band, *current, left, y, *m_measure);
         }
-        doc.pages.last().items.append(laid.items);
+        openPage.items.append(laid.items);
         y += laid.height;
         pageHasBody = true;
     };
@@ -538,21 +579,22 @@ ReportDocument ReportLayout::renderFrom(const RowSource& next)
         print(*s);
     endPage();
 
+    if (!holdPages) {
+        sink.finish();
+        return;
+    }
     if (page.continuous)
         doc.pageSizeMm.setHeight(y + page.marginsMm.bottom);
-    // Page numbers are known only now.
-    QStringList pageVariables;
-    for (auto& b : m_bands)
-        for (const ReportComponent& c : b->components())
-            if (c.kind == ComponentKind::SystemVariable)
-                pageVariables.append(c.name);
+    // The count of pages is known only now.
     const QString pages = QString::number(doc.pages.size());
     for (int p = 0; p < doc.pages.size(); ++p)
-        for (ReportItem& item : doc.pages[p].items)
-            if (pageVariables.contains(item.name))
-                item.text.replace(QLatin1String("{page}"), QString::number(p + 1))
-                    .replace(QLatin1String("{pages}"), pages);
-    return doc;
+        numberPage(doc.pages[p], p + 1, pages);
+    QList<ReportPage> held = std::move(doc.pages);
+    doc.pages = {};
+    sink.begin(doc);
+    for (ReportPage& p : held)
+        sink.addPage(std::move(p));
+    sink.finish();
 }
 
 }  // namespace quorbit

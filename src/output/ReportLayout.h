@@ -34,6 +34,7 @@ enum class ComponentKind {
 };
 
 class ReportLayout;
+class ReportPageSink;
 
 struct ReportComponent {
     QString name;
@@ -160,6 +161,11 @@ public:
     // are held, so a report over a month of rows needs no list of them.
     using RowSource = std::function<bool(QVariantMap& row)>;
     ReportDocument renderFrom(const RowSource& next);
+    // The same, each page handed to the sink as soon as it is finished (after its
+    // page footer), so that no more than one page is held. A layout that prints the
+    // count of pages ("{pages}") or a continuous page holds its pages until the last
+    // row and hands them over then. The pages are the same as renderFrom's.
+    void renderTo(const RowSource& next, ReportPageSink& sink);
 
 private:
     std::vector<ReportBand*> bandsOf(BandKind kind);

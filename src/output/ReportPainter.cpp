@@ -40,13 +40,18 @@ void PaintReportPage(QPainter& painter, const ReportDocument& doc, int page)
 {
     if (page < 0 || page >= doc.pages.size())
         return;
+    PaintReportPage(painter, doc.pages[page]);
+}
+
+void PaintReportPage(QPainter& painter, const ReportPage& page)
+{
     const double dotsX = painter.device()->logicalDpiX() / 25.4;
     const double dotsY = painter.device()->logicalDpiY() / 25.4;
     auto toDevice = [&](const QRectF& mm) {
         return QRectF(mm.left() * dotsX, mm.top() * dotsY, mm.width() * dotsX, mm.height() * dotsY);
     };
     painter.save();
-    for (const ReportItem& item : doc.pages[page].items) {
+    for (const ReportItem& item : page.items) {
         const QRectF r = toDevice(item.rectMm);
         switch (item.kind) {
         case ReportItemKind::Text: {
@@ -92,45 +97,82 @@ void PaintReportPage(QPainter& painter, const ReportDocument& doc, int page)
     painter.restore();
 }
 
+void ReportPaintSink::begin(const ReportDocument& frame)
+{
+    const QPageSize size(frame.pageSizeMm, QPageSize::Millimeter, frame.name, QPageSize::ExactMatch);
+    m_device.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
+                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    m_pages = 0;
+    if (!m_painter.begin(&m_device))
+        throw UserError(QStringLiteral("No se puede imprimir el reporte %1.").arg(frame.name));
+}
+
+void ReportPaintSink::addPage(ReportPage page)
+{
+    if (m_pages++ > 0)
+        m_device.newPage();
+    PaintReportPage(m_painter, page);
+}
+
+void ReportPaintSink::finish()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
 void PaintReport(const ReportDocument& doc, QPagedPaintDevice& device)
 {
-    const QPageSize size(doc.pageSizeMm, QPageSize::Millimeter, doc.name, QPageSize::ExactMatch);
-    device.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw UserError(QStringLiteral("No se puede imprimir el reporte %1.").arg(doc.name));
-    for (int page = 0; page < doc.pages.size(); ++page) {
-        if (page > 0)
-            device.newPage();
-        PaintReportPage(painter, doc, page);
-    }
-    painter.end();
+    ReportPaintSink sink(device);
+    SendReportPages(doc, sink);
+}
+
+ReportPdfSink::ReportPdfSink(QString path) : m_path(std::move(path)) {}
+
+ReportPdfSink::~ReportPdfSink() = default;
+
+void ReportPdfSink::begin(const ReportDocument& frame)
+{
+    m_writer = std::make_unique<QPdfWriter>(m_path);
+    m_writer->setResolution(600);
+    m_writer->setTitle(frame.name);
+    m_writer->setCreator(QStringLiteral("Quorbit"));
+    m_paint = std::make_unique<ReportPaintSink>(*m_writer);
+    m_paint->begin(frame);
+}
+
+void ReportPdfSink::addPage(ReportPage page) { m_paint->addPage(std::move(page)); }
+
+void ReportPdfSink::finish()
+{
+    m_paint->finish();
+    m_paint.reset();
+    m_writer.reset();
+    const QFileInfo written(m_path);
+    if (!written.exists() || written.size() == 0)
+        throw UserError(QStringLiteral("No se puede escribir el archivo %1.").arg(m_path));
 }
 
 void WriteReportPdf(const ReportDocument& doc, const QString& path)
 {
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(600);
-        writer.setTitle(doc.name);
-        writer.setCreator(QStringLiteral("Quorbit"));
-        PaintReport(doc, writer);
-    }
-    const QFileInfo written(path);
-    if (!written.exists() || written.size() == 0)
-        throw UserError(QStringLiteral("No se puede escribir el archivo %1.").arg(path));
+    ReportPdfSink sink(path);
+    SendReportPages(doc, sink);
 }
 
 QImage RenderReportPage(const ReportDocument& doc, int page, double dotsPerMm)
 {
-    QImage image(qMax(1, qRound(doc.pageSizeMm.width() * dotsPerMm)), qMax(1, qRound(doc.pageSizeMm.height() * dotsPerMm)),
+    return RenderReportPage(page >= 0 && page < doc.pages.size() ? doc.pages[page] : ReportPage(), doc.pageSizeMm,
+                            dotsPerMm);
+}
+
+QImage RenderReportPage(const ReportPage& page, const QSizeF& pageSizeMm, double dotsPerMm)
+{
+    QImage image(qMax(1, qRound(pageSizeMm.width() * dotsPerMm)), qMax(1, qRound(pageSizeMm.height() * dotsPerMm)),
                  QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
     image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintReportPage(painter, doc, page);
+    PaintReportPage(painter, page);
     painter.end();
     return image;
 }

@@ -1,6 +1,7 @@
 #include "preinvoices/DeliveryNoteReportsLayout.h"
 
 #include "output/LayoutComponents.h"
+#include "output/ReportPageSink.h"
 
 namespace quorbit {
 
@@ -53,15 +54,22 @@ constexpr Column kPendiente{183, 20.2};
 
 // Draws the report with `current` pointing at its header while the bands' beforePrint
 // read it, and at nothing again afterwards (also when drawing throws).
-ReportDocument RenderReport(const DeliveryNoteReport*& current, const DeliveryNoteReport& header,
-                            const std::function<ReportDocument()>& draw)
+void RenderReport(const DeliveryNoteReport*& current, const DeliveryNoteReport& header,
+                  const std::function<void()>& draw)
 {
     current = &header;
     struct Reset {
         const DeliveryNoteReport*& report;
         ~Reset() { report = nullptr; }
     } reset{current};
-    return draw();
+    draw();
+}
+
+ReportDocument Collected(const std::function<void(ReportPageSink&)>& draw)
+{
+    ReportDocumentCollector collector;
+    draw(collector);
+    return std::move(collector.document);
 }
 
 }  // namespace
@@ -128,12 +136,20 @@ DeliveryNoteListLayout::DeliveryNoteListLayout()
 
 ReportDocument DeliveryNoteListLayout::render(const DeliveryNoteReport& report)
 {
-    return RenderReport(m_report, report, [&] { return m_layout.render(report.rows); });
+    ReportDocument doc;
+    RenderReport(m_report, report, [&] { doc = m_layout.render(report.rows); });
+    return doc;
 }
 
 ReportDocument DeliveryNoteListLayout::renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next)
 {
-    return RenderReport(m_report, header, [&] { return m_layout.renderFrom(next); });
+    return Collected([&](ReportPageSink& sink) { renderTo(header, next, sink); });
+}
+
+void DeliveryNoteListLayout::renderTo(const DeliveryNoteReport& header, const ReportLayout::RowSource& next,
+                                      ReportPageSink& sink)
+{
+    RenderReport(m_report, header, [&] { m_layout.renderTo(next, sink); });
 }
 
 PendingDeliveriesLayout::PendingDeliveriesLayout()
@@ -188,12 +204,20 @@ PendingDeliveriesLayout::PendingDeliveriesLayout()
 
 ReportDocument PendingDeliveriesLayout::render(const DeliveryNoteReport& report)
 {
-    return RenderReport(m_report, report, [&] { return m_layout.render(report.rows); });
+    ReportDocument doc;
+    RenderReport(m_report, report, [&] { doc = m_layout.render(report.rows); });
+    return doc;
 }
 
 ReportDocument PendingDeliveriesLayout::renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next)
 {
-    return RenderReport(m_report, header, [&] { return m_layout.renderFrom(next); });
+    return Collected([&](ReportPageSink& sink) { renderTo(header, next, sink); });
+}
+
+void PendingDeliveriesLayout::renderTo(const DeliveryNoteReport& header, const ReportLayout::RowSource& next,
+                                       ReportPageSink& sink)
+{
+    RenderReport(m_report, header, [&] { m_layout.renderTo(next, sink); });
 }
 
 }  // namespace quorbit

@@ -20,6 +20,8 @@ public:
     ReportLayout& layout() { return m_layout; }
     ReportDocument render(const DeliveryNoteReport& report);
     ReportDocument renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next);
+    // The same pages handed to the sink one at a time as they are finished.
+    void renderTo(const DeliveryNoteReport& header, const ReportLayout::RowSource& next, ReportPageSink& sink);
 
 private:
     ReportLayout m_layout;
@@ -36,6 +38,7 @@ public:
     ReportLayout& layout() { return m_layout; }
     ReportDocument render(const DeliveryNoteReport& report);
     ReportDocument renderFrom(const DeliveryNoteReport& header, const ReportLayout::RowSource& next);
+    void renderTo(const DeliveryNoteReport& header, const ReportLayout::RowSource& next, ReportPageSink& sink);
 
 private:
     ReportLayout m_layout;

@@ -66,7 +66,9 @@ TFRepCuadreCajaTurno::TFRepCuadreCajaTurno(Tfdatamodulo& dm, const WindowRegistr
 {
     setObjectName(QStringLiteral("FRepCuadreCajaTurno"));
     setWindowTitle(QStringLiteral("Cuadre de Caja"));
-    reportOutput = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
+    reportPages = [this](std::shared_ptr<const ReportPageStore> pages) {
+        PreviewReportPages(std::move(pages), this, true);
+    };
 
     for (const char* name : {"editfac_fechad", "editfac_fechah", "editmon_codigo", "editcaj_turno", "editcaj_codigo",
                              "editcaja", "editusr_codigo", "editdiv_codigo", "editdivision"})
@@ -219,7 +221,7 @@ ShiftBalancingCriteria TFRepCuadreCajaTurno::readCriteria() const
 
 void TFRepCuadreCajaTurno::btnImprimirClick()
 {
-    ReportDocument doc;
+    ReportWindowPrint print(reportOutput, reportPages);
     bool empty = false;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         const ShiftBalancingCriteria criteria = readCriteria();
@@ -231,19 +233,21 @@ void TFRepCuadreCajaTurno::btnImprimirClick()
         }
         const BalancingFormat format = rbGrande->isChecked() ? BalancingFormat::Large : BalancingFormat::Narrow;
         if (rbResumen->isChecked()) {
-            doc = m_layouts.render(report, format, BalancingDetail::Summary, m_setup.creditInvoices);
+            SendReportPages(m_layouts.render(report, format, BalancingDetail::Summary, m_setup.creditInvoices),
+                            print.sink());
             return;
         }
         // The movements are drawn as they are read, never held all at once.
         RowCursor listing = OpenShiftBalancingListing(m_dm.context(), criteria);
         Row row;
-        doc = m_layouts.render(report, format, BalancingDetail::Detail, m_setup.creditInvoices,
-                               [&](QVariantMap& record) {
-                                   if (!listing.next(row))
-                                       return false;
-                                   record = std::move(row);
-                                   return true;
-                               });
+        m_layouts.renderTo(report, format, BalancingDetail::Detail, m_setup.creditInvoices,
+                           [&](QVariantMap& record) {
+                               if (!listing.next(row))
+                                   return false;
+                               record = std::move(row);
+                               return true;
+                           },
+                           print.sink());
     });
     if (!done) {
         focusField(done.focus);
@@ -253,7 +257,7 @@ void TFRepCuadreCajaTurno::btnImprimirClick()
         m_dm.prompt().info(kNoRecords);
         return;
     }
-    reportOutput(doc);
+    print.deliver();
 }
 
 void TFRepCuadreCajaTurno::btnLimpiarClick()

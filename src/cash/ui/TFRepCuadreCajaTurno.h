@@ -3,12 +3,14 @@
 #include "cash/BalancingWindowChecks.h"
 #include "cash/ShiftBalancingLayouts.h"
 #include "output/ReportDocument.h"
+#include "output/ReportPageStore.h"
 #include "platform/ui/FieldExits.h"
 
 #include <QHash>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -40,9 +42,11 @@ public:
     void editcaj_codigoExit();
     void editdiv_codigoExit();
 
-    // Where a printed report goes: the maximised preview; a test or a benchmark puts
-    // its own in its place.
+    // Where a printed report goes: its pages, kept in a page store as they are drawn,
+    // to the maximised preview, which draws the page it shows. A test or a benchmark
+    // sets reportOutput to take the whole document instead, or puts its own here.
     std::function<void(const ReportDocument&)> reportOutput;
+    std::function<void(std::shared_ptr<const ReportPageStore>)> reportPages;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "output/ui/ReportPrinting.h"
 
 #include "output/ReportPainter.h"
+#include "output/ui/ReportPagesPreview.h"
 #include "platform/Errors.h"
 
 #include <QDir>
@@ -77,6 +78,36 @@ void PreviewReport(const ReportDocument& doc, QWidget* parent, bool maximised)
 {
     const std::unique_ptr<QPrintPreviewDialog> dialog = CreateReportPreview(doc, parent, maximised);
     dialog->exec();
+}
+
+void PreviewReportPages(std::shared_ptr<const ReportPageStore> pages, QWidget* parent, bool maximised)
+{
+    ReportPagesPreview dialog(std::move(pages), parent);
+    if (maximised)
+        dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.exec();
+}
+
+ReportWindowPrint::ReportWindowPrint(DocumentOutput document, PagesOutput pages)
+    : m_document(std::move(document)), m_pages(std::move(pages))
+{
+    if (!m_document)
+        m_store = std::make_shared<ReportPageStore>();
+}
+
+ReportPageSink& ReportWindowPrint::sink()
+{
+    if (m_store)
+        return *m_store;
+    return m_collector;
+}
+
+void ReportWindowPrint::deliver()
+{
+    if (m_store)
+        m_pages(std::move(m_store));
+    else
+        m_document(m_collector.document);
 }
 
 }  // namespace quorbit

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "output/ReportDocument.h"
+#include "output/ReportPageStore.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -38,5 +40,30 @@ std::unique_ptr<QPrintPreviewDialog> CreateReportPreview(const ReportDocument& d
 
 // Shows the preview window and waits until the user closes it.
 void PreviewReport(const ReportDocument& doc, QWidget* parent, bool maximised = true);
+
+// The same for pages kept in a page store (ReportPagesPreview): it draws the page
+// it shows; printing and exporting draw the pages one at a time.
+void PreviewReportPages(std::shared_ptr<const ReportPageStore> pages, QWidget* parent, bool maximised = true);
+
+// One print of a report window whose report may run to thousands of pages. The
+// layout hands its pages to sink(). With the window's whole-document output set
+// (what tests read) they are gathered into a document for it; otherwise they are
+// kept in a page store as they come, and deliver() gives the store to the pages
+// output (the window's preview), so that no more than a page is held.
+class ReportWindowPrint {
+public:
+    using DocumentOutput = std::function<void(const ReportDocument&)>;
+    using PagesOutput = std::function<void(std::shared_ptr<const ReportPageStore>)>;
+
+    ReportWindowPrint(DocumentOutput document, PagesOutput pages);
+    ReportPageSink& sink();
+    void deliver();
+
+private:
+    DocumentOutput m_document;
+    PagesOutput m_pages;
+    ReportDocumentCollector m_collector;
+    std::shared_ptr<ReportPageStore> m_store;
+};
 
 }  // namespace quorbit

@@ -80,7 +80,9 @@ TFRepFacturasComprobantesFiscales::TFRepFacturasComprobantesFiscales(Tfdatamodul
 {
     setObjectName(QStringLiteral("FRepFacturasComprobantesFiscales"));
     setWindowTitle(QStringLiteral("Relación de Facturas (Comprobantes Fiscales)"));
-    reportOutput = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
+    reportPages = [this](std::shared_ptr<const ReportPageStore> pages) {
+        PreviewReportPages(std::move(pages), this, true);
+    };
 
     // The edits are typed into: not read-only, no F5 lookup.
     for (QLineEdit* e : {editfac_fechad, editfac_fechah, editncf_codigo}) {
@@ -234,7 +236,11 @@ void TFRepFacturasComprobantesFiscales::run()
             filingRequest(RequiredDate(from, kDesde, QStringLiteral("editfac_fechad")),
                           RequiredDate(to, kHasta, QStringLiteral("editfac_fechah")));
         if (filing == FilingAnexoIT1) {
-            reportOutput(runAnexoIT1(ctx, request));
+            const ReportDocument annex = runAnexoIT1(ctx, request);
+            if (reportOutput)
+                reportOutput(annex);
+            else
+                PreviewReport(annex, this, true);
             return;
         }
         const FiscalFilingResult result = filing == Filing607 ? run607(ctx, request) : run608(ctx, request);
@@ -250,7 +256,7 @@ void TFRepFacturasComprobantesFiscales::run()
     filter.to = to.value_or(QDate());
     filter.state = m_estado->checkedId() == 1 ? FiscalInvoiceState::Voided : FiscalInvoiceState::Active;
     filter.order = m_orden->checkedId() == 1 ? FiscalInvoiceOrder::Invoice : FiscalInvoiceOrder::Ncf;
-    ReportDocument doc;
+    ReportWindowPrint print(reportOutput, reportPages);
     {
         // The reading (and its hold on the connection) ends before anything is shown.
         FiscalInvoiceListReading reading(ctx, filter);
@@ -258,10 +264,10 @@ void TFRepFacturasComprobantesFiscales::run()
             m_dm.prompt().info(QStringLiteral("No se encontraron registros."));
             return;
         }
-        doc = m_layout.renderFrom([&reading](QVariantMap& row) { return reading.next(row); },
-                                  QDateTime::currentDateTime());
+        m_layout.renderTo([&reading](QVariantMap& row) { return reading.next(row); }, QDateTime::currentDateTime(),
+                          print.sink());
     }
-    reportOutput(doc);
+    print.deliver();
 }
 
 }  // namespace quorbit

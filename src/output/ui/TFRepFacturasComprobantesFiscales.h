@@ -3,10 +3,12 @@
 #include "output/FiscalFilings.h"
 #include "output/FiscalInvoiceList.h"
 #include "output/ReportDocument.h"
+#include "output/ReportPageStore.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -41,8 +43,11 @@ public:
     // The filing of the window's choices; the dates already read.
     FiscalFilingRequest filingRequest(const QDate& from, const QDate& to) const;
 
-    // Where a report goes: the maximised preview; a test puts its own in its place.
+    // Where a report goes: the maximised preview (the invoice list's pages kept in a
+    // page store as they are drawn, the preview drawing the page it shows); a test
+    // sets reportOutput to take every report as a whole document.
     std::function<void(const ReportDocument&)> reportOutput;
+    std::function<void(std::shared_ptr<const ReportPageStore>)> reportPages;
     // The filings the window runs; a test puts its own in their place.
     std::function<FiscalFilingResult(SessionContext, const FiscalFilingRequest&)> run607 = Get607;
     std::function<FiscalFilingResult(SessionContext, const FiscalFilingRequest&)> run608 = Get608;

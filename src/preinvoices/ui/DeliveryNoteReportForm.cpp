@@ -1,5 +1,6 @@
 #include "preinvoices/ui/DeliveryNoteReportForm.h"
 
+#include "output/ui/ReportPrinting.h"
 #include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
 #include "session/DataModule.h"
@@ -54,19 +55,20 @@ void ShowDocumentTypeDescription(Tfdatamodulo& dm, QLineEdit& type, QLineEdit& d
 }
 
 void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReportReading()>& open,
-                             const std::function<ReportDocument(const DeliveryNoteReport& header,
-                                                                const ReportLayout::RowSource& rows)>& render,
+                             const std::function<void(const DeliveryNoteReport& header,
+                                                      const ReportLayout::RowSource& rows, ReportPageSink& sink)>& render,
                              const std::function<QWidget*(const QString&)>& field,
-                             const std::function<void(const ReportDocument&)>& output)
+                             const std::function<void(const ReportDocument&)>& output,
+                             const std::function<void(std::shared_ptr<const ReportPageStore>)>& pages)
 {
-    ReportDocument doc;
+    ReportWindowPrint print(output, pages);
     bool empty = false;
     const ActionResult done = RunAction(dm.prompt(), [&] {
         // The reading (and its hold on the connection) ends before anything is shown.
         DeliveryNoteReportReading reading = open();
         empty = reading.empty();
         if (!empty)
-            doc = render(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); });
+            render(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); }, print.sink());
     });
     if (!done) {
         if (QWidget* w = field(done.focus))
@@ -77,7 +79,7 @@ void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteR
         dm.prompt().info(QStringLiteral("No se encontraron registros."));
         return;
     }
-    output(doc);
+    print.deliver();
 }
 
 }  // namespace quorbit

@@ -2,11 +2,13 @@
 
 #include "output/ReportDocument.h"
 #include "output/ReportLayout.h"
+#include "output/ReportPageStore.h"
 #include "preinvoices/DeliveryNoteReports.h"
 
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 class QLineEdit;
@@ -35,13 +37,16 @@ void SetReportDatesToToday(QLineEdit& from, QLineEdit& to);
 // the typed code (an empty code leaves it empty).
 void ShowDocumentTypeDescription(Tfdatamodulo& dm, QLineEdit& type, QLineEdit& description);
 
-// Opens the report's reading and draws its rows as they are read. A refusal puts the
-// focus on the field it names (the one `field` finds, if any); a report without rows
-// says "No se encontraron registros."; otherwise the document goes to `output`.
+// Opens the report's reading and draws its rows as they are read, each page handed
+// to the sink as it is finished. A refusal puts the focus on the field it names (the
+// one `field` finds, if any); a report without rows says "No se encontraron
+// registros."; otherwise the whole document goes to `output` when it is set, the
+// pages kept in a page store to `pages` when not (ReportWindowPrint).
 void PrintDeliveryNoteReport(Tfdatamodulo& dm, const std::function<DeliveryNoteReportReading()>& open,
-                             const std::function<ReportDocument(const DeliveryNoteReport& header,
-                                                                const ReportLayout::RowSource& rows)>& render,
+                             const std::function<void(const DeliveryNoteReport& header,
+                                                      const ReportLayout::RowSource& rows, ReportPageSink& sink)>& render,
                              const std::function<QWidget*(const QString&)>& field,
-                             const std::function<void(const ReportDocument&)>& output);
+                             const std::function<void(const ReportDocument&)>& output,
+                             const std::function<void(std::shared_ptr<const ReportPageStore>)>& pages);
 
 }  // namespace quorbit

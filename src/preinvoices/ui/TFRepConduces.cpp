@@ -28,7 +28,9 @@ TFRepConduces::TFRepConduces(Tfdatamodulo& dm, QWidget* parent)
 {
     setObjectName(QStringLiteral("FRepConduces"));
     setWindowTitle(QStringLiteral("Relación de Conduces"));
-    reportOutput = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
+    reportPages = [this](std::shared_ptr<const ReportPageStore> pages) {
+        PreviewReportPages(std::move(pages), this, true);
+    };
 
     for (const char* name : {"edittdo_codigo", "editfac_codigod", "editfac_codigoh", "editfac_fechad",
                              "editfac_fechah", "editclt_codigo", "editcliente", "editloc_codigo", "editart_codigo"})
@@ -114,10 +116,10 @@ void TFRepConduces::btnImprimirClick()
     filter.includeSerial = chkSerie->isChecked();
     PrintDeliveryNoteReport(
         m_dm, [&] { return ReadDeliveryNoteList(m_dm.context(), filter); },
-        [this](const DeliveryNoteReport& header, const ReportLayout::RowSource& rows) {
-            return m_layout.renderFrom(header, rows);
+        [this](const DeliveryNoteReport& header, const ReportLayout::RowSource& rows, ReportPageSink& sink) {
+            m_layout.renderTo(header, rows, sink);
         },
-        [this](const QString& name) -> QWidget* { return edit(name); }, reportOutput);
+        [this](const QString& name) -> QWidget* { return edit(name); }, reportOutput, reportPages);
 }
 
 }  // namespace quorbit

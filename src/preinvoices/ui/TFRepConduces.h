@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/ReportDocument.h"
+#include "output/ReportPageStore.h"
 #include "platform/ui/FieldExits.h"
 #include "preinvoices/DeliveryNoteReportsLayout.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -30,8 +32,11 @@ public:
     void editloc_codigoExit();
     void btnImprimirClick();
 
-    // Where a printed report goes: the maximised preview; a test puts its own in its place.
+    // Where a printed report goes: its pages, kept in a page store as they are drawn,
+    // to the maximised preview, which draws the page it shows. A test or a benchmark
+    // sets reportOutput to take the whole document instead, or puts its own here.
     std::function<void(const ReportDocument&)> reportOutput;
+    std::function<void(std::shared_ptr<const ReportPageStore>)> reportPages;
 
 private:
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }

@@ -27,7 +27,9 @@ TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWi
 {
     setObjectName(QStringLiteral("fReportefacturassinconduces"));
     setWindowTitle(QStringLiteral("Relación de facturas sin conduces"));
-    reportOutput = [this](const ReportDocument& doc) { PreviewReport(doc, this, true); };
+    reportPages = [this](std::shared_ptr<const ReportPageStore> pages) {
+        PreviewReportPages(std::move(pages), this, true);
+    };
 
     for (const char* name : {"edittdo_codigo", "editfac_fechad", "editfac_fechah", "editalm_codigo"})
         AddReportEdit(this, m_edits, QString::fromLatin1(name));
@@ -98,15 +100,15 @@ void TfReportefacturassinconduces::btnImprimirClick()
     filter.warehouse = edit("editalm_codigo")->text();
     PrintDeliveryNoteReport(
         m_dm, [&] { return ReadPendingDeliveries(m_dm.context(), filter); },
-        [this](const DeliveryNoteReport& header, const ReportLayout::RowSource& rows) {
-            return m_layout.renderFrom(header, rows);
+        [this](const DeliveryNoteReport& header, const ReportLayout::RowSource& rows, ReportPageSink& sink) {
+            m_layout.renderTo(header, rows, sink);
         },
         [this](const QString& name) -> QWidget* {
             if (name == QLatin1String("mmoLocalidad"))
                 return mmoLocalidad;
             return edit(name);
         },
-        reportOutput);
+        reportOutput, reportPages);
 }
 
 void TfReportefacturassinconduces::btnLimpiarClick()

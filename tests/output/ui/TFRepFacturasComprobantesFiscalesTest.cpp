@@ -208,6 +208,43 @@ TEST_P(FiscalReceiptsWindow, PreviewsTheInvoiceListThatPrintsToPdf)
 
 // Bad input is refused with a message naming the field, or said empty, and nothing
 // is previewed or filed.
+// Without a whole-document output (as the program runs) the list's pages go to the
+// preview's page store as they are drawn: the same pages as the whole document's,
+// but for the time they were printed at.
+TEST_P(FiscalReceiptsWindow, ThePreviewGetsTheWholeDocumentsPagesAsTheyAreDrawn)
+{
+    invoicesOfMay();
+    typeMay();
+    print();
+    ASSERT_EQ(printed.size(), 1);
+    const ReportDocument whole = printed[0];
+    std::shared_ptr<const ReportPageStore> shown;
+    window->reportOutput = nullptr;
+    window->reportPages = [&shown](std::shared_ptr<const ReportPageStore> pages) { shown = std::move(pages); };
+    print();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_EQ(shown->frame().name, "Relacion de Facturas");
+    EXPECT_EQ(shown->frame().pageSizeMm, whole.pageSizeMm);
+    ASSERT_EQ(shown->pageCount(), whole.pages.size());
+    for (int p = 0; p < shown->pageCount(); ++p) {
+        const ReportPage page = shown->page(p);
+        ASSERT_EQ(page.items.size(), whole.pages[p].items.size());
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const ReportItem& a = page.items[i];
+            const ReportItem& e = whole.pages[p].items[i];
+            SCOPED_TRACE(e.name.toStdString());
+            EXPECT_EQ(a.name, e.name);
+            EXPECT_EQ(a.kind, e.kind);
+            EXPECT_EQ(a.rectMm, e.rectMm);
+            EXPECT_EQ(a.font, e.font);
+            if (e.name != "lblHora" && e.name != "lblFecha") {
+                EXPECT_EQ(a.text, e.text);
+            }
+        }
+    }
+}
+
 TEST_P(FiscalReceiptsWindow, BadInputSaysSoAndProducesNothing)
 {
     invoicesOfMay();
