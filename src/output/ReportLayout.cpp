@@ -12,6 +12,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 
 namespace quorbit {
@@ -61,16 +62,28 @@ public:
     }
     double widthMm(const QString& text, const ReportFont& font) const override
     {
-        return QFontMetricsF(ReportQFont(font), &m_device).horizontalAdvance(text) * 25.4 / kDpi;
+        return metrics(font).horizontalAdvance(text) * 25.4 / kDpi;
     }
     double lineHeightMm(const ReportFont& font) const override
     {
-        return QFontMetricsF(ReportQFont(font), &m_device).lineSpacing() * 25.4 / kDpi;
+        return metrics(font).lineSpacing() * 25.4 / kDpi;
     }
 
 private:
+    // The metrics of each font, made once: a report of thousands of pages measures
+    // every text it wraps, and making a font's metrics costs more than the measure.
+    const QFontMetricsF& metrics(const ReportFont& font) const
+    {
+        for (const auto& [known, fontMetrics] : m_metrics)
+            if (known == font)
+                return fontMetrics;
+        m_metrics.emplace_back(font, QFontMetricsF(ReportQFont(font), &m_device));
+        return m_metrics.back().second;
+    }
+
     static constexpr double kDpi = 1200;
     QImage m_device;
+    mutable std::deque<std::pair<ReportFont, QFontMetricsF>> m_metrics;
 };
 
 bool isNumericFormat(const QString& format)
