@@ -151,9 +151,24 @@ public:
     void SendCmd(int& status, int& error, const QByteArray& command) override
     {
         // The command comes in the code page; the line writes it back in the same bytes.
+        // The answer is the library's two outputs, the status and the error, each a
+        // whole number; any other answer is refused rather than read as success.
         const QStringList reply = answerOf(*m_line, QStringLiteral("SendCmd"), {FromWindows1252(command)});
-        status = reply.value(0).toInt();
-        error = reply.value(1).toInt();
+        if (!m_line->hasReplies()) {
+            status = 0;
+            error = 0;
+            return;
+        }
+        bool statusRead = false;
+        bool errorRead = false;
+        const int readStatus = reply.value(0).trimmed().toInt(&statusRead);
+        const int readError = reply.value(1).trimmed().toInt(&errorRead);
+        if (reply.size() != 2 || !statusRead || !errorRead)
+            throw UserError(QStringLiteral("Respuesta no válida de la impresora fiscal DASCOM a SendCmd: «%1»; se "
+                                           "esperaban el estado y el error, dos números.")
+                                .arg(reply.join(QLatin1Char(' '))));
+        status = readStatus;
+        error = readError;
     }
 
 private:
@@ -193,14 +208,24 @@ QStringList FiscalPrinterLine::call(const QString& name, const QStringList& args
         return {};
     // The answer is a whole line; the channel may not exist yet, or its line may still
     // be on its way, until the time-out (a last line without its end is taken then).
+    // The channel is read a bounded piece at a time, never past one line of
+    // kReplyLineLimit bytes: a channel that pours out bytes without a line end (a
+    // device such as /dev/zero, a runaway driver) is refused, not held in memory.
     const QDeadlineTimer deadline(m_replyTimeoutMs);
     for (;;) {
         if (!m_replies.isOpen())
             m_replies.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        if (m_replies.isOpen())
-            m_pending += m_replies.readAll();
+        if (m_replies.isOpen() && m_pending.size() <= kReplyLineLimit)
+            m_pending += m_replies.read(kReplyLineLimit + 1 - m_pending.size());
         if (m_pending.contains('\n'))
             break;
+        if (m_pending.size() > kReplyLineLimit) {
+            m_pending.clear();
+            throw UserError(QStringLiteral("Respuesta no válida de la impresora fiscal a %1: una línea de más de %2 "
+                                           "caracteres, más de lo que la impresora responde.")
+                                .arg(name)
+                                .arg(kReplyLineLimit));
+        }
         if (deadline.hasExpired()) {
             if (m_pending.isEmpty())
                 return {};

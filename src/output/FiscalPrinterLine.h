@@ -25,6 +25,8 @@ namespace quorbit {
 // (so the wait for ready gives up) and "not opened", a VMAX or DASCOM call throws
 // UserError "La impresora fiscal no responde.". Without a reply channel (none given)
 // every call answers success: result code 0, "opened", status 1 (ready), no text.
+// A DASCOM "SendCmd" answers its status and error, two whole numbers; any other
+// answer throws UserError.
 class FiscalPrinterLine {
 public:
     FiscalPrinterLine(const QString& port, const QString& replies, int replyTimeoutMs = kReplyTimeoutMs);
@@ -32,11 +34,14 @@ public:
     static constexpr int kReplyTimeoutMs = 2000;
     // The widest reply field: the columns that keep them hold 100 characters.
     static constexpr int kReplyFieldLimit = 100;
+    // The longest reply line: an answer holds a few fields of kReplyFieldLimit.
+    static constexpr int kReplyLineLimit = 4096;
 
     // Writes the call's line; with `answers` reads and returns the reply's fields
     // (empty when no answer came, or with no reply channel), each without control
-    // characters. A port that cannot be opened or written, or a field wider than
-    // kReplyFieldLimit, throws UserError.
+    // characters. A port that cannot be opened or written, a reply line longer than
+    // kReplyLineLimit bytes (never read whole) or a field wider than
+    // kReplyFieldLimit throws UserError.
     QStringList call(const QString& name, const QStringList& args = {}, bool answers = true);
 
     // True when answers are read from a reply channel.

@@ -204,7 +204,7 @@ QByteArray TextTicketBytes(const QStringList& lines, const TextTicketLayout& lay
 {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += ToWindows1252(line) + "\r\n";
+        bytes += ToWindows1252(PrintableText(line, layout.paperWidth)) + "\r\n";
     if (layout.controlSequences) {
         bytes += QByteArray("\x1bi\r\n");
         bytes += QByteArray("\x1b" "d", 2) + QByteArray(1, '\0') + QByteArray("\r\n");

@@ -12,6 +12,7 @@
 
 namespace quorbit {
 
+inline constexpr int kTicketWidth = 40;
 
 // The 40-column plain-text invoice for a roll printer. One layout with the few
 // differences of the screens that print it, chosen by the layout's fields:
@@ -34,6 +35,9 @@ struct TextTicketLayout {
     bool advances = true;        // "Anticipo(s): "
     bool controlSequences = true;  // the cut (ESC "i") and feed (ESC "d" NUL) lines
     int closingBlankLines = 3;   // space lines before the control sequences
+    // The paper's columns: 40 for tickets and vouchers, 53 for the card terminal's
+    // batch-close report.
+    int paperWidth = kTicketWidth;
     // The seller's (and the text-mode invoice's customer's) lookup shows its message
     // when the code is missing; the re-issue screen's copies look up without one (the
     // name then prints empty).
@@ -61,8 +65,6 @@ struct TextTicketRequest {
     QDateTime printedAt = QDateTime::currentDateTime();  // the time on the date line
 };
 
-inline constexpr int kTicketWidth = 40;
-
 // The ticket's text lines (no line ends, no control sequences). Lookups: the receipt
 // type ("Comprobante Fiscal no encontrado." and SilentAbort), the payment term and
 // the payment methods (UserError when missing) end the ticket; a seller or a unit
@@ -74,8 +76,11 @@ inline constexpr int kTicketWidth = 40;
 // the next line.
 QStringList TextTicketLines(SessionContext ctx, const TextTicketRequest& request, const TextTicketLayout& layout);
 
-// The bytes written to the ticket device: every line in Windows-1252 followed by CR
-// LF, then, when the layout has them, a line with ESC "i" and one with ESC "d" NUL.
+// The bytes written to the ticket device: every line made printable (its control
+// characters dropped, so that no ESC or drawer-kick command held in a description or
+// a stored value reaches the printer, and cut to the layout's paper width), in
+// Windows-1252 followed by CR LF, then, when the layout has them, a line with ESC "i"
+// and one with ESC "d" NUL: the only control sequences on the ticket are these.
 QByteArray TextTicketBytes(const QStringList& lines, const TextTicketLayout& layout);
 
 // Where a configured ticket port is written. A device path or file given in full

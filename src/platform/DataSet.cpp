@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -45,8 +46,9 @@ const ColumnDef* findColumn(const TableDef& table, const QString& column)
 // What a control typed (a text) as the column's type binds it: an empty text of a
 // number or date column is NULL, a date is read as "dd/MM/yyyy" or "yyyy-MM-dd", and
 // anything that is not a number or date is refused before it reaches the database.
-QVariant typedValue(const ColumnDef& column, const QVariant& value)
+QVariant typedValue(const ColumnDef& column, const QVariant& value, const QString& caption)
 {
+    const QString named = caption.isEmpty() ? column.name : QLatin1Char('"') + caption + QLatin1Char('"');
     if (value.typeId() != QMetaType::QString)
         return value;
     const QString text = value.toString().trimmed();
@@ -61,7 +63,7 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
     case ColumnType::BigInt: {
         const qlonglong n = QString(text).remove(QLatin1Char(',')).toLongLong(&ok);
         if (!ok)
-            throw UserError(QStringLiteral("El valor «%1» de %2 no es un número entero.").arg(text, column.name));
+            throw UserError(QStringLiteral("El valor «%1» de %2 no es un número entero.").arg(text, named));
         return n;
     }
     case ColumnType::Money:
@@ -70,7 +72,7 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
         // A number shown with its thousands grouped ("1,500.00") reads back as typed.
         const double n = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
         if (!ok)
-            throw UserError(QStringLiteral("El valor «%1» de %2 no es un número.").arg(text, column.name));
+            throw UserError(QStringLiteral("El valor «%1» de %2 no es un número.").arg(text, named));
         return n;
     }
     case ColumnType::Date:
@@ -79,7 +81,7 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value)
         if (!date.isValid())
             date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
         if (!date.isValid())
-            throw UserError(QStringLiteral("La fecha «%1» de %2 no es válida.").arg(text, column.name));
+            throw UserError(QStringLiteral("La fecha «%1» de %2 no es válida.").arg(text, named));
         if (column.type == ColumnType::DateTime)
             return QDateTime(date, QTime(0, 0));
         return date;
@@ -106,6 +108,7 @@ struct DataSet::Private {
     int position = -1;
     Row edited;            // the row being inserted or edited
     QSet<QString> changed; // columns set while editing
+    QHash<QString, QString> captions;  // lower-case column -> the caption of its box
     QMetaObject::Connection masterConnection;
 
     Private(Database& database, const TableDef& t) : db(database), table(t) {}
@@ -369,7 +372,7 @@ void DataSet::post()
         if (d->state == DataSetState::Insert && d->table.identityKey && !d->table.columns.empty()
             && it.key() == d->table.columns.front().name.toLower() && (it.value().isNull() || !it.value().isValid()))
             continue;
-        values.insert(it.key(), typedValue(*column, it.value()));
+        values.insert(it.key(), typedValue(*column, it.value(), d->captions.value(it.key())));
     }
     Row written = d->edited;
     if (d->state == DataSetState::Edit && values.isEmpty() && !onWrite) {
@@ -508,6 +511,11 @@ void DataSet::setField(const QString& column, const QVariant& value)
     d->edited.insert(name, value);
     d->changed.insert(name);
     emit fieldChanged(name);
+}
+
+void DataSet::setCaption(const QString& column, const QString& caption)
+{
+    d->captions.insert(column.toLower(), caption);
 }
 
 }  // namespace quorbit

@@ -98,6 +98,10 @@ public:
     // Sets a column of the current row, entering the edit state when browsing, as a
     // data-aware control does when the user types.
     void setField(const QString& column, const QVariant& value);
+    // The caption a window shows for a column's box: a typed value that is not of the
+    // column's type is refused naming the box as the window shows it ("La fecha «x»
+    // de "Fecha" no es válida."); a column without one is named by its name.
+    void setCaption(const QString& column, const QString& caption);
 
     // Checks before a new row is started, a row enters the edit state or the current
     // row is deleted; each throws UserError (or Refusal) to refuse, and the data set

@@ -1,5 +1,6 @@
 #include "pos/CardCloseReport.h"
 
+#include "output/AnsiText.h"
 #include "output/FiscalPrinterEpson.h"
 #include "output/TextTicket.h"
 #include "platform/Database.h"
@@ -10,7 +11,9 @@ namespace quorbit {
 
 namespace {
 
-QString Centred(const QString& text) { return PadText(QLatin1Char(' '), text, 0, 53); }
+constexpr int kCloseReportWidth = 53;
+
+QString Centred(const QString& text) { return PadText(QLatin1Char(' '), text, 0, kCloseReportWidth); }
 QString Right(const QString& text, int width) { return PadText(QLatin1Char(' '), text, 1, quint16(width)); }
 QString Left(const QString& text, int width) { return PadText(QLatin1Char(' '), text, 2, quint16(width)); }
 
@@ -93,6 +96,11 @@ QStringList CardCloseReportLines(const CardCloseHeading& h, const QList<Row>& ro
         << TotalLine(QStringLiteral("ITBIS "), salesTax + returnsTax);
     out << Centred(QString(33, QLatin1Char('-'))) << Centred(QStringLiteral("LOTE TRANSMITIDO")) << QStringLiteral(" ")
         << QStringLiteral(" ") << QStringLiteral(" ");
+    // The lines carry the terminal's stored values (authorization, reference, date),
+    // which go to the ticket and to the fiscal printer alike: no control character
+    // reaches either, and no line runs past the paper.
+    for (QString& line : out)
+        line = PrintableText(line, kCloseReportWidth);
     return out;
 }
 
@@ -100,6 +108,7 @@ QByteArray CardCloseReportBytes(const CardCloseHeading& heading, const QList<Row
 {
     TextTicketLayout layout;
     layout.controlSequences = true;
+    layout.paperWidth = kCloseReportWidth;
     return TextTicketBytes(CardCloseReportLines(heading, rows), layout);
 }
 

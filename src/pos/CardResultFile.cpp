@@ -43,7 +43,8 @@ CardResultFile CardResultFile::read(const QString& path)
 {
     CardResultFile file;
     file.m_path = path;
-    const std::optional<QByteArray> content = ReadSettingsFile(path, kSizeLimit);
+    const std::optional<QByteArray> content =
+        ReadSettingsFile(path, kSizeLimit, QStringLiteral("archivo de resultado del verifón"));
     if (!content)
         return file;
     file.m_exists = true;

@@ -20,7 +20,8 @@ public:
     static constexpr qint64 kSizeLimit = 64 * 1024;
 
     // A missing file reads as empty. A folder, FIFO, device or a file larger than
-    // kSizeLimit throws UserError naming it, and is never read.
+    // kSizeLimit throws UserError naming it ("El archivo de resultado del verifón
+    // <path> ..."), and is never read.
     static CardResultFile read(const QString& path);
 
     bool exists() const { return m_exists; }

@@ -4,6 +4,8 @@
 #include "session/CodeLookups.h"
 #include "session/TextHelpers.h"
 
+#include <algorithm>
+
 namespace quorbit {
 
 namespace {
@@ -52,11 +54,20 @@ QStringList ReceiptTextLines(SessionContext ctx, const ReceiptPrintData& data, c
 
     out << dashes << QStringLiteral("TIPO FT   No.FACTURA  PAGARE      PAGADO") << dashes;
     for (const Row& line : data.lines) {
-        out << Left(line.text(QStringLiteral("tdo_codigo_referencia")), 10) +
-                   Left(line.text(QStringLiteral("cxc_codigo_referencia")), 12) +
-                   line.text(QStringLiteral("pag_codigo_referencia")).left(6).trimmed() + QLatin1Char('\\') +
-                   line.text(QStringLiteral("fac_cuotas")) +
-                   Right(line.money(QStringLiteral("dcc_monto")).toText(2), 12);
+        const QString document = Left(line.text(QStringLiteral("tdo_codigo_referencia")), 10) +
+                                 Left(line.text(QStringLiteral("cxc_codigo_referencia")), 12) +
+                                 line.text(QStringLiteral("pag_codigo_referencia")).left(6).trimmed() +
+                                 QLatin1Char('\\') + line.text(QStringLiteral("fac_cuotas"));
+        // The amount is right-aligned in 12 columns, at least one blank after the
+        // document; a long instalment reference takes its room from the amount's
+        // leading blanks, and an amount that no longer fits goes to the next line,
+        // right-aligned, rather than lose digits at the paper's edge.
+        const QString paid = line.money(QStringLiteral("dcc_monto")).toText(2);
+        const int width = std::max<int>(paid.size() + 1, std::min<int>(12, kWidth - document.size()));
+        if (document.size() + width <= kWidth)
+            out << document + Right(paid, width);
+        else
+            out << document << Right(paid, kWidth);
         const Money discount = line.money(QStringLiteral("dcc_descuento"));
         const Money fee = line.money(QStringLiteral("dcc_cargo"));
         QString extra;

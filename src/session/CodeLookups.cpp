@@ -220,8 +220,15 @@ LookupResult FindCustomerStatus(SessionContext ctx, const QString& code)
 
 LookupResult FindAction(SessionContext ctx, const QString& code)
 {
-    return lookup(ctx, "SELECT * FROM accion WHERE cia_codigo = ? AND codigo_accion = ?", {company(ctx), code},
-                  "descripcion_accion", message("Acción no encontrada. favor verifique."), true);
+    // The action's code is a whole number: a text that is not one finds no action, and
+    // is never bound to the number column (a server refuses it).
+    const Reaction missing = message("Acción no encontrada. favor verifique.");
+    bool numeric = false;
+    const int id = code.trimmed().toInt(&numeric);
+    if (!numeric)
+        return react(ctx, missing);
+    return lookup(ctx, "SELECT * FROM accion WHERE cia_codigo = ? AND codigo_accion = ?", {company(ctx), id},
+                  "descripcion_accion", missing, true);
 }
 
 LookupResult FindNoteStatus(SessionContext ctx, int id, bool showMessage)

@@ -18,30 +18,36 @@ namespace quorbit {
 
 namespace {
 
-[[noreturn]] void refuseKind(const QString& path)
+// What a refused file is called in its message.
+QString fileKind(const QString& what)
 {
-    throw UserError(QStringLiteral("El archivo de configuración %1 no es un archivo normal (es una carpeta, "
-                                   "un dispositivo o una tubería); no se lee.")
-                        .arg(path));
+    return what.isEmpty() ? QStringLiteral("archivo de configuración") : what;
 }
 
-[[noreturn]] void refuseSize(const QString& path, qint64 limit)
+[[noreturn]] void refuseKind(const QString& path, const QString& what)
 {
-    throw UserError(QStringLiteral("El archivo de configuración %1 es demasiado grande (más de %2 KB); no se lee.")
-                        .arg(path)
+    throw UserError(QStringLiteral("El %1 %2 no es un archivo normal (es una carpeta, "
+                                   "un dispositivo o una tubería); no se lee.")
+                        .arg(fileKind(what), path));
+}
+
+[[noreturn]] void refuseSize(const QString& path, qint64 limit, const QString& what)
+{
+    throw UserError(QStringLiteral("El %1 %2 es demasiado grande (más de %3 KB); no se lee.")
+                        .arg(fileKind(what), path)
                         .arg(limit / 1024));
 }
 
-[[noreturn]] void refuseRead(const QString& path, const QString& reason)
+[[noreturn]] void refuseRead(const QString& path, const QString& reason, const QString& what)
 {
-    throw UserError(QStringLiteral("No se puede leer el archivo de configuración %1: %2").arg(path, reason));
+    throw UserError(QStringLiteral("No se puede leer el %1 %2: %3").arg(fileKind(what), path, reason));
 }
 
 }  // namespace
 
 #ifdef Q_OS_UNIX
 
-std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
+std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit, const QString& what)
 {
     // The kind is looked at before opening, so that a device is never even opened,
     // and again on the opened descriptor, so that what is read is what was checked;
@@ -52,27 +58,27 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return std::nullopt;
-        refuseRead(path, QString::fromLocal8Bit(std::strerror(error)));
+        refuseRead(path, QString::fromLocal8Bit(std::strerror(error)), what);
     }
     if (!S_ISREG(info.st_mode))
-        refuseKind(path);
+        refuseKind(path, what);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             return std::nullopt;
-        refuseRead(path, QString::fromLocal8Bit(std::strerror(error)));
+        refuseRead(path, QString::fromLocal8Bit(std::strerror(error)), what);
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     if (::fstat(fd, &info) != 0)
-        refuseRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+        refuseRead(path, QString::fromLocal8Bit(std::strerror(errno)), what);
     if (!S_ISREG(info.st_mode))
-        refuseKind(path);
+        refuseKind(path, what);
     if (info.st_size > limit)
-        refuseSize(path, limit);
+        refuseSize(path, limit, what);
     // Read one byte past the limit to notice a file that grew since fstat.
     QByteArray content(limit + 1, Qt::Uninitialized);
     qint64 done = 0;
@@ -81,35 +87,35 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            refuseRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+            refuseRead(path, QString::fromLocal8Bit(std::strerror(errno)), what);
         }
         if (n == 0)
             break;
         done += n;
     }
     if (done > limit)
-        refuseSize(path, limit);
+        refuseSize(path, limit, what);
     content.truncate(done);
     return content;
 }
 
 #else
 
-std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit)
+std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit, const QString& what)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
     if (!info.isFile())
-        refuseKind(path);
+        refuseKind(path, what);
     if (info.size() > limit)
-        refuseSize(path, limit);
+        refuseSize(path, limit, what);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        refuseRead(path, file.errorString());
+        refuseRead(path, file.errorString(), what);
     QByteArray content = file.read(limit + 1);
     if (content.size() > limit)
-        refuseSize(path, limit);
+        refuseSize(path, limit, what);
     return content;
 }
 
@@ -146,9 +152,9 @@ bool SettingsFilePresent(const QString& path)
     if (!info.exists())
         return false;
     if (!info.isFile())
-        refuseKind(path);
+        refuseKind(path, QString());
     if (info.size() > kSettingsFileLimit)
-        refuseSize(path, kSettingsFileLimit);
+        refuseSize(path, kSettingsFileLimit, QString());
     return true;
 }
 

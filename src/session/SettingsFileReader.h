@@ -15,8 +15,11 @@ inline constexpr qint64 kSettingsFileLimit = 64 * 1024;
 // The bytes of a settings file, or std::nullopt when nothing is at that path.
 // Only a regular file (or a link to one) is read, and at most `limit` bytes of it: a
 // folder, a FIFO, a device such as /dev/zero, a larger file or one that cannot be
-// read throws UserError naming the file. Opening never waits on a FIFO.
-std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit = kSettingsFileLimit);
+// read throws UserError naming the file, as `what` says what it is ("archivo de
+// configuración" unless given: "El archivo de configuración <path> es demasiado
+// grande ..."). Opening never waits on a FIFO.
+std::optional<QByteArray> ReadSettingsFile(const QString& path, qint64 limit = kSettingsFileLimit,
+                                           const QString& what = QString());
 
 // The text of a settings file (UTF-8, a leading byte-order mark dropped) cut into
 // lines without their line ends ("\n", "\r\n" or a "\r" of its own); a last line end

@@ -101,6 +101,64 @@ TEST_F(FiscalPrinterLineTest, ReplyFieldsLoseTheirControlsAndMayNotOutgrowTheirC
     }
 }
 
+// The reply channel is read a bounded piece at a time: a line longer than any answer
+// (no line end in sight) is refused, never read whole; the next answer is read again.
+TEST_F(FiscalPrinterLineTest, AReplyLinePastItsBoundIsRefused)
+{
+    writeReplies(QByteArray(FiscalPrinterLine::kReplyLineLimit + 500, '7') + "\n");
+    LineFiscalPrinterMaker maker(port(), replies(), 50);
+    const auto vmax = maker.makeVmax();
+    try {
+        vmax->infComprobante_nif();
+        ADD_FAILURE() << "a reply line past the bound was taken";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Respuesta no válida de la impresora fiscal a infComprobante_nif: una línea de más de 4096 "
+                            "caracteres, más de lo que la impresora responde.");
+    }
+}
+
+// The DASCOM library answers a command with its status and its error, two whole
+// numbers; any other answer is refused rather than read as "took the command".
+TEST_F(FiscalPrinterLineTest, DascomStatusRepliesAreTwoWholeNumbers)
+{
+    const struct {
+        const char* reply;
+        bool taken;
+        int status, error;
+    } cases[] = {
+        {"0\t0", true, 0, 0},      {"1\t137", true, 1, 137}, {" 2 \t 3 ", true, 2, 3},
+        {"x\t0", false, 0, 0},     {"0\tz", false, 0, 0},    {"0", false, 0, 0},
+        {"", false, 0, 0},          {"0\t0\t9", false, 0, 0}, {"99999999999\t0", false, 0, 0},
+        {"1.5\t0", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        writeReplies(QByteArray(c.reply) + "\n");
+        LineFiscalPrinterMaker maker(port(), replies(), 50);
+        int status = -1;
+        int error = -1;
+        if (c.taken) {
+            maker.loadDascom()->SendCmd(status, error, "101");
+            EXPECT_EQ(status, c.status);
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_THROW(maker.loadDascom()->SendCmd(status, error, "101"), UserError);
+            EXPECT_EQ(status, -1) << "nothing read";
+        }
+    }
+    writeReplies("ok\n");
+    LineFiscalPrinterMaker maker(port(), replies(), 50);
+    int status = -1;
+    int error = -1;
+    try {
+        maker.loadDascom()->SendCmd(status, error, "101");
+        ADD_FAILURE() << "a status that is no number was taken";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Respuesta no válida de la impresora fiscal DASCOM a SendCmd: «ok»; se esperaban el "
+                            "estado y el error, dos números.");
+    }
+}
+
 // With its reply channel configured, a printer that stops answering (or never
 // answered: no channel file at all) is seen on every kind instead of reading success.
 TEST_F(FiscalPrinterLineTest, APrinterThatDoesNotAnswerIsSeen)

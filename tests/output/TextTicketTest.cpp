@@ -2,6 +2,7 @@
 #include "output/PrintFixture.h"
 #include "output/TextTicket.h"
 #include "session/TextHelpers.h"
+#include "support/TicketBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,41 @@ TEST_P(TextTicketTest, TransportVehicleTicketNamesTheLocationTheVehicleAndNoPaym
     EXPECT_FALSE(printed.contains("Forma de Pago"));
     EXPECT_TRUE(printed.contains("Condición: Contado"));
     EXPECT_TRUE(TextTicketBytes(printed, TextTicketLayout::TransportVehicleTicket()).endsWith(QByteArray("d", 1) + QByteArray(1, '\0') + "\r\n"));
+}
+
+// An article's description, the buyer's name, the order memo and the vehicle's
+// description come from data: the drawer-kick and reset commands they may hold never
+// reach the printer, and no line runs past the paper; the cut and the feed that the
+// ticket adds itself stay.
+TEST_P(TextTicketTest, EveryTicketKeepsControlCharactersOfItsDataOffThePrinter)
+{
+    const QString hostile = HostilePrinterText();
+    db().execute("UPDATE articulos SET art_descripcion = ? WHERE art_codigo = ?", {hostile, "A1"});
+    db().execute("UPDATE clientes SET clt_nombres = ? WHERE clt_codigo = ?", {hostile, "C1"});
+    TextTicketRequest r = request();
+    r.customerName = hostile;
+    r.orderLines = QStringList{hostile};
+    r.vehicleCode = "A1\x1b@23";
+    r.vehicleDescription = hostile;
+    const struct {
+        const char* name;
+        TextTicketLayout layout;
+        bool viewOnly;
+    } cases[] = {
+        {"invoice ticket", TextTicketLayout::InvoiceTicket(), false},
+        {"transport-vehicle ticket", TextTicketLayout::TransportVehicleTicket(), false},
+        {"text-mode invoice", TextTicketLayout::ViewOnlyInvoice(), true},
+    };
+    // The description's line starts with its printable characters.
+    const QString printed = HostilePrinterTextPrinted().left(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.viewOnly ? ViewOnlyInvoiceBytes(*dm, "FT", 1001).value_or(QByteArray())
+                                            : TextTicketBytes(lines(r, c.layout), c.layout);
+        EXPECT_EQ(TicketByteFaults(bytes, kTicketWidth, c.viewOnly ? QByteArray() : TicketCutAndFeed()), QStringList());
+        EXPECT_EQ(bytes.count('\x1b'), c.viewOnly ? 0 : 2);
+        EXPECT_TRUE(bytes.contains("\r\n" + ToWindows1252(printed))) << bytes.constData();
+    }
 }
 
 TEST_P(TextTicketTest, TicketMarksTheInvoicePrintedWithItsAuditRow)

@@ -4,6 +4,7 @@
 #include "pos/CardCloseReport.h"
 #include "pos/CardOperations.h"
 #include "pos/CardResultFile.h"
+#include "support/TicketBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -483,6 +484,42 @@ TEST_P(CardTerminal, TheCloseReportCountsSalesAndReturnsButNotVoids)
               "REIMPRESION #CIERRE 20240305140709");
 }
 
+// The close report prints the terminal's stored values: the control characters they
+// may hold (a drawer kick, a reset) reach neither the ticket nor the fiscal printer,
+// and no line runs past the report's 53 columns; the ticket's own cut and feed stay.
+TEST_P(CardTerminal, TheCloseReportKeepsControlCharactersOfStoredValuesOffThePrinter)
+{
+    const QString hostile = test::HostilePrinterText();
+    insert("transaccion_tarjeta",
+           {"cia_codigo", "loc_codigo", "tdo_codigo", "trs_numero", "item", "transaction_authorizationnumber", "amount",
+            "tax", "voucher_status", "card_cardnumber", "transaction_reference", "transaction_retrievalreference",
+            "transaction_datatime", "terminalid", "closed"},
+           {"01", "001", "FT", 14, 1, hostile, 100.00, 15.25, "activo", QString("41111111\x1bp0\x19"), 55, hostile,
+            QString("05/03/2024\x1b@14:07:09"), "T001", "N"});
+    const QList<Row> rows = CardCloseRows(db(), "T001");
+    ASSERT_EQ(rows.size(), 1);
+    const CardCloseHeading heading{hostile, "T001", "20240305140709", false, hostile};
+
+    const QByteArray bytes = CardCloseReportBytes(heading, rows);
+    EXPECT_EQ(test::TicketByteFaults(bytes, 53, test::TicketCutAndFeed()), QStringList());
+    EXPECT_EQ(bytes.count('\x1b'), 2);
+
+    test::RecordingEpson epson;
+    PrintCardCloseOnFiscalPrinter(epson, heading, rows);
+    QStringList faults;
+    for (const QStringList& c : epson.commandsOf(0x0E, 0x02)) {
+        const QString line = c.value(2);
+        if (line.size() > 53)
+            faults << "wide: " + line;
+        for (const QChar ch : line)
+            if (ch.category() == QChar::Other_Control) {
+                faults << "control: " + line;
+                break;
+            }
+    }
+    EXPECT_EQ(faults, QStringList());
+}
+
 TEST(CardResultFileTest, ClearsAndSetsKeysOfItsSectionOnly)
 {
     QTemporaryDir dir;
@@ -640,6 +677,33 @@ TEST(CardResultFileTest, OnlyABoundedRegularFileIsRead)
         EXPECT_LT(clock.elapsed(), 2000);
     }
     EXPECT_FALSE(CardResultFile::read(dir.filePath("missing.ini")).exists());
+}
+
+// A refused result file is named for what it is, the terminal's result file.
+TEST(CardResultFileTest, ARefusedFileIsNamedAsTheTerminalsResult)
+{
+    QTemporaryDir dir;
+    const QString large = dir.filePath("ProcessClose.ini");
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(CardResultFile::kSizeLimit + 1, 'x'));
+    f.close();
+    const struct {
+        QString path;
+        QString text;
+    } cases[] = {
+        {large, "El archivo de resultado del verifón " + large + " es demasiado grande (más de 64 KB); no se lee."},
+        {dir.path(), "El archivo de resultado del verifón " + dir.path() +
+                         " no es un archivo normal (es una carpeta, un dispositivo o una tubería); no se lee."},
+    };
+    for (const auto& c : cases) {
+        try {
+            CardResultFile::read(c.path);
+            ADD_FAILURE() << "read " << c.path.toStdString();
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.text);
+        }
+    }
 }
 
 // Lines the program does not change are written back byte for byte: a Windows-1252

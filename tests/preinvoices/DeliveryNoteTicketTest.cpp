@@ -1,5 +1,8 @@
 #include "preinvoices/DeliveryNotePrintFixture.h"
+#include "output/AnsiText.h"
+#include "output/TextTicket.h"
 #include "preinvoices/DeliveryNoteTicket.h"
+#include "support/TicketBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +87,28 @@ TEST_P(DeliveryNoteTicket, ACashNoteTakesTheWalkInBuyerAndKeepsAWideQuantity)
         " ",
     };
     EXPECT_EQ(DeliveryNoteTicketLines(ctx(), lines), expected);
+}
+
+// The article's description, the customer's name and address and "Entregado a" come
+// from data: the control characters they may hold (a drawer kick, a reset) never
+// reach the printer, and no line runs past the paper; each ticket's own cut and feed
+// stay.
+TEST_P(DeliveryNoteTicket, ControlCharactersOfItsDataNeverReachThePrinter)
+{
+    const QString hostile = HostilePrinterText();
+    db().execute("UPDATE articulos SET art_descripcion = ? WHERE art_codigo = ?", {hostile, "A1"});
+    db().execute("UPDATE clientes SET clt_nombres = ?, clt_direccion = ? WHERE clt_codigo = ?",
+                 {hostile, hostile, "C1"});
+    db().execute("UPDATE conduces SET con_entregado_a = ?", {hostile});
+    const QByteArray bytes = DeliveryNoteTicketBytes(ctx(), notesOfInvoice());
+    // Two notes, two tickets: the first one's cut and feed in the middle.
+    QByteArray first = bytes.left(bytes.indexOf(TicketCutAndFeed()) + TicketCutAndFeed().size());
+    QByteArray second = bytes.mid(first.size());
+    EXPECT_EQ(TicketByteFaults(first, kTicketWidth, TicketCutAndFeed()), QStringList());
+    EXPECT_EQ(TicketByteFaults(second, kTicketWidth, TicketCutAndFeed()), QStringList());
+    EXPECT_EQ(bytes.count('\x1b'), 4);
+    EXPECT_TRUE(bytes.contains("\r\n" + ToWindows1252(HostilePrinterTextPrinted().left(20))))
+        << bytes.constData();
 }
 
 // A missing customer or seller is said (nothing is open then) and prints empty.

@@ -1,6 +1,9 @@
 #include "receivables/ReceiptPrintFixture.h"
 
+#include "output/AnsiText.h"
 #include "platform/Errors.h"
+#include "receivables/ReceiptTextReceipt.h"
+#include "support/TicketBytes.h"
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -67,6 +70,37 @@ TEST_P(ReceiptPrintText, TheTextReceiptMatchesItsFixture)
     EXPECT_TRUE(lines.contains(kFooter.mid(40, 40).toLatin1() + "\r"));
     EXPECT_TRUE(lines.contains(kFooter.mid(80).toLatin1() + "\r"));
     EXPECT_EQ(kFooter.mid(80).size(), 20);
+}
+
+// The customer's name and address come from data: the control characters they may
+// hold (a drawer kick, a reset) never reach the printer, and no line runs past the
+// paper; an instalment line too wide for its amount puts the amount, whole, on the
+// next line; the receipt's own cut and feed stay.
+TEST_P(ReceiptPrintText, ControlCharactersOfItsDataNeverReachThePrinter)
+{
+    const QString hostile = HostilePrinterText();
+    db().execute("UPDATE clientes SET clt_nombres = ?, clt_direccion = ? WHERE clt_codigo = ?",
+                 {hostile, hostile, "C1"});
+    line({.tdo = "RP", .number = 12, .item = 2, .refPag = "ABCDEF", .refNumber = 1234567890, .monto = "1234567.89"});
+    db().insert(BaseTable("facturas_desglose"), Row{{"cia_codigo", "01"},
+                                                    {"loc_codigo", "01"},
+                                                    {"tdo_codigo", "FC"},
+                                                    {"fac_codigo", 1234567890},
+                                                    {"fac_cuotas", 120}});
+    const auto data = LoadReceiptPrintData(ctx(), "RP", 12);
+    ASSERT_TRUE(data.has_value());
+    ReceiptTextValues values;
+    values.userName = "MARIA CAJERA";
+    values.printedAt = QTime(14, 5);
+    const QStringList lines = ReceiptTextLines(ctx(), *data, values);
+    const QByteArray bytes = ReceiptTextBytes(lines);
+    EXPECT_EQ(TicketByteFaults(bytes, 40, TicketCutAndFeed()), QStringList());
+    EXPECT_EQ(bytes.count('\x1b'), 2);
+    EXPECT_TRUE(bytes.contains("\r\n" + ToWindows1252(HostilePrinterTextPrinted().left(40)) + "\r\n"))
+        << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\r\nFC        1234567890  ABCDEF\\120\r\n" + QByteArray(28, ' ') + "1,234,567.89\r\n"))
+        << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\r\nFC        100         01\\2       60.00\r\n")) << bytes.constData();
 }
 
 // "Vista previa" shows the detailed report instead; nothing goes to the port.

@@ -73,7 +73,11 @@ DataControls::DataControls(DataSet& dataSet, QObject* parent)
     : QObject(parent)
     , m_dataSet(dataSet)
 {
-    connect(&dataSet, &DataSet::currentChanged, this, &DataControls::refreshControls);
+    connect(&dataSet, &DataSet::currentChanged, this, [this] {
+        m_refusedIn = nullptr;
+        refreshControls();
+    });
+    connect(&dataSet, &DataSet::stateChanged, this, [this] { m_refusedIn = nullptr; });
     connect(&dataSet, &DataSet::fieldChanged, this, [this](const QString& column) {
         for (Binding* b : std::as_const(m_bindings))
             if (b->kind == Kind::Grid || b->column == column)
@@ -92,18 +96,33 @@ DataControls::~DataControls()
     qDeleteAll(m_bindings);
 }
 
-void DataControls::run(const std::function<void()>& action)
+bool DataControls::run(const std::function<void()>& action)
 {
-    if (m_prompt) {
-        RunAction(*m_prompt, action);
-        return;
-    }
+    if (m_prompt)
+        return RunAction(*m_prompt, action);
     try {
         action();
+        return true;
     } catch (const UserError& e) {
         qWarning("%s", qPrintable(e.text()));
     } catch (const SilentAbort&) {
     }
+    return false;
+}
+
+void DataControls::change(Binding& binding, const std::function<void()>& action)
+{
+    const bool starting = !m_dataSet.isEditing();
+    if (!(starting && m_refusedIn && m_refusedIn == binding.widget)) {
+        if (run(action) || !starting || m_dataSet.isEditing())
+            return;
+        m_refusedIn = binding.widget;
+    }
+    // The row was not changed: the control shows what is stored.
+    QWidget* const source = m_source;
+    m_source = nullptr;
+    fill(binding);
+    m_source = source;
 }
 
 void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase)
@@ -123,7 +142,7 @@ void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase)
             edit->setCursorPosition(cursor);
         }
         m_source = edit;
-        run([&] { m_dataSet.setField(b->column, text); });
+        change(*b, [&] { m_dataSet.setField(b->column, text); });
         m_source = nullptr;
     });
     fill(*b);
@@ -162,7 +181,7 @@ void DataControls::bind(QCheckBox* box, const QString& column, const QString& ch
         if (m_filling)
             return;
         m_filling = true;
-        run([&] { m_dataSet.setField(b->column, on ? b->checked : b->unchecked); });
+        change(*b, [&] { m_dataSet.setField(b->column, on ? b->checked : b->unchecked); });
         m_filling = false;
     });
     fill(*b);
@@ -179,7 +198,7 @@ void DataControls::bind(QComboBox* box, const QString& column, const QList<std::
         if (m_filling || index < 0)
             return;
         m_filling = true;
-        run([&] { m_dataSet.setField(b->column, box->itemData(index).toString()); });
+        change(*b, [&] { m_dataSet.setField(b->column, box->itemData(index).toString()); });
         m_filling = false;
     });
     setChoices(box, choices);

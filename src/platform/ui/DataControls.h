@@ -65,7 +65,12 @@ private:
     void fill(Binding& binding);
     void fillGrid(Binding& binding);
     void gridMoved(Binding& binding, int row);
-    void run(const std::function<void()>& action);
+    bool run(const std::function<void()>& action);
+    // Writes what the user entered in a control. When the row may not be changed (the
+    // data set refuses its edit state) the control shows the stored value again, and
+    // the refusal is shown once per attempt: the keys typed on in the same control of
+    // the same row are that attempt, and say nothing more.
+    void change(Binding& binding, const std::function<void()>& action);
 
     DataSet& m_dataSet;
     Prompt* m_prompt = nullptr;
@@ -75,6 +80,9 @@ private:
     QHash<QString, QString> m_formats;  // column -> display format
     bool m_filling = false;
     QWidget* m_source = nullptr;  // the edit whose typing is being written
+    // The control whose change the data set refused to edit the current row for;
+    // cleared when the row or the data set's state changes.
+    QPointer<QWidget> m_refusedIn;
 };
 
 }  // namespace quorbit

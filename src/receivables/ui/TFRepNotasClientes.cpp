@@ -103,13 +103,18 @@ TFRepNotasClientes::TFRepNotasClientes(Tfdatamodulo& dm, QWidget* parent)
              [this](const QString& c) { return FindCustomer(m_dm.context(), c, true).text; });
     describe(QStringLiteral("editcob_codigo"), QStringLiteral("editcobrador"),
              [this](const QString& c) { return FindCollector(m_dm.context(), c).text; });
+    // Both codes are whole numbers: a typed text that is not one finds nothing, and is
+    // never bound to the number column (a server refuses it).
     describe(QStringLiteral("editstatus_nota"), QStringLiteral("editStatus"), [this](const QString& c) {
         bool numeric = false;
         const int id = c.toInt(&numeric);
         return numeric ? FindNoteStatus(m_dm.context(), id, true).text : QString();
     });
-    describe(QStringLiteral("Editcodigo_accion"), QStringLiteral("editaccion"),
-             [this](const QString& c) { return FindAction(m_dm.context(), c).text; });
+    describe(QStringLiteral("Editcodigo_accion"), QStringLiteral("editaccion"), [this](const QString& c) {
+        bool numeric = false;
+        c.toInt(&numeric);
+        return numeric ? FindAction(m_dm.context(), c).text : QString();
+    });
 
     btnLimpiarClick();
     CallOnActivation(this, [this] { FormActivate(); });

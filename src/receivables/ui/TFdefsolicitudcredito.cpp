@@ -214,12 +214,15 @@ void TFdefsolicitudcredito::buildGoodsDataSet()
     m_goodsControls = new DataControls(*m_goods, m_dm.prompt(), this);
 }
 
-QLineEdit* TFdefsolicitudcredito::boundEdit(const QString& name, const QString& column, bool readOnly)
+QLineEdit* TFdefsolicitudcredito::boundEdit(const QString& name, const QString& column, bool readOnly,
+                                             const QString& caption)
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     e->setReadOnly(readOnly);
     m_controls->bind(e, column, false);
+    if (!caption.isEmpty())
+        m_applications->setCaption(column, caption);
     return e;
 }
 
@@ -238,8 +241,10 @@ QWidget* TFdefsolicitudcredito::buildNumberRow()
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
     btnBuscar->setToolTip(QStringLiteral("Buscar Solicitud de Credito"));
     connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-    QLineEdit* DBEdit12 = boundEdit(QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), approval());
-    DBEdit19 = boundEdit(QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"), approval());
+    QLineEdit* DBEdit12 =
+        boundEdit(QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), approval(), QStringLiteral("Fecha"));
+    DBEdit19 = boundEdit(QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"), approval(),
+                         QStringLiteral("Código Cliente"));
     lblestado = new QLabel;
     lblestado->setObjectName(QStringLiteral("lblestado"));
     topRow->addWidget(new QLabel(QStringLiteral("Número")), 0, 0);
@@ -260,12 +265,14 @@ QWidget* TFdefsolicitudcredito::buildAmountsPanel()
     auto* amounts = new QWidget;
     auto* amountRow = new QGridLayout(amounts);
     amountRow->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* editInitial = boundEdit(QStringLiteral("editCLT_RNC"), QStringLiteral("monto_inicial"));
+    QLineEdit* editInitial =
+        boundEdit(QStringLiteral("editCLT_RNC"), QStringLiteral("monto_inicial"), false, QStringLiteral("Monto Inicial"));
     QLineEdit* editRequested = boundEdit(QStringLiteral("editCLT_LIMITE_CREDITO"), QStringLiteral("clt_limite_credito"), true);
     QLineEdit* editPending = boundEdit(QStringLiteral("editCLT_LIMITE_CREDITO1"), QStringLiteral("monto_pendiente"), true);
     QLineEdit* editInstalment = boundEdit(QStringLiteral("editCUOTAS1"), QStringLiteral("monto_cuota"), true);
-    QLineEdit* editInstalments = boundEdit(QStringLiteral("editCUOTAS"), QStringLiteral("cuotas"));
-    DBEdit20 = boundEdit(QStringLiteral("DBEdit20"), QStringLiteral("ref_codigo"));
+    QLineEdit* editInstalments =
+        boundEdit(QStringLiteral("editCUOTAS"), QStringLiteral("cuotas"), false, QStringLiteral("Cantidad Cuotas"));
+    DBEdit20 = boundEdit(QStringLiteral("DBEdit20"), QStringLiteral("ref_codigo"), false, QStringLiteral("No. Prefactura"));
     for (QLineEdit* computed : {editRequested, editPending, editInstalment})
         computed->setEnabled(false);
     auto* BitBtn1 = new QPushButton(QStringLiteral("..."));
@@ -352,7 +359,7 @@ QWidget* TFdefsolicitudcredito::buildOtherPage()
     auto* otherForm = new QFormLayout(other);
     otherForm->addRow(m_panel->otherLookups());
     auto otherEdit = [&](const QString& caption, const QString& name, const QString& column) {
-        auto* e = boundEdit(name, column);
+        auto* e = boundEdit(name, column, false, caption);
         otherForm->addRow(caption, e);
         return e;
     };

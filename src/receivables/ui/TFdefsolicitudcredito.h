@@ -89,7 +89,10 @@ protected:
 private:
     void buildApplicationDataSet();
     void buildGoodsDataSet();
-    QLineEdit* boundEdit(const QString& name, const QString& column, bool readOnly = false);
+    // A box of the application's column; a caption names the box in the message of a
+    // value that is not of the column's type.
+    QLineEdit* boundEdit(const QString& name, const QString& column, bool readOnly = false,
+                         const QString& caption = QString());
     QWidget* buildNumberRow();
     QWidget* buildAmountsPanel();
     QWidget* buildGeneralPage();

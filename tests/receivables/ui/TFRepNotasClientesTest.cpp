@@ -11,7 +11,9 @@
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -145,6 +147,38 @@ TEST_P(NotesReportWindow, BadOrEmptySelectionsPrintNothing)
     EXPECT_EQ(edit("editclt_codigo")->text(), "");
     EXPECT_EQ(edit("editFechad")->text(), today.toString("dd/MM/yyyy"));
     EXPECT_TRUE(window->selection().summarised);
+}
+
+// Leaving "Tipo" or "Acción" names the code typed there; a text that is not a whole
+// number names nothing and says nothing (the server is never asked to compare it with
+// the number column); a number that is no action is said.
+TEST_P(NotesReportWindow, LeavingTheTypeOrActionChecksTheNumberFirst)
+{
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* description;
+        QStringList shown;
+    } cases[] = {
+        {"Editcodigo_accion", "1", "LLAMAR AL CLIENTE", {}},
+        {"Editcodigo_accion", "abc", "", {}},
+        {"Editcodigo_accion", "1.5", "", {}},
+        {"Editcodigo_accion", "99999999999999999999", "", {}},
+        {"Editcodigo_accion", "77", "", {"Acción no encontrada. favor verifique."}},
+        {"editstatus_nota", "2", "VISITA", {}},
+        {"editstatus_nota", "abc", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        prompt.clear();
+        const char* description = QByteArray(c.box) == "editstatus_nota" ? "editStatus" : "editaccion";
+        edit(description)->setText("antes");
+        edit(c.box)->setText(QString::fromLatin1(c.typed));
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit(c.box), &leave);
+        EXPECT_EQ(edit(description)->text(), QString::fromUtf8(c.description));
+        EXPECT_EQ(prompt.shown, c.shown);
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(NotesReportWindow);

@@ -259,6 +259,34 @@ TEST_P(CustomerWindow, RefusalsLeaveTheWindowAsItWas)
     EXPECT_FALSE(window->customers().isEditing());
 }
 
+// Without the right to change customers, a phone number typed key by key is one
+// attempt: one message, and the box shows the stored number again. Another box, or
+// another customer, is a new attempt.
+TEST_P(CustomerWindow, ARefusedChangeIsSaidOncePerAttempt)
+{
+    db().execute("UPDATE usuarios SET usr_modifica_cliente = 'N' WHERE usr_codigo = 'ANA'");
+    delete window;
+    window = qobject_cast<TFdefClientes*>(ShowChildForm(dm, registry, area, "TFdefClientes"));
+    ASSERT_NE(window, nullptr);
+    window->FormActivate();
+    const QString refused = "Usted no puede modificar un cliente.";
+    ASSERT_TRUE(window->openCliente("2"));
+    const QString phone = edit("edittelefono")->text();
+    prompt.clear();
+    type("edittelefono", "8095550101");
+    EXPECT_EQ(prompt.shown, QStringList{refused});
+    EXPECT_EQ(edit("edittelefono")->text(), phone);
+    EXPECT_FALSE(window->customers().isEditing());
+
+    type("editcelular", "8295550101");
+    EXPECT_EQ(prompt.shown, QStringList(2, refused));
+
+    ASSERT_TRUE(window->openCliente("3"));
+    type("editcelular", "82");
+    EXPECT_EQ(prompt.shown, QStringList(3, refused));
+    EXPECT_FALSE(window->customers().isEditing());
+}
+
 TEST_P(CustomerWindow, ProvinceNarrowsTheSectorLookup)
 {
     db().insert(BaseTable("sectores"), Row{{"cia_codigo", "01"}, {"pro_codigo", "DN"}, {"sec_codigo", "S1"},

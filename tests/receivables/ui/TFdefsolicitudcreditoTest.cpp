@@ -336,6 +336,36 @@ TEST_P(CreditApplicationWindows, RefusalsOfTheWindow)
     EXPECT_TRUE(prompt.contains("Proceso cancelado debido al siguiente error: Cliente no encontrado."));
 }
 
+// A value that is not of its box's kind is refused naming the box as the window shows
+// it, never by its column; nothing is stored.
+TEST_P(CreditApplicationWindows, AMistypedValueNamesItsBox)
+{
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"DBEdit12", "31/02/2026", "La fecha «31/02/2026» de \"Fecha\" no es válida."},
+        {"editCUOTAS", "4x", "El valor «4x» de \"Cantidad Cuotas\" no es un número entero."},
+        {"editCLT_RNC", "1.000.00", "El valor «1.000.00» de \"Monto Inicial\" no es un número."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        TFdefsolicitudcredito* window = openFromCustomer("2");
+        ASSERT_NE(window, nullptr);
+        type(window, "editCLT_RNC", "1000");
+        type(window, "editCUOTAS", "4");
+        type(window, c.box, QString::fromUtf8(c.typed));
+        prompt.clear();
+        navigator.click(Button::Post);
+        EXPECT_TRUE(prompt.contains(QString::fromUtf8(c.text))) << prompt.shown.join("|").toStdString();
+        EXPECT_TRUE(window->applications().isEditing());
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM solicitud_credito").toInt(), 0);
+        navigator.click(Button::Cancel);
+        closeWindow(window);
+    }
+}
+
 TEST_P(CreditApplicationWindows, RefusedGoodsLineStaysToBeCorrected)
 {
     TFdefsolicitudcredito* window = openFromCustomer("2");
