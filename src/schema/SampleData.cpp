@@ -508,6 +508,11 @@ void InsertAccounting(Database& db)
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
                {"S", kCompany, "PV"});
+    // Its receipt prints on the roll; shown on screen (no printer there), on the cash
+    // letter layout.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ? "
+                              "WHERE cia_codigo = ? AND tdo_codigo = ?"),
+               {"1", "P", kCompany, "PV"});
     for (const auto& [method, account] :
          QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
         db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),
@@ -645,6 +650,10 @@ void InsertReturnSetup(Database& db)
     db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ?, "
                               "tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND tdo_codigo = ?"),
                {"4102", "E", "S", kCompany, "DV"});
+    // A return and a credit note are saved pending and posted by their first print.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE cia_codigo = ? AND "
+                              "tdo_codigo IN (?, ?)"),
+               {"S", kCompany, "DV", "NC"});
     InsertRow(db, QStringLiteral("tipos_documentos"),
               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
                "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto"},
