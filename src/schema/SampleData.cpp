@@ -801,6 +801,29 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     tx.commit();
 }
 
+namespace {
+
+// What posting a credit invoice of the type FT on the term 30 leaves in receivables:
+// the customer's balance raised by its net, and one receivable of the whole net due
+// after the 30 days of its term.
+void InsertPostedCreditInvoiceReceivable(Database& db, qint64 number, const QString& customer, const QDate& date,
+                                         Money net)
+{
+    const Money zero;
+    db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? WHERE cia_codigo = ? "
+                              "AND clt_codigo = ?"),
+               {net.toVariant(), kCompany, customer});
+    const QDate due = date.addDays(30);
+    InsertRow(db, QStringLiteral("transacciones_cxc"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
+               "cob_codigo", "cxc_fecha", "cxc_fecha_vence", "cxc_monto_original", "cxc_monto_pagado", "cxc_balance",
+               "cxc_dia_pago", "cxc_estado", "mon_codigo", "mon_tasa", "cxc_capital", "cxc_interes"},
+              {kCompany, kLocation, "FT", number, 1, "01", customer, "01", date, due, net.toVariant(),
+               zero.toVariant(), net.toVariant(), due.day(), "A", "DOP", 1, zero.toVariant(), zero.toVariant()});
+}
+
+}  // namespace
+
 void CreateSampleInvoiceAwaitingDelivery(Database& db)
 {
     Transaction tx(db);
@@ -832,6 +855,10 @@ void CreateSampleInvoiceAwaitingDelivery(Database& db)
     };
     InsertRows(db, QStringLiteral("facturas_detalle"), lineColumns,
                {line(1, "0001", 4, 250, "1000", "180", "1180"), line(2, "0002", 2, 320, "640", "115.20", "755.20")});
+    // Posted: a credit sale owed by the customer (its goods leave the warehouse with
+    // their delivery notes).
+    InsertPostedCreditInvoiceReceivable(db, number, QStringLiteral("4"), date,
+                                        Money::parse(QStringLiteral("1935.20")));
     db.execute(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND "
                               "loc_codigo = ? AND tdo_codigo = ? AND tdo_secuencia < ?"),
                {number, kCompany, kLocation, "FT", number});
@@ -880,16 +907,7 @@ void CreateSampleInvoiceToReturn(Database& db)
     db.execute(QStringLiteral("UPDATE articulos_almacen SET ara_existencia = ara_existencia - ? WHERE cia_codigo = ? "
                               "AND tpi_codigo = ? AND alm_codigo = ? AND art_codigo = ?"),
                {quantity, kCompany, kInventoryType, kWarehouse, "0004"});
-    db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? WHERE cia_codigo = ? "
-                              "AND clt_codigo = ?"),
-               {net.toVariant(), kCompany, customer});
-    const QDate due = date.addDays(30);
-    InsertRow(db, QStringLiteral("transacciones_cxc"),
-              {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
-               "cob_codigo", "cxc_fecha", "cxc_fecha_vence", "cxc_monto_original", "cxc_monto_pagado", "cxc_balance",
-               "cxc_dia_pago", "cxc_estado", "mon_codigo", "mon_tasa", "cxc_capital", "cxc_interes"},
-              {kCompany, kLocation, "FT", number, 1, "01", customer, "01", date, due, net.toVariant(),
-               zero.toVariant(), net.toVariant(), due.day(), "A", "DOP", 1, zero.toVariant(), zero.toVariant()});
+    InsertPostedCreditInvoiceReceivable(db, number, customer, date, net);
 
     // The sale's entry: the customers' receivable and the cost against sales, ITBIS and
     // inventory; posted with the invoice.
