@@ -281,7 +281,7 @@ TEST_P(CustomerWindow, ActivationKeepsTheRowBeingTyped)
     type("editdireccion", "calle 1");
     type("edittelefono", "809-555-0102");
     navigator.click(Button::Post);
-    EXPECT_TRUE(prompt.contains("Debe especificar un vendedor.")) << prompt.shown.join("\n").toStdString();
+    EXPECT_TRUE(prompt.contains("Debe especificar un tipo de cliente.")) << prompt.shown.join("\n").toStdString();
     comeBack();
     EXPECT_EQ(window->customers().state(), DataSetState::Insert);
     EXPECT_EQ(edit("editClt_nombres")->text(), "ROSA");
