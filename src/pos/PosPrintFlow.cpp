@@ -116,8 +116,17 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
             result.end = PosPrintEnd::NotSaved;
             return result;
         }
-        if (hooks.save)
-            hooks.save();
+        if (hooks.save) {
+            // The save checks the layout this print runs.
+            form.receiptOnScreen = in.preview;
+            try {
+                hooks.save();
+            } catch (...) {
+                form.receiptOnScreen = false;
+                throw;
+            }
+            form.receiptOnScreen = false;
+        }
     } else {
         form.paymentPanelPending = false;
     }

@@ -158,6 +158,9 @@ struct PosFormState {
     bool paymentPanelPending = false;
     bool paymentPanelFromPrint = false;
     bool saveWithoutPrinting = false;
+    // The print that saves the sale shows its receipt on screen (no printer was there):
+    // the save checks the layout that the preview runs.
+    bool receiptOnScreen = false;
     bool numberTakenAutomatically = false;
     double saleExchangeRate = 1;
     QString saleLocation;

@@ -7,6 +7,7 @@
 #include "posting/CashSaleAccountingLines.h"
 #include "posting/InvoicePosting.h"
 #include "sales/CreditLimit.h"
+#include "sales/InvoicePrintPlan.h"
 #include "sales/PaymentMethods.h"
 #include "sales/SaleBuyerIdentity.h"
 #include "sales/SaleFiscalNumber.h"
@@ -185,6 +186,19 @@ void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& f
         refuse(QStringLiteral("Error. Localidad no Valida."));
     if (h.documentType.trimmed().isEmpty())
         refuse(QStringLiteral("Debe especificar un tipo de documento.!"), QStringLiteral("editTdo_codigo"));
+    // A sale is not stored when its receipt could never print: its document type has
+    // no layout for it (the print would refuse once the sale was saved and posted). A
+    // held sale is neither posted nor printed.
+    if (form.saleState.trimmed().toUpper() != QLatin1String("H")) {
+        InvoicePrintRequest print;
+        print.documentType = h.documentType;
+        print.fiscalPrinterReady = form.fiscalPrinterReady;
+        print.printType = s.LocationPrintType;
+        print.preview = form.receiptOnScreen;
+        if (const QString refused = SaleLayoutRefusal(ctx, print, InvoicePrintPolicy::PointOfSale(false));
+            !refused.isEmpty())
+            refuse(refused, QStringLiteral("editTdo_codigo"));
+    }
     if (form.warehouse.trimmed().isEmpty())
         refuse(QStringLiteral("Debe especificar un almacen.!"));
     if (h.customerName.trimmed().isEmpty())

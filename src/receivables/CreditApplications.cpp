@@ -427,27 +427,33 @@ void RemoveCreditApplicationLine(SessionContext ctx, const Row& line)
     tx.commit();
 }
 
+Row ApprovableCreditApplication(SessionContext ctx, const QString& number)
+{
+    auto application = number.trimmed().isEmpty() ? std::nullopt : ReadCreditApplication(ctx, number);
+    if (!application)
+        throw Refusal(kNotFound);
+    CheckCreditApplicationEditable(*application);
+    return *application;
+}
+
 QString ApproveCreditApplication(SessionContext ctx, const QString& number, const std::optional<QString>& remarks)
 {
     const QString company = ctx.session.CurrentCompany;
     Transaction tx(ctx.db);
-    auto application = ReadCreditApplication(ctx, number);
-    if (number.trimmed().isEmpty() || !application)
-        throw Refusal(kNotFound);
-    CheckCreditApplicationEditable(*application);
+    Row application = ApprovableCreditApplication(ctx, number);
     if (remarks)
-        application->insert(QStringLiteral("clt_observaciones"), *remarks);
-    CheckCreditApplicationBeforeStore(*application);
-    const QString text = application->text(QStringLiteral("clt_observaciones")).toUpper();
+        application.insert(QStringLiteral("clt_observaciones"), *remarks);
+    CheckCreditApplicationBeforeStore(application);
+    const QString text = application.text(QStringLiteral("clt_observaciones")).toUpper();
     if (text.size() > kCustomerRemarksLength)
         throw Refusal(QStringLiteral("Las observaciones no pueden pasar de %1 caracteres.").arg(kCustomerRemarksLength))
             .withFocus(QStringLiteral("clt_observaciones"));
 
-    const QString customer = application->text(QStringLiteral("codigo_cliente")).trimmed();
+    const QString customer = application.text(QStringLiteral("codigo_cliente")).trimmed();
     const int customers = ctx.db.execute(
         QStringLiteral("UPDATE clientes SET clt_limite_credito = ?, clt_observaciones = ? WHERE cia_codigo = ? "
                        "AND clt_codigo = ?"),
-        {application->money(QStringLiteral("clt_limite_credito")).toVariant(), text, company, customer});
+        {application.money(QStringLiteral("clt_limite_credito")).toVariant(), text, company, customer});
     if (customers != 1)
         throw Refusal(QStringLiteral("El codigo del cliente no pudo ser encontrado o no existe. Por favor, revise y "
                                      "trate nuevamente."));

@@ -77,6 +77,10 @@ void StoreCreditApplicationLine(SessionContext ctx, Row& line, bool isNew, const
 // Deletes a goods line of a pending application and recomputes its amounts.
 void RemoveCreditApplicationLine(SessionContext ctx, const Row& line);
 
+// The pending application an approval acts on: refused without a number, when not
+// found ("Cliente no encontrado.") or when no longer pending.
+Row ApprovableCreditApplication(SessionContext ctx, const QString& number);
+
 // Approves a pending application in one transaction: the customer gets the amount
 // applied for as his credit limit and the application's remarks (at most 100
 // characters; `remarks` replaces the stored ones when given), and the application

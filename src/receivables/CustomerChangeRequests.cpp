@@ -230,20 +230,6 @@ QList<Row> ListChangeRequests(SessionContext ctx, const ChangeRequestFilter& fil
 
 namespace {
 
-// The pending request to approve or annul, read inside the caller's transaction.
-Row pendingRequest(SessionContext ctx, const QString& number)
-{
-    if (number.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("No se puede insertar ningun registro en esta pantalla."));
-    const auto request = ctx.db.row(QStringLiteral("SELECT * FROM solicitud_cambio_datos_cliente "
-                                                   "WHERE cia_codigo = ? AND clt_codigo = ?"),
-                                    {ctx.session.CurrentCompany, number.trimmed()});
-    if (!request)
-        throw Refusal(QStringLiteral("Cliente no encontrado."));
-    CheckChangeRequestEditable(*request);
-    return *request;
-}
-
 // Moves the request from 'P' to its final state; the condition on 'P' makes a request
 // approved or annulled meanwhile by another station refuse instead of being overwritten.
 void closeRequest(SessionContext ctx, const QString& number, const QString& state, const QString& userColumn,
@@ -261,10 +247,24 @@ void closeRequest(SessionContext ctx, const QString& number, const QString& stat
 
 }  // namespace
 
+// Read inside the caller's transaction when it has one.
+Row PendingChangeRequest(SessionContext ctx, const QString& number)
+{
+    if (number.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("No se puede insertar ningun registro en esta pantalla."));
+    const auto request = ctx.db.row(QStringLiteral("SELECT * FROM solicitud_cambio_datos_cliente "
+                                                   "WHERE cia_codigo = ? AND clt_codigo = ?"),
+                                    {ctx.session.CurrentCompany, number.trimmed()});
+    if (!request)
+        throw Refusal(QStringLiteral("Cliente no encontrado."));
+    CheckChangeRequestEditable(*request);
+    return *request;
+}
+
 QString ApproveChangeRequest(SessionContext ctx, const QString& number, const ApprovalEdits& edits)
 {
     Transaction tx(ctx.db);
-    Row request = pendingRequest(ctx, number);
+    Row request = PendingChangeRequest(ctx, number);
     if (request.text(QStringLiteral("usr_codigo")).trimmed().compare(ctx.session.CurrentUser.trimmed(), Qt::CaseInsensitive)
         == 0)
         throw Refusal(QStringLiteral("La solicitud debe ser aprobada por un usuario distinto al que la solicitó."));
@@ -311,7 +311,7 @@ QString ApproveChangeRequest(SessionContext ctx, const QString& number, const Ap
 QString AnnulChangeRequest(SessionContext ctx, const QString& number, const std::optional<QString>& remarks)
 {
     Transaction tx(ctx.db);
-    const Row request = pendingRequest(ctx, number);
+    const Row request = PendingChangeRequest(ctx, number);
     CheckChangeRequestBeforeStore(request);
     closeRequest(ctx, number.trimmed(), QStringLiteral("N"), QStringLiteral("usr_codigo_anula"),
                  QStringLiteral("fecha_anulacion"), QStringLiteral("hora_anulacion"),

@@ -70,6 +70,10 @@ struct ChangeRequestFilter {
 };
 QList<Row> ListChangeRequests(SessionContext ctx, const ChangeRequestFilter& filter);
 
+// The pending request an approval or annulment acts on: refused without a number,
+// when not found ("Cliente no encontrado.") or when no longer pending.
+Row PendingChangeRequest(SessionContext ctx, const QString& number);
+
 // What the approval window may change on the request as it approves: the remarks and
 // the verifier (blank: keep the stored values).
 struct ApprovalEdits {

@@ -31,6 +31,55 @@ QStringList PaymentMemo(SessionContext ctx, const QString& type, qint64 number)
     return memo;
 }
 
+// What prints a sale, from its document type's columns (tdo_modelo_impresion,
+// tdo_formato_impresion, tdo_formato, tdo_afecta_cxc), the request and the policy.
+enum class SaleOutput {
+    CustomerFormat,   // models "3" and "4"
+    Fiscal,           // the fiscal printer's receipt
+    TextTicket,       // the plain-text ticket, once per copy
+    RollWithCopies,   // the roll receipt once, making the copies itself
+    RollPerCopy,      // the roll receipt once per copy
+    CashLetter,       // the cash model's letter layout (CashLetterLayout)
+    CreditLetter,     // the credit model's letter layout
+};
+
+SaleOutput OutputOfSale(const Row& type, const InvoicePrintRequest& req, const InvoicePrintPolicy& policy)
+{
+    const QString model = type.text("tdo_modelo_impresion").trimmed();
+    if (model == QLatin1String("3") || model == QLatin1String("4"))
+        return SaleOutput::CustomerFormat;
+    if (policy.printsOnFiscalPrinter && req.fiscalPrinterReady &&
+        req.printType.trimmed().toUpper() == QLatin1String("FISCAL") && !req.preview)
+        return SaleOutput::Fiscal;
+    const QString format = type.text("tdo_formato_impresion").trimmed().toUpper();
+    const bool roll = format == QLatin1String("P");
+    if (roll && !req.preview && policy.printsTextTicket &&
+        type.text("tdo_formato").trimmed().toUpper() != QLatin1String("P"))
+        return SaleOutput::TextTicket;
+    if (roll && policy.rollReceiptOnceWithCopies)
+        return SaleOutput::RollWithCopies;
+    if (roll && !req.preview)
+        return SaleOutput::RollPerCopy;
+    return type.text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S") ? SaleOutput::CreditLetter
+                                                                                 : SaleOutput::CashLetter;
+}
+
+// The cash sale's letter layout of a print model; empty when the model has none.
+QString CashLetterLayout(const QString& model)
+{
+    return model == QLatin1String("1")    ? QStringLiteral("ppReport1")
+           : model == QLatin1String("10") ? QStringLiteral("ppReport10")
+           : model == QLatin1String("11") ? QStringLiteral("ppReport11")
+                                          : QString();
+}
+
+QString NoCashLayoutText(const QString& type, const QString& model)
+{
+    return QStringLiteral("STOP!!! El tipo de documento %1 no tiene un formato de impresión de facturas de contado "
+                          "(modelo \"%2\"). Revise el modelo de impresión del tipo de documento.")
+        .arg(type, model);
+}
+
 // The customer formats (document type models "3" and "4"): formato0001, or formato0004
 // in the standard or the older form (the policy chooses).
 void PlanCustomerFormat(SessionContext ctx, InvoicePrintPlan& plan, const InvoicePrintSettings& settings,
@@ -255,7 +304,8 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     settings.copies = copies;
 
     const QString model = f.text("tdo_modelo_impresion").trimmed();
-    if (model == QLatin1String("3") || model == QLatin1String("4")) {
+    const SaleOutput output = OutputOfSale(f, req, policy);
+    if (output == SaleOutput::CustomerFormat) {
         PlanCustomerFormat(ctx, plan, settings, model);
         return plan;
     }
@@ -276,8 +326,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     settings.visible["GroupFooterBand1"] = grouping;
 
     // The fiscal printer prints the receipt and nothing else.
-    if (policy.printsOnFiscalPrinter && req.fiscalPrinterReady &&
-        req.printType.trimmed().toUpper() == QLatin1String("FISCAL") && !req.preview) {
+    if (output == SaleOutput::Fiscal) {
         plan.fiscal = true;
         plan.fiscalWithoutAmount = f.money("fac_neto") <= Money();
         return plan;
@@ -289,33 +338,25 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     }
 
     const QString format = f.text("tdo_formato_impresion").trimmed().toUpper();
-    const bool credit = f.text("tdo_afecta_cxc").trimmed().toUpper() == QLatin1String("S");
     settings.pageHeightInches = format == QLatin1String("M") ? 5.5 : 11;
-    if (format == QLatin1String("P") && !req.preview && policy.printsTextTicket &&
-        f.text("tdo_formato").trimmed().toUpper() != QLatin1String("P")) {
+    if (output == SaleOutput::TextTicket) {
         // The plain-text ticket, once per copy.
         plan.tickets = TextTicketCopies(req.copiesText);
-    } else if (format == QLatin1String("P") && policy.rollReceiptOnceWithCopies) {
+    } else if (output == SaleOutput::RollWithCopies) {
         // The receipt makes the copies itself.
         plan.layouts << PlannedLayout{QStringLiteral("rPuntoVenta"), settings};
-    } else if (format == QLatin1String("P") && !req.preview) {
+    } else if (output == SaleOutput::RollPerCopy) {
         plan.kickDrawer = policy.kicksDrawer && !settings.toScreen;
         InvoicePrintSettings roll = settings;
         roll.copies = 1;
         for (int i = 0; i < copies; ++i)
             plan.layouts << PlannedLayout{QStringLiteral("rPuntoVenta"), roll};
-    } else if (!credit) {
-        const QString layout = model == QLatin1String("1")    ? QStringLiteral("ppReport1")
-                               : model == QLatin1String("10") ? QStringLiteral("ppReport10")
-                               : model == QLatin1String("11") ? QStringLiteral("ppReport11")
-                                                              : QString();
+    } else if (output == SaleOutput::CashLetter) {
+        const QString layout = CashLetterLayout(model);
         if (policy.copiesOnReport1Only && layout != QLatin1String("ppReport1"))
             settings.copies = 1;
         if (layout.isEmpty())
-            plan.layoutRefusal = QStringLiteral("STOP!!! El tipo de documento %1 no tiene un formato de impresión de "
-                                                "facturas de contado (modelo \"%2\"). Revise el modelo de impresión "
-                                                "del tipo de documento.")
-                                     .arg(type, model);
+            plan.layoutRefusal = NoCashLayoutText(type, model);
         else
             plan.layouts << PlannedLayout{layout, settings};
     } else {
@@ -331,6 +372,19 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     }
     plan.openDeliveryNotes = policy.opensDeliveryNoteWindow && s.DeliveryNoteWithInvoice;
     return plan;
+}
+
+QString SaleLayoutRefusal(SessionContext ctx, const InvoicePrintRequest& req, const InvoicePrintPolicy& policy)
+{
+    const QString type = req.documentType.trimmed();
+    const std::optional<Row> row =
+        ctx.db.row(QStringLiteral("SELECT tdo_modelo_impresion, tdo_formato_impresion, tdo_formato, tdo_afecta_cxc "
+                                  "FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
+                   {ctx.session.CurrentCompany, type});
+    if (!row || OutputOfSale(*row, req, policy) != SaleOutput::CashLetter)
+        return QString();
+    const QString model = row->text("tdo_modelo_impresion").trimmed();
+    return CashLetterLayout(model).isEmpty() ? NoCashLayoutText(type, model) : QString();
 }
 
 QMap<QString, QString> CustomerBalanceByAge(SessionContext ctx, const QString& customer, const QDate& invoiceDate,

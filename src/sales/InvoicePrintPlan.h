@@ -122,6 +122,13 @@ struct InvoicePrintPlan {
 InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest& request,
                                   const InvoicePrintPolicy& policy);
 
+// The refusal that the print of a sale of the request's document type would show in
+// place of a layout (PlanInvoicePrint's layoutRefusal: the type's print model has no
+// layout for a cash sale), read from the type alone, so that a screen whose save
+// posts the sale refuses it before anything is written; empty when a layout, the
+// fiscal printer or a ticket prints it.
+QString SaleLayoutRefusal(SessionContext ctx, const InvoicePrintRequest& request, const InvoicePrintPolicy& policy);
+
 // The rejection panel's content when the authority rejected the invoice's e-CF
 // (its Ecf_Estados row says "Rechazado"); another e-NCF is offered for a pending
 // invoice whose message has the code 1209 (number already used).

@@ -508,6 +508,11 @@ void InsertAccounting(Database& db)
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
                {"S", kCompany, "PV"});
+    // Its receipt prints on the roll; shown on screen (no printer there), on the cash
+    // letter layout.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ? "
+                              "WHERE cia_codigo = ? AND tdo_codigo = ?"),
+               {"1", "P", kCompany, "PV"});
     for (const auto& [method, account] :
          QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
         db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),
@@ -645,6 +650,10 @@ void InsertReturnSetup(Database& db)
     db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ?, "
                               "tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND tdo_codigo = ?"),
                {"4102", "E", "S", kCompany, "DV"});
+    // A return and a credit note are saved pending and posted by their first print.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE cia_codigo = ? AND "
+                              "tdo_codigo IN (?, ?)"),
+               {"S", kCompany, "DV", "NC"});
     InsertRow(db, QStringLiteral("tipos_documentos"),
               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
                "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto"},
@@ -792,6 +801,29 @@ void CreateSampleData(Database& db, const SampleOptions& options)
     tx.commit();
 }
 
+namespace {
+
+// What posting a credit invoice of the type FT on the term 30 leaves in receivables:
+// the customer's balance raised by its net, and one receivable of the whole net due
+// after the 30 days of its term.
+void InsertPostedCreditInvoiceReceivable(Database& db, qint64 number, const QString& customer, const QDate& date,
+                                         Money net)
+{
+    const Money zero;
+    db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? WHERE cia_codigo = ? "
+                              "AND clt_codigo = ?"),
+               {net.toVariant(), kCompany, customer});
+    const QDate due = date.addDays(30);
+    InsertRow(db, QStringLiteral("transacciones_cxc"),
+              {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
+               "cob_codigo", "cxc_fecha", "cxc_fecha_vence", "cxc_monto_original", "cxc_monto_pagado", "cxc_balance",
+               "cxc_dia_pago", "cxc_estado", "mon_codigo", "mon_tasa", "cxc_capital", "cxc_interes"},
+              {kCompany, kLocation, "FT", number, 1, "01", customer, "01", date, due, net.toVariant(),
+               zero.toVariant(), net.toVariant(), due.day(), "A", "DOP", 1, zero.toVariant(), zero.toVariant()});
+}
+
+}  // namespace
+
 void CreateSampleInvoiceAwaitingDelivery(Database& db)
 {
     Transaction tx(db);
@@ -823,6 +855,10 @@ void CreateSampleInvoiceAwaitingDelivery(Database& db)
     };
     InsertRows(db, QStringLiteral("facturas_detalle"), lineColumns,
                {line(1, "0001", 4, 250, "1000", "180", "1180"), line(2, "0002", 2, 320, "640", "115.20", "755.20")});
+    // Posted: a credit sale owed by the customer (its goods leave the warehouse with
+    // their delivery notes).
+    InsertPostedCreditInvoiceReceivable(db, number, QStringLiteral("4"), date,
+                                        Money::parse(QStringLiteral("1935.20")));
     db.execute(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND "
                               "loc_codigo = ? AND tdo_codigo = ? AND tdo_secuencia < ?"),
                {number, kCompany, kLocation, "FT", number});
@@ -877,16 +913,7 @@ void CreateSampleInvoiceToReturn(Database& db)
     db.execute(QStringLiteral("UPDATE articulos_almacen SET ara_existencia = ara_existencia - ? WHERE cia_codigo = ? "
                               "AND tpi_codigo = ? AND alm_codigo = ? AND art_codigo = ?"),
                {quantity, kCompany, kInventoryType, kWarehouse, "0004"});
-    db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? WHERE cia_codigo = ? "
-                              "AND clt_codigo = ?"),
-               {net.toVariant(), kCompany, customer});
-    const QDate due = date.addDays(30);
-    InsertRow(db, QStringLiteral("transacciones_cxc"),
-              {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
-               "cob_codigo", "cxc_fecha", "cxc_fecha_vence", "cxc_monto_original", "cxc_monto_pagado", "cxc_balance",
-               "cxc_dia_pago", "cxc_estado", "mon_codigo", "mon_tasa", "cxc_capital", "cxc_interes"},
-              {kCompany, kLocation, "FT", number, 1, "01", customer, "01", date, due, net.toVariant(),
-               zero.toVariant(), net.toVariant(), due.day(), "A", "DOP", 1, zero.toVariant(), zero.toVariant()});
+    InsertPostedCreditInvoiceReceivable(db, number, customer, date, net);
 
     // The sale's entry: the customers' receivable and the cost against sales, ITBIS and
     // inventory; posted with the invoice.

@@ -140,6 +140,8 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
                                                       {"usr_crea_cliente", yes},
                                                       {"usr_modifica_cliente", yes},
                                                       {"usr_borra_cliente", yes},
+                                                      // the main window's quick-access panel
+                                                      {"usr_accesos_operaciones", yes},
                                                       {"usuarioid", 1}});
     if (!company.isEmpty()) {
         db.insert(BaseTable(QStringLiteral("usuario_compania")), {{"cia_codigo", company}, {"usr_codigo", code}});

@@ -251,6 +251,11 @@ TEST_P(ReturnLife, ImprimirQueuesTheReturnsECfForTheMonitor)
     EXPECT_EQ(prompt.shown, QStringList());
     EXPECT_EQ(reports.size(), 1);
     EXPECT_FALSE(window->findChild<QWidget*>("Panel_Mensaes")->isVisible());
+    // The sample's return type posts at its first print, as the README says.
+    EXPECT_EQ(db().scalar("SELECT dev_estado FROM devoluciones_ventas WHERE cia_codigo = '01' AND tdo_codigo = 'DV' "
+                          "AND dev_codigo = 1")
+                  .toString(),
+              "A");
 
     const std::optional<Row> record =
         db().row("SELECT * FROM ecf_estados WHERE cia_codigo = '01' AND tdo_codigo = 'DV' AND fac_codigo = 1");

@@ -267,8 +267,20 @@ TEST_P(SampleDatabase, TheInvoiceToReturnIsPostedAndADvReturnTakesAnE34Number)
                                                                       {"ncf_codigo", "E34"},
                                                                       {"tdo_afecta_cxc", "S"},
                                                                       {"tdo_ediario_banco", "E"},
-                                                                      {"tdo_ind_cuadre_caja", "S"}})
+                                                                      {"tdo_ind_cuadre_caja", "S"},
+                                                                      {"tdo_autorizar", "S"}})
         EXPECT_EQ(dv->text(column), value) << column.toStdString();
+    // A return and a credit note post at their first print; the counter sale prints on
+    // the roll (and on the cash letter layout when shown on screen).
+    for (const auto& [type, column, value] : QList<std::tuple<QString, QString, QString>>{
+             {"NC", "tdo_autorizar", "S"}, {"PV", "tdo_formato_impresion", "P"}, {"PV", "tdo_modelo_impresion", "1"}})
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?")
+                                  .arg(column),
+                              {"01", type})
+                      .toString()
+                      .trimmed(),
+                  value)
+            << type.toStdString() << " " << column.toStdString();
     EXPECT_TRUE(db().row("SELECT 1 FROM catalogo_cuentas WHERE cat_codigo = ? AND cat_tipo = 'D'",
                          {dv->text("cat_codigo")}));
     EXPECT_TRUE(db().row("SELECT 1 FROM caja WHERE caj_codigo = ? AND caj_estado = 'A' AND caj_ind_cajachica = 'N'",
@@ -330,6 +342,17 @@ TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturnAndOneAwaitingDel
     EXPECT_EQ(waiting[1].text("art_codigo"), "0002");
     EXPECT_EQ(db.scalar("SELECT clt_codigo FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?", {"FT", 2}).toString(),
               "4");
+    // Each posted invoice is owed as its posting left it: one receivable of its net,
+    // and the customer's balance their sum.
+    for (const auto& [number, net] : QList<std::pair<int, double>>{{1, 1398.30}, {2, 1935.20}}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(db.scalar("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ? "
+                            "AND clt_codigo = ?",
+                            {"FT", number, "4"})
+                      .toDouble(),
+                  net);
+    }
+    EXPECT_EQ(db.scalar("SELECT clt_balance FROM clientes WHERE clt_codigo = ?", {"4"}).toDouble(), 1398.30 + 1935.20);
     EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 2)
         << "the next FT invoice is FT 3";
     EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FF"}).toInt(), 1)

@@ -18,6 +18,7 @@
 #include "sales/ui/Tfframeprefacturas.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/DocumentNumbering.h"
 #include "session/TaxpayerRegistry.h"
 #include "session/TextHelpers.h"
@@ -679,7 +680,6 @@ void TfproPrefacturas::btnLimpiarClick()
 {
     if (m_closing)
         return;
-    Session& s = m_dm.session();
     // 1. The plan, the price check, the state word, the delivery box.
     m_acceptedPlan = FinancingBreakdown();
     m_acceptedPlan.instalments = 1;
@@ -715,16 +715,17 @@ void TfproPrefacturas::btnLimpiarClick()
 
     // 4. The walk-in values (the document's, emptied with it above).
 
-    // 5. A document handed over is loaded; otherwise the operator identifies.
-    const QString presetType = s.PresetDocumentType.trimmed();
-    const int presetNumber = s.PresetDocumentNumber;
-    // 6. The hand-over is taken once.
-    s.PresetDocumentType.clear();
-    s.PresetDocumentNumber = 0;
-    if (!presetType.isEmpty() && presetNumber > 0) {
+    // 5. A pre-invoice handed over is loaded; otherwise the operator identifies.
+    // 6. The hand-over is taken once; another window's document (the invoice the
+    // invoice screen shows) is left to it.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] {
+        handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("PF")}));
+    });
+    if (handedOver && handedOver->number > 0) {
         m_exits.run([&] {
-            setText(QStringLiteral("editTdo_codigo"), presetType);
-            setText(QStringLiteral("editPrf_Codigo"), QString::number(presetNumber));
+            setText(QStringLiteral("editTdo_codigo"), handedOver->type);
+            setText(QStringLiteral("editPrf_Codigo"), QString::number(handedOver->number));
         });
         editTdo_codigoExit();
         editPrf_CodigoExit();

@@ -40,6 +40,13 @@ void OpenSystemMessage(Session& session, QWidget* screen, const QString& message
     box->show();
 }
 
+bool ReceiptWindowTakesType(const Row& type)
+{
+    const QString kind = type.text(QStringLiteral("tdo_tipo")).trimmed();
+    return kind == u"RI" || kind == u"OI" ||
+           (kind == u"FT" && type.text(QStringLiteral("tdo_debito_credito")).trimmed() == u"C");
+}
+
 QString TypeRefusalText(const QString& code, const QString& rest)
 {
     return QStringLiteral("El tipo de documento '") + code + QStringLiteral("'") + rest;

@@ -27,6 +27,11 @@ void ReadReceiptHeaderFields(Receipt& receipt, const std::function<QString(const
 // the main window's child when the screen stands in it, else a window of its own.
 void OpenSystemMessage(Session& session, QWidget* screen, const QString& message);
 
+// Whether a receipt window (the receipt, the queued receipt) takes documents of a type
+// (its row of tipos_documentos): receipts and other income (RI, OI) and the credit side
+// of the invoice class (a down-payment receipt).
+bool ReceiptWindowTakesType(const Row& type);
+
 // "El tipo de documento 'XX'" followed by the refusal's rest.
 QString TypeRefusalText(const QString& code, const QString& rest);
 

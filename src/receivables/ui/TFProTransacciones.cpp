@@ -13,6 +13,7 @@
 #include "receivables/ui/TFrameFacturasporCliente.h"
 #include "session/AuditLog.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/ModuleParameters.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/MainWindow.h"
@@ -289,8 +290,11 @@ void TFProTransacciones::FormCreate()
             aNCAcuerdo = receivable->text(QStringLiteral("par_ncautomatica_acuerdopago")).trimmed() == u"S";
         }
         cxc_moneda = s.CompanyCurrency;
-        if (!s.PresetDocumentType.trimmed().isEmpty())
-            m_panel->setText(QStringLiteral("edittdo_codigo"), s.PresetDocumentType.trimmed());
+        // The type handed over (the menu's down-payment receipt, a receipt to show) is
+        // taken once; a document of a type the window does not take is left to its window.
+        m_handedOver = TakeDocumentHandOver(ctx, ReceiptWindowTakesType);
+        if (m_handedOver)
+            m_panel->setText(QStringLiteral("edittdo_codigo"), m_handedOver->type);
     });
     if (!m_panel->text(QStringLiteral("edittdo_codigo")).isEmpty())
         m_panel->exits().run([this] { edittdo_codigoExit(); });
@@ -356,11 +360,12 @@ void TFProTransacciones::FormActivate()
         m_panel->setText(QStringLiteral("editmon_codigo"), s.CompanyCurrency);
     m_panel->exits().run([this] { editmon_codigoExit(); });
 
-    const QString presetType = s.PresetDocumentType.trimmed();
-    if (!presetType.isEmpty() && s.PresetDocumentNumber > 0) {
-        m_panel->setText(QStringLiteral("edittdo_codigo"), presetType);
+    if (m_handedOver && m_handedOver->number > 0) {
+        m_panel->setText(QStringLiteral("edittdo_codigo"), m_handedOver->type);
         m_panel->exits().run([this] { edittdo_codigoExit(); });
-        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(s.PresetDocumentNumber));
+        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(m_handedOver->number));
+        // Shown once: "Limpiar" starts a new receipt of the type.
+        m_handedOver->number = 0;
         m_panel->exits().run([this] { editcxc_codigoExit(); });
         // A receipt handed over to be looked at only: the window keeps that as its own
         // mode and clears the flag, so that a window opened later is not view-only.
@@ -464,7 +469,6 @@ void TFProTransacciones::btnLimpiarClick()
     m_queued = QueuedReceiptKey{};
     s.QueuedReceiptNumber = 0;
     s.QueuedReceiptType.clear();
-    s.PresetDocumentNumber = 0;
     m_panel->clearInputs();
     clearReceiptShown();
     GetCajaLocalidad();
@@ -473,7 +477,7 @@ void TFProTransacciones::btnLimpiarClick()
     RunAction(m_dm.prompt(), [this] {
         const SessionContext ctx = m_dm.context();
         m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
-        m_panel->setText(QStringLiteral("edittdo_codigo"), m_dm.session().PresetDocumentType.trimmed());
+        m_panel->setText(QStringLiteral("edittdo_codigo"), m_handedOver ? m_handedOver->type : QString());
         const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC"));
         m_panel->setText(QStringLiteral("editcaj_codigo"),
                 m_userDrawer.isEmpty() && billing ? billing->text(QStringLiteral("caj_codigo")).trimmed()

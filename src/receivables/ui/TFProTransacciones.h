@@ -5,6 +5,7 @@
 #include "receivables/Receipt.h"
 #include "receivables/ReceiptGridRules.h"
 #include "receivables/ui/ReceivableApplicationPanel.h"
+#include "session/DocumentHandOver.h"
 
 #include <QDateTime>
 #include <QList>
@@ -190,6 +191,9 @@ private:
     QueuedReceiptKey m_queued;
     bool aImprimiendo = false;
     bool aCreada = false;
+    // The type (and receipt) handed over when the window was made; "Limpiar" starts
+    // again with that type.
+    std::optional<DocumentHandOver> m_handedOver;
     bool m_activating = false;
     bool m_viewOnly = false;
     bool m_companyButtonDisabled = false;

@@ -12,6 +12,7 @@
 #include "receivables/ui/ReceiptWindowFields.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/TextHelpers.h"
 
 #include <QEvent>
@@ -191,13 +192,14 @@ void TFProreciboscola::FormActivate()
     Session& s = m_dm.session();
     RunAction(m_dm.prompt(), [this] { m_mayChangePrinted = UserMayChangePrinted(m_dm.context()); });
     // The hand-overs are taken once and cleared, so another window's values are not
-    // taken for this window's at a later activation.
+    // taken for this window's at a later activation; a document of a type the window
+    // does not take (the invoice another screen shows) is left to its window.
     const QString customer = s.PresetCustomerCode.trimmed();
-    const QString type = s.PresetDocumentType.trimmed();
-    const int number = s.PresetDocumentNumber;
     s.PresetCustomerCode.clear();
-    s.PresetDocumentType.clear();
-    s.PresetDocumentNumber = 0;
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] { handedOver = TakeDocumentHandOver(m_dm.context(), ReceiptWindowTakesType); });
+    const QString type = handedOver ? handedOver->type : QString();
+    const int number = handedOver ? handedOver->number : 0;
     if (!customer.isEmpty()) {
         m_panel->setText(QStringLiteral("editclt_codigo"), customer);
         m_panel->exits().run([this] { editclt_codigoExit(); });
@@ -224,7 +226,7 @@ void TFProreciboscola::edittdo_codigoExit()
         return;
     tdo_tipo = type->text(QStringLiteral("tdo_tipo")).trimmed();
     tdo_debcre = type->text(QStringLiteral("tdo_debito_credito")).trimmed();
-    if (tdo_tipo == u"RI" || tdo_tipo == u"OI" || (tdo_tipo == u"FT" && tdo_debcre == u"C")) {
+    if (ReceiptWindowTakesType(*type)) {
         btnBalance->setEnabled(true);
         return;
     }

@@ -525,7 +525,8 @@ void TFdefClientes::FormActivate()
 {
     Session& s = m_dm.session();
     s.CurrentFormName = kFormName;
-    if (!m_customer->isOpen() || m_customer->isEmpty()) {
+    // A customer being typed or changed stays as it is: activation never drops it.
+    if (!m_customer->isEditing() && (!m_customer->isOpen() || m_customer->isEmpty())) {
         const QString preset = s.PresetCustomerCode;
         s.PresetCustomerCode.clear();
         RunAction(m_dm.prompt(), [&] {

@@ -748,6 +748,7 @@ QString TFdefsolicitudcredito::btnAprobarClick()
         remarks = m_applications->current().text(QStringLiteral("clt_observaciones"));
     return RunConfirmedAction(
         m_dm, m_registry, this, QStringLiteral("[APROBAR]"), QStringLiteral("esta solicitud crédito"),
+        [&] { ApprovableCreditApplication(m_dm.context(), number); },
         [&] { return ApproveCreditApplication(m_dm.context(), number, remarks); },
         [&] {
             m_applications->cancel();

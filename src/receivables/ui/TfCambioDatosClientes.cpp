@@ -428,7 +428,7 @@ QString TfCambioDatosClientes::btnAccionClick()
     const bool editing = m_requests->isEditing();
     return RunConfirmedAction(
         m_dm, m_registry, this, approve ? QStringLiteral("[APROBAR]") : QStringLiteral("[ANULAR]"),
-        QStringLiteral("esta Solicitud de Cambio"),
+        QStringLiteral("esta Solicitud de Cambio"), [&] { PendingChangeRequest(m_dm.context(), number); },
         [&] {
             if (approve) {
                 ApprovalEdits edits;

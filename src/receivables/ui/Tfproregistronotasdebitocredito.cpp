@@ -16,6 +16,7 @@
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/DocumentNumbering.h"
 #include "session/ModuleParameters.h"
 #include "session/ui/ChildWindows.h"
@@ -224,8 +225,14 @@ void Tfproregistronotasdebitocredito::FormCreate()
             m_typeHint = receivable->text(QStringLiteral("tdo_nc_nd")).trimmed();
     });
     m_panel->exits().run([this] { editmon_codigoExit(); });
-    const QString preset = s.PresetDocumentType.trimmed();
-    if (!preset.isEmpty()) {
+    // A note type handed over (the menu's refund of a down payment, a note to show) is
+    // taken once; a document of another class is left to its window.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] {
+        handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("NC"), QStringLiteral("ND")}));
+    });
+    if (handedOver) {
+        const QString preset = handedOver->type;
         m_presetLocked = true;
         m_typeHint = preset;
         QLineEdit* type = m_panel->edit(QStringLiteral("edittdo_codigo"));
@@ -236,8 +243,7 @@ void Tfproregistronotasdebitocredito::FormCreate()
                 setWindowTitle(t->description);
         });
         // The note handed over is loaded once, at the first activation.
-        m_presetNumber = s.PresetDocumentNumber;
-        s.PresetDocumentNumber = 0;
+        m_presetNumber = handedOver->number;
     }
 }
 

@@ -180,15 +180,32 @@ QWidget* OpenRelatedWindow(Tfdatamodulo& dm, const WindowRegistry& registry, QWi
     return window;
 }
 
-void ShowSystemMessage(Tfdatamodulo& dm, const WindowRegistry* registry, QWidget* from, const QString& text)
+void ShowSystemMessage(Tfdatamodulo& dm, const WindowRegistry* registry, QWidget* from, const QString& text,
+                       Prompt::Kind kind)
 {
     dm.session().SystemMessageText = text;
-    if (registry && OpenRelatedWindow(dm, *registry, from, QStringLiteral("Tfmensage")))
-        return;
-    auto* box = new Tfmensage(dm.session(), from);
-    box->setWindowFlag(Qt::Window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    QWidget* shown = registry ? OpenRelatedWindow(dm, *registry, from, QStringLiteral("Tfmensage")) : nullptr;
+    if (!shown) {
+        auto* box = new Tfmensage(dm.session(), from);
+        box->setWindowFlag(Qt::Window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        shown = box;
+    }
+    if (auto* message = qobject_cast<Tfmensage*>(shown)) {
+        message->setKind(kind);
+        message->FormActivate();
+    }
+    // In front of the window that asked for it, and active: inside the MDI area its
+    // frame, on its own the window itself.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(shown->parentWidget()); frame && frame->mdiArea()) {
+        frame->raise();
+        frame->mdiArea()->setActiveSubWindow(frame);
+        shown->setFocus();
+    } else {
+        shown->raise();
+        shown->activateWindow();
+    }
 }
 
 bool CloseActiveWindow(QMdiArea* area)
@@ -225,13 +242,13 @@ Tfmensage::Tfmensage(Session& session, QWidget* parent)
     setObjectName(kMessageWindowName);
     setWindowTitle(QStringLiteral("Mensage del Sistema"));
     setFixedSize(339, 216);
-    auto* heading = new QLabel(QStringLiteral("Stop"), this);
-    heading->setObjectName(QStringLiteral("lblStop"));
-    QFont bold = heading->font();
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("lblStop"));
+    QFont bold = m_heading->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 4);
-    heading->setFont(bold);
-    heading->setStyleSheet(QStringLiteral("color: red;"));
+    m_heading->setFont(bold);
+    setKind(Prompt::Kind::Error);
     m_text->setObjectName(QStringLiteral("memoMensaje"));
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
@@ -239,7 +256,7 @@ Tfmensage::Tfmensage(Session& session, QWidget* parent)
     accept->setObjectName(QStringLiteral("btnAceptar"));
     accept->setFlat(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
+    layout->addWidget(m_heading);
     layout->addWidget(m_text, 1);
     layout->addWidget(accept, 0, Qt::AlignRight);
     connect(accept, &QPushButton::clicked, this, [this] { CloseChildWindow(this); });
@@ -254,6 +271,18 @@ void Tfmensage::FormActivate()
 QString Tfmensage::shownText() const
 {
     return m_text->toPlainText();
+}
+
+void Tfmensage::setKind(Prompt::Kind kind)
+{
+    const bool information = kind == Prompt::Kind::Information;
+    m_heading->setText(information ? QStringLiteral("Información") : QStringLiteral("Stop"));
+    m_heading->setStyleSheet(information ? QStringLiteral("color: navy;") : QStringLiteral("color: red;"));
+}
+
+QString Tfmensage::heading() const
+{
+    return m_heading->text();
 }
 
 bool Tfmensage::event(QEvent* e)
@@ -271,6 +300,8 @@ bool Tfmensage::event(QEvent* e)
 void Tfmensage::closeEvent(QCloseEvent* e)
 {
     m_session.SystemMessageText.clear();
+    // Shown again later, it speaks of a refusal unless told otherwise.
+    setKind(Prompt::Kind::Error);
     QWidget::closeEvent(e);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/Prompt.h"
 #include "session/HelpCatalogue.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QMdiArea;
 class QPlainTextEdit;
 
@@ -31,8 +33,10 @@ QWidget* OpenRelatedWindow(Tfdatamodulo& dm, const WindowRegistry& registry, QWi
 
 // Puts the text into SystemMessageText and shows the system message window "Tfmensage":
 // through the registry beside `from` (OpenRelatedWindow), or, without a registry, as a
-// window of its own.
-void ShowSystemMessage(Tfdatamodulo& dm, const WindowRegistry* registry, QWidget* from, const QString& text);
+// window of its own; either way in front of `from` and active. `kind` titles it: "Stop"
+// in red for a refusal, "Información" for the news that something was done.
+void ShowSystemMessage(Tfdatamodulo& dm, const WindowRegistry* registry, QWidget* from, const QString& text,
+                       Prompt::Kind kind = Prompt::Kind::Error);
 
 // Closes the active child window; false when none was open (the caller then closes
 // the main window).
@@ -58,6 +62,9 @@ public:
     explicit Tfmensage(Session& session, QWidget* parent = nullptr);
     void FormActivate();
     QString shownText() const;
+    // The heading: "Stop" in red (a refusal, the default) or "Información".
+    void setKind(Prompt::Kind kind);
+    QString heading() const;
 
 protected:
     bool event(QEvent* e) override;
@@ -66,6 +73,7 @@ protected:
 private:
     Session& m_session;
     QPlainTextEdit* m_text;
+    QLabel* m_heading;
 };
 
 // Registers the windows of this library that ShowChildForm opens by class name.

@@ -484,6 +484,16 @@ TEST_P(PointOfSaleSave, ARefusedSaveWritesNothingAndShowsItsMessage)
              db().execute("UPDATE tipos_clientes SET cat_codigo_prima = ? WHERE cia_codigo = ?", {"", "01"});
          },
          {"Cuenta contable de Prima en Cuentas por cobrar no debe estar en blanco."}, nullptr},
+        // The sale would be saved and posted with a receipt that could never print.
+        {"document type without a print layout",
+         [this](TFProPuntoVenta*) {
+             db().execute("UPDATE tipos_documentos SET tdo_modelo_impresion = ? WHERE cia_codigo = ? AND "
+                          "tdo_codigo = ?",
+                          {"", "01", "FC"});
+         },
+         {"STOP!!! El tipo de documento FC no tiene un formato de impresión de facturas de contado (modelo \"\"). "
+          "Revise el modelo de impresión del tipo de documento."},
+         "editTdo_codigo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -332,6 +332,27 @@ TEST_P(PreInvoiceWindow, HandedOverDocumentLoadsWithoutIdentification)
     EXPECT_EQ(text("editPrf_Codigo"), "");
 }
 
+// The invoice screen's document (its last save or load) is no pre-invoice: the window
+// leaves it to that screen, asks for the operator and starts a new pre-invoice, at its
+// first activation and at every later one.
+TEST_P(PreInvoiceWindow, AnInvoiceHandedOverIsLeftToItsWindow)
+{
+    s.PresetDocumentType = "FC";
+    s.PresetDocumentNumber = 1;
+    open();
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(identifications, 1);
+    EXPECT_TRUE(w->parametersLoaded());
+    EXPECT_EQ(text("editPrf_Codigo"), "");
+    EXPECT_EQ(s.PresetDocumentType, "FC");
+    EXPECT_EQ(s.PresetDocumentNumber, 1);
+
+    w->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(text("editPrf_Codigo"), "");
+}
+
 // Each header box's exit with what it refuses or accepts.
 TEST_P(PreInvoiceWindow, HeaderExits)
 {

@@ -317,6 +317,24 @@ TEST_P(ReceiptWindow, AReceiptHandedOverViewOnlyIsShownButCannotBeChanged)
     EXPECT_FALSE(s.DocumentViewOnly);
 }
 
+// The invoice another screen shows (FC 100, of the invoice class) is no receipt: the
+// window leaves it to that screen and starts a receipt, as "Limpiar" does again.
+TEST_P(ReceiptWindow, AnInvoiceHandedOverIsLeftToItsWindow)
+{
+    s.PresetDocumentType = "FC";
+    s.PresetDocumentNumber = 100;
+    open();
+    EXPECT_EQ(s.SystemMessageText, "");
+    EXPECT_NE(edit("edittdo_codigo")->text(), "FC");
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+    EXPECT_EQ(edit("editclt_codigo")->text(), "");
+    EXPECT_EQ(s.PresetDocumentType, "FC");
+    EXPECT_EQ(s.PresetDocumentNumber, 100);
+    window->btnLimpiarClick();
+    EXPECT_NE(edit("edittdo_codigo")->text(), "FC");
+    EXPECT_EQ(s.PresetDocumentNumber, 100);
+}
+
 TEST_P(ReceiptWindow, ClosingClearsTheHandOverValues)
 {
     s.PresetCustomerCode = "C2";

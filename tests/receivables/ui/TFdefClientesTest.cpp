@@ -287,6 +287,46 @@ TEST_P(CustomerWindow, ARefusedChangeIsSaidOncePerAttempt)
     EXPECT_FALSE(window->customers().isEditing());
 }
 
+// A new customer being typed, and a stored one being changed, outlive a refused
+// save and the window's activation: coming back from another window or a message
+// keeps every field.
+TEST_P(CustomerWindow, ActivationKeepsTheRowBeingTyped)
+{
+    main.show();
+    QMdiSubWindow* other = area->addSubWindow(new QWidget);
+    other->show();
+    QMdiSubWindow* own = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(own, nullptr);
+    auto comeBack = [&] {
+        area->setActiveSubWindow(other);
+        area->setActiveSubWindow(own);
+        window->FormActivate();
+    };
+
+    area->setActiveSubWindow(own);
+    navigator.click(Button::Insert);
+    type("editClt_nombres", "rosa");
+    type("editdireccion", "calle 1");
+    type("edittelefono", "809-555-0102");
+    navigator.click(Button::Post);
+    EXPECT_TRUE(prompt.contains("Debe especificar un tipo de cliente.")) << prompt.shown.join("\n").toStdString();
+    comeBack();
+    EXPECT_EQ(window->customers().state(), DataSetState::Insert);
+    EXPECT_EQ(edit("editClt_nombres")->text(), "ROSA");
+    EXPECT_EQ(edit("editdireccion")->text(), "calle 1");
+    EXPECT_EQ(edit("edittelefono")->text(), "809-555-0102");
+    EXPECT_EQ(window->customers().current().text("clt_nombres"), "ROSA");
+    navigator.click(Button::Cancel);
+
+    // A stored customer being changed stays as typed as well.
+    ASSERT_TRUE(window->openCliente("2"));
+    type("edittelefono", "809-555-0103");
+    ASSERT_EQ(window->customers().state(), DataSetState::Edit);
+    comeBack();
+    EXPECT_EQ(window->customers().state(), DataSetState::Edit);
+    EXPECT_EQ(edit("edittelefono")->text(), "809-555-0103");
+}
+
 TEST_P(CustomerWindow, ProvinceNarrowsTheSectorLookup)
 {
     db().insert(BaseTable("sectores"), Row{{"cia_codigo", "01"}, {"pro_codigo", "DN"}, {"sec_codigo", "S1"},

@@ -199,11 +199,19 @@ TEST_P(CreditApplicationWindows, FromTheCustomerToTwoLinesTheDownPaymentAndTheAp
               "Solicitud de crédito fue aprobada satisfactoriamente. Los datos del cliente han sido actualizados!!!");
     EXPECT_EQ(customer().money("clt_limite_credito").toPlainText(), "5000.00");
     EXPECT_EQ(control<QLabel>(approval, "lblestado")->text(), "Aprobada");
+    // The news is shown in front of the approval, titled as information.
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    auto* message = qobject_cast<Tfmensage*>(area->activeSubWindow()->widget());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), area->activeSubWindow());
+    EXPECT_EQ(message->heading(), "Información");
+    EXPECT_EQ(message->shownText(),
+              "Solicitud de crédito fue aprobada satisfactoriamente. Los datos del cliente han sido actualizados!!!");
 
+    // An application no longer pending is refused before anything is asked.
     prompt.clear();
-    prompt.queueAnswer(true);
-    prompt.queueAnswer(true);
     EXPECT_EQ(approval->btnAprobarClick(), "");
+    EXPECT_TRUE(prompt.questions.isEmpty()) << prompt.questions.join('\n').toStdString();
     EXPECT_TRUE(prompt.contains("Proceso cancelado debido al siguiente error: No puede modificar una Solicitud Aprobada."));
 }
 
@@ -330,10 +338,11 @@ TEST_P(CreditApplicationWindows, RefusalsOfTheWindow)
     prompt.clear();
     navigator.click(Button::Insert);
     EXPECT_TRUE(prompt.contains("No se puede insertar ningun registro en esta pantalla."));
-    prompt.queueAnswer(true);
-    prompt.queueAnswer(true);
+    // "Aprobar" on the empty form says so at once, with no question before.
+    prompt.clear();
     EXPECT_EQ(approval->btnAprobarClick(), "");
-    EXPECT_TRUE(prompt.contains("Proceso cancelado debido al siguiente error: Cliente no encontrado."));
+    EXPECT_TRUE(prompt.questions.isEmpty()) << prompt.questions.join('\n').toStdString();
+    EXPECT_EQ(prompt.shown, QStringList({"Proceso cancelado debido al siguiente error: Cliente no encontrado."}));
 }
 
 // A value that is not of its box's kind is refused naming the box as the window shows

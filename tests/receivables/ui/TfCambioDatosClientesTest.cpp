@@ -9,6 +9,7 @@
 #include "session/ui/ChildWindows.h"
 #include "support/TestDatabase.h"
 
+#include <QMdiSubWindow>
 #include <QApplication>
 #include <QTableWidget>
 #include <QGroupBox>
@@ -159,6 +160,12 @@ TEST_P(ChangeRequestWindows, ARequestIsFiledAndAnotherUserApprovesIt)
     EXPECT_EQ(prompt.questions, QStringList({"Desea [APROBAR] esta Solicitud de Cambio ?",
                                              "Está seguro(a) de [APROBAR] esta Solicitud de Cambio ?"}));
     EXPECT_EQ(s.SystemMessageText, done);
+    // Shown in front of the approval, titled as information.
+    ASSERT_NE(area->activeSubWindow(), nullptr);
+    auto* message = qobject_cast<Tfmensage*>(area->activeSubWindow()->widget());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), area->activeSubWindow());
+    EXPECT_EQ(message->heading(), "Información");
     EXPECT_EQ(customer().text("clt_nombres"), "JUAN CARLOS");
     EXPECT_EQ(requestState("8"), "A");
     EXPECT_EQ(control<QLabel>(approval, "lblestado")->text(), "Aprobada");

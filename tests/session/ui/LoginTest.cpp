@@ -444,6 +444,9 @@ TEST_P(FirstStart, EnterWalksTheBoxesAndSubmitsFromTheLast)
     }
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios WHERE usr_codigo = ?", {"ADMIN"}).toInt(), 1);
+    // The main window's quick-access panel shows to him.
+    EXPECT_EQ(db().scalar("SELECT usr_accesos_operaciones FROM usuarios WHERE usr_codigo = ?", {"ADMIN"}).toString(),
+              "S");
 }
 
 TEST_P(FirstStart, CancellingCreatesNobodyAndEndsTheStart)
