@@ -667,8 +667,8 @@ TEST_P(SchemaUpgradeTest, UnitPricesKeptToTheCentGetSixDecimals)
         EXPECT_FALSE(EnsureColumnWidth(db(), column)) << column.column.toStdString();
 }
 
-// Every price the upgrade widens holds six decimals after it, whatever table it is
-// in; the quotation's ITBIS flag, an amount before, becomes the text its readers
+// Every column the upgrade widens holds what its definition keeps after it (a price
+// six decimals, a cost total four), whatever table it is in; the quotation's ITBIS flag, an amount before, becomes the text its readers
 // compare with 'S' (a stored number other than 0 standing for it).
 TEST_P(SchemaUpgradeTest, WidenedPricesAndTheQuotationItbisFlagHoldWhatIsWritten)
 {
@@ -687,13 +687,17 @@ TEST_P(SchemaUpgradeTest, WidenedPricesAndTheQuotationItbisFlagHoldWhatIsWritten
         SCOPED_TRACE((column.table + "." + column.column).toStdString());
         db().execute(QStringLiteral("DELETE FROM ") + column.table);
         const TableDef& table = BaseTable(column.table);
-        Row row{{column.column, 118.644068}};
+        // Prices keep six decimals; the cost totals widened beside them keep Money's four.
+        const ColumnDef* widened = FindColumn(table, column.column);
+        ASSERT_NE(widened, nullptr);
+        const double kept = widened->scale >= 6 ? 118.644068 : 118.6441;
+        Row row{{column.column, kept}};
         for (const ColumnDef& c : table.columns)
             if ((c.notNull || table.primaryKey.contains(c.name)) && !row.contains(c.name))
                 row.insert(c.name, SomeValue(c));
         db().insert(table, row);
-        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT %1 FROM %2").arg(column.column, column.table)).toDouble(),
-                    118.644068, 1e-9);
+        EXPECT_NEAR(db().scalar(QStringLiteral("SELECT %1 FROM %2").arg(column.column, column.table)).toDouble(), kept,
+                    1e-9);
     }
 }
 
