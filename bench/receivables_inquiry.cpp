@@ -230,6 +230,7 @@ ConnectionSettings companySettings(const ConnectionSettings& small)
     } else {
         Database db;
         db.open(settings);
+        db.exec(QStringLiteral("SET client_min_messages = warning"));
         db.exec(QStringLiteral("DROP SCHEMA public CASCADE"));
         db.exec(QStringLiteral("CREATE SCHEMA public"));
     }
