@@ -162,6 +162,10 @@ TFFacProCotizaciones::TFFacProCotizaciones(Tfdatamodulo& dm, const WindowRegistr
     form->setColumnStretch(2, 1);
 
     buildGrid();
+    // Enter (Tab) goes from the document type on to the customer: a new quotation
+    // takes its number at the save and is dated today. The number and the date come
+    // before the type, where Shift+Tab reaches them to reopen a quotation.
+    QWidget::setTabOrder(edit("editcot_fecha"), edit("editTdo_codigo"));
 
     // The totals under the grid: five sections under their titles.
     auto* titles = new QHBoxLayout;

@@ -2,7 +2,9 @@
 
 #include "output/ReportPainter.h"
 #include "platform/ui/RuleGrid.h"
+#include "platform/ui/WindowRegistry.h"
 #include "session/DataModule.h"
+#include "session/ui/MainWindow.h"
 #include "support/ExternalPrograms.h"
 #include "support/TestDatabase.h"
 
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +367,81 @@ TEST_P(QuotationWindow, LoadingAMissingNumberAndViewOnly)
     EXPECT_TRUE(button("btnImprimir")->isHidden());
     w->close();
     EXPECT_FALSE(s.DocumentViewOnly);
+}
+
+// A new quotation typed with Enter through the main window, which turns Enter into
+// the step to the next box: from "Tipo Documento" on to "Cliente" (the number is
+// taken at the save, the date is today's), the number and the date a Shift+Tab back
+// to reopen one; in the grid, the Enter after a line's price goes to the next row's
+// "Artículo", where the next code is typed.
+TEST_P(QuotationWindow, EnterGoesFromTheTypeToTheCustomerAndFromALineToTheNextArticle)
+{
+    WindowRegistry registry;
+    MainWindowHooks hooks;
+    hooks.login = [](Tfdatamodulo& module, QWidget*) {
+        module.session().CurrentUser = "ANA";
+        return true;
+    };
+    TFMenuPrincipal main(dm, registry, hooks);
+    ASSERT_FALSE(main.startupRefused());
+    s.CurrentCompany = "01";
+    s.CurrentLocation = "01";
+    s.CurrentInventoryType = "01";
+    auto* window = new TFFacProCotizaciones(dm, nullptr);
+    window->articleLookup = [](const QString& typed) { return typed; };
+    QMdiSubWindow* frame = main.mdiArea()->addSubWindow(window);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    frame->show();
+    main.mdiArea()->setActiveSubWindow(frame);
+    prompt.clear();
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    const auto boxOf = [window](const char* name) { return window->findChild<QLineEdit*>(name); };
+
+    QLineEdit* type = boxOf("editTdo_codigo");
+    type->setFocus();
+    QTest::keyClicks(type, "CT");
+    QTest::keyClick(type, Qt::Key_Return);
+    EXPECT_EQ(focused(), "editclt_codigo");
+    EXPECT_FALSE(boxOf("editTdo_descripcion")->text().isEmpty()) << prompt.shown.join(" | ").toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "editTdo_codigo");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "editcot_fecha");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "editcot_codigo");
+
+    // The lines: article, Enter to the quantity, the quantity, Enter to the price,
+    // Enter: the next row's article takes the next code.
+    auto* lines = window->grid();
+    // The first key opens the cell's editor, which takes the rest.
+    const auto typeCell = [lines](const QString& text) {
+        QTest::keyClicks(lines, text.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    };
+    lines->setFocus();
+    lines->moveCursor(0, 0);
+    for (const char* article : {"0001", "0002"}) {
+        SCOPED_TRACE(article);
+        const int row = lines->currentRow();
+        EXPECT_EQ(lines->currentColumn(), 0);
+        typeCell(QString::fromLatin1(article));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int i = 0; i < 3 && lines->currentColumn() < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(lines->currentColumn(), 4) << prompt.shown.join(" | ").toStdString();
+        typeCell("2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(lines->currentColumn(), 5) << prompt.shown.join(" | ").toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(std::pair(lines->currentRow(), lines->currentColumn()), std::pair(row + 1, 0));
+        EXPECT_EQ(lines->cell(row, 0), article);
+        EXPECT_EQ(lines->cell(row, 4), "2.00");
+    }
+    EXPECT_EQ(prompt.shown, QStringList());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "session/ui/ChildWindows.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -344,6 +345,36 @@ TEST_P(CustomerWindow, ProvinceNarrowsTheSectorLookup)
     type("DBEdit14", "");
     window->fieldExit("DBEdit14");
     EXPECT_EQ(s.SearchProvinceCode, "");
+}
+
+// Enter (Tab, as the main window makes it) walks the boxes a clerk types into: from a
+// code on to the next code, past the description shown beside it, so that the next
+// code typed lands in its own box.
+TEST_P(CustomerWindow, EnterGoesFromCodeToCodePastTheirDescriptions)
+{
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    navigator.click(Button::Insert);
+    ASSERT_EQ(window->customers().state(), DataSetState::Insert);
+    edit("DBEdit16")->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_NE(box, nullptr);
+        walked << box->objectName();
+        QTest::keyClicks(box, "01");
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, (QStringList{"DBEdit16", "DBEdit17", "DBEdit18"}));
+    for (const char* code : {"DBEdit16", "DBEdit17", "DBEdit18"})
+        EXPECT_EQ(edit(code)->text(), "01") << code;
+    for (const char* description : {"edittipocliente", "editvendedor", "editcobrador"}) {
+        EXPECT_FALSE(edit(description)->text().isEmpty()) << description;
+        EXPECT_TRUE(edit(description)->isReadOnly()) << description;
+    }
+    EXPECT_EQ(window->customers().current().text("ven_codigo").trimmed(), "01");
+    navigator.click(Button::Cancel);
 }
 
 QUORBIT_ON_ALL_ENGINES(CustomerWindow);

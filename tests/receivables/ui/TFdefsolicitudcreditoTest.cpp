@@ -475,4 +475,42 @@ TEST_P(CreditApplicationWindows, LeavingThePreInvoiceTakesItOverAtOnce)
 
 QUORBIT_ON_ALL_ENGINES(CreditApplicationWindows);
 
+
+// Enter on a goods line's article code takes the code and looks the article up as
+// Tab does: its description comes and the cursor goes on to the next column; an
+// unknown code is named and leaves no description.
+TEST_P(CreditApplicationWindows, EnterOnTheArticleCodeLooksItUp)
+{
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TFdefsolicitudcredito* window = openFromCustomer("2");
+    ASSERT_NE(window, nullptr);
+    navigator.click(Button::Post);
+    showPage(window, 2);
+    RuleGrid* grid = window->goodsGrid();
+    navigator.click(Button::Insert);
+    grid->setFocus();
+    grid->moveCursor(0, 1);
+    prompt.clear();
+    ASSERT_EQ(window->goods().state(), DataSetState::Insert) << prompt.shown.join("|").toStdString();
+    ASSERT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, 1)) << grid->rowCount();
+    QTest::keyClicks(grid, "0");  // opens the cell's editor, which takes the rest
+    QTest::keyClicks(QApplication::focusWidget(), "001");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, 2)) << prompt.shown.join("|").toStdString();
+    EXPECT_EQ(grid->cell(0, 1), "0001");
+    EXPECT_EQ(grid->cell(0, 2),
+              db().scalar("SELECT art_descripcion FROM articulos WHERE art_codigo = '0001'").toString());
+    EXPECT_EQ(prompt.shown, QStringList());
+
+    grid->moveCursor(0, 1);
+    QTest::keyClicks(grid, "Z");  // opens the cell's editor, which takes the rest
+    QTest::keyClicks(QApplication::focusWidget(), "ZZZ");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(prompt.contains(QString::fromUtf8("Artículo no encontrado."))) << prompt.shown.join("|").toStdString();
+    EXPECT_EQ(grid->cell(0, 2), "");
+    navigator.click(Button::Cancel);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "returns/ReturnWindowFixture.h"
 #include "returns/ui/ReturnDetailGrid.h"
 #include "returns/ui/ReturnInvoicePicker.h"
+#include "returns/ui/ReturnTotalsStrip.h"
 #include "returns/ui/ReturnsWindows.h"
 #include "returns/ui/TFProDevoluciones.h"
 
@@ -525,6 +526,30 @@ TEST_P(ReturnsWindowSave, ARefusedSaveWritesNothingAndKeepsNoNumber)
     EXPECT_EQ(count("cuadre_caja_detalle"), 0);
     EXPECT_EQ(ncfSequence(), "0000000009");
     EXPECT_TRUE(prompt.shownInTransaction.isEmpty());
+}
+
+// After "Grabar" the window shows the return saved: the strip counts its line beside
+// its amounts, and the drawer is named as it was typed and as a loaded return shows
+// it, not by its shift.
+TEST_P(ReturnsWindowSave, TheSavedReturnShowsItsItemCountAndItsDrawerByName)
+{
+    enterReturn("DV01", "2");
+    EXPECT_EQ(text("editCaja"), "CAJA UNO");
+    prompt.clear();
+    button("btnGrabar")->click();
+    ASSERT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    auto* strip = window->findChild<ReturnTotalsStrip*>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->sectionText(0), "1");
+    EXPECT_EQ(strip->totals().net, Money::parse("1180"));
+    EXPECT_EQ(text("editCaja"), "CAJA UNO");
+
+    button("btnLimpiar")->click();
+    type("editTdo_codigo", "DV01");
+    type("editdev_codigo", "15");
+    EXPECT_EQ(strip->sectionText(0), "1");
+    EXPECT_EQ(strip->totals().net, Money::parse("1180"));
+    EXPECT_EQ(text("editCaja"), "CAJA UNO");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "returns/ui/ReturnsWindows.h"
 #include "returns/ui/Tfnotasdecreditos.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -281,6 +282,33 @@ TEST_P(CreditNoteWindow, AMissingCreditNoteArticleIsNamed)
     EXPECT_EQ(prompt.shown, QStringList{CreditNoteArticleMissingText()});
     EXPECT_EQ(text("editclt_codigo"), "");
     EXPECT_EQ(grid()->cell(0, ReturnDetailGrid::ColArticle), "");
+}
+
+
+// The totals strip shows the note, not the invoice it credits: its one line counted,
+// and its own amounts, which follow a price typed below the invoice's.
+TEST_P(CreditNoteWindow, TheTotalsStripShowsTheNoteNotTheInvoice)
+{
+    open();
+    callUpInvoice();
+    auto* strip = window->findChild<ReturnTotalsStrip*>();
+    EXPECT_EQ(strip->sectionText(0), "1");
+    EXPECT_EQ(strip->totals().net, Money::parse("590"));
+
+    grid()->setFocus();
+    grid()->moveCursor(0, ReturnDetailGrid::ColPrice);
+    // The first key opens the cell's editor, which takes the rest.
+    QTest::keyClicks(grid(), "3");
+    QTest::keyClicks(QApplication::focusWidget(), "95");
+    grid()->commitEditor();
+    ASSERT_EQ(grid()->cell(0, ReturnDetailGrid::ColPrice), "395");
+    // Leaving the discount works the line out, and the strip follows it.
+    ASSERT_TRUE(grid()->gotoCell(0, ReturnDetailGrid::ColDiscount));
+    grid()->gotoCell(0, ReturnDetailGrid::ColTax);
+    EXPECT_EQ(grid()->cell(0, ReturnDetailGrid::ColNet), "466.10");
+    EXPECT_EQ(strip->sectionText(0), "1");
+    EXPECT_EQ(strip->totals().net, Money::parse("466.10"));
+    EXPECT_EQ(window->state().InvoiceBalance, Money::parse("590")) << "the invoice stays what it was";
 }
 
 }  // namespace
