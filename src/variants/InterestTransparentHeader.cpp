@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "session/CodeLookups.h"
 #include "session/TextHelpers.h"
+#include "variants/InterestTransparentSave.h"
 
 #include <stdexcept>
 
@@ -144,6 +145,17 @@ void InitialAmountExit(const SaleDocument& doc, InterestTransparentHeader& heade
         throw Refusal(
             QStringLiteral("STOP!!! No puede cambiar el inicial si hay productos digitados para esta factura."))
             .withFocus(InterestTransparentHeader::InitialBox);
+    }
+    // A new initial typed where lines are on the invoice already is measured against
+    // them; the one accepted before is left to "Desglose" and the save, so that the
+    // cursor can leave the box to change the lines.
+    if (Number(header.initial) != Number(header.acceptedInitial)) {
+        try {
+            CheckInitialWithinSale(header.initial, doc.lines);
+        } catch (const Refusal&) {
+            header.initial = FormatInterestAmount(header.acceptedInitial);
+            throw;
+        }
     }
     header.acceptedInitial = header.initial;
     header.initial = FormatInterestAmount(header.initial);

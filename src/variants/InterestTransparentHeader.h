@@ -59,7 +59,9 @@ void InterestTransparentCustomerRules(SessionContext ctx, SaleDocument& doc, Int
 void InterestExit(InterestTransparentHeader& header);
 // Leaving the initial box: refused while lines are entered and the amount differs
 // from the one accepted (the accepted amount comes back, cursor in the box);
-// otherwise accepted and shown "#,0.00".
+// a new initial typed with lines on the invoice is refused above the sale as the save
+// refuses it (CheckInitialWithinSale; the accepted amount comes back); otherwise
+// accepted and shown "#,0.00".
 void InitialAmountExit(const SaleDocument& doc, InterestTransparentHeader& header);
 // Leaving the instalments box: the same lock; otherwise accepted as typed.
 void InstalmentsExit(const SaleDocument& doc, InterestTransparentHeader& header);

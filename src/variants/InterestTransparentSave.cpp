@@ -17,7 +17,8 @@ const QString kGraceNotValid = QStringLiteral("STOP!!! La cantidad de meses de g
 
 QList<InvoiceSaveCheck> InterestTransparentSaveChecks()
 {
-    return {CheckHasArticleLines,        CheckCreditCustomerRequiredFields, AskBelowLocationMinimumSaleAnyMargin,
+    return {CheckInterestTransparentInitial,
+            CheckHasArticleLines,        CheckCreditCustomerRequiredFields, AskBelowLocationMinimumSaleAnyMargin,
             CheckInvoiceLocation,        CheckStoredInvoiceRewritable,      CheckDocumentTypeGiven,
             CheckCreditApplicationGiven, CheckHeaderFields,                 CheckEcfCurrencyKnown,
             CheckInterestTransparentBreakdown,
@@ -53,6 +54,7 @@ SavePolicy InterestTransparentSavePolicy()
 bool PrepareInterestTransparentInvoiceSave(const InterestTransparentHeader& header,
                                            InterestTransparentGridState& grid, SaleDocument& doc)
 {
+    CheckInitialWithinSale(header.initial, doc.lines);
     doc.financing.financingPercent = AmountTextToNumber(header.interest);
     doc.interestInitial = header.initial;
     doc.interestInstalments = header.instalments;
@@ -104,6 +106,24 @@ Money InterestTransparentPrincipal(const QList<SaleLine>& lines)
         if (line.hasArticle())
             principal += Money::fromProduct(line.quantity, line.priceWithoutInterest, Rounding::RoundTo2Decimals());
     return principal;
+}
+
+void CheckInitialWithinSale(const QString& initial, const QList<SaleLine>& lines)
+{
+    const Money sale = InterestTransparentPrincipal(lines);
+    if (sale <= Money())
+        return;
+    const Money typed = Money::fromDouble(AmountTextOrZero(initial), Rounding::RoundTo2Decimals());
+    if (typed > sale)
+        throw Refusal(QStringLiteral("STOP!!! El inicial (") + typed.toText(2) +
+                      QStringLiteral(") es mayor que el total de la venta (") + sale.toText(2) +
+                      QStringLiteral("): reduzca el inicial o agregue artículos."))
+            .withFocus(InterestTransparentHeader::InitialBox);
+}
+
+void CheckInterestTransparentInitial(InvoiceCheckSubject& subject)
+{
+    CheckInitialWithinSale(subject.doc.interestInitial, subject.doc.lines);
 }
 
 InstalmentParts InterestTransparentInstalmentParts(const Money& principal, const Money& advances,

@@ -20,15 +20,17 @@ namespace quorbit {
 // doc.interestInitial and doc.interestInstalments.
 SavePolicy InterestTransparentSavePolicy();
 
-// Before the save's checks: the header's interest block goes onto the document as
-// the checks read it (above), and lines priced with another percent than the header's
+// Before the save's checks: an initial above the sale is refused first
+// (CheckInitialWithinSale; nothing changes), then the header's interest block goes
+// onto the document as the checks read it (above), and lines priced with another percent than the header's
 // are priced again with the header's terms (PriceLinesAgainWithTerms), so that the
 // recalculation that follows gives the total the plan is checked against. True when
 // the lines were priced again.
 bool PrepareInterestTransparentInvoiceSave(const InterestTransparentHeader& header,
                                            InterestTransparentGridState& grid, SaleDocument& doc);
 
-// Its checks, in their order: the invoice's, with the minimum-sale question whatever
+// Its checks, in their order: the initial within the sale (CheckInterestTransparentInitial)
+// before any other, then the invoice's, with the minimum-sale question whatever
 // the billing margin, the breakdown checked against the amount the plan finances
 // (CheckInterestTransparentBreakdown), the cash-only customer refused on a credit
 // document, and neither the advances question nor the below-minimum notice.
@@ -49,6 +51,17 @@ void CheckCashOnlyCustomerNotOnCredit(InvoiceCheckSubject& subject);
 // The principal of the written lines (those with an article): the sum of quantity ×
 // price without interest, each product to the cent.
 Money InterestTransparentPrincipal(const QList<SaleLine>& lines);
+
+// The initial is typed before the lines (they lock it), so it meets the sale only once
+// lines are on it: an initial above the sale's total (the principal) would be spread
+// over the lines beyond their prices and sell them below list. With lines priced on
+// the document, such an initial is refused naming both amounts ("STOP!!! El inicial
+// (120.00) es mayor que el total de la venta (80.00): reduzca el inicial o agregue
+// artículos."), the cursor on the initial. With none it passes: the line checks say
+// what is missing.
+void CheckInitialWithinSale(const QString& initial, const QList<SaleLine>& lines);
+// The same rule as a save check, on the initial the document carries.
+void CheckInterestTransparentInitial(InvoiceCheckSubject& subject);
 
 // Each instalment's capital and interest: capital = (principal − (advances +
 // initial)) / (instalments + grace), to the cent; interest = instalment − capital.

@@ -162,6 +162,40 @@ TEST(InterestTransparentPrincipal, SumsQuantityTimesPriceWithoutInterestOfWritte
     EXPECT_EQ(InterestTransparentPrincipal(lines).toText(2), "100.01");
 }
 
+// The initial meets the sale once lines are priced: up to the sale's total it
+// passes, above it it is refused naming both amounts, the cursor on the initial;
+// with no line priced there is nothing to measure it against.
+TEST(InterestTransparentInitial, AnInitialAboveThePricedSaleIsRefused)
+{
+    const QList<SaleLine> sale = {FinancedLine("0001", 2, 30, 25, 0), FinancedLine("0002", 1, 20, 18, 0), SaleLine{}};
+    const QList<SaleLine> unpriced = {FinancedLine("0001", 2, 0, 0, 0), SaleLine{}};
+    struct Case {
+        const char* initial;
+        const QList<SaleLine>* lines;
+        const char* refusal;  // none: accepted
+    } cases[] = {
+        {"80", &sale, nullptr},
+        {"80.00", &sale, nullptr},
+        {"", &sale, nullptr},
+        {"80.01", &sale,
+         "STOP!!! El inicial (80.01) es mayor que el total de la venta (80.00): reduzca el inicial o agregue artículos."},
+        {"1,200", &sale,
+         "STOP!!! El inicial (1,200.00) es mayor que el total de la venta (80.00): reduzca el inicial o agregue "
+         "artículos."},
+        {"1200", &unpriced, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initial);
+        try {
+            CheckInitialWithinSale(QString::fromLatin1(c.initial), *c.lines);
+            EXPECT_EQ(c.refusal, nullptr);
+        } catch (const Refusal& refusal) {
+            EXPECT_EQ(refusal.text(), QString::fromUtf8(c.refusal ? c.refusal : ""));
+            EXPECT_EQ(refusal.focus(), "editMontoInicial");
+        }
+    }
+}
+
 TEST_P(InterestTransparentSave, TheChecksDifferFromTheInvoicesWhereThisScreenDoes)
 {
     struct Case {

@@ -42,7 +42,8 @@ struct InvoiceScreenPolicy {
     // Run by "Grabar(F3)" on the document as read from the screen, before the
     // recalculation with the stock check and the save's checks: what the screen keeps
     // beside the document goes onto it (lines priced again, header values the checks
-    // read). None: nothing.
+    // read). It may refuse (Refusal, shown, the cursor on the box it names): nothing
+    // is saved. None: nothing.
     std::function<void(SaleDocument& doc)> preparesSave;
     // How "Factura(F4)" prints. `ecfReissueUnderWay`: the e-CF monitor's re-send or
     // re-number hands the invoice over in the session.

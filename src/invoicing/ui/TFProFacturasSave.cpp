@@ -34,9 +34,14 @@ void TFProFacturas::btnGrabarClick()
         return;
     if (m_policy.preparesSave) {
         readControls();
-        m_policy.preparesSave(m_doc);
+        const ActionResult prepared = RunAction(m_dm.prompt(), [this] { m_policy.preparesSave(m_doc); });
         // The recalculation reads the grid: it shows what the preparation changed.
         showControls();
+        if (!prepared) {
+            if (QLineEdit* edit = m_edits.value(prepared.focus))
+                edit->setFocus();
+            return;
+        }
     }
     Recalcular(true);
     if (!outOfStockArticles().isEmpty())

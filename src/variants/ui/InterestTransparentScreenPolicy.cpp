@@ -193,6 +193,14 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
         HeaderRules(*module, *state, step, doc, standard);
     };
     policy.financingChecks = [module, state](SaleDocument& doc, const Money&) {
+        // An initial above the sale is refused before anything is asked or priced.
+        try {
+            CheckInitialWithinSale(state->header.initial, doc.lines);
+        } catch (const Refusal& refusal) {
+            if (QLineEdit* box = state->panel ? state->panel->box(refusal.focus()) : nullptr)
+                box->setFocus();
+            throw;
+        }
         QString focus;
         if (!ConfirmInterestTransparentFinancing(module->context(), doc, state->header, focus)) {
             if (QLineEdit* box = state->panel ? state->panel->box(focus) : nullptr)

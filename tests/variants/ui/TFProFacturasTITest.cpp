@@ -18,6 +18,7 @@
 #include "session/ui/MainWindow.h"
 #include "session/ui/MenuPermissions.h"
 #include "support/TestDatabase.h"
+#include "support/WindowFit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -137,7 +138,111 @@ protected:
         s.CurrentUser = "CAJERO";
         s.UserLocationCodes = {"01"};
     }
+
+    // The main window at 1280x800 after the login of the administrator ADMIN in
+    // company 01, and "Facturas" chosen from its menu: the frame of the screen opened.
+    QMdiSubWindow* openFromTheMenu()
+    {
+        db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"}, {"usr_nombre", "ADMINISTRADOR"},
+                                               {"cia_codigo", "01"}, {"usr_estado", "A"},
+                                               {"usr_ind_administrador", "S"}});
+        RegisterVariantWindows(menuWindows, dm);
+        MainWindowHooks hooks;
+        hooks.login = [](Tfdatamodulo& module, QWidget*) {
+            Session& session = module.session();
+            session.CurrentUser = "ADMIN";
+            session.CurrentCompany = "01";
+            session.CurrentLocation = "01";
+            session.CurrentInventoryType = "01";
+            session.CompanyCurrency = "DOP";
+            return true;
+        };
+        mainWindow = std::make_unique<TFMenuPrincipal>(dm, menuWindows, hooks);
+        if (mainWindow->startupRefused())
+            return nullptr;
+        mainWindow->resize(1280, 800);
+        for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
+            if (option.action->text() == "Facturas")
+                option.action->trigger();
+        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
+        if (!frame && !mainWindow->mdiArea()->subWindowList().isEmpty())
+            frame = mainWindow->mdiArea()->subWindowList().first();
+        return frame;
+    }
+
+    void TearDown() override
+    {
+        mainWindow.reset();
+        InterestTransparentScreenTest::TearDown();
+    }
+
+    WindowRegistry menuWindows;
+    std::unique_ptr<TFMenuPrincipal> mainWindow;
 };
+
+// The initial is typed before the lines, which lock it: an initial above the sale
+// they come to is refused once they meet. The line is taken (priced below its list
+// price by the initial's share); "Desglose" and "Grabar" refuse naming both amounts
+// before anything is asked or priced, the cursor on the initial, and nothing is
+// saved; the initial typed again while the line stands is refused the same way.
+TEST_P(InterestTransparentScreen, AnInitialAboveTheSaleIsRefusedWhenTheyMeet)
+{
+    financedCosts();
+    supervisor = Row{{"usr_modifica_precio", "S"}};
+    auto w = open();
+    creditHeader(w.get());
+    typeAndLeave(w.get(), "editInteres", "5");
+    typeAndLeave(w.get(), "editMontoInicial", "1200");
+    typeAndLeave(w.get(), "editcuotas", "10");
+    ASSERT_EQ(prompt.shown, QStringList());
+    typeLine(0, "0001", "1", "1000");
+    ASSERT_EQ(grid->rowCount(), 2) << shown();
+    EXPECT_EQ(grid->item(0, 7)->text(), "900.00") << "the interest rule takes the initial's share off the price";
+    const QString refusal = QString::fromUtf8(
+        "STOP!!! El inicial (1,200.00) es mayor que el total de la venta (1,000.00): reduzca el inicial o agregue "
+        "artículos.");
+
+    prompt.clear();
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(prompt.shown, QStringList{refusal});
+    EXPECT_EQ(prompt.questions, QStringList());
+    EXPECT_EQ(focused(), "editMontoInicial");
+    EXPECT_EQ(w->financingDialog(), nullptr);
+
+    prompt.clear();
+    grid->setFocus();
+    button(w.get(), "btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, QStringList{refusal});
+    EXPECT_EQ(focused(), "editMontoInicial");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas WHERE tdo_codigo = ? AND fac_codigo > ?", {"FF", 1}).toInt(),
+              0);
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "");
+
+    // A second line brings the sale above the initial: "Desglose" goes on to its questions.
+    prompt.clear();
+    typeLine(1, "0002", "1", "500");
+    ASSERT_EQ(grid->rowCount(), 3) << shown();
+    ASSERT_EQ(prompt.shown, QStringList());
+
+    // Where the box takes a new initial with lines on the invoice (its first line
+    // without a price), the initial typed is measured against them.
+    SaleDocument doc = w->document();
+    doc.lines[0].priceWithoutInterest = 0;
+    w->setDocument(doc);
+    typeAndLeave(w.get(), "editMontoInicial", "800");
+    EXPECT_EQ(prompt.shown,
+              QStringList{QString::fromUtf8("STOP!!! El inicial (800.00) es mayor que el total de la venta (500.00): "
+                                            "reduzca el inicial o agregue artículos.")});
+    EXPECT_EQ(edit(w.get(), "editMontoInicial")->text(), "1,200.00");
+    EXPECT_EQ(focused(), "editMontoInicial");
+    doc.lines[0].priceWithoutInterest = 1000;
+    w->setDocument(doc);
+    prompt.clear();
+    prompt.queueAnswer(false);
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(prompt.shown,
+              QStringList{"El total aplicado en anticipo(s) es diferente del inicial, desea continuar de todos modos?"});
+}
 
 // The main window opens it by class name; it is the invoice screen with its own
 // names, its three financing boxes and no interest panel of the standard screen.
@@ -237,31 +342,27 @@ TEST_P(InterestTransparentScreen, TheMenuOpensItWhenTheCompanyShowsTheInterestAp
 TEST_P(InterestTransparentScreen, TheFirstMenuOpeningAfterTheLoginFollowsTheCompany)
 {
     db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
-    db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"}, {"usr_nombre", "ADMINISTRADOR"},
-                                           {"cia_codigo", "01"}, {"usr_estado", "A"},
-                                           {"usr_ind_administrador", "S"}});
-    WindowRegistry registry;
-    RegisterVariantWindows(registry, dm);
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        Session& session = module.session();
-        session.CurrentUser = "ADMIN";
-        session.CurrentCompany = "01";
-        session.CurrentLocation = "01";
-        session.CurrentInventoryType = "01";
-        session.CompanyCurrency = "DOP";
-        return true;
-    };
-    TFMenuPrincipal main(dm, registry, hooks);
-    ASSERT_FALSE(main.startupRefused());
-    for (const MenuOption& option : ListMenuOptions(main.menuBar()))
-        if (option.action->text() == "Facturas")
-            option.action->trigger();
-    QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
-    if (!frame && !main.mdiArea()->subWindowList().isEmpty())
-        frame = main.mdiArea()->subWindowList().first();
+    QMdiSubWindow* frame = openFromTheMenu();
     ASSERT_NE(frame, nullptr) << shown();
     EXPECT_EQ(frame->widget()->objectName(), "FProFacturasTI");
+}
+
+// At the main window's 1280x800 the screen "Facturas" opens fits the window's MDI
+// area, its close button in reach and every caption whole ("No. Solicitud",
+// "Concepto", "Por mayor").
+TEST_P(InterestTransparentScreen, ItFitsTheMainWindowWithEveryCaptionWhole)
+{
+    db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
+    QMdiSubWindow* frame = openFromTheMenu();
+    ASSERT_NE(frame, nullptr) << shown();
+    mainWindow->showNormal();
+    mainWindow->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
+    auto* w = qobject_cast<TFProFacturas*>(frame->widget());
+    ASSERT_NE(w, nullptr);
+    const QSize room = mainWindow->mdiArea()->viewport()->size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowFitFaults(*w, room), QStringList());
 }
 
 // Enter (Tab, as the main window makes it) after a term whose document type opens the
