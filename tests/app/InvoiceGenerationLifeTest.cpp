@@ -1,6 +1,7 @@
 #include "app/SampleMainWindowTest.h"
 #include "invoicing/ui/TFProFacturas.h"
 #include "preinvoices/ui/TFproGeneracionFacturas.h"
+#include "support/WindowFit.h"
 
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -51,6 +52,34 @@ TEST_P(InvoiceGenerationLife, TheListedPreInvoiceBecomesTheInvoiceScreensReferen
     EXPECT_EQ(s.PresetReferenceType, "") << "the invoice screen took the hand-over";
     EXPECT_EQ(s.PresetReferenceNumber, 0);
     EXPECT_EQ(list->rowCount(), 0) << "the row left the list";
+}
+
+// The invoice screen the listed pre-invoice opens, the standard one or the one that
+// shows the interest apart, fits the main window's MDI area at 1280x800, its close
+// button in reach and every caption whole.
+TEST_P(InvoiceGenerationLife, TheInvoiceScreenItOpensFitsTheMainWindow)
+{
+    for (const char* interestApart : {"N", "S"}) {
+        SCOPED_TRACE(interestApart);
+        db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?",
+                     {interestApart, "01"});
+        db().execute("UPDATE prefacturas SET prf_estado = ? WHERE prf_codigo = ?", {"P", 12});
+        openMainWindow();
+        mainWindow->resize(1280, 800);
+        auto* generation = openFromMenu<TFproGeneracionFacturas>(QString::fromUtf8("Generación de Facturas"));
+        ASSERT_NE(generation, nullptr);
+        button("btnBuscar")->click();
+        auto* list = generation->findChild<QTableWidget*>("sgTransacciones");
+        ASSERT_EQ(list->rowCount(), 1) << prompt.shown.join(" | ").toStdString();
+        list->setCurrentCell(0, TFproGeneracionFacturas::kColNumber);
+        button("btnActualizar")->click();
+        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
+        auto* invoice = frame ? qobject_cast<TFProFacturas*>(frame->widget()) : nullptr;
+        ASSERT_NE(invoice, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(WindowFitFaults(*invoice, mainWindow->mdiArea()->viewport()->size()), QStringList());
+        mainWindow.reset();
+    }
 }
 
 }  // namespace

@@ -110,20 +110,30 @@ TFProFacturas::TFProFacturas(Tfdatamodulo& dm, InvoiceScreenPolicy policy, QWidg
         m_edits.insert(box->objectName(), box);
     m_header->layOut();
 
+    // The buttons keep their captions whole: the layout never squeezes one below
+    // its text. The price list and the copies take a line of their own under them,
+    // so that the window fits the main window's area.
     auto* buttons = new QHBoxLayout;
-    for (auto* button : std::as_const(m_buttonOrder))
+    for (auto* button : std::as_const(m_buttonOrder)) {
+        button->setMinimumWidth(button->sizeHint().width());
         buttons->addWidget(button);
+    }
     buttons->addStretch();
+    layout->addLayout(buttons);
+    auto* options = new QHBoxLayout;
+    options->addStretch();
     buildPriceList();
-    if (m_priceList)
-        buttons->addWidget(m_priceList);
+    if (m_priceList) {
+        m_priceList->setMinimumWidth(m_priceList->sizeHint().width());
+        options->addWidget(m_priceList);
+    }
     auto* copiesLabel = new QLabel(QStringLiteral("Copias"), this);
     copiesLabel->setObjectName(QStringLiteral("lblcopias"));
-    buttons->addWidget(copiesLabel);
+    options->addWidget(copiesLabel);
     QLineEdit* copies = m_edits.value(QStringLiteral("editcopias"));
     copies->setMaximumWidth(40);
-    buttons->addWidget(copies);
-    layout->addLayout(buttons);
+    options->addWidget(copies);
+    layout->addLayout(options);
     layout->addWidget(m_itemsPanel, 1);
     auto* comment = new QHBoxLayout;
     auto* commentLabel = new QLabel(QStringLiteral("Comentario"), this);

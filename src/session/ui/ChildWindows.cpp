@@ -153,6 +153,11 @@ QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiAre
             sub->move(0, 0);
         }
         sub->show();
+        // A window larger than the area it opens in is shown at the area's size, so
+        // that its close button and its captions stay in reach.
+        const QSize room = area->viewport()->size();
+        if (area->isVisible() && (sub->width() > room.width() || sub->height() > room.height()))
+            sub->resize(sub->size().boundedTo(room));
         area->setActiveSubWindow(sub);
     }
 
