@@ -23,8 +23,10 @@ EcfItemFigures EcfItem(double quantity, double price, Money discount, Money amou
 {
     const Money declared = (withItbis ? net : amount).roundTo2Decimals();
     const Money ownDiscount = withItbis ? Money() : discount.roundTo2Decimals();
-    const double exact = withItbis ? net.toDouble() / quantity : price;
-    const Money unitPrice = Money::fromDouble(exact, Rounding::RoundToDecimals(4));
+    // The unit price as exact as a double holds it: the amount with ITBIS per unit, or the
+    // price as typed.
+    const double exactUnitPrice = withItbis ? net.toDouble() / quantity : price;
+    const Money unitPrice = Money::fromDouble(exactUnitPrice, Rounding::RoundToDecimals(4));
     const auto pricedAt = [quantity](Money unit) {
         return Money::fromProduct(quantity, unit.toDouble(), Rounding::RoundTo2Decimals());
     };
@@ -34,7 +36,7 @@ EcfItemFigures EcfItem(double quantity, double price, Money discount, Money amou
     // the amount and the difference is a discount. Only the rounding of the price is
     // bridged so (at most a ten-thousandth per unit and a cent): a line whose saved
     // amounts disagree by more is written as saved.
-    const Money roundedUp = unitPrice.toDouble() < exact ? unitPrice + Money::fromUnits(1) : unitPrice;
+    const Money roundedUp = unitPrice.toDouble() < exactUnitPrice ? unitPrice + Money::fromUnits(1) : unitPrice;
     const Money bridge = pricedAt(roundedUp) - ownDiscount - declared;
     const Money rounding = Money::fromProduct(quantity, 0.0001, Rounding::RoundTo2Decimals()) + Money::fromUnits(100);
     if (bridge < Money() || bridge > rounding)
