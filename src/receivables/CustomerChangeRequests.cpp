@@ -228,6 +228,21 @@ QList<Row> ListChangeRequests(SessionContext ctx, const ChangeRequestFilter& fil
                        where.params);
 }
 
+std::optional<QString> PendingChangeRequestOfCustomer(SessionContext ctx, const QString& customer)
+{
+    if (customer.trimmed().isEmpty())
+        return std::nullopt;
+    const QVariant number = ctx.db.scalar(
+        ctx.db.dialect().selectFirst(QStringLiteral("clt_codigo FROM solicitud_cambio_datos_cliente "
+                                                    "WHERE cia_codigo = ? AND codigo_cliente = ? AND clt_estado = ? "
+                                                    "ORDER BY clt_fecha_ingreso, CAST(clt_codigo AS INTEGER)"),
+                                     1),
+        {ctx.session.CurrentCompany, customer.trimmed(), QStringLiteral("P")});
+    if (!number.isValid() || number.isNull())
+        return std::nullopt;
+    return number.toString().trimmed();
+}
+
 namespace {
 
 // Moves the request from 'P' to its final state; the condition on 'P' makes a request

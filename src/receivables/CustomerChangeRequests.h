@@ -70,6 +70,10 @@ struct ChangeRequestFilter {
 };
 QList<Row> ListChangeRequests(SessionContext ctx, const ChangeRequestFilter& filter);
 
+// The number of the customer's first pending request at the current company, in the
+// order the list shows them (date, then number); none when he has no pending one.
+std::optional<QString> PendingChangeRequestOfCustomer(SessionContext ctx, const QString& customer);
+
 // The pending request an approval or annulment acts on: refused without a number,
 // when not found ("Cliente no encontrado.") or when no longer pending.
 Row PendingChangeRequest(SessionContext ctx, const QString& number);

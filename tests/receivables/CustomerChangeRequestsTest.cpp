@@ -280,6 +280,40 @@ TEST_P(ChangeRequests, ListFiltersByDateNumberAndState)
     EXPECT_EQ(first.text("clt_cedula_actual"), "00112345678");
 }
 
+// The approval windows load a customer's pending request by his code: the first one
+// the list shows, never a final one nor another company's.
+TEST_P(ChangeRequests, CustomersPendingRequestIsHisFirstPendingOne)
+{
+    for (int i = 0; i < 4; ++i)
+        file();  // 8, 9, 10, 11
+    db().execute("UPDATE solicitud_cambio_datos_cliente SET clt_fecha_ingreso = ?", {QDate(2026, 3, 1)});
+    struct Case {
+        const char* name;
+        QString change;  // applied before the look-up, with `values`
+        QVariantList values;
+        QString customer;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"numbers as numbers, not text", "", {}, "C1", "8"},
+        {"final ones skipped", "UPDATE solicitud_cambio_datos_cliente SET clt_estado = ? WHERE clt_codigo = ?",
+         {"A", "8"}, "C1", "9"},
+        {"an earlier date first",
+         "UPDATE solicitud_cambio_datos_cliente SET clt_fecha_ingreso = ? WHERE clt_codigo = ?",
+         {QDate(2026, 2, 1), "10"}, "C1", "10"},
+        {"code trimmed", "", {}, " C1 ", "10"},
+        {"another customer", "", {}, "C2", std::nullopt},
+        {"blank code", "", {}, "", std::nullopt},
+        {"another company's", "UPDATE solicitud_cambio_datos_cliente SET cia_codigo = ?", {"02"}, "C1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.change.isEmpty())
+            db().execute(c.change, c.values);
+        EXPECT_EQ(PendingChangeRequestOfCustomer(ctx(), c.customer), c.expected);
+    }
+}
+
 TEST_P(ChangeRequests, BadBoundsAreRefusedWithAMessage)
 {
     file();
