@@ -17,6 +17,7 @@
 #include "receivables/ui/CreditApplicationPrint.h"
 #include "receivables/ui/CustomerDocuments.h"
 #include "receivables/ui/CustomerPanel.h"
+#include "receivables/ui/PendingDocumentBox.h"
 #include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -243,8 +244,14 @@ QWidget* TFdefsolicitudcredito::buildNumberRow()
     connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
     QLineEdit* DBEdit12 =
         boundEdit(QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), approval(), QStringLiteral("Fecha"));
-    DBEdit19 = boundEdit(QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"), approval(),
-                         QStringLiteral("Código Cliente"));
+    if (approval()) {
+        // Shows the applicant and takes the code of another: see wireFields().
+        DBEdit19 = new QLineEdit;
+        DBEdit19->setObjectName(QStringLiteral("DBEdit19"));
+    } else {
+        DBEdit19 = boundEdit(QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"), false,
+                             QStringLiteral("Código Cliente"));
+    }
     lblestado = new QLabel;
     lblestado->setObjectName(QStringLiteral("lblestado"));
     topRow->addWidget(new QLabel(QStringLiteral("Número")), 0, 0);
@@ -419,19 +426,28 @@ void TFdefsolicitudcredito::setDisplayFormats()
 }
 
 // The approval shows the application read-only but for the remarks, without the
-// verifier; the entry checks the customer and the pre-invoice when left. Both check the
+// verifier, and its customer box opens the pending application of the customer typed;
+// the entry copies the customer and takes over the pre-invoice when left. Both check the
 // identity fields and the number searched for.
 void TFdefsolicitudcredito::wireFields()
 {
     if (approval()) {
         m_panel->hideLookup(QStringLiteral("DBEdit21"));
         ShowCustomerCopyReadOnly(this, [this](const QLineEdit* e) {
-            return e->objectName() == QLatin1String("DBMemo1") || e == editclt_codigo;
+            return e->objectName() == QLatin1String("DBMemo1") || e == editclt_codigo || e == DBEdit19;
         });
+        m_customerBox = new PendingDocumentBox(
+            DBEdit19, *m_applications, m_dm.prompt(),
+            [this](const QString& customer) { return PendingCreditApplication(m_dm.context(), customer); },
+            [this](const QString& number) {
+                m_applications->cancel();
+                openSC(number);
+            },
+            this);
     } else {
-        m_exits->add(DBEdit19, [this] { DBEdit19Exit(); });
         m_exits->add(DBEdit20, [this] { DBEdit20Exit(); });
     }
+    m_exits->add(DBEdit19, [this] { DBEdit19Exit(); });
     m_exits->add(m_panel->edit(QStringLiteral("editclt_cedula")), [this] { DBEdit38Exit(); });
     m_exits->add(m_panel->edit(QStringLiteral("DBEdit39")), [this] { DBEdit39Exit(); });
     m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
@@ -572,8 +588,10 @@ bool TFdefsolicitudcredito::goodsLeaveCell(int, int column)
 
 bool TFdefsolicitudcredito::DBEdit19Exit()
 {
+    if (approval())
+        return m_customerBox->exit();
     const QString code = DBEdit19->text().trimmed();
-    if (code.isEmpty() || approval())
+    if (code.isEmpty())
         return true;
     const ActionResult result = RunAction(m_dm.prompt(), [this, &code] {
         const auto pending = PendingCreditApplication(m_dm.context(), code);

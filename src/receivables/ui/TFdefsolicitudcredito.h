@@ -19,6 +19,7 @@ class DataControls;
 class DataNavigator;
 class DataSet;
 class FieldExits;
+class PendingDocumentBox;
 class RuleGrid;
 class Tfdatamodulo;
 class Tframedocumentos;
@@ -59,7 +60,8 @@ public:
     bool GetSCCliente(const QString& customer);
 
     // Field exits; false when the cursor goes back to the field.
-    bool DBEdit19Exit();  // the customer: his record copied
+    // The customer: his record copied; in the approval, his pending application shown.
+    bool DBEdit19Exit();
     bool DBEdit20Exit();  // the pre-invoice: taken over with the application stored
     bool DBEdit38Exit();  // cédula
     bool DBEdit39Exit();  // RNC
@@ -126,6 +128,7 @@ private:
     DataControls* m_goodsControls = nullptr;
     FieldExits* m_exits = nullptr;
     CustomerPanel* m_panel = nullptr;
+    PendingDocumentBox* m_customerBox = nullptr;  // the approval's customer box
     QVariant m_goodsNumber;    // the number the goods are read for
     QString m_copiedCustomer;  // the customer whose record the row in edit holds
     bool m_creating = true;

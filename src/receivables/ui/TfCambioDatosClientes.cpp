@@ -11,6 +11,7 @@
 #include "receivables/CustomerChangeRequests.h"
 #include "receivables/ui/ConfirmedAction.h"
 #include "receivables/ui/CustomerPanel.h"
+#include "receivables/ui/PendingDocumentBox.h"
 #include "receivables/ui/TFrameCambioDatosCliente.h"
 #include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
@@ -160,15 +161,18 @@ QWidget* TfCambioDatosClientes::buildRequestRow()
         auto* e = new QLineEdit;
         e->setObjectName(name);
         e->setReadOnly(readOnly);
-        m_controls->bind(e, column, true);
+        if (!column.isEmpty())
+            m_controls->bind(e, column, true);
         topRow->addWidget(new QLabel(caption));
         topRow->addWidget(e);
         return e;
     };
     addField(QStringLiteral("Número"), QStringLiteral("DBEdit1"), QStringLiteral("clt_codigo"), true);
     addField(QStringLiteral("Fecha"), QStringLiteral("DBEdit12"), QStringLiteral("clt_fecha_ingreso"), true);
-    DBEdit19 = addField(QStringLiteral("Código Cliente"), QStringLiteral("DBEdit19"), QStringLiteral("codigo_cliente"),
-                        readOnly());
+    // The approval and annulment show the customer and take the code of another in a
+    // box of their own (see lockFields()).
+    DBEdit19 = addField(QStringLiteral("Código Cliente"), QStringLiteral("DBEdit19"),
+                        readOnly() ? QString() : QStringLiteral("codigo_cliente"), false);
     lblestado = new QLabel;
     lblestado->setObjectName(QStringLiteral("lblestado"));
     topRow->addWidget(lblestado);
@@ -223,15 +227,24 @@ QPushButton* TfCambioDatosClientes::buildActionButton()
 }
 
 // The location is the one the request was entered at; the approval and annulment
-// windows show the request read-only but for the remarks (and the verifier). The
-// identity fields and the customer's code are checked when left.
+// windows show the request read-only but for the remarks (and the verifier), and their
+// customer box opens the pending request of the customer typed. The identity fields and
+// the customer's code are checked when left.
 void TfCambioDatosClientes::lockFields()
 {
     m_panel->edit(QStringLiteral("DBEdit13"))->setReadOnly(true);
-    if (readOnly())
-        ShowCustomerCopyReadOnly(this, [this](const QLineEdit* e) { return editableWhenReadOnly(e, m_policy); });
-    else
+    if (readOnly()) {
+        ShowCustomerCopyReadOnly(this, [this](const QLineEdit* e) {
+            return e == DBEdit19 || editableWhenReadOnly(e, m_policy);
+        });
+        m_customerBox = new PendingDocumentBox(
+            DBEdit19, *m_requests, m_dm.prompt(),
+            [this](const QString& customer) { return PendingChangeRequestOfCustomer(m_dm.context(), customer); },
+            [this](const QString& number) { openSC(number); }, this);
+        m_exits->add(DBEdit19, [this] { DBEdit19Exit(); });
+    } else {
         DBEdit19->installEventFilter(this);
+    }
     m_panel->edit(QStringLiteral("DBEdit39"))->installEventFilter(this);
     m_panel->edit(QStringLiteral("editclt_cedula"))->installEventFilter(this);
 }
@@ -324,6 +337,8 @@ void TfCambioDatosClientes::refreshDescriptions()
 
 bool TfCambioDatosClientes::DBEdit19Exit()
 {
+    if (readOnly())
+        return m_customerBox->exit();
     if (!m_requests->isEditing() || DBEdit19->text().trimmed().isEmpty())
         return true;
     const ActionResult result = RunAction(m_dm.prompt(), [this] {

@@ -20,6 +20,7 @@ class DataControls;
 class DataNavigator;
 class DataSet;
 class FieldExits;
+class PendingDocumentBox;
 class TFrameCambioDatosCliente;
 class Tfdatamodulo;
 class WindowRegistry;
@@ -56,6 +57,8 @@ public:
     bool openSC(const QString& number);
 
     // Field exits; false when the cursor goes back to the field.
+    // The customer: his record copied; in the approval and annulment, his pending
+    // request shown.
     bool DBEdit19Exit();
     bool DBEdit39Exit();
     bool editclt_cedulaExit();
@@ -104,6 +107,7 @@ private:
     DataControls* m_controls = nullptr;
     FieldExits* m_exits = nullptr;
     CustomerPanel* m_panel = nullptr;
+    PendingDocumentBox* m_customerBox = nullptr;  // the approval's and annulment's customer box
     TFrameCambioDatosCliente* m_frame = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* DBEdit19 = nullptr;

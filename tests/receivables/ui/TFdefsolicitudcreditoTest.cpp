@@ -513,4 +513,76 @@ TEST_P(CreditApplicationWindows, EnterOnTheArticleCodeLooksItUp)
     navigator.click(Button::Cancel);
 }
 
+// The approval's "Código Cliente" takes a customer's code while no application is being
+// changed: leaving it with Tab shows that customer's pending application as the search
+// would; a customer without one is refused, and the box shows the applicant of the
+// application in view again with the cursor kept in it. "Aprobar" then approves what the
+// box brought up.
+TEST_P(CreditApplicationWindows, TypingACustomerInTheApprovalShowsHisPendingApplication)
+{
+    for (const QString customer : {"2", "3"}) {
+        TFdefsolicitudcredito* entry = openFromCustomer(customer);
+        ASSERT_NE(entry, nullptr);
+        navigator.click(Button::Post);
+        ASSERT_FALSE(entry->applications().isEditing()) << prompt.shown.join("\n").toStdString();
+        closeWindow(entry);
+    }
+    db().execute("UPDATE solicitud_credito SET clt_estado = ? WHERE codigo_cliente = ?", {"A", "3"});
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TFdefsolicitudcredito* approval = open("TFAprobacionsolicitudcredito");
+    ASSERT_NE(approval, nullptr);
+    QLineEdit* box = control(approval, "DBEdit19");
+    EXPECT_FALSE(box->isReadOnly());
+
+    struct Step {
+        const char* name;
+        QString typed;
+        QString shown;      // the message, if any
+        QString number;     // the application in view afterwards
+        QString boxAfter;
+        bool keepsCursor;
+    };
+    const Step steps[] = {
+        {"only an approved application, none in view", "3", "Cliente no encontrado.", "", "", true},
+        {"a pending application", "2", "", "1", "2", false},
+        {"no application at all, one in view", "99", "Cliente no encontrado.", "1", "2", true},
+        {"only an approved application, one in view", "3", "Cliente no encontrado.", "1", "2", true},
+        {"blank", "", "", "1", "", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        prompt.clear();
+        type(approval, "DBEdit19", step.typed);
+        if (step.typed.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(prompt.shown, step.shown.isEmpty() ? QStringList() : QStringList{step.shown});
+        EXPECT_EQ(control(approval, "DBEdit1")->text(), step.number);
+        EXPECT_EQ(box->text(), step.boxAfter);
+        EXPECT_EQ(QApplication::focusWidget() == box, step.keepsCursor);
+        EXPECT_FALSE(approval->applications().isEditing());
+    }
+    EXPECT_EQ(control<QLabel>(approval, "lblestado")->text(), "Pendiente");
+    EXPECT_EQ(control(approval, "editClt_nombres")->text(), "CLIENTE DE EJEMPLO");
+
+    // While the remarks are being changed the application keeps its customer.
+    type(approval, "DBMemo1", "CLIENTE CONFIABLE");
+    EXPECT_TRUE(approval->applications().isEditing());
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->text(), "2");
+
+    prompt.clear();
+    prompt.queueAnswer(true);
+    prompt.queueAnswer(true);
+    EXPECT_EQ(approval->btnAprobarClick(),
+              "Solicitud de crédito fue aprobada satisfactoriamente. Los datos del cliente han sido actualizados!!!")
+        << prompt.shown.join("\n").toStdString();
+    EXPECT_EQ(stored("1").text("clt_estado"), "A");
+    EXPECT_EQ(customer("2").text("clt_observaciones"), "CLIENTE CONFIABLE");
+    EXPECT_FALSE(box->isReadOnly());
+}
+
 }  // namespace

@@ -365,6 +365,99 @@ TEST_P(ChangeRequestWindows, LettersInANumberBoundAreRefusedWithAMessage)
     EXPECT_EQ(entry->frame()->requests().size(), 1);
 }
 
+// In the approval and the annulment, "Código Cliente" takes a customer's code while no
+// request is being changed: leaving it with Tab shows the customer's pending request as
+// the list would; a customer without one is refused, and the box shows the customer of
+// the request in view again with the cursor kept in it. The window's button then acts on
+// what the box brought up.
+TEST_P(ChangeRequestWindows, TypingACustomerShowsHisPendingRequest)
+{
+    db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C2"}, {"clt_nombres", "MARIA"}});
+    main.resize(1280, 800);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    struct Case {
+        const char* name;
+        QString window;
+        QString state;  // of the request once the button is pressed
+        QString done;
+    };
+    const Case cases[] = {
+        {"approval", "Tfaprobacionsolicitudcambiodatoscliente", "A",
+         "Solicitud de Cambio fue Aprobada Satisfactoriamente. Los datos del cliente han sido actualizados!!!"},
+        {"annulment", "Tfanulacionsolicitudcambiodatoscliente", "N",
+         "Solicitud de Cambio fue Anulada Satisfactoriamente!!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM solicitud_cambio_datos_cliente");
+        db().execute("UPDATE clientes SET clt_nombres = ? WHERE clt_codigo = ?", {"JUAN", "C1"});
+        s.CurrentUser = "ANA";
+        const QString approved = fileRequest("YA APROBADA");
+        db().execute("UPDATE solicitud_cambio_datos_cliente SET clt_estado = ? WHERE clt_codigo = ?", {"A", approved});
+        const QString number = fileRequest("JUAN CARLOS");
+        db().execute("UPDATE solicitud_cambio_datos_cliente SET codigo_cliente = ? WHERE clt_codigo = ?",
+                     {"C2", approved});
+        s.CurrentUser = "SUPERVISOR";
+        TfCambioDatosClientes* window = open(c.window);
+        ASSERT_NE(window, nullptr);
+        QLineEdit* box = control(window, "DBEdit19");
+        EXPECT_FALSE(box->isReadOnly());
+
+        struct Step {
+            const char* name;
+            QString typed;
+            QString shown;   // the message, if any
+            QString number;  // the request in view afterwards
+            QString boxAfter;
+            bool keepsCursor;
+        };
+        const Step steps[] = {
+            {"only an approved request, none in view", "C2", "Cliente no encontrado.", "", "", true},
+            {"a pending request", "C1", "", number, "C1", false},
+            {"no request at all, one in view", "C9", "Cliente no encontrado.", number, "C1", true},
+            {"only an approved request, one in view", "C2", "Cliente no encontrado.", number, "C1", true},
+            {"blank", "", "", number, "", false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            prompt.clear();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, step.typed);
+            if (step.typed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(prompt.shown, step.shown.isEmpty() ? QStringList() : QStringList{step.shown});
+            EXPECT_EQ(control(window, "DBEdit1")->text(), step.number);
+            EXPECT_EQ(box->text(), step.boxAfter);
+            EXPECT_EQ(QApplication::focusWidget() == box, step.keepsCursor);
+            EXPECT_FALSE(window->requests().isEditing());
+        }
+        EXPECT_EQ(control(window, "editClt_nombres")->text(), "JUAN CARLOS");
+        EXPECT_EQ(control<QLabel>(window, "lblestado")->text(), "Pendiente");
+
+        // While the remarks are being changed the request keeps its customer.
+        control(window, "DBMemo1")->setFocus();
+        QTest::keyClicks(control(window, "DBMemo1"), "VERIFICADO");
+        EXPECT_TRUE(window->requests().isEditing());
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->text(), "C1");
+
+        prompt.clear();
+        prompt.queueAnswer(true);
+        prompt.queueAnswer(true);
+        EXPECT_EQ(window->btnAccionClick(), c.done) << prompt.shown.join('\n').toStdString();
+        EXPECT_EQ(requestState(number), c.state);
+        EXPECT_EQ(requestState(approved), "A");
+        EXPECT_EQ(customer().text("clt_nombres"), c.state == "A" ? "JUAN CARLOS" : "JUAN");
+        window->close();
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ChangeRequestWindows);
 
 }  // namespace
