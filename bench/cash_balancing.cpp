@@ -32,6 +32,7 @@
 #include "cash/ui/CashWindows.h"
 #include "cash/ui/TFRepCuadreCajaTurno.h"
 #include "output/ReportPainter.h"
+#include "platform/BoundConditions.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -232,9 +233,15 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
     });
     QPushButton* print = w->findChild<QPushButton*>("btnImprimir");
     const char* layout = o.narrow ? "Pequeño" : "Grande";
+    // The window's own criteria: the month, and the division it opens with. The
+    // anchors below select what the window selects, so nothing else may be set.
     ShiftBalancingCriteria criteria;
     criteria.from = QDate(2026, 5, 1);
     criteria.to = QDate(2026, 5, 31);
+    criteria.division = w->findChild<QLineEdit*>("editdiv_codigo")->text().trimmed();
+    for (const char* field : {"editmon_codigo", "editcaj_turno", "editcaj_codigo", "editusr_codigo"})
+        if (!w->findChild<QLineEdit*>(field)->text().trimmed().isEmpty())
+            throw std::runtime_error(std::string("the window opened with a value in ") + field);
     bench::RawConnection raw(settings);
 
     // (a) The summary against the engine's best for the same sums: one plain grouping
@@ -247,12 +254,20 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
     //     number for the edges of its groups, and the descriptions) is timed through
     //     the C interface beside it, for information.
     choose(*w, true, o.narrow);
+    BoundConditions month;
+    month.add(QStringLiteral("cia_codigo = ?"), {QStringLiteral("01")});
+    if (!criteria.division.isEmpty())
+        month.add(QStringLiteral("loc_codigo IN (SELECT l.loc_codigo FROM localidades l "
+                                 "WHERE l.cia_codigo = ? AND l.div_codigo = ?)"),
+                  {QStringLiteral("01"), criteria.division});
+    month.add(QStringLiteral("trs_fecha >= ?"), {criteria.from});
+    month.add(QStringLiteral("trs_fecha <= ?"), {criteria.to});
+    month.add(QStringLiteral("COALESCE(ccd_estado, '') <> ?"), {QStringLiteral("R")});
     const BoundStatement plainGroups{
         QStringLiteral("SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, "
-                       "SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades FROM cuadre_caja_detalle "
-                       "WHERE cia_codigo = ? AND trs_fecha >= ? AND trs_fecha <= ? AND COALESCE(ccd_estado, '') <> ? "
-                       "GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_codigo"),
-        {QStringLiteral("01"), criteria.from, criteria.to, QStringLiteral("R")}};
+                       "SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades FROM cuadre_caja_detalle")
+            + month.sql + QStringLiteral(" GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_codigo"),
+        month.params};
     const ShiftBalancingStatements grouped = ShiftBalancingGroupStatements("01", criteria);
     if (!grouped.drawerNets.sql.isEmpty())
         throw std::runtime_error("the nets should come from the listing's groups");
