@@ -458,6 +458,33 @@ TEST_P(ShiftBalancingGroupsTest, TheGroupedFiguresAreThoseOfTheListingAddedUp)
     }
 }
 
+TEST_P(ShiftBalancingGroupsTest, TheNetsCountEveryMovementNotVoidedWhateverTheListingShows)
+{
+    for (const Case& c : cases) {
+        ShiftBalancingCriteria every = criteriaOf(c);
+        every.stateFilter.clear();
+        QHash<QString, DrawerFlow> paymentForms;
+        QHash<QString, DrawerFlow> drawers;
+        for (const QVariantMap& record : load(every).rows) {
+            const Row row(record);
+            const QString mon = row.text("mon_codigo");
+            const QString caj = row.text("caj_codigo");
+            paymentForms[BalancingGroupKey({mon, caj, row.text("fpa_codigo")})].add(row.text("tdo_tipo"),
+                                                                                  row.money("trs_monto"));
+            drawers[BalancingGroupKey({mon, caj})].add(row.text("tdo_tipo"), row.money("trs_monto"));
+        }
+
+        const ShiftBalancingReport r = load(criteriaOf(c));
+        ASSERT_FALSE(r.drawers.isEmpty()) << c.name;
+        for (const ShiftBalancingDrawer& d : r.drawers)
+            EXPECT_EQ(d.net, drawers.value(BalancingGroupKey({d.currency, d.drawer})).net())
+                << c.name << ": " << d.currency.toStdString() << " " << d.drawer.toStdString();
+        for (auto it = r.paymentFormNets.cbegin(); it != r.paymentFormNets.cend(); ++it)
+            EXPECT_EQ(it.value(), paymentForms.value(it.key()).net()) << c.name;
+        EXPECT_EQ(r.paymentFormNets.size(), paymentForms.size()) << c.name;
+    }
+}
+
 TEST_P(ShiftBalancingGroupsTest, TheSummaryOfTheGroupsPrintsAsTheSummaryOfTheWholeListing)
 {
     for (const Case& c : cases) {
