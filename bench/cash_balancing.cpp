@@ -7,11 +7,12 @@
 //   cash_balancing [--runs N] [--movements N] [--small] [--summary] [--narrow]
 //                  [--engine sqlite|postgresql] [--docs FOLDER]
 //
-// (a) The summary ("Resumen"): the window beside its anchor, the report's grouped
-//     statements run through the engine's own C interface (sqlite3, libpq), one run
-//     of each in turn, --runs times; prints both medians, their ratio (goal: at most
-//     2) and the peak memory of the process over those runs (VmHWM; goal: under
-//     150 MB).
+// (a) The summary ("Resumen"): the window beside its anchor, the best the engine
+//     does for the same sums (one plain grouping by currency, drawer, payment form
+//     and document type) through its own C interface (sqlite3, libpq), one run of
+//     each in turn, --runs times; prints both medians, their ratio (goal: at most
+//     2), the report's own grouped statement through the C interface, and the peak
+//     memory of the process over those runs (VmHWM; goal: under 150 MB).
 // (b) The detail ("Detalle", unless --summary): the window, the listing read through
 //     the report's cursor without drawing ("read"), and the listing's statement read
 //     through the C interface ("raw read"), in turn, --runs times; prints the
@@ -31,6 +32,7 @@
 #include "cash/ui/CashWindows.h"
 #include "cash/ui/TFRepCuadreCajaTurno.h"
 #include "output/ReportPainter.h"
+#include "platform/BoundConditions.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -231,35 +233,68 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
     });
     QPushButton* print = w->findChild<QPushButton*>("btnImprimir");
     const char* layout = o.narrow ? "Pequeño" : "Grande";
+    // The window's own criteria: the month, and the division it opens with. The
+    // anchors below select what the window selects, so nothing else may be set.
     ShiftBalancingCriteria criteria;
     criteria.from = QDate(2026, 5, 1);
     criteria.to = QDate(2026, 5, 31);
+    criteria.division = w->findChild<QLineEdit*>("editdiv_codigo")->text().trimmed();
+    for (const char* field : {"editmon_codigo", "editcaj_turno", "editcaj_codigo", "editusr_codigo"})
+        if (!w->findChild<QLineEdit*>(field)->text().trimmed().isEmpty())
+            throw std::runtime_error(std::string("the window opened with a value in ") + field);
     bench::RawConnection raw(settings);
 
-    // (a) The summary against its grouped statements.
+    // (a) The summary against the engine's best for the same sums: one plain grouping
+    //     of the month's movements that are not voided (the listing, when no state
+    //     is chosen) by currency, drawer, payment form and document type, summed in
+    //     ten-thousandths as the report sums them, through the C interface. Each
+    //     group's sum gives the summary's figures and, by its document class, the
+    //     nets of payment forms and drawers. The report's own grouped statement (the
+    //     same grouping by location too, with each location's lowest and highest
+    //     number for the edges of its groups, and the descriptions) is timed through
+    //     the C interface beside it, for information.
     choose(*w, true, o.narrow);
+    BoundConditions month;
+    month.add(QStringLiteral("cia_codigo = ?"), {QStringLiteral("01")});
+    if (!criteria.division.isEmpty())
+        month.add(QStringLiteral("loc_codigo IN (SELECT l.loc_codigo FROM localidades l "
+                                 "WHERE l.cia_codigo = ? AND l.div_codigo = ?)"),
+                  {QStringLiteral("01"), criteria.division});
+    month.add(QStringLiteral("trs_fecha >= ?"), {criteria.from});
+    month.add(QStringLiteral("trs_fecha <= ?"), {criteria.to});
+    month.add(QStringLiteral("COALESCE(ccd_estado, '') <> ?"), {QStringLiteral("R")});
+    const BoundStatement plainGroups{
+        QStringLiteral("SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, "
+                       "SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades FROM cuadre_caja_detalle")
+            + month.sql + QStringLiteral(" GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_codigo"),
+        month.params};
     const ShiftBalancingStatements grouped = ShiftBalancingGroupStatements("01", criteria);
-    auto anchor = [&] {
-        raw.run(grouped.listingGroups);
-        raw.run(grouped.drawerNets);
-    };
+    if (!grouped.drawerNets.sql.isEmpty())
+        throw std::runtime_error("the nets should come from the listing's groups");
+    auto anchor = [&] { raw.run(plainGroups); };
+    auto report = [&] { raw.run(grouped.listingGroups); };
     print->click();  // warm: the statements prepared, the pages cached
     anchor();
+    report();
     ResetPeak();
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, reports;
     for (int i = 0; i < o.runs; ++i) {
         ours.push_back(bench::median(1, [&] { print->click(); }));
         theirs.push_back(bench::median(1, anchor));
+        reports.push_back(bench::median(1, report));
     }
     const double summaryPeak = PeakMb();
     const double oursMs = bench::median(ours);
     const double anchorMs = bench::median(theirs);
+    const double reportMs = bench::median(reports);
     std::printf("%s, %s Resumen: %d pages, PDF %lld KB\n"
-                "  from \"Imprimir\" to the PDF %.0f ms; grouped statements through the C interface %.0f ms; "
+                "  from \"Imprimir\" to the PDF %.0f ms; plain grouping through the C interface %.0f ms; "
                 "ratio %.2f (goal <= 2: %s)\n"
+                "  the report's grouped statement through the C interface %.0f ms (%.2f of the plain grouping)\n"
                 "  peak memory %.0f MB (goal < 150 MB: %s)\n",
                 engine, layout, pages, QFileInfo(pdf).size() / 1024, oursMs, anchorMs, oursMs / anchorMs,
-                oursMs / anchorMs <= 2 ? "met" : "missed", summaryPeak, summaryPeak < 150 ? "met" : "missed");
+                oursMs / anchorMs <= 2 ? "met" : "missed", reportMs, reportMs / anchorMs, summaryPeak,
+                summaryPeak < 150 ? "met" : "missed");
     if (o.summaryOnly)
         return;
 

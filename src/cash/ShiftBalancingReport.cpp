@@ -9,7 +9,13 @@ namespace quorbit {
 
 namespace {
 
-const QString kOrder = QStringLiteral(" ORDER BY cia_codigo, mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, trs_numero");
+// The listing's order: by group, then by number. Movements of one number in a group
+// (the same document number in two locations, or several items of one document)
+// follow the rest of the movement's key, so that the listing comes in one order on
+// every engine and the summary's first and last movement of a group are the ones
+// the listing shows there.
+const QString kOrder = QStringLiteral(
+    " ORDER BY cia_codigo, mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, trs_numero, loc_codigo, ccd_item");
 
 // Company, locations (or the division's), period, currency, user, drawers and shift:
 // the conditions the listing and the payment-form and drawer nets share.
@@ -147,43 +153,41 @@ const char* const kMovementColumns[] = {"loc_codigo", "loc_descripcion", "loc_te
 ShiftBalancingStatements ShiftBalancingGroupStatements(const QString& company, const ShiftBalancingCriteria& criteria)
 {
     ShiftBalancingStatements st;
-    // Each group's sum, and which of its movements come first and last in the
-    // listing (by number, as the listing orders them): the summary prints their
-    // location where a page breaks at a group's header or footer. The movements are
-    // numbered on the table's own narrow columns (every condition names one of
-    // them); the descriptions the view would add are joined to the groups, as the
-    // view joins them.
+    // One row per group of the listing and location, in the listing's order of
+    // groups and, within a group, of locations: the sum of its movements and its
+    // lowest and highest number. A group's first movement in the listing (by number,
+    // then location) is in the location whose lowest number is the group's lowest,
+    // the earliest such location when several share it; its last, in the latest
+    // location whose highest number is the group's highest. A plain grouping on the
+    // table's own narrow columns (every condition names one of them), without
+    // numbering the movements one by one; the company is one for every row, so it
+    // is not a grouping column, and the descriptions the view would add are joined
+    // to the few grouped rows, as the view joins them.
     const BoundConditions listing = listingConditions(company, criteria);
-    const QString codes = QStringLiteral("mon_codigo, caj_codigo, fpa_codigo, tdo_codigo");
     st.listingGroups.sql =
         QStringLiteral(
             "SELECT g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo, tdo.tdo_tipo, mon.mon_descripcion, "
-            "fpa.fpa_descripcion, tdo.tdo_descripcion, cia.cia_descripcion, g.unidades, "
-            "g.loc_codigo_primero, lp.loc_descripcion AS loc_descripcion_primero, "
-            "lp.loc_telefono AS loc_telefono_primero, g.loc_codigo_ultimo, "
-            "lu.loc_descripcion AS loc_descripcion_ultimo, lu.loc_telefono AS loc_telefono_ultimo "
-            "FROM (SELECT cia_codigo, %1, SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades, "
-            "MAX(CASE WHEN posicion = 1 THEN loc_codigo END) AS loc_codigo_primero, "
-            "MAX(CASE WHEN posicion = cuantos THEN loc_codigo END) AS loc_codigo_ultimo "
-            "FROM (SELECT cia_codigo, %1, trs_monto, loc_codigo, "
-            "ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY trs_numero) AS posicion, "
-            "COUNT(*) OVER (PARTITION BY %1) AS cuantos FROM cuadre_caja_detalle")
-            .arg(codes)
+            "fpa.fpa_descripcion, tdo.tdo_descripcion, cia.cia_descripcion, g.loc_codigo, loc.loc_descripcion, "
+            "loc.loc_telefono, g.unidades, g.trs_primero, g.trs_ultimo "
+            "FROM (SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, loc_codigo, "
+            "SUM(CAST(ROUND(trs_monto * 10000, 0) AS BIGINT)) AS unidades, MIN(trs_numero) AS trs_primero, "
+            "MAX(trs_numero) AS trs_ultimo FROM cuadre_caja_detalle")
         + listing.sql
         + QStringLiteral(
-            ") movimientos GROUP BY cia_codigo, %1) g "
-            "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = g.cia_codigo AND tdo.tdo_codigo = g.tdo_codigo "
-            "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = g.cia_codigo AND fpa.fpa_codigo = g.fpa_codigo "
+            " GROUP BY mon_codigo, caj_codigo, fpa_codigo, tdo_codigo, loc_codigo) g "
+            "LEFT JOIN tipos_documentos tdo ON tdo.cia_codigo = ? AND tdo.tdo_codigo = g.tdo_codigo "
+            "LEFT JOIN formas_pago fpa ON fpa.cia_codigo = ? AND fpa.fpa_codigo = g.fpa_codigo "
             "LEFT JOIN monedas mon ON mon.mon_codigo = g.mon_codigo "
-            "LEFT JOIN companias cia ON cia.cia_codigo = g.cia_codigo "
-            "LEFT JOIN localidades lp ON lp.cia_codigo = g.cia_codigo AND lp.loc_codigo = g.loc_codigo_primero "
-            "LEFT JOIN localidades lu ON lu.cia_codigo = g.cia_codigo AND lu.loc_codigo = g.loc_codigo_ultimo "
-            "ORDER BY g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo")
-              .arg(codes);
-    st.listingGroups.params = listing.params;
+            "LEFT JOIN companias cia ON cia.cia_codigo = ? "
+            "LEFT JOIN localidades loc ON loc.cia_codigo = ? AND loc.loc_codigo = g.loc_codigo "
+            "ORDER BY g.mon_codigo, g.caj_codigo, g.fpa_codigo, g.tdo_codigo, g.loc_codigo");
+    st.listingGroups.params = listing.params + QVariantList{company, company, company, company};
 
     // The nets of payment forms and drawers count every movement that is not voided,
-    // also when the listing shows only closed ones.
+    // also when the listing shows only closed ones. When the listing is exactly the
+    // movements not voided, its groups give the nets and no second statement is run.
+    if (criteria.stateFilter.isEmpty())
+        return st;
     BoundConditions nets = movementConditions(company, criteria);
     addNotVoided(nets);
     st.drawerNets.sql = QStringLiteral("SELECT mon_codigo, caj_codigo, fpa_codigo, tdo_tipo, SUM(trs_monto) AS monto "
@@ -207,56 +211,96 @@ ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBa
     const QString company = ctx.session.CurrentCompany;
     const ShiftBalancingStatements statements = ShiftBalancingGroupStatements(company, criteria);
 
-    const QList<Row> groups = ctx.db.rows(statements.listingGroups.sql, statements.listingGroups.params);
-    if (groups.isEmpty())
+    const QList<Row> rows = ctx.db.rows(statements.listingGroups.sql, statements.listingGroups.params);
+    if (rows.isEmpty())
         return report;
     report.printedAt = ctx.db.serverDateTime();
-    report.summaryRows.reserve(groups.size() * 2);
 
     const QString monColumn = QStringLiteral("mon_codigo");
     const QString cajColumn = QStringLiteral("caj_codigo");
     const QString fpaColumn = QStringLiteral("fpa_codigo");
     const QString tdoColumn = QStringLiteral("tdo_codigo");
     const QString classColumn = QStringLiteral("tdo_tipo");
+    const QString lowColumn = QStringLiteral("trs_primero");
+    const QString highColumn = QStringLiteral("trs_ultimo");
+    const bool netsFromGroups = statements.drawerNets.sql.isEmpty();
     QHash<QString, Money> currencyNets;
+    QHash<QString, DrawerFlow> paymentFormFlows;
+    QHash<QString, DrawerFlow> drawerFlows;
     QStringList drawerOrder;  // currency and drawer keys in listing order
     QHash<QString, std::pair<QString, QString>> drawerCodes;
-    for (const Row& group : groups) {
+    // A group is a run of rows, one per location, with the same codes.
+    auto sameGroup = [&](const Row& a, const Row& b) {
+        for (const QString& column : {monColumn, cajColumn, fpaColumn, tdoColumn}) {
+            const QVariant left = a.valueOf(column);
+            const QVariant right = b.valueOf(column);
+            if (left.isNull() != right.isNull() || left.toString() != right.toString())
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype begin = 0; begin < rows.size();) {
+        const Row& group = rows.at(begin);
+        Money amount;
+        const Row* first = &group;
+        const Row* last = &group;
+        qint64 lowest = group.integer(lowColumn);
+        qint64 highest = group.integer(highColumn);
+        qsizetype end = begin;
+        for (; end < rows.size() && sameGroup(rows.at(end), group); ++end) {
+            const Row& location = rows.at(end);
+            amount += unitsSum(location.valueOf(QStringLiteral("unidades")));
+            // Locations come in the listing's order: the earliest one holding the
+            // lowest number, the latest one holding the highest.
+            if (location.integer(lowColumn) < lowest) {
+                lowest = location.integer(lowColumn);
+                first = &location;
+            }
+            if (location.integer(highColumn) >= highest) {
+                highest = location.integer(highColumn);
+                last = &location;
+            }
+        }
+        begin = end;
+
         const QString mon = group.text(monColumn);
         const QString caj = group.text(cajColumn);
         const QString fpa = group.text(fpaColumn);
-        const Money amount = unitsSum(group.valueOf(QStringLiteral("unidades")));
-        const int sign = ShiftReportSign(group.text(classColumn));
+        const QString cls = group.text(classColumn);
+        const int sign = ShiftReportSign(cls);
         const Money signedAmount = sign > 0 ? amount : sign < 0 ? -amount : Money();
         report.net += signedAmount;
         currencyNets[mon] += signedAmount;
         report.paymentFormSums[BalancingGroupKey({mon, caj, fpa})] += amount;
         report.documentTypeSums[BalancingGroupKey({mon, caj, fpa, group.text(tdoColumn)})] += amount;
+        if (netsFromGroups) {
+            paymentFormFlows[BalancingGroupKey({mon, caj, fpa})].add(cls, amount);
+            drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
+        }
         const QString drawerKey = BalancingGroupKey({mon, caj});
         if (!drawerCodes.contains(drawerKey)) {
             drawerCodes.insert(drawerKey, {mon, caj});
             drawerOrder << drawerKey;
         }
-        for (const char* edge : {"_primero", "_ultimo"}) {
+        for (const Row* edge : {first, last}) {
             QVariantMap record;
             for (const char* c : kGroupColumns)
                 record.insert(QString::fromLatin1(c), group.value(QString::fromLatin1(c)));
             for (const char* c : kMovementColumns)
-                record.insert(QString::fromLatin1(c), group.value(QString::fromLatin1(c) + QLatin1String(edge)));
+                record.insert(QString::fromLatin1(c), edge->value(QString::fromLatin1(c)));
             report.summaryRows.append(record);
         }
     }
 
-    QHash<QString, DrawerFlow> paymentFormFlows;
-    QHash<QString, DrawerFlow> drawerFlows;
-    for (const Row& row : ctx.db.rows(statements.drawerNets.sql, statements.drawerNets.params)) {
-        const QString cls = row.text(classColumn);
-        const Money amount = row.money(QStringLiteral("monto")).roundToDecimals(4);
-        const QString mon = row.text(monColumn);
-        const QString caj = row.text(cajColumn);
-        paymentFormFlows[BalancingGroupKey({mon, caj, row.text(fpaColumn)})].add(cls, amount);
-        drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
-    }
+    if (!netsFromGroups)
+        for (const Row& row : ctx.db.rows(statements.drawerNets.sql, statements.drawerNets.params)) {
+            const QString cls = row.text(classColumn);
+            const Money amount = row.money(QStringLiteral("monto")).roundToDecimals(4);
+            const QString mon = row.text(monColumn);
+            const QString caj = row.text(cajColumn);
+            paymentFormFlows[BalancingGroupKey({mon, caj, row.text(fpaColumn)})].add(cls, amount);
+            drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
+        }
     for (auto it = paymentFormFlows.cbegin(); it != paymentFormFlows.cend(); ++it)
         report.paymentFormNets.insert(it.key(), it.value().net());
 

@@ -102,10 +102,13 @@ struct ShiftBalancingReport {
 QString BalancingGroupKey(const QStringList& codes);
 
 // The grouped statements the figures come from, for a company: `listingGroups`
-// sums the listed movements of each group of the listing (in ten-thousandths, so
-// that the sums are exact on every engine) with the printed columns of the group's
-// first and last movement; `drawerNets` sums every movement that is not voided by
-// currency, drawer, payment form and document class.
+// sums the listed movements of each group of the listing in each location (in
+// ten-thousandths, so that the sums are exact on every engine), with the lowest and
+// highest number and the printed columns of the group and the location, in the
+// listing's order (from which the group's first and last movement are found);
+// `drawerNets` sums every movement that is not voided by currency, drawer, payment
+// form and document class, and is empty (not run) when the listing is exactly the
+// movements not voided, whose groups then give the nets.
 struct ShiftBalancingStatements {
     BoundStatement listingGroups;
     BoundStatement drawerNets;

@@ -458,6 +458,33 @@ TEST_P(ShiftBalancingGroupsTest, TheGroupedFiguresAreThoseOfTheListingAddedUp)
     }
 }
 
+TEST_P(ShiftBalancingGroupsTest, TheNetsCountEveryMovementNotVoidedWhateverTheListingShows)
+{
+    for (const Case& c : cases) {
+        ShiftBalancingCriteria every = criteriaOf(c);
+        every.stateFilter.clear();
+        QHash<QString, DrawerFlow> paymentForms;
+        QHash<QString, DrawerFlow> drawers;
+        for (const QVariantMap& record : load(every).rows) {
+            const Row row(record);
+            const QString mon = row.text("mon_codigo");
+            const QString caj = row.text("caj_codigo");
+            paymentForms[BalancingGroupKey({mon, caj, row.text("fpa_codigo")})].add(row.text("tdo_tipo"),
+                                                                                  row.money("trs_monto"));
+            drawers[BalancingGroupKey({mon, caj})].add(row.text("tdo_tipo"), row.money("trs_monto"));
+        }
+
+        const ShiftBalancingReport r = load(criteriaOf(c));
+        ASSERT_FALSE(r.drawers.isEmpty()) << c.name;
+        for (const ShiftBalancingDrawer& d : r.drawers)
+            EXPECT_EQ(d.net, drawers.value(BalancingGroupKey({d.currency, d.drawer})).net())
+                << c.name << ": " << d.currency.toStdString() << " " << d.drawer.toStdString();
+        for (auto it = r.paymentFormNets.cbegin(); it != r.paymentFormNets.cend(); ++it)
+            EXPECT_EQ(it.value(), paymentForms.value(it.key()).net()) << c.name;
+        EXPECT_EQ(r.paymentFormNets.size(), paymentForms.size()) << c.name;
+    }
+}
+
 TEST_P(ShiftBalancingGroupsTest, TheSummaryOfTheGroupsPrintsAsTheSummaryOfTheWholeListing)
 {
     for (const Case& c : cases) {
@@ -496,6 +523,124 @@ TEST_P(ShiftBalancingGroupsTest, TheDetailDrawnFromTheCursorIsTheDetailOfTheList
 }
 
 QUORBIT_ON_ALL_ENGINES(ShiftBalancingGroupsTest);
+
+// Groups whose movements share numbers: one document number in several locations,
+// several items of one document. The listing orders a group's movements by number,
+// then location, then item; the summary's first and last movement of each group must
+// be the ones the listing shows there, whatever order the rows were written in.
+class ShiftBalancingTiesTest : public ShiftBalancingGroupsTest {
+protected:
+    struct Movement {
+        qint64 number;
+        const char* location;
+        int item;
+    };
+    struct TieCase {
+        const char* name;
+        QList<Movement> written;  // in the order written
+        const char* first;        // location of the group's first movement
+        const char* last;         // and of its last
+    };
+    static QList<TieCase> tieCases()
+    {
+        return {
+            {"the lowest number in two locations, the later one written first",
+             {{10, "02", 1}, {10, "01", 1}, {11, "03", 1}}, "01", "03"},
+            {"the highest number in two locations, the later one written first",
+             {{5, "01", 1}, {9, "03", 1}, {9, "02", 1}}, "01", "03"},
+            {"one number in three locations", {{7, "03", 1}, {7, "01", 1}, {7, "02", 1}}, "01", "03"},
+            {"items of one document and its number in an earlier location",
+             {{4, "02", 2}, {4, "02", 1}, {4, "01", 1}}, "01", "02"},
+            {"locations in the opposite order of their numbers", {{3, "03", 1}, {8, "01", 1}}, "03", "01"},
+            {"one movement", {{6, "02", 1}}, "02", "02"},
+        };
+    }
+    static QString drawerOf(int index) { return QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0')); }
+    static constexpr const char* kClasses[] = {"RI", "FT", "DV", "NC"};
+
+    void SetUp() override
+    {
+        ShiftBalancingTest::SetUp();
+        for (const char* location : {"02", "03"})
+            db().insert(BaseTable("localidades"),
+                        Row{{"cia_codigo", "01"}, {"loc_codigo", location}, {"div_codigo", "01"},
+                            {"loc_descripcion", QStringLiteral("SUCURSAL ") + location},
+                            {"loc_telefono", QStringLiteral("809-000-00") + location}});
+        // Every case in two drawers and four classes: enough groups for the summary
+        // to break pages.
+        const QList<TieCase> cases = tieCases();
+        for (int d = 0; d < 2 * cases.size(); ++d)
+            for (const char* cls : kClasses)
+                for (const Movement& m : cases.at(d % cases.size()).written) {
+                    DrawerMovement row;
+                    row.cia_codigo = "01";
+                    row.loc_codigo = m.location;
+                    row.tdo_codigo = QStringLiteral("T") + cls;
+                    row.trs_numero = 100 * d + m.number;  // each drawer's documents numbered apart
+                    row.ccd_item = m.item;
+                    row.usr_codigo = "CAJERO";
+                    row.caj_codigo = drawerOf(d);
+                    row.trs_fecha = day();
+                    row.trs_hora = "0900";
+                    row.trs_monto = Money::parse(QStringLiteral("%1.25").arg(m.number * 10 + m.item));
+                    row.mon_codigo = "DOP";
+                    row.fpa_codigo = "EF";
+                    row.ccd_turno = "1";
+                    row.cliente_suplidor_beneficiario = "CLIENTE";
+                    WriteDrawerMovement(db(), row);
+                }
+    }
+};
+
+TEST_P(ShiftBalancingTiesTest, EachGroupBeginsAndEndsWhereTheListingDoes)
+{
+    const ShiftBalancingReport r = load(criteria());
+    const QList<TieCase> cases = tieCases();
+    ASSERT_EQ(r.summaryRows.size(), 2 * 2 * cases.size() * qsizetype(std::size(kClasses)));
+
+    // The locations of each group's first and last movement, as the summary has them
+    // and as the listing shows them.
+    QHash<QString, QStringList> summary;
+    for (const QVariantMap& record : r.summaryRows) {
+        const Row row(record);
+        summary[BalancingGroupKey({row.text("caj_codigo"), row.text("tdo_codigo")})]
+            << row.text("loc_codigo") + " " + row.text("loc_descripcion");
+    }
+    QHash<QString, QStringList> listing;
+    for (const QVariantMap& record : r.rows) {
+        const Row row(record);
+        QStringList& edges = listing[BalancingGroupKey({row.text("caj_codigo"), row.text("tdo_codigo")})];
+        const QString location = row.text("loc_codigo") + " " + row.text("loc_descripcion");
+        if (edges.isEmpty())
+            edges << location << location;
+        else
+            edges.last() = location;
+    }
+
+    for (int d = 0; d < 2 * cases.size(); ++d) {
+        const TieCase& c = cases.at(d % cases.size());
+        for (const char* cls : kClasses) {
+            const QString key = BalancingGroupKey({drawerOf(d), QStringLiteral("T") + cls});
+            const QStringList edges = summary.value(key);
+            ASSERT_EQ(edges.size(), 2) << c.name;
+            EXPECT_TRUE(edges[0].startsWith(QString::fromLatin1(c.first) + " ")) << c.name << ": " << edges[0].toStdString();
+            EXPECT_TRUE(edges[1].startsWith(QString::fromLatin1(c.last) + " ")) << c.name << ": " << edges[1].toStdString();
+            EXPECT_EQ(edges, listing.value(key)) << c.name;
+        }
+    }
+
+    // Where a page breaks at a group's header or footer, the page prints that
+    // movement's location: the summary of the groups prints as the summary run over
+    // the whole listing, on every page.
+    for (const BalancingFormat format : {BalancingFormat::Large, BalancingFormat::Narrow}) {
+        const ReportDocument whole = layouts.render(r, format, BalancingDetail::Summary, false, listOf(r.rows));
+        const ReportDocument groups = layouts.render(r, format, BalancingDetail::Summary, false);
+        EXPECT_EQ(firstDifference(groups, whole), "");
+    }
+    EXPECT_GE(layouts.render(r, BalancingFormat::Large, BalancingDetail::Summary, false).pages.size(), 2);
+}
+
+QUORBIT_ON_ALL_ENGINES(ShiftBalancingTiesTest);
 
 
 }  // namespace
