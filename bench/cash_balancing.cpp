@@ -31,6 +31,7 @@
 #include "cash/ShiftBalancingReport.h"
 #include "cash/ui/CashWindows.h"
 #include "cash/ui/TFRepCuadreCajaTurno.h"
+#include "output/ReportPageStore.h"
 #include "output/ReportPainter.h"
 #include "platform/BoundConditions.h"
 #include "platform/Database.h"
@@ -298,8 +299,16 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
     if (o.summaryOnly)
         return;
 
-    // (b) The detail: the window, the cursor's read alone and the raw read.
+    // (b) The detail: the window, the cursor's read alone and the raw read. The pages
+    // go where the program sends them, the page store the preview reads, and from it
+    // into the PDF a page at a time.
     choose(*w, false, o.narrow);
+    w->reportOutput = {};
+    w->reportPages = [&](std::shared_ptr<const ReportPageStore> stored) {
+        pages = stored->pageCount();
+        ReportPdfSink sink(pdf);
+        stored->sendTo(sink);
+    };
     const BoundStatement listing = ShiftBalancingListingStatement("01", criteria);
     auto read = [&] {
         RowCursor cursor = OpenShiftBalancingListing(store.context(), criteria);
