@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QWidget>
 
 namespace quorbit::test {
@@ -56,11 +58,12 @@ inline QString Name(const QWidget& widget)
 
 // What of a window shown in `room` (the main window's MDI area) a user cannot read or
 // reach: the window (its MDI frame when it has one) larger than the room, and each
-// caption shown that is not whole, that is a label's, a button's, a group box's or a
-// grid column's title wider (fontMetrics().horizontalAdvance) than the control or
-// the column that shows it, or a caption lying outside the window. One line per fault
-// naming the control, the caption and the widths; empty when everything fits. Call it
-// once the window is shown and laid out.
+// caption shown that is not whole, that is a label's, a button's, a group box's, a
+// tab's or a grid column's title wider (fontMetrics().horizontalAdvance) than the
+// control, the tab or the column that shows it, a tab out of sight behind the tab
+// bar's scroll buttons or past its end, or a caption lying outside the window. One
+// line per fault naming the control, the caption and the widths; empty when
+// everything fits. Call it once the window is shown and laid out.
 inline QStringList WindowFitFaults(QWidget& window, const QSize& room)
 {
     using namespace window_fit_detail;
@@ -106,6 +109,23 @@ inline QStringList WindowFitFaults(QWidget& window, const QSize& room)
         } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
             caption(*group, group->title(), Advance(*group, group->title()), group->width());
             outside(*group, group->title());
+        } else if (auto* bar = qobject_cast<QTabBar*>(control)) {
+            // The tabs are seen between the bar's start and its scroll buttons, which
+            // the bar shows only when its tabs do not fit.
+            int end = bar->width();
+            for (const QToolButton* scroll : bar->findChildren<QToolButton*>())
+                if (scroll->isVisibleTo(bar))
+                    end = std::min(end, scroll->x());
+            for (int tab = 0; tab < bar->count(); ++tab) {
+                if (!bar->isTabVisible(tab))
+                    continue;
+                const QRect at = bar->tabRect(tab);
+                caption(*bar, bar->tabText(tab), Advance(*bar, bar->tabText(tab)), at.width());
+                if (at.left() < 0 || at.right() >= end)
+                    faults << QStringLiteral("%1 tab \"%2\" lies out of sight").arg(Name(*bar), Drawn(bar->tabText(tab)));
+            }
+            if (bar->count() > 0)
+                outside(*bar, bar->tabText(0));
         } else if (auto* table = qobject_cast<QTableView*>(control)) {
             QHeaderView* header = table->horizontalHeader();
             if (!header->isVisibleTo(&window) || !table->model())

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorbit {
 
@@ -44,6 +45,9 @@ QTableWidget* NewGrid(QWidget* parent, const QString& name, const QStringList& t
     auto* grid = new QTableWidget(0, int(titles.size()), parent);
     grid->setObjectName(name);
     grid->setHorizontalHeaderLabels(titles);
+    // Each column at least as wide as its heading.
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -299,6 +303,8 @@ QWidget* TFConCuentasporCobrarAvanzada::buildPages()
     PageControl1->addTab(m_instalmentGrid, QStringLiteral("Balance por Pagaré"));
     PageControl1->addTab(sgDetalle, QStringLiteral("Detalle por cliente"));
     PageControl1->addTab(m_articleGrid, QStringLiteral("Consulta de Artículos"));
+    // Every page's tab in sight: the window is as wide as its tabs.
+    PageControl1->setUsesScrollButtons(false);
     // Connected once the pages are added: adding the first one selects it.
     connect(dbgClientes, &QTableWidget::cellClicked, this, [this](int row, int) { dbgClientesCellClick(row); });
     // The customers are read a page at a time: the next page when the list is

@@ -131,6 +131,8 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
     PageControl1->addTab(buildCosignerTab(), QStringLiteral("Codeudor (Fiador)"));
     PageControl1->addTab(buildSpouseTab(), QStringLiteral("Conyuge"));
     PageControl1->addTab(buildJobsTab(), QStringLiteral("Trabajos"));
+    // Every page's tab in sight: the window is as wide as its tabs.
+    PageControl1->setUsesScrollButtons(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(codeRow);

@@ -52,8 +52,8 @@ ReturnDetailGrid::ReturnDetailGrid(Tfdatamodulo& dm, ReturnTotalsStrip& totals, 
     m_grid->verticalHeader()->setDefaultSectionSize(19);
     const int widths[] = {40, 90, 260, 80, 80, 100, 50, 90, 100};
     for (int c = 0; c < kColumns; ++c) {
-        if (c <= ColNet)
-            m_grid->setColumnWidth(c, widths[c]);
+        if (c <= ColNet)  // at least as wide as its heading
+            m_grid->setColumnWidth(c, std::max(widths[c], m_grid->horizontalHeader()->sectionSizeHint(c)));
         else
             m_grid->setColumnHidden(c, true);
     }

@@ -165,8 +165,8 @@ QTableWidget* FinancingDialog::newSchedulePanel()
     schedule->verticalHeader()->hide();
     schedule->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[] = {57, 79, 79};
-    for (int c = 0; c < 3; ++c)
-        schedule->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 3; ++c)  // at least as wide as its heading
+        schedule->setColumnWidth(c, std::max(widths[c], schedule->horizontalHeader()->sectionSizeHint(c)));
     return schedule;
 }
 

@@ -3,6 +3,7 @@
 #include "sales/InvoiceFinancing.h"
 #include "session/DataModule.h"
 #include "support/TestDatabase.h"
+#include "support/WindowFit.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -316,6 +317,17 @@ TEST_P(InterestTransparentPlanDialog, ASavedPlanIsShownAndAcceptedAgain)
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->graceInstalments, 2);
     EXPECT_EQ(accepted->instalmentAmount, Amount("100"));
+}
+
+// The plan with its schedule laid out fits the main window's area at 1280x800 with
+// every caption whole, the schedule's "Cuota No." among them.
+TEST_P(InterestTransparentPlanDialog, ThePlanShowsEveryCaptionWhole)
+{
+    open();
+    type("editfac_cuotas", "10");
+    ASSERT_EQ(scheduleRows().size(), 10) << prompt.shown.join("|").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowFitFaults(*dialog, QSize(1280, 720)), QStringList());
 }
 
 QUORBIT_ON_ALL_ENGINES(InterestTransparentPlanDialog);
