@@ -12,12 +12,14 @@
 //     and document type) through its own C interface (sqlite3, libpq), one run of
 //     each in turn, --runs times; prints both medians, their ratio (goal: at most
 //     2), the report's own grouped statement through the C interface, and the peak
-//     memory of the process over those runs (VmHWM; goal: under 150 MB).
+//     memory of one more run of the window alone (VmHWM; goal: under 150 MB; the
+//     anchors' results, held whole by the C interface, are not the program's).
 // (b) The detail ("Detalle", unless --summary): the window, the listing read through
 //     the report's cursor without drawing ("read"), and the listing's statement read
 //     through the C interface ("raw read"), in turn, --runs times; prints the
 //     medians, the draw time (window less read), the read's share of the window
-//     (goal: at most 25 %), read against raw read, and the peak memory.
+//     (goal: at most 25 %), read against raw read, and the peak memory of one
+//     more run of the window alone, its pages going through the page store into the PDF.
 // --narrow takes the narrow layout instead of the large one; --small fills 20,000
 // movements (a quick run); --movements any count. Figures depend on the machine's
 // load: run it on an idle machine.
@@ -284,6 +286,9 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
         theirs.push_back(bench::median(1, anchor));
         reports.push_back(bench::median(1, report));
     }
+    // The window's own peak, without the anchors' results held by the C interface.
+    ResetPeak();
+    print->click();
     const double summaryPeak = PeakMb();
     const double oursMs = bench::median(ours);
     const double anchorMs = bench::median(theirs);
@@ -326,6 +331,8 @@ void measure(const char* engine, const ConnectionSettings& settings, const Optio
         reads.push_back(bench::median(1, [&] { rows = read(); }));
         raws.push_back(bench::median(1, [&] { raw.run(listing); }));
     }
+    ResetPeak();
+    print->click();
     const double detailPeak = PeakMb();
     const double total = bench::median(totals);
     const double readMs = bench::median(reads);
