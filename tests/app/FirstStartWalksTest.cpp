@@ -1,0 +1,303 @@
+#include "app/FirstStartMainWindowTest.h"
+#include "cash/ui/TFProAbrircaja.h"
+#include "platform/ui/DataNavigator.h"
+#include "pos/ui/TFProPuntoVenta.h"
+#include "preinvoices/ui/TFGetPassword.h"
+#include "preinvoices/ui/TfproPrefacturas.h"
+#include "receivables/ui/TFdefClientes.h"
+#include "returns/ui/TFProDevoluciones.h"
+#include "session/ui/LoginFixture.h"
+
+#include <QApplication>
+#include <QFrame>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+Money M(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
+// The walks a new user follows on the program's first database, each through the main
+// window's menus and the keys and clicks it names, down to what is saved.
+class FirstStartWalks : public FirstStartMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        FirstStartMainWindowTest::SetUp();
+        prompt.watch(db());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        FirstStartMainWindowTest::TearDown();
+    }
+
+    // Types into the box and presses Enter, as the user does.
+    static void typeAndEnter(QLineEdit* box, const QString& text)
+    {
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Types into the box and leaves it with Tab.
+    static void typeAndTab(QLineEdit* box, const QString& text)
+    {
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+    // Types into the grid's current cell and presses Enter: the first key opens the
+    // cell's editor, which takes the rest.
+    static void typeInGrid(RuleGrid* grid, const QString& text)
+    {
+        QTest::keyClicks(grid, text.left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // "Control de Digitación", when it shows, answered with the administrator's code
+    // and password and "OK".
+    static void identifyWhenAsked()
+    {
+        WhenModal<TFGetPassword>([](TFGetPassword* d) {
+            child<QLineEdit>(d, "editusuario")->setText("ADMIN");
+            child<QLineEdit>(d, "editbuscar")->setText(kPassword);
+            child<QPushButton>(d, "btnOK")->click();
+        });
+    }
+
+    QString shownSoFar() const { return prompt.shown.join(" | "); }
+};
+
+// A counter sale with cash received and change: "Abrir caja" opens a shift on the
+// closed drawer 02 for the administrator, "Punto Venta" rings up one 0001 as a PV
+// sale, and its payment panel takes 300.00 and gives 50.00 back.
+TEST_P(FirstStartWalks, CounterSaleWithCashReceivedAndChange)
+{
+    openMainWindow();
+    ASSERT_NE(openFromMenu<TFProAbrircaja>("Abrir caja"), nullptr);
+    type("editcaj_codigo", "02");
+    type("editusr_codigo", "ADMIN");
+    type("editcaj_turno", "1");
+    prompt.clear();
+    prompt.queueAnswer(true);
+    prompt.queueAnswer(true);
+    button("btnAbrir")->click();
+    ASSERT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.")
+        << shownSoFar().toStdString();
+    EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE cia_codigo = ? AND caj_codigo = ?", {"01", "02"})
+                  .toString()
+                  .trimmed(),
+              "A");
+
+    prompt.clear();
+    for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
+        if (option.action->text() == "Punto Venta")
+            option.action->trigger();
+    auto* pos = mainWindow->findChild<TFProPuntoVenta*>();
+    ASSERT_NE(pos, nullptr) << shownSoFar().toStdString();
+    pos->setTicketOutput([](const QByteArray&) {});
+    pos->setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{true}; });
+    pos->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pos));
+    const auto box = [pos](const char* name) { return pos->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    EXPECT_EQ(box("editTdo_codigo")->text(), "FC");
+    EXPECT_EQ(box("editcaj_codigo")->text(), "02");
+
+    typeAndEnter(box("editTdo_codigo"), "PV");
+    EXPECT_EQ(box("editdocumento")->text(), "VENTA DE MOSTRADOR (EJEMPLO)");
+    typeAndEnter(box("editart_codigo"), "0001");
+    ASSERT_EQ(pos->sale().lines.size(), 1) << shownSoFar().toStdString();
+    EXPECT_EQ(pos->sale().totals.total, M("250.00"));
+    EXPECT_EQ(pos->sale().totals.itbis, M("38.14"));
+
+    auto* payments = pos->findChild<QFrame*>("panelfpa");
+    QTest::keyClick(pos, Qt::Key_F3);
+    ASSERT_TRUE(payments->isVisible()) << shownSoFar().toStdString();
+    EXPECT_EQ(box("EditMontoFactura")->text(), "250.00");
+    typeAndEnter(box("editValorPagado"), "300");
+    EXPECT_EQ(box("EditDevuelta")->text(), "50.00");
+    payments->findChild<QPushButton*>("btnAceptar")->click();
+    EXPECT_FALSE(payments->isVisible()) << shownSoFar().toStdString();
+
+    const std::optional<Row> sale =
+        db().row("SELECT fac_codigo, fac_neto, fac_monto_recibido, fac_monto_devuelto, caj_codigo, usr_codigo, "
+                 "fac_estado, fac_ncf "
+                 "FROM facturas WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"01", "PV"});
+    ASSERT_TRUE(sale.has_value()) << shownSoFar().toStdString();
+    EXPECT_EQ(sale->integer("fac_codigo"), 1);
+    EXPECT_EQ(sale->money("fac_neto"), M("250.00"));
+    EXPECT_EQ(sale->money("fac_monto_recibido"), M("300.00"));
+    EXPECT_EQ(sale->money("fac_monto_devuelto"), M("50.00"));
+    EXPECT_EQ(sale->text("caj_codigo").trimmed(), "02");
+    EXPECT_EQ(sale->text("usr_codigo").trimmed(), "ADMIN");
+    EXPECT_EQ(sale->text("fac_estado").trimmed(), "A");
+    EXPECT_EQ(sale->text("fac_ncf").trimmed(), "E320000000001");
+    pos->close();
+}
+
+// A return of two of the three units of FT 1: "Procesos" / "Devoluciones", the type
+// DV, the invoice FT 1 called up, its line marked in the picker with a double click
+// and "Aceptar", 2 typed over its quantity, cash, a concept and drawer 01; "Grabar"
+// saves it pending as DV 1 with its E34 e-NCF, and "Imprimir" posts it and prints it.
+TEST_P(FirstStartWalks, ReturnIsSavedThenPostedByItsPrint)
+{
+    openMainWindow();
+    auto* window = openFromMenu<TFProDevoluciones>("Devoluciones");
+    ASSERT_NE(window, nullptr) << shownSoFar().toStdString();
+    QList<ReportDocument> printed;
+    window->outputReport = [&printed](const ReportDocument& doc) { printed << doc; };
+    type("editTdo_codigo", "DV");
+    type("edittdo_codigo_referencia", "FT");
+    type("editfac_codigo_referencia", "1");
+    EXPECT_EQ(edit("editclt_codigo")->text(), "4");
+
+    auto* picker = window->findChild<QTableWidget*>("sgFactura");
+    ASSERT_NE(picker, nullptr);
+    QTest::qWait(20);
+    const QPoint line = picker->visualRect(picker->model()->index(0, 2)).center();
+    QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(picker->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+    ASSERT_EQ(grid()->cell(0, 1), "0004") << shownSoFar().toStdString();
+    ASSERT_TRUE(grid()->gotoCell(0, 4));
+    grid()->setFocus();
+    QTest::keyClicks(grid(), "2");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(grid()->cell(0, 8), "932.20");
+    type("Editfpa_codigo", "EF");
+    type("editdev_concepto", "DEVUELVE DOS UNIDADES");
+    type("editcaj_codigo", "01");
+
+    prompt.clear();
+    QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(edit("editdev_codigo")->text(), "1");
+    EXPECT_EQ(edit("editncf_codigo")->text(), "E340000000001");
+    const QString state = "SELECT dev_estado FROM devoluciones_ventas WHERE cia_codigo = '01' AND tdo_codigo = 'DV' "
+                          "AND dev_codigo = 1";
+    EXPECT_EQ(db().scalar(state).toString(), "P");
+
+    prompt.clear();
+    QTest::mouseClick(button("btnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(printed.size(), 1) << shownSoFar().toStdString();
+    EXPECT_EQ(db().scalar(state).toString(), "A") << shownSoFar().toStdString();
+    // The units came back to the warehouse: 100 less the 3 sold plus the 2 returned.
+    EXPECT_EQ(db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' AND alm_codigo = '01' AND "
+                          "art_codigo = '0004'")
+                  .toDouble(),
+              99.0);
+}
+
+// A new customer: "Clientes" / "Clientes", the tool bar's "Insertar Registro", the
+// name, surnames and cédula, the customer type, seller and collector on "Generales"
+// and the status on "Otras Informaciones", then "Grabar Registro": the customer takes
+// the next code, 6.
+TEST_P(FirstStartWalks, NewCustomerIsSavedWithTheNextCode)
+{
+    openMainWindow();
+    ASSERT_NE(openFromMenu<TFdefClientes>("Clientes"), nullptr) << shownSoFar().toStdString();
+    DataNavigator* navigator = mainWindow->navigator();
+    QAction* insert = navigator->action(DataNavigator::Button::Insert);
+    ASSERT_TRUE(insert->isEnabled());
+    insert->trigger();
+    for (const auto& [name, text] : {std::pair{"editClt_nombres", "Rosa"}, {"editclt_apellidos", "Almonte"},
+                                      {"editclt_cedula", "001-7777777-1"}, {"DBEdit16", "01"}, {"DBEdit17", "01"},
+                                      {"DBEdit18", "01"}, {"DBEdit35", "01"}})
+        typeAndTab(edit(name), text);
+    EXPECT_EQ(edit("edittipocliente")->text(), "CLIENTES EN GENERAL (EJEMPLO)");
+    EXPECT_EQ(edit("editstatus")->text(), "ACTIVO");
+    prompt.clear();
+    QAction* post = navigator->action(DataNavigator::Button::Post);
+    ASSERT_TRUE(post->isEnabled());
+    post->trigger();
+    EXPECT_FALSE(post->isEnabled()) << shownSoFar().toStdString();
+
+    const std::optional<Row> stored =
+        db().row("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?", {"01", "6"});
+    ASSERT_TRUE(stored.has_value()) << shownSoFar().toStdString();
+    for (const auto& [column, value] : QList<QPair<QString, QString>>{{"clt_nombres", "ROSA"},
+                                                                      {"clt_apellidos", "ALMONTE"},
+                                                                      {"clt_cedula", "00177777771"},
+                                                                      {"tcl_codigo", "01"},
+                                                                      {"ven_codigo", "01"},
+                                                                      {"cob_codigo", "01"},
+                                                                      {"stc_codigo", "01"},
+                                                                      {"clt_estado", "A"}})
+        EXPECT_EQ(stored->text(column).trimmed(), value) << column.toStdString();
+}
+
+// A pre-invoice: "Procesos" / "PreFacturas" asks who is typing ("Control de
+// Digitación": the administrator's code and password), then customer 2 and two of
+// 0001 are typed and "Grabar" saves it as PF 1 and asks for the next typist.
+TEST_P(FirstStartWalks, PreInvoiceIsTypedAndSaved)
+{
+    openMainWindow();
+    identifyWhenAsked();
+    auto* window = openFromMenu<TfproPrefacturas>("PreFacturas");
+    ASSERT_NE(window, nullptr) << shownSoFar().toStdString();
+    // The window's first activation clears it and asks who is typing.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isVisible()) << shownSoFar().toStdString();
+    // The main window takes the keyboard back from the closed dialog.
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    EXPECT_EQ(s.CurrentUser, "ADMIN");
+    EXPECT_EQ(edit("editTdo_codigo")->text(), "PF");
+    EXPECT_EQ(edit("editClt_Codigo")->text(), "1");
+    prompt.clear();
+
+    typeAndEnter(edit("editClt_Codigo"), "2");
+    EXPECT_TRUE(edit("editCliente")->text().startsWith("CLIENTE DE EJEMPLO"))
+        << edit("editCliente")->text().toStdString() << " / " << edit("editClt_Codigo")->text().toStdString() << " / "
+        << shownSoFar().toStdString();
+    // The administrator is no seller: the sample's seller is typed.
+    typeAndEnter(edit("editVen_Codigo"), "01");
+    EXPECT_FALSE(edit("editVendedor")->text().isEmpty()) << shownSoFar().toStdString();
+    RuleGrid* lines = window->grid();
+    lines->setFocus();
+    lines->moveCursor(0, 0);
+    typeInGrid(lines, "0001");
+    typeInGrid(lines, "2");
+    // Enter through the price and the discount.
+    QTest::keyClick(lines, Qt::Key_Return);
+    QTest::keyClick(lines, Qt::Key_Return);
+    EXPECT_EQ(lines->cell(0, 0), "0001");
+    EXPECT_EQ(prompt.shown, QStringList());
+
+    identifyWhenAsked();
+    button("btnGrabar")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    const std::optional<Row> saved =
+        db().row("SELECT * FROM prefacturas WHERE cia_codigo = ? AND tdo_codigo = ?", {"01", "PF"});
+    ASSERT_TRUE(saved.has_value()) << shownSoFar().toStdString();
+    EXPECT_EQ(saved->integer("prf_codigo"), 1);
+    EXPECT_EQ(saved->text("clt_codigo").trimmed(), "2");
+    EXPECT_EQ(saved->text("prf_estado").trimmed(), "P");
+    EXPECT_EQ(saved->text("ven_codigo").trimmed(), "01");
+    EXPECT_EQ(saved->money("prf_neto"), M("590.00"));
+    const QList<Row> savedLines = db().rows("SELECT * FROM prefacturas_detalle WHERE tdo_codigo = ?", {"PF"});
+    ASSERT_EQ(savedLines.size(), 1);
+    EXPECT_EQ(savedLines[0].text("art_codigo"), "0001");
+    EXPECT_EQ(savedLines[0].number("dpf_cantidad"), 2);
+    // Cleared for the next document.
+    EXPECT_EQ(edit("editPrf_Codigo")->text(), "");
+}
+
+}  // namespace
+
+QUORBIT_ON_ALL_ENGINES(FirstStartWalks);
