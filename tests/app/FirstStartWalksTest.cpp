@@ -4,7 +4,9 @@
 #include "pos/ui/TFProPuntoVenta.h"
 #include "preinvoices/ui/TFGetPassword.h"
 #include "preinvoices/ui/TfproPrefacturas.h"
+#include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFdefClientes.h"
+#include "receivables/ui/Tfproregistronotasdebitocredito.h"
 #include "returns/ui/TFProDevoluciones.h"
 #include "session/ui/LoginFixture.h"
 
@@ -200,6 +202,60 @@ TEST_P(FirstStartWalks, ReturnIsSavedThenPostedByItsPrint)
                           "art_codigo = '0004'")
                   .toDouble(),
               99.0);
+}
+
+// A down payment taken and refunded: "Procesos" / "Recibo de Inicial" takes 500.00 from
+// customer 5 on the down-payment type AN, "Grabar" and "Imprimir" post it; then
+// "Procesos" / "Devolución de Inicial" lists it as the customer's credit, and 500.00
+// distributed over it, with the concept NCC and drawer 01, is saved and posted.
+TEST_P(FirstStartWalks, DownPaymentIsTakenThenRefunded)
+{
+    openMainWindow();
+    auto* receipt = openFromMenu<TFProTransacciones>("Recibo de Inicial");
+    ASSERT_NE(receipt, nullptr) << shownSoFar().toStdString();
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "AN");
+    QList<ReportDocument> printed;
+    receipt->outputReport = [&printed](const ReportDocument& doc, bool) {
+        printed << doc;
+        return true;
+    };
+    receipt->setPrinterCheck([] { return true; });
+    prompt.clear();
+    type("editclt_codigo", "5");
+    type("editmonto", "500");
+    QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    const QString downPayment = "SELECT cxc_estado, cxc_balance FROM transacciones_cxc WHERE cia_codigo = '01' AND "
+                                "tdo_codigo = 'AN' AND clt_codigo = '5'";
+    prompt.clear();
+    QTest::mouseClick(button("BtnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(printed.size(), 1) << shownSoFar().toStdString();
+    std::optional<Row> taken = db().row(downPayment);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->text("cxc_estado"), "A") << shownSoFar().toStdString();
+    EXPECT_EQ(taken->money("cxc_balance"), M("500.00"));
+
+    auto* refund = openFromMenu<Tfproregistronotasdebitocredito>("Devolución de Inicial");
+    ASSERT_NE(refund, nullptr) << shownSoFar().toStdString();
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "DI");
+    prompt.clear();
+    type("editclt_codigo", "5");
+    type("editcdc_codigo", "NCC");
+    type("editcxc_concepto", "DEVOLUCION DEL INICIAL");
+    type("editcaj_codigo", "01");
+    prompt.queueAnswer(true);
+    type("editNetoAplicar", "500");
+    EXPECT_EQ(grid()->cell(0, 0), "AN") << shownSoFar().toStdString();
+    prompt.clear();
+    QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    const std::optional<Row> note = db().row("SELECT cxc_estado, cxc_monto_original FROM transacciones_cxc WHERE "
+                                             "cia_codigo = '01' AND tdo_codigo = 'DI' AND clt_codigo = '5'");
+    ASSERT_TRUE(note.has_value()) << shownSoFar().toStdString();
+    EXPECT_EQ(note->text("cxc_estado"), "A");
+    EXPECT_EQ(note->money("cxc_monto_original"), M("500.00"));
+    taken = db().row(downPayment);
+    EXPECT_EQ(taken->money("cxc_balance"), M("0.00"));
 }
 
 // A new customer: "Clientes" / "Clientes", the tool bar's "Insertar Registro", the
