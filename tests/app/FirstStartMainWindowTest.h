@@ -11,7 +11,8 @@ namespace quorbit::test {
 
 // The program's own first database as a new user meets it after `scripts/run`: the
 // sample with the documents the embedded database adds at its first start (FT 1 to
-// return, FT 2 waiting for delivery, customer 5's note), and the administrator typed
+// return, FT 2 waiting for delivery, customer 5's note and the cashier's request to
+// change his data), and the administrator typed
 // at that start (ADMIN, password "clave"), who logs in with them. Nothing else is
 // set behind the user's back: what a walk needs, it does through the windows.
 class FirstStartMainWindowTest : public SampleMainWindowTest {
@@ -38,6 +39,7 @@ protected:
         CreateSampleInvoiceToReturn(db());
         CreateSampleInvoiceAwaitingDelivery(db());
         CreateSampleCustomerNote(db());
+        CreateSampleChangeRequest(db());
         // The location's signing certificate and e-CF folders, made at the first start.
         UseTestEcfSettings(db(), ecfFolder.path());
         CreateFirstAdministrator(dm, "ADMIN", typedPassword());

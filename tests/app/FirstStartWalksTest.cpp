@@ -5,6 +5,7 @@
 #include "preinvoices/ui/TFGetPassword.h"
 #include "preinvoices/ui/TfproPrefacturas.h"
 #include "receivables/ui/TFProTransacciones.h"
+#include "receivables/ui/TfCambioDatosClientes.h"
 #include "receivables/ui/TFdefClientes.h"
 #include "receivables/ui/Tfproregistronotasdebitocredito.h"
 #include "returns/ui/TFProDevoluciones.h"
@@ -294,6 +295,43 @@ TEST_P(FirstStartWalks, NewCustomerIsSavedWithTheNextCode)
                                                                       {"stc_codigo", "01"},
                                                                       {"clt_estado", "A"}})
         EXPECT_EQ(stored->text(column).trimmed(), value) << column.toStdString();
+}
+
+// A change of a customer's data approved by another user than the one who asked for
+// it: "Clientes" / "Aprobación Solicitud de Cambio", "Buscar" lists the sample's pending
+// request 1 (customer 5's new address, filed by the cashier), Enter opens it, and
+// "Aprobar" with "Sí" to its two questions writes the new address into customer 5.
+TEST_P(FirstStartWalks, TheCashiersChangeRequestIsApprovedByTheAdministrator)
+{
+    openMainWindow();
+    auto* approval = openFromMenu<TfCambioDatosClientes>("Aprobación Solicitud de Cambio");
+    ASSERT_NE(approval, nullptr) << shownSoFar().toStdString();
+    prompt.clear();
+    button("btnBuscar")->click();
+    auto* list = approval->findChild<QTableWidget*>("DBGrid1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 1) << shownSoFar().toStdString();
+    list->setFocus();
+    list->setCurrentCell(0, 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(edit("editdireccion")->text(), "AV. INDEPENDENCIA NO. 55");
+    prompt.queueAnswer(true);
+    prompt.queueAnswer(true);
+    button("btnAprobar")->click();
+    EXPECT_EQ(prompt.questions, QStringList({"Desea [APROBAR] esta Solicitud de Cambio ?",
+                                             "Está seguro(a) de [APROBAR] esta Solicitud de Cambio ?"}));
+    const std::optional<Row> customer =
+        db().row("SELECT clt_direccion, clt_telefono, clt_nombres FROM clientes WHERE cia_codigo = ? AND "
+                 "clt_codigo = ?",
+                 {"01", "5"});
+    ASSERT_TRUE(customer.has_value());
+    EXPECT_EQ(customer->text("clt_direccion"), "AV. INDEPENDENCIA NO. 55") << shownSoFar().toStdString();
+    EXPECT_EQ(customer->text("clt_telefono"), "809-555-0155");
+    EXPECT_EQ(db().scalar("SELECT clt_estado FROM solicitud_cambio_datos_cliente WHERE cia_codigo = ? AND "
+                          "clt_codigo = ?",
+                          {"01", "1"})
+                  .toString(),
+              "A");
 }
 
 // A pre-invoice: "Procesos" / "PreFacturas" asks who is typing ("Control de
