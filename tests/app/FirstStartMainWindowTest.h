@@ -34,7 +34,7 @@ protected:
         qunsetenv("QUORBIT_HOME");
     }
 
-    void addUsers() override
+    void prepareDatabase() override
     {
         CreateSampleInvoiceToReturn(db());
         CreateSampleInvoiceAwaitingDelivery(db());
@@ -56,27 +56,6 @@ protected:
             return true;
         };
         return hooks;
-    }
-
-    // The item of that caption in the quick-access panel, clicked.
-    void clickQuickAccess(const QString& caption)
-    {
-        for (QPushButton* b : mainWindow->findChildren<QPushButton*>())
-            if (b->text() == caption && b->isVisible()) {
-                b->click();
-                return;
-            }
-        ADD_FAILURE() << "no quick-access button " << caption.toStdString();
-    }
-
-    // The business window active in the main window's area, when it is a W.
-    template <class W>
-    W* activeWindow()
-    {
-        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
-        W* found = frame ? qobject_cast<W*>(frame->widget()) : nullptr;
-        shown = found;
-        return found;
     }
 
     QTemporaryDir fixedFolder;

@@ -38,24 +38,15 @@ protected:
         FirstStartMainWindowTest::TearDown();
     }
 
-    // Types into the box and presses Enter, as the user does.
-    static void typeAndEnter(QLineEdit* box, const QString& text)
+    // Types into the box, key by key as the user does, and presses the key that
+    // leaves it (Enter, or Tab).
+    static void typeAndEnter(QLineEdit* box, const QString& text, Qt::Key leaving = Qt::Key_Return)
     {
         ASSERT_NE(box, nullptr);
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    // Types into the box and leaves it with Tab.
-    static void typeAndTab(QLineEdit* box, const QString& text)
-    {
-        ASSERT_NE(box, nullptr);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Tab);
+        QTest::keyClick(box, leaving);
     }
 
     // Types into the grid's current cell and presses Enter: the first key opens the
@@ -274,7 +265,7 @@ TEST_P(FirstStartWalks, NewCustomerIsSavedWithTheNextCode)
     for (const auto& [name, text] : {std::pair{"editClt_nombres", "Rosa"}, {"editclt_apellidos", "Almonte"},
                                       {"editclt_cedula", "001-7777777-1"}, {"DBEdit16", "01"}, {"DBEdit17", "01"},
                                       {"DBEdit18", "01"}, {"DBEdit35", "01"}})
-        typeAndTab(edit(name), text);
+        typeAndEnter(edit(name), text, Qt::Key_Tab);
     EXPECT_EQ(edit("edittipocliente")->text(), "CLIENTES EN GENERAL (EJEMPLO)");
     EXPECT_EQ(edit("editstatus")->text(), "ACTIVO");
     prompt.clear();

@@ -29,11 +29,13 @@ protected:
     {
         DatabaseTest::SetUp();
         dm.AttachMainDatabase(db());
-        addUsers();
+        prepareDatabase();
         RegisterScreens(registry, dm);
     }
 
-    virtual void addUsers()
+    // What the database holds besides the sample when the main window starts: here
+    // its administrator.
+    virtual void prepareDatabase()
     {
         db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
                                                {"usr_nombre", "ADMINISTRADOR"},
