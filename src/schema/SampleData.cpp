@@ -775,6 +775,40 @@ void CreateSampleCustomerNote(Database& db)
     tx.commit();
 }
 
+void CreateSampleChangeRequest(Database& db)
+{
+    Transaction tx(db);
+    const std::optional<Row> customer =
+        db.row(QStringLiteral("SELECT * FROM clientes WHERE cia_codigo = ? AND clt_codigo = ?"), {kCompany, "5"});
+    if (!customer)
+        throw DatabaseError(QStringLiteral("El cliente 5 del ejemplo no existe."));
+    // The request is a copy of the customer with the changes asked for.
+    Row request;
+    for (const char* column :
+         {"clt_nombres", "clt_apellidos", "clt_cedula", "clt_rnc", "tcl_codigo", "ven_codigo", "cob_codigo",
+          "cpa_codigo", "stc_codigo", "clt_paga_itbis", "clt_limite_credito", "clt_balance"})
+        request.insert(QString::fromLatin1(column), customer->value(QString::fromLatin1(column)));
+    const QList<std::pair<const char*, QVariant>> values{
+        {"cia_codigo", kCompany},
+        {"clt_codigo", "1"},
+        {"codigo_cliente", "5"},
+        {"clt_fecha_ingreso", db.serverDate()},
+        {"clt_estado", "P"},
+        {"usr_codigo", "CAJERO"},
+        {"loc_codigo", kLocation},
+        {"clt_ind_facturada", "N"},
+        {"clt_casa_propia_alquilada", "P"},
+        {"clt_direccion", "AV. INDEPENDENCIA NO. 55"},
+        {"clt_telefono", "809-555-0155"},
+        {"clt_observaciones", "SE MUDO: DIRECCION Y TELEFONO NUEVOS"}};
+    for (const auto& [column, value] : values)
+        request.insert(QString::fromLatin1(column), value);
+    db.insert(BaseTable(QStringLiteral("solicitud_cambio_datos_cliente")), request);
+    db.execute(QStringLiteral("UPDATE secuencias SET sec_ultimo = ? WHERE cia_codigo = ? AND sec_codigo = ?"),
+               {1, kCompany, "cdc"});
+    tx.commit();
+}
+
 void CreateSampleData(Database& db, const SampleOptions& options)
 {
     Transaction tx(db);
@@ -797,6 +831,7 @@ void CreateSampleData(Database& db, const SampleOptions& options)
         CreateSampleInvoiceToReturn(db);
         CreateSampleInvoiceAwaitingDelivery(db);
         CreateSampleCustomerNote(db);
+        CreateSampleChangeRequest(db);
     }
     tx.commit();
 }

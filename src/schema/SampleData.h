@@ -12,7 +12,8 @@ struct SampleOptions {
     QString certificateFolder;
     // Adds the posted credit invoice that a sales return can be made against (see
     // CreateSampleInvoiceToReturn), the invoice that waits for delivery (see
-    // CreateSampleInvoiceAwaitingDelivery) and customer 5's note (CreateSampleCustomerNote).
+    // CreateSampleInvoiceAwaitingDelivery), customer 5's note (CreateSampleCustomerNote)
+    // and the request to change his data (CreateSampleChangeRequest).
     // The program's embedded database has them; the sample that tests build leaves them
     // out, so that the first invoice they save still takes the first FT number and the
     // first E31 e-NCF, and the first note they write the first "CRM" number.
@@ -54,5 +55,11 @@ void CreateSampleInvoiceAwaitingDelivery(Database& db);
 // commitment a week later; the company's "CRM" counter is at 1. Run on a database
 // holding the rest of the sample.
 void CreateSampleCustomerNote(Database& db);
+
+// Request 1 to change customer 5's data (a new address and telephone), pending, filed
+// today at location 01 by the cashier CAJERO, so that the administrator made at the
+// first start, another user, can approve it at once; the company's "cdc" counter is at
+// 1. Run on a database holding the rest of the sample.
+void CreateSampleChangeRequest(Database& db);
 
 }  // namespace quorbit

@@ -28,23 +28,24 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        dm.AttachMainDatabase(db());
+        prepareDatabase();
+        RegisterScreens(registry, dm);
+    }
+
+    // What the database holds besides the sample when the main window starts: here
+    // its administrator.
+    virtual void prepareDatabase()
+    {
         db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
                                                {"usr_nombre", "ADMINISTRADOR"},
                                                {"cia_codigo", "01"},
                                                {"usr_estado", "A"},
                                                {"usr_ind_administrador", "S"}});
-        dm.AttachMainDatabase(db());
-        RegisterScreens(registry, dm);
     }
 
-    void TearDown() override
-    {
-        mainWindow.reset();
-        DatabaseTest::TearDown();
-    }
-
-    // The main window after the login, with the sample's company and location.
-    TFMenuPrincipal& openMainWindow()
+    // How the main window's start-up logs in and chooses where to work.
+    virtual MainWindowHooks startHooks()
     {
         MainWindowHooks hooks;
         hooks.login = [](Tfdatamodulo& module, QWidget*) {
@@ -56,7 +57,19 @@ protected:
             session.CompanyCurrency = "DOP";
             return true;
         };
-        mainWindow = std::make_unique<TFMenuPrincipal>(dm, registry, hooks);
+        return hooks;
+    }
+
+    void TearDown() override
+    {
+        mainWindow.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // The main window after the login, with the sample's company and location.
+    TFMenuPrincipal& openMainWindow()
+    {
+        mainWindow = std::make_unique<TFMenuPrincipal>(dm, registry, startHooks());
         EXPECT_FALSE(mainWindow->startupRefused());
         mainWindow->show();
         mainWindow->activateWindow();
