@@ -1,0 +1,292 @@
+#include "platform/ChunkedRead.h"
+
+#include "platform/DatabaseErrorText.h"
+#include "platform/Errors.h"
+#include "platform/LazyLibrary.h"
+
+// libpq's declarations only: its functions are looked up in the library that Qt's
+// PostgreSQL driver has loaded (the program is not linked with it).
+#include <libpq-fe.h>
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+
+#include <optional>
+#include <vector>
+
+namespace quorbit {
+namespace {
+
+LazyLibrary& Libpq()
+{
+#ifdef Q_OS_WIN
+    static LazyLibrary library(QStringLiteral("la biblioteca de PostgreSQL (libpq)"), {{QStringLiteral("libpq"), -1}});
+#else
+    static LazyLibrary library(QStringLiteral("la biblioteca de PostgreSQL (libpq)"), {{QStringLiteral("pq"), 5}});
+#endif
+    return library;
+}
+
+// The functions of libpq that a read calls, looked up once.
+struct LibpqFunctions {
+#define QUORBIT_LIBPQ_FUNCTION(name) decltype(&::name) name = reinterpret_cast<decltype(&::name)>(Libpq().resolve(#name))
+    QUORBIT_LIBPQ_FUNCTION(PQexecParams);
+    QUORBIT_LIBPQ_FUNCTION(PQexec);
+    QUORBIT_LIBPQ_FUNCTION(PQresultStatus);
+    QUORBIT_LIBPQ_FUNCTION(PQresultErrorMessage);
+    QUORBIT_LIBPQ_FUNCTION(PQerrorMessage);
+    QUORBIT_LIBPQ_FUNCTION(PQclear);
+    QUORBIT_LIBPQ_FUNCTION(PQntuples);
+    QUORBIT_LIBPQ_FUNCTION(PQgetisnull);
+    QUORBIT_LIBPQ_FUNCTION(PQgetvalue);
+    QUORBIT_LIBPQ_FUNCTION(PQgetlength);
+#undef QUORBIT_LIBPQ_FUNCTION
+};
+
+const LibpqFunctions& Pq()
+{
+    static const LibpqFunctions functions;
+    return functions;
+}
+
+// A result of libpq, cleared when it goes.
+class PgResult {
+public:
+    explicit PgResult(PGresult* result) : m_result(result) {}
+    ~PgResult()
+    {
+        if (m_result)
+            Pq().PQclear(m_result);
+    }
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    PGresult* get() const { return m_result; }
+    // Throws DatabaseError with the server's message unless the result has the status.
+    void require(PGconn* connection, ExecStatusType status) const
+    {
+        if (m_result && Pq().PQresultStatus(m_result) == status)
+            return;
+        const char* message = m_result ? Pq().PQresultErrorMessage(m_result) : Pq().PQerrorMessage(connection);
+        throw DatabaseError(ShownDatabaseText(QString::fromUtf8(message)));
+    }
+
+private:
+    PGresult* m_result;
+};
+
+// The connection under Qt's driver, null when there is none.
+PGconn* ConnectionOf(Database& db)
+{
+    const QVariant handle = db.handle().driver() ? db.handle().driver()->handle() : QVariant();
+    // Qt names the type after the structure behind libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// The statement with its positional '?' numbered as the server takes them ($1, $2 …);
+// a '?' inside a quoted text or name stays as it is.
+QString Numbered(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++number);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A value as the server reads it from text; no value for NULL. Texts go as Database
+// binds them: an empty or null text as '', without NUL characters; dates and times
+// as the driver writes them, so that a value compares as it does in any other statement.
+std::optional<QByteArray> ParameterText(const QVariant& value, const QSqlDriver& driver)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::QString) {
+        QString text = value.toString();
+        text.remove(QChar(0));
+        return text.toUtf8();
+    }
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (type) {
+    case QMetaType::QByteArray:
+        return QByteArray("\\x") + value.toByteArray().toHex();
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: {
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        QString literal = driver.formatValue(field);
+        if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
+            literal = literal.mid(1, literal.size() - 2);
+        return literal.toUtf8();
+    }
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+// Declares the cursor over the statement, its values bound as parameters.
+void Declare(PGconn* connection, const QSqlDriver& driver, const QString& cursor, const QString& sql,
+             const QVariantList& params)
+{
+    const QByteArray statement = (QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor) + Numbered(sql)).toUtf8();
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(params.size());
+    for (const QVariant& value : params)
+        texts.push_back(ParameterText(value, driver));
+    std::vector<const char*> values;
+    values.reserve(texts.size());
+    for (const std::optional<QByteArray>& text : texts)
+        values.push_back(text ? text->constData() : nullptr);
+    const PgResult result(Pq().PQexecParams(connection, statement.constData(), int(values.size()), nullptr,
+                                            values.data(), nullptr, nullptr, 0));
+    result.require(connection, PGRES_COMMAND_OK);
+}
+
+// A value's text as the server sent it (libpq ends it with a NUL).
+QByteArrayView ValueText(const PGresult* result, int row, int column)
+{
+    return QByteArrayView(Pq().PQgetvalue(result, row, column), Pq().PQgetlength(result, row, column));
+}
+
+// "yyyy-mm-dd", the server's form of a date (Qt's driver asks for ISO dates).
+QDate IsoDate(QByteArrayView text)
+{
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char c = text.at(i);
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    if (text.size() == 10 && text.at(4) == '-' && text.at(7) == '-') {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+}  // namespace
+
+// Makes the rows that ReadInChunks hands over.
+class ChunkRowSource {
+public:
+    static ChunkRow of(const QSqlQuery& query) { return ChunkRow(query); }
+    static ChunkRow of(const PGresult* result, int row) { return ChunkRow(result, row); }
+};
+
+bool ChunkRow::isNull(int column) const
+{
+    if (m_query)
+        return m_query->isNull(column);
+    return Pq().PQgetisnull(m_result, m_row, column) != 0;
+}
+
+QString ChunkRow::text(int column) const
+{
+    if (m_query)
+        return m_query->value(column).toString();
+    return isNull(column) ? QString() : QString::fromUtf8(ValueText(m_result, m_row, column));
+}
+
+qint64 ChunkRow::integer(int column) const
+{
+    if (m_query)
+        return m_query->value(column).toLongLong();
+    return isNull(column) ? 0 : ValueText(m_result, m_row, column).toLongLong();
+}
+
+double ChunkRow::number(int column) const
+{
+    if (m_query)
+        return m_query->value(column).toDouble();
+    return isNull(column) ? 0 : ValueText(m_result, m_row, column).toDouble();
+}
+
+Money ChunkRow::money(int column) const
+{
+    if (m_query)
+        return Money::fromVariant(m_query->value(column));
+    if (isNull(column))
+        return Money();
+    const QString text = QString::fromLatin1(ValueText(m_result, m_row, column));
+    return text.trimmed().isEmpty() ? Money() : Money::parse(text);
+}
+
+QDate ChunkRow::date(int column) const
+{
+    if (m_query)
+        return m_query->value(column).toDate();
+    return isNull(column) ? QDate() : IsoDate(ValueText(m_result, m_row, column));
+}
+
+void ReadInChunks(Database& db, const QString& sql, const QVariantList& params,
+                  const std::function<void(const ChunkRow&)>& each, int rowsPerChunk)
+{
+    if (db.engine() != Engine::PostgreSQL) {
+        QSqlQuery query = db.exec(sql, params);
+        while (query.next())
+            each(ChunkRowSource::of(query));
+        // A statement that fails part-way ends the rows early: never taken for their end.
+        if (query.lastError().isValid())
+            throw DatabaseError(ShownDatabaseError(query.lastError()));
+        return;
+    }
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("La conexión con la base de datos no está abierta."));
+    PGconn* connection = ConnectionOf(db);
+    if (!connection)
+        throw DatabaseError(QStringLiteral("El controlador de PostgreSQL no da acceso a su conexión."));
+    rowsPerChunk = qMax(1, rowsPerChunk);
+    static QAtomicInt serial;
+    const QString cursor = QStringLiteral("quorbit_chunks_%1").arg(serial.fetchAndAddRelaxed(1));
+
+    // A cursor lives inside a transaction. A failure aborts the whole transaction on
+    // PostgreSQL: in a joined one the savepoint takes it back to where it was. Either
+    // guard, undone, closes the cursor.
+    std::optional<Transaction> own;
+    std::optional<Savepoint> savepoint;
+    if (db.inTransaction())
+        savepoint.emplace(db);
+    else
+        own.emplace(db);
+    Declare(connection, *db.handle().driver(), cursor, sql, params);
+    const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rowsPerChunk).arg(cursor).toLatin1();
+    for (;;) {
+        const PgResult chunk(Pq().PQexec(connection, fetch.constData()));
+        chunk.require(connection, PGRES_TUPLES_OK);
+        const int rows = Pq().PQntuples(chunk.get());
+        for (int row = 0; row < rows; ++row)
+            each(ChunkRowSource::of(chunk.get(), row));
+        if (rows < rowsPerChunk)
+            break;
+    }
+    if (own) {
+        own->commit();  // which closes the cursor
+    } else {
+        db.exec(QStringLiteral("CLOSE ") + cursor);
+        savepoint->release();
+    }
+}
+
+}  // namespace quorbit
