@@ -14,6 +14,7 @@
 #include <QSqlField>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorbit {
@@ -33,7 +34,8 @@ LazyLibrary& Libpq()
 struct LibpqFunctions {
 #define QUORBIT_LIBPQ_FUNCTION(name) decltype(&::name) name = reinterpret_cast<decltype(&::name)>(Libpq().resolve(#name))
     QUORBIT_LIBPQ_FUNCTION(PQexecParams);
-    QUORBIT_LIBPQ_FUNCTION(PQexec);
+    QUORBIT_LIBPQ_FUNCTION(PQsendQuery);
+    QUORBIT_LIBPQ_FUNCTION(PQgetResult);
     QUORBIT_LIBPQ_FUNCTION(PQresultStatus);
     QUORBIT_LIBPQ_FUNCTION(PQresultErrorMessage);
     QUORBIT_LIBPQ_FUNCTION(PQerrorMessage);
@@ -60,6 +62,7 @@ public:
         if (m_result)
             Pq().PQclear(m_result);
     }
+    PgResult(PgResult&& other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
     PgResult(const PgResult&) = delete;
     PgResult& operator=(const PgResult&) = delete;
     PGresult* get() const { return m_result; }
@@ -165,7 +168,9 @@ QByteArrayView ValueText(const PGresult* result, int row, int column)
     return QByteArrayView(Pq().PQgetvalue(result, row, column), Pq().PQgetlength(result, row, column));
 }
 
-// "yyyy-mm-dd", the server's form of a date (Qt's driver asks for ISO dates).
+// "yyyy-mm-dd", the server's form of a date (Qt's driver asks for ISO dates), or of
+// the day of a timestamp ("yyyy-mm-dd hh:mm:ss"), as a column of a view that unites
+// dates and timestamps gives it.
 QDate IsoDate(QByteArrayView text)
 {
     const auto digits = [&](qsizetype from, qsizetype count) {
@@ -178,12 +183,40 @@ QDate IsoDate(QByteArrayView text)
         }
         return value;
     };
-    if (text.size() == 10 && text.at(4) == '-' && text.at(7) == '-') {
+    if (text.size() >= 10 && text.at(4) == '-' && text.at(7) == '-' && (text.size() == 10 || text.at(10) == ' ')) {
         const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
         if (year >= 0 && month >= 0 && day >= 0)
             return QDate(year, month, day);
     }
     return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+// A whole number or an amount of up to four decimals as the server writes it
+// ("-1234", "1180.00") in ten-thousandths; nothing for any other form (left to the
+// general readers). Up to 14 whole digits, far inside the range.
+std::optional<qint64> PlainUnits(QByteArrayView text, int decimalsWanted)
+{
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.at(0) == '-';
+    if (negative)
+        ++i;
+    qint64 value = 0;
+    int whole = 0, decimals = 0;
+    for (; i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; ++i, ++whole)
+        value = value * 10 + (text.at(i) - '0');
+    if (whole == 0 || whole > 14)
+        return std::nullopt;
+    if (i < text.size() && text.at(i) == '.') {
+        for (++i; i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; ++i, ++decimals)
+            value = value * 10 + (text.at(i) - '0');
+        if (decimals == 0 || decimals > decimalsWanted)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    for (; decimals < decimalsWanted; ++decimals)
+        value *= 10;
+    return negative ? -value : value;
 }
 
 }  // namespace
@@ -213,7 +246,12 @@ qint64 ChunkRow::integer(int column) const
 {
     if (m_query)
         return m_query->value(column).toLongLong();
-    return isNull(column) ? 0 : ValueText(m_result, m_row, column).toLongLong();
+    if (isNull(column))
+        return 0;
+    const QByteArrayView value = ValueText(m_result, m_row, column);
+    if (const std::optional<qint64> whole = PlainUnits(value, 0))
+        return *whole;
+    return value.toLongLong();
 }
 
 double ChunkRow::number(int column) const
@@ -229,7 +267,10 @@ Money ChunkRow::money(int column) const
         return Money::fromVariant(m_query->value(column));
     if (isNull(column))
         return Money();
-    const QString text = QString::fromLatin1(ValueText(m_result, m_row, column));
+    const QByteArrayView value = ValueText(m_result, m_row, column);
+    if (const std::optional<qint64> units = PlainUnits(value, 4))
+        return Money::fromUnits(*units);
+    const QString text = QString::fromLatin1(value);
     return text.trimmed().isEmpty() ? Money() : Money::parse(text);
 }
 
@@ -271,14 +312,46 @@ void ReadInChunks(Database& db, const QString& sql, const QVariantList& params,
     else
         own.emplace(db);
     Declare(connection, *db.handle().driver(), cursor, sql, params);
+    // The next chunk is asked for before the rows of the one at hand are handed over:
+    // the server makes it while they are handled.
     const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rowsPerChunk).arg(cursor).toLatin1();
-    for (;;) {
-        const PgResult chunk(Pq().PQexec(connection, fetch.constData()));
+    bool asked = false;
+    const auto ask = [&] {
+        if (!Pq().PQsendQuery(connection, fetch.constData()))
+            throw DatabaseError(ShownDatabaseText(QString::fromUtf8(Pq().PQerrorMessage(connection))));
+        asked = true;
+    };
+    const auto answer = [&] {
+        asked = false;
+        PgResult chunk(Pq().PQgetResult(connection));
+        // The statement's end, after its one result.
+        while (PGresult* rest = Pq().PQgetResult(connection))
+            Pq().PQclear(rest);
         chunk.require(connection, PGRES_TUPLES_OK);
+        return chunk;
+    };
+    // A read that ends early (a failure of `each`) takes the chunk asked for before
+    // the guards end the transaction.
+    struct Unanswered {
+        PGconn* connection;
+        const bool& asked;
+        ~Unanswered()
+        {
+            if (asked)
+                while (PGresult* rest = Pq().PQgetResult(connection))
+                    Pq().PQclear(rest);
+        }
+    } unanswered{connection, asked};
+    ask();
+    for (;;) {
+        const PgResult chunk = answer();
         const int rows = Pq().PQntuples(chunk.get());
+        const bool last = rows < rowsPerChunk;
+        if (!last)
+            ask();
         for (int row = 0; row < rows; ++row)
             each(ChunkRowSource::of(chunk.get(), row));
-        if (rows < rowsPerChunk)
+        if (last)
             break;
     }
     if (own) {

@@ -22,20 +22,23 @@ protected:
         probe.columns = {{"code", ColumnType::Text, 10},
                          {"amount", ColumnType::Money},
                          {"day", ColumnType::Date},
-                         {"big", ColumnType::BigInt}};
+                         {"big", ColumnType::BigInt},
+                         {"stamp", ColumnType::DateTime}};
         probe.primaryKey = {"code"};
         CreateMissingTables(db(), {probe});
     }
-    // Rows C01 … Cnn, the amounts 1.25 apart, every third without a date; `big` the
-    // row's number, or the smallest 64-bit whole number in row `smallestAt`.
+    // Rows C01 … Cnn, the amounts 1.25 apart and of either sign, every third without a
+    // date, a time of day on the stamp; `big` the row's number (negative where the amount is), or the smallest
+    // 64-bit whole number in row `smallestAt`.
     void fill(int rows, int smallestAt = 0)
     {
         QList<Row> batch;
         for (int i = 1; i <= rows; ++i)
             batch << Row{{"code", QString("C%1").arg(i, 2, 10, QLatin1Char('0'))},
-                         {"amount", 1.25 * i},
+                         {"amount", (i % 2 ? 1.25 : -1.25) * i},
                          {"day", i % 3 == 0 ? QVariant() : QVariant(QDate(2024, 5, i % 28 + 1))},
-                         {"big", i == smallestAt ? std::numeric_limits<qint64>::min() : qint64(i)}};
+                         {"stamp", QDateTime(QDate(2024, 6, i % 28 + 1), QTime(13, 45, 10))},
+                         {"big", i == smallestAt ? std::numeric_limits<qint64>::min() : qint64(i % 2 ? i : -i)}};
         if (!batch.isEmpty())
             db().insertBatch(probe, batch);
     }
@@ -56,22 +59,23 @@ TEST_P(ChunkedRead, EveryRowOnceInOrderAcrossChunkBoundaries)
     } cases[] = {{"none", 0}, {"one", 1}, {"a chunk short of one row", 3}, {"one whole chunk", 4},
                  {"a chunk and one row", 5}, {"two chunks and one row", 9}};
     // A '?' inside a quoted text is not a value's place.
-    const QString sql = "SELECT code, amount, day, big, '?' AS mark FROM probe WHERE amount >= ? ORDER BY code";
+    const QString sql = "SELECT code, amount, day, big, '?' AS mark, stamp FROM probe WHERE code <> ? ORDER BY code";
     for (const auto& c : cases) {
         for (const bool joined : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (joined ? ", in the caller's transaction" : ""));
             db().execute("DELETE FROM probe");
             fill(c.rows);
-            const QList<Row> expected = db().rows(sql, {1});
-            ASSERT_EQ(expected.size(), c.rows);
             std::optional<Transaction> tx;
             if (joined) {
                 tx.emplace(db());
-                db().execute("INSERT INTO probe (code, amount) VALUES (?, ?)", {"Z0", 0});
+                db().execute("DELETE FROM probe WHERE code = ?", {"C01"});
             }
+            // What the transaction sees: without C01 in it.
+            const QList<Row> expected = db().rows(sql, {"none"});
+            ASSERT_EQ(expected.size(), c.rows - (joined && c.rows > 0 ? 1 : 0));
             int seen = 0;
             ReadInChunks(
-                db(), sql, {1},
+                db(), sql, {"none"},
                 [&](const ChunkRow& row) {
                     ASSERT_LT(seen, expected.size());
                     const Row& want = expected.at(seen++);
@@ -82,15 +86,16 @@ TEST_P(ChunkedRead, EveryRowOnceInOrderAcrossChunkBoundaries)
                     EXPECT_EQ(row.date(2), want.date("day"));
                     EXPECT_EQ(row.integer(3), want.integer("big"));
                     EXPECT_EQ(row.text(4), "?");
+                    EXPECT_EQ(row.date(5), want.date("stamp")) << "the day of a timestamp";
                 },
                 kChunk);
-            EXPECT_EQ(seen, c.rows);
+            EXPECT_EQ(seen, expected.size());
             EXPECT_EQ(db().inTransaction(), joined);
             if (joined) {
-                // The caller's transaction goes on and keeps what it wrote before.
+                // The caller's transaction goes on and keeps what it did before.
                 db().execute("INSERT INTO probe (code, amount) VALUES (?, ?)", {"Z1", 0});
                 tx->commit();
-                EXPECT_EQ(count(), c.rows + 2);
+                EXPECT_EQ(count(), expected.size() + 1);
             }
         }
     }
