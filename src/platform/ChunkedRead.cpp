@@ -11,7 +11,6 @@
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 
 #include <optional>
 #include <utility>
@@ -113,51 +112,58 @@ QString Numbered(const QString& sql)
     return out;
 }
 
-// A value as the server reads it from text; no value for NULL. Texts go as Database
-// binds them: an empty or null text as '', without NUL characters; dates and times
-// as the driver writes them, so that a value compares as it does in any other statement.
-std::optional<QByteArray> ParameterText(const QVariant& value, const QSqlDriver& driver)
+// A value as the server reads it: its text (none for NULL) and, where the text alone
+// would not say it, its type.
+struct Parameter {
+    std::optional<QByteArray> text;
+    Oid type = 0;  // 0: the server infers it from where the value stands
+};
+
+// Values go as Database binds them through Qt's driver, so that a value compares as
+// it does in any other statement: an empty or null text as '', without NUL
+// characters; an instant as a timestamp with time zone in UTC (the server reads it
+// into the session's zone for a column without one).
+Parameter ParameterOf(const QVariant& value)
 {
+    constexpr Oid kTimestampWithTimeZone = 1184;
     const int type = value.metaType().id();
     if (type == QMetaType::QString) {
         QString text = value.toString();
         text.remove(QChar(0));
-        return text.toUtf8();
+        return {text.toUtf8()};
     }
     if (!value.isValid() || value.isNull())
-        return std::nullopt;
+        return {};
     switch (type) {
     case QMetaType::QByteArray:
-        return QByteArray("\\x") + value.toByteArray().toHex();
+        return {QByteArray("\\x") + value.toByteArray().toHex()};
     case QMetaType::QDate:
+        return {value.toDate().toString(Qt::ISODate).toLatin1()};
     case QMetaType::QTime:
-    case QMetaType::QDateTime: {
-        QSqlField field(QString(), value.metaType());
-        field.setValue(value);
-        QString literal = driver.formatValue(field);
-        if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
-            literal = literal.mid(1, literal.size() - 2);
-        return literal.toUtf8();
-    }
+        return {value.toTime().toString(Qt::ISODateWithMs).toLatin1()};
+    case QMetaType::QDateTime:
+        return {value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1() + 'Z',
+                kTimestampWithTimeZone};
     default:
-        return value.toString().toUtf8();
+        return {value.toString().toUtf8()};
     }
 }
 
 // Declares the cursor over the statement, its values bound as parameters.
-void Declare(PGconn* connection, const QSqlDriver& driver, const QString& cursor, const QString& sql,
-             const QVariantList& params)
+void Declare(PGconn* connection, const QString& cursor, const QString& sql, const QVariantList& params)
 {
     const QByteArray statement = (QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor) + Numbered(sql)).toUtf8();
-    std::vector<std::optional<QByteArray>> texts;
-    texts.reserve(params.size());
+    std::vector<Parameter> parameters;
+    parameters.reserve(params.size());
     for (const QVariant& value : params)
-        texts.push_back(ParameterText(value, driver));
+        parameters.push_back(ParameterOf(value));
     std::vector<const char*> values;
-    values.reserve(texts.size());
-    for (const std::optional<QByteArray>& text : texts)
-        values.push_back(text ? text->constData() : nullptr);
-    const PgResult result(Pq().PQexecParams(connection, statement.constData(), int(values.size()), nullptr,
+    std::vector<Oid> types;
+    for (const Parameter& p : parameters) {
+        values.push_back(p.text ? p.text->constData() : nullptr);
+        types.push_back(p.type);
+    }
+    const PgResult result(Pq().PQexecParams(connection, statement.constData(), int(values.size()), types.data(),
                                             values.data(), nullptr, nullptr, 0));
     result.require(connection, PGRES_COMMAND_OK);
 }
@@ -311,7 +317,7 @@ void ReadInChunks(Database& db, const QString& sql, const QVariantList& params,
         savepoint.emplace(db);
     else
         own.emplace(db);
-    Declare(connection, *db.handle().driver(), cursor, sql, params);
+    Declare(connection, cursor, sql, params);
     // The next chunk is asked for before the rows of the one at hand are handed over:
     // the server makes it while they are handled.
     const QByteArray fetch = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rowsPerChunk).arg(cursor).toLatin1();

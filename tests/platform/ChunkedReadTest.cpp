@@ -101,6 +101,45 @@ TEST_P(ChunkedRead, EveryRowOnceInOrderAcrossChunkBoundaries)
     }
 }
 
+// Each value reaches the statement as Database binds it elsewhere: a text with a quote
+// and a '?', one with a NUL character (left out), an empty one, whole and fractional
+// numbers, a date and a date with its time find the same rows.
+TEST_P(ChunkedRead, ValuesAreBoundAsEveryOtherStatementBindsThem)
+{
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58));
+    const QList<Row> rows{
+        Row{{"code", "Q'?1"}, {"amount", 2.5}, {"day", QDate(2024, 2, 29)}, {"big", qint64(9007199254740993)},
+            {"stamp", stamp}},
+        Row{{"code", "NUL"}, {"amount", -7.25}, {"day", QDate(2023, 12, 31)}, {"big", qint64(-5)},
+            {"stamp", stamp.addSecs(1)}},
+        Row{{"code", ""}, {"amount", 0}, {"day", QDate(2024, 1, 1)}, {"big", qint64(0)}, {"stamp", stamp.addDays(-1)}},
+    };
+    db().insertBatch(probe, rows);
+    const struct {
+        const char* name;
+        QString sql;
+        QVariant value;
+        QString found;
+    } cases[] = {
+        {"a quote and a question mark", "SELECT code FROM probe WHERE code = ?", "Q'?1", "Q'?1"},
+        {"a NUL character", "SELECT code FROM probe WHERE code = ?", QString("N") + QChar(0) + "UL", "NUL"},
+        {"an empty text", "SELECT code FROM probe WHERE code = ?", QString(), ""},
+        {"a fraction", "SELECT code FROM probe WHERE amount = ?", -7.25, "NUL"},
+        {"a large whole number", "SELECT code FROM probe WHERE big = ?", qint64(9007199254740993), "Q'?1"},
+        {"a date", "SELECT code FROM probe WHERE day = ?", QDate(2024, 2, 29), "Q'?1"},
+        {"a date and time", "SELECT code FROM probe WHERE stamp = ?", stamp.addSecs(1), "NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Row> expected = db().rows(c.sql, {c.value});
+        ASSERT_EQ(expected.size(), 1);
+        ASSERT_EQ(expected.first().text("code"), c.found);
+        QStringList found;
+        ReadInChunks(db(), c.sql, {c.value}, [&](const ChunkRow& row) { found << row.text(0); });
+        EXPECT_EQ(found, QStringList{c.found});
+    }
+}
+
 struct Stop : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
