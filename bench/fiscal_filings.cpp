@@ -10,8 +10,9 @@
 // medians, the ratio of the 607 to its statements run through the engine's own C
 // interface (the month's rows of view607 in the 607's order and the period's payments;
 // the median of the runs' ratios, goal at most 2) and the peak memory (goal under
-// 150 MB): the 607 reads and writes a day at a time. The invoice list's median is
-// not measured here yet: its query builder belongs to the report window.
+// 150 MB): the 607 reads its rows in chunks (ReadInChunks: on PostgreSQL through a
+// cursor on the server) and writes its lines as it makes them. The invoice list's
+// median is not measured here yet: its query builder belongs to the report window.
 
 #include "Median.h"
 #include "RawStatements.h"

@@ -1,5 +1,7 @@
 #include "ecf/EcfPaymentForms.h"
 
+#include "platform/ChunkedRead.h"
+
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -64,7 +66,8 @@ void ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate 
     const QString code = QStringLiteral(
         "CASE TRIM(fp.fpa_tipo) WHEN 'EFECTIVO' THEN 1 WHEN 'BANCO' THEN 2 WHEN 'TARJETA' THEN 3 "
         "WHEN 'CREDITO' THEN 4 ELSE 8 END");
-    QSqlQuery query = db.exec(
+    ReadInChunks(
+        db,
         QStringLiteral("SELECT fpa.loc_codigo, fpa.tdo_codigo, fpa.fac_codigo, 0 AS inicial, fpa.fpa_item AS item, ")
             + code
             + QStringLiteral(" AS forma, fpa.fpa_monto AS monto, fpa.mon_codigo, fpa.mon_tasa"
@@ -82,21 +85,20 @@ void ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate 
                              "                 AND f.tdo_codigo = des.tdo_codigo AND f.fac_codigo = des.fac_codigo"
                              "  LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo AND fp.fpa_codigo = des.fpa_codigo"
                              " WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ?"),
-        {company, from, to, company, from, to});
-    while (query.next()) {
-        SavedPaymentRow r;
-        // The key as stored, to be matched with the document's key as stored.
-        r.location = query.value(0).toString();
-        r.documentType = query.value(1).toString();
-        r.number = query.value(2).toLongLong();
-        r.downPayment = query.value(3).toInt() == 1;
-        r.item = query.value(4).toInt();
-        r.form.code = query.value(5).toInt();
-        r.form.amount = Money::fromVariant(query.value(6));
-        r.form.currency = query.value(7).toString().trimmed();
-        r.form.rate = query.value(8).isNull() ? 1 : query.value(8).toDouble();
-        each(std::move(r));
-    }
+        {company, from, to, company, from, to}, [&](const ChunkRow& row) {
+            SavedPaymentRow r;
+            // The key as stored, to be matched with the document's key as stored.
+            r.location = row.text(0);
+            r.documentType = row.text(1);
+            r.number = row.integer(2);
+            r.downPayment = row.integer(3) == 1;
+            r.item = int(row.integer(4));
+            r.form.code = int(row.integer(5));
+            r.form.amount = row.money(6);
+            r.form.currency = row.text(7).trimmed();
+            r.form.rate = row.isNull(8) ? 1 : row.number(8);
+            each(std::move(r));
+        });
 }
 
 QList<EcfPaymentForm> DeclaredPaymentForms(Database& db, const InvoicePayments& saved, const QString& currency,

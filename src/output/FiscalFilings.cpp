@@ -6,6 +6,7 @@
 #include "output/ReportLayout.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundConditions.h"
+#include "platform/ChunkedRead.h"
 #include "platform/Errors.h"
 #include "platform/Money.h"
 #include "platform/Paths.h"
@@ -109,9 +110,10 @@ QString Shown(const QString& number)
 // with 10 digits behind its type, the first two of them zeros (as notes on account
 // were once numbered), is its 11-character form. A number that is not then of its
 // series' form (HasFiscalNumberForm) would break the file's fields or lines: the run
-// is refused naming the document, and nothing is written. An empty number stays
-// empty (a document that modifies none).
-QString FiledFiscalNumber(const QString& stored, const QString& document, bool modified)
+// is refused naming the document (DocumentName), and nothing is written. An empty
+// number stays empty (a document that modifies none).
+template <class DocumentNamer>
+QString FiledFiscalNumber(const QString& stored, const DocumentNamer& document, bool modified)
 {
     QString number = WithoutBlanks(stored);
     if (number.isEmpty() && modified)
@@ -122,7 +124,7 @@ QString FiledFiscalNumber(const QString& stored, const QString& document, bool m
         throw Refusal(QStringLiteral("El %1 \"%2\" %3 no es válido: un NCF de la serie B lleva 11 caracteres y un "
                                      "e-NCF (serie E) 13, solo letras y dígitos. No se generó el archivo.")
                           .arg(modified ? QStringLiteral("comprobante modificado") : QStringLiteral("comprobante fiscal"),
-                               Shown(number), document));
+                               Shown(number), document()));
     return number;
 }
 
@@ -322,37 +324,35 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         bool invoice = false, credit = false;
     };
     std::vector<SaleRow> sales;
-    {
-        QSqlQuery rows = ctx.db.exec(
-            QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, comprobante_fiscal, "
-                           "fecha_trs, rnc_cedula, ncf_modificado, monto, monto_itbis, mon_codigo, mon_tasa, credito "
-                           "FROM view607")
-                + where.sql + QStringLiteral(" ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
-            where.params);
-        while (rows.next()) {
+    ReadInChunks(
+        ctx.db,
+        QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, comprobante_fiscal, "
+                       "fecha_trs, rnc_cedula, ncf_modificado, monto, monto_itbis, mon_codigo, mon_tasa, credito "
+                       "FROM view607")
+            + where.sql + QStringLiteral(" ORDER BY cia_codigo, fecha_trs, orden, comprobante_fiscal"),
+        where.params, [&](const ChunkRow& row) {
             SaleRow r;
-            const QString location = rows.value(0).toString();  // as stored, as the payments' keys
-            const QString type = rows.value(1).toString();
+            const QString location = row.text(0);  // as stored, as the payments' keys
+            const QString type = row.text(1);
             r.location = nameOf(location);
             r.type = nameOf(type);
-            r.number = rows.value(2).toLongLong();
-            r.invoice = rows.value(3).toString().startsWith(QLatin1Char('F'));
-            r.cls = nameOf(rows.value(4).toString().trimmed());
-            const QString document = DocumentName(type, r.number, location);
-            const QString ncf = FiledFiscalNumber(rows.value(5).toString(), document, false);
-            r.date = rows.value(6).toDate();
-            const QString taxId = Digits(rows.value(7).toString());
-            const QString modified = FiledFiscalNumber(rows.value(8).toString(), document, true);
+            r.number = row.integer(2);
+            r.invoice = row.text(3).startsWith(QLatin1Char('F'));
+            r.cls = nameOf(row.text(4).trimmed());
+            // The document's name is made only for a refusal's message.
+            const auto document = [&] { return DocumentName(type, r.number, location); };
+            const QString ncf = FiledFiscalNumber(row.text(5), document, false);
+            r.date = row.date(6);
+            const QString taxId = Digits(row.text(7));
+            const QString modified = FiledFiscalNumber(row.text(8), document, true);
             r.numbers = (taxId + QLatin1Char('|') + ncf + QLatin1Char('|') + modified).toLatin1();
-            r.amount = Money::fromVariant(rows.value(9));
-            r.tax = Money::fromVariant(rows.value(10));
-            r.currency = nameOf(rows.value(11).toString());
-            r.rate = rows.value(12).isNull() ? 1 : rows.value(12).toDouble();
-            r.credit = rows.value(13).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+            r.amount = row.money(9);
+            r.tax = row.money(10);
+            r.currency = nameOf(row.text(11));
+            r.rate = row.isNull(12) ? 1 : row.number(12);
+            r.credit = row.text(13).trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
             sales.push_back(std::move(r));
-        }
-        rows.finish();
-    }
+        });
     if (sales.empty())
         throw Refusal(kNothingToProcess);
 
@@ -503,9 +503,11 @@ FiscalFilingResult Get608(SessionContext ctx, const FiscalFilingRequest& request
                        .arg(rows.size());
     for (const Row& row : rows)
         text += FiledFiscalNumber(row.text(QStringLiteral("fac_ncf")),
-                                  DocumentName(row.text(QStringLiteral("tdo_codigo")),
-                                               row.integer(QStringLiteral("fac_codigo")),
-                                               row.text(QStringLiteral("loc_codigo"))),
+                                  [&] {
+                                      return DocumentName(row.text(QStringLiteral("tdo_codigo")),
+                                                          row.integer(QStringLiteral("fac_codigo")),
+                                                          row.text(QStringLiteral("loc_codigo")));
+                                  },
                                   false)
                 + QLatin1Char('|')
                 + row.date(QStringLiteral("fac_fecha")).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('|')

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/DatabaseErrorText.h"
 #include "platform/Errors.h"
 
 #include <QAtomicInt>
@@ -182,6 +183,16 @@ QString valuesGroup(int columns)
 }
 
 }  // namespace
+
+QString ShownDatabaseText(const QString& driverText)
+{
+    return withoutStatementOrValues(driverText.trimmed());
+}
+
+QString ShownDatabaseError(const QSqlError& error)
+{
+    return errorText(error);
+}
 
 QString SqlServerValueProblem(const QString& value)
 {
