@@ -15,6 +15,11 @@
 // database when QUORBIT_TEST_PG names the test command's server.
 //
 //   build/bench/report_pages [--runs N] [--large] [--scale N] [--whole] [--engine sqlite|postgresql]
+//                            [--write DIR]
+//
+// --write DIR keeps each report's output in DIR, so that two builds can be compared
+// page for page: the PDF (<engine>-<n>.pdf) and its first, middle and last pages as
+// the preview draws them (<engine>-<n>-p<page>.png).
 //
 // The default sizes are a tenth of a store's (20,000 movements, 20,000 invoices,
 // 100,000 invoice lines and 20,000 delivery notes) for a quick run; --large takes a
@@ -38,6 +43,7 @@
 #include "preinvoices/DeliveryNoteReportsLayout.h"
 #include "session/Session.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -203,7 +209,8 @@ struct Report {
 };
 
 // Times a report's read against its read and drawn, in turns, and their peak memory.
-void measureReport(const char* engine, const Report& r, int runs, bool whole, const QString& pdf)
+void measureReport(const char* engine, const Report& r, int runs, bool whole, const QString& pdf,
+                   const QString& keepAs)
 {
     qint64 rows = 0;
     int pages = 0;
@@ -254,11 +261,20 @@ void measureReport(const char* engine, const Report& r, int runs, bool whole, co
         }
         std::printf("  the whole document held, as before: peak memory %.0f MB\n", PeakMb());
     }
+    if (!keepAs.isEmpty()) {
+        ReportPdfSink sink(keepAs + QStringLiteral(".pdf"));
+        r.draw(sink);
+        ReportPageStore store;
+        r.draw(store);
+        for (int p : {0, store.pageCount() / 2, store.pageCount() - 1})
+            RenderReportPage(store.page(p), store.frame().pageSizeMm, 4)
+                .save(keepAs + QStringLiteral("-p%1.png").arg(p + 1));
+    }
     std::fflush(stdout);
 }
 
 void measure(const char* engine, const ConnectionSettings& settings, const Sizes& sizes, int runs, bool whole,
-             const QString& pdf)
+             const QString& pdf, const QString& keep)
 {
     Database db;
     bench::OpenSampleWithSecondLocation(db, settings);
@@ -284,7 +300,15 @@ void measure(const char* engine, const ConnectionSettings& settings, const Sizes
     ShiftBalancingCriteria criteria;
     criteria.from = QDate(2026, 5, 1);
     criteria.to = QDate(2026, 5, 31);
-    const ShiftBalancingReport figures = LoadShiftBalancingFigures(ctx, criteria, false);
+    // The reports print at one fixed time, so that what --write keeps compares between runs.
+    const QDateTime printedAt(QDate(2026, 6, 1), QTime(10, 30));
+    ShiftBalancingReport figures = LoadShiftBalancingFigures(ctx, criteria, false);
+    figures.printedAt = printedAt;
+    auto printedHeader = [&](const DeliveryNoteReportReading& reading) {
+        DeliveryNoteReport header = reading.header();
+        header.printedAt = printedAt;
+        return header;
+    };
     ShiftBalancingLayouts balancing;
     auto listing = [&](RowCursor& cursor) {
         return [&cursor, row = Row()](QVariantMap& record) mutable {
@@ -329,22 +353,26 @@ void measure(const char* engine, const ConnectionSettings& settings, const Sizes
          [&](ReportPageSink& sink) {
              FiscalInvoiceListReading reading(ctx, invoices);
              invoiceList.renderTo([&reading](QVariantMap& row) { return reading.next(row); },
-                                  QDateTime::currentDateTime(), sink);
+                                  printedAt, sink);
          }},
         {"delivery-note list, a year", [&] { return readThrough(ReadDeliveryNoteList(ctx, notesYear)); },
          [&](ReportPageSink& sink) {
              DeliveryNoteReportReading reading = ReadDeliveryNoteList(ctx, notesYear);
-             noteList.renderTo(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); }, sink);
+             noteList.renderTo(printedHeader(reading), [&reading](QVariantMap& row) { return reading.next(row); }, sink);
          }},
         {"lines to deliver, a year", [&] { return readThrough(ReadPendingDeliveries(ctx, pendingYear)); },
          [&](ReportPageSink& sink) {
              DeliveryNoteReportReading reading = ReadPendingDeliveries(ctx, pendingYear);
-             pendingList.renderTo(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); },
+             pendingList.renderTo(printedHeader(reading), [&reading](QVariantMap& row) { return reading.next(row); },
                                   sink);
          }},
     };
-    for (const Report& r : reports)
-        measureReport(engine, r, runs, whole, pdf);
+    int n = 0;
+    for (const Report& r : reports) {
+        ++n;
+        const QString keepAs = keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("%1-%2").arg(engine).arg(n));
+        measureReport(engine, r, runs, whole, pdf, keepAs);
+    }
 }
 
 }  // namespace
@@ -358,6 +386,7 @@ int main(int argc, char** argv)
     bool whole = false;
     Sizes sizes;
     QString engine;
+    QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--runs" && i + 1 < args.size())
@@ -371,10 +400,12 @@ int main(int argc, char** argv)
             whole = true;
         else if (args[i] == "--engine" && i + 1 < args.size())
             engine = args[++i].toLower();
+        else if (args[i] == "--write" && i + 1 < args.size())
+            keep = args[++i];
     }
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
     return bench::MeasureOnEngines("report_pages", engine, [&](const char* name, const ConnectionSettings& settings) {
-        measure(name, settings, sizes, runs, whole, pdf);
+        measure(name, settings, sizes, runs, whole, pdf, keep);
     });
 }
