@@ -349,6 +349,7 @@ BandLayout layOut(const ReportBand& band, const QVariantMap& record, double left
                   const ReportTextMeasure& measure)
 {
     std::vector<Placed> placed;
+    placed.reserve(band.components().size());
     for (const ReportComponent& c : band.components()) {
         if (!c.visible)
             continue;
@@ -367,12 +368,17 @@ BandLayout layOut(const ReportBand& band, const QVariantMap& record, double left
         case ComponentKind::DataField:
         case ComponentKind::SystemVariable: {
             item.kind = ReportItemKind::Text;
-            const QString text = c.textFor(record);
-            const QStringList lines =
-                c.wordWrap ? WrapText(text, c.rectMm.width(), c.font, measure) : text.split(QLatin1Char('\n'));
-            item.text = lines.join(QLatin1Char('\n'));
+            item.text = c.textFor(record);
+            qsizetype lineCount = 1;
+            if (c.wordWrap) {
+                const QStringList lines = WrapText(item.text, c.rectMm.width(), c.font, measure);
+                lineCount = lines.size();
+                item.text = lineCount == 1 ? lines.first() : lines.join(QLatin1Char('\n'));
+            } else {
+                lineCount += item.text.count(QLatin1Char('\n'));
+            }
             if (c.stretch) {
-                const double needed = lines.size() * measure.lineHeightMm(c.font);
+                const double needed = lineCount * measure.lineHeightMm(c.font);
                 if (needed > item.rectMm.height()) {
                     p.grow = needed - item.rectMm.height();
                     item.rectMm.setHeight(needed);
