@@ -11,10 +11,17 @@
 // It prints the medians, the ratios preview/read and pdf/read (goal: at most 2) and
 // the peak resident memory (VmHWM, reset before each) of a preview and of a PDF
 // (goal: under 150 MB), and with --whole, for comparison, of the whole document held
-// as before. SQLite in a file of a temporary folder; PostgreSQL on a scratch
+// as before. It also shows where the PDF's time goes: the laid-out pages drawn into
+// it alone, and the floor of drawing the same texts into a PDF with no layout. SQLite in a file of a temporary folder; PostgreSQL on a scratch
 // database when QUORBIT_TEST_PG names the test command's server.
 //
 //   build/bench/report_pages [--runs N] [--large] [--scale N] [--whole] [--engine sqlite|postgresql]
+//                            [--write DIR]
+//
+// --write DIR keeps each report's output in DIR, so that two builds can be compared
+// page for page: the PDF (<engine>-<n>.pdf) and its first, middle and last pages as
+// the preview draws them (<engine>-<n>-p<page>.png). Qt orders a PDF's embedded
+// fonts by a hash: run with QT_HASH_SEED=0 for files that compare byte for byte.
 //
 // The default sizes are a tenth of a store's (20,000 movements, 20,000 invoices,
 // 100,000 invoice lines and 20,000 delivery notes) for a quick run; --large takes a
@@ -30,6 +37,7 @@
 #include "cash/ShiftBalancingReport.h"
 #include "output/FiscalInvoiceList.h"
 #include "output/ReportPageStore.h"
+#include "output/ReportFonts.h"
 #include "output/ReportPainter.h"
 #include "platform/Database.h"
 #include "platform/Money.h"
@@ -38,10 +46,17 @@
 #include "preinvoices/DeliveryNoteReportsLayout.h"
 #include "session/Session.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -195,6 +210,55 @@ void fillDeliveries(Database& db, int lines, int notes)
     });
 }
 
+// The floor of writing a report's pages as PDF: the same texts, rules and boxes as
+// the laid-out pages, drawn into a PDF file with the cheapest QPainter calls and no
+// layout at all (each line of text at its place's left on the font's baseline, one
+// call per line, each font made once). Whatever the layout does, drawing these
+// glyphs into a PDF costs this much.
+void DrawPdfFloor(const ReportPageStore& store, const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(store.frame().pageSizeMm, QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    QPainter painter(&writer);
+    const double dots = writer.logicalDpiX() / 25.4;
+    std::vector<std::pair<ReportFont, std::pair<QFont, double>>> fonts;  // the font and its ascent in dots
+    for (int p = 0; p < store.pageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        const ReportPage page = store.page(p);
+        const ReportFont* current = nullptr;
+        double ascent = 0;
+        for (const ReportItem& item : page.items) {
+            const QRectF r(item.rectMm.left() * dots, item.rectMm.top() * dots, item.rectMm.width() * dots,
+                           item.rectMm.height() * dots);
+            if (item.kind == ReportItemKind::Text) {
+                if (!current || !(*current == item.font)) {
+                    auto known = std::find_if(fonts.begin(), fonts.end(),
+                                              [&](const auto& f) { return f.first == item.font; });
+                    if (known == fonts.end()) {
+                        const QFont font = ReportQFont(item.font);
+                        fonts.emplace_back(item.font, std::make_pair(font, QFontMetricsF(font, &writer).ascent()));
+                        known = std::prev(fonts.end());
+                    }
+                    painter.setFont(known->second.first);
+                    ascent = known->second.second;
+                    current = &item.font;
+                }
+                const QStringList lines = item.text.split(QLatin1Char('\n'));
+                const double lineHeight = r.height() / qMax<qsizetype>(1, lines.size());
+                for (qsizetype i = 0; i < lines.size(); ++i)
+                    painter.drawText(QPointF(r.left(), r.top() + i * lineHeight + ascent), lines[i]);
+            } else if (item.kind == ReportItemKind::Line) {
+                painter.drawLine(r.topLeft(), r.width() >= r.height() ? r.topRight() : r.bottomLeft());
+            } else if (item.kind == ReportItemKind::Rectangle) {
+                painter.drawRect(r);
+            }
+        }
+    }
+}
+
 // One report: its rows read without drawing, and its rows read and drawn into a sink.
 struct Report {
     const char* name;
@@ -203,7 +267,8 @@ struct Report {
 };
 
 // Times a report's read against its read and drawn, in turns, and their peak memory.
-void measureReport(const char* engine, const Report& r, int runs, bool whole, const QString& pdf)
+void measureReport(const char* engine, const Report& r, int runs, bool whole, const QString& pdf,
+                   const QString& keepAs)
 {
     qint64 rows = 0;
     int pages = 0;
@@ -246,6 +311,25 @@ void measureReport(const char* engine, const Report& r, int runs, bool whole, co
                 previewRatio <= 2 ? "met" : "missed", median(pdfTimes.second), pdfRatio,
                 pdfRatio <= 2 ? "met" : "missed", previewPeak, pdfPeak,
                 previewPeak < 150 && pdfPeak < 150 ? "met" : "missed");
+    // Where the PDF's time goes: the laid-out pages (kept in a store beforehand) drawn
+    // by the report painter, and the floor (DrawPdfFloor), each against the read.
+    {
+        ReportPageStore store;
+        r.draw(store);
+        const auto painted = [&] {
+            return time([&] {
+                ReportPdfSink sink(pdf);
+                store.sendTo(sink);
+            });
+        };
+        const auto floor = [&] { return time([&] { DrawPdfFloor(store, pdf); }); };
+        const bench::InterleavedTimes paintedTimes = bench::interleaved(runs, read, painted, 0);
+        const bench::InterleavedTimes floorTimes = bench::interleaved(runs, read, floor, 0);
+        std::printf("  of the PDF: the laid-out pages drawn into it %.0f ms, ratio to the read %.2f; "
+                    "the floor (the same texts drawn with no layout) %.0f ms, ratio %.2f\n",
+                    median(paintedTimes.second), median(paintedTimes.ratios), median(floorTimes.second),
+                    median(floorTimes.ratios));
+    }
     if (whole) {
         ResetPeak();
         {
@@ -254,11 +338,20 @@ void measureReport(const char* engine, const Report& r, int runs, bool whole, co
         }
         std::printf("  the whole document held, as before: peak memory %.0f MB\n", PeakMb());
     }
+    if (!keepAs.isEmpty()) {
+        ReportPdfSink sink(keepAs + QStringLiteral(".pdf"));
+        r.draw(sink);
+        ReportPageStore store;
+        r.draw(store);
+        for (int p : {0, store.pageCount() / 2, store.pageCount() - 1})
+            RenderReportPage(store.page(p), store.frame().pageSizeMm, 4)
+                .save(keepAs + QStringLiteral("-p%1.png").arg(p + 1));
+    }
     std::fflush(stdout);
 }
 
 void measure(const char* engine, const ConnectionSettings& settings, const Sizes& sizes, int runs, bool whole,
-             const QString& pdf)
+             const QString& pdf, const QString& keep)
 {
     Database db;
     bench::OpenSampleWithSecondLocation(db, settings);
@@ -284,7 +377,15 @@ void measure(const char* engine, const ConnectionSettings& settings, const Sizes
     ShiftBalancingCriteria criteria;
     criteria.from = QDate(2026, 5, 1);
     criteria.to = QDate(2026, 5, 31);
-    const ShiftBalancingReport figures = LoadShiftBalancingFigures(ctx, criteria, false);
+    // The reports print at one fixed time, so that what --write keeps compares between runs.
+    const QDateTime printedAt(QDate(2026, 6, 1), QTime(10, 30));
+    ShiftBalancingReport figures = LoadShiftBalancingFigures(ctx, criteria, false);
+    figures.printedAt = printedAt;
+    auto printedHeader = [&](const DeliveryNoteReportReading& reading) {
+        DeliveryNoteReport header = reading.header();
+        header.printedAt = printedAt;
+        return header;
+    };
     ShiftBalancingLayouts balancing;
     auto listing = [&](RowCursor& cursor) {
         return [&cursor, row = Row()](QVariantMap& record) mutable {
@@ -329,22 +430,26 @@ void measure(const char* engine, const ConnectionSettings& settings, const Sizes
          [&](ReportPageSink& sink) {
              FiscalInvoiceListReading reading(ctx, invoices);
              invoiceList.renderTo([&reading](QVariantMap& row) { return reading.next(row); },
-                                  QDateTime::currentDateTime(), sink);
+                                  printedAt, sink);
          }},
         {"delivery-note list, a year", [&] { return readThrough(ReadDeliveryNoteList(ctx, notesYear)); },
          [&](ReportPageSink& sink) {
              DeliveryNoteReportReading reading = ReadDeliveryNoteList(ctx, notesYear);
-             noteList.renderTo(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); }, sink);
+             noteList.renderTo(printedHeader(reading), [&reading](QVariantMap& row) { return reading.next(row); }, sink);
          }},
         {"lines to deliver, a year", [&] { return readThrough(ReadPendingDeliveries(ctx, pendingYear)); },
          [&](ReportPageSink& sink) {
              DeliveryNoteReportReading reading = ReadPendingDeliveries(ctx, pendingYear);
-             pendingList.renderTo(reading.header(), [&reading](QVariantMap& row) { return reading.next(row); },
+             pendingList.renderTo(printedHeader(reading), [&reading](QVariantMap& row) { return reading.next(row); },
                                   sink);
          }},
     };
-    for (const Report& r : reports)
-        measureReport(engine, r, runs, whole, pdf);
+    int n = 0;
+    for (const Report& r : reports) {
+        ++n;
+        const QString keepAs = keep.isEmpty() ? QString() : QDir(keep).filePath(QStringLiteral("%1-%2").arg(engine).arg(n));
+        measureReport(engine, r, runs, whole, pdf, keepAs);
+    }
 }
 
 }  // namespace
@@ -358,6 +463,7 @@ int main(int argc, char** argv)
     bool whole = false;
     Sizes sizes;
     QString engine;
+    QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--runs" && i + 1 < args.size())
@@ -371,10 +477,12 @@ int main(int argc, char** argv)
             whole = true;
         else if (args[i] == "--engine" && i + 1 < args.size())
             engine = args[++i].toLower();
+        else if (args[i] == "--write" && i + 1 < args.size())
+            keep = args[++i];
     }
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
     return bench::MeasureOnEngines("report_pages", engine, [&](const char* name, const ConnectionSettings& settings) {
-        measure(name, settings, sizes, runs, whole, pdf);
+        measure(name, settings, sizes, runs, whole, pdf, keep);
     });
 }

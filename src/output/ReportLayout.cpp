@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 
@@ -62,28 +63,44 @@ public:
     }
     double widthMm(const QString& text, const ReportFont& font) const override
     {
-        return metrics(font).horizontalAdvance(text) * 25.4 / kDpi;
+        Metrics& m = metrics(font);
+        if (const auto known = m.widths.constFind(text); known != m.widths.cend())
+            return *known;
+        if (m.widths.size() >= kKeptWidths)
+            m.widths.clear();
+        const double width = m.metrics.horizontalAdvance(text) * 25.4 / kDpi;
+        m.widths.insert(text, width);
+        return width;
     }
     double lineHeightMm(const ReportFont& font) const override
     {
-        return metrics(font).lineSpacing() * 25.4 / kDpi;
+        return metrics(font).metrics.lineSpacing() * 25.4 / kDpi;
     }
 
 private:
-    // The metrics of each font, made once: a report of thousands of pages measures
-    // every text it wraps, and making a font's metrics costs more than the measure.
-    const QFontMetricsF& metrics(const ReportFont& font) const
+    // A font's metrics, made once, and the widths of the texts measured with it
+    // lately: a report of thousands of pages measures every text it wraps, its names
+    // and descriptions over and over, and shaping a text costs far more than finding
+    // its width again.
+    struct Metrics {
+        ReportFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+
+    Metrics& metrics(const ReportFont& font) const
     {
-        for (const auto& [known, fontMetrics] : m_metrics)
-            if (known == font)
-                return fontMetrics;
-        m_metrics.emplace_back(font, QFontMetricsF(ReportQFont(font), &m_device));
-        return m_metrics.back().second;
+        for (Metrics& known : m_metrics)
+            if (known.font == font)
+                return known;
+        m_metrics.push_back(Metrics{font, QFontMetricsF(ReportQFont(font), &m_device), {}});
+        return m_metrics.back();
     }
 
     static constexpr double kDpi = 1200;
+    static constexpr qsizetype kKeptWidths = 20000;  // per font; forgotten all at once when full
     QImage m_device;
-    mutable std::deque<std::pair<ReportFont, QFontMetricsF>> m_metrics;
+    mutable std::deque<Metrics> m_metrics;
 };
 
 bool isNumericFormat(const QString& format)
@@ -95,6 +112,25 @@ bool isNumericFormat(const QString& format)
               });
 }
 
+// The date of "yyyy-MM-dd…" (how SQLite keeps dates) read digit by digit; invalid
+// when the text is not of that form. QDate::fromString gives the same, at many
+// times the cost, and a report reads a date or two on every row.
+QDate isoDateOf(const QString& text)
+{
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return {};
+    int digits[8];
+    int n = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        digits[n++] = c - u'0';
+    }
+    return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                 digits[6] * 10 + digits[7]);
+}
+
 QDate dateOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
@@ -102,6 +138,8 @@ QDate dateOf(const QVariant& value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
     const QString text = value.toString();
+    if (const QDate iso = isoDateOf(text); iso.isValid())
+        return iso;
     QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d : QDate::fromString(text.left(10), QStringLiteral("dd/MM/yyyy"));
 }
@@ -131,6 +169,12 @@ QStringList WrapText(const QString& text, double widthMm, const ReportFont& font
 {
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        // Most texts fit their column: measured whole, they need no word measured
+        // (a part of a text is never wider than the whole).
+        if (measure.widthMm(paragraph, font) <= widthMm) {
+            lines.append(paragraph);
+            continue;
+        }
         QString line;
         const QStringList words = paragraph.split(QLatin1Char(' '));
         for (int i = 0; i < words.size(); ++i) {
@@ -157,6 +201,35 @@ QStringList WrapText(const QString& text, double widthMm, const ReportFont& font
     return lines;
 }
 
+namespace {
+
+// "dd/MM/yyyy" for the years of four digits, written directly: QDate::toString
+// goes through the locale's formatting for every date of a listing.
+QString dayMonthYear(const QDate& d)
+{
+    if (!d.isValid() || d.year() < 1000 || d.year() > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    char16_t text[10];
+    auto two = [&](int at, int value) {
+        text[at] = char16_t(u'0' + value / 10);
+        text[at + 1] = char16_t(u'0' + value % 10);
+    };
+    two(0, d.day());
+    text[2] = u'/';
+    two(3, d.month());
+    text[5] = u'/';
+    two(6, d.year() / 100);
+    two(8, d.year() % 100);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+QString formatDate(const QDate& d, const QString& format)
+{
+    return format == QLatin1String("dd/MM/yyyy") ? dayMonthYear(d) : d.toString(format);
+}
+
+}  // namespace
+
 QString FormatReportValue(const QVariant& value, const QString& format)
 {
     if (!value.isValid() || value.isNull())
@@ -170,10 +243,10 @@ QString FormatReportValue(const QVariant& value, const QString& format)
     const bool isDate = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime;
     if (!format.isEmpty() && (isDate || format.contains(QLatin1String("yy")))) {
         const QDate d = dateOf(value);
-        return d.isValid() ? d.toString(format) : value.toString();
+        return d.isValid() ? formatDate(d, format) : value.toString();
     }
     if (isDate)
-        return dateOf(value).toString(QStringLiteral("dd/MM/yyyy"));
+        return dayMonthYear(dateOf(value));
     return value.toString();
 }
 
@@ -276,6 +349,7 @@ BandLayout layOut(const ReportBand& band, const QVariantMap& record, double left
                   const ReportTextMeasure& measure)
 {
     std::vector<Placed> placed;
+    placed.reserve(band.components().size());
     for (const ReportComponent& c : band.components()) {
         if (!c.visible)
             continue;
@@ -294,12 +368,17 @@ BandLayout layOut(const ReportBand& band, const QVariantMap& record, double left
         case ComponentKind::DataField:
         case ComponentKind::SystemVariable: {
             item.kind = ReportItemKind::Text;
-            const QString text = c.textFor(record);
-            const QStringList lines =
-                c.wordWrap ? WrapText(text, c.rectMm.width(), c.font, measure) : text.split(QLatin1Char('\n'));
-            item.text = lines.join(QLatin1Char('\n'));
+            item.text = c.textFor(record);
+            qsizetype lineCount = 1;
+            if (c.wordWrap) {
+                const QStringList lines = WrapText(item.text, c.rectMm.width(), c.font, measure);
+                lineCount = lines.size();
+                item.text = lineCount == 1 ? lines.first() : lines.join(QLatin1Char('\n'));
+            } else {
+                lineCount += item.text.count(QLatin1Char('\n'));
+            }
             if (c.stretch) {
-                const double needed = lines.size() * measure.lineHeightMm(c.font);
+                const double needed = lineCount * measure.lineHeightMm(c.font);
                 if (needed > item.rectMm.height()) {
                     p.grow = needed - item.rectMm.height();
                     item.rectMm.setHeight(needed);

@@ -3,6 +3,7 @@
 #include "output/ReportPageSink.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QTemporaryFile>
 
@@ -29,12 +30,17 @@ public:
     void sendTo(ReportPageSink& sink) const;
 
 private:
+    qint32 stringIndex(const QString& text);
+
     ReportDocument m_frame;
     mutable QTemporaryFile m_file;
     QList<qint64> m_offsets;  // where each page starts; the file's end after the last
     qint64 m_end = 0;
     // The embedded PDF documents of PdfPage items, kept once each (pages share them).
     QList<QByteArray> m_data;
+    // The items' names and font families, kept once each; the pages hold their index.
+    QList<QString> m_strings;
+    QHash<QString, qint32> m_stringIndex;
 };
 
 }  // namespace quorbit

@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 
 #include <memory>
+#include <vector>
 
 namespace quorbit {
 
@@ -51,17 +52,38 @@ void PaintReportPage(QPainter& painter, const ReportPage& page)
         return QRectF(mm.left() * dotsX, mm.top() * dotsY, mm.width() * dotsX, mm.height() * dotsY);
     };
     painter.save();
+    // A page sets a few fonts on thousands of items: each QFont is made once, and the
+    // painter's font and pen are set only when they change (items of other kinds may
+    // leave others behind).
+    std::vector<std::pair<ReportFont, QFont>> fonts;
+    const ReportFont* textFont = nullptr;
+    auto fontOf = [&](const ReportFont& font) -> const QFont& {
+        for (const auto& [known, qfont] : fonts)
+            if (known == font)
+                return qfont;
+        fonts.emplace_back(font, ReportQFont(font));
+        return fonts.back().second;
+    };
     for (const ReportItem& item : page.items) {
         const QRectF r = toDevice(item.rectMm);
+        if (item.kind != ReportItemKind::Text)
+            textFont = nullptr;
         switch (item.kind) {
         case ReportItemKind::Text: {
-            painter.setFont(ReportQFont(item.font));
-            painter.setPen(Qt::black);
+            if (!textFont || !(*textFont == item.font)) {
+                painter.setFont(fontOf(item.font));
+                painter.setPen(Qt::black);
+                textFont = &item.font;
+            }
+            const int flags = int(toQt(item.align) | Qt::AlignVCenter | Qt::TextDontClip);
+            if (!item.text.contains(QLatin1Char('\n'))) {
+                painter.drawText(r, flags, item.text);
+                break;
+            }
             const QStringList lines = item.text.split(QLatin1Char('\n'));
-            const double lineHeight = lines.isEmpty() ? r.height() : r.height() / lines.size();
+            const double lineHeight = r.height() / lines.size();
             for (int i = 0; i < lines.size(); ++i)
-                painter.drawText(QRectF(r.left(), r.top() + i * lineHeight, r.width(), lineHeight),
-                                 int(toQt(item.align) | Qt::AlignVCenter | Qt::TextDontClip), lines[i]);
+                painter.drawText(QRectF(r.left(), r.top() + i * lineHeight, r.width(), lineHeight), flags, lines[i]);
             break;
         }
         case ReportItemKind::Line: {

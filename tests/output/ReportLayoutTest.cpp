@@ -60,7 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"DateWithoutFormat", QVariant(QDate(2024, 3, 5)), "", "05/03/2024"},
         FormatCase{"DateTimeInFormat", QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 0))), "dd/MM/yyyy",
                    "05/03/2024"},
-        FormatCase{"PlainText", QVariant(QStringLiteral("E320000000001")), "", "E320000000001"}),
+        FormatCase{"PlainText", QVariant(QStringLiteral("E320000000001")), "", "E320000000001"},
+        // Dates as SQLite returns them: text, with or without the time.
+        FormatCase{"DateTextInFormat", QVariant(QStringLiteral("2024-03-05")), "dd/MM/yyyy", "05/03/2024"},
+        FormatCase{"DateTimeTextInFormat", QVariant(QStringLiteral("2024-12-31 23:59:58")), "dd/MM/yyyy",
+                   "31/12/2024"},
+        FormatCase{"DateTextInShortFormat", QVariant(QStringLiteral("2024-03-05T10:00:00")), "dd-MM-yy",
+                   "05-03-24"},
+        FormatCase{"DayFirstDateText", QVariant(QStringLiteral("05/03/2024")), "dd/MM/yyyy", "05/03/2024"},
+        FormatCase{"ImpossibleDateTextStaysAsText", QVariant(QStringLiteral("2024-02-30")), "dd/MM/yyyy",
+                   "2024-02-30"},
+        FormatCase{"DateTextWithLetterStaysAsText", QVariant(QStringLiteral("2024-0A-05")), "dd/MM/yyyy",
+                   "2024-0A-05"},
+        FormatCase{"DateOfThreeDigitYear", QVariant(QDate(999, 1, 2)), "dd/MM/yyyy", "02/01/0999"},
+        FormatCase{"DateInFormatWithoutCentury", QVariant(QDate(2024, 11, 25)), "dd/MM/yy", "25/11/24"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(WrapTextTest, BreaksAtBlanksKeepsLineBreaksAndCutsLongWords)
@@ -77,6 +90,30 @@ TEST(WrapTextTest, BreaksAtBlanksKeepsLineBreaksAndCutsLongWords)
     for (const QString& line : cut)
         EXPECT_LE(measure->widthMm(line, font), width);
     EXPECT_EQ(WrapText(QString(), width, font, *measure), QStringList({QString()}));
+}
+
+// A text that fits stays as written, blanks and all; one a hair too wide breaks.
+TEST(WrapTextTest, KeepsATextThatFitsAsWritten)
+{
+    const auto measure = EstimatedTextMeasure();
+    ReportFont font;
+    struct Case {
+        const char* name;
+        QString text;
+        double extraMm;  // the width given beyond the text's own
+        QStringList expected;
+    } cases[] = {
+        {"Exactly", "aaaa aaaa", 0, {"aaaa aaaa"}},
+        {"DoubleBlank", "aa  bb", 0.01, {"aa  bb"}},
+        {"LeadingAndTrailingBlanks", " aa bb ", 0.01, {" aa bb "}},
+        {"TooWideByAHair", "aaaa aaaa", -0.01, {"aaaa", "aaaa"}},
+        {"EachParagraphOnItsOwn", "aaaa aaaa\naa", 0, {"aaaa aaaa", "aa"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double width = measure->widthMm(c.text.section(QLatin1Char('\n'), 0, 0), font) + c.extraMm;
+        EXPECT_EQ(WrapText(c.text, width, font, *measure), c.expected);
+    }
 }
 
 // A letter layout: a page header, 10 mm detail rows, a 20 mm page footer with the
