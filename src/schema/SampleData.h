@@ -24,7 +24,9 @@ struct SampleOptions {
     bool deferCertificate = false;
 };
 
-// Fills an empty base schema with the small, plainly labelled sample company.
+// Fills an empty base schema with the small, plainly labelled sample: company 01, where
+// the documents below are written, and companies 02 (the financing interest shown in
+// its prices) and 03 (sales by the truck load), each with its own copy of the rest.
 void CreateSampleData(Database& db, const SampleOptions& options);
 
 // Whether the sample certificate at that path is still to be made.
