@@ -19,6 +19,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -848,36 +849,65 @@ void CreateSampleChangeRequest(Database& db)
     tx.commit();
 }
 
+namespace {
+
+// One company of the sample with the whole of its setup; the note type of the n-th
+// company (from 0) is number n + 1, unique across them.
+void InsertSampleCompany(Database& db, int n, const QString& certificateFolder, const SampleCertificate& certificate)
+{
+    const SampleCompany& sample = kSampleCompanies[n];
+    const QString company = QString::fromLatin1(sample.code);
+    InsertCompany(db, sample, certificateFolder, certificate);
+    InsertNumbering(db, company);
+    InsertArticles(db, company);
+    InsertCustomersAndPayments(db, company);
+    InsertParameters(db, company);
+    InsertAccounting(db, company);
+    InsertCreditInvoiceReceivables(db, company);
+    InsertCustomerRecordSetup(db, company);
+    InsertReceiptSetup(db, company);
+    InsertReturnSetup(db, company);
+    InsertCreditNoteSetup(db, company);
+    InsertNoteOnAccountSetup(db, company);
+    InsertDeliverySetup(db, company);
+    InsertDeliveryNoteSetup(db, company);
+    InsertCustomerNoteSetup(db, company, n + 1);
+    if (*sample.transparentInterest)
+        db.execute(QStringLiteral("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?"),
+                   {sample.transparentInterest, company});
+    if (sample.monthlyInterest != 0)
+        db.execute(QStringLiteral("UPDATE parametros_fac SET par_porciento_interes = ? WHERE cia_codigo = ?"),
+                   {sample.monthlyInterest, company});
+}
+
+}  // namespace
+
+void CreateSampleOtherCompanies(Database& db)
+{
+    Transaction tx(db);
+    // Their locations sign with the certificate of company 01's location.
+    const std::optional<Row> location =
+        db.row(QStringLiteral("SELECT * FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"), {kCompany, kLocation});
+    if (!location)
+        throw DatabaseError(QStringLiteral("La localidad del ejemplo no existe."));
+    SampleCertificate certificate;
+    certificate.path = location->value(QStringLiteral("rutaynombrecertificado"));
+    certificate.password = location->value(QStringLiteral("clavecertificado"));
+    certificate.expires = location->value(QStringLiteral("certificado_fecha_vence"));
+    certificate.summaryFolder = location->value(QStringLiteral("rutafacturacionecf_250"));
+    const QString folder = location->text(QStringLiteral("rutafacturacionecf"));
+    for (int n = 1; n < int(std::size(kSampleCompanies)); ++n)
+        InsertSampleCompany(db, n, folder, certificate);
+    tx.commit();
+}
+
 void CreateSampleData(Database& db, const SampleOptions& options)
 {
     Transaction tx(db);
-    const SampleCertificate certificate = MakeSampleCertificate(options);
     InsertSharedRows(db);
-    int noteStatus = 0;
-    for (const SampleCompany& sample : kSampleCompanies) {
-        const QString company = QString::fromLatin1(sample.code);
-        InsertCompany(db, sample, options.certificateFolder, certificate);
-        InsertNumbering(db, company);
-        InsertArticles(db, company);
-        InsertCustomersAndPayments(db, company);
-        InsertParameters(db, company);
-        InsertAccounting(db, company);
-        InsertCreditInvoiceReceivables(db, company);
-        InsertCustomerRecordSetup(db, company);
-        InsertReceiptSetup(db, company);
-        InsertReturnSetup(db, company);
-        InsertCreditNoteSetup(db, company);
-        InsertNoteOnAccountSetup(db, company);
-        InsertDeliverySetup(db, company);
-        InsertDeliveryNoteSetup(db, company);
-        InsertCustomerNoteSetup(db, company, ++noteStatus);
-        if (*sample.transparentInterest)
-            db.execute(QStringLiteral("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?"),
-                       {sample.transparentInterest, company});
-        if (sample.monthlyInterest != 0)
-            db.execute(QStringLiteral("UPDATE parametros_fac SET par_porciento_interes = ? WHERE cia_codigo = ?"),
-                       {sample.monthlyInterest, company});
-    }
+    InsertSampleCompany(db, 0, options.certificateFolder, MakeSampleCertificate(options));
+    if (options.otherCompanies)
+        CreateSampleOtherCompanies(db);
     if (options.invoiceToReturn) {
         CreateSampleInvoiceToReturn(db);
         CreateSampleInvoiceAwaitingDelivery(db);

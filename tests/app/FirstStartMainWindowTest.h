@@ -11,7 +11,7 @@
 namespace quorbit::test {
 
 // The program's own first database as a new user meets it after `scripts/run`: the
-// sample with the documents the embedded database adds at its first start (FT 1 to
+// sample with its companies 02 and 03 and the documents the embedded database adds at its first start (FT 1 to
 // return, FT 2 waiting for delivery, customer 5's note and the cashier's request to
 // change his data), and the administrator typed
 // at that start (ADMIN, password "clave"), who logs in with them and, as he works at
@@ -39,6 +39,7 @@ protected:
 
     void prepareDatabase() override
     {
+        CreateSampleOtherCompanies(db());
         CreateSampleInvoiceToReturn(db());
         CreateSampleInvoiceAwaitingDelivery(db());
         CreateSampleCustomerNote(db());

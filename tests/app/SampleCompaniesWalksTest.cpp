@@ -2,6 +2,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMdiSubWindow>
 
 using namespace quorbit;
@@ -65,6 +66,62 @@ TEST_P(SampleCompaniesWalks, EachCompanysFacturasOpensItsInvoiceScreen)
         EXPECT_EQ(invoice->objectName(), c.screen);
         EXPECT_TRUE(invoice->windowTitle().startsWith(c.caption)) << invoice->windowTitle().toStdString();
     }
+}
+
+// A cash sale of article 0001 saved in each company's own invoice screen: on the
+// truck-load company's screen the vehicle 01 makes its owner, customer 4, the customer
+// and its capacity, 5, the quantity. The invoice and its number are the company's own.
+TEST_P(SampleCompaniesWalks, ACashSaleIsSavedInEachCompany)
+{
+    struct Case {
+        const char* company;
+        const char* vehicle;  // empty: none typed
+        const char* customer;
+        double quantity;  // the quantity typed, or proposed by the vehicle
+    } cases[] = {
+        {"02", "", "1", 2},
+        {"03", "01", "4", 5},
+    };
+    openMainWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        mainWindow->mdiArea()->closeAllSubWindows();
+        changeCompany(c.company);
+        TFProFacturas* invoice = openInvoices();
+        ASSERT_NE(invoice, nullptr) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(edit("edittdo_codigo")->text(), "FC");
+        if (*c.vehicle)
+            type("editmtr_codigo", c.vehicle);
+        EXPECT_EQ(edit("editclt_codigo")->text(), c.customer);
+        RuleGrid* lines = grid();
+        ASSERT_NE(lines, nullptr);
+        lines->setFocus();
+        lines->moveCursor(0, 1);
+        QTest::keyClicks(lines, "0");
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "001");
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (!*c.vehicle) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(c.quantity));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        prompt.clear();
+        button("btnGrabar")->click();
+        const std::optional<Row> saved = db().row(
+            "SELECT f.clt_codigo, f.mtr_codigo, d.art_codigo, d.dfa_cantidad FROM facturas f INNER JOIN "
+            "facturas_detalle d ON d.cia_codigo = f.cia_codigo AND d.loc_codigo = f.loc_codigo AND "
+            "d.tdo_codigo = f.tdo_codigo AND d.fac_codigo = f.fac_codigo WHERE f.cia_codigo = ? AND f.tdo_codigo = ? "
+            "AND f.fac_codigo = ?",
+            {c.company, "FC", 1});
+        ASSERT_TRUE(saved.has_value()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(saved->text("clt_codigo").trimmed(), c.customer);
+        EXPECT_EQ(saved->text("mtr_codigo").trimmed(), c.vehicle);
+        EXPECT_EQ(saved->text("art_codigo"), "0001");
+        EXPECT_EQ(saved->number("dfa_cantidad"), c.quantity);
+    }
+    // Company 01 sold nothing.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas WHERE cia_codigo = '01' AND tdo_codigo = 'FC'").toInt(), 0);
 }
 
 }  // namespace

@@ -205,15 +205,17 @@ TEST_P(SampleDatabase, TheSampleRncsHaveTheirCheckDigit)
         EXPECT_TRUE(HasRncCheckDigit(rnc)) << rnc.toStdString();
 }
 
-// Besides company 01, of neither special kind, the sample holds one company whose
-// invoices show the financing interest inside their prices and one that sells by the
-// truck load: the settings that pick their invoice screens (which no window changes)
-// are set, and each holds what its invoice walk reads: its location usable at start-up,
-// the invoice types with their numbering and e-NCF left, the billing parameters'
-// defaults, articles with prices and stock, customers, a seller, an open drawer and the
-// term CF; the truck-load company its vehicle with an owner among its customers.
+// Besides company 01, of neither special kind, the program's sample holds one company
+// whose invoices show the financing interest inside their prices and one that sells by
+// the truck load: the settings that pick their invoice screens (which no window
+// changes) are set, and each holds what its invoice walk reads: its location usable at
+// start-up, the invoice types with their numbering and e-NCF left, the billing
+// parameters' defaults, articles with prices and stock, customers, a seller, an open
+// drawer and the term CF; the truck-load company its vehicle with an owner among its
+// customers.
 TEST_P(SampleDatabase, TheOtherCompaniesHoldWhatTheirInvoicesNeed)
 {
+    CreateSampleOtherCompanies(db());
     struct Case {
         const char* company;
         const char* businessType;
@@ -434,6 +436,9 @@ TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturnAndOneAwaitingDel
         << "the next FT invoice is FT 3";
     EXPECT_EQ(db.scalar(counter, {"FF"}).toInt(), 1)
         << "customer 5's FF 1 is there: the credit sale on instalments of the walk is FF 2";
+
+    // Its companies 02 and 03, which the tests' sample leaves out.
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM companias WHERE cia_codigo IN ('01', '02', '03')").toInt(), 3);
 
     TestDatabase sample(Engine::SQLite, Contents::Sample);
     EXPECT_EQ(sample.db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);
