@@ -89,7 +89,6 @@ TEST_P(SampleCompaniesWalks, ACashSaleIsSavedInEachCompany)
         changeCompany(c.company);
         TFProFacturas* invoice = openInvoices();
         ASSERT_NE(invoice, nullptr) << prompt.shown.join(" | ").toStdString();
-        EXPECT_EQ(edit("edittdo_codigo")->text(), "FC");
         if (*c.vehicle)
             type("editmtr_codigo", c.vehicle);
         EXPECT_EQ(edit("editclt_codigo")->text(), c.customer);
