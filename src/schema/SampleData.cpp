@@ -19,6 +19,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -37,6 +38,27 @@ const QString kCashCustomer = QStringLiteral("1");
 // Nine digits, the length of a company's taxpayer number, ending in the check digit
 // the tax authority's rule gives; not a registered one.
 const QString kSampleRnc = QStringLiteral("999000004");
+
+// The sample's companies: 01, of neither special kind, where every walk starts; 02
+// shows the financing interest inside its invoices' prices, so that its "Facturas"
+// open the interest-transparent screen; 03 sells bulk material by the truck load
+// (business type GRANCERA), so that its "Facturas" open the transport-vehicle screen.
+// Each has its own copy of the rest of the sample. Their taxpayer numbers end in the
+// check digit too and are not registered ones.
+struct SampleCompany {
+    const char* code;
+    const char* description;
+    const char* rnc;
+    const char* businessType;         // cia_tipo_empresa
+    const char* transparentInterest;  // parametros_fac.transparentar_interes_factura; empty: not set
+    int monthlyInterest;              // par_porciento_interes; 0: not set
+};
+
+const SampleCompany kSampleCompanies[] = {
+    {"01", "EMPRESA DE EJEMPLO, S.R.L.", "999000004", "", "", 0},
+    {"02", "EMPRESA CON INTERES EN SUS PRECIOS (EJEMPLO), S.R.L.", "999000022", "", "S", 2},
+    {"03", "GRANCERA DE EJEMPLO, S.R.L.", "999000039", "GRANCERA", "", 0},
+};
 
 // Inserts rows of one table in one batch, written from the table's definition.
 void InsertRows(Database& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
@@ -143,72 +165,97 @@ std::mutex& PendingCertificateMutex()
     return mutex;
 }
 
-void InsertCompany(Database& db, const SampleOptions& options)
+// The sample's signing certificate, shared by the locations of its companies.
+struct SampleCertificate {
+    QVariant path, password, expires, summaryFolder;
+};
+
+SampleCertificate MakeSampleCertificate(const SampleOptions& options)
 {
+    SampleCertificate certificate;
+    if (options.certificateFolder.isEmpty())
+        return certificate;
+    // The signed full e-CF of each consumer invoice sent as a summary is kept apart.
+    const QString kept = QDir(options.certificateFolder).filePath(QStringLiteral("250"));
+    QDir().mkpath(kept);
+    certificate.summaryFolder = kept;
+    QDir().mkpath(options.certificateFolder);
+    const QString path = QDir(options.certificateFolder).filePath(kCertificateFileName);
+    const QString password = RandomPassword();
+    const QDateTime expires = QDateTime::currentDateTime().addSecs(kCertificateValidSeconds);
+    if (options.deferCertificate) {
+        // The key takes most of a first start: only its marker now, the file later
+        // (MakePendingSampleCertificate), with the password and expiry of this row.
+        QFile marker(PendingMarkerPath(path));
+        if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || marker.write(QByteArray::number(expires.toSecsSinceEpoch())) < 0 || !marker.flush())
+            throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + marker.fileName());
+    } else {
+        WriteSelfSignedCertificate(path, password, expires);
+    }
+    certificate.path = path;
+    certificate.password = password;
+    certificate.expires = expires;
+    return certificate;
+}
+
+// Rows that no company owns: the currency, the unit, the country and the peso's rate.
+void InsertSharedRows(Database& db)
+{
+    InsertRow(db, QStringLiteral("monedas"), {"mon_codigo", "mon_descripcion"}, {"DOP", "PESO DOMINICANO"});
+    InsertRow(db, QStringLiteral("unidades_medidas"), {"unm_codigo", "unm_descripcion"}, {"UND", "UNIDAD"});
+    InsertRow(db, QStringLiteral("paises"), {"pai_codigo", "pai_descripcion", "pai_gentilicio", "pai_estado", "mon_codigo"},
+              {"DO", QStringLiteral("REPÚBLICA DOMINICANA"), "DOMINICANA", "A", "DOP"});
+    // The receipt takes the rate of its currency against the company's from the
+    // conversion table: the peso at 1 since long ago.
+    InsertRow(db, QStringLiteral("monedas_conversion"), {"fecha", "mon_codigo", "mon_codigo_base", "mon_tasa"},
+              {QDate(2000, 1, 1), "DOP", "DOP", 1.0});
+}
+
+void InsertCompany(Database& db, const SampleCompany& sample, const QString& certificateFolder,
+                   const SampleCertificate& certificate)
+{
+    const QString company = QString::fromLatin1(sample.code);
     // Sequences kept per company and per document class; gs_interfa 'N' queues the
     // e-CF until someone configures real access to the tax authority.
     InsertRow(db, QStringLiteral("companias"),
               {"cia_codigo", "cia_descripcion", "cia_rnc", "cia_direccion", "cia_telefono", "cia_tipo_empresa",
                "cia_secuencia_clt", "cia_itbis", "mon_codigo", "cia_ind_financiera", "cia_ncf_cialoc",
                "cia_ncf_tiposecuencia", "gs_interfa", "cia_ind_contabilidad"},
-              {kCompany, "EMPRESA DE EJEMPLO, S.R.L.", kSampleRnc, "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
-               "809-000-0000", "", "A", 18, "DOP", "N", "C", "C", "N", "N"});
-    InsertRow(db, QStringLiteral("monedas"), {"mon_codigo", "mon_descripcion"}, {"DOP", "PESO DOMINICANO"});
+              {company, sample.description, sample.rnc, "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
+               "809-000-0000", sample.businessType, "A", 18, "DOP", "N", "C", "C", "N", "N"});
     InsertRow(db, QStringLiteral("divisiones"), {"cia_codigo", "div_codigo", "div_descripcion", "estado"},
-              {kCompany, kDivision, "DIVISION DE EJEMPLO", "A"});
+              {company, kDivision, "DIVISION DE EJEMPLO", "A"});
 
-    QVariant certPath, certPassword, certExpires, summaryFolder;
-    if (!options.certificateFolder.isEmpty()) {
-        // The signed full e-CF of each consumer invoice sent as a summary is kept apart.
-        const QString kept = QDir(options.certificateFolder).filePath(QStringLiteral("250"));
-        QDir().mkpath(kept);
-        summaryFolder = kept;
-        QDir().mkpath(options.certificateFolder);
-        const QString path = QDir(options.certificateFolder).filePath(kCertificateFileName);
-        const QString password = RandomPassword();
-        const QDateTime expires = QDateTime::currentDateTime().addSecs(kCertificateValidSeconds);
-        if (options.deferCertificate) {
-            // The key takes most of a first start: only its marker now, the file later
-            // (MakePendingSampleCertificate), with the password and expiry of this row.
-            QFile marker(PendingMarkerPath(path));
-            if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                || marker.write(QByteArray::number(expires.toSecsSinceEpoch())) < 0 || !marker.flush())
-                throw UserError(QStringLiteral("No se pudo escribir el certificado de ejemplo: ") + marker.fileName());
-        } else {
-            WriteSelfSignedCertificate(path, password, expires);
-        }
-        certPath = path;
-        certPassword = password;
-        certExpires = expires;
-    }
     InsertRow(db, QStringLiteral("localidades"),
               {"cia_codigo", "loc_codigo", "div_codigo", "loc_descripcion", "loc_direccion", "loc_telefono", "loc_rnc",
                "alm_default", "loc_template", "loc_tipo_impresion", "loc_indicador", "loc_tipo_financiera",
                "loc_ind_ncf", "loc_estado", "par_loc_ecf", "ambientetrabajo", "rutafacturacionecf",
                "rutaynombrecertificado", "clavecertificado", "certificado_fecha_vence", "subirxml",
                "loc_descuento_ventas", "rutafacturacionecf_250"},
-              {kCompany, kLocation, kDivision, "LOCALIDAD DE EJEMPLO", "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
-               "809-000-0000", kSampleRnc, kWarehouse, "", "NOFISCAL", "S", "N", "S", "A", "S", "TesteCF",
-               options.certificateFolder, certPath, certPassword, certExpires, "N", 10, summaryFolder});
+              {company, kLocation, kDivision, "LOCALIDAD DE EJEMPLO", "CALLE DE EJEMPLO NO. 1, SANTO DOMINGO",
+               "809-000-0000", sample.rnc, kWarehouse, "", "NOFISCAL", "S", "N", "S", "A", "S", "TesteCF",
+               certificateFolder, certificate.path, certificate.password, certificate.expires, "N", 10,
+               certificate.summaryFolder});
     // usr_codigo '': the location is usable by the start-up user before anyone logs in.
     InsertRow(db, QStringLiteral("usuarios_localidades"),
               {"usr_codigo", "cia_codigo", "loc_codigo", "usr_factura_contado", "usr_factura_credito",
                "usr_recibo_ingreso", "usr_recibo_inicial"},
-              {"", kCompany, kLocation, "S", "S", "S", "S"});
+              {"", company, kLocation, "S", "S", "S", "S"});
     InsertRow(db, QStringLiteral("tipos_inventario"), {"cia_codigo", "tpi_codigo", "tpi_descripcion"},
-              {kCompany, kInventoryType, "INVENTARIO DE EJEMPLO"});
+              {company, kInventoryType, "INVENTARIO DE EJEMPLO"});
     InsertRow(db, QStringLiteral("almacenes"), {"cia_codigo", "alm_codigo", "alm_descripcion", "alm_ind_facturable"},
-              {kCompany, kWarehouse, "ALMACEN DE EJEMPLO", "S"});
+              {company, kWarehouse, "ALMACEN DE EJEMPLO", "S"});
     InsertRow(db, QStringLiteral("caja"),
               {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
                "caj_turno"},
-              {kCompany, kLocation, "01", "CAJA DE EJEMPLO", "A", "N", "1"});
+              {company, kLocation, "01", "CAJA DE EJEMPLO", "A", "N", "1"});
     // A closed drawer for the point of sale: a cashier opens a shift on it with
     // "Abrir caja", which gives it to him, before ringing up sales.
     InsertRow(db, QStringLiteral("caja"),
               {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
                "caj_turno", "tdo_codigo"},
-              {kCompany, kLocation, "02", "CAJA PUNTO DE VENTA (EJEMPLO)", "C", "N", "", "FC"});
+              {company, kLocation, "02", "CAJA PUNTO DE VENTA (EJEMPLO)", "C", "N", "", "FC"});
 }
 
 struct DocumentType {
@@ -243,16 +290,16 @@ QVariant TextOrNull(const char* text)
     return *text ? QVariant(QString::fromLatin1(text)) : QVariant(QMetaType::fromType<QString>());
 }
 
-void InsertNumbering(Database& db)
+void InsertNumbering(Database& db, const QString& company)
 {
     const QString zero = QStringLiteral("0000000000");
     QList<QVariantList> types, sequences;
     for (const DocumentType& t : kDocumentTypes) {
         const bool fiscal = *t.receiptType != 0;
-        types << QVariantList{kCompany, t.code, t.description, t.documentClass, "A", TextOrNull(t.debitCredit),
+        types << QVariantList{company, t.code, t.description, t.documentClass, "A", TextOrNull(t.debitCredit),
                               t.affectsReceivables, t.affectsStock, TextOrNull(t.inOut), fiscal ? "S" : "N",
                               TextOrNull(t.receiptType), fiscal ? QVariant(zero) : QVariant(), "S"};
-        sequences << QVariantList{kCompany, kLocation, t.code, 0, TextOrNull(t.receiptType),
+        sequences << QVariantList{company, kLocation, t.code, 0, TextOrNull(t.receiptType),
                                   fiscal ? QVariant(zero) : QVariant(), "A"};
     }
     InsertRows(db, QStringLiteral("tipos_documentos"),
@@ -266,9 +313,9 @@ void InsertNumbering(Database& db)
 
     InsertRows(db, QStringLiteral("comprobantes_fiscales"),
                {"cia_codigo", "ncf_codigo", "ncf_descripcion", "ncf_ind_credito_fiscal", "ncf_estado"},
-               {{kCompany, "E31", "FACTURA DE CREDITO FISCAL ELECTRONICA", "S", "A"},
-                {kCompany, "E32", "FACTURA DE CONSUMO ELECTRONICA", "N", "A"},
-                {kCompany, "E34", "NOTA DE CREDITO ELECTRONICA", "N", "A"}});
+               {{company, "E31", "FACTURA DE CREDITO FISCAL ELECTRONICA", "S", "A"},
+                {company, "E32", "FACTURA DE CONSUMO ELECTRONICA", "N", "A"},
+                {company, "E34", "NOTA DE CREDITO ELECTRONICA", "N", "A"}});
 
     // e-NCF ranges of the test environment: numbers 1 to 1000, valid to the end of next year.
     const QDate expires(QDate::currentDate().year() + 1, 12, 31);
@@ -276,9 +323,9 @@ void InsertNumbering(Database& db)
     const QList<QPair<QString, QString>> classes{{"FT", "E31"}, {"FT", "E32"}, {"NC", "E34"}};
     QList<QVariantList> companyRows, locationRows;
     for (const auto& [cls, type] : classes) {
-        companyRows << QVariantList{kCompany, cls, type, "SECUENCIA " + type + " (EJEMPLO)", "A", zero,
+        companyRows << QVariantList{company, cls, type, "SECUENCIA " + type + " (EJEMPLO)", "A", zero,
                                     QString::number(lastNumber), QDateTime(expires, QTime(0, 0))};
-        locationRows << QVariantList{kCompany, kLocation, cls, type, "A", zero, lastNumber};
+        locationRows << QVariantList{company, kLocation, cls, type, "A", zero, lastNumber};
     }
     InsertRows(db, QStringLiteral("clases_documentos"),
                {"cia_codigo", "cld_codigo", "ncf_codigo", "cld_descripcion", "cld_estado", "ncf_secuencia",
@@ -290,9 +337,8 @@ void InsertNumbering(Database& db)
                locationRows);
 }
 
-void InsertArticles(Database& db)
+void InsertArticles(Database& db, const QString& company)
 {
-    InsertRow(db, QStringLiteral("unidades_medidas"), {"unm_codigo", "unm_descripcion"}, {"UND", "UNIDAD"});
     struct Article {
         const char* code;
         const char* description;
@@ -315,11 +361,11 @@ void InsertArticles(Database& db)
     };
     QList<QVariantList> rows, stock;
     for (const Article& a : articles) {
-        rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
+        rows << QVariantList{company, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
                              QStringLiteral("000000") + a.code, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S",
                              18, "S",
                              "A", "UND", "N", "N", "N", "N", "S", "S", "N"};
-        stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
+        stock << QVariantList{company, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
     }
     // Articles of the point of sale's other ways of ringing up an item (100 of each in
     // stock too):
@@ -344,10 +390,10 @@ void InsertArticles(Database& db)
         {"0016", "LICUADORA (EJEMPLO)", "0000000016", 2450.00, 1700.00, "N"},
     };
     for (const PosArticle& a : posArticles) {
-        rows << QVariantList{kCompany, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
+        rows << QVariantList{company, kInventoryType, a.code, a.description, QStringLiteral("REF-") + a.code,
                              a.barCode, a.price, a.price * 0.95, a.cost, a.cost, a.cost, "S", 18, "S",
                              "A", "UND", "N", "N", "N", "N", "S", "S", a.byWeight};
-        stock << QVariantList{kCompany, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
+        stock << QVariantList{company, kInventoryType, kWarehouse, a.code, 100, a.cost, a.cost, a.cost, 0};
     }
     // Every article allows a line discount (the global discount of the point of sale
     // reaches only those that do).
@@ -363,97 +409,95 @@ void InsertArticles(Database& db)
                 "ara_costo_estandar", "ara_ultimo_costo", "ara_backorder"},
                stock);
     InsertRows(db, QStringLiteral("articulo_serie"), {"cia_codigo", "tpi_codigo", "art_codigo", "ser_codigo"},
-               {{kCompany, kInventoryType, "0016", "LIC-0001"},
-                {kCompany, kInventoryType, "0016", "LIC-0002"},
-                {kCompany, kInventoryType, "0016", "LIC-0003"}});
+               {{company, kInventoryType, "0016", "LIC-0001"},
+                {company, kInventoryType, "0016", "LIC-0002"},
+                {company, kInventoryType, "0016", "LIC-0003"}});
     // The offer runs from the start of this year to the end of the next: 49.00
     // instead of 55.00 from the first unit.
     const int year = QDate::currentDate().year();
     InsertRow(db, QStringLiteral("oferta_articulo"),
               {"cia_codigo", "art_codigo", "fecha_inicio", "fecha_fin", "cantidad_vendida", "estado", "precio",
                "porciento_descuento", "margen_minimo_venta"},
-              {kCompany, "0014", QDate(year, 1, 1), QDate(year + 1, 12, 31), 1, "A", 49.00, 0, 0});
+              {company, "0014", QDate(year, 1, 1), QDate(year + 1, 12, 31), 1, "A", 49.00, 0, 0});
 }
 
-void InsertCustomersAndPayments(Database& db)
+void InsertCustomersAndPayments(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("vendedores"), {"cia_codigo", "ven_codigo", "ven_nombre"},
-              {kCompany, "01", "VENDEDOR DE EJEMPLO"});
+              {company, "01", "VENDEDOR DE EJEMPLO"});
     // Term CF names the type FF: choosing it turns a new invoice into a sale on
     // instalments, which bears the company's financing interest.
     InsertRows(db, QStringLiteral("condiciones_pago"),
                {"cia_codigo", "cpa_codigo", "cpa_descripcion", "cpa_dias", "tdo_codigo", "cpa_aplica_interes"},
-               {{kCompany, "00", "CONTADO", 0, "", QVariant()},
-                {kCompany, "30", "CREDITO A 30 DIAS", 30, "", QVariant()},
-                {kCompany, "CF", "CREDITO FINANCIADO A 30 DIAS", 30, "FF", "s"}});
+               {{company, "00", "CONTADO", 0, "", QVariant()},
+                {company, "30", "CREDITO A 30 DIAS", 30, "", QVariant()},
+                {company, "CF", "CREDITO FINANCIADO A 30 DIAS", 30, "FF", "s"}});
     InsertRows(db, QStringLiteral("formas_pago"),
                {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
                 "fpa_deposito_transferencia"},
-               {{kCompany, "EF", "EFECTIVO", "EFECTIVO", "A", "N", "N"},
-                {kCompany, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
-                {kCompany, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
-                {kCompany, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
+               {{company, "EF", "EFECTIVO", "EFECTIVO", "A", "N", "N"},
+                {company, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
+                {company, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
+                {company, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
     // One customer type: its receivables (and the counter sale's premium) are booked
     // on the customers' receivable account.
     InsertRow(db, QStringLiteral("tipos_clientes"),
               {"cia_codigo", "tcl_codigo", "tcl_descripcion", "cat_codigo", "cat_codigo_prima", "ncf_codigo",
                "tcl_ind_corporativo"},
-              {kCompany, "01", "CLIENTES EN GENERAL (EJEMPLO)", "1201", "1201", "", "N"});
+              {company, "01", "CLIENTES EN GENERAL (EJEMPLO)", "1201", "1201", "", "N"});
     // Every customer takes the articles' offers and may be given a discount.
     InsertRows(db, QStringLiteral("clientes"),
                {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
                 "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
                 "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
                 "pai_codigo", "clt_aplica_oferta", "clt_aplica_descuento", "tcl_codigo"},
-               {{kCompany, kCashCustomer, "CLIENTE CONTADO", "", "", "", "", "", "A", "00", 0, "S", "S", "E32",
+               {{company, kCashCustomer, "CLIENTE CONTADO", "", "", "", "", "", "A", "00", 0, "S", "S", "E32",
                  kLocation, 0, "", "", "", "S", "S", "01"},
-                {kCompany, "2", "CLIENTE DE EJEMPLO", "UNO", "", "00000000001", "CALLE DE EJEMPLO NO. 2",
+                {company, "2", "CLIENTE DE EJEMPLO", "UNO", "", "00000000001", "CALLE DE EJEMPLO NO. 2",
                  "809-000-0001", "A", "30", 50000, "N", "S", "E32", kLocation, 0, "M", "SOLTERO", "DO", "S", "S",
                  "01"},
-                {kCompany, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
+                {company, "3", "CLIENTE DE EJEMPLO", "DOS", "", "00000000002", "CALLE DE EJEMPLO NO. 3",
                  "809-000-0002", "A", "00", 0, "S", "S", "E32", kLocation, 0, "F", "CASADA", "DO", "S", "S", "01"},
                 // A company buying on credit: its representative's identity prints on its notes.
-                {kCompany, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000012", "00000000004",
+                {company, "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "", "999000012", "00000000004",
                  "CALLE DE EJEMPLO NO. 4", "809-000-0003", "A", "30", 100000, "N", "S", "E31", kLocation, 0, "F",
                  "CASADA", "DO", "S", "S", "01"}});
     // Customer 3 pays 100.00 for article 0015 (its list price is 120.00).
     InsertRow(db, QStringLiteral("articulo_cliente"),
               {"cia_codigo", "clt_codigo", "art_codigo", "art_precio_detalle", "art_precio_pormayor"},
-              {kCompany, "3", "0015", 100.00, 100.00});
-    InsertRow(db, QStringLiteral("paises"), {"pai_codigo", "pai_descripcion", "pai_gentilicio", "pai_estado", "mon_codigo"},
-              {"DO", QStringLiteral("REPÚBLICA DOMINICANA"), "DOMINICANA", "A", "DOP"});
+              {company, "3", "0015", 100.00, 100.00});
 }
 
-void InsertParameters(Database& db)
+void InsertParameters(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("parametros_fac"),
               {"cia_codigo", "par_clt_codigo", "par_ven_codigo", "par_cpa_codigo", "par_fpa_codigo", "par_tdo_codigo",
                "par_alm_codigo", "caj_codigo", "par_controlar_existencia_pos", "par_presentar_existencia", "par_presentar_precios",
                "par_presentar_costos", "par_ind_tres_d", "par_utiliza_conduces", "par_transparentar_itbis",
                "par_tdo_iniciales", "tdo_prefactura"},
-              {kCompany, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N",
+              {company, kCashCustomer, "01", "00", "EF", "FC", kWarehouse, "01", "N", "S", "S", "N", "N", "N", "N",
                "AN", "PF"});
     // par_cob_codigo: the default collector, written on every receivable row that posting books.
     InsertRow(db, QStringLiteral("cobradores"), {"cia_codigo", "cob_codigo", "cob_nombre"},
-              {kCompany, "01", "COBRADOR DE EJEMPLO"});
+              {company, "01", "COBRADOR DE EJEMPLO"});
     InsertRow(db, QStringLiteral("parametros_cxc"), {"cia_codigo", "tdo_nc", "tdo_nd", "tdo_recibos_cr", "par_cob_codigo"},
-              {kCompany, "NC", "ND", "AN", "01"});
+              {company, "NC", "ND", "AN", "01"});
     InsertRow(db, QStringLiteral("parametros_inv"),
               {"cia_codigo", "par_costo_utilizado", "par_aproximacion", "par_sugerir_precio", "unm_codigo"},
-              {kCompany, "P", 2, "N", "UND"});
+              {company, "P", 2, "N", "UND"});
     InsertRow(db, QStringLiteral("parametro_caja"),
               {"cia_codigo", "par_dia_turno", "par_guardar_sinimprimir", "par_show_ftcredito"},
-              {kCompany, "N", "N", "N"});
+              {company, "N", "N", "N"});
     for (const char* table : {"parametros_con", "parametros_bco", "parametros_nom", "parametros_acf", "parametros_cxp",
                               "parametros_inm"})
-        InsertRow(db, QString::fromLatin1(table), {"cia_codigo"}, {kCompany});
+        InsertRow(db, QString::fromLatin1(table), {"cia_codigo"}, {company});
 }
 
 // A small chart of accounts, the accounting parameters and the accounts of the
 // sales document types and payment methods, so that a saved invoice carries its
 // accounting lines (the sales types ask for them at save). The sales types print on
 // the letter layout and are posted when first printed.
-void InsertAccounting(Database& db)
+void InsertAccounting(Database& db, const QString& company)
 {
     struct Account {
         const char* code;
@@ -478,7 +522,7 @@ void InsertAccounting(Database& db)
     };
     QList<QVariantList> rows;
     for (const Account& a : accounts)
-        rows << QVariantList{kCompany, a.code, a.description, "D"};
+        rows << QVariantList{company, a.code, a.description, "D"};
     InsertRows(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"}, rows);
 
     db.execute(QStringLiteral("UPDATE parametros_con SET cat_efectivo = ?, cat_inventario = ?, cat_itbis_tarjeta = ?, "
@@ -487,36 +531,36 @@ void InsertAccounting(Database& db)
                               "cat_itbis_retenido = ?, cat_intereses_percibidos = ?, cat_intereses_nopercibidos = ? "
                               "WHERE cia_codigo = ?"),
                {"1101", "1301", "1401", "6101", "5101", "5102", "1201", "4201", "4202", "2101", "4301", "2301",
-                kCompany});
+                company});
     for (const auto& [type, account, atSave] :
          QList<std::tuple<QString, QString, QString>>{
              {"FT", "4101", "E"}, {"FC", "4101", "E"}, {"FF", "4101", "E"}, {"PV", "4101", "E"}, {"AN", "2201", ""}})
         db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ? WHERE "
                                   "cia_codigo = ? AND tdo_codigo = ?"),
-                   {account, atSave, kCompany, type});
+                   {account, atSave, company, type});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ?, "
                               "tdo_autorizar_imprimir = ? WHERE cia_codigo = ? AND tdo_codigo IN (?, ?, ?)"),
-               {"1", "G", "S", kCompany, "FT", "FC", "FF"});
+               {"1", "G", "S", company, "FT", "FC", "FF"});
     // FF sells on instalments: its invoices carry a financing breakdown (down payment,
     // instalments, due dates), a down-payment receipt and promissory notes, and their
     // posting writes one receivable instalment per note.
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
-               {"S", kCompany, "FF"});
+               {"S", company, "FF"});
     // PV, the counter sale of the point of sale, is paid through its payment panel:
     // the methods, the cash received and the change given, which the sale keeps.
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
-               {"S", kCompany, "PV"});
+               {"S", company, "PV"});
     // Its receipt prints on the roll; shown on screen (no printer there), on the cash
     // letter layout.
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_modelo_impresion = ?, tdo_formato_impresion = ? "
                               "WHERE cia_codigo = ? AND tdo_codigo = ?"),
-               {"1", "P", kCompany, "PV"});
+               {"1", "P", company, "PV"});
     for (const auto& [method, account] :
          QList<std::pair<QString, QString>>{{"EF", "1101"}, {"TC", "1102"}, {"CK", "1102"}, {"TR", "1102"}})
         db.execute(QStringLiteral("UPDATE formas_pago SET cat_codigo = ? WHERE cia_codigo = ? AND fpa_codigo = ?"),
-                   {account, kCompany, method});
+                   {account, company, method});
 }
 
 // Customer 5 bought on instalments: credit invoice FF 1, dated the 15th two months
@@ -525,7 +569,7 @@ void InsertAccounting(Database& db)
 // come. Its rows are those that posting the invoice writes (one transacciones_cxc
 // row per promissory note, the customer's balance raised by the amount); the FF
 // counter is past the number, so that the next FF invoice does not take it.
-void InsertCreditInvoiceReceivables(Database& db)
+void InsertCreditInvoiceReceivables(Database& db, const QString& company)
 {
     const QString customer = QStringLiteral("5");
     const Money instalment = Money::fromWhole(1000);
@@ -535,7 +579,7 @@ void InsertCreditInvoiceReceivables(Database& db)
                "clt_telefono", "clt_estado", "cpa_codigo", "clt_limite_credito", "clt_indicador_contado",
                "clt_paga_itbis", "ncf_codigo", "loc_codigo", "clt_balance", "clt_sexo", "clt_estado_civil",
                "pai_codigo", "clt_aplica_oferta", "clt_aplica_descuento", "tcl_codigo"},
-              {kCompany, customer, "CLIENTE A CREDITO DE EJEMPLO", "TRES", "", "00000000005",
+              {company, customer, "CLIENTE A CREDITO DE EJEMPLO", "TRES", "", "00000000005",
                "CALLE DE EJEMPLO NO. 5", "809-000-0005", "A", "CF", 50000, "N", "S", "E32", kLocation,
                (instalment * count).toVariant(), "M", "SOLTERO", "DO", "S", "S", "01"});
 
@@ -544,7 +588,7 @@ void InsertCreditInvoiceReceivables(Database& db)
     QList<QVariantList> rows;
     for (int k = 1; k <= count; ++k) {
         const QDate due = invoiceDate.addMonths(k);
-        rows << QVariantList{kCompany, kLocation, "FF", 1, k, QStringLiteral("0%1").arg(k), customer, "01",
+        rows << QVariantList{company, kLocation, "FF", 1, k, QStringLiteral("0%1").arg(k), customer, "01",
                              invoiceDate, due, instalment.toVariant(), Money().toVariant(), instalment.toVariant(),
                              due.day(), "A", "DOP", 1, instalment.toVariant(), Money().toVariant()};
     }
@@ -555,7 +599,7 @@ void InsertCreditInvoiceReceivables(Database& db)
                rows);
     db.execute(QStringLiteral("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND "
                               "loc_codigo = ? AND tdo_codigo = ?"),
-               {1, kCompany, kLocation, "FF"});
+               {1, company, kLocation, "FF"});
 }
 
 // What a receipt on account needs on the sample: the receivable parameters name RI as
@@ -568,57 +612,52 @@ void InsertCreditInvoiceReceivables(Database& db)
 // The customer window numbers new customers from the company's 'clt' counter and
 // change requests from 'cdc', both past the sample's codes; every customer has the
 // sample's seller, collector and an active status, as the window requires.
-void InsertCustomerRecordSetup(Database& db)
+void InsertCustomerRecordSetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("status_clientes"), {"cia_codigo", "stc_codigo", "stc_descripcion", "stc_condicion"},
-              {kCompany, "01", "ACTIVO", "A"});
+              {company, "01", "ACTIVO", "A"});
     const QVariant lastCode = db.scalar(
-        QStringLiteral("SELECT MAX(CAST(clt_codigo AS INTEGER)) FROM clientes WHERE cia_codigo = ?"), {kCompany});
+        QStringLiteral("SELECT MAX(CAST(clt_codigo AS INTEGER)) FROM clientes WHERE cia_codigo = ?"), {company});
     InsertRows(db, QStringLiteral("secuencias"), {"cia_codigo", "sec_codigo", "sec_ultimo"},
-               {{kCompany, "clt", lastCode.toInt()}, {kCompany, "cdc", 0}, {kCompany, "scr", 0}});
+               {{company, "clt", lastCode.toInt()}, {company, "cdc", 0}, {company, "scr", 0}});
     db.execute(QStringLiteral("UPDATE clientes SET ven_codigo = ?, cob_codigo = ?, stc_codigo = ? WHERE cia_codigo = ?"),
-               {"01", "01", "01", kCompany});
+               {"01", "01", "01", company});
 }
 
-void InsertReceiptSetup(Database& db)
+void InsertReceiptSetup(Database& db, const QString& company)
 {
     // The receivables inquiry charges by the receivable parameters' rate and grace
     // days: the same 5 % after 5 days as the division.
     db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_ri = ?, par_cargos_auto = ?, par_cargos = ?, "
                               "par_cargos_gracia = ? WHERE cia_codigo = ?"),
-               {"RI", "S", 5, 5, kCompany});
+               {"RI", "S", 5, 5, company});
     db.execute(QStringLiteral("UPDATE divisiones SET div_porciento_mora = ?, div_diasgracia_mora = ? WHERE "
                               "cia_codigo = ? AND div_codigo = ?"),
-               {5, 5, kCompany, kDivision});
+               {5, 5, company, kDivision});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
-               {"S", kCompany, "RI"});
+               {"S", company, "RI"});
     db.execute(QStringLiteral("UPDATE clientes SET cob_codigo = ?, ven_codigo = ? WHERE cia_codigo = ? AND "
                               "clt_codigo = ?"),
-               {"01", "01", kCompany, "5"});
-    // The receipt takes the rate of its currency against the company's from the
-    // conversion table: the peso at 1 since long ago.
-    InsertRow(db, QStringLiteral("monedas_conversion"), {"fecha", "mon_codigo", "mon_codigo_base", "mon_tasa"},
-              {QDate(2000, 1, 1), "DOP", "DOP", 1.0});
-
+               {"01", "01", company, "5"});
     InsertRow(db, QStringLiteral("tipos_documentos"),
               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
                "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto", "tdo_ind_cuadre_caja",
                "tdo_presentar_desglose", "tdo_ediario_banco", "cat_codigo"},
-              {kCompany, "RP", "RECIBO CON DESGLOSE (EJEMPLO)", "RI", "A", "C", "S", "N", "N", "S", "S", "S", "E",
+              {company, "RP", "RECIBO CON DESGLOSE (EJEMPLO)", "RI", "A", "C", "S", "N", "N", "S", "S", "S", "E",
                "1103"});
     InsertRow(db, QStringLiteral("secuencia_documentos_loc"),
               {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
-              {kCompany, kLocation, "RP", 0, "A"});
+              {company, kLocation, "RP", 0, "A"});
 
     InsertRows(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
-               {{kCompany, "1103", "CAJA DE RECIBOS (EJEMPLO)", "D"},
-                {kCompany, "4203", "DESCUENTOS EN RECIBOS (EJEMPLO)", "D"},
-                {kCompany, "4302", "RECARGOS POR MORA (EJEMPLO)", "D"},
-                {kCompany, "6201", "DIFERENCIAS POR REDONDEO (EJEMPLO)", "D"}});
+               {{company, "1103", "CAJA DE RECIBOS (EJEMPLO)", "D"},
+                {company, "4203", "DESCUENTOS EN RECIBOS (EJEMPLO)", "D"},
+                {company, "4302", "RECARGOS POR MORA (EJEMPLO)", "D"},
+                {company, "6201", "DIFERENCIAS POR REDONDEO (EJEMPLO)", "D"}});
     db.execute(QStringLiteral("UPDATE parametros_con SET cat_otros_ingresos = ?, cat_descuento_recibos = ?, "
                               "cat_diferencia_redondeo = ? WHERE cia_codigo = ?"),
-               {"4302", "4203", "6201", kCompany});
+               {"4302", "4203", "6201", company});
 
     // A deposit into the company's bank account: the method 'DB' asks for the bank and
     // the account, and posting the receipt writes the deposit into that account under
@@ -626,15 +665,15 @@ void InsertReceiptSetup(Database& db)
     InsertRow(db, QStringLiteral("formas_pago"),
               {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
                "fpa_deposito_transferencia", "cat_codigo"},
-              {kCompany, "DB", "DEPOSITO BANCARIO", "BANCO", "A", "N", "D", "1102"});
+              {company, "DB", "DEPOSITO BANCARIO", "BANCO", "A", "N", "D", "1102"});
     InsertRow(db, QStringLiteral("bancos"), {"cia_codigo", "ban_codigo", "ban_descripcion"},
-              {kCompany, "01", "BANCO DE EJEMPLO"});
+              {company, "01", "BANCO DE EJEMPLO"});
     InsertRow(db, QStringLiteral("bancos_cuentas"),
               {"cia_codigo", "ban_codigo", "cta_numero", "cat_codigo", "cta_descripcion", "cta_dpt_numero", "loc_codigo"},
-              {kCompany, "01", 1001, "1102", "CUENTA CORRIENTE (EJEMPLO)", 0, kLocation});
+              {company, "01", 1001, "1102", "CUENTA CORRIENTE (EJEMPLO)", 0, kLocation});
     InsertRow(db, QStringLiteral("conceptos_debitos_creditos"), {"cia_codigo", "cdc_codigo", "cat_codigo", "cdc_descripcion"},
-              {kCompany, "DEP", "1103", "DEPOSITOS DE CLIENTES (EJEMPLO)"});
-    db.execute(QStringLiteral("UPDATE parametros_bco SET cdc_codigo = ? WHERE cia_codigo = ?"), {"DEP", kCompany});
+              {company, "DEP", "1103", "DEPOSITOS DE CLIENTES (EJEMPLO)"});
+    db.execute(QStringLiteral("UPDATE parametros_bco SET cdc_codigo = ? WHERE cia_codigo = ?"), {"DEP", company});
 }
 
 // What a sales return (type DV) needs on the sample: its type writes its accounting
@@ -643,42 +682,42 @@ void InsertReceiptSetup(Database& db)
 // what a return gives back is credited to the customer, and when the invoice was paid
 // partly by advance the advance is owed back on a refund receipt of the type RD,
 // numbered at the location.
-void InsertReturnSetup(Database& db)
+void InsertReturnSetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
-              {kCompany, "4102", "DEVOLUCIONES EN VENTAS (EJEMPLO)", "D"});
+              {company, "4102", "DEVOLUCIONES EN VENTAS (EJEMPLO)", "D"});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ?, "
                               "tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND tdo_codigo = ?"),
-               {"4102", "E", "S", kCompany, "DV"});
+               {"4102", "E", "S", company, "DV"});
     // A return and a credit note are saved pending and posted by their first print.
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo IN (?, ?)"),
-               {"S", kCompany, "DV", "NC"});
+               {"S", company, "DV", "NC"});
     InsertRow(db, QStringLiteral("tipos_documentos"),
               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
                "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto"},
-              {kCompany, "RD", "RECIBO POR DEVOLUCION (EJEMPLO)", "RI", "A", "C", "S", "N", "N", "S"});
+              {company, "RD", "RECIBO POR DEVOLUCION (EJEMPLO)", "RI", "A", "C", "S", "N", "N", "S"});
     InsertRow(db, QStringLiteral("secuencia_documentos_loc"),
               {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
-              {kCompany, kLocation, "RD", 0, "A"});
+              {company, kLocation, "RD", 0, "A"});
     db.execute(QStringLiteral("UPDATE parametros_fac SET tdo_recibo_devolucion = ? WHERE cia_codigo = ?"),
-               {"RD", kCompany});
+               {"RD", company});
 }
 
 // What a credit note (type NC) needs on the sample: the billing parameters' credit-note
 // article, taxed and outside the stock, whose price is the amount credited, and a
 // payment method on credit (fpa_afecta_cxc 'S') for the note to name.
-void InsertCreditNoteSetup(Database& db)
+void InsertCreditNoteSetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("articulos"),
               {"cia_codigo", "tpi_codigo", "art_codigo", "art_descripcion", "unm_codigo", "art_ind_impuesto",
                "art_porciento_itbis", "art_controla_existencia", "art_estado"},
-              {kCompany, kInventoryType, "NC", "NOTA DE CREDITO (EJEMPLO)", "UND", "S", 18, "N", "A"});
-    db.execute(QStringLiteral("UPDATE parametros_fac SET art_codigo_nc = ? WHERE cia_codigo = ?"), {"NC", kCompany});
+              {company, kInventoryType, "NC", "NOTA DE CREDITO (EJEMPLO)", "UND", "S", 18, "N", "A"});
+    db.execute(QStringLiteral("UPDATE parametros_fac SET art_codigo_nc = ? WHERE cia_codigo = ?"), {"NC", company});
     InsertRow(db, QStringLiteral("formas_pago"),
               {"cia_codigo", "fpa_codigo", "fpa_descripcion", "fpa_tipo", "fpa_estado", "fpa_ind_tarjeta",
                "fpa_deposito_transferencia", "fpa_afecta_cxc"},
-              {kCompany, "CA", "CREDITO A CUENTA", "CREDITO", "A", "N", "N", "S"});
+              {company, "CA", "CREDITO A CUENTA", "CREDITO", "A", "N", "N", "S"});
 }
 
 // What notes on account need on the sample: the credit note on account CC (the note
@@ -686,42 +725,42 @@ void InsertCreditNoteSetup(Database& db)
 // ND posted at save too; the refund of a down payment DI, named by the billing
 // parameters, which pays the refund out of the drawer; both on the concept NCC of an
 // account of their own.
-void InsertNoteOnAccountSetup(Database& db)
+void InsertNoteOnAccountSetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
-              {kCompany, "4103", "NOTAS A CLIENTES (EJEMPLO)", "D"});
+              {company, "4103", "NOTAS A CLIENTES (EJEMPLO)", "D"});
     InsertRow(db, QStringLiteral("conceptos_debitos_creditos"), {"cia_codigo", "cdc_codigo", "cat_codigo", "cdc_descripcion"},
-              {kCompany, "NCC", "4103", "AJUSTES A CLIENTES (EJEMPLO)"});
+              {company, "NCC", "4103", "AJUSTES A CLIENTES (EJEMPLO)"});
     const QStringList columns{"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado",
                               "tdo_debito_credito", "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf",
                               "tdo_secuencia_auto", "tdo_autorizar", "tdo_ediario_banco", "tdo_ind_cuadre_caja",
                               "cat_codigo"};
     InsertRows(db, QStringLiteral("tipos_documentos"), columns,
-               {{kCompany, "CC", "NOTA DE CREDITO A CUENTA (EJEMPLO)", "NC", "A", "C", "S", "N", "N", "S", "N", "E",
+               {{company, "CC", "NOTA DE CREDITO A CUENTA (EJEMPLO)", "NC", "A", "C", "S", "N", "N", "S", "N", "E",
                  "N", "4103"},
-                {kCompany, "DI", "DEVOLUCION DE INICIAL (EJEMPLO)", "NC", "A", "C", "S", "N", "N", "S", "N", "E", "S",
+                {company, "DI", "DEVOLUCION DE INICIAL (EJEMPLO)", "NC", "A", "C", "S", "N", "N", "S", "N", "E", "S",
                  "4103"}});
     InsertRows(db, QStringLiteral("secuencia_documentos_loc"),
                {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
-               {{kCompany, kLocation, "CC", 0, "A"}, {kCompany, kLocation, "DI", 0, "A"}});
+               {{company, kLocation, "CC", 0, "A"}, {company, kLocation, "DI", 0, "A"}});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_autorizar = ?, tdo_ediario_banco = ?, cat_codigo = ? "
                               "WHERE cia_codigo = ? AND tdo_codigo = ?"),
-               {"N", "E", "4103", kCompany, "ND"});
-    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_nc_nd = ? WHERE cia_codigo = ?"), {"CC", kCompany});
+               {"N", "E", "4103", company, "ND"});
+    db.execute(QStringLiteral("UPDATE parametros_cxc SET tdo_nc_nd = ? WHERE cia_codigo = ?"), {"CC", company});
     db.execute(QStringLiteral("UPDATE parametros_fac SET tdo_devolucion_inicial = ? WHERE cia_codigo = ?"),
-               {"DI", kCompany});
+               {"DI", company});
 }
 
 // A transport vehicle (a truck of 5 tons owned by the company customer 4) and a driver,
 // for the delivery notes of the sample's invoices.
-void InsertDeliverySetup(Database& db)
+void InsertDeliverySetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("medios_transporte"),
               {"cia_codigo", "mtr_codigo", "mtr_descripcion", "clt_codigo", "mtr_capacidad", "mtr_modelo", "mtr_placa",
                "mtr_color"},
-              {kCompany, "01", "CAMION DE REPARTO (EJEMPLO)", "4", 5, "DAIHATSU DELTA", "L000001", "BLANCO"});
+              {company, "01", "CAMION DE REPARTO (EJEMPLO)", "4", 5, "DAIHATSU DELTA", "L000001", "BLANCO"});
     InsertRow(db, QStringLiteral("choferes"), {"cia_codigo", "cho_codigo", "cho_nombres"},
-              {kCompany, "01", "CHOFER DE EJEMPLO"});
+              {company, "01", "CHOFER DE EJEMPLO"});
 }
 
 // The delivery notes' document type CO, numbered at the location and named in the
@@ -729,31 +768,32 @@ void InsertDeliverySetup(Database& db)
 // off. A note takes its goods out of the warehouse (the invoice left them pending).
 // The notes print on the half-letter report (not on a roll) with the location's
 // headings, and show their preview: the sample names no printer for them.
-void InsertDeliveryNoteSetup(Database& db)
+void InsertDeliveryNoteSetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("tipos_documentos"),
               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_afecta_cxc",
                "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto", "tdo_formato_impresion",
                "tdo_ind_encabezados", "tdo_vista_previa", "tdo_msg_pie_pagina"},
-              {kCompany, "CO", "CONDUCE (EJEMPLO)", "CO", "A", "N", "S", "N", "S", "R", "S", "S",
+              {company, "CO", "CONDUCE (EJEMPLO)", "CO", "A", "N", "S", "N", "S", "R", "S", "S",
                "Revise su mercancia al recibirla."});
     InsertRow(db, QStringLiteral("secuencia_documentos_loc"),
               {"cia_codigo", "loc_codigo", "tdo_codigo", "tdo_secuencia", "sdl_estado"},
-              {kCompany, kLocation, "CO", 0, "A"});
+              {company, kLocation, "CO", 0, "A"});
     db.execute(QStringLiteral("UPDATE parametros_fac SET par_tdo_codigo_conduces = ?, par_sf_conduce = ? WHERE "
                               "cia_codigo = ?"),
-               {"CO", "N", kCompany});
+               {"CO", "N", company});
 }
 
 // The customer notes' note type (a collection follow-up whose commitment may lie up to
 // 15 days after the note) and next step.
-void InsertCustomerNoteSetup(Database& db)
+void InsertCustomerNoteSetup(Database& db, const QString& company, int status)
 {
+    // A note type's number is unique across the companies.
     InsertRow(db, QStringLiteral("status_nota"),
               {"status_notaid", "cia_codigo", "descripcion", "estado", "maximo_dias", "aplica_seguimiento_cliente"},
-              {1, kCompany, "SEGUIMIENTO DE COBRO", "A", 15, "S"});
+              {status, company, "SEGUIMIENTO DE COBRO", "A", 15, "S"});
     InsertRow(db, QStringLiteral("accion"), {"cia_codigo", "codigo_accion", "descripcion_accion"},
-              {kCompany, 1, "LLAMAR AL CLIENTE"});
+              {company, 1, "LLAMAR AL CLIENTE"});
 }
 
 }  // namespace
@@ -809,24 +849,65 @@ void CreateSampleChangeRequest(Database& db)
     tx.commit();
 }
 
+namespace {
+
+// One company of the sample with the whole of its setup; the note type of the n-th
+// company (from 0) is number n + 1, unique across them.
+void InsertSampleCompany(Database& db, int n, const QString& certificateFolder, const SampleCertificate& certificate)
+{
+    const SampleCompany& sample = kSampleCompanies[n];
+    const QString company = QString::fromLatin1(sample.code);
+    InsertCompany(db, sample, certificateFolder, certificate);
+    InsertNumbering(db, company);
+    InsertArticles(db, company);
+    InsertCustomersAndPayments(db, company);
+    InsertParameters(db, company);
+    InsertAccounting(db, company);
+    InsertCreditInvoiceReceivables(db, company);
+    InsertCustomerRecordSetup(db, company);
+    InsertReceiptSetup(db, company);
+    InsertReturnSetup(db, company);
+    InsertCreditNoteSetup(db, company);
+    InsertNoteOnAccountSetup(db, company);
+    InsertDeliverySetup(db, company);
+    InsertDeliveryNoteSetup(db, company);
+    InsertCustomerNoteSetup(db, company, n + 1);
+    if (*sample.transparentInterest)
+        db.execute(QStringLiteral("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?"),
+                   {sample.transparentInterest, company});
+    if (sample.monthlyInterest != 0)
+        db.execute(QStringLiteral("UPDATE parametros_fac SET par_porciento_interes = ? WHERE cia_codigo = ?"),
+                   {sample.monthlyInterest, company});
+}
+
+}  // namespace
+
+void CreateSampleOtherCompanies(Database& db)
+{
+    Transaction tx(db);
+    // Their locations sign with the certificate of company 01's location.
+    const std::optional<Row> location =
+        db.row(QStringLiteral("SELECT * FROM localidades WHERE cia_codigo = ? AND loc_codigo = ?"), {kCompany, kLocation});
+    if (!location)
+        throw DatabaseError(QStringLiteral("La localidad del ejemplo no existe."));
+    SampleCertificate certificate;
+    certificate.path = location->value(QStringLiteral("rutaynombrecertificado"));
+    certificate.password = location->value(QStringLiteral("clavecertificado"));
+    certificate.expires = location->value(QStringLiteral("certificado_fecha_vence"));
+    certificate.summaryFolder = location->value(QStringLiteral("rutafacturacionecf_250"));
+    const QString folder = location->text(QStringLiteral("rutafacturacionecf"));
+    for (int n = 1; n < int(std::size(kSampleCompanies)); ++n)
+        InsertSampleCompany(db, n, folder, certificate);
+    tx.commit();
+}
+
 void CreateSampleData(Database& db, const SampleOptions& options)
 {
     Transaction tx(db);
-    InsertCompany(db, options);
-    InsertNumbering(db);
-    InsertArticles(db);
-    InsertCustomersAndPayments(db);
-    InsertParameters(db);
-    InsertAccounting(db);
-    InsertCreditInvoiceReceivables(db);
-    InsertCustomerRecordSetup(db);
-    InsertReceiptSetup(db);
-    InsertReturnSetup(db);
-    InsertCreditNoteSetup(db);
-    InsertNoteOnAccountSetup(db);
-    InsertDeliverySetup(db);
-    InsertDeliveryNoteSetup(db);
-    InsertCustomerNoteSetup(db);
+    InsertSharedRows(db);
+    InsertSampleCompany(db, 0, options.certificateFolder, MakeSampleCertificate(options));
+    if (options.otherCompanies)
+        CreateSampleOtherCompanies(db);
     if (options.invoiceToReturn) {
         CreateSampleInvoiceToReturn(db);
         CreateSampleInvoiceAwaitingDelivery(db);

@@ -18,13 +18,18 @@ struct SampleOptions {
     // out, so that the first invoice they save still takes the first FT number and the
     // first E31 e-NCF, and the first note they write the first "CRM" number.
     bool invoiceToReturn = false;
+    // Adds companies 02 and 03 (see CreateSampleOtherCompanies). The program's embedded
+    // database has them; the sample that tests build leaves them out, so that what the
+    // tests count and sum on it is company 01's alone.
+    bool otherCompanies = false;
     // Leaves the certificate's key (most of the time a new sample takes) to
     // MakePendingSampleCertificate: the location's row gets its path, password and
     // expiry at once, the folder a marker that the certificate is still to be made.
     bool deferCertificate = false;
 };
 
-// Fills an empty base schema with the small, plainly labelled sample company.
+// Fills an empty base schema with the small, plainly labelled sample company 01 (and
+// the other companies when the options ask for them).
 void CreateSampleData(Database& db, const SampleOptions& options);
 
 // Whether the sample certificate at that path is still to be made.
@@ -36,6 +41,16 @@ bool SampleCertificatePending(const QString& certificatePath);
 // Any other path, or one already made, is left alone (false). Safe to call from several
 // threads and programs at once: the certificate is made once. Throws UserError.
 bool MakePendingSampleCertificate(const QString& certificatePath, const QString& password);
+
+// Companies 02 and 03 of the sample, each with its own copy of company 01's setup
+// (location 01, articles, customers, terms, types and sequences, drawers, parameters),
+// its location signing with company 01's certificate: 02 shows the financing interest
+// inside its invoices' prices (transparentar_interes_factura 'S', 2 % a month), so that
+// its "Facturas" open the interest-transparent screen; 03 sells bulk material by the
+// truck load (business type GRANCERA), so that its "Facturas" open the transport-vehicle
+// screen. No window changes either setting. Run on a database holding the rest of the
+// sample.
+void CreateSampleOtherCompanies(Database& db);
 
 // The sample's posted credit invoice FT 1 (e-NCF E310000000001) to the company
 // customer 4: three of article 0004 at 395.00 plus 18 % ITBIS, net 1,398.30, dated the

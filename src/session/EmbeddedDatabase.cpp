@@ -311,6 +311,7 @@ void create(const QString& folder, const QString& path, const EmbeddedDatabaseOp
             SampleOptions sample;
             sample.certificateFolder = QDir(folder).filePath(QStringLiteral("ecf")) + QLatin1Char('/');
             sample.invoiceToReturn = true;
+            sample.otherCompanies = true;
             // The key is made after the first window (ProgramStartup) or at the first signing.
             sample.deferCertificate = true;
             CreateSampleData(work, sample);

@@ -143,14 +143,25 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
                                                       // the main window's quick-access panel
                                                       {"usr_accesos_operaciones", yes},
                                                       {"usuarioid", 1}});
+    // He works at every company of the new database, at each of its locations: the
+    // one current at the first start comes first in the login's company selection.
+    QStringList companies;
     if (!company.isEmpty()) {
-        db.insert(BaseTable(QStringLiteral("usuario_compania")), {{"cia_codigo", company}, {"usr_codigo", code}});
+        companies << company;
+        for (const Row& c : db.rows(QStringLiteral("SELECT cia_codigo FROM companias ORDER BY cia_codigo"))) {
+            const QString other = c.text(QStringLiteral("cia_codigo")).trimmed();
+            if (!companies.contains(other))
+                companies << other;
+        }
+    }
+    for (const QString& each : companies) {
+        db.insert(BaseTable(QStringLiteral("usuario_compania")), {{"cia_codigo", each}, {"usr_codigo", code}});
         QList<Row> memberships;
         const auto locations =
             db.rows(QStringLiteral("SELECT loc_codigo FROM localidades WHERE cia_codigo = ? ORDER BY loc_codigo"),
-                    {company});
+                    {each});
         for (const Row& l : locations)
-            memberships << Row{{"cia_codigo", company},       {"loc_codigo", l.text(QStringLiteral("loc_codigo"))},
+            memberships << Row{{"cia_codigo", each},          {"loc_codigo", l.text(QStringLiteral("loc_codigo"))},
                                {"usr_codigo", code},          {"usr_factura_contado", yes},
                                {"usr_factura_credito", yes},  {"usr_recibo_ingreso", yes},
                                {"usr_recibo_inicial", yes}};

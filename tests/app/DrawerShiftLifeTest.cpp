@@ -317,7 +317,7 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     ASSERT_TRUE(ClosePartially(ctx(), partial, QDateTime(kDay, QTime(18, 0))));
     EXPECT_EQ(movementStates(),
               (QStringList{"5.00 R 3", "125.00 C 3", "300.00 C 3", "590.00 C 3", "967.60 C 3"}));
-    auto drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE caj_codigo = ?", {"02"});
+    auto drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = '01' AND caj_codigo = ?", {"02"});
     EXPECT_EQ(drawer->text("caj_estado"), "C");
     EXPECT_EQ(drawer->text("caj_turno"), "3");
 
@@ -368,7 +368,7 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
     // "Cerrar".
     yes(2);
     ASSERT_TRUE(CloseCashShift(ctx(), c, setup));
-    drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE caj_codigo = ?", {"02"});
+    drawer = db().row("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = '01' AND caj_codigo = ?", {"02"});
     EXPECT_EQ(drawer->text("caj_estado"), "C");
     EXPECT_EQ(drawer->text("caj_turno"), "");
     EXPECT_EQ(movementStates(),

@@ -145,7 +145,9 @@ TEST_P(ReceiptLife, MenuOpensTheReceiptWhichIsDistributedSavedAndLoadedBack)
     EXPECT_EQ(audit->text("proceso"), "insertando");
     EXPECT_TRUE(audit->text("comentario").startsWith("Cliente: 5 ")) << audit->text("comentario").toStdString();
     // A pending receipt changes no balance before it is printed.
-    EXPECT_EQ(db().scalar("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE tdo_codigo = 'FF'").toDouble(), 3000);
+    EXPECT_EQ(db().scalar("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = '01' AND tdo_codigo = 'FF'")
+                  .toDouble(),
+              3000);
 
     // "Limpiar", then the number typed back loads the receipt.
     QTest::mouseClick(button("btnLimpiar"), Qt::LeftButton);

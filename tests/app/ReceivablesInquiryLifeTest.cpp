@@ -144,7 +144,8 @@ TEST_P(ReceivablesInquiryLife, ByCollectorSummaryDrillDownAndDocumentsOpenedRead
     click("btn1");
     ASSERT_EQ(table("dbgClientes")->rowCount(), 1);
     EXPECT_EQ(cell("dbgClientes", 0, 3),
-              Money::fromVariant(db().scalar("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE tdo_codigo = 'FF'"))
+              Money::fromVariant(db().scalar("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = '01' "
+                                             "AND tdo_codigo = 'FF'"))
                   .toText());
 
     page("Localidad(es)");  // no company row chosen yet: back where it was

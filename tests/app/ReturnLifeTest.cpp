@@ -223,7 +223,8 @@ TEST_P(ReturnLife, MenuOpensTheReturnWhichIsPickedSavedAndLoadedBack)
                   .toString(),
               "E340000000001");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM devoluciones_ventas").toInt(), 1);
-    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = 'NC' AND ncf_codigo = 'E34'")
+    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cia_codigo = '01' AND cld_codigo = 'NC' AND "
+                          "ncf_codigo = 'E34'")
                   .toString()
                   .toInt(),
               1);

@@ -51,6 +51,8 @@ protected:
         hooks.login = [](Tfdatamodulo& module, QWidget*) {
             Session& session = module.session();
             session.CurrentUser = "ADMIN";
+            // His company is 01 alone: the sample's other companies are not offered.
+            session.UserDefaultCompany = "01";
             session.CurrentCompany = "01";
             session.CurrentLocation = "01";
             session.CurrentInventoryType = "01";

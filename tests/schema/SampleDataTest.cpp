@@ -36,8 +36,8 @@ TEST_P(SampleDatabase, StartUpFindsCompanyLocationAndInventoryType)
     EXPECT_EQ(location->value("gs_interfa").toString(), "N");
     EXPECT_TRUE(db().row("SELECT 1 FROM divisiones WHERE div_codigo = ?", {location->value("div_codigo")}).has_value());
     EXPECT_TRUE(db().row("SELECT 1 FROM almacenes WHERE alm_codigo = ?", {location->value("alm_default")}).has_value());
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tipos_inventario").toInt(), 1);
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM companias WHERE LENGTH(cia_rnc) = 9").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM tipos_inventario WHERE cia_codigo = '01'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM companias WHERE cia_codigo = '01' AND LENGTH(cia_rnc) = 9").toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios").toInt(), 0);
 }
 
@@ -129,7 +129,7 @@ TEST_P(SampleDatabase, ElectronicReceiptSequencesHaveNumbersLeft)
                          "AND c.clt_codigo = p.par_clt_codigo").has_value());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM articulos a INNER JOIN articulos_almacen s ON s.cia_codigo = a.cia_codigo "
                           "AND s.tpi_codigo = a.tpi_codigo AND s.art_codigo = a.art_codigo "
-                          "WHERE s.ara_existencia > 0 AND a.art_porciento_itbis = 18").toInt(),
+                          "WHERE a.cia_codigo = '01' AND s.ara_existencia > 0 AND a.art_porciento_itbis = 18").toInt(),
               16);
 }
 
@@ -205,6 +205,75 @@ TEST_P(SampleDatabase, TheSampleRncsHaveTheirCheckDigit)
         EXPECT_TRUE(HasRncCheckDigit(rnc)) << rnc.toStdString();
 }
 
+// Besides company 01, of neither special kind, the program's sample holds one company
+// whose invoices show the financing interest inside their prices and one that sells by
+// the truck load: the settings that pick their invoice screens (which no window
+// changes) are set, and each holds what its invoice walk reads: its location usable at
+// start-up, the invoice types with their numbering and e-NCF left, the billing
+// parameters' defaults, articles with prices and stock, customers, a seller, an open
+// drawer and the term CF; the truck-load company its vehicle with an owner among its
+// customers.
+TEST_P(SampleDatabase, TheOtherCompaniesHoldWhatTheirInvoicesNeed)
+{
+    CreateSampleOtherCompanies(db());
+    struct Case {
+        const char* company;
+        const char* businessType;
+        const char* transparentInterest;  // empty: not set
+        bool interestRate;                // a monthly interest above 0
+    } cases[] = {
+        {"01", "", "", false},
+        {"02", "", "S", true},
+        {"03", "GRANCERA", "", false},
+    };
+    const char* needs[] = {
+        "SELECT 1 FROM localidades l INNER JOIN usuarios_localidades u ON u.cia_codigo = l.cia_codigo AND "
+        "u.loc_codigo = l.loc_codigo AND u.usr_codigo = '' WHERE l.cia_codigo = ?",
+        "SELECT 1 FROM tipos_inventario WHERE cia_codigo = ?",
+        "SELECT 1 FROM parametros_fac p INNER JOIN clientes c ON c.cia_codigo = p.cia_codigo AND "
+        "c.clt_codigo = p.par_clt_codigo INNER JOIN almacenes a ON a.cia_codigo = p.cia_codigo AND "
+        "a.alm_codigo = p.par_alm_codigo INNER JOIN tipos_documentos t ON t.cia_codigo = p.cia_codigo AND "
+        "t.tdo_codigo = p.par_tdo_codigo INNER JOIN vendedores v ON v.cia_codigo = p.cia_codigo AND "
+        "v.ven_codigo = p.par_ven_codigo WHERE p.cia_codigo = ?",
+        "SELECT 1 FROM caja WHERE cia_codigo = ? AND caj_codigo = '01' AND caj_estado = 'A'",
+        "SELECT 1 FROM condiciones_pago c INNER JOIN tipos_documentos t ON t.cia_codigo = c.cia_codigo AND "
+        "t.tdo_codigo = c.tdo_codigo WHERE c.cia_codigo = ? AND c.cpa_codigo = 'CF' AND t.tdo_codigo = 'FF'",
+        "SELECT 1 FROM articulos a INNER JOIN articulos_almacen s ON s.cia_codigo = a.cia_codigo AND "
+        "s.tpi_codigo = a.tpi_codigo AND s.art_codigo = a.art_codigo WHERE a.cia_codigo = ? AND "
+        "a.art_codigo = '0001' AND a.art_precio > 0 AND s.ara_existencia >= 5",
+        "SELECT 1 FROM clientes WHERE cia_codigo = ? AND clt_codigo = '2' AND cpa_codigo = '30'",
+        "SELECT 1 FROM medios_transporte m INNER JOIN clientes c ON c.cia_codigo = m.cia_codigo AND "
+        "c.clt_codigo = m.clt_codigo WHERE m.cia_codigo = ? AND m.mtr_codigo = '01' AND m.mtr_capacidad > 0",
+        "SELECT 1 FROM parametros_con WHERE cia_codigo = ? AND cat_cxc_clientes IS NOT NULL",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        const auto company = db().row("SELECT c.cia_tipo_empresa, c.cia_rnc, p.transparentar_interes_factura, "
+                                      "p.par_porciento_interes FROM companias c INNER JOIN parametros_fac p ON "
+                                      "p.cia_codigo = c.cia_codigo WHERE c.cia_codigo = ?",
+                                      {c.company});
+        ASSERT_TRUE(company);
+        EXPECT_EQ(company->text("cia_tipo_empresa").trimmed(), c.businessType);
+        EXPECT_EQ(company->text("transparentar_interes_factura").trimmed(), c.transparentInterest);
+        EXPECT_EQ(company->number("par_porciento_interes") > 0, c.interestRate);
+        for (const char* sql : needs)
+            EXPECT_TRUE(db().row(QString::fromLatin1(sql), {c.company})) << sql;
+        for (const char* type : {"FC", "FT", "FF"}) {
+            const auto numbering = db().row(
+                "SELECT s.tdo_secuencia, d.ncf_secuencia, d.ncf_secuencia_final FROM secuencia_documentos_loc s "
+                "INNER JOIN tipos_documentos t ON t.cia_codigo = s.cia_codigo AND t.tdo_codigo = s.tdo_codigo "
+                "INNER JOIN clases_documentos d ON d.cia_codigo = t.cia_codigo AND d.ncf_codigo = t.ncf_codigo "
+                "WHERE s.cia_codigo = ? AND s.loc_codigo = '01' AND s.tdo_codigo = ?",
+                {c.company, type});
+            ASSERT_TRUE(numbering) << type;
+            EXPECT_LT(numbering->text("ncf_secuencia").toLongLong(), numbering->text("ncf_secuencia_final").toLongLong())
+                << type;
+        }
+    }
+    // Each company is a taxpayer of its own.
+    EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT cia_rnc) FROM companias").toInt(), 3);
+}
+
 // The embedded sample's credit invoice can be returned at once: it is posted, its
 // line, receivable and accounting lines add up to its totals, the numbers it took are
 // behind the counters, and a return of type DV against it takes the first E34 e-NCF
@@ -241,8 +310,11 @@ TEST_P(SampleDatabase, TheInvoiceToReturnIsPostedAndADvReturnTakesAnE34Number)
                           {"FT", 1, "4", "INI"})
                   .toDouble(),
               1398.30);
-    EXPECT_EQ(db().scalar("SELECT clt_balance FROM clientes WHERE clt_codigo = ?", {"4"}).toDouble(), 1398.30);
-    EXPECT_EQ(db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE art_codigo = ?", {"0004"}).toDouble(), 97);
+    EXPECT_EQ(db().scalar("SELECT clt_balance FROM clientes WHERE cia_codigo = '01' AND clt_codigo = ?", {"4"}).toDouble(), 1398.30);
+    EXPECT_EQ(db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' AND art_codigo = ?",
+                          {"0004"})
+                  .toDouble(),
+              97);
     const std::optional<Row> entry =
         db().row("SELECT SUM(tdc_debito) AS debit, SUM(tdc_credito) AS credit, COUNT(*) AS lines FROM "
                  "facturas_detalle_contable d INNER JOIN catalogo_cuentas c ON c.cia_codigo = d.cia_codigo AND "
@@ -252,8 +324,12 @@ TEST_P(SampleDatabase, TheInvoiceToReturnIsPostedAndADvReturnTakesAnE34Number)
     EXPECT_EQ(entry->integer("lines"), 5) << "every account of the entry is in the chart";
     EXPECT_EQ(entry->money("debit"), m("2268.30"));
     EXPECT_EQ(entry->money("credit"), entry->money("debit"));
-    EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 1);
-    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cld_codigo = ? AND ncf_codigo = ?",
+    EXPECT_EQ(db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE cia_codigo = '01' AND tdo_codigo = ?",
+                          {"FT"})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar("SELECT ncf_secuencia FROM clases_documentos WHERE cia_codigo = '01' AND cld_codigo = ? AND "
+                          "ncf_codigo = ?",
                           {"FT", "E31"})
                   .toString()
                   .toInt(),
@@ -352,16 +428,21 @@ TEST(EmbeddedSample, TheProgramsDatabaseHoldsTheInvoiceToReturnAndOneAwaitingDel
                       .toDouble(),
                   net);
     }
-    EXPECT_EQ(db.scalar("SELECT clt_balance FROM clientes WHERE clt_codigo = ?", {"4"}).toDouble(), 1398.30 + 1935.20);
-    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(), 2)
+    EXPECT_EQ(db.scalar("SELECT clt_balance FROM clientes WHERE cia_codigo = '01' AND clt_codigo = ?", {"4"}).toDouble(),
+              1398.30 + 1935.20);
+    const QString counter =
+        "SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE cia_codigo = '01' AND tdo_codigo = ?";
+    EXPECT_EQ(db.scalar(counter, {"FT"}).toInt(), 2)
         << "the next FT invoice is FT 3";
-    EXPECT_EQ(db.scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FF"}).toInt(), 1)
+    EXPECT_EQ(db.scalar(counter, {"FF"}).toInt(), 1)
         << "customer 5's FF 1 is there: the credit sale on instalments of the walk is FF 2";
+
+    // Its companies 02 and 03, which the tests' sample leaves out.
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM companias WHERE cia_codigo IN ('01', '02', '03')").toInt(), 3);
 
     TestDatabase sample(Engine::SQLite, Contents::Sample);
     EXPECT_EQ(sample.db().scalar("SELECT COUNT(*) FROM facturas").toInt(), 0);
-    EXPECT_EQ(sample.db().scalar("SELECT tdo_secuencia FROM secuencia_documentos_loc WHERE tdo_codigo = ?", {"FT"}).toInt(),
-              0);
+    EXPECT_EQ(sample.db().scalar(counter, {"FT"}).toInt(), 0);
 }
 
 // The sample's note templates are written once and never over the business's own.

@@ -102,7 +102,7 @@ void giveAway(const QString& path)
     }
 }
 
-// A complete database: tables of the base schema, the sample company, and nothing
+// A complete database: tables of the base schema, the sample companies, and nothing
 // of a creation left in the folder.
 void expectComplete(const QString& folder)
 {
@@ -112,8 +112,9 @@ void expectComplete(const QString& folder)
     ASSERT_NO_THROW(db.open(settings));
     for (const TableDef& table : BaseTables())
         ASSERT_TRUE(db.tableExists(table.name)) << table.name.toStdString();
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM companias").toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM localidades").toInt(), 1);
+    // The sample's three companies, each at its one location.
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM companias").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM localidades").toInt(), 3);
     // Our temporary names: six random characters after the prefix.
     const QString temporary = QStringLiteral("quorbit.db.new-") + QString(6, QLatin1Char('?'));
     const QStringList left = QDir(folder).entryList({temporary, temporary + "-*", "quorbit.db.lock"},

@@ -466,6 +466,30 @@ TEST_P(FirstStart, LoginWindowNeverLetsAnyoneInWithoutUsers)
     EXPECT_EQ(s.CurrentUser, "");
 }
 
+// The administrator of a new database works at each of its companies, at every one of
+// their locations, whichever company was current when he was created: the login then
+// offers him the choice.
+TEST_P(FirstStart, TheAdministratorWorksAtEveryCompany)
+{
+    for (const char* current : {"01", "02"}) {
+        SCOPED_TRACE(current);
+        db().execute("DELETE FROM usuarios_localidades WHERE usr_codigo = ?", {"ADMIN"});
+        db().execute("DELETE FROM usuario_compania WHERE usr_codigo = ?", {"ADMIN"});
+        db().execute("DELETE FROM usuarios WHERE usr_codigo = ?", {"ADMIN"});
+        ASSERT_TRUE(dm.qry_companias.locate("cia_codigo", current));
+        CreateFirstAdministrator(dm, "admin", "SECRETO");
+        EXPECT_EQ(UserCompanyCodes(db(), "ADMIN"), QStringList({"01", "02"}));
+        const std::pair<const char*, int> locations[] = {{"01", 2}, {"02", 1}};
+        for (const auto& [company, count] : locations)
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM usuarios_localidades WHERE usr_codigo = ? AND cia_codigo = ? "
+                                  "AND usr_factura_contado = 'S' AND usr_factura_credito = 'S'",
+                                  {"ADMIN", company})
+                          .toInt(),
+                      count)
+                << company;
+    }
+}
+
 TEST_P(FirstStart, SecondAdministratorIsRefused)
 {
     CreateFirstAdministrator(dm, "UNO", "A");

@@ -84,6 +84,8 @@ protected:
             if (logins)
                 ++*logins;
             dm.session().CurrentUser = user;
+            // His company is the sample's 01: its other companies are not offered.
+            dm.session().UserDefaultCompany = QStringLiteral("01");
             return !user.isEmpty();
         };
         m_window = std::make_unique<TFMenuPrincipal>(*m_dm, registry, hooks);

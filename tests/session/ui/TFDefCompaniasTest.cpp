@@ -158,18 +158,18 @@ TEST_P(CompanySetupWindow, NavigatorFollowsThePageInView)
 TEST_P(CompanySetupWindow, BrowsedCompanyStaysTheWindowsOwn)
 {
     db().execute("INSERT INTO almacenes (cia_codigo, alm_codigo, alm_descripcion) VALUES (?, ?, ?)",
-                 {"02", "07", "ALMACEN DOS"});
+                 {"04", "07", "ALMACEN DOS"});
     window->FormActivate();
     EXPECT_EQ(s.CurrentFormName, "fdefcompanias");
     navigator.click(Button::Insert);
-    type("editCia_codigo", "02");
+    type("editCia_codigo", "04");
     type("editCia_descripcion", "SEGUNDA EMPRESA");
     EXPECT_EQ(control<QComboBox>("cbCIA_IND_ED_VENTAS")->currentText(), "Tipo Documento");
     navigator.click(Button::Post);
     ASSERT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('\n').toStdString();
-    EXPECT_EQ(window->browsedCompany(), "02");
+    EXPECT_EQ(window->browsedCompany(), "04");
     EXPECT_EQ(s.CurrentCompany, "01");
-    EXPECT_EQ(db().scalar("SELECT cia_ind_contabilidad FROM companias WHERE cia_codigo = ?", {"02"}).toString(), "S");
+    EXPECT_EQ(db().scalar("SELECT cia_ind_contabilidad FROM companias WHERE cia_codigo = ?", {"04"}).toString(), "S");
     // The location page's lists are those of the company in view.
     auto* warehouses = control<QComboBox>("cbALM_DEFAULT");
     ASSERT_EQ(warehouses->count(), 1);
