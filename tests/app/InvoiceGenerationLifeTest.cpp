@@ -30,21 +30,33 @@ protected:
                         {"tpi_codigo", "01"}, {"dpf_cantidad", 2}, {"dpf_precio", 100}, {"dpf_precio_itbis", 100},
                         {"dpf_impuesto", 36}, {"dpf_neto", 236}, {"dpf_costo_unitario", 80}});
     }
+
+    // "Generación de Facturas" from the menu lists the pre-invoice, and "Actualizar"
+    // on its row opens the invoice screen: that screen, or null.
+    TFProFacturas* invoiceFromTheListedPreInvoice(QTableWidget** listed = nullptr)
+    {
+        auto* generation = openFromMenu<TFproGeneracionFacturas>(QString::fromUtf8("Generación de Facturas"));
+        if (!generation)
+            return nullptr;
+        button("btnBuscar")->click();
+        auto* list = generation->findChild<QTableWidget*>("sgTransacciones");
+        if (listed)
+            *listed = list;
+        EXPECT_EQ(list->rowCount(), 1) << prompt.shown.join(" | ").toStdString();
+        if (list->rowCount() != 1)
+            return nullptr;
+        list->setCurrentCell(0, TFproGeneracionFacturas::kColNumber);
+        button("btnActualizar")->click();
+        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
+        return frame ? qobject_cast<TFProFacturas*>(frame->widget()) : nullptr;
+    }
 };
 
 TEST_P(InvoiceGenerationLife, TheListedPreInvoiceBecomesTheInvoiceScreensReference)
 {
     openMainWindow();
-    auto* generation = openFromMenu<TFproGeneracionFacturas>(QString::fromUtf8("Generación de Facturas"));
-    ASSERT_NE(generation, nullptr);
-    button("btnBuscar")->click();
-    auto* list = generation->findChild<QTableWidget*>("sgTransacciones");
-    ASSERT_EQ(list->rowCount(), 1) << prompt.shown.join(" | ").toStdString();
-    list->setCurrentCell(0, TFproGeneracionFacturas::kColNumber);
-    button("btnActualizar")->click();
-
-    QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
-    auto* invoice = frame ? qobject_cast<TFProFacturas*>(frame->widget()) : nullptr;
+    QTableWidget* list = nullptr;
+    TFProFacturas* invoice = invoiceFromTheListedPreInvoice(&list);
     ASSERT_NE(invoice, nullptr) << "the invoice screen is the front window";
     EXPECT_EQ(invoice->findChild<QLineEdit*>("edittdo_codigo_referencia")->text(), "PF");
     EXPECT_EQ(invoice->findChild<QLineEdit*>("editfac_codigo_referencia")->text(), "12");
@@ -66,15 +78,7 @@ TEST_P(InvoiceGenerationLife, TheInvoiceScreenItOpensFitsTheMainWindow)
         db().execute("UPDATE prefacturas SET prf_estado = ? WHERE prf_codigo = ?", {"P", 12});
         openMainWindow();
         mainWindow->resize(1280, 800);
-        auto* generation = openFromMenu<TFproGeneracionFacturas>(QString::fromUtf8("Generación de Facturas"));
-        ASSERT_NE(generation, nullptr);
-        button("btnBuscar")->click();
-        auto* list = generation->findChild<QTableWidget*>("sgTransacciones");
-        ASSERT_EQ(list->rowCount(), 1) << prompt.shown.join(" | ").toStdString();
-        list->setCurrentCell(0, TFproGeneracionFacturas::kColNumber);
-        button("btnActualizar")->click();
-        QMdiSubWindow* frame = mainWindow->mdiArea()->activeSubWindow();
-        auto* invoice = frame ? qobject_cast<TFProFacturas*>(frame->widget()) : nullptr;
+        TFProFacturas* invoice = invoiceFromTheListedPreInvoice();
         ASSERT_NE(invoice, nullptr);
         QCoreApplication::processEvents();
         EXPECT_EQ(WindowFitFaults(*invoice, mainWindow->mdiArea()->viewport()->size()), QStringList());

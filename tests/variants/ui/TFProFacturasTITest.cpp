@@ -140,8 +140,8 @@ protected:
     }
 
     // The main window at 1280x800 after the login of the administrator ADMIN in
-    // company 01, and "Facturas" chosen from its menu: the frame of the screen opened.
-    QMdiSubWindow* openFromTheMenu()
+    // company 01; null when its start is refused.
+    TFMenuPrincipal* startMainWindow()
     {
         db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"}, {"usr_nombre", "ADMINISTRADOR"},
                                                {"cia_codigo", "01"}, {"usr_estado", "A"},
@@ -161,6 +161,12 @@ protected:
         if (mainWindow->startupRefused())
             return nullptr;
         mainWindow->resize(1280, 800);
+        return mainWindow.get();
+    }
+
+    // "Facturas" chosen from the main window's menu: the frame of the screen opened.
+    QMdiSubWindow* openInvoicesFromTheMenu()
+    {
         for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
             if (option.action->text() == "Facturas")
                 option.action->trigger();
@@ -169,6 +175,9 @@ protected:
             frame = mainWindow->mdiArea()->subWindowList().first();
         return frame;
     }
+
+    // The main window started and "Facturas" chosen from its menu.
+    QMdiSubWindow* openFromTheMenu() { return startMainWindow() ? openInvoicesFromTheMenu() : nullptr; }
 
     void TearDown() override
     {
@@ -302,36 +311,16 @@ TEST_P(InterestTransparentScreen, TheDivisionDecidesTheStockControl)
 TEST_P(InterestTransparentScreen, TheMenuOpensItWhenTheCompanyShowsTheInterestApart)
 {
     db().execute("UPDATE parametros_fac SET transparentar_interes_factura = ? WHERE cia_codigo = ?", {"S", "01"});
-    db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "ADMIN"},
-                                           {"usr_nombre", "ADMINISTRADOR"},
-                                           {"cia_codigo", "01"},
-                                           {"usr_estado", "A"},
-                                           {"usr_ind_administrador", "S"}});
-    WindowRegistry registry;
-    RegisterVariantWindows(registry, dm);
-    MainWindowHooks hooks;
-    hooks.login = [](Tfdatamodulo& module, QWidget*) {
-        Session& session = module.session();
-        session.CurrentUser = "ADMIN";
-        session.CurrentCompany = "01";
-        session.CurrentLocation = "01";
-        session.CurrentInventoryType = "01";
-        session.CompanyCurrency = "DOP";
-        return true;
-    };
-    TFMenuPrincipal main(dm, registry, hooks);
-    ASSERT_FALSE(main.startupRefused());
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TFMenuPrincipal* main = startMainWindow();
+    ASSERT_NE(main, nullptr) << shown();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     // The main window reads the billing parameters when it is activated.
     for (int i = 0; i < 100 && !s.InterestTransparentInvoicing; ++i)
         QTest::qWait(10);
     ASSERT_TRUE(s.InterestTransparentInvoicing) << shown();
-    for (const MenuOption& option : ListMenuOptions(main.menuBar()))
-        if (option.action->text() == "Facturas")
-            option.action->trigger();
-    QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+    QMdiSubWindow* frame = openInvoicesFromTheMenu();
     ASSERT_NE(frame, nullptr) << shown();
     EXPECT_EQ(frame->widget()->objectName(), "FProFacturasTI");
     EXPECT_EQ(frame->widget()->windowTitle(), "Registro de Facturas - TI");
