@@ -203,42 +203,44 @@ BoundStatement ShiftBalancingListingStatement(const QString& company, const Shif
     return {BalancingListingSelect() + listing.sql + kOrder, listing.params};
 }
 
-ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBalancingCriteria& criteria,
-                                               bool creditInvoices)
-{
-    ShiftBalancingReport report;
-    report.criteria = criteria;
-    const QString company = ctx.session.CurrentCompany;
-    const ShiftBalancingStatements statements = ShiftBalancingGroupStatements(company, criteria);
+namespace {
 
-    const QList<Row> rows = ctx.db.rows(statements.listingGroups.sql, statements.listingGroups.params);
-    if (rows.isEmpty())
-        return report;
-    report.printedAt = ctx.db.serverDateTime();
-
-    const QString monColumn = QStringLiteral("mon_codigo");
-    const QString cajColumn = QStringLiteral("caj_codigo");
-    const QString fpaColumn = QStringLiteral("fpa_codigo");
-    const QString tdoColumn = QStringLiteral("tdo_codigo");
-    const QString classColumn = QStringLiteral("tdo_tipo");
-    const QString lowColumn = QStringLiteral("trs_primero");
-    const QString highColumn = QStringLiteral("trs_ultimo");
-    const bool netsFromGroups = statements.drawerNets.sql.isEmpty();
+// What the summary's groups add up beyond the report's own sums: the nets of each
+// currency, payment form and drawer, and the drawers in listing order.
+struct BalancingFlows {
     QHash<QString, Money> currencyNets;
     QHash<QString, DrawerFlow> paymentFormFlows;
     QHash<QString, DrawerFlow> drawerFlows;
     QStringList drawerOrder;  // currency and drawer keys in listing order
     QHash<QString, std::pair<QString, QString>> drawerCodes;
-    // A group is a run of rows, one per location, with the same codes.
-    auto sameGroup = [&](const Row& a, const Row& b) {
-        for (const QString& column : {monColumn, cajColumn, fpaColumn, tdoColumn}) {
-            const QVariant left = a.valueOf(column);
-            const QVariant right = b.valueOf(column);
-            if (left.isNull() != right.isNull() || left.toString() != right.toString())
-                return false;
-        }
-        return true;
-    };
+};
+
+const QString kMonColumn = QStringLiteral("mon_codigo");
+const QString kCajColumn = QStringLiteral("caj_codigo");
+const QString kFpaColumn = QStringLiteral("fpa_codigo");
+const QString kTdoColumn = QStringLiteral("tdo_codigo");
+const QString kClassColumn = QStringLiteral("tdo_tipo");
+
+// A group is a run of rows, one per location, with the same codes.
+bool SameBalancingGroup(const Row& a, const Row& b)
+{
+    for (const QString& column : {kMonColumn, kCajColumn, kFpaColumn, kTdoColumn}) {
+        const QVariant left = a.valueOf(column);
+        const QVariant right = b.valueOf(column);
+        if (left.isNull() != right.isNull() || left.toString() != right.toString())
+            return false;
+    }
+    return true;
+}
+
+// The grouped rows into the report's sums and summary rows (each group's first and
+// last movement), and into the flows; the drawer and payment-form nets too when
+// `netsFromGroups`.
+void AddBalancingGroups(const QList<Row>& rows, bool netsFromGroups, ShiftBalancingReport& report,
+                        BalancingFlows& flows)
+{
+    const QString lowColumn = QStringLiteral("trs_primero");
+    const QString highColumn = QStringLiteral("trs_ultimo");
     for (qsizetype begin = 0; begin < rows.size();) {
         const Row& group = rows.at(begin);
         Money amount;
@@ -247,7 +249,7 @@ ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBa
         qint64 lowest = group.integer(lowColumn);
         qint64 highest = group.integer(highColumn);
         qsizetype end = begin;
-        for (; end < rows.size() && sameGroup(rows.at(end), group); ++end) {
+        for (; end < rows.size() && SameBalancingGroup(rows.at(end), group); ++end) {
             const Row& location = rows.at(end);
             amount += unitsSum(location.valueOf(QStringLiteral("unidades")));
             // Locations come in the listing's order: the earliest one holding the
@@ -263,24 +265,24 @@ ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBa
         }
         begin = end;
 
-        const QString mon = group.text(monColumn);
-        const QString caj = group.text(cajColumn);
-        const QString fpa = group.text(fpaColumn);
-        const QString cls = group.text(classColumn);
+        const QString mon = group.text(kMonColumn);
+        const QString caj = group.text(kCajColumn);
+        const QString fpa = group.text(kFpaColumn);
+        const QString cls = group.text(kClassColumn);
         const int sign = ShiftReportSign(cls);
         const Money signedAmount = sign > 0 ? amount : sign < 0 ? -amount : Money();
         report.net += signedAmount;
-        currencyNets[mon] += signedAmount;
+        flows.currencyNets[mon] += signedAmount;
         report.paymentFormSums[BalancingGroupKey({mon, caj, fpa})] += amount;
-        report.documentTypeSums[BalancingGroupKey({mon, caj, fpa, group.text(tdoColumn)})] += amount;
+        report.documentTypeSums[BalancingGroupKey({mon, caj, fpa, group.text(kTdoColumn)})] += amount;
         if (netsFromGroups) {
-            paymentFormFlows[BalancingGroupKey({mon, caj, fpa})].add(cls, amount);
-            drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
+            flows.paymentFormFlows[BalancingGroupKey({mon, caj, fpa})].add(cls, amount);
+            flows.drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
         }
         const QString drawerKey = BalancingGroupKey({mon, caj});
-        if (!drawerCodes.contains(drawerKey)) {
-            drawerCodes.insert(drawerKey, {mon, caj});
-            drawerOrder << drawerKey;
+        if (!flows.drawerCodes.contains(drawerKey)) {
+            flows.drawerCodes.insert(drawerKey, {mon, caj});
+            flows.drawerOrder << drawerKey;
         }
         for (const Row* edge : {first, last}) {
             QVariantMap record;
@@ -291,31 +293,25 @@ ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBa
             report.summaryRows.append(record);
         }
     }
+}
 
-    if (!netsFromGroups)
-        for (const Row& row : ctx.db.rows(statements.drawerNets.sql, statements.drawerNets.params)) {
-            const QString cls = row.text(classColumn);
-            const Money amount = row.money(QStringLiteral("monto")).roundToDecimals(4);
-            const QString mon = row.text(monColumn);
-            const QString caj = row.text(cajColumn);
-            paymentFormFlows[BalancingGroupKey({mon, caj, row.text(fpaColumn)})].add(cls, amount);
-            drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
-        }
-    for (auto it = paymentFormFlows.cbegin(); it != paymentFormFlows.cend(); ++it)
-        report.paymentFormNets.insert(it.key(), it.value().net());
-
+// Each drawer of the listing with its opening float, count and credit invoices, and
+// each currency's totals over its drawers.
+void ShiftBalancingDrawers(SessionContext ctx, const ShiftBalancingCriteria& criteria, bool creditInvoices,
+                           const BalancingFlows& flows, ShiftBalancingReport& report)
+{
     BalancingShiftRows shiftRows;
-    shiftRows.company = company;
+    shiftRows.company = ctx.session.CurrentCompany;
     shiftRows.locations = criteria.locations;
     shiftRows.division = criteria.division;
     shiftRows.shift = criteria.shift;
-    for (const QString& key : drawerOrder) {
+    for (const QString& key : flows.drawerOrder) {
         ShiftBalancingDrawer d;
-        d.currency = drawerCodes.value(key).first;
-        d.drawer = drawerCodes.value(key).second;
+        d.currency = flows.drawerCodes.value(key).first;
+        d.drawer = flows.drawerCodes.value(key).second;
         shiftRows.currency = d.currency;
         shiftRows.drawer = d.drawer;
-        d.net = drawerFlows.value(key).net();
+        d.net = flows.drawerFlows.value(key).net();
         d.openingFloat = DrawerOpeningFloat(ctx.db, shiftRows, criteria.from, criteria.to);
         d.finalBalance = d.openingFloat + d.net;
         d.counted = DrawerCountedTotal(ctx.db, shiftRows, criteria.user, criteria.from);
@@ -330,7 +326,7 @@ ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBa
         if (report.currencies.isEmpty() || report.currencies.last().currency != d.currency) {
             ShiftBalancingCurrency c;
             c.currency = d.currency;
-            c.net = currencyNets.value(d.currency);
+            c.net = flows.currencyNets.value(d.currency);
             report.currencies << c;
         }
         ShiftBalancingCurrency& c = report.currencies.last();
@@ -341,7 +337,38 @@ ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBa
         c.finalBalance = c.openingFloat + c.net;
         c.count = CompareWithCount(c.counted, c.finalBalance);
     }
+}
 
+}  // namespace
+
+ShiftBalancingReport LoadShiftBalancingFigures(SessionContext ctx, const ShiftBalancingCriteria& criteria,
+                                               bool creditInvoices)
+{
+    ShiftBalancingReport report;
+    report.criteria = criteria;
+    const ShiftBalancingStatements statements = ShiftBalancingGroupStatements(ctx.session.CurrentCompany, criteria);
+
+    const QList<Row> rows = ctx.db.rows(statements.listingGroups.sql, statements.listingGroups.params);
+    if (rows.isEmpty())
+        return report;
+    report.printedAt = ctx.db.serverDateTime();
+
+    const bool netsFromGroups = statements.drawerNets.sql.isEmpty();
+    BalancingFlows flows;
+    AddBalancingGroups(rows, netsFromGroups, report, flows);
+    if (!netsFromGroups)
+        for (const Row& row : ctx.db.rows(statements.drawerNets.sql, statements.drawerNets.params)) {
+            const QString cls = row.text(kClassColumn);
+            const Money amount = row.money(QStringLiteral("monto")).roundToDecimals(4);
+            const QString mon = row.text(kMonColumn);
+            const QString caj = row.text(kCajColumn);
+            flows.paymentFormFlows[BalancingGroupKey({mon, caj, row.text(kFpaColumn)})].add(cls, amount);
+            flows.drawerFlows[BalancingGroupKey({mon, caj})].add(cls, amount);
+        }
+    for (auto it = flows.paymentFormFlows.cbegin(); it != flows.paymentFormFlows.cend(); ++it)
+        report.paymentFormNets.insert(it.key(), it.value().net());
+
+    ShiftBalancingDrawers(ctx, criteria, creditInvoices, flows, report);
     for (const QString& location : criteria.locations)
         if (const std::optional<Row> found = FindCompanyLocation(ctx, location))
             report.locationNames << found->text(QStringLiteral("loc_descripcion"));
