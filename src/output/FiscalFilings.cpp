@@ -283,14 +283,43 @@ QString FileDate(QDate date)
     return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
 }
 
-}  // namespace
+// Texts most rows repeat (location, type, class, currency), kept once and named by
+// number.
+class NameTable {
+public:
+    int of(const QString& text)
+    {
+        const auto found = m_index.constFind(text);
+        if (found != m_index.constEnd())
+            return found.value();
+        m_names << text;
+        return m_index.insert(text, int(m_names.size() - 1)).value();
+    }
+    const QString& at(int index) const { return m_names.at(index); }
 
-FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request)
+private:
+    QStringList m_names;
+    QHash<QString, int> m_index;
+};
+
+// One row of the 607, held small.
+struct SaleRow {
+    QByteArray numbers;  // the identification, the number and the number it modifies, joined by '|'
+    qint64 number = 0;
+    Money amount, tax;
+    double rate = 1;
+    QDate date;
+    int location = 0, type = 0, cls = 0, currency = 0;
+    bool invoice = false, credit = false;
+};
+
+// The period's rows of the 607, in the file's order. They are read whole before
+// anything else runs on the connection (a server connection serves one open result
+// at a time), but held small: repeated texts by number, a row's own numbers as one
+// Latin-1 text (they are letters and digits).
+std::vector<SaleRow> Read607Rows(Database& db, const QString& company, const FiscalFilingRequest& request,
+                                 NameTable& names)
 {
-    RequireDates(request);
-    const QString company = FilingCompany(ctx, request);
-    const CompanyFacts facts = ReadCompany(ctx.db, company);
-
     BoundConditions where;
     where.add(QStringLiteral("cia_codigo = ?"), {company});
     where.add(QStringLiteral("COALESCE(comprobante_fiscal, '') <> ''"));
@@ -300,32 +329,9 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         where.add(QStringLiteral("ncf_codigo = ?"), {request.documentClass.trimmed()});
     where.addIn(QStringLiteral("loc_codigo"), Trimmed(request.locations));
 
-    // The rows are read whole before anything else runs on the connection (a server
-    // connection serves one open result at a time), but held small: the texts most
-    // rows repeat (location, type, class, currency) are kept once and named by number,
-    // a row's own numbers are kept as one Latin-1 text (they are letters and digits),
-    // and the lines are written to the file's body as they are made.
-    QStringList names;
-    QHash<QString, int> nameIndex;
-    const auto nameOf = [&](const QString& text) {
-        const auto found = nameIndex.constFind(text);
-        if (found != nameIndex.constEnd())
-            return found.value();
-        names << text;
-        return nameIndex.insert(text, int(names.size() - 1)).value();
-    };
-    struct SaleRow {
-        QByteArray numbers;  // the identification, the number and the number it modifies, joined by '|'
-        qint64 number = 0;
-        Money amount, tax;
-        double rate = 1;
-        QDate date;
-        int location = 0, type = 0, cls = 0, currency = 0;
-        bool invoice = false, credit = false;
-    };
     std::vector<SaleRow> sales;
     ReadInChunks(
-        ctx.db,
+        db,
         QStringLiteral("SELECT loc_codigo, tdo_codigo, documento, clase_documento, ncf_codigo, comprobante_fiscal, "
                        "fecha_trs, rnc_cedula, ncf_modificado, monto, monto_itbis, mon_codigo, mon_tasa, credito "
                        "FROM view607")
@@ -334,11 +340,11 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
             SaleRow r;
             const QString location = row.text(0);  // as stored, as the payments' keys
             const QString type = row.text(1);
-            r.location = nameOf(location);
-            r.type = nameOf(type);
+            r.location = names.of(location);
+            r.type = names.of(type);
             r.number = row.integer(2);
             r.invoice = row.text(3).startsWith(QLatin1Char('F'));
-            r.cls = nameOf(row.text(4).trimmed());
+            r.cls = names.of(row.text(4).trimmed());
             // The document's name is made only for a refusal's message.
             const auto document = [&] { return DocumentName(type, r.number, location); };
             const QString ncf = FiledFiscalNumber(row.text(5), document, false);
@@ -348,100 +354,157 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
             r.numbers = (taxId + QLatin1Char('|') + ncf + QLatin1Char('|') + modified).toLatin1();
             r.amount = row.money(9);
             r.tax = row.money(10);
-            r.currency = nameOf(row.text(11));
+            r.currency = names.of(row.text(11));
             r.rate = row.isNull(12) ? 1 : row.number(12);
             r.credit = row.text(13).trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
             sales.push_back(std::move(r));
         });
-    if (sales.empty())
-        throw Refusal(kNothingToProcess);
+    return sales;
+}
 
-    // The period's saved payments, in one statement, held small and sorted by invoice
-    // number and item (the location and type told apart below).
-    struct StoredPayment {
-        qint64 number = 0;
-        Money amount;
-        double rate = 1;
-        int item = 0, code = 0, location = 0, type = 0, currency = 0;
-        bool downPayment = false;
-    };
-    std::vector<StoredPayment> payments;
-    ReadPeriodPayments(ctx.db, company, request.from, request.to, [&](SavedPaymentRow&& p) {
-        payments.push_back({p.number, p.form.amount, p.form.rate, p.item, p.form.code, nameOf(p.location),
-                            nameOf(p.documentType), nameOf(p.form.currency), p.downPayment});
-    });
-    std::sort(payments.begin(), payments.end(), [](const StoredPayment& a, const StoredPayment& b) {
-        return std::tie(a.number, a.item) < std::tie(b.number, b.item);
-    });
-    const auto paymentsOf = [&](const SaleRow& row) {
+// The period's saved payments, read in one statement, held small and sorted by
+// invoice number and item; each invoice's are found by its number, location and type.
+class PeriodPayments {
+public:
+    PeriodPayments(Database& db, const QString& company, const FiscalFilingRequest& request, NameTable& names)
+        : m_names(names)
+    {
+        ReadPeriodPayments(db, company, request.from, request.to, [&](SavedPaymentRow&& p) {
+            m_payments.push_back({p.number, p.form.amount, p.form.rate, p.item, p.form.code, names.of(p.location),
+                                  names.of(p.documentType), names.of(p.form.currency), p.downPayment});
+        });
+        std::sort(m_payments.begin(), m_payments.end(), [](const Stored& a, const Stored& b) {
+            return std::tie(a.number, a.item) < std::tie(b.number, b.item);
+        });
+    }
+
+    InvoicePayments of(const SaleRow& row) const
+    {
         InvoicePayments saved;
         saved.creditDocument = row.credit;
-        auto p = std::lower_bound(payments.begin(), payments.end(), row.number,
-                                  [](const StoredPayment& s, qint64 n) { return s.number < n; });
-        for (; p != payments.end() && p->number == row.number; ++p) {
+        auto p = std::lower_bound(m_payments.begin(), m_payments.end(), row.number,
+                                  [](const Stored& s, qint64 n) { return s.number < n; });
+        for (; p != m_payments.end() && p->number == row.number; ++p) {
             if (p->location != row.location || p->type != row.type)
                 continue;
             if (p->downPayment) {
                 saved.downPayment = p->amount;
                 saved.downPaymentCode = p->code;
             } else {
-                saved.payments.append({p->code, p->amount, names.at(p->currency), p->rate});
+                saved.payments.append({p->code, p->amount, m_names.at(p->currency), p->rate});
             }
         }
         return saved;
-    };
+    }
 
+private:
+    struct Stored {
+        qint64 number = 0;
+        Money amount;
+        double rate = 1;
+        int item = 0, code = 0, location = 0, type = 0, currency = 0;
+        bool downPayment = false;
+    };
+    const NameTable& m_names;
+    std::vector<Stored> m_payments;
+};
+
+// A detailed line of the 607, 23 fields: identification and its kind, the number and
+// the one it modifies, income type, date, withholding date, amount and ITBIS, seven
+// withheld or other taxes not recorded, then the seven payment forms.
+QString Line607(const SaleRow& row, const Money& amount, const Money& tax, const PaymentColumns& columns)
+{
+    const qsizetype bar = row.numbers.indexOf('|');
+    const QLatin1StringView taxId(row.numbers.constData(), bar);
+    const QLatin1StringView numbers(row.numbers.constData() + bar + 1, row.numbers.size() - bar - 1);
+    QString line = taxId;
+    line += QLatin1Char('|');
+    if (!taxId.isEmpty())
+        line += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
+    line += QLatin1Char('|') + numbers + QStringLiteral("|01|") + FileDate(row.date) + QStringLiteral("||")
+            + FileAmount(amount) + QLatin1Char('|') + FileAmount(tax) + QStringLiteral("|||||||");
+    for (const Money& m : columns) {
+        line += QLatin1Char('|');
+        if (!m.isZero())
+            line += FileAmount(m);
+    }
+    line += QStringLiteral("\r\n");
+    return line;
+}
+
+// The consumer invoices under the detail threshold, added up rather than listed.
+struct ConsumerTotals {
+    int count = 0;
+    Money amount, tax;
+    PaymentColumns payments{};
+
+    void add(const Money& a, const Money& t, const PaymentColumns& columns)
+    {
+        ++count;
+        amount += a;
+        tax += t;
+        for (size_t i = 0; i < columns.size(); ++i)
+            payments[i] += columns[i];
+    }
+
+    // What the closing message says of them; empty when there were none.
+    QString message() const
+    {
+        if (count == 0)
+            return {};
+        static const char* const names[] = {"Efectivo", "Cheque/Transferencia/Depósito", "Tarjeta", "Crédito",
+                                            "Bonos", "Permuta", "Otras"};
+        QStringList forms;
+        for (size_t i = 0; i < payments.size(); ++i)
+            if (!payments[i].isZero())
+                forms << QStringLiteral("%1: %2").arg(QString::fromUtf8(names[i]), payments[i].toText());
+        QString text = QStringLiteral("\n\nFacturas de consumo menores de 250,000.00 (no detalladas): %1; "
+                                      "monto %2; ITBIS %3.")
+                           .arg(count)
+                           .arg(amount.toText(), tax.toText());
+        if (!forms.isEmpty())
+            text += QStringLiteral("\nFormas de pago: ") + forms.join(QStringLiteral("; ")) + QLatin1Char('.');
+        return text;
+    }
+};
+
+}  // namespace
+
+FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request)
+{
+    RequireDates(request);
+    const QString company = FilingCompany(ctx, request);
+    const CompanyFacts facts = ReadCompany(ctx.db, company);
+
+    NameTable names;
+    const std::vector<SaleRow> sales = Read607Rows(ctx.db, company, request, names);
+    if (sales.empty())
+        throw Refusal(kNothingToProcess);
+    const PeriodPayments payments(ctx.db, company, request, names);
+
+    // The lines are written to the file's body as they are made.
     Converter converter(ctx.db, facts.currency);
     FilingBody body;
     int lines = 0;
-    int consumerCount = 0;
-    Money consumerAmount, consumerTax;
-    PaymentColumns consumerPayments{};
+    ConsumerTotals consumers;
     for (const SaleRow& row : sales) {
-        const bool invoice = row.invoice;
-        const QString& cls = names.at(row.cls);
-        const QDate date = row.date;
         const QString& currency = names.at(row.currency);
-        const double rate = row.rate;
-        const DocumentRate documentRate = converter.rate(currency, rate, date);
-        const Money amount = converter.convert(row.amount, currency, rate, date).abs();
-        const Money tax = converter.convert(row.tax, currency, rate, date).abs();
+        const DocumentRate documentRate = converter.rate(currency, row.rate, row.date);
+        const Money amount = converter.convert(row.amount, currency, row.rate, row.date).abs();
+        const Money tax = converter.convert(row.tax, currency, row.rate, row.date).abs();
         const Money total = amount + tax;
 
         PaymentColumns columns{};
-        if (invoice) {
-            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, paymentsOf(row), currency,
-                                                                   facts.currency, documentRate, date, total))
+        if (row.invoice) {
+            for (const EcfPaymentForm& form : DeclaredPaymentForms(ctx.db, payments.of(row), currency,
+                                                                   facts.currency, documentRate, row.date, total))
                 columns[PaymentColumn(form.code)] += form.amount;
         }
-        if (invoice && IsConsumerClass(cls) && total < kConsumerDetailThreshold) {
-            ++consumerCount;
-            consumerAmount += amount;
-            consumerTax += tax;
-            for (size_t i = 0; i < columns.size(); ++i)
-                consumerPayments[i] += columns[i];
+        if (row.invoice && IsConsumerClass(names.at(row.cls)) && total < kConsumerDetailThreshold) {
+            consumers.add(amount, tax, columns);
             continue;
         }
-        // 23 fields: identification and its kind, the number and the one it modifies,
-        // income type, date, withholding date, amount and ITBIS, seven withheld or
-        // other taxes not recorded, then the seven payment forms.
-        const qsizetype bar = row.numbers.indexOf('|');
-        const QLatin1StringView taxId(row.numbers.constData(), bar);
-        const QLatin1StringView numbers(row.numbers.constData() + bar + 1, row.numbers.size() - bar - 1);
-        QString line = taxId;
-        line += QLatin1Char('|');
-        if (!taxId.isEmpty())
-            line += taxId.size() == 9 ? QLatin1Char('1') : taxId.size() == 11 ? QLatin1Char('2') : QLatin1Char('3');
-        line += QLatin1Char('|') + numbers + QStringLiteral("|01|") + FileDate(date)
-                + QStringLiteral("||") + FileAmount(amount) + QLatin1Char('|') + FileAmount(tax)
-                + QStringLiteral("|||||||");
-        for (const Money& m : columns) {
-            line += QLatin1Char('|');
-            if (!m.isZero())
-                line += FileAmount(m);
-        }
-        line += QStringLiteral("\r\n");
-        body.append(line);
+        body.append(Line607(row, amount, tax, columns));
         ++lines;
     }
     const QString period = request.to.toString(QStringLiteral("yyyyMM"));
@@ -449,21 +512,8 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     FiscalFilingResult result;
     result.path = body.finish(QStringLiteral("607-") + period, header);
     result.lines = lines;
-    result.message = QStringLiteral("Reporte generado correctamente: ") + QDir::toNativeSeparators(result.path);
-    if (consumerCount > 0) {
-        static const char* const names[] = {"Efectivo", "Cheque/Transferencia/Depósito", "Tarjeta", "Crédito",
-                                            "Bonos", "Permuta", "Otras"};
-        QStringList forms;
-        for (size_t i = 0; i < consumerPayments.size(); ++i)
-            if (!consumerPayments[i].isZero())
-                forms << QStringLiteral("%1: %2").arg(QString::fromUtf8(names[i]), consumerPayments[i].toText());
-        result.message += QStringLiteral("\n\nFacturas de consumo menores de 250,000.00 (no detalladas): %1; "
-                                         "monto %2; ITBIS %3.")
-                              .arg(consumerCount)
-                              .arg(consumerAmount.toText(), consumerTax.toText());
-        if (!forms.isEmpty())
-            result.message += QStringLiteral("\nFormas de pago: ") + forms.join(QStringLiteral("; ")) + QLatin1Char('.');
-    }
+    result.message = QStringLiteral("Reporte generado correctamente: ") + QDir::toNativeSeparators(result.path)
+                     + consumers.message();
     return result;
 }
 
