@@ -1,9 +1,11 @@
 #include "app/SampleMainWindowTest.h"
 #include "receivables/ui/TFProTransacciones.h"
 #include "receivables/ui/TFProimpresionreciboscola.h"
+#include "receivables/ui/TFdefsolicitudcredito.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 using namespace quorbit;
@@ -142,6 +144,67 @@ TEST_P(ReceiptQueueLife, TheDeskCollectsOneQueuedReceiptAndRejectsTheOther)
     EXPECT_EQ(prompt.shown.last(), "Documento rechazado satisfactoriamente.");
     EXPECT_EQ(state(2), "R");
     EXPECT_EQ(list()->rowCount(), 0);
+}
+
+// A credit application shown hands its down payment to the next receipt window while
+// it stays open, and no longer once it is closed; the desk's collection of a queued
+// receipt meanwhile is no down payment: it is saved under the window's own type with
+// the queued lines, and the down payment stays for the next receipt window.
+TEST_P(ReceiptQueueLife, TheDeskCollectsAQueuedReceiptAsQueuedWhateverApplicationWasShown)
+{
+    db().insert(BaseTable("solicitud_credito"),
+                Row{{"cia_codigo", "01"}, {"clt_codigo", "1"}, {"loc_codigo", "01"}, {"codigo_cliente", "5"},
+                    {"clt_nombres", "CLIENTE A CREDITO"}, {"clt_apellidos", "DE EJEMPLO"}, {"clt_estado", "P"},
+                    {"clt_ind_facturada", "N"}, {"clt_fecha_ingreso", QDate::currentDate()},
+                    {"clt_limite_credito", 5000}, {"monto_inicial", 1000}, {"monto_pendiente", 4000}, {"cuotas", 4}});
+    openMainWindow();
+    QMdiArea* area = mainWindow->mdiArea();
+    const auto showApplication = [&] {
+        ASSERT_NE(openFromMenu<TFdefsolicitudcredito>("Solicitud de crédito"), nullptr);
+        QTest::mouseClick(button("btnBuscar"), Qt::LeftButton);
+        type("editclt_codigo", "1");
+        ASSERT_EQ(s.DownPaymentAmount, M("1000")) << prompt.shown.join(" | ").toStdString();
+    };
+    const auto receiptWindow = [&] {
+        return qobject_cast<TFProTransacciones*>(area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr);
+    };
+
+    // Shown, then closed: "Recibos de Ingresos" opens on its own type with nothing proposed.
+    showApplication();
+    area->activeSubWindow()->close();
+    EXPECT_EQ(s.DownPaymentAmount, Money());
+    EXPECT_EQ(s.CreditApplicationPendingAmount, Money());
+    ASSERT_NE(openFromMenu<TFProTransacciones>("Recibos de Ingresos"), nullptr);
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "RI");
+    EXPECT_NE(edit("editmonto")->text(), "1,000.00");
+    EXPECT_EQ(shown->findChild<QPlainTextEdit*>("mmoconcepto")->toPlainText(), "");
+    area->activeSubWindow()->close();
+
+    // Shown and left open while the desk collects RP 1.
+    showApplication();
+    desk = openFromMenu<TFProimpresionreciboscola>("Impresión de recibos en cola");
+    ASSERT_NE(desk, nullptr);
+    click("btnrefrescar");
+    list()->setCurrentCell(0, 0);
+    prompt.clear();
+    click("Button1");
+    ASSERT_NE(receiptWindow(), nullptr);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = 'AN'").toInt(), 0);
+    const std::optional<Row> h = db().row("SELECT * FROM transacciones_cxc WHERE tdo_codigo = 'RI' AND cxc_codigo = 1");
+    ASSERT_TRUE(h) << "a receipt of the window's own type";
+    EXPECT_EQ(h->money("cxc_monto_original"), M("2000"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc_detalle WHERE tdo_codigo = 'RI'").toInt(), 2);
+    EXPECT_EQ(state(1), "A");
+    EXPECT_EQ(s.DownPaymentAmount, M("1000")) << "left for the next receipt window";
+
+    // The next receipt window, with the application still shown, is its down payment.
+    area->activeSubWindow()->close();
+    shown = openFromMenu<TFProTransacciones>("Recibos de Ingresos");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "AN");
+    EXPECT_EQ(edit("editmonto")->text(), "1,000.00");
+    EXPECT_EQ(s.DownPaymentAmount, Money()) << "taken once";
 }
 
 }  // namespace

@@ -376,6 +376,13 @@ void TFProTransacciones::FormActivate()
         }
         return;
     }
+    // A queued receipt is collected as it was queued, under the window's own type: a
+    // credit application's customer and down payment are left for the next receipt
+    // window.
+    if (queued.cxc_codigo > 0) {
+        collectQueuedReceipt(queued);
+        return;
+    }
     if (!s.PresetCustomerCode.trimmed().isEmpty()) {
         m_panel->setText(QStringLiteral("editclt_codigo"), s.PresetCustomerCode.trimmed());
         s.PresetCustomerCode.clear();
@@ -397,8 +404,6 @@ void TFProTransacciones::FormActivate()
     }
     s.DownPaymentAmount = Money();
     s.CreditApplicationPendingAmount = Money();
-    if (queued.cxc_codigo > 0)
-        collectQueuedReceipt(queued);
 }
 
 // A receipt only shown: nothing the user types, clicks or presses changes it.

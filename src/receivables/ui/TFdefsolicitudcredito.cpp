@@ -818,7 +818,11 @@ void TFdefsolicitudcredito::resizeEvent(QResizeEvent* e)
 void TFdefsolicitudcredito::closeEvent(QCloseEvent* e)
 {
     Session& s = m_dm.session();
+    // What the window published for the down-payment receipt goes with it: a receipt
+    // window opened later is no down payment of an application no longer shown.
     s.PresetCustomerCode.clear();
+    s.DownPaymentAmount = Money();
+    s.CreditApplicationPendingAmount = Money();
     m_applications->close();
     m_goods->close();
     detachNavigator();
