@@ -151,7 +151,14 @@ void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued)
                            "AND tdo_codigo = ? AND cxc_codigo = ? AND pag_codigo = ? ORDER BY cxc_item"),
             {ctx.session.CurrentCompany, ctx.session.CurrentLocation, line.tdo_codigo.trimmed(),
              line.cxc_codigo.trimmed().toLongLong(), line.pag_codigo.trimmed()});
-        CheckInstalmentHasBalance(instalment ? instalment->money(QStringLiteral("cxc_balance")) : Money());
+        const Money owed = instalment ? instalment->money(QStringLiteral("cxc_balance")) : Money();
+        CheckInstalmentHasBalance(owed);
+        // A cent of rounding between the queue and the instalment is let through.
+        if (line.capital + line.capitalDiscount - owed > Money::fromUnits(100))
+            throw Refusal(QStringLiteral("STOP!!! El pagaré %1 del documento %2-%3 debe ahora %4; el recibo en cola "
+                                         "le aplica %5.")
+                              .arg(line.pag_codigo.trimmed(), line.tdo_codigo.trimmed(), line.cxc_codigo.trimmed(),
+                                   owed.toText(), (line.capital + line.capitalDiscount).toText()));
     }
 }
 

@@ -44,9 +44,12 @@ void RejectQueuedReceipt(SessionContext ctx, const QueuedReceiptKey& key);
 std::optional<Receipt> ReadQueuedReceiptForCollection(SessionContext ctx, const QueuedReceiptKey& key,
                                                       const ReceivableRuleSettings& settings);
 
-// A queued receipt is collected only while every instalment it applies to is still
-// owed: one paid meanwhile refuses it ("Este pagaré no tiene balance pendiente."), as
-// the receipt's instalment column does.
+// A queued receipt is collected only while every instalment it applies to still owes
+// what the receipt applies: one paid meanwhile refuses it ("Este pagaré no tiene
+// balance pendiente."), as the receipt's instalment column does, and one paid in part
+// since (by a note or another receipt) refuses a line whose capital and discount pass
+// what it owes now by more than a cent, naming the document, the instalment and what
+// it owes. Run before the window takes the receipt and again inside the save.
 void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued);
 
 // Inside the receipt save's transaction: the queued receipt goes from 'P' to 'A' by

@@ -236,6 +236,12 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     }
 
     Transaction tx(ctx.db);
+    // The customer's row stays locked until the commit: a second workstation saving a
+    // receipt of the same customer waits here, then sees this one among the customer's
+    // pending work (its own reads see only what is committed).
+    ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_estado = clt_estado WHERE cia_codigo = ? AND "
+                                  "clt_codigo = ?"),
+                   {ctx.session.CurrentCompany, receipt.clt_codigo.trimmed()});
     ReceiptSaveResult result;
     result.authorisationRequested = checked.authorisation;
     result.journal = journalled.journal;
@@ -249,6 +255,9 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
         const QString queuedBy = CollectQueuedReceipt(ctx, receipt.queued);
         if (!queuedBy.isEmpty())
             creator = queuedBy;
+        // What each instalment owes is read again under the lock: a note or another
+        // receipt may have paid part of it since the window read it.
+        CheckQueuedReceiptStillOwed(ctx, receipt);
     }
 
     QString auditWord = QStringLiteral("modificacion");

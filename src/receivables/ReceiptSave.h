@@ -31,10 +31,13 @@ struct ReceiptSaveResult {
 // breakdown needs its lines (CheckReceiptPaymentsForSave); a type with its own journal
 // gets its accounting lines built (DetalleContable), which must balance. A discount
 // awaiting authorisation asks whether to send the request (No: SilentAbort).
-// Then one transaction of its own (refused while another one is open): the drawer
-// must still be open and gives its shift; a receipt collecting a queued one moves that
-// one from 'P' to 'A' (refused with its state when it is no longer 'P') and takes its
-// creator as usr_codigo_add; a new receipt takes the type's next unused
+// Then one transaction of its own (refused while another one is open), whose first
+// statement locks the customer's row, so that two workstations saving receipts of one
+// customer go one after the other: the drawer must still be open and gives its shift;
+// a receipt collecting a queued one moves that one from 'P' to 'A' (refused with its
+// state when it is no longer 'P'), checks again that each instalment still owes what
+// it applies (CheckQueuedReceiptStillOwed) and that the customer has no other pending
+// work, and takes its creator as usr_codigo_add; a new receipt takes the type's next unused
 // number; the header is written 'P' (one no longer 'P' is refused with "STOP!!! Esta
 // transacción ha cambiado de Status: " and its state); the lines carrying money are
 // numbered from 1 (capital paid := capital + discount, interest paid 0) and the

@@ -173,6 +173,41 @@ TEST_P(ReceiptQueueDesk, AQueuedDiscountBeyondTheUsersBoundAwaitsAuthorisation)
     }
 }
 
+// A queued line passes while the instalment still owes its capital and discount, a
+// cent of rounding let through; one paid in part since is refused naming the document,
+// the instalment and what it owes now, one paid whole with the instalment's message.
+TEST_P(ReceiptQueueDesk, AQueuedLineAboveWhatItsInstalmentOwesNowIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* owed;
+        QString refusal;  // empty: collected
+    } cases[] = {
+        {"owed whole", "100", ""},
+        {"a cent less", "99.99", ""},
+        {"two cents less", "99.98",
+         "STOP!!! El pagaré 01 del documento FC-100 debe ahora 99.98; el recibo en cola le aplica 100.00."},
+        {"paid in part by a note", "40",
+         "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo en cola le aplica 100.00."},
+        {"paid", "0", "Este pagaré no tiene balance pendiente."},
+    };
+    queued({.monto = "75", .lines = {QueuedLine{.capital = "75", .discount = "25"}}});
+    const std::optional<Receipt> r = ReadQueuedReceiptForCollection(ctx(), {"RP", 1}, ReceivableRuleSettings{});
+    ASSERT_TRUE(r);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM transacciones_cxc");
+        receivable({.balance = c.owed});
+        QString refused;
+        try {
+            CheckQueuedReceiptStillOwed(ctx(), *r);
+        } catch (const Refusal& e) {
+            refused = e.text();
+        }
+        EXPECT_EQ(refused, c.refusal);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceiptQueueDesk);
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "receivables/ReceivablesFixture.h"
 #include "support/DrawerShiftRows.h"
 
+#include <QThread>
+#include <thread>
+
 using namespace quorbit;
 using namespace quorbit::test;
 
@@ -669,6 +672,90 @@ TEST_P(ReceiptSave, TwoStationsCollectingOneQueuedReceiptMakeOneReceipt)
     EXPECT_EQ(count("transacciones_cxc"), 1);
     EXPECT_EQ(count("cuadre_caja_detalle"), 1);
     EXPECT_EQ(counter(), 1);
+}
+
+// The window read the queued receipt while its instalment still owed all of it; a note
+// paid part of it before "Grabar": the save reads the instalment again and refuses,
+// and the queued receipt keeps waiting for the desk to reject it.
+TEST_P(ReceiptSave, ACollectionOnAnInstalmentPaidInPartSinceIsRefused)
+{
+    queued({.monto = "100", .lines = {QueuedLine{}}});
+    receipt.queued = {"RP", 1};
+    receipt.lines = {Line("01", "100")};
+    receipt.net = receipt.applied = M("100");
+    db().execute("UPDATE transacciones_cxc SET cxc_balance = ? WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+                 {M("40").toVariant()});
+    EXPECT_EQ(refusal(), "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo en cola le aplica "
+                         "100.00.");
+    EXPECT_EQ(rowsOfReceipts(), 0);
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(queuedState("RP", 1), "P");
+}
+
+// Two desks collect two queued receipts of one customer at the same moment, each on
+// its own connection: the second waits for the first to commit (the customer's row is
+// locked by the first save's first statement), then finds its receipt pending and is
+// refused. On a server that reads only what is committed, the second would otherwise
+// see nothing of the first and save as well.
+TEST_P(ReceiptSave, TwoDesksCollectingOneCustomerAtOnceSaveOneReceipt)
+{
+    db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C1"}, {"clt_nombres", "CLIENTE"},
+                                           {"clt_apellidos", "UNO"}, {"clt_estado", "A"}});
+    queued({.number = 1, .monto = "60", .lines = {QueuedLine{.capital = "60"}}});
+    queued({.number = 2, .monto = "60", .lines = {QueuedLine{.capital = "60"}}});
+    receipt.lines = {Line("01", "60")};
+    receipt.net = receipt.applied = M("60");
+    Receipt second = receipt;
+    receipt.queued = {"RP", 1};
+    second.queued = {"RP", 2};
+
+    const std::unique_ptr<Database> watcher = testDatabase().connect();
+    QString secondRefusal;
+    std::thread secondDesk;
+    ReceiptSaveResult first;
+    const ReceiptSaveHook hook = [&](ReceiptSaveStage stage) {
+        if (stage != ReceiptSaveStage::Audit)
+            return;
+        // The first desk has written its receipt and holds its locks: the second
+        // desk starts now and this one commits once it waits for a lock.
+        secondDesk = std::thread([&] {
+            const std::unique_ptr<Database> other = testDatabase().connect();
+            Session otherSession = s;
+            ScriptedPrompt otherPrompt;
+            try {
+                SaveReceipt({*other, otherSession, otherPrompt}, second, settings, kReceiptDate, kNow,
+                            QTime(9, 6));
+            } catch (const UserError& e) {
+                secondRefusal = e.text();
+            }
+        });
+        // SQLite lets one writer in at a time: the second desk's transaction cannot
+        // begin before this one ends. The server shows who waits for a lock.
+        if (GetParam() != Engine::PostgreSQL)
+            return;
+        for (int polls = 0; polls < 20000; ++polls) {
+            if (watcher->scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                "AND wait_event_type = 'Lock'")
+                    .toInt()
+                > 0)
+                return;
+            QThread::msleep(1);
+        }
+        ADD_FAILURE() << "the second desk never waited for a lock";
+    };
+    try {
+        first = save(hook);
+    } catch (const UserError& e) {
+        ADD_FAILURE() << e.text().toStdString();
+    }
+    if (secondDesk.joinable())
+        secondDesk.join();
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(secondRefusal, "STOP!!! Este cliente tiene transacciones pendientes en esta localidad.");
+    EXPECT_EQ(count("transacciones_cxc"), 1);
+    EXPECT_EQ(count("cuadre_caja_detalle"), 1);
+    EXPECT_EQ(queuedState("RP", 1), "A");
+    EXPECT_EQ(queuedState("RP", 2), "P");
 }
 
 QUORBIT_ON_ALL_ENGINES(ReceiptSave);

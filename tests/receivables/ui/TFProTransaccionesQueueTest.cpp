@@ -124,8 +124,9 @@ TEST_P(ReceiptWindowCollection, AQueuedDiscountBeyondTheBoundAsksForAuthorisatio
 
 // A collection that the receipt window refuses writes nothing: a customer with another
 // receipt pending at the location, a customer blocked since the queueing and an
-// instalment paid meanwhile each show their refusal alone, no receipt or drawer
-// movement is written and the queued receipt stays waiting for the desk.
+// instalment paid meanwhile, whole or in part, each show their refusal alone, no
+// receipt or drawer movement is written and the queued receipt stays waiting for the
+// desk.
 TEST_P(ReceiptWindowCollection, ARefusedCollectionWritesNothingAndLeavesTheQueuedReceiptWaiting)
 {
     struct Case {
@@ -145,6 +146,10 @@ TEST_P(ReceiptWindowCollection, ARefusedCollectionWritesNothingAndLeavesTheQueue
         {"instalment paid", "UPDATE transacciones_cxc SET cxc_balance = 0 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
          "UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
          "Este pagaré no tiene balance pendiente."},
+        {"instalment paid in part",
+         "UPDATE transacciones_cxc SET cxc_balance = 60 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+         "UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+         "STOP!!! El pagaré 01 del documento FC-100 debe ahora 60.00; el recibo en cola le aplica 100.00."},
     };
     const auto count = [this](const char* table) {
         return db().scalar(QString("SELECT COUNT(*) FROM ") + table).toInt();
