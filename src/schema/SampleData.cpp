@@ -605,8 +605,9 @@ void InsertCreditInvoiceReceivables(Database& db, const QString& company)
 // What a receipt on account needs on the sample: the receivable parameters name RI as
 // the receipt window's default type and charge late fees (5 % of an instalment's
 // balance per period, after 5 days' grace, set on the division); an income receipt
-// counts in the drawer; customer 5 has its collector and seller, which the receipt
-// takes from the customer; the peso has its rate. The type RP takes its payment in a
+// and a down-payment receipt count in the drawer (the cash taken at "Recibo de
+// Inicial" enters it, as its refund leaves it); customer 5 has its collector and
+// seller, which the receipt takes from the customer; the peso has its rate. The type RP takes its payment in a
 // breakdown (cash, card, deposit) and writes its own accounting lines at save, from
 // the accounting parameters and the accounts named here.
 // The customer window numbers new customers from the company's 'clt' counter and
@@ -635,8 +636,8 @@ void InsertReceiptSetup(Database& db, const QString& company)
                               "cia_codigo = ? AND div_codigo = ?"),
                {5, 5, company, kDivision});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND "
-                              "tdo_codigo = ?"),
-               {"S", company, "RI"});
+                              "tdo_codigo IN (?, ?)"),
+               {"S", company, "RI", "AN"});
     db.execute(QStringLiteral("UPDATE clientes SET cob_codigo = ?, ven_codigo = ? WHERE cia_codigo = ? AND "
                               "clt_codigo = ?"),
                {"01", "01", company, "5"});

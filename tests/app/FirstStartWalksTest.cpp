@@ -1,4 +1,5 @@
 #include "app/FirstStartMainWindowTest.h"
+#include "cash/ShiftBalancingReport.h"
 #include "cash/ui/TFProAbrircaja.h"
 #include "platform/ui/DataNavigator.h"
 #include "pos/ui/TFProPuntoVenta.h"
@@ -197,11 +198,33 @@ TEST_P(FirstStartWalks, ReturnIsSavedThenPostedByItsPrint)
 }
 
 // A down payment taken and refunded: "Procesos" / "Recibo de Inicial" takes 500.00 from
-// customer 5 on the down-payment type AN, "Grabar" and "Imprimir" post it; then
-// "Procesos" / "Devolución de Inicial" lists it as the customer's credit, and 500.00
-// distributed over it, with the concept NCC and drawer 01, is saved and posted.
+// customer 5 on the down-payment type AN at drawer 01, "Grabar" and "Imprimir" post it;
+// then "Procesos" / "Devolución de Inicial" lists it as the customer's credit, and
+// 500.00 distributed over it, with the concept NCC and drawer 01, is saved and posted.
+// The drawer's balancing shows the 500.00 that came in and the 500.00 that left.
 TEST_P(FirstStartWalks, DownPaymentIsTakenThenRefunded)
 {
+    const auto drawerBalancing = [this] {
+        ShiftBalancingCriteria c;
+        c.from = c.to = db().serverDate();
+        c.drawer = "01";
+        c.division = "01";
+        Session session = s;
+        session.CurrentCompany = "01";
+        const SessionContext context{db(), session, prompt};
+        return LoadShiftBalancing(context, c, false);
+    };
+    const auto listed = [](const ShiftBalancingReport& r, const QString& type) {
+        Money sum;
+        for (const QVariantMap& m : r.rows)
+            if (Row(m).text("tdo_codigo") == type)
+                sum += Row(m).money("trs_monto");
+        return sum;
+    };
+    const ShiftBalancingReport before = drawerBalancing();
+    const ShiftBalancingDrawer* drawerBefore = before.drawer("DOP", "01");
+    const Money netBefore = drawerBefore ? drawerBefore->net : Money();
+
     openMainWindow();
     auto* receipt = openFromMenu<TFProTransacciones>("Recibo de Inicial");
     ASSERT_NE(receipt, nullptr) << shownSoFar().toStdString();
@@ -213,6 +236,7 @@ TEST_P(FirstStartWalks, DownPaymentIsTakenThenRefunded)
     };
     receipt->setPrinterCheck([] { return true; });
     prompt.clear();
+    type("editcaj_codigo", "01");
     type("editclt_codigo", "5");
     type("editmonto", "500");
     QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
@@ -248,6 +272,13 @@ TEST_P(FirstStartWalks, DownPaymentIsTakenThenRefunded)
     EXPECT_EQ(note->money("cxc_monto_original"), M("500.00"));
     taken = db().row(downPayment);
     EXPECT_EQ(taken->money("cxc_balance"), M("0.00"));
+
+    const ShiftBalancingReport after = drawerBalancing();
+    EXPECT_EQ(listed(after, "AN") - listed(before, "AN"), M("500.00")) << "the cash taken entered the drawer";
+    EXPECT_EQ(listed(after, "DI") - listed(before, "DI"), M("500.00")) << "the refund left it";
+    const ShiftBalancingDrawer* drawerAfter = after.drawer("DOP", "01");
+    ASSERT_NE(drawerAfter, nullptr);
+    EXPECT_EQ(drawerAfter->net, netBefore) << "as much came in as went out";
 }
 
 // A new customer: "Clientes" / "Clientes", the tool bar's "Insertar Registro", the

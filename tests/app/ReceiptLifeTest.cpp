@@ -1,4 +1,8 @@
 #include "app/SampleMainWindowTest.h"
+#include "invoicing/InvoiceSave.h"
+#include "invoicing/SampleInvoices.h"
+#include "platform/Notices.h"
+#include "posting/InvoicePosting.h"
 #include "receivables/ui/TFProTransacciones.h"
 
 #include <QPalette>
@@ -162,6 +166,55 @@ TEST_P(ReceiptLife, MenuOpensTheReceiptWhichIsDistributedSavedAndLoadedBack)
     EXPECT_EQ(gridRow(1, {2, 9}), (QStringList{"02", secondCapital.toText()}));
     EXPECT_EQ(edit("editaplicado")->text(), "1,500.00");
     EXPECT_TRUE(button("btnGrabar")->isEnabled());
+}
+
+// An invoice's own down payment enters its drawer once: the invoice writes its
+// movement under the down-payment receipt (AN, which counts in the drawer on the
+// sample), and that receipt saved again in "Recibo de Inicial" writes no second one.
+TEST_P(ReceiptLife, AnInvoicesDownPaymentEntersTheDrawerOnce)
+{
+    openMainWindow();
+    s.LocationIssuesNcf = true;
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = 'S' WHERE cia_codigo = '01' AND tdo_codigo = 'FT'");
+    SaleDocument invoice = SampleCreditInvoiceOnInstalments("2", "CLIENTE DE EJEMPLO UNO", "00000000001", "E32");
+    Notices notices;
+    const SavedInvoice saved = SaveInvoice(dm, invoice, SampleCreditInvoiceTotals(), std::nullopt, notices);
+    {
+        Transaction posting(db());
+        PostInvoice(dm, "FT", saved.number);
+        posting.commit();
+    }
+    const qint64 receipt = db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE tdo_codigo = 'FT' AND "
+                                       "fac_codigo = ?",
+                                       {saved.number})
+                               .toLongLong();
+    ASSERT_GT(receipt, 0);
+    const auto movements = [&] {
+        QStringList out;
+        for (const Row& r : db().rows("SELECT caj_codigo, trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = 'AN' "
+                                      "AND trs_numero = ?",
+                                      {receipt}))
+            out << r.text("caj_codigo") + " " + r.money("trs_monto").toText();
+        return out;
+    };
+    EXPECT_EQ(movements(), QStringList{"01 280.00"});
+
+    ASSERT_NE(window = openFromMenu<TFProTransacciones>("Recibo de Inicial"), nullptr);
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "AN");
+    prompt.clear();
+    type("editcxc_codigo", QString::number(receipt));
+    EXPECT_TRUE(prompt.shown.contains("Transacción actualizada.")) << prompt.shown.join(" | ").toStdString();
+    // The receipt the posting wrote names no drawer, seller, currency or rate, and the
+    // window proposes no amount for it: the clerk types them.
+    type("editcaj_codigo", "01");
+    type("editven_codigo", "01");
+    type("editmon_codigo", "DOP");
+    type("editmon_tasa", "1");
+    type("editmonto", "280");
+    prompt.clear();
+    QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(movements(), QStringList{"01 280.00"});
 }
 
 }  // namespace
