@@ -60,17 +60,26 @@ DrawerParameters LoadDrawerParameters(SessionContext ctx)
     return p;
 }
 
-QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer)
+std::optional<DrawerNow> ReadDrawerNow(SessionContext ctx, const QString& drawer)
 {
     const std::optional<Row> row = ctx.db.row(
         QStringLiteral("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND "
                        "caj_codigo = ?"),
         {ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer});
     if (!row)
+        return std::nullopt;
+    return DrawerNow{row->text(QStringLiteral("caj_estado")).trimmed() == DrawerOpenState(),
+                     row->text(QStringLiteral("caj_turno")).trimmed()};
+}
+
+QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer)
+{
+    const std::optional<DrawerNow> now = ReadDrawerNow(ctx, drawer);
+    if (!now)
         throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
-    if (row->text(QStringLiteral("caj_estado")).trimmed() != DrawerOpenState())
+    if (!now->open)
         throw Refusal(QStringLiteral("Esta caja no está abierta!!!")).withFocus(QStringLiteral("editcaj_codigo"));
-    return row->text(QStringLiteral("caj_turno")).trimmed();
+    return now->shift;
 }
 
 }  // namespace quorbit

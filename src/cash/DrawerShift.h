@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -17,6 +18,15 @@ inline QString DrawerOpenState() { return QStringLiteral("A"); }
 inline QString DrawerClosedState() { return QStringLiteral("C"); }
 // A voided movement: no close and no report changes it.
 inline QString MovementVoidedState() { return QStringLiteral("R"); }
+
+// A drawer of the current company and location as it stands now (read inside the
+// caller's transaction): whether it is open and its shift code; none when there is no
+// such drawer.
+struct DrawerNow {
+    bool open = false;
+    QString shift;
+};
+std::optional<DrawerNow> ReadDrawerNow(SessionContext ctx, const QString& drawer);
 
 // The code of the drawer's open shift, read as the drawer stands now (inside the
 // caller's transaction), so that a document's movement goes into an open shift only.

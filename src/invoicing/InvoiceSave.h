@@ -26,7 +26,8 @@ struct SavedInvoice {
     bool inserted = false;
 };
 
-// Writes the invoice and everything that belongs to it in one transaction: the
+// Writes the invoice and everything that belongs to it in one transaction: first the
+// drawer of a new invoice, which must be open now (InvoiceDrawerShiftNow), then the
 // document number, header, walk-in customer, lines, financing breakdown with its
 // initial receipt and drawer movement, applied advances, payment items and drawer
 // movements, the e-NCF, the pending e-CF state row, the accounting lines (when the

@@ -1,5 +1,6 @@
 #include "invoicing/InvoiceSaveSteps.h"
 
+#include "cash/DrawerShift.h"
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/CreditApplicationImport.h"
 #include "invoicing/SaleAgreement.h"
@@ -126,6 +127,22 @@ SalePayments InvoiceSalePayments(const Session& s, const SaleDocument& doc, cons
     p.totals = totals;
     p.cardTaxBase = s.CardTaxBase;
     return p;
+}
+
+QString InvoiceDrawerShiftNow(SessionContext ctx, const SaleDocument& doc)
+{
+    const QString drawer = doc.caj_codigo.trimmed();
+    if (drawer.isEmpty() || doc.fac_codigo > 0)
+        return doc.drawerShift;
+    const std::optional<DrawerNow> now = ReadDrawerNow(ctx, drawer);
+    const QString company = ctx.session.CurrentCompany;
+    if (!now)
+        throw Refusal(QStringLiteral("La caja %1 no existe en la compañía %2.").arg(drawer, company))
+            .withFocus(QStringLiteral("editcaj_codigo"));
+    if (!now->open)
+        throw Refusal(QStringLiteral("La caja %1 no está abierta en la compañía %2.").arg(drawer, company))
+            .withFocus(QStringLiteral("editcaj_codigo"));
+    return now->shift;
 }
 
 QString ImportedReferenceLocation(const Session& s)

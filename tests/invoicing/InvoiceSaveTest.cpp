@@ -125,6 +125,59 @@ protected:
     Notices notices;
 };
 
+// A new invoice is saved on its drawer only while the drawer is open at the company
+// and location when the save runs, and its movement goes into the shift the drawer
+// has then: what the screen's drawer box found earlier (a refusal it went past, a
+// shift since closed) does not decide. The refusal names the drawer and the company,
+// and nothing of the invoice is written.
+TEST_P(InvoiceSave, ANewInvoiceIsSavedOnlyOnADrawerOpenNowInItsCompany)
+{
+    // Drawer 02 of company 03 is closed while company 01's drawer 02 is open.
+    db().execute("UPDATE caja SET caj_estado = 'A', caj_turno = '4' WHERE cia_codigo = '01' AND caj_codigo = '02'");
+    db().insert(BaseTable("caja"), Row{{"cia_codigo", "03"}, {"loc_codigo", "01"}, {"caj_codigo", "02"},
+                                       {"caj_descripcion", "CAJA"}, {"caj_estado", "C"}, {"caj_ind_cajachica", "N"},
+                                       {"caj_turno", "4"}});
+    const struct {
+        const char* name;
+        const char* company;
+        const char* drawer;
+        const char* screenShift;  // what the drawer box left in the document
+        QString refusal;          // empty: saved
+        const char* shift;        // of the movement written
+    } cases[] = {
+        {"open drawer, shift read now", "01", "01", "", "", "1"},
+        {"open drawer, stale shift", "01", "02", "9", "", "4"},
+        {"unknown drawer", "01", "09", "", "La caja 09 no existe en la compañía 01.", ""},
+        {"closed in the company", "03", "02", "", "La caja 02 no está abierta en la compañía 03.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.CurrentCompany = c.company;
+        SaleDocument typed = doc;
+        typed.caj_codigo = c.drawer;
+        typed.drawerShift = c.screenShift;
+        const int invoices = db().scalar("SELECT COUNT(*) FROM facturas").toInt();
+        QString refused;
+        qint64 number = 0;
+        try {
+            number = SaveInvoice(dm, typed, totals, std::nullopt, notices).number;
+        } catch (const Refusal& e) {
+            refused = e.text();
+            EXPECT_EQ(e.focus(), "editcaj_codigo");
+        }
+        EXPECT_EQ(refused, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toInt(), invoices);
+            continue;
+        }
+        EXPECT_EQ(db().scalar("SELECT ccd_turno FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ?",
+                              {"FC", number})
+                      .toString()
+                      .trimmed(),
+                  c.shift);
+    }
+}
+
 TEST_P(InvoiceSave, ANewCashInvoiceIsSavedWithItsNumberENcfAndEveryRow)
 {
     const SavedInvoice saved = save();

@@ -575,6 +575,18 @@ TEST_P(InterestTransparentSave, TwoWorkstationsTakeDifferentNumbers)
     EXPECT_NE(plans[0].integer("cxc_codigo"), plans[1].integer("cxc_codigo"));
 }
 
+// The interest-transparent invoice is saved through the shared save: a new one on the
+// sample's closed drawer 02 is refused there, naming the drawer and the company, and
+// nothing is written.
+TEST_P(InterestTransparentSave, ANewInvoiceOnAClosedDrawerIsRefused)
+{
+    doc.caj_codigo = "02";
+    doc.drawerShift.clear();
+    const int invoices = db().scalar("SELECT COUNT(*) FROM facturas").toInt();
+    EXPECT_EQ(refusal(), "La caja 02 no está abierta en la compañía 01.");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toInt(), invoices);
+}
+
 QUORBIT_ON_ALL_ENGINES(InterestTransparentSave);
 
 }  // namespace
