@@ -254,15 +254,14 @@ DocumentAmounts SavedAmounts(const DocumentHeader& header, const QList<DocumentL
 
 // The amounts converted into the company's currency at `rate`, as the invoice's e-CF
 // converts its lines (ConvertEcfItem): each line's price, discount, amount (its
-// subtotal) and net; the taxes are their rates on the converted bases, and the total
-// the bases, the exempt amount and the taxes, so that the sums the authority checks
-// hold after the rounding of the conversion.
+// subtotal, converted as the 607 converts it) and net; the taxes are their rates on
+// the converted bases, and the total the bases, the exempt amount and the taxes, so
+// that the sums the authority checks hold after the rounding of the conversion.
 DocumentAmounts ConvertedAmounts(const QList<DocumentLine>& lines, const DocumentRate& rate)
 {
     DocumentAmounts d;
     for (const DocumentLine& line : lines) {
-        const EcfConvertedItem item =
-            ConvertEcfItem(line.quantity, line.price, line.discount, line.subtotal, line.net, rate);
+        const EcfConvertedItem item = ConvertEcfItem(line.price, line.discount, line.subtotal, line.net, rate);
         DocumentLine converted = line;
         converted.price = item.price;
         converted.discount = item.discount;

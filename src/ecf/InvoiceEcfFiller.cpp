@@ -134,12 +134,12 @@ struct DocumentAmounts {
 // taxes, the total tax and the total the invoice header's.
 //
 // With `inCompanyCurrency` and an invoice in a foreign currency, each line is first
-// converted at the invoice's rate (its unit price, then its discount; its amount is
-// the converted price times the quantity less the converted discount, as the tax
-// authority recomputes it), and the totals come from the converted lines: the bases
-// and the exempt amount add up the items, each tax is its rate on its base, and the
-// total is the bases, the exempt amount and the tax, so that no rounding of the
-// conversion breaks a sum the authority checks.
+// converted at the invoice's rate (ConvertEcfItem: its amount is its own subtotal
+// converted, as the 607 and the receivable convert the invoice's amounts, and its
+// price is fitted to it when written), and the totals come from the converted lines:
+// the bases and the exempt amount add up the items, each tax is its rate on its base,
+// and the total is the bases, the exempt amount and the tax, so that no rounding of
+// the conversion breaks a sum the authority checks.
 DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& lines, bool mark44,
                             bool inCompanyCurrency)
 {
@@ -150,8 +150,8 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
         const int rate = mark44 ? 0 : line.rate;
         ItemAmounts item;
         if (convert) {
-            const EcfConvertedItem converted = ConvertEcfItem(line.quantity.toDouble(), line.price, line.discount,
-                                                              line.subtotal, line.net, v.rate);
+            const EcfConvertedItem converted =
+                ConvertEcfItem(line.price, line.discount, line.subtotal, line.net, v.rate);
             item.price = converted.price;
             item.net = converted.net;
             item.discount = converted.discount;

@@ -9,6 +9,7 @@
 
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSaveChecks.h"
+#include "output/FiscalFilings.h"
 #include "pos/PosSave.h"
 #include "posting/InvoicePosting.h"
 #include "support/EcfIdentities.h"
@@ -16,6 +17,8 @@
 #include "support/SignatureVerifiers.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -448,6 +451,122 @@ TEST_P(EcfIdentitiesTable, AnItemKeepsItsPriceWithinTheToleranceAndIsBridgedOnly
         const EcfTexts ecf = ReadEcfTexts(xml);
         EXPECT_EQ(DeclaredTotals(ecf), c.declared);
         EXPECT_EQ(WrittenItems(ecf), c.items);
+    }
+}
+
+// Each item's figures in the document's own currency (OtraMonedaDetalle), as
+// WrittenItems writes them.
+QStringList WrittenOwnCurrencyItems(const EcfTexts& ecf)
+{
+    QStringList items;
+    for (const auto& item : ecf.items)
+        items << item.value("OtraMonedaDetalle/PrecioOtraMoneda") + " / " +
+                     item.value("OtraMonedaDetalle/DescuentoOtraMoneda") + " / " +
+                     item.value("OtraMonedaDetalle/MontoItemOtraMoneda");
+    return items;
+}
+
+// A dollar document of many units declares each line's own amount converted at its
+// rate, as the 607 converts the document's: the peso totals are the dollar totals at
+// TipoCambio within their rounding (100,000 x 0.3333 x 58.75 used to declare
+// 1,958,330.00 of 1,958,331.38, and MontoTotal 1.39 pesos short), each item's price is
+// fitted by the tolerance's rule (here beyond it, so bridged), the 607 line of the
+// document is its e-CF's amount within a cent per line, and a return follows.
+TEST_P(EcfIdentitiesTable, ADollarDocumentDeclaresItsLinesAsThe607ConvertsThem)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("QUORBIT_HOME", previousHome); });
+
+    const auto inDollars = [](QList<TestSaleLine> lines) {
+        SaleDocument doc = CompanyInvoice("E31");
+        doc.mon_codigo = "USD";
+        doc.exchangeRate = 58.75;
+        doc.rateOperator = "*";
+        AddSaleLines(doc, lines);
+        return doc;
+    };
+    struct DollarCase {
+        DocumentCase document;
+        QStringList ownItems;  // WrittenOwnCurrencyItems
+    };
+    const QList<DollarCase> cases = {
+        {{"100,000 x 0.333333 + 18 %",
+          false,
+          [&] { return invoice(inDollars({{"0003", 100000, 0.333333, 0, true}})); },
+          {"MontoGravadoTotal=1958331.38", "MontoGravadoI1=1958331.38", "ITBIS1=18", "TotalITBIS=352499.65",
+           "TotalITBIS1=352499.65", "MontoTotal=2310831.03", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=39333.29"},
+          {"19.5834 / 8.62 / 1958331.38"}},
+         {"0.3334 / 6.70 / 33333.30"}},
+        {{"1,000,000 x 0.333333 + 18 %",
+          false,
+          [&] { return invoice(inDollars({{"0003", 1000000, 0.333333, 0, true}})); },
+          {"MontoGravadoTotal=19583313.75", "MontoGravadoI1=19583313.75", "ITBIS1=18", "TotalITBIS=3524996.48",
+           "TotalITBIS1=3524996.48", "MontoTotal=23108310.23", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=393332.94"},
+          {"19.5834 / 86.25 / 19583313.75"}},
+         {"0.3334 / 67.00 / 333333.00"}},
+        // Within the tolerance: 1,000 x 1,958.3333 is 1,958,333.30 of 1,958,333.14 and
+        // 700 x 83.9285 is 58,749.95 of 58,750.00; in dollars 33,333.30 of 33,333.33
+        // and 1,000.02 of 1,000.00.
+        {{"1,000 x 33.333333 + 18 % and 700 x 1.428571 exempt",
+          false,
+          [&] {
+              return invoice(inDollars({{"0003", 1000, 33.333333, 0, true}, {"0006", 700, 1.428571, 0, false}}));
+          },
+          {"MontoGravadoTotal=1958333.14", "MontoGravadoI1=1958333.14", "MontoExento=58750.00", "ITBIS1=18",
+           "TotalITBIS=352499.97", "TotalITBIS1=352499.97", "MontoTotal=2369583.11", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=40333.33"},
+          {"1958.3333 /  / 1958333.14", "83.9285 /  / 58750.00"}},
+         {"33.3333 /  / 33333.33", "1.4286 /  / 1000.00"}},
+        {{"a return of a whole invoice of 100,000 x 0.333333 + 18 %",
+          false,
+          [&] { return returnOf(inDollars({{"0003", 100000, 0.333333, 0, true}})); },
+          {"MontoGravadoTotal=1958331.38", "MontoGravadoI1=1958331.38", "ITBIS1=18", "TotalITBIS=352499.65",
+           "TotalITBIS1=352499.65", "MontoTotal=2310831.03", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=39333.29"},
+          {"19.5834 / 8.62 / 1958331.38"}},
+         {"0.3334 / 6.70 / 33333.30"}},
+    };
+    for (const DollarCase& d : cases) {
+        const DocumentCase& c = d.document;
+        SCOPED_TRACE(c.name);
+        pricesWithItbis(c.itbisInPrices);
+        const IssuedFile file = c.issue();
+        const QByteArray xml = readFile(file.path);
+        ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
+        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
+        EXPECT_EQ(xml.count("<SignatureValue"), 1);
+        EXPECT_TRUE(verifiesWithLibrary(xml, certificate.certificatePath));
+        const QString verdict = xmlsecProgramVerdict(file.path, certificate.certificatePath);
+        if (!verdict.isEmpty()) {
+            EXPECT_EQ(verdict, "OK");
+        }
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+        const EcfTexts ecf = ReadEcfTexts(xml);
+        EXPECT_EQ(DeclaredTotals(ecf), c.declared);
+        EXPECT_EQ(WrittenItems(ecf), c.items);
+        EXPECT_EQ(WrittenOwnCurrencyItems(ecf), d.ownItems);
+
+        // The document's line of the 607: its amount before ITBIS is the e-CF's bases
+        // and exempt amount within a cent per line.
+        FiscalFilingRequest period;
+        period.from = QDate(2000, 1, 1);
+        period.to = QDate(2099, 12, 31);
+        period.companies = {"01"};
+        const FiscalFilingResult filed = Get607(dm.context(), period);
+        QStringList fields;
+        for (const QByteArray& line : readFile(filed.path).split('\n')) {
+            const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+            if (f.size() > 8 && f.at(2) == ecf.header.value("IdDoc/eNCF"))
+                fields = f;
+        }
+        ASSERT_FALSE(fields.isEmpty()) << "no 607 line of " << ecf.header.value("IdDoc/eNCF").toStdString();
+        const Money declared = ecf.amount("Totales/MontoGravadoTotal") + ecf.amount("Totales/MontoExento");
+        EXPECT_LE((M(qPrintable(fields.at(7))) - declared).abs(), Money::fromUnits(100) * ecf.items.size())
+            << fields.at(7).toStdString() << " in the 607, " << declared.toText().toStdString() << " in the e-CF";
     }
 }
 
