@@ -225,13 +225,17 @@ BuyerIdentification SplitBuyerId(const QString& stored)
     return {QString(), ElementText("IdentificadorExtranjero", stored)};
 }
 
-// An item as written (EcfItem), as the invoice's e-CF writes it: with the amount
-// indicator 1 its price and amount include its ITBIS (its net over its quantity, to
-// four decimals, and its net); with 0, and against a special-regime (44) invoice, its
-// saved price, its discount apart and its subtotal.
-EcfItemFigures ItemFigures(const DocumentLine& line, bool amountsWithItbis, bool mark44)
+// The items as written (EcfItems), as the invoice's e-CF writes them: with the amount
+// indicator 1 a price and amount include the ITBIS (the line's net over its quantity,
+// to four decimals, and its net); with 0, and against a special-regime (44) invoice,
+// the saved price, the discount apart and the subtotal.
+QList<EcfItemFigures> ItemFigures(const QList<DocumentLine>& lines, bool amountsWithItbis, bool mark44)
 {
-    return EcfItem(line.quantity, line.price, line.discount, line.subtotal, line.net, amountsWithItbis && !mark44);
+    QList<EcfItemLine> items;
+    for (const DocumentLine& line : lines)
+        items.append({line.quantity, line.price, line.discount, line.subtotal, line.net,
+                      BillingIndicator(DeclaredRate(line.rate, line.tax))});
+    return EcfItems(items, amountsWithItbis && !mark44);
 }
 
 // A document's lines and totals in one currency.
@@ -250,15 +254,14 @@ DocumentAmounts SavedAmounts(const DocumentHeader& header, const QList<DocumentL
 
 // The amounts converted into the company's currency at `rate`, as the invoice's e-CF
 // converts its lines (ConvertEcfItem): each line's price, discount, amount (its
-// subtotal) and net; the taxes are their rates on the converted bases, and the total
-// the bases, the exempt amount and the taxes, so that the sums the authority checks
-// hold after the rounding of the conversion.
+// subtotal, converted as the 607 converts it) and net; the taxes are their rates on
+// the converted bases, and the total the bases, the exempt amount and the taxes, so
+// that the sums the authority checks hold after the rounding of the conversion.
 DocumentAmounts ConvertedAmounts(const QList<DocumentLine>& lines, const DocumentRate& rate)
 {
     DocumentAmounts d;
     for (const DocumentLine& line : lines) {
-        const EcfConvertedItem item =
-            ConvertEcfItem(line.quantity, line.price, line.discount, line.subtotal, line.net, rate);
+        const EcfConvertedItem item = ConvertEcfItem(line.price, line.discount, line.subtotal, line.net, rate);
         DocumentLine converted = line;
         converted.price = item.price;
         converted.discount = item.discount;
@@ -346,11 +349,14 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
                               {in.own.totals, in.own.tax, in.own.total});
 
     const bool creditNote = in.kind == CreditDocumentKind::CreditNote;
+    const QList<EcfItemFigures> writtenItems = ItemFigures(in.declared.lines, in.amountsWithItbis, in.mark44);
+    const QList<EcfItemFigures> ownItems =
+        in.otherCurrency ? ItemFigures(in.own.lines, in.amountsWithItbis, in.mark44) : QList<EcfItemFigures>();
     auto items = root->Get_DetallesItems();
     int number = 0;
     for (qsizetype i = 0; i < in.declared.lines.size(); ++i) {
         const DocumentLine& line = in.declared.lines.at(i);
-        const EcfItemFigures written = ItemFigures(line, in.amountsWithItbis, in.mark44);
+        const EcfItemFigures& written = writtenItems.at(i);
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
         // A line without tax is exempt, as LineTotals counts it.
@@ -363,7 +369,7 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
         if (WrittenAboveZero(written.discount))
             item->Set_DescuentoMonto(AmountText(written.discount));
         if (in.otherCurrency) {
-            const EcfItemFigures inOwn = ItemFigures(in.own.lines.at(i), in.amountsWithItbis, in.mark44);
+            const EcfItemFigures& inOwn = ownItems.at(i);
             WriteEcfOtherCurrencyItem(item, inOwn.price, inOwn.discount, true, inOwn.amount);
         }
         item->Set_MontoItem(AmountText(written.amount));

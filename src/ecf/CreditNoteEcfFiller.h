@@ -17,7 +17,7 @@ namespace quorbit {
 //    return's by 5.00 or less, otherwise 3; a credit note's is always 3;
 //  - the items: a return's are goods (IndicadorBienoServicio 1), a credit note's
 //    services (2); both write their prices, discounts and amounts as the invoice's
-//    e-CF does (EcfItem), a line's discount on its item and nowhere else;
+//    e-CF does (EcfItems), a line's discount on its item and nowhere else;
 //  - a credit note declares the reason of the modification (RazonModificacion: the
 //    description of its last line's article).
 enum class CreditDocumentKind { SalesReturn, CreditNote };

@@ -29,17 +29,13 @@ void RequireEcfCurrency(const QString& currency, const QString& companyCurrency)
 
 QString EcfExchangeRateText(const DocumentRate& rate) { return PriceText(InCompanyCurrency(1.0, rate)); }
 
-EcfConvertedItem ConvertEcfItem(double quantity, double price, Money discount, Money subtotal, Money net,
-                                const DocumentRate& rate)
+EcfConvertedItem ConvertEcfItem(double price, Money discount, Money subtotal, Money net, const DocumentRate& rate)
 {
     EcfConvertedItem item;
     item.price = InCompanyCurrency(price, rate);
+    item.discount = InCompanyCurrency(discount, rate);
+    item.amount = InCompanyCurrency(subtotal, rate);
     item.net = InCompanyCurrency(net, rate);
-    const Money gross = Money::fromProduct(
-        quantity, Money::fromDouble(item.price, Rounding::RoundToDecimals(4)).toDouble(), Rounding::RoundTo2Decimals());
-    // A line discounted in full stays at 0 whatever the rounding of its price.
-    item.discount = subtotal.isZero() ? gross : InCompanyCurrency(discount, rate);
-    item.amount = gross - item.discount;
     return item;
 }
 

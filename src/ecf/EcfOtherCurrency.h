@@ -24,11 +24,11 @@ void RequireEcfCurrency(const QString& currency, const QString& companyCurrency)
 // currency, up to four decimals ("60.50", "0.0154").
 QString EcfExchangeRateText(const DocumentRate& rate);
 
-// One item converted into the company's currency as the tax authority recomputes it:
-// the unit price converted at the rate; the gross the quantity times that price (to
-// four decimals), to the cent; the discount converted (the whole gross for a line
-// discounted in full, whose subtotal is 0); the amount the gross less the discount;
-// the net (with ITBIS) converted.
+// One line converted into the company's currency as the 607 and the receivable
+// convert the document's amounts (InCompanyCurrency, to the cent): its amount (its
+// subtotal, after the discount), its discount and its total with ITBIS each converted
+// at the rate; its unit price converted unrounded, for its item to fit (EcfItems). The
+// item is so the line's own amount in the company's currency, whatever the quantity.
 struct EcfConvertedItem {
     double price = 0;
     Money discount;
@@ -36,8 +36,7 @@ struct EcfConvertedItem {
     Money net;
 };
 
-EcfConvertedItem ConvertEcfItem(double quantity, double price, Money discount, Money subtotal, Money net,
-                                const DocumentRate& rate);
+EcfConvertedItem ConvertEcfItem(double price, Money discount, Money subtotal, Money net, const DocumentRate& rate);
 
 // The ITBIS of converted bases: each rate's tax its rate on its base, to the cent,
 // so that no rounding of the conversion breaks a sum the authority checks. Sets the

@@ -3,6 +3,7 @@
 #include "ecf/EcfFillerText.h"
 #include "platform/Money.h"
 
+#include <QList>
 #include <QString>
 
 namespace quorbit {
@@ -34,18 +35,38 @@ struct EcfItemFigures {
 // totals.
 int DeclaredRate(int rate, Money tax);
 
-// The item of a line of `quantity` units; its amount is always the line's own, the
-// amount the totals add up. Without ITBIS (amount indicator 0, or a special regime)
-// the line's unit price as saved (`price`), its discount apart and its amount after
-// the discount (`amount`): 1 x 400.00 less 40.00 is 360.00. With ITBIS (indicator 1)
-// the line's total with ITBIS (`net`, after any discount, so no discount of its own)
-// over the quantity, to four decimals, and that total as the amount (3 x 33.3333 =
-// 100.00). A price of four decimals times a large quantity may miss the amount (at
-// 1,000 units, 39.3333 gives 39,333.30 of 39,333.33; at 100,000 units, by several
-// pesos): the price is then rounded up to the next ten-thousandth and what that gives
-// above the amount is written as the item's discount (1,000 x 39.3334 less 0.07 is
-// 39,333.33), so that the item holds to the cent and adds up to the totals.
-EcfItemFigures EcfItem(double quantity, double price, Money discount, Money amount, Money net, bool withItbis);
+// A line as its item is written from: its quantity, its unit price as saved (`price`),
+// its discount, its amount after the discount (`amount`: its base or exempt amount),
+// its total with ITBIS (`net`, after any discount) and its item's billing indicator.
+struct EcfItemLine {
+    double quantity = 0;
+    double price = 0;
+    Money discount;
+    Money amount;
+    Money net;
+    int indicator = 0;
+};
+
+// How far the tax authority lets an item's unit price times its quantity less its
+// discount miss the item's amount, and the items so priced miss the document's totals.
+inline constexpr Money kEcfItemTolerance = Money::fromUnits(Money::UnitsPerWhole);
+
+// The items of a document's lines, in their order. An item's amount is always its
+// line's own, the amount the totals add up. Without ITBIS (`withItbis` false: amount
+// indicator 0, or a special regime) its unit price is the line's as saved, its discount
+// apart and its amount after the discount: 1 x 400.00 less 40.00 is 360.00. With ITBIS
+// (indicator 1) the price is the line's total with ITBIS (`net`, after any discount, so
+// no discount of its own) over the quantity, and that total is the amount (3 x 33.3333
+// = 100.00). The price is written to four decimals, which times a large quantity may
+// miss the amount (1,000 x 39.3333 is 39,333.30 of 39,333.33). The item keeps that price
+// and only the user's discount while its miss is within the authority's tolerance
+// (kEcfItemTolerance) and the misses of the items kept so far, of its billing indicator
+// and of the whole document, stay within it too. Beyond either limit the price is
+// rounded up to the next ten-thousandth and what that gives above the amount is written
+// as the item's discount (100,000 x 0.3334 less 6.65 is 33,333.35), so that the item
+// holds to the cent. A line whose saved amounts disagree by more than the rounding of
+// its price is written as saved.
+QList<EcfItemFigures> EcfItems(const QList<EcfItemLine>& lines, bool withItbis);
 
 // Writes the totals into a document's Totales group (`sums`), the elements in schema
 // order, each one only when its amount is written above 0: the total base, the

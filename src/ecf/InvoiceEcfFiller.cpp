@@ -134,12 +134,12 @@ struct DocumentAmounts {
 // taxes, the total tax and the total the invoice header's.
 //
 // With `inCompanyCurrency` and an invoice in a foreign currency, each line is first
-// converted at the invoice's rate (its unit price, then its discount; its amount is
-// the converted price times the quantity less the converted discount, as the tax
-// authority recomputes it), and the totals come from the converted lines: the bases
-// and the exempt amount add up the items, each tax is its rate on its base, and the
-// total is the bases, the exempt amount and the tax, so that no rounding of the
-// conversion breaks a sum the authority checks.
+// converted at the invoice's rate (ConvertEcfItem: its amount is its own subtotal
+// converted, as the 607 and the receivable convert the invoice's amounts, and its
+// price is fitted to it when written), and the totals come from the converted lines:
+// the bases and the exempt amount add up the items, each tax is its rate on its base,
+// and the total is the bases, the exempt amount and the tax, so that no rounding of
+// the conversion breaks a sum the authority checks.
 DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& lines, bool mark44,
                             bool inCompanyCurrency)
 {
@@ -150,8 +150,8 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
         const int rate = mark44 ? 0 : line.rate;
         ItemAmounts item;
         if (convert) {
-            const EcfConvertedItem converted = ConvertEcfItem(line.quantity.toDouble(), line.price, line.discount,
-                                                              line.subtotal, line.net, v.rate);
+            const EcfConvertedItem converted =
+                ConvertEcfItem(line.price, line.discount, line.subtotal, line.net, v.rate);
             item.price = converted.price;
             item.net = converted.net;
             item.discount = converted.discount;
@@ -190,11 +190,26 @@ QList<PaymentForm> DeclaredPaymentForms(Database& db, const EcfIssueValues& v, M
     return DeclaredPaymentForms(db, saved, v.currency, v.companyCurrency, v.rate, v.documentDate, total);
 }
 
-// An item's price, discount and amount as written (EcfItem): without ITBIS the price
-// as saved and the discount apart; with it the line's total over its quantity.
-EcfItemFigures ItemFigures(const SaleLine& line, const ItemAmounts& a, bool withoutItbis)
+// The billing indicator of a line's item: an export's at the 0 % rate; otherwise the
+// rate the line is declared at (a line without tax is exempt, as the totals count it).
+int ItemIndicator(const EcfIssueValues& v, const SaleLine& line, bool mark44)
 {
-    return EcfItem(line.quantity.toDouble(), a.price, a.discount, a.amount, a.net, !withoutItbis);
+    return v.ecfType == 46 ? kExportIndicator : BillingIndicator(DeclaredRate(mark44 ? 0 : line.rate, line.tax));
+}
+
+// The items' prices, discounts and amounts as written (EcfItems), from the amounts of
+// one currency: without ITBIS the price as saved and the discount apart; with it the
+// line's total over its quantity.
+QList<EcfItemFigures> ItemFigures(const EcfIssueValues& v, const QList<SaleLine>& lines, const DocumentAmounts& a,
+                                  bool mark44, bool withoutItbis)
+{
+    QList<EcfItemLine> items;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ItemAmounts& amounts = a.items.at(i);
+        items.append({lines.at(i).quantity.toDouble(), amounts.price, amounts.discount, amounts.amount, amounts.net,
+                      ItemIndicator(v, lines.at(i), mark44)});
+    }
+    return EcfItems(items, !withoutItbis);
 }
 
 const QString kSummaryFolder = QStringLiteral("de la facturación electrónica menor a 250 mil");
@@ -341,24 +356,26 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         mark44 || (v.ecfType != 46 && v.transparentItbis == QLatin1String("N"));
     // The schema of type 47 has no item discount.
     const bool writesDiscount = v.ecfType != 47;
-    auto items = root->Get_DetallesItems();
-    int number = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const SaleLine& line = lines.at(i);
-        const int rate = mark44 ? 0 : line.rate;
+    for (const SaleLine& line : lines) {
         if (!mark44 && line.quantity.isZero())
             throw UserError(QStringLiteral("La línea %1 de la factura %2 (artículo %3) tiene cantidad 0: no se "
                                            "puede calcular su precio unitario.")
                                 .arg(line.item)
                                 .arg(v.number)
                                 .arg(line.article));
-        const EcfItemFigures written = ItemFigures(line, amounts.items.at(i), itemsWithoutItbis);
+    }
+    const QList<EcfItemFigures> writtenItems = ItemFigures(v, lines, amounts, mark44, itemsWithoutItbis);
+    const QList<EcfItemFigures> ownItems =
+        otherCurrency ? ItemFigures(v, lines, own, mark44, itemsWithoutItbis) : QList<EcfItemFigures>();
+    auto items = root->Get_DetallesItems();
+    int number = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SaleLine& line = lines.at(i);
+        const EcfItemFigures& written = writtenItems.at(i);
 
         auto item = items->Add();
         item->Set_NumeroLinea(++number);
-        // A line without tax is exempt, as the totals count it.
-        item->Set_IndicadorFacturacion(v.ecfType == 46 ? kExportIndicator
-                                                       : BillingIndicator(DeclaredRate(rate, line.tax)));
+        item->Set_IndicadorFacturacion(ItemIndicator(v, line, mark44));
         item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(1);
         item->Set_CantidadItem(AmountText(line.quantity));
@@ -367,7 +384,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         if (writesDiscount && WrittenAboveZero(written.discount))
             item->Set_DescuentoMonto(AmountText(written.discount));
         if (otherCurrency) {
-            const EcfItemFigures inOwn = ItemFigures(line, own.items.at(i), itemsWithoutItbis);
+            const EcfItemFigures& inOwn = ownItems.at(i);
             WriteEcfOtherCurrencyItem(item, inOwn.price, inOwn.discount, writesDiscount, inOwn.amount);
         }
         item->Set_MontoItem(AmountText(written.amount));

@@ -32,10 +32,10 @@ enum class MissingCustomerMessage { Show, Silent };
 // while the connection is inside a transaction.
 // An item written with its ITBIS (amount indicator 1) declares the line's own total
 // (dfa_neto) as its amount and that total over the quantity, to four decimals, as its
-// unit price (3 units of 100.00: 33.3333 and 100.00), so long as that price times the
-// quantity gives the total to the cent, and otherwise that price times the quantity
-// (EcfItem): every item's amount is its price times its quantity. Items are written
-// alike from every screen (`screen` changes nothing in them). A special-regime (44)
+// unit price (3 units of 100.00: 33.3333 and 100.00), kept while it is within the tax
+// authority's tolerance of the amount and bridged with a discount beyond it
+// (EcfItems). Items are written alike from every screen (`screen` changes nothing in
+// them). A special-regime (44)
 // sale counts its lines at rate 0: that type declares no taxed amounts; an export
 // (46) declares its items at the 0 % rate, the indicator of its totals.
 void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,

@@ -9,12 +9,16 @@
 
 #include "invoicing/InvoiceHeader.h"
 #include "invoicing/InvoiceSaveChecks.h"
+#include "output/FiscalFilings.h"
 #include "pos/PosSave.h"
 #include "posting/InvoicePosting.h"
 #include "support/EcfIdentities.h"
 #include "support/EcfTestSupport.h"
+#include "support/SignatureVerifiers.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -129,10 +133,11 @@ protected:
         return lastInvoiceFile(doc.ncf_codigo);
     }
 
-    // The sample's counter sale PV of one 0001 at 250.00 with its ITBIS inside,
-    // paid in cash through the payment panel, saved by the point of sale's save
-    // (which posts it), issued through the point of sale's variant.
-    IssuedFile counterSale()
+    // A counter sale PV of `quantity` x `article` at `price` with its 18 % ITBIS inside
+    // (the sample's: one 0001 at 250.00), paid in cash through the payment panel,
+    // saved by the point of sale's save (which posts it), issued through the point of
+    // sale's variant.
+    IssuedFile counterSale(const QString& article = "0001", double quantity = 1, double price = 250)
     {
         PosSale sale;
         sale.header.documentType = "PV";
@@ -143,30 +148,30 @@ protected:
         sale.header.customerName = "CLIENTE CONTADO";
         sale.header.receiptType = "E32";
         PosLine line;
-        line.articleCode = "0001";
-        line.quantity = 1;
-        line.price = 250;
-        line.priceWithoutItbis = 250 / 1.18;
+        line.articleCode = article;
+        line.quantity = quantity;
+        line.price = price;
+        line.priceWithoutItbis = price / 1.18;
         line.unit = "UND";
         line.taxed = true;
         line.itbisPercent = 18;
-        line.itbis = M("38.14");
-        line.net = M("250.00");
+        line.net = Money::fromProduct(quantity, price, Rounding::RoundTo2Decimals());
+        line.itbis = line.net - Money::fromProduct(quantity, line.priceWithoutItbis, Rounding::RoundTo2Decimals());
         line.unitCost = 180;
         sale.lines = {line};
-        sale.totals.gross = M("211.86");
-        sale.totals.grossLessDiscount = M("211.86");
-        sale.totals.itbis = M("38.14");
-        sale.totals.total = M("250.00");
-        sale.totals.cost = M("180");
+        sale.totals.gross = line.net - line.itbis;
+        sale.totals.grossLessDiscount = sale.totals.gross;
+        sale.totals.itbis = line.itbis;
+        sale.totals.total = line.net;
+        sale.totals.cost = Money::fromProduct(quantity, line.unitCost, Rounding::RoundTo2Decimals());
         sale.totals.itemCount = 1;
         PaymentItem cash;
         cash.fpa_codigo = "EF";
-        cash.amount = M("250.00");
+        cash.amount = line.net;
         cash.mon_codigo = "DOP";
         cash.exchangeRate = 1;
         sale.payment.rows = {cash};
-        sale.payment.received = M("250.00");
+        sale.payment.received = line.net;
         PosFormState form;
         form.warehouse = "01";
         form.drawerShift = "1";
@@ -174,6 +179,9 @@ protected:
         form.defaultPaymentTerm = "00";
         form.ncfSequencesByCompany = true;
         form.paymentPanelPending = false;  // "Aceptar" of the payment panel
+        // A consumer sale of 250,000.00 or more names its walk-in buyer.
+        if (line.net >= Money::fromWhole(250000))
+            form.walkInCustomer.idNumber = "00100000001";
         const PosSaveResult saved = SavePosSale(dm.context(), sale, form);
         EXPECT_TRUE(saved.saved) << prompt.shown.join(" | ").toStdString();
         if (!saved.posted) {
@@ -212,24 +220,6 @@ protected:
         return {attempt.v.ecfFilePath, model::DgiiSchema::ECF34};
     }
 };
-
-// The identities that do not hold within the tax authority's tolerance of 1.00
-// on every identity. The checker holds an item to the cent; a price it must
-// write with four decimals (33.333333 as 33.3333) times a large quantity misses
-// the saved line amount by more (1,000 x 33.3333 = 33,333.30 for 33,333.33),
-// which the authority takes: such a sentence is let through when its two
-// amounts are within 1.00.
-QStringList BrokenBeyondTolerance(const QByteArray& xml)
-{
-    static const QRegularExpression itemAmount(
-        QStringLiteral("^item \\d+: MontoItem (-?[\\d.]+) is not .* = (-?[\\d.]+)$"));
-    QStringList broken = BrokenEcfIdentities(xml);
-    broken.removeIf([](const QString& sentence) {
-        const QRegularExpressionMatch m = itemAmount.match(sentence);
-        return m.hasMatch() && (M(qPrintable(m.captured(1))) - M(qPrintable(m.captured(2)))).abs() <= M("1.00");
-    });
-    return broken;
-}
 
 // The declared totals, "tag=amount" for each one written, in a fixed order.
 QStringList DeclaredTotals(const EcfTexts& ecf)
@@ -369,7 +359,7 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
         ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
         EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
         EXPECT_EQ(xml.count("<SignatureValue"), 1);
-        EXPECT_EQ(BrokenBeyondTolerance(xml), QStringList());
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
         const EcfTexts ecf = ReadEcfTexts(xml);
         EXPECT_EQ(DeclaredTotals(ecf), c.declared);
         if (!c.items.isEmpty()) {
@@ -378,6 +368,205 @@ TEST_P(EcfIdentitiesTable, EveryKindOfDocumentDeclaresWhatWasSold)
                 items << item.value("MontoItem");
             EXPECT_EQ(items, c.items);
         }
+    }
+}
+
+// Each item as written: "price / discount / amount" (the discount empty when none).
+QStringList WrittenItems(const EcfTexts& ecf)
+{
+    QStringList items;
+    for (const auto& item : ecf.items)
+        items << item.value("PrecioUnitarioItem") + " / " + item.value("DescuentoMonto") + " / " +
+                     item.value("MontoItem");
+    return items;
+}
+
+// An item keeps its price to four decimals and only the discount the user gave while
+// that price times its quantity is within the tax authority's tolerance of 1.00 of the
+// line's amount, and the items so kept stay within it of the totals; beyond either, its
+// price is rounded up and the rest is written as a discount, so that the item holds.
+// Signed, every document passes its schema and the authority's arithmetic.
+TEST_P(EcfIdentitiesTable, AnItemKeepsItsPriceWithinTheToleranceAndIsBridgedOnlyBeyondIt)
+{
+    const auto companyInvoice = [this](QList<TestSaleLine> lines) {
+        SaleDocument doc = CompanyInvoice("E31");
+        AddSaleLines(doc, lines);
+        return invoice(doc);
+    };
+    const QList<DocumentCase> cases = {
+        // 1,000 x 39.3333 is 39,333.30, 0.03 below the line.
+        {"1,000 x 33.333333 + 18 % with ITBIS in the prices",
+         true,
+         [&] { return companyInvoice({{"0003", 1000, 33.333333, 0, true}}); },
+         {"MontoGravadoTotal=33333.33", "MontoGravadoI1=33333.33", "ITBIS1=18", "TotalITBIS=6000.00",
+          "TotalITBIS1=6000.00", "MontoTotal=39333.33"},
+         {"39.3333 /  / 39333.33"}},
+        // 5,000 x 156.7797 is 783,898.50, 0.19 above the line.
+        {"a counter sale of 5,000 x 0009 at 185.00 with its ITBIS inside",
+         false,
+         [&] { return counterSale("0009", 5000, 185); },
+         {"MontoGravadoTotal=783898.31", "MontoGravadoI1=783898.31", "ITBIS1=18", "TotalITBIS=141101.69",
+          "TotalITBIS1=141101.69", "MontoTotal=925000.00"},
+         {"156.7797 /  / 783898.31"}},
+        // 100,000 x 0.3933 is 39,330.00, 3.29 below the line: beyond the tolerance.
+        {"100,000 x 0.333333 + 18 % with ITBIS in the prices",
+         true,
+         [&] { return companyInvoice({{"0003", 100000, 0.333333, 0, true}}); },
+         {"MontoGravadoTotal=33333.30", "MontoGravadoI1=33333.30", "ITBIS1=18", "TotalITBIS=5999.99",
+          "TotalITBIS1=5999.99", "MontoTotal=39333.29"},
+         {"0.3934 / 6.71 / 39333.29"}},
+        // 20,000 x 1.4286 is 28,572.00, 0.58 above each line: the first is kept, the
+        // second would take the items 1.16 from the totals.
+        {"two exempt lines of 20,000 x 1.428571, within the tolerance each and beyond it together",
+         false,
+         [&] { return companyInvoice({{"0006", 20000, 1.428571, 0, false}, {"0006", 20000, 1.428571, 0, false}}); },
+         {"MontoExento=57142.84", "MontoTotal=57142.84"},
+         {"1.4286 /  / 28571.42", "1.4286 / 0.58 / 28571.42"}},
+        // A return follows the invoice: 1,000 x 33.3333 is 33,333.30, 0.03 below the line.
+        {"a return of a whole invoice of 1,000 x 33.333333 + 18 %",
+         false,
+         [&] {
+             SaleDocument doc = CompanyInvoice("E31");
+             AddSaleLines(doc, {{"0003", 1000, 33.333333, 0, true}});
+             return returnOf(doc);
+         },
+         {"MontoGravadoTotal=33333.33", "MontoGravadoI1=33333.33", "ITBIS1=18", "TotalITBIS=6000.00",
+          "TotalITBIS1=6000.00", "MontoTotal=39333.33"},
+         {"33.3333 /  / 33333.33"}},
+    };
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pricesWithItbis(c.itbisInPrices);
+        const IssuedFile file = c.issue();
+        const QByteArray xml = readFile(file.path);
+        ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
+        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
+        EXPECT_EQ(xml.count("<SignatureValue"), 1);
+        EXPECT_TRUE(verifiesWithLibrary(xml, certificate.certificatePath));
+        const QString verdict = xmlsecProgramVerdict(file.path, certificate.certificatePath);
+        if (!verdict.isEmpty()) {
+            EXPECT_EQ(verdict, "OK");
+        }
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+        const EcfTexts ecf = ReadEcfTexts(xml);
+        EXPECT_EQ(DeclaredTotals(ecf), c.declared);
+        EXPECT_EQ(WrittenItems(ecf), c.items);
+    }
+}
+
+// Each item's figures in the document's own currency (OtraMonedaDetalle), as
+// WrittenItems writes them.
+QStringList WrittenOwnCurrencyItems(const EcfTexts& ecf)
+{
+    QStringList items;
+    for (const auto& item : ecf.items)
+        items << item.value("OtraMonedaDetalle/PrecioOtraMoneda") + " / " +
+                     item.value("OtraMonedaDetalle/DescuentoOtraMoneda") + " / " +
+                     item.value("OtraMonedaDetalle/MontoItemOtraMoneda");
+    return items;
+}
+
+// A dollar document of many units declares each line's own amount converted at its
+// rate, as the 607 converts the document's: the peso totals are the dollar totals at
+// TipoCambio within their rounding (100,000 x 0.3333 x 58.75 used to declare
+// 1,958,330.00 of 1,958,331.38, and MontoTotal 1.39 pesos short), each item's price is
+// fitted by the tolerance's rule (here beyond it, so bridged), the 607 line of the
+// document is its e-CF's amount within a cent per line, and a return follows.
+TEST_P(EcfIdentitiesTable, ADollarDocumentDeclaresItsLinesAsThe607ConvertsThem)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("QUORBIT_HOME", previousHome); });
+
+    const auto inDollars = [](QList<TestSaleLine> lines) {
+        SaleDocument doc = CompanyInvoice("E31");
+        doc.mon_codigo = "USD";
+        doc.exchangeRate = 58.75;
+        doc.rateOperator = "*";
+        AddSaleLines(doc, lines);
+        return doc;
+    };
+    struct DollarCase {
+        DocumentCase document;
+        QStringList ownItems;  // WrittenOwnCurrencyItems
+    };
+    const QList<DollarCase> cases = {
+        {{"100,000 x 0.333333 + 18 %",
+          false,
+          [&] { return invoice(inDollars({{"0003", 100000, 0.333333, 0, true}})); },
+          {"MontoGravadoTotal=1958331.38", "MontoGravadoI1=1958331.38", "ITBIS1=18", "TotalITBIS=352499.65",
+           "TotalITBIS1=352499.65", "MontoTotal=2310831.03", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=39333.29"},
+          {"19.5834 / 8.62 / 1958331.38"}},
+         {"0.3334 / 6.70 / 33333.30"}},
+        {{"1,000,000 x 0.333333 + 18 %",
+          false,
+          [&] { return invoice(inDollars({{"0003", 1000000, 0.333333, 0, true}})); },
+          {"MontoGravadoTotal=19583313.75", "MontoGravadoI1=19583313.75", "ITBIS1=18", "TotalITBIS=3524996.48",
+           "TotalITBIS1=3524996.48", "MontoTotal=23108310.23", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=393332.94"},
+          {"19.5834 / 86.25 / 19583313.75"}},
+         {"0.3334 / 67.00 / 333333.00"}},
+        // Within the tolerance: 1,000 x 1,958.3333 is 1,958,333.30 of 1,958,333.14 and
+        // 700 x 83.9285 is 58,749.95 of 58,750.00; in dollars 33,333.30 of 33,333.33
+        // and 1,000.02 of 1,000.00.
+        {{"1,000 x 33.333333 + 18 % and 700 x 1.428571 exempt",
+          false,
+          [&] {
+              return invoice(inDollars({{"0003", 1000, 33.333333, 0, true}, {"0006", 700, 1.428571, 0, false}}));
+          },
+          {"MontoGravadoTotal=1958333.14", "MontoGravadoI1=1958333.14", "MontoExento=58750.00", "ITBIS1=18",
+           "TotalITBIS=352499.97", "TotalITBIS1=352499.97", "MontoTotal=2369583.11", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=40333.33"},
+          {"1958.3333 /  / 1958333.14", "83.9285 /  / 58750.00"}},
+         {"33.3333 /  / 33333.33", "1.4286 /  / 1000.00"}},
+        {{"a return of a whole invoice of 100,000 x 0.333333 + 18 %",
+          false,
+          [&] { return returnOf(inDollars({{"0003", 100000, 0.333333, 0, true}})); },
+          {"MontoGravadoTotal=1958331.38", "MontoGravadoI1=1958331.38", "ITBIS1=18", "TotalITBIS=352499.65",
+           "TotalITBIS1=352499.65", "MontoTotal=2310831.03", "OtraMoneda/TipoCambio=58.75",
+           "OtraMoneda/MontoTotalOtraMoneda=39333.29"},
+          {"19.5834 / 8.62 / 1958331.38"}},
+         {"0.3334 / 6.70 / 33333.30"}},
+    };
+    for (const DollarCase& d : cases) {
+        const DocumentCase& c = d.document;
+        SCOPED_TRACE(c.name);
+        pricesWithItbis(c.itbisInPrices);
+        const IssuedFile file = c.issue();
+        const QByteArray xml = readFile(file.path);
+        ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
+        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
+        EXPECT_EQ(xml.count("<SignatureValue"), 1);
+        EXPECT_TRUE(verifiesWithLibrary(xml, certificate.certificatePath));
+        const QString verdict = xmlsecProgramVerdict(file.path, certificate.certificatePath);
+        if (!verdict.isEmpty()) {
+            EXPECT_EQ(verdict, "OK");
+        }
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+        const EcfTexts ecf = ReadEcfTexts(xml);
+        EXPECT_EQ(DeclaredTotals(ecf), c.declared);
+        EXPECT_EQ(WrittenItems(ecf), c.items);
+        EXPECT_EQ(WrittenOwnCurrencyItems(ecf), d.ownItems);
+
+        // The document's line of the 607: its amount before ITBIS is the e-CF's bases
+        // and exempt amount within a cent per line.
+        FiscalFilingRequest period;
+        period.from = QDate(2000, 1, 1);
+        period.to = QDate(2099, 12, 31);
+        period.companies = {"01"};
+        const FiscalFilingResult filed = Get607(dm.context(), period);
+        QStringList fields;
+        for (const QByteArray& line : readFile(filed.path).split('\n')) {
+            const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+            if (f.size() > 8 && f.at(2) == ecf.header.value("IdDoc/eNCF"))
+                fields = f;
+        }
+        ASSERT_FALSE(fields.isEmpty()) << "no 607 line of " << ecf.header.value("IdDoc/eNCF").toStdString();
+        const Money declared = ecf.amount("Totales/MontoGravadoTotal") + ecf.amount("Totales/MontoExento");
+        EXPECT_LE((M(qPrintable(fields.at(7))) - declared).abs(), Money::fromUnits(100) * ecf.items.size())
+            << fields.at(7).toStdString() << " in the 607, " << declared.toText().toStdString() << " in the e-CF";
     }
 }
 
@@ -401,7 +590,7 @@ TEST_P(EcfIdentitiesTable, ATaxedSpecialRegimeInvoiceDeclaresWhatWasSold)
     const QByteArray xml = readFile(file.path);
     ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
     EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
-    EXPECT_EQ(BrokenBeyondTolerance(xml), QStringList());
+    EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
     EXPECT_EQ(DeclaredTotals(ReadEcfTexts(xml)), (QStringList{"MontoExento=500.00", "MontoTotal=500.00"}));
     EXPECT_EQ(ReadEcfTexts(xml).items.first().value("IndicadorFacturacion"), "4");
 }

@@ -106,16 +106,16 @@ const QList<FillCase>& FillCases()
         {"CreditNoteDeclaresItsLinesTotal", K::CreditNote, ThreeUnitsNet100,
          {{kItem + "PrecioUnitarioItem", {"33.3333"}}, {kItem + "MontoItem", {"100.00"}}},
          true},
-        // 1,000 x 33.333333 + 18 %: the item is the line's own 39,333.33, its price
-        // rounded up to four decimals less the rest as a discount (1,000 x 39.3334 less
-        // 0.07), not 1,000 x 39.3333 = 39,333.30.
+        // 1,000 x 33.333333 + 18 %: the item is the line's own 39,333.33 at its price
+        // to four decimals, 1,000 x 39.3333 = 39,333.30 being within the tax
+        // authority's tolerance of it, and no discount the user never gave.
         {"ReturnOfManyUnitsKeepsItsLinesAmount", K::SalesReturn,
          [](CreditNoteEcfTest& t) {
              t.savedDocument(QStringLiteral("DV"), QDate(2025, 3, 31), "6000.00", "39333.33",
                              {{1, "A1", 1000, 33.333333, "0", "33333.33", "6000.00", "39333.33", 18}});
          },
-         {{kItem + "PrecioUnitarioItem", {"39.3334"}},
-          {kItem + "DescuentoMonto", {"0.07"}},
+         {{kItem + "PrecioUnitarioItem", {"39.3333"}},
+          {kItem + "DescuentoMonto", {}},
           {kItem + "MontoItem", {"39333.33"}},
           {kTotals + "MontoTotal", {"39333.33"}}},
          true},

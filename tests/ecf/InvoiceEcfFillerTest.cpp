@@ -549,11 +549,12 @@ TEST_P(InvoiceEcfFillerTest, LineRatesDecideIndicatorsAndTotals)
 }
 
 // With the amounts shown with ITBIS the unit price is the line's total over the
-// quantity to four decimals, and the amount always the line's own total. Where no
-// price of four decimals gives that total, the price is rounded up and the rest
-// written as the item's discount: 1,000 x 33.333333 + 18 % is 39,333.33, 1,000 x
-// 39.3334 less 0.07; 100,000 x 0.282486 + 18 % is 33,333.35, 100,000 x 0.3334 less
-// 6.65 (100,000 x 0.3333 would declare 3.35 less than the totals count).
+// quantity to four decimals, and the amount always the line's own total. A price that
+// misses that total within the tax authority's tolerance of 1.00 is kept without a
+// discount: 1,000 x 33.333333 + 18 % is 39,333.33 at 1,000 x 39.3333 (39,333.30).
+// Beyond it the price is rounded up and the rest written as the item's discount:
+// 100,000 x 0.282486 + 18 % is 33,333.35, 100,000 x 0.3334 less 6.65 (100,000 x
+// 0.3333 would miss it by 3.35).
 TEST_P(InvoiceEcfFillerTest, UnitPriceToFourDecimalsKeepsTheLinesAmount)
 {
     addLines({{1, "0001", "3", 33.333333, "100.00", "100.00", "0.00", "100.00", 0},
@@ -565,8 +566,8 @@ TEST_P(InvoiceEcfFillerTest, UnitPriceToFourDecimalsKeepsTheLinesAmount)
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/CantidadItem"),
               (QStringList{"3.00", "1.50", "1000.00", "100000.00"}));
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/PrecioUnitarioItem"),
-              (QStringList{"33.3333", "100.00", "39.3334", "0.3334"}));
-    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/DescuentoMonto"), (QStringList{"0.07", "6.65"}));
+              (QStringList{"33.3333", "100.00", "39.3333", "0.3334"}));
+    EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/DescuentoMonto"), (QStringList{"6.65"}));
     EXPECT_EQ(doc->texts("/ECF/DetallesItems/Item/MontoItem"),
               (QStringList{"100.00", "150.00", "39333.33", "33333.35"}));
     EXPECT_EQ(doc->text("/ECF/Encabezado/Totales/MontoGravadoTotal"), QStringLiteral("61581.93"));

@@ -325,10 +325,9 @@ TEST_P(PosEcfIssue, ABlankNumberIsRefusedWithTheFocusOnTheComment)
 }
 
 // With prices including ITBIS, an item's amount is the line's own total and its unit
-// price that total over the quantity to four decimals; a quantity too large for such
-// a price to give the total back has its price rounded up and the rest as the item's
-// discount (300 x 0.3334 less 0.02). Without ITBIS the items are the saved prices and
-// subtotals.
+// price that total over the quantity to four decimals, also where that price times
+// the quantity misses the total within the tax authority's tolerance (300 x 0.3333 is
+// 99.99). Without ITBIS the items are the saved prices and subtotals.
 TEST_P(PosEcfIssue, AnItemIsTheLinesOwnTotalWithAPriceThatGivesItBack)
 {
     const struct Case {
@@ -343,7 +342,7 @@ TEST_P(PosEcfIssue, AnItemIsTheLinesOwnTotalWithAPriceThatGivesItBack)
         {"taxed line", "S", Line("0001", 2, 250), "295.00", "", "590.00"},
         {"weighed quantity", "S", Line("0002", 2.5, 100), "118.00", "", "295.00"},
         {"7 units of 100.00", "S", Line("0004", 7, 14.285714, false), "14.2857", "", "100.00"},
-        {"300 units of 100.00", "S", Line("0004", 300, 0.333333, false), "0.3334", "0.02", "100.00"},
+        {"300 units of 100.00", "S", Line("0004", 300, 0.333333, false), "0.3333", "", "100.00"},
         {"without ITBIS", "N", Line("0001", 3, 33.333333), "33.3333", "", "100.00"},
     };
     for (const Case& c : cases) {

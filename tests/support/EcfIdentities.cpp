@@ -19,6 +19,9 @@ using Micro = qint64;
 constexpr Micro kScale = 1000000;
 constexpr Micro kCent = kScale / 100;
 constexpr Micro kHalfCent = kCent / 2;
+// The tax authority's tolerance on an item priced at four decimals and on the items so
+// priced against the totals.
+constexpr Micro kTolerance = kScale;
 
 std::optional<Micro> ParseDecimal(const QString& written)
 {
@@ -291,6 +294,7 @@ private:
         const QString amountTag = QString::fromLatin1(n.itemAmount);
         Micro sums[5] = {0, 0, 0, 0, 0};
         Micro slack[5] = {0, 0, 0, 0, 0};
+        Micro misses[5] = {0, 0, 0, 0, 0};  // price x quantity - discount + surcharge - amount
         int counted = 0;
         for (const QMap<QString, QString>& item : m_doc.items) {
             if (!item.contains(amountTag))
@@ -304,9 +308,11 @@ private:
             const Micro surcharge = amount(item, n.itemSurcharge);
             const Micro due = ProductToCent(price, quantity) - discount + surcharge;
             // The product is rounded before the discount comes off: both are cents, so
-            // the order does not change the result.
-            const Micro allowed = DecimalsOf(item.value(QString::fromLatin1(n.itemPrice))) > 2 ? kCent : 0;
-            if (Abs(written - due) > allowed)
+            // the order does not change the result. A price of up to two decimals gives
+            // the amount exactly; one of four may miss it within the tolerance.
+            const Micro allowed = DecimalsOf(item.value(QString::fromLatin1(n.itemPrice))) > 2 ? kTolerance : 0;
+            const bool holds = Abs(written - due) <= allowed;
+            if (!holds)
                 m_broken << QStringLiteral("item %1: %2 %3 is not %4 x CantidadItem - %5 + %6 = %7 x %8 - %9 + %10 = %11")
                                 .arg(line, amountTag, Show(written), QString::fromLatin1(n.itemPrice),
                                      QString::fromLatin1(n.itemDiscount), QString::fromLatin1(n.itemSurcharge),
@@ -321,9 +327,28 @@ private:
             }
             sums[indicator] += written;
             slack[indicator] += quantity / 200 + kHalfCent;  // half a cent per unit, half a cent per item
+            // What the items that hold on their own miss by together (one that does not
+            // is named above).
+            if (holds)
+                misses[indicator] += due - written;
         }
         if (counted == 0)
             return;
+        Micro missOfAll = 0;
+        for (int indicator = 0; indicator <= 4; ++indicator) {
+            missOfAll += misses[indicator];
+            if (Abs(misses[indicator]) > kTolerance)
+                m_broken << QStringLiteral("the items of IndicadorFacturacion %1 at %2 x CantidadItem - %3 + %4 miss "
+                                           "their %5 by %6, beyond %7")
+                                .arg(indicator)
+                                .arg(QString::fromLatin1(n.itemPrice), QString::fromLatin1(n.itemDiscount),
+                                     QString::fromLatin1(n.itemSurcharge), amountTag, Show(misses[indicator]),
+                                     Show(kTolerance));
+        }
+        if (Abs(missOfAll) > kTolerance)
+            m_broken << QStringLiteral("the items at %1 x CantidadItem - %2 + %3 miss their %4 by %5, beyond %6")
+                            .arg(QString::fromLatin1(n.itemPrice), QString::fromLatin1(n.itemDiscount),
+                                 QString::fromLatin1(n.itemSurcharge), amountTag, Show(missOfAll), Show(kTolerance));
         for (int indicator = 1; indicator <= 4; ++indicator) {
             const char* total = indicator == 4 ? n.exempt : n.base[indicator - 1];
             Micro expected = amount(map, total);

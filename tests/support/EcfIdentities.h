@@ -16,10 +16,11 @@ namespace quorbit::test {
 //
 // Rounding allowed, and why:
 // - an item's amount is its unit price times its quantity less its discount (plus its
-//   surcharge), rounded to the cent: exactly, except by one cent when the price is
-//   written with more than two decimals (the schema takes four at most, so a saved
-//   six-decimal price is cut, and the cut price times the quantity can miss the saved
-//   line amount by that cent);
+//   surcharge), rounded to the cent: exactly when the price has at most two decimals;
+//   within the authority's tolerance of 1.00 when it has more (the schema takes four at
+//   most, so a saved six-decimal price is cut, and the cut price times a large quantity
+//   misses the line's amount), and the misses of the items of each billing indicator
+//   and of all items together within that tolerance too;
 // - with IndicadorMontoGravado 0 the items of an indicator add up to its total
 //   exactly; with 1 the items carry the ITBIS (their price is the line's amount with
 //   ITBIS divided by its quantity, taken to the cent), so they add up to the base plus
