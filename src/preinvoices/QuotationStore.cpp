@@ -87,8 +87,11 @@ Row LineValues(SessionContext ctx, const Quotation& q, const QuotationLine& line
     r.insert("lin_codigo", line.lin_codigo.trimmed());
     r.insert("sbl_codigo", line.sbl_codigo.trimmed());
     r.insert("dco_cantidad", line.quantity);
-    r.insert("dco_precio", Amount(line.priceWithoutItbis));
-    r.insert("dco_precio_itbis", Amount(line.price));
+    // The prices as computed, to the six decimals their columns keep: a price
+    // without ITBIS cut to cents gives the invoice made from the quotation other
+    // line amounts than the quotation's.
+    r.insert("dco_precio", line.priceWithoutItbis);
+    r.insert("dco_precio_itbis", line.price);
     r.insert("dco_bruto", Amount(line.gross));
     r.insert("dco_porciento_descuento", q.discountPercent);
     r.insert("dco_monto_descuento", Amount(line.discount));

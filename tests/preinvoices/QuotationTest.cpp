@@ -1,5 +1,7 @@
 #include "preinvoices/QuotationRules.h"
 #include "preinvoices/QuotationStore.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/ReferenceDocuments.h"
 
 #include "platform/ActionHandler.h"
 #include "platform/Database.h"
@@ -348,6 +350,39 @@ TEST_P(QuotationTest, TheChecksBeforeASaveWriteNothing)
     EXPECT_NO_THROW(CheckQuotationBeforeSave(ctx(), q)) << "the customer is not required";
     EXPECT_EQ(count("cotizaciones"), 0);
     EXPECT_EQ(counter(), 0);
+}
+
+// Prices that include ITBIS are stored without it to the six decimals the quotation
+// computed: 3 x 140.00 keeps 118.644068, and an invoice made from the quotation
+// (its lines read as the invoice reads them, its totals as the invoice's header
+// recalculates them) adds up to the quotation's 420.00.
+TEST_P(QuotationTest, PricesWithoutItbisKeepTheirDecimals)
+{
+    settings.pricesIncludeItbis = true;
+    Quotation q = ready();
+    q.customerPaysItbis = true;
+    typeLine(q, "0001", 3, 140);
+    ASSERT_EQ(QuotationTotalsOf(q).net, Money::fromWhole(420));
+    const qint64 number = save(q);
+    ASSERT_GT(number, 0) << prompt.shown.join(" | ").toStdString();
+
+    const auto stored = db().row("SELECT dco_precio, dco_precio_itbis FROM cotizaciones_detalle WHERE cot_codigo = ?",
+                                 {number});
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(stored->number("dco_precio"), 118.644068, 1e-6);
+    EXPECT_EQ(stored->number("dco_precio_itbis"), 140);
+
+    const std::optional<ReferenceDocument> ref = ReadQuotation(ctx(), "CT", number);
+    ASSERT_TRUE(ref);
+    SaleDocument invoice;
+    invoice.lines = ref->lines;
+    Money lines;
+    for (const SaleLine& line : invoice.lines)
+        lines += line.total;
+    const InvoiceTotals header = RecalculatedTotals(invoice);
+    EXPECT_EQ(lines, Money::fromWhole(420));
+    EXPECT_EQ(header.net, lines);
+    EXPECT_EQ(header.gross, Money::parse("355.93"));
 }
 
 // A save that fails at any point leaves nothing of it and gives its number back.
