@@ -232,6 +232,16 @@ void CheckQuotationBeforeSave(SessionContext ctx, const Quotation& q)
         throw Refusal(QStringLiteral("Debe especificar una moneda.")).withFocus(QStringLiteral("editmon_codigo"));
     if (!(q.exchangeRate > 0))
         throw Refusal(QStringLiteral("Debe especificar una tasa.")).withFocus(QStringLiteral("editmon_codigo"));
+    // Rows without a gross are not stored; a row that holds an article must have one,
+    // or the quotation would be stored without a line the grid shows.
+    for (const QuotationLine& line : q.lines) {
+        if (!line.hasArticle() || line.gross > 0)
+            continue;
+        throw Refusal(line.quantity > 0
+                          ? QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.")
+                          : QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura."))
+            .withFocus(QStringLiteral("sgDetalle"));
+    }
 }
 
 QuotationSaveResult SaveQuotation(SessionContext ctx, const Quotation& q)

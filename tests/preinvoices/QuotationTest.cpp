@@ -269,9 +269,9 @@ TEST_P(QuotationTest, SaveReopenAndSaveAgain)
     EXPECT_EQ(again.lines[1].art_codigo, "0002");
     EXPECT_EQ(QuotationTotalsOf(again).net, QuotationTotalsOf(q).net);
 
-    // Saved again with its second line emptied: one line left, the stamps of the
+    // Saved again with its first row cleared: one line left, the stamps of the
     // change written, the creation kept, the counter untouched.
-    again.lines[0].gross = 0;
+    again.lines[0] = QuotationLine();
     s.CurrentUser = "LUIS";
     EXPECT_EQ(save(again), number);
     EXPECT_EQ(counter(), 1);
@@ -331,6 +331,16 @@ TEST_P(QuotationTest, TheChecksBeforeASaveWriteNothing)
         {"no date", [](Quotation& q) { q.cot_fecha = QDate(); }, "Debe especificar una fecha.", "editcot_fecha"},
         {"no currency", [](Quotation& q) { q.mon_codigo.clear(); }, "Debe especificar una moneda.", "editmon_codigo"},
         {"no rate", [](Quotation& q) { q.exchangeRate = 0; }, "Debe especificar una tasa.", "editmon_codigo"},
+        // A row that holds an article is stored or refused, never dropped.
+        {"an article left at quantity 0",
+         [this](Quotation& q) {
+             q.lines << QuotationLine();
+             typeLine(q, "0002", 0);
+         },
+         "STOP!!! Hay productos productos con cantidad cero (0) en esta factura.", "sgDetalle"},
+        {"an article at price 0",
+         [this](Quotation& q) { typeLine(q, "0002", 2, 0); },
+         "STOP!!! Hay productos productos con precio cero (0) en esta factura.", "sgDetalle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
