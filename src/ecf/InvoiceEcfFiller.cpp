@@ -584,4 +584,9 @@ void GeneraXMLResumenFCE(SessionContext ctx, EcfIssueValues& v)
     v = filledValues;
 }
 
+bool InvoiceEcfFillerWritesType(int ecfType)
+{
+    return ecfType == 31 || ecfType == 32 || ecfType == 44 || ecfType == 45 || ecfType == 46;
+}
+
 }  // namespace quorbit

@@ -38,6 +38,10 @@ enum class MissingCustomerMessage { Show, Silent };
 // them). A special-regime (44)
 // sale counts its lines at rate 0: that type declares no taxed amounts; an export
 // (46) declares its items at the 0 % rate, the indicator of its totals.
+// The e-CF types the invoice filler writes, each to its own schema: 31, 32, 44, 45
+// and 46. A sale of any other type would be numbered and never issued.
+bool InvoiceEcfFillerWritesType(int ecfType);
+
 void GeneraFacturaXML_Local_E31(SessionContext ctx, EcfIssueValues& v,
                                 MissingCustomerMessage missingCustomer = MissingCustomerMessage::Show,
                                 EcfIssuingScreen screen = EcfIssuingScreen::Invoice);

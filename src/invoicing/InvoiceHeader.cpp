@@ -5,6 +5,7 @@
 #include "platform/ActionHandler.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "sales/SaleEcfType.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
 #include "session/ModuleParameters.h"
@@ -348,6 +349,7 @@ void NcfTypeExit(SessionContext ctx, SaleDocument& doc)
                type.isEmpty() ? QStringLiteral("Tipo de comprobante fiscal con encontrado.")
                          : QStringLiteral("Comprobante Fiscal no encontrado."));
     }
+    RefuseEcfTypeNotIssued(type, QStringLiteral("editncf_codigo"));
     doc.ncfCreditFiscal = row->flag("ncf_ind_credito_fiscal");
     doc.receiptType = type.mid(1, 2);
 }

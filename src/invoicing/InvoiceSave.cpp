@@ -7,6 +7,7 @@
 #include "posting/InvoiceAccountingEntries.h"
 #include "sales/InvoiceAdvances.h"
 #include "sales/ReferenceDocumentMarks.h"
+#include "sales/SaleEcfType.h"
 #include "sales/SaleRows.h"
 #include "session/DocumentNumbering.h"
 
@@ -123,6 +124,7 @@ SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTot
     if (policy.rewritesPostedDocument)
         throw std::logic_error("a posted invoice is never rewritten");
     CheckInvoiceHasLines(doc);
+    RefuseEcfTypeNotIssued(doc.ncf_codigo, QStringLiteral("editncf_codigo"));
     const InvoiceSaveFacts facts = ReadInvoiceSaveFacts(ctx, doc);
     if (policy.takesOlderFiscalTypes)
         RefuseOlderTypeAtEcfLocation(doc, facts);

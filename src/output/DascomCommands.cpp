@@ -1,5 +1,6 @@
 #include "output/DascomCommands.h"
 
+#include "output/AnsiText.h"
 #include "platform/Errors.h"
 #include "session/TextHelpers.h"
 
@@ -11,6 +12,11 @@ constexpr int kPriceDigits = 10;
 constexpr int kQuantityDigits = 8;
 
 }  // namespace
+
+QString DascomField(const QString& text)
+{
+    return PrintableText(text).replace(QLatin1Char('|'), QLatin1Char(' '));
+}
 
 QString DascomItemCommand(const Money& price, double quantity, const QString& article, const QString& unit,
                           const QString& description)
@@ -28,8 +34,8 @@ QString DascomItemCommand(const Money& price, double quantity, const QString& ar
                             .arg(QString::number(quantity, 'f', 2), article)
                             .arg(kQuantityDigits));
     return QStringLiteral("\"") + PadText(QLatin1Char('0'), priceDigits, 1, kPriceDigits) +
-           PadText(QLatin1Char('0'), quantityDigits, 1, kQuantityDigits) + QLatin1Char('|') + article +
-           QLatin1Char('|') + unit + QLatin1Char('|') + description;
+           PadText(QLatin1Char('0'), quantityDigits, 1, kQuantityDigits) + QLatin1Char('|') + DascomField(article) +
+           QLatin1Char('|') + DascomField(unit) + QLatin1Char('|') + DascomField(description);
 }
 
 bool DascomTaxCreditSeries(const QString& ncf)

@@ -6,10 +6,16 @@
 
 namespace quorbit {
 
+// A text field of a DASCOM command: printable text only (PrintableText: no ESC, CR,
+// LF, TAB or other control character reaches the printer), and a '|', which
+// separates the item command's fields, becomes a space.
+QString DascomField(const QString& text);
+
 // The DASCOM item command of the invoice's receipt and of the returns' credit note:
 // '"', the price and the quantity in hundredths padded with zeros to 10 and 8 digits,
-// then the article, its unit and its description, separated by '|'. An amount that
-// does not fit its digits throws UserError (cutting it would print another amount).
+// then the article, its unit and its description (each a DascomField), separated by
+// '|'. An amount that does not fit its digits throws UserError (cutting it would
+// print another amount).
 QString DascomItemCommand(const Money& price, double quantity, const QString& article, const QString& unit,
                           const QString& description);
 

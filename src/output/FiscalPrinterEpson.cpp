@@ -1,5 +1,6 @@
 #include "output/FiscalPrinterEpson.h"
 
+#include "output/AnsiText.h"
 #include "platform/Errors.h"
 
 #include <QDeadlineTimer>
@@ -27,8 +28,11 @@ void SendEpsonCommand(EpsonFiscalPrinter& epson, char16_t word, char16_t code, c
 {
     epson.addDataField(QString(QChar(word)) + QChar(code));
     epson.addDataField(QString(QChar(ext1)) + QChar(ext2));
+    // The data fields carry names, descriptions and comments typed by users: only
+    // their printable text goes, so that no ESC or drawer-kick sequence reaches the
+    // printer in the middle of a receipt.
     for (const QString& field : fields)
-        epson.addDataField(field);
+        epson.addDataField(PrintableText(field));
     epson.sendCommand();
 }
 

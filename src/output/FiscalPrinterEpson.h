@@ -16,7 +16,8 @@ inline constexpr int kEpsonReadyTimeoutMs = 30000;
 void WaitEpsonReady(EpsonFiscalPrinter& epson, int timeoutMs = -1);
 
 // One command: field 1 the character 0x0A or 0x0E followed by the command code,
-// field 2 the two extension characters, then the data fields; sent at once.
+// field 2 the two extension characters, then the data fields, each as its printable
+// text (PrintableText); sent at once.
 void SendEpsonCommand(EpsonFiscalPrinter& epson, char16_t word, char16_t code, char16_t ext1, char16_t ext2,
                       const QStringList& fields = {});
 

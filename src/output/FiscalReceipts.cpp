@@ -432,7 +432,16 @@ constexpr int kPointOfSalePageLines = 59;
 QList<QStringList> NonFiscalCopyPages(SessionContext ctx, const FiscalReceiptRequest& request,
                                       NonFiscalCopyStyle style)
 {
-    const NonFiscalCopy copy = composeNonFiscalCopy(ctx, request, style);
+    NonFiscalCopy copy = composeNonFiscalCopy(ctx, request, style);
+    // The copy goes to a fiscal printer line by line: names, addresses and
+    // descriptions typed by users go as their printable text only.
+    for (QString& line : copy.header)
+        line = PrintableText(line);
+    for (QStringList& item : copy.items)
+        for (QString& line : item)
+            line = PrintableText(line);
+    for (QString& line : copy.tail)
+        line = PrintableText(line);
     QList<QStringList> pages;
     QStringList page = copy.header;
     if (style != NonFiscalCopyStyle::PointOfSale) {

@@ -111,7 +111,8 @@ void puntoventadnvStar(SessionContext ctx, VmaxFiscalPrinter& vmax, const Fiscal
 // centred in 33, the VMAX's labels without margin, or the point of sale's Epson
 // layout (its number, time and NCF expiry lines, prices with tax and net amounts).
 // Lookups (seller, receipt type, payment methods) may raise. An amount wider than its
-// column is printed whole, widening its line.
+// column is printed whole, widening its line. Every line is printable text only
+// (PrintableText): a control character in a name, address or description is dropped.
 enum class NonFiscalCopyStyle { Epson, Vmax, PointOfSale };
 QStringList NonFiscalCopyLines(SessionContext ctx, const FiscalReceiptRequest& request, NonFiscalCopyStyle style);
 

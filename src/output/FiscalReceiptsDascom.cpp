@@ -41,9 +41,10 @@ FiscalReceiptOutcome PuntoVenta_ifdascom(SessionContext ctx, FiscalPrinterSetup&
     const QString ncf = h.text("fac_ncf");
 
     QStringList commands;
-    commands << QStringLiteral("iS0") + buyer.name << QStringLiteral("iR0") + StripDashes(buyer.taxId)
-             << QStringLiteral("F") + ncf << QStringLiteral("iF0")
-             << QStringLiteral("i01Telefono: ") + buyer.phone << QStringLiteral("i02Direccion: ") + buyer.address
+    commands << QStringLiteral("iS0") + DascomField(buyer.name) << QStringLiteral("iR0") + DascomField(StripDashes(buyer.taxId))
+             << QStringLiteral("F") + DascomField(ncf) << QStringLiteral("iF0")
+             << QStringLiteral("i01Telefono: ") + DascomField(buyer.phone)
+             << QStringLiteral("i02Direccion: ") + DascomField(buyer.address)
              << (DascomTaxCreditSeries(ncf) ? QStringLiteral("/1") : QStringLiteral("/0"));
     // The transport-vehicle screen prints the unit price without tax.
     const char* priceColumn = request.transportVehicle ? "dfa_precio" : "dfa_precio_itbis";

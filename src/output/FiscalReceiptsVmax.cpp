@@ -1,5 +1,6 @@
 #include "output/FiscalReceipts.h"
 
+#include "output/AnsiText.h"
 #include "output/FiscalPrinterNumbers.h"
 #include "output/FiscalReceiptsCommon.h"
 #include "output/VmaxControl.h"
@@ -72,8 +73,8 @@ VmaxReceipt composeVmaxReceipt(const FiscalReceiptRequest& request)
     if (mark == QLatin1String("01") || mark == QLatin1String("15"))
         receipt.type = 1;
     const PrintedBuyer buyer = ResolvePrintedBuyer(invoice, request.customerName, BuyerIdOrder::RncWins);
-    receipt.name = buyer.name;
-    receipt.taxId = StripDashes(buyer.taxId);
+    receipt.name = PrintableText(buyer.name);
+    receipt.taxId = PrintableText(StripDashes(buyer.taxId));
     if (specialRegime)
         receipt.type = receipt.taxId.trimmed().isEmpty() ? 4 : 5;
 
@@ -161,8 +162,9 @@ bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const Fi
         logFailure(code, "Abriendo puerto (Error:");
         throw SilentAbort();
     }
-    check(vmax.AbrirCFC(receipt.copies, receipt.type, 0, s.CurrentLocation, request.drawerCode, h.text("fac_ncf"),
-                        receipt.name, receipt.taxId, QString()),
+    check(vmax.AbrirCFC(receipt.copies, receipt.type, 0, PrintableText(s.CurrentLocation),
+                        PrintableText(request.drawerCode), PrintableText(h.text("fac_ncf")), receipt.name,
+                        receipt.taxId, QString()),
           "Enviando encabezado (Error:");
     receiptOpen = true;
 
@@ -177,12 +179,13 @@ bool puntoVenta_ifStar(SessionContext ctx, FiscalPrinterSetup& printer, const Fi
               "Enviando forma de pago (Error:");
     vmax.InformacionPago();
     vmax.InformacionComprobanteFiscal();
-    vmax.LineaComentario(QStringLiteral("FACTURA No.: ") + documentTypeText(request) + QLatin1Char('-') +
-                         auditNumber(request));
-    vmax.LineaComentario(QStringLiteral("FECHA: ") + request.dateText);
-    vmax.LineaComentario(QStringLiteral("VENDEDOR: ") + request.sellerName);
-    vmax.LineaComentario(QStringLiteral("CAJA: ") + request.drawerCode);
-    vmax.LineaComentario(QStringLiteral("ITEM(S) ") + QString::number(receipt.items.size()));
+    // The comment lines carry texts of the screen (the seller's name): printable text only.
+    const auto comment = [&vmax](const QString& line) { vmax.LineaComentario(PrintableText(line)); };
+    comment(QStringLiteral("FACTURA No.: ") + documentTypeText(request) + QLatin1Char('-') + auditNumber(request));
+    comment(QStringLiteral("FECHA: ") + request.dateText);
+    comment(QStringLiteral("VENDEDOR: ") + request.sellerName);
+    comment(QStringLiteral("CAJA: ") + request.drawerCode);
+    comment(QStringLiteral("ITEM(S) ") + QString::number(receipt.items.size()));
     vmax.AbrirGaveta(0);
     const QString nif = vmax.infComprobante_nif();
     check(vmax.CerrarCF(), "Cerrando comprobante (Error:");

@@ -1,5 +1,6 @@
 #include "output/VmaxControl.h"
 
+#include "output/AnsiText.h"
 #include "platform/Errors.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ qint64 VmaxCents(const Money& amount, qint64 largest, const QString& what, VmaxF
 
 VmaxDescription SplitVmaxDescription(const QString& text)
 {
-    const QString description = text.left(80);
+    const QString description = PrintableText(text).left(80);
     QStringList pieces;
     for (int i = 0; i < description.size(); i += 20)
         pieces << description.mid(i, 20);

@@ -30,7 +30,8 @@ qint64 VmaxHundredths(double value, qint64 largest, const QString& what, VmaxFra
 qint64 VmaxCents(const Money& amount, qint64 largest, const QString& what,
                  VmaxFraction fraction = VmaxFraction::Refuse);
 
-// A description cut into the control's pieces of 20 characters (80 at most): the nine
+// A description, as its printable text (PrintableText), cut into the control's pieces
+// of 20 characters (80 at most): the nine
 // sDescripcion1..9 texts and the last, printed, sDescripcion. The last piece is the
 // printed one; the earlier ones go to the lines above it, nearest first: 21 to 40
 // characters give sDescripcion1 = 1-20; 41 to 60 give sDescripcion2 = 1-20,

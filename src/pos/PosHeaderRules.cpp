@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "sales/SaleEcfType.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
 #include "session/TaxpayerRegistry.h"
@@ -229,6 +230,7 @@ void ReceiptTypeExit(SessionContext ctx, PosSale& sale, const PosFormState& stat
     if (!type.trimmed().isEmpty()) {
         if (!type.startsWith(QLatin1Char('e'), Qt::CaseInsensitive))
             throw RefusalAt(QStringLiteral("STOP!!! Tipo de eCF no válido."), "editncf_codigo");
+        RefuseEcfTypeNotIssued(type, QStringLiteral("editncf_codigo"));
         ReadReceiptType(ctx, header);
     } else {
         header.receiptTypeLabel = QStringLiteral("eNCF");

@@ -10,6 +10,7 @@
 #include "sales/InvoicePrintPlan.h"
 #include "sales/PaymentMethods.h"
 #include "sales/SaleBuyerIdentity.h"
+#include "sales/SaleEcfType.h"
 #include "sales/SaleFiscalNumber.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
@@ -174,6 +175,7 @@ void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& f
 {
     const Session& s = ctx.session;
     const PosHeader& h = sale.header;
+    RefuseEcfTypeNotIssued(h.receiptType, QStringLiteral("editncf_codigo"));
     if (h.receiptGivesTaxCredit && h.buyerRnc.trimmed().isEmpty())
         refuse(QStringLiteral("STOP!!! Le falta el RNC al cliente."), QStringLiteral("editclt_codigo"));
     if (!form.userDefaultInvoiceType.isEmpty() && h.documentType != form.userDefaultInvoiceType &&

@@ -10,7 +10,6 @@
 #include "posting/PostingHelpers.h"
 #include "posting/WarehouseStock.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
@@ -25,11 +24,6 @@ const QString kClosed = QStringLiteral("4");  // project and phase status: close
 
 // Below this a quantity left to move is nothing (quantities carry a few decimals).
 constexpr double kNoQuantity = 0.000001;
-
-QString StockKey(const QString& warehouse, const QString& article)
-{
-    return warehouse.trimmed() + QLatin1Char('\n') + article.trimmed();
-}
 
 QVariantList InvoiceKey(const PostingContext& pc)
 {
@@ -203,12 +197,25 @@ void MarkPosted(SessionContext ctx, const PostingContext& pc)
 }
 
 // What the authorised pre-invoices merged into the invoice took out of stock at
-// their authorisation, per warehouse and article in base units: their movement
-// stands for those goods, so that they leave the warehouse once.
-QHash<QString, double> StockMovedByMergedPreInvoices(SessionContext ctx, const PostingContext& pc)
+// their authorisation, for one warehouse and article: the quantity in base units and
+// what it cost. Their movement stands for those goods, so that they leave the
+// warehouse once.
+struct StockTakenAlready {
+    QString warehouse;
+    QString article;
+    QString inventoryType;
+    QString unit;        // the article's base unit, in which the quantity is counted
+    double quantity = 0;
+    Money cost;          // in the company's currency, as the pre-invoices moved it
+    double left = 0;     // what no line of the invoice has sold yet
+};
+
+std::vector<StockTakenAlready> StockMovedByMergedPreInvoices(SessionContext ctx, const PostingContext& pc)
 {
     const QList<Row> rows = ctx.db.rows(
-        QStringLiteral("SELECT dti.alm_codigo, dti.art_codigo, SUM(dti.dti_cantidad) AS dti_cantidad "
+        QStringLiteral("SELECT dti.alm_codigo, dti.art_codigo, MAX(dti.tpi_codigo) AS tpi_codigo, "
+                       "MAX(dti.unm_codigo) AS unm_codigo, SUM(dti.dti_cantidad) AS dti_cantidad, "
+                       "SUM(dti.dti_costo_total) AS dti_costo_total "
                        "FROM prefacturas prf "
                        "JOIN tipos_documentos tdo ON tdo.cia_codigo = prf.cia_codigo AND tdo.tdo_codigo = prf.tdo_codigo "
                        "JOIN transacciones_inv_detalle dti ON dti.cia_codigo = prf.cia_codigo "
@@ -217,14 +224,17 @@ QHash<QString, double> StockMovedByMergedPreInvoices(SessionContext ctx, const P
                        "WHERE prf.cia_codigo = ? AND prf.loc_codigo = ? AND prf.tdo_codigo_factura = ? "
                        "AND prf.numero_factura = ? AND prf.prf_indicador_autorizada = ? "
                        "AND tdo.tdo_afecta_existencia = ? AND dti.dti_estado = ? "
-                       "GROUP BY dti.alm_codigo, dti.art_codigo"),
+                       "GROUP BY dti.alm_codigo, dti.art_codigo ORDER BY dti.alm_codigo, dti.art_codigo"),
         {pc.company, pc.location, pc.tdo_codigo, pc.fac_codigo, QStringLiteral("S"), QStringLiteral("S"),
          QStringLiteral("A")});
-    QHash<QString, double> moved;
-    for (const Row& row : rows)
-        moved.insert(StockKey(row.text(QStringLiteral("alm_codigo")), row.text(QStringLiteral("art_codigo"))),
-                     row.number(QStringLiteral("dti_cantidad")));
-    return moved;
+    std::vector<StockTakenAlready> taken;
+    for (const Row& row : rows) {
+        const double quantity = row.number(QStringLiteral("dti_cantidad"));
+        taken.push_back({row.text(QStringLiteral("alm_codigo")).trimmed(), row.text(QStringLiteral("art_codigo")).trimmed(),
+                         row.text(QStringLiteral("tpi_codigo")), row.text(QStringLiteral("unm_codigo")), quantity,
+                         row.money(QStringLiteral("dti_costo_total")), quantity});
+    }
+    return taken;
 }
 
 }  // namespace
@@ -250,10 +260,12 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
         double quantity = 0;
         Money cost;
     };
-    QHash<QString, double> movedAlready = StockMovedByMergedPreInvoices(ctx, pc);
-    const bool mergedMovedStock = !movedAlready.isEmpty();
+    std::vector<StockTakenAlready> movedAlready = StockMovedByMergedPreInvoices(ctx, pc);
+    const bool mergedMovedStock = !movedAlready.empty();
     std::vector<Movement> movements;
+    qint64 lastItem = 0;
     for (const Row& line : pc.lines) {
+        lastItem = std::max(lastItem, line.integer(QStringLiteral("dfa_item")));
         // Goods that leave with a delivery note are moved by the note.
         if (line.text(QStringLiteral("dfa_despacho_conduce")) == QLatin1String("S"))
             continue;
@@ -266,10 +278,12 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
                        UnitConversionFactor(ctx, line.text(QStringLiteral("unm_factura")),
                                             line.text(QStringLiteral("unm_articulo"))),
                    costs.amount(line.money(QStringLiteral("dfa_costo_total")))};
-        const auto moved = movedAlready.find(StockKey(m.warehouse, m.article));
-        if (moved != movedAlready.end() && *moved > 0 && m.quantity > 0) {
-            const double taken = std::min(*moved, m.quantity);
-            *moved -= taken;
+        const auto moved = std::find_if(movedAlready.begin(), movedAlready.end(), [&](const StockTakenAlready& t) {
+            return t.warehouse == m.warehouse.trimmed() && t.article == m.article.trimmed();
+        });
+        if (moved != movedAlready.end() && moved->left > kNoQuantity && m.quantity > 0) {
+            const double taken = std::min(moved->left, m.quantity);
+            moved->left -= taken;
             const double rest = m.quantity - taken;
             const Money restCost =
                 rest > kNoQuantity ? m.cost.times(rest / m.quantity, Rounding::RoundTo2Decimals()) : Money();
@@ -281,7 +295,26 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
         }
         movements.push_back(m);
     }
-    if (mergedMovedStock && movements.empty())
+
+    // What the pre-invoices took and the invoice does not sell (a line lowered or
+    // removed) comes back into the warehouse at the cost it left at: a line of its
+    // own in the invoice's movement, an exit of a negative quantity, so that the
+    // stock agrees with the invoice's cost in the books.
+    struct Surplus {
+        const StockTakenAlready* taken = nullptr;
+        double quantity = 0;
+        Money cost;
+    };
+    std::vector<Surplus> surpluses;
+    for (const StockTakenAlready& t : movedAlready) {
+        if (t.left <= kNoQuantity || t.quantity <= kNoQuantity)
+            continue;
+        const Money cost =
+            t.left >= t.quantity ? t.cost : t.cost.times(t.left / t.quantity, Rounding::RoundTo2Decimals());
+        surpluses.push_back({&t, t.left, cost});
+        invoiceCost -= cost;
+    }
+    if (mergedMovedStock && movements.empty() && surpluses.empty())
         return;
 
     const QDateTime now = ctx.db.serverDateTime();
@@ -302,12 +335,15 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
     // The stock-control switch is read once for the whole invoice, when its first
     // line moves stock.
     bool switchRead = false;
-    for (const Movement& m : movements) {
-        const Row& line = *m.line;
+    auto readSwitch = [&] {
         if (!switchRead) {
             ctx.session.StockControlEnabled = StockControlSwitch(ctx, pc.billingStockControl);
             switchRead = true;
         }
+    };
+    for (const Movement& m : movements) {
+        const Row& line = *m.line;
+        readSwitch();
         MoveWarehouseStock(ctx, m.warehouse, m.article, kind, m.quantity, true);
 
         Row lineKey = key;
@@ -322,6 +358,29 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
                           costs.unitCost(line, QStringLiteral("dfa_costo_unitario")).toVariant()},
                          {QStringLiteral("dti_costo_total"), m.cost.toVariant()},
                          {QStringLiteral("dti_costo_neto"), m.cost.toVariant()},
+                         {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
+                         {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
+                         {QStringLiteral("dti_estado"), QStringLiteral("A")}};
+        UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey, values);
+    }
+    // The surplus lines follow the invoice's own, numbered after its last item.
+    for (const Surplus& surplus : surpluses) {
+        const StockTakenAlready& t = *surplus.taken;
+        readSwitch();
+        MoveWarehouseStock(ctx, t.warehouse, t.article, kind, -surplus.quantity, true);
+
+        Row lineKey = key;
+        lineKey.insert(QStringLiteral("dti_item"), ++lastItem);
+        const Row values{{QStringLiteral("dti_fecha"), pc.invoiceDate},
+                         {QStringLiteral("alm_codigo"), t.warehouse},
+                         {QStringLiteral("tpi_codigo"), t.inventoryType},
+                         {QStringLiteral("art_codigo"), t.article},
+                         {QStringLiteral("unm_codigo"), t.unit},
+                         {QStringLiteral("dti_cantidad"), -surplus.quantity},
+                         {QStringLiteral("dti_costo_unitario"),
+                          t.cost.times(1 / t.quantity, Rounding::TiesToEven()).toVariant()},
+                         {QStringLiteral("dti_costo_total"), (-surplus.cost).toVariant()},
+                         {QStringLiteral("dti_costo_neto"), (-surplus.cost).toVariant()},
                          {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
                          {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
                          {QStringLiteral("dti_estado"), QStringLiteral("A")}};

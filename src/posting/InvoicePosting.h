@@ -23,7 +23,9 @@ void PostInvoice(SessionContext ctx, const QString& documentType, qint64 number)
 // the stock it moves; only when the type moves stock and the invoice was not made
 // from a document that moved it already (pc.moveStock). Its costs are in the
 // company's currency: those of the invoice, kept in the invoice's currency, are
-// converted back by the invoice's rate.
+// converted back by the invoice's rate. What authorised pre-invoices merged into
+// the invoice took out already does not move again; what they took beyond what the
+// invoice sells comes back in as lines of negative quantity at the cost it left at.
 void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc);
 
 }  // namespace quorbit

@@ -87,8 +87,11 @@ Row LineValues(SessionContext ctx, const Quotation& q, const QuotationLine& line
     r.insert("lin_codigo", line.lin_codigo.trimmed());
     r.insert("sbl_codigo", line.sbl_codigo.trimmed());
     r.insert("dco_cantidad", line.quantity);
-    r.insert("dco_precio", Amount(line.priceWithoutItbis));
-    r.insert("dco_precio_itbis", Amount(line.price));
+    // The prices as computed, to the six decimals their columns keep: a price
+    // without ITBIS cut to cents gives the invoice made from the quotation other
+    // line amounts than the quotation's.
+    r.insert("dco_precio", line.priceWithoutItbis);
+    r.insert("dco_precio_itbis", line.price);
     r.insert("dco_bruto", Amount(line.gross));
     r.insert("dco_porciento_descuento", q.discountPercent);
     r.insert("dco_monto_descuento", Amount(line.discount));
@@ -229,6 +232,16 @@ void CheckQuotationBeforeSave(SessionContext ctx, const Quotation& q)
         throw Refusal(QStringLiteral("Debe especificar una moneda.")).withFocus(QStringLiteral("editmon_codigo"));
     if (!(q.exchangeRate > 0))
         throw Refusal(QStringLiteral("Debe especificar una tasa.")).withFocus(QStringLiteral("editmon_codigo"));
+    // Rows without a gross are not stored; a row that holds an article must have one,
+    // or the quotation would be stored without a line the grid shows.
+    for (const QuotationLine& line : q.lines) {
+        if (!line.hasArticle() || line.gross > 0)
+            continue;
+        throw Refusal(line.quantity > 0
+                          ? QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.")
+                          : QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura."))
+            .withFocus(QStringLiteral("sgDetalle"));
+    }
 }
 
 QuotationSaveResult SaveQuotation(SessionContext ctx, const Quotation& q)

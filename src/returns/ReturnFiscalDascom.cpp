@@ -117,10 +117,11 @@ QStringList ReturnDascomCommands(SessionContext ctx, const ReturnPrintData& data
         lines << itemCommand(line);
 
     QStringList commands;
-    commands << QStringLiteral("iS0") + name << QStringLiteral("iR0") + taxId
-             << QStringLiteral("F") + h.text("dev_ncf").trimmed()
-             << QStringLiteral("iF0") + (invoice ? invoice->header.text("fac_ncf").trimmed() : QString())
-             << QStringLiteral("i01Telefono: ") + phone << QStringLiteral("i02Direccion: ") + address
+    commands << QStringLiteral("iS0") + DascomField(name) << QStringLiteral("iR0") + DascomField(taxId)
+             << QStringLiteral("F") + DascomField(h.text("dev_ncf").trimmed())
+             << QStringLiteral("iF0") + DascomField(invoice ? invoice->header.text("fac_ncf").trimmed() : QString())
+             << QStringLiteral("i01Telefono: ") + DascomField(phone)
+             << QStringLiteral("i02Direccion: ") + DascomField(address)
              << ReturnDascomReceiptKind(h.text("fac_ncf"));
     commands << lines;
     commands << QStringLiteral("101")

@@ -1,5 +1,6 @@
 #include "returns/ReturnFiscalEpson.h"
 
+#include "output/AnsiText.h"
 #include "output/FiscalPrinterEpson.h"
 #include "output/FiscalPrinterNumbers.h"
 #include "output/FiscalReceipts.h"
@@ -50,8 +51,9 @@ void Send(EpsonFiscalPrinter& epson, const Command& command)
 {
     epson.addDataField(QString(QChar(0x0A)) + QChar(command.code));
     epson.addDataField(command.extension);
+    // Names and descriptions go as their printable text only (no ESC or drawer kick).
     for (const QString& field : command.fields)
-        epson.addDataField(field);
+        epson.addDataField(PrintableText(field));
     epson.sendCommand();
 }
 

@@ -1,5 +1,6 @@
 #include "returns/ReturnFiscalVmax.h"
 
+#include "output/AnsiText.h"
 #include "output/FiscalPrinterNumbers.h"
 #include "output/FiscalReceipts.h"
 #include "output/VmaxControl.h"
@@ -107,7 +108,8 @@ Note composeNote(SessionContext ctx, const ReturnPrintData& data, const ReturnPr
         note.name = walkIn->text(QStringLiteral("clt_nombres"));
         note.taxId = walkIn->text(QStringLiteral("clt_cedula"));
     }
-    note.taxId = StripDashes(note.taxId);
+    note.name = PrintableText(note.name);
+    note.taxId = PrintableText(StripDashes(note.taxId));
 
     // A value the control cannot take refuses the print before the port opens.
     try {
@@ -195,8 +197,10 @@ public:
 
         check(vmax.AbrirPuerto(1), "Abriendo puerto (Error:");
         portOpen = true;
-        check(vmax.AbrirCFC(note.copies, note.type, 0, s.LocationDescription, ReturnPrintedDrawer(request, data),
-                            h.text(QStringLiteral("dev_ncf")), note.name, note.taxId, note.referenceNcf),
+        check(vmax.AbrirCFC(note.copies, note.type, 0, PrintableText(s.LocationDescription),
+                            PrintableText(ReturnPrintedDrawer(request, data)),
+                            PrintableText(h.text(QStringLiteral("dev_ncf"))), note.name, note.taxId,
+                            PrintableText(note.referenceNcf)),
               "Enviando encabezado (Error:");
         documentOpen = true;
         for (const Item& item : note.items)
@@ -209,12 +213,14 @@ public:
         vmax.InformacionComprobanteFiscal();
         const QString reference =
             h.text(QStringLiteral("tdo_codigo_referencia")) + QLatin1Char('-') + h.text(QStringLiteral("fac_codigo_referencia"));
-        vmax.LineaComentario(QStringLiteral("DEVOLUCION No.: ") + type + QLatin1Char('-') + QString::number(number));
-        vmax.LineaComentario(QStringLiteral("FECHA: ") + note.invoiceDate);
-        vmax.LineaComentario(QStringLiteral("FACTURA AFECTADA: ") + reference);
-        vmax.LineaComentario(QStringLiteral("VENDEDOR: ") + h.text(QStringLiteral("ven_nombre")));
-        vmax.LineaComentario(QStringLiteral("CAJA: ") + ReturnPrintedDrawer(request, data));
-        vmax.LineaComentario(QStringLiteral("ITEM(S) ") + QString::number(note.items.size()));
+        // The comment lines carry the seller's name: printable text only.
+        const auto comment = [&vmax](const QString& line) { vmax.LineaComentario(PrintableText(line)); };
+        comment(QStringLiteral("DEVOLUCION No.: ") + type + QLatin1Char('-') + QString::number(number));
+        comment(QStringLiteral("FECHA: ") + note.invoiceDate);
+        comment(QStringLiteral("FACTURA AFECTADA: ") + reference);
+        comment(QStringLiteral("VENDEDOR: ") + h.text(QStringLiteral("ven_nombre")));
+        comment(QStringLiteral("CAJA: ") + ReturnPrintedDrawer(request, data));
+        comment(QStringLiteral("ITEM(S) ") + QString::number(note.items.size()));
         vmax.AbrirGaveta(0);
         const QString nif = vmax.infComprobante_nif().trimmed();
         check(vmax.CerrarCF(), "Cerrando comprobante (Error:");
@@ -254,7 +260,7 @@ private:
             vmax.AbrirPuerto(1);
             vmax.AbrirDNF();
             for (const QString& line : lines)
-                vmax.LineaDNF(line);
+                vmax.LineaDNF(PrintableText(line));
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }

@@ -358,7 +358,10 @@ TEST_P(InvoiceHeader, NcfTypeExit)
         {" B01 ", std::nullopt, "01", true},
         {"B99", "editncf_codigo", "", false},
         {"", "editncf_codigo", "", false},
+        // A type the program writes no e-CF for (payments abroad) is refused by name.
+        {"E47", "editncf_codigo", "", false},
     };
+    insert("comprobantes_fiscales", {"cia_codigo", "ncf_codigo", "ncf_ind_credito_fiscal"}, {"01", "E47", "N"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
         doc.ncf_codigo = c.type;
@@ -368,6 +371,8 @@ TEST_P(InvoiceHeader, NcfTypeExit)
         EXPECT_EQ(doc.receiptType, c.digits);
         EXPECT_EQ(doc.ncfCreditFiscal, c.creditFiscal);
     }
+    EXPECT_TRUE(prompt.shown.contains(
+        QString::fromUtf8("STOP!!! El programa no emite comprobantes fiscales electrónicos del tipo E47.")));
 }
 
 TEST_P(InvoiceHeader, Defaults)

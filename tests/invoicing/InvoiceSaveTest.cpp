@@ -664,6 +664,29 @@ TEST_P(InvoiceSave, AnInvoiceWithoutLinesIsRefusedBeforeAnythingIsTaken)
     }
 }
 
+// A sale on an electronic receipt type whose e-CF the program does not write would be
+// numbered and never issued: the save refuses it by name before anything is taken.
+TEST_P(InvoiceSave, AReceiptTypeWithoutAnEcfIsRefusedBeforeAnythingIsTaken)
+{
+    db().insert(BaseTable("comprobantes_fiscales"), Row{{"cia_codigo", "01"}, {"ncf_codigo", "E47"},
+                                                        {"ncf_descripcion", "PAGOS AL EXTERIOR"},
+                                                        {"ncf_ind_credito_fiscal", "N"}});
+    const QString before = sequence();
+    for (const char* type : {"E47", "E41", "E43"}) {
+        SCOPED_TRACE(type);
+        doc.ncf_codigo = type;
+        EXPECT_EQ(refusal(),
+                  QString::fromUtf8("STOP!!! El programa no emite comprobantes fiscales electrónicos del tipo ") + type +
+                      ".");
+        EXPECT_EQ(count("facturas"), 0);
+        EXPECT_EQ(count("ecf_estados"), 0);
+        EXPECT_EQ(sequence(), before);
+        EXPECT_EQ(doc.fac_codigo, 0);
+    }
+    doc.ncf_codigo = "E32";
+    EXPECT_GT(save().number, 0);
+}
+
 // The sample company from the screen to the books: a credit invoice with a down
 // payment and three instalments is saved, then posted as printing posts it.
 TEST_P(InvoiceSave, ACreditInvoiceOnInstalmentsIsSavedAndPosted)

@@ -9,6 +9,8 @@
 #include "platform/Notices.h"
 #include "posting/InvoicePosting.h"
 #include "posting/PreInvoicePosting.h"
+#include "posting/SalesReturnPosting.h"
+#include "schema/BaseSchema.h"
 
 #include <ostream>
 #include <tuple>
@@ -352,6 +354,121 @@ TEST_P(ReferenceImport, GoodsOfAnAuthorisedPreInvoiceLeaveTheWarehouseOnce)
                               {saved.number})
                       .toDouble(),
                   c.afterAuthorisation - c.afterInvoice);
+        s.PreInvoiceSelection.clear();
+    }
+}
+
+// What an authorised pre-invoice took and its invoice no longer sells comes back
+// into the warehouse when the invoice is posted, as a line of its own at the cost it
+// left at; a return of the whole invoice then gives back what the invoice sold, so
+// the warehouse ends where it began.
+TEST_P(ReferenceImport, GoodsAPreInvoiceTookBeyondItsInvoiceComeBack)
+{
+    struct Case {
+        const char* name;
+        double invoiced;       // the merged line of 0002 after the clerk changed it
+        double added;          // a line of 0005 added to the invoice, 0 for none
+        double afterInvoice;   // 0002 on hand after the posting
+        double surplus;        // 0002 brought back by the posting
+    };
+    const Case cases[] = {
+        {"raised", 3, 0, 97, 0},
+        {"lowered", 1, 0, 99, 1},
+        {"equal", 2, 0, 98, 0},
+        {"added", 2, 4, 98, 0},
+        {"lowered and added", 1, 4, 99, 1},
+    };
+    auto onHand = [this](const char* article) {
+        return db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' "
+                           "AND alm_codigo = '01' AND tpi_codigo = '01' AND art_codigo = ?",
+                           {article})
+            .toDouble();
+    };
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_existencia = 'S', tdo_entrada_salida = 'S' "
+                 "WHERE tdo_codigo = 'PF'");
+    qint64 returnNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM prefacturas_detalle");
+        db().execute("DELETE FROM prefacturas");
+        db().execute("DELETE FROM transacciones_inv_detalle WHERE tdo_codigo = 'PF'");
+        db().execute("UPDATE articulos_almacen SET ara_existencia = 100 WHERE art_codigo IN ('0002', '0005')");
+        preInvoice("PF", 1, "3", {{"0002", "01", 2, 118, 100}}, {{"alm_codigo", "01"}});
+        // The pre-invoice's goods left at 80.00 a unit.
+        db().execute("UPDATE prefacturas_detalle SET dpf_costo_total = ? WHERE tdo_codigo = 'PF'",
+                     {Money::fromWhole(160).toVariant()});
+        {
+            Transaction tx(db());
+            PostPreInvoiceInventory(dm, ReadPreInvoiceForPosting(dm, "PF", 1), "");
+            tx.commit();
+        }
+        ASSERT_EQ(onHand("0002"), 98);
+
+        const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}}));
+        ASSERT_TRUE(merged.has_value());
+        doc = SampleInvoiceHeader("FC", "", "", "E32");
+        doc.settings = LoadInvoiceSettings(dm);
+        LoadHeaderSettings(dm, doc.settings);
+        doc.settings.ncfByCompany = true;
+        DocumentTypeExit(dm, doc, view);
+        ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
+        ASSERT_EQ(doc.lines.first().art_codigo, "0002");
+        doc.lines.first().quantity = c.invoiced;
+        RecalculateLineAmounts(doc, doc.lines.first());
+        if (c.added > 0)
+            doc.lines.insert(1, SampleLine("0005", c.added, 10));
+        Notices notices;
+        const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);
+        {
+            Transaction tx(db());
+            PostInvoice(dm, "FC", saved.number);
+            tx.commit();
+        }
+        EXPECT_EQ(onHand("0002"), c.afterInvoice);
+        EXPECT_EQ(onHand("0005"), 100 - c.added);
+        const QList<Row> movement =
+            db().rows("SELECT * FROM transacciones_inv_detalle WHERE tdo_codigo = 'FC' AND tri_codigo = ? "
+                      "AND art_codigo = '0002' ORDER BY dti_item",
+                      {saved.number});
+        double moved = 0;
+        for (const Row& m : movement)
+            moved += m.number("dti_cantidad");
+        EXPECT_EQ(moved, 98 - c.afterInvoice);
+        if (c.surplus > 0) {
+            // The surplus is a line of its own after the invoice's, at 80.00 a unit.
+            ASSERT_EQ(movement.size(), 1);
+            EXPECT_EQ(movement.first().number("dti_cantidad"), -c.surplus);
+            EXPECT_GT(movement.first().integer("dti_item"), qint64(doc.lines.size() - 1));
+            EXPECT_EQ(movement.first().money("dti_costo_unitario"), Money::fromWhole(80));
+            EXPECT_EQ(movement.first().money("dti_costo_total"), Money::fromWhole(-80) * qint64(c.surplus));
+        }
+
+        // The whole invoice comes back.
+        const QList<Row> sold = db().rows("SELECT * FROM facturas_detalle WHERE tdo_codigo = 'FC' AND fac_codigo = ? "
+                                          "ORDER BY dfa_item",
+                                          {saved.number});
+        ++returnNumber;
+        db().insert(BaseTable("devoluciones_ventas"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", returnNumber},
+                        {"dev_fecha", QDate(2026, 12, 15)}, {"dev_neto", Money().toVariant()},
+                        {"dev_costo", Money().toVariant()}, {"alm_codigo", "01"}, {"clt_codigo", doc.clt_codigo},
+                        {"cpa_codigo", "00"}, {"tdo_codigo_referencia", "FC"}, {"fac_codigo_referencia", saved.number},
+                        {"mon_codigo", "DOP"}, {"mon_tasa", 1}, {"dev_estado", "P"}});
+        for (const Row& line : sold)
+            db().insert(BaseTable("devoluciones_ventas_detalle"),
+                        Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", returnNumber},
+                            {"dde_item", line.integer("dfa_item")}, {"art_codigo", line.text("art_codigo")},
+                            {"tpi_codigo", "01"}, {"alm_codigo", "01"}, {"unm_codigo", line.text("unm_codigo")},
+                            {"dde_cantidad", line.number("dfa_cantidad")}, {"dde_fecha", QDate(2026, 12, 15)},
+                            {"dde_costo_unitario", line.valueOf("dfa_costo_unitario")},
+                            {"dde_costo_total", line.valueOf("dfa_costo_total")}, {"dde_estado", "P"}});
+        {
+            Transaction tx(db());
+            PostSalesReturn(dm, "DV", returnNumber);
+            tx.commit();
+        }
+        EXPECT_EQ(onHand("0002"), 100);
+        EXPECT_EQ(onHand("0005"), 100);
         s.PreInvoiceSelection.clear();
     }
 }

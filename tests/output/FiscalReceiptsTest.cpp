@@ -1,3 +1,4 @@
+#include "output/AnsiText.h"
 #include "output/FiscalPrinterNumbers.h"
 #include "output/FiscalReceipts.h"
 #include "output/FiscalReceiptsFixture.h"
@@ -405,6 +406,83 @@ TEST_P(FiscalReceiptsTest, DascomReceiptSendsItsCommandTextsAndMarksTheInvoice)
     EXPECT_EQ(maker.dascom->sent, expected);
     EXPECT_EQ(printedFlag(), "S");
     EXPECT_EQ(count("nif_factura"), 0);
+}
+
+// Names, addresses, phones, descriptions and seller names holding printer commands
+// (ESC @ resets the printer, ESC p opens the drawer), line ends or tabs reach none of
+// the three printers, on the fiscal receipt or the non-fiscal copy: only their
+// printable text goes, and a '|' in a DASCOM field becomes a space, so that the item
+// command keeps its four fields.
+TEST_P(FiscalReceiptsTest, TextsTypedByUsersReachEveryPrinterAsPrintableText)
+{
+    const QChar esc(0x1B);
+    db().execute("UPDATE clientes SET clt_direccion = ?, clt_telefono = ? WHERE clt_codigo = ?",
+                 {QString::fromUtf8("Calle Ñ\r\n5"), "809\t555-0101", "C1"});
+    db().execute("UPDATE articulos SET art_descripcion = ? WHERE art_codigo = ?",
+                 {"CLA|VO" + QString(esc) + "p0", "A1"});
+    db().execute("UPDATE vendedores SET ven_nombre = ? WHERE ven_codigo = ?", {QString(esc) + "@Juan\tPerez", "V1"});
+    FiscalReceiptRequest r = request();
+    r.customerName = QString::fromUtf8("Peña") + esc + QString::fromUtf8("@ Núñez");
+    r.sellerName = "Juan\r\nPerez" + QString(esc) + "p";
+    const auto controls = [](const QStringList& texts) {
+        QStringList found;
+        for (const QString& text : texts)
+            for (const QChar c : text)
+                if (c.category() == QChar::Other_Control) {
+                    found << Visible(text);
+                    break;
+                }
+        return found;
+    };
+    // Every data field of the Epson's commands (the first two are its command word and
+    // extension, control characters by design).
+    const auto epsonFields = [this] {
+        QStringList fields;
+        for (const QStringList& command : maker.epson->commands)
+            fields << command.mid(2);
+        return fields;
+    };
+
+    printerNumbers("00000122", "00000123");
+    EXPECT_EQ(PuntoVenta_if(*dm, printer, r), FiscalReceiptOutcome::Recorded);
+    EXPECT_EQ(controls(epsonFields()), QStringList());
+    EXPECT_EQ(maker.epson->commandsOf(0x0A, 0x01).value(0).value(7), QString::fromUtf8("Peña@ Núñez"));
+    EXPECT_EQ(maker.epson->commandsOf(0x0A, 0x02).value(0).value(11), "CLA|VOp0");
+
+    // Each printer prints the invoice as if it were the first.
+    const auto unprinted = [this] {
+        db().execute("DELETE FROM nif_factura");
+        db().execute("UPDATE facturas SET fac_ind_impresa = 'N' WHERE fac_codigo = ?", {1001});
+    };
+    unprinted();
+    EXPECT_FALSE(puntoVenta_ifStar(*dm, printer, r));
+    EXPECT_EQ(controls(maker.vmax->calls), QStringList());
+    EXPECT_TRUE(maker.vmax->calls.contains("LineaComentario(VENDEDOR: JuanPerezp)"));
+    EXPECT_TRUE(maker.vmax->calls.contains("ItemCF(0||||||||||CLA|VOp0|200|11800|1800)"))
+        << maker.vmax->calls.join("\n").toStdString();
+
+    unprinted();
+    EXPECT_EQ(PuntoVenta_ifdascom(*dm, printer, r), FiscalReceiptOutcome::Recorded);
+    QStringList dascom;
+    for (const QByteArray& command : maker.dascom->sent)
+        dascom << FromWindows1252(command);
+    EXPECT_EQ(controls(dascom), QStringList());
+    EXPECT_EQ(dascom.mid(0, 8),
+              QStringList({QString::fromUtf8("iS0Peña@ Núñez"), "iR0101000001", "FE320000000010", "iF0",
+                           "i01Telefono: 809555-0101", QString::fromUtf8("i02Direccion: Calle Ñ5"), "/0",
+                           "\"000001180000000200|A1|UND|CLA VOp0"}));
+
+    // The non-fiscal copies of an invoice whose receipt was printed.
+    insert("nif_factura", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "ncf", "nif", "id_impresora"},
+           {"01", "001", "FT", 1001, "E320000000010", "00000100", "IMP-1"});
+    maker.epson->commands.clear();
+    maker.vmax->calls.clear();
+    EXPECT_THROW(PuntoVenta_if(*dm, printer, r), SilentAbort);
+    EXPECT_THROW(puntoVenta_ifStar(*dm, printer, r), SilentAbort);
+    EXPECT_EQ(controls(epsonFields()), QStringList());
+    EXPECT_EQ(controls(maker.vmax->calls), QStringList());
+    EXPECT_TRUE(maker.vmax->calls.contains("LineaDNF(Vendedor: @JuanPerez)")) << maker.vmax->calls.join("\n").toStdString();
+    EXPECT_TRUE(maker.vmax->calls.contains(QString::fromUtf8("LineaDNF(Calle Ñ5)")));
 }
 
 TEST_P(FiscalReceiptsTest, DascomWithoutItsLibraryRefuses)

@@ -113,7 +113,10 @@ TEST_P(PosHeaderRules, ReceiptTypeMustBeElectronic)
         {"B02 is no e-CF type", "B02", "STOP!!! Tipo de eCF no válido.", ""},
         {"e32 passes in lower case", "e32", "", "32"},
         {"E31", "E31", "", "31"},
+        {"a type the program writes no e-CF for", "e47",
+         QString::fromUtf8("STOP!!! El programa no emite comprobantes fiscales electrónicos del tipo E47."), ""},
     };
+    receiptType("E47", "PAGOS AL EXTERIOR", "N");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sale.header.receiptTypeDigits.clear();

@@ -430,6 +430,10 @@ TEST_P(PosSave, TheChecksRefuseInOrderWithTheirFocus)
         QString focus;
     };
     const Case cases[] = {
+        {"a receipt type the program writes no e-CF for",
+         [](PosSale& p, PosFormState&) { p.header.receiptType = "E47"; },
+         QString::fromUtf8("STOP!!! El programa no emite comprobantes fiscales electrónicos del tipo E47."),
+         "editncf_codigo"},
         {"tax credit without RNC", [](PosSale& p, PosFormState&) { p.header.receiptGivesTaxCredit = true; },
          "STOP!!! Le falta el RNC al cliente.", "editclt_codigo"},
         {"user's type", [](PosSale&, PosFormState& f) { f.userDefaultInvoiceType = "FT"; f.fiscalValueInvoiceType = "FF"; },

@@ -1,5 +1,7 @@
 #include "preinvoices/QuotationRules.h"
 #include "preinvoices/QuotationStore.h"
+#include "sales/InvoiceAmounts.h"
+#include "sales/ReferenceDocuments.h"
 
 #include "platform/ActionHandler.h"
 #include "platform/Database.h"
@@ -267,9 +269,9 @@ TEST_P(QuotationTest, SaveReopenAndSaveAgain)
     EXPECT_EQ(again.lines[1].art_codigo, "0002");
     EXPECT_EQ(QuotationTotalsOf(again).net, QuotationTotalsOf(q).net);
 
-    // Saved again with its second line emptied: one line left, the stamps of the
+    // Saved again with its first row cleared: one line left, the stamps of the
     // change written, the creation kept, the counter untouched.
-    again.lines[0].gross = 0;
+    again.lines[0] = QuotationLine();
     s.CurrentUser = "LUIS";
     EXPECT_EQ(save(again), number);
     EXPECT_EQ(counter(), 1);
@@ -329,6 +331,16 @@ TEST_P(QuotationTest, TheChecksBeforeASaveWriteNothing)
         {"no date", [](Quotation& q) { q.cot_fecha = QDate(); }, "Debe especificar una fecha.", "editcot_fecha"},
         {"no currency", [](Quotation& q) { q.mon_codigo.clear(); }, "Debe especificar una moneda.", "editmon_codigo"},
         {"no rate", [](Quotation& q) { q.exchangeRate = 0; }, "Debe especificar una tasa.", "editmon_codigo"},
+        // A row that holds an article is stored or refused, never dropped.
+        {"an article left at quantity 0",
+         [this](Quotation& q) {
+             q.lines << QuotationLine();
+             typeLine(q, "0002", 0);
+         },
+         "STOP!!! Hay productos productos con cantidad cero (0) en esta factura.", "sgDetalle"},
+        {"an article at price 0",
+         [this](Quotation& q) { typeLine(q, "0002", 2, 0); },
+         "STOP!!! Hay productos productos con precio cero (0) en esta factura.", "sgDetalle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,6 +360,39 @@ TEST_P(QuotationTest, TheChecksBeforeASaveWriteNothing)
     EXPECT_NO_THROW(CheckQuotationBeforeSave(ctx(), q)) << "the customer is not required";
     EXPECT_EQ(count("cotizaciones"), 0);
     EXPECT_EQ(counter(), 0);
+}
+
+// Prices that include ITBIS are stored without it to the six decimals the quotation
+// computed: 3 x 140.00 keeps 118.644068, and an invoice made from the quotation
+// (its lines read as the invoice reads them, its totals as the invoice's header
+// recalculates them) adds up to the quotation's 420.00.
+TEST_P(QuotationTest, PricesWithoutItbisKeepTheirDecimals)
+{
+    settings.pricesIncludeItbis = true;
+    Quotation q = ready();
+    q.customerPaysItbis = true;
+    typeLine(q, "0001", 3, 140);
+    ASSERT_EQ(QuotationTotalsOf(q).net, Money::fromWhole(420));
+    const qint64 number = save(q);
+    ASSERT_GT(number, 0) << prompt.shown.join(" | ").toStdString();
+
+    const auto stored = db().row("SELECT dco_precio, dco_precio_itbis FROM cotizaciones_detalle WHERE cot_codigo = ?",
+                                 {number});
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(stored->number("dco_precio"), 118.644068, 1e-6);
+    EXPECT_EQ(stored->number("dco_precio_itbis"), 140);
+
+    const std::optional<ReferenceDocument> ref = ReadQuotation(ctx(), "CT", number);
+    ASSERT_TRUE(ref);
+    SaleDocument invoice;
+    invoice.lines = ref->lines;
+    Money lines;
+    for (const SaleLine& line : invoice.lines)
+        lines += line.total;
+    const InvoiceTotals header = RecalculatedTotals(invoice);
+    EXPECT_EQ(lines, Money::fromWhole(420));
+    EXPECT_EQ(header.net, lines);
+    EXPECT_EQ(header.gross, Money::parse("355.93"));
 }
 
 // A save that fails at any point leaves nothing of it and gives its number back.

@@ -153,6 +153,26 @@ TEST_P(ReturnFiscalDascom, TheCreditNoteSendsTheFixturesCommandsAndMarksTheRetur
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A name or description holding printer commands (ESC @ resets the printer, ESC p
+// opens the drawer), a line end or a '|' goes out as its printable text, the '|' as a
+// space: the item command keeps its four fields.
+TEST_P(ReturnFiscalDascom, TextsGoOutAsPrintableTextWithoutFieldSeparators)
+{
+    const QChar esc(0x1B);
+    db().execute("UPDATE articulos SET art_descripcion = ? WHERE art_codigo = ?",
+                 {"CAFE|1 LB" + QString(esc) + "p0\r\n", "0004"});
+    ReturnPrintRequest r = request();
+    r.customerName = "EMPRESA" + QString(esc) + "@\tCLIENTE";
+    EXPECT_EQ(output->print(dm, data(), r), ReturnFiscalEnd::Printed);
+    const QStringList commands = sent();
+    ASSERT_EQ(commands.size(), 12);
+    for (const QString& command : commands)
+        for (const QChar c : command)
+            EXPECT_NE(c.category(), QChar::Other_Control) << Visible(command).toStdString();
+    EXPECT_EQ(commands.at(0), "iS0EMPRESA@CLIENTE");
+    EXPECT_EQ(commands.at(7), "\"000003950000000100|0004|UND|CAFE 1 LBp0");
+}
+
 // A credit note (its single line of the credit-note article) against the invoice's
 // e-NCF goes out as its fixture file holds it.
 TEST_P(ReturnFiscalDascom, ACreditNoteSendsItsFixturesCommands)

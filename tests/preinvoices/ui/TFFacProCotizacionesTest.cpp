@@ -293,6 +293,15 @@ TEST_P(QuotationWindow, RefusalsWriteNothing)
              box("editcot_fecha")->setText("31/02/2026");
              button("btnGrabar")->click();
          }, {"Fecha no válida."}},
+        // The article's row is filled at 250.00 and its quantity stays 0.00: stored
+        // without it, the quotation would not be what the grid shows.
+        {"an article left at quantity 0", [this] {
+             grid->setFocus();
+             grid->moveCursor(1, 0);
+             type("0001");
+             enter();
+             button("btnGrabar")->click();
+         }, {"STOP!!! Hay productos productos con cantidad cero (0) en esta factura."}},
         {"a mistyped number", [this] {
              typeBox("editcot_codigo", "1A", &TFFacProCotizaciones::editcot_codigoExit);
          }, {"Número de cotización no válido."}},
