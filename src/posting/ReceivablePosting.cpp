@@ -85,11 +85,16 @@ AppliedInstallment ApplyToInstallment(SessionContext ctx, const ReceivableTransa
     if (!installment)
         throw Refusal(MissingDocumentText(t, application));
 
+    // A note's line with a charge takes its discount off the charge: the instalment
+    // falls by what the line applies alone.
+    const bool noteLine = t.documentClass == QLatin1String("NC") || t.documentClass == QLatin1String("ND");
+    const Money discount = noteLine && application.money(QStringLiteral("dcc_cargo")) > Money()
+                               ? Money()
+                               : application.money(QStringLiteral("dcc_descuento"));
     const Money amount = ctx.session.CompanyIsFinancial
                              ? application.money(QStringLiteral("dcc_capital_pagado")) +
                                    application.money(QStringLiteral("dcc_interes_pagado"))
-                             : application.money(QStringLiteral("dcc_monto")) +
-                                   application.money(QStringLiteral("dcc_descuento"));
+                             : application.money(QStringLiteral("dcc_monto")) + discount;
 
     const QVariantList rowKey{t.company, t.location, application.text(QStringLiteral("tdo_codigo_referencia")),
                               installment->valueOf(QStringLiteral("cxc_codigo")),

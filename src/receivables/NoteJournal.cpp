@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "receivables/NoteGridRules.h"
 #include "session/CodeLookups.h"
 
 namespace quorbit {
@@ -107,7 +108,7 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
     // each line's part at the rate its document was booked at (what no line carries,
     // at the note's rate), so that the journal moves the receivable by what the
     // posting moves the instalments and what the customer owes.
-    const auto receivable = [&](Money settled, bool withDiscount) {
+    const auto receivable = [&](Money settled, bool lineSettles) {
         if (!basis.foreignCurrency || basis.documentRates.isEmpty())
             return convert(settled);
         Money pesos;
@@ -115,7 +116,7 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
         for (const ReceiptLine& line : note.doc.lines) {
             if (blank(line.tdo_codigo))
                 continue;
-            const Money part = line.capital + (withDiscount ? line.capitalDiscount : Money());
+            const Money part = lineSettles ? NoteLineSettles(line) : line.capital;
             const auto rate = basis.documentRates.constFind(NoteDocumentKey(line.tdo_codigo, line.cxc_codigo));
             pesos += rate != basis.documentRates.cend() ? InCompanyCurrency(part, *rate) : convert(part);
             covered += part;
@@ -136,11 +137,15 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
         receivableDebited = true;
         credit(a.conceptAccount, net);
     } else if (!type.appliesWholeAmount()) {
-        Money applied, charge, discount;
+        // Each line settles its "Aplicado", and its discount too when it has no charge (a
+        // line with a charge takes the discount off the charge): the discounts are debited
+        // and the charges credited whole, so the journal balances either way.
+        Money applied, settled, charge, discount;
         for (const ReceiptLine& line : note.doc.lines) {
             if (blank(line.tdo_codigo))
                 continue;
             applied += line.capital;
+            settled += NoteLineSettles(line);
             charge += line.lateFeeCollected;
             discount += line.capitalDiscount;
         }
@@ -149,11 +154,10 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
             debit(a.discount, discount);
         if (applied > Money()) {
             settling = lines.size();
-            const Money settled = charge > Money() ? applied : applied + discount;
             if (basis.creditSideDocuments) {
                 credit(a.cash, settled);
             } else {
-                const Money pesos = receivable(settled, charge <= Money());
+                const Money pesos = receivable(settled, true);
                 lines << ReceiptJournalLine{a.customerReceivable, {}, {}, Money(), pesos};
                 exchange = convert(settled) - pesos;
             }

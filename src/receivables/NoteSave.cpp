@@ -145,6 +145,7 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
         bool whole = false;
         line.cxc_codigo.trimmed().toLongLong(&whole);
         check(!blank(line.tdo_codigo) && whole, QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
+        CheckNoteLineChargeAndDiscount(ctx, note, out.type, line);
     }
     if (out.type.ownJournal)
         CheckReceiptJournalBalanced(out.journal);
@@ -196,7 +197,7 @@ void writeLines(SessionContext ctx, const NoteOnAccount& note, const QString& ty
                 {"dcc_interes_pagado", line.lateFeeCollected.toVariant()},
                 {"dcc_descuento", line.capitalDiscount.toVariant()},
                 // What the line pays of the instalment's capital: the charge is interest.
-                {"dcc_capital_pagado", (line.capital + line.capitalDiscount - line.lateFeeCollected).toVariant()},
+                {"dcc_capital_pagado", (NoteLineSettles(line) - line.lateFeeCollected).toVariant()},
                 {"dcc_balance_actual", line.balanceAfter.toVariant()},
                 {"dcc_estado", kPending},
                 {"fac_ncf", line.fac_ncf.trimmed()}};

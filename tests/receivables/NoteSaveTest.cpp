@@ -305,7 +305,8 @@ TEST_P(NoteSave, AClassFtNoteOwesItsAmount)
 }
 
 // Lines that carry nothing are not written and the items stay consecutive; the charge
-// is stored as interest paid, the capital paid is what is left of applied + discount.
+// is stored as interest paid, the capital paid is what is left of what the line takes
+// off the instalment (with a charge, the discount comes off the charge: "Aplicado").
 TEST_P(NoteSave, EmptyLinesAreNotWritten)
 {
     setType("tdo_ediario_banco", "N");
@@ -318,7 +319,7 @@ TEST_P(NoteSave, EmptyLinesAreNotWritten)
     EXPECT_EQ(lines[0].text("pag_codigo_referencia"), "02");
     EXPECT_EQ(lines[0].money("dcc_cargo"), M("10"));
     EXPECT_EQ(lines[0].money("dcc_interes_pagado"), M("10"));
-    EXPECT_EQ(lines[0].money("dcc_capital_pagado"), M("55"));
+    EXPECT_EQ(lines[0].money("dcc_capital_pagado"), M("50"));
     EXPECT_TRUE(journal().isEmpty());
 }
 
