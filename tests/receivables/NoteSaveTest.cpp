@@ -235,10 +235,11 @@ TEST_P(NoteSave, ChecksRefuseAndWriteNothing)
         {"concept", [](NoteOnAccount& n) { n.cdc_codigo.clear(); }, "Debe especificar un concepto de débito y crédito."},
         {"seller", [](NoteOnAccount& n) { n.doc.ven_codigo.clear(); }, "Debe especificar un vendedor."},
         {"drawer", [](NoteOnAccount& n) { n.doc.caj_codigo.clear(); }, "Debe especificar una caja."},
-        {"applied below the amount", [](NoteOnAccount& n) { n.doc.applied = M("149.99"); },
+        {"applied below the amount", [](NoteOnAccount& n) { n.doc.lines[1].capital = M("49.99"); },
          "Verifique el balance pendiente en el neto a aplicar."},
         {"nothing applied",
          [](NoteOnAccount& n) {
+             n.doc.lines = {ReceiptLine{}};
              n.doc.applied = n.doc.net = Money();
          },
          "Debe afectar por lo menos una factura."},

@@ -436,6 +436,52 @@ TEST_P(ReceivableMoney, ChargesAndDiscountsOnlyOnACreditNoteLine)
     }
 }
 
+// "Neto Aplicar" typed again after the lines (no cell left since): the save takes the
+// applied total from the lines and refuses an amount of 0 or less, or one that differs
+// from that total, before anything is written; a refunded down payment keeps its
+// balance and its drawer takes nothing.
+TEST_P(ReceivableMoney, TheAmountChangedAfterTheLinesIsCheckedAtTheSave)
+{
+    const struct {
+        const char* name;
+        Document document;
+        const char* net;
+        QString expected;
+    } cases[] = {
+        {"credit note, zero", Document::PesoInvoice, "0", "Debe especificar un neto a aplicar."},
+        {"credit note, minus zero", Document::PesoInvoice, "-0", "Debe especificar un neto a aplicar."},
+        {"credit note, below its lines", Document::PesoInvoice, "399.99", "El monto aplicado es mayor al neto a aplicar."},
+        {"credit note, above its lines", Document::PesoInvoice, "400.01",
+         "Verifique el balance pendiente en el neto a aplicar."},
+        {"refund, zero", Document::DownPayment, "0", "Debe especificar un neto a aplicar."},
+        {"refund, negative", Document::DownPayment, "-50", "Debe especificar un neto a aplicar."},
+        {"refund, below its lines", Document::DownPayment, "150", "El monto aplicado es mayor al neto a aplicar."},
+        {"refund, above its lines", Document::DownPayment, "250", "Verifique el balance pendiente en el neto a aplicar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents();
+        const Money downPaymentBefore = downPayment();
+        const Applied a = applied(Window::Note, c.document);
+        NoteOnAccount note;
+        note.doc = document(a.tdo == "AN" ? "DI" : "NC", a);
+        note.cdc_codigo = "01";
+        note.refundMode = a.tdo == "AN";
+        // The totals as the screen left them when the last cell was left.
+        note.doc.net = Money::parse(QString::fromLatin1(c.net));
+        try {
+            SaveNoteOnAccount(ctx(), note, kToday, kNow, QTime(9, 5), {});
+            ADD_FAILURE() << "the note was saved";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), c.expected);
+            EXPECT_EQ(e.focus(), "editNetoAplicar");
+        }
+        EXPECT_FALSE(db().scalar("SELECT 1 FROM transacciones_cxc WHERE tdo_codigo = ?", {note.doc.tdo_codigo}).isValid());
+        EXPECT_FALSE(db().scalar("SELECT 1 FROM cuadre_caja_detalle").isValid());
+        EXPECT_EQ(downPayment(), downPaymentBefore);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceivableMoney);
 
 }  // namespace
