@@ -482,23 +482,35 @@ TEST_P(NoteSave, IsRefusedInsideAnotherTransaction)
 }
 
 // A credit note in dollars on a dollar invoice: its journal is in pesos at the note's
-// rate and balances, and the customer's balance falls by its pesos.
+// rate and balances, and the customer's balance falls as the instalments' converted balances.
 TEST_P(NoteSave, ADollarNoteJournalsAndPostsInPesos)
 {
     db().execute("UPDATE transacciones_cxc SET mon_codigo = 'USD', mon_tasa = 58.5");
+    db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '7100' WHERE tcl_codigo = 'T1'");
+    db().insert(BaseTable("catalogo_cuentas"), Row{{"cia_codigo", "01"}, {"cat_codigo", "7100"},
+                                                   {"cat_descripcion", "DIFERENCIA"}, {"cat_tipo", "D"}});
     note.doc.mon_codigo = "USD";
     note.doc.mon_tasa = 58.5;
     note.doc.lines = {Line("01", "33.33"), Line("02", "33.34")};
     note.doc.net = note.doc.applied = M("66.67");
     save();
-    Money debit, credit;
+    Money debit, credit, receivable, exchange;
     for (const Row& r : journal()) {
         debit += r.money("tdc_debito");
         credit += r.money("tdc_credito");
+        if (r.text("cat_codigo") == "1100")
+            receivable += r.money("tdc_credito");
+        if (r.text("cat_codigo") == "7100")
+            exchange += r.money("tdc_credito");
     }
     EXPECT_EQ(debit, M("3900.20"));
     EXPECT_EQ(credit, debit);
-    EXPECT_EQ(customerBalance(), M("200") - M("3900.20"));
+    // The instalments' converted balances fall by 5,850.00 − 3,900.20 and 5,850.00 −
+    // 3,899.61: the receivable and what the customer owes move by that; the cent the
+    // note's own conversion differs by is an exchange difference.
+    EXPECT_EQ(receivable, M("3900.19"));
+    EXPECT_EQ(exchange, M("0.01"));
+    EXPECT_EQ(customerBalance(), M("200") - M("3900.19"));
 }
 
 // A dollar note at another rate than its dollar invoice moves the receivable at the

@@ -482,6 +482,71 @@ TEST_P(ReceivableMoney, TheAmountChangedAfterTheLinesIsCheckedAtTheSave)
     }
 }
 
+// An instalment paid in parts stores 0, not a residue of binary floating point, and so
+// leaves every list of what is owed; what the customer owes stays at the cent.
+TEST_P(ReceivableMoney, AnInstalmentPaidInPartsStoresZero)
+{
+    db().execute("UPDATE transacciones_cxc SET cxc_monto_original = ?, cxc_balance = ? WHERE tdo_codigo = 'FC' "
+                 "AND cxc_codigo = 100 AND pag_codigo = '01'",
+                 {M("550").toVariant(), M("550").toVariant()});
+    RecomputeCustomerBalances(db());
+    const Money owedBefore = owed();
+    for (const char* amount : {"333.33", "216.67"}) {
+        Applied a = applied(Window::Note, Document::PesoInvoice);
+        a.amount = amount;
+        apply(Window::Note, a);
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = 'FC' AND cxc_codigo = 100 "
+                          "AND pag_codigo = '01' AND cxc_balance = ?",
+                          {0})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = 'FC' AND cxc_codigo = 100 "
+                          "AND pag_codigo = '01' AND cxc_balance > ?",
+                          {0})
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM clientes WHERE clt_codigo = 'C1' AND clt_balance = ?",
+                          {(owedBefore - M("550")).toVariant()})
+                  .toInt(),
+              1);
+}
+
+// Three dollar notes of 33.33 on one instalment of 100.00 dollars, at the rate it was
+// booked at: what the customer owes moves each time by the change of the instalment's
+// converted balance, so it ends where the company's recount puts it; each journal
+// moves the receivable by that figure and puts the cent its own conversion differs by
+// on the exchange-difference line.
+TEST_P(ReceivableMoney, DollarNotesMoveTheBalanceAsTheRecountConvertsIt)
+{
+    Money rowsBefore = countedRows();
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const Money owedBefore = owed();
+        Applied a = applied(Window::Note, Document::DollarAtItsRate);
+        a.amount = "33.33";
+        const std::pair<QString, qint64> key = apply(Window::Note, a);
+        const Money change = owedBefore - owed();
+        EXPECT_EQ(rowsBefore - countedRows(), change) << "the rows the balance counts";
+        rowsBefore = countedRows();
+        Money debit, credit, receivable, exchange;
+        for (const Row& r : journal(key)) {
+            debit += r.money("tdc_debito");
+            credit += r.money("tdc_credito");
+            if (r.text("cat_codigo") == "1100")
+                receivable += r.money("tdc_credito") - r.money("tdc_debito");
+            if (r.text("cat_codigo") == "7100")
+                exchange += r.money("tdc_credito") - r.money("tdc_debito");
+        }
+        EXPECT_EQ(debit, credit) << "the journal balances";
+        EXPECT_EQ(receivable, change);
+        EXPECT_EQ(receivable + exchange, M("1949.81")) << "the note's own conversion, 33.33 at 58.50";
+    }
+    const Money stored = owed();
+    RecomputeCustomerBalances(db());
+    EXPECT_EQ(owed(), stored) << "the recount agrees";
+}
+
 QUORBIT_ON_ALL_ENGINES(ReceivableMoney);
 
 }  // namespace
