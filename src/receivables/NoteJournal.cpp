@@ -208,6 +208,12 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
             throw Refusal(QStringLiteral("STOP!!! El tipo de cliente ") + basis.customerType
                           + QStringLiteral(" no tiene cuenta de diferencia cambiaria: la nota es a otra tasa que los "
                                            "documentos que afecta."));
+        // A difference booked on the receivable account would part the ledger from what
+        // the customers owe.
+        if (basis.exchangeAccount == a.customerReceivable)
+            throw Refusal(QStringLiteral("STOP!!! La cuenta de diferencia cambiaria del tipo de cliente ")
+                          + basis.customerType
+                          + QStringLiteral(" es su cuenta por cobrar: especifique otra cuenta en el tipo de cliente."));
         // The rounding residue goes on the difference too: the receivable keeps its figure.
         settling = lines.size();
         const bool onDebit = receivableDebited == (exchange > Money());

@@ -516,7 +516,8 @@ TEST_P(NoteSave, ADollarNoteJournalsAndPostsInPesos)
 // A dollar note at another rate than its dollar invoice moves the receivable at the
 // invoice's rate, as the posting moves the instalment and what the customer owes; the
 // difference goes on one line of the customer type's exchange-difference account.
-// Without that account the save is refused naming the type, and nothing is written.
+// Without that account, or with the type's receivable account in its place, the save
+// is refused naming the type, and nothing is written.
 TEST_P(NoteSave, ANoteAtAnotherRateSettlesTheReceivableAtTheInvoiceRate)
 {
     db().execute("UPDATE transacciones_cxc SET mon_codigo = 'USD', mon_tasa = 58.5");
@@ -529,6 +530,12 @@ TEST_P(NoteSave, ANoteAtAnotherRateSettlesTheReceivableAtTheInvoiceRate)
     const QStringList before = everything();
     EXPECT_EQ(refusal(), "STOP!!! El tipo de cliente T1 no tiene cuenta de diferencia cambiaria: la nota es a otra "
                          "tasa que los documentos que afecta.");
+    EXPECT_EQ(everything(), before);
+
+    // Nor on the type's receivable account itself.
+    db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '1100' WHERE tcl_codigo = 'T1'");
+    EXPECT_EQ(refusal(), "STOP!!! La cuenta de diferencia cambiaria del tipo de cliente T1 es su cuenta por cobrar: "
+                         "especifique otra cuenta en el tipo de cliente.");
     EXPECT_EQ(everything(), before);
 
     db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '7100' WHERE tcl_codigo = 'T1'");
