@@ -88,7 +88,7 @@ bool CountsInCustomerBalance(Database& db, const QString& company, const QString
 
 int MoveCustomerBalance(SessionContext ctx, const QString& company, const QString& customer, Money change)
 {
-    return ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_balance = COALESCE(clt_balance, 0) + ? "
+    return ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_balance = ROUND(COALESCE(clt_balance, 0) + ?, 2) "
                                          "WHERE cia_codigo = ? AND clt_codigo = ?"),
                           {change.toVariant(), company, customer});
 }

@@ -16,7 +16,9 @@ namespace quorbit {
 Money AmountInCompanyCurrency(SessionContext ctx, Money amount, const QString& currency, double rate, QDate date);
 
 // Adds `change` (in the company's currency; negative lowers it) to what the customer
-// owes, clt_balance, in one statement from the stored value. Every posting that
+// owes, clt_balance, in one statement from the stored value, the sum rounded to the
+// cent in that statement (an engine that keeps binary floating point leaves no
+// residue below the cent). Every posting that
 // changes a customer's open balances moves it the same way. Returns the number of
 // customers changed (0 when the customer is not found).
 // Whether the rows of the document type count in what a customer owes: the debit-side

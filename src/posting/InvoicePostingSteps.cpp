@@ -217,7 +217,7 @@ void PostDownPaymentAndAdvances(SessionContext ctx, PostingContext& pc)
     int item = 0;
     for (const Row& advance : applied) {
         const Money amount = advance.money("ana_monto");
-        db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) - ? "
+        db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = ROUND(COALESCE(cxc_balance, 0) - ?, 2) "
                                   "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?"),
                    {amount.toVariant(), pc.company, advance.text("loc_codigo"), advance.text("tdo_codigo"),
                     advance.valueOf("cxc_codigo")});
@@ -254,7 +254,7 @@ void SettlePendingAdvances(SessionContext ctx, PostingContext& pc)
         writeApplication(db, pc, pc.debitNoteType, debitNote, 1,
                          application(pc, advanceType, advanceNumber, QString(), amount));
         db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_monto_pagado = COALESCE(cxc_monto_pagado, 0) + ?, "
-                                  "cxc_balance = COALESCE(cxc_balance, 0) - ? WHERE cia_codigo = ? AND loc_codigo = ? "
+                                  "cxc_balance = ROUND(COALESCE(cxc_balance, 0) - ?, 2) WHERE cia_codigo = ? AND loc_codigo = ? "
                                   "AND tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = 1"),
                    {amount.toVariant(), amount.toVariant(), pc.company, advanceLocation, advanceType,
                     advanceNumber});

@@ -85,11 +85,16 @@ AppliedInstallment ApplyToInstallment(SessionContext ctx, const ReceivableTransa
     if (!installment)
         throw Refusal(MissingDocumentText(t, application));
 
+    // A note's line with a charge takes its discount off the charge: the instalment
+    // falls by what the line applies alone.
+    const bool noteLine = t.documentClass == QLatin1String("NC") || t.documentClass == QLatin1String("ND");
+    const Money discount = noteLine && application.money(QStringLiteral("dcc_cargo")) > Money()
+                               ? Money()
+                               : application.money(QStringLiteral("dcc_descuento"));
     const Money amount = ctx.session.CompanyIsFinancial
                              ? application.money(QStringLiteral("dcc_capital_pagado")) +
                                    application.money(QStringLiteral("dcc_interes_pagado"))
-                             : application.money(QStringLiteral("dcc_monto")) +
-                                   application.money(QStringLiteral("dcc_descuento"));
+                             : application.money(QStringLiteral("dcc_monto")) + discount;
 
     const QVariantList rowKey{t.company, t.location, application.text(QStringLiteral("tdo_codigo_referencia")),
                               installment->valueOf(QStringLiteral("cxc_codigo")),
@@ -98,11 +103,11 @@ AppliedInstallment ApplyToInstallment(SessionContext ctx, const ReceivableTransa
         " WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? AND cxc_item = ?");
     int changed = 0;
     if (!t.credit) {
-        changed = db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) + ?") +
+        changed = db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = ROUND(COALESCE(cxc_balance, 0) + ?, 2)") +
                                  where,
                              QVariantList{amount.toVariant()} + rowKey);
     } else if (t.documentClass != QLatin1String("RI")) {
-        changed = db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) - ?") +
+        changed = db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = ROUND(COALESCE(cxc_balance, 0) - ?, 2)") +
                                  where,
                              QVariantList{amount.toVariant()} + rowKey);
     } else {
@@ -112,26 +117,31 @@ AppliedInstallment ApplyToInstallment(SessionContext ctx, const ReceivableTransa
         const QDate due = installment->date(QStringLiteral("cxc_fecha_vence"));
         const QVariant daysLate = due.isValid() && t.date.isValid() ? QVariant(due.daysTo(t.date)) : QVariant();
         changed = db.execute(
-            QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) - ?, "
+            QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = ROUND(COALESCE(cxc_balance, 0) - ?, 2), "
                            "cxc_fecha_ultimo_pago = ?, cxc_dia_atrazo_pago = ?, cxc_mora_pendiente = 0") +
                 where,
             QVariantList{amount.toVariant(), t.date, daysLate} + rowKey);
     }
     if (changed != 1)
         throw Refusal(MissingDocumentText(t, application));
-    // The installment keeps its amounts in its invoice's currency, at that invoice's rate.
-    const Money inCompanyCurrency =
-        AmountInCompanyCurrency(ctx, amount, installment->text(QStringLiteral("mon_codigo")),
-                                installment->number(QStringLiteral("mon_tasa")),
-                                installment->date(QStringLiteral("cxc_fecha")));
+    // The installment keeps its amounts in its invoice's currency, at that invoice's
+    // rate; what the customer owes counts each installment's balance converted and
+    // rounded to the cent, so it moves by the change of that converted balance.
+    const Money balance =
+        Money::fromVariant(db.scalar(QStringLiteral("SELECT cxc_balance FROM transacciones_cxc") + where, rowKey));
+    const Money before = t.credit ? balance + amount : balance - amount;
+    const auto inCompanyCurrency = [&](Money value) {
+        return AmountInCompanyCurrency(ctx, value, installment->text(QStringLiteral("mon_codigo")),
+                                       installment->number(QStringLiteral("mon_tasa")),
+                                       installment->date(QStringLiteral("cxc_fecha")));
+    };
     // What the customer owes counts debit-side invoice instalments only: refunding a
     // down payment moves its credit-side row and leaves the debt as it is.
     const Money owedChange =
         CountsInCustomerBalance(db, t.company, application.text(QStringLiteral("tdo_codigo_referencia")))
-            ? (t.credit ? -inCompanyCurrency : inCompanyCurrency)
+            ? inCompanyCurrency(balance) - inCompanyCurrency(before)
             : Money();
-    return {Money::fromVariant(db.scalar(QStringLiteral("SELECT cxc_balance FROM transacciones_cxc") + where, rowKey)),
-            owedChange};
+    return {balance, owedChange};
 }
 
 // A bank transaction for each payment of the transaction made by deposit or

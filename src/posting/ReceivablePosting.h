@@ -12,7 +12,8 @@ namespace quorbit {
 
 // Applies the pending ('P') receivable transaction of the current company and
 // location: lowers (credit types) or raises (debit types) the balance of every
-// installment it applies to, stamping payment date and days late on the
+// installment it applies to by each application's amount and discount (a note's
+// application with a charge, class NC or ND, by its amount alone), stamping payment date and days late on the
 // installments a receipt (class RI) pays; records the customer's last payment date;
 // marks the transaction 'A' and authorised and its applications 'A'; writes a bank
 // transaction for each deposit or transfer payment; and re-classifies the customer

@@ -181,7 +181,7 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
                           {QStringLiteral("pag_codigo_referencia"), installment.text(QStringLiteral("pag_codigo"))},
                           {QStringLiteral("dcc_estado"), kApplied}});
         // The balance is lowered in the database, not written back from what was read.
-        ctx.db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = COALESCE(cxc_balance, 0) - ? "
+        ctx.db.execute(QStringLiteral("UPDATE transacciones_cxc SET cxc_balance = ROUND(COALESCE(cxc_balance, 0) - ?, 2) "
                                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? "
                                       "AND cxc_item = ?"),
                        {applied.toVariant(), rp.receivablesCompany, rp.receivablesLocation, rp.referenceType,

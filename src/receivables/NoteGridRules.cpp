@@ -124,7 +124,8 @@ QHash<QString, Money> unpostedByInstalment(SessionContext ctx, const QString& do
     const QString instalmentColumn = instalment ? QStringLiteral("'' AS pag") : QStringLiteral("d.pag_codigo_referencia AS pag");
 
     QString receivables = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
-        ", tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + COALESCE(d.dcc_descuento, 0)) AS monto "
+        ", tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + CASE WHEN tdo.tdo_tipo IN (?, ?) "
+        "AND COALESCE(d.dcc_cargo, 0) > 0 THEN 0 ELSE COALESCE(d.dcc_descuento, 0) END) AS monto "
         "FROM transacciones_cxc_detalle d "
         "INNER JOIN transacciones_cxc h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
         "AND h.tdo_codigo = d.tdo_codigo AND h.cxc_codigo = d.cxc_codigo AND h.cxc_item = 1 "
@@ -160,7 +161,8 @@ QHash<QString, Money> unpostedByInstalment(SessionContext ctx, const QString& do
                 sum += amount;
         }
     };
-    add(ctx.db.rows(receivables + groupBy, params));
+    // A note's line with a charge takes its discount off the charge, not off the instalment.
+    add(ctx.db.rows(receivables + groupBy, QVariantList{QStringLiteral("NC"), QStringLiteral("ND")} + params));
     add(ctx.db.rows(collectors + groupBy, collectorParams));
     return out;
 }
@@ -211,7 +213,7 @@ QList<ReceiptLine> NotePendingList(SessionContext ctx, const NoteOnAccount& note
             if (!sameInstalment(line, i.tdo_codigo, i.cxc_codigo, i.pag_codigo))
                 continue;
             if (type.creditSide())
-                available -= line.capital + line.capitalDiscount;
+                available -= NoteLineSettles(line);
             else
                 available += line.capital + line.capitalDiscount;
         }
@@ -322,7 +324,7 @@ void CheckNoteLineInstalment(SessionContext ctx, NoteOnAccount& note, const Note
             Money left = e.money(QStringLiteral("cxc_balance"));
             for (int i = 0; i < note.doc.lines.size(); ++i)
                 if (i != row && sameInstalment(note.doc.lines.at(i), lineType, number, code))
-                    left -= note.doc.lines.at(i).capital + note.doc.lines.at(i).capitalDiscount;
+                    left -= NoteLineSettles(note.doc.lines.at(i));
             left += UnpostedApplications(ctx, lineType, number, code, note.doc.tdo_codigo, own);
             if (left > NotPendingLimit())
                 refuse(QStringLiteral("Antes debe afectar el pagare anterior."), column(NoteColInstalment));
@@ -340,11 +342,41 @@ void CheckNoteLineInstalment(SessionContext ctx, NoteOnAccount& note, const Note
     }
 }
 
+Money NoteLineSettles(const ReceiptLine& line)
+{
+    return line.capital + (line.lateFeeCollected > Money() ? Money() : line.capitalDiscount);
+}
+
+void CheckNoteLineChargeAndDiscount(SessionContext ctx, const NoteOnAccount& note, const NoteType& type,
+                                    const ReceiptLine& line)
+{
+    if (line.lateFeeCollected.isZero() && line.capitalDiscount.isZero())
+        return;
+    const auto refuseColumn = [&line](const QString& document) {
+        const bool charge = !line.lateFeeCollected.isZero();
+        refuse(QStringLiteral("La columna \"%1\" no aplica a %2: déjela en 0.00.")
+                   .arg(charge ? QStringLiteral("Cargo") : QStringLiteral("Descto"), document),
+               column(charge ? NoteColCharge : NoteColDiscount));
+    };
+    if (!type.creditSide())
+        refuseColumn(QStringLiteral("una nota de débito"));
+    bool refund = note.refundMode;
+    if (!refund && !blank(line.tdo_codigo)) {
+        const std::optional<NoteType> referenced = ReadNoteType(ctx, line.tdo_codigo);
+        refund = referenced && referenced->creditSide();
+    }
+    if (refund)
+        refuseColumn(QStringLiteral("una devolución de inicial"));
+    if (line.lateFeeCollected > Money() && line.capitalDiscount > line.lateFeeCollected)
+        refuse(QStringLiteral("El descuento no puede ser mayor que el cargo."), column(NoteColDiscount));
+}
+
 void NoteDiscountLeft(NoteOnAccount& note, int row)
 {
     ReceiptLine& l = note.doc.lines[row];
-    if (l.capitalDiscount > Money())
-        l.balanceAfter = l.balance - l.capitalDiscount;
+    if (l.capitalDiscount <= Money())
+        return;
+    l.balanceAfter = l.lateFeeCollected > Money() ? l.balance - l.capital : l.balance - l.capitalDiscount;
 }
 
 Money NoteAppliedTotal(const NoteOnAccount& note)
@@ -506,7 +538,11 @@ void NoteCellLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type,
         if (!line.cxc_codigo.isEmpty())
             CheckNoteLineInstalment(ctx, note, type, row);
         break;
+    case NoteColCharge:
+        CheckNoteLineChargeAndDiscount(ctx, note, type, line);
+        break;
     case NoteColDiscount:
+        CheckNoteLineChargeAndDiscount(ctx, note, type, line);
         NoteDiscountLeft(note, row);
         break;
     case NoteColApplied:

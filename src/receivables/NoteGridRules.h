@@ -23,7 +23,8 @@ enum NoteGridColumn {
 };
 
 // What other transactions not yet posted apply to an instalment: the pending ('P')
-// receivable transactions' lines (dcc_monto + dcc_descuento) and the pending collector
+// receivable transactions' lines (dcc_monto + dcc_descuento; a note's line with a
+// charge counts dcc_monto alone, as NoteLineSettles) and the pending collector
 // receipts' lines (crd_monto + crd_descuento, by the receipt's cre_estado), both at
 // the current company and location, the note itself (type and number, when it has a
 // number) left out. Lines of a credit-side type lower the balance, the others raise
@@ -35,7 +36,7 @@ Money UnpostedApplications(SessionContext ctx, const QString& documentType, qint
 // The note's pending list ("Bal. Docmto"): the customer's open invoice instalments on
 // the note's side (OpenTrsCliente; only the chosen invoice when one is), each with its
 // available balance: the stored balance adjusted by the unposted applications and by
-// the note's own lines on it (a credit note's "Aplicado" + "Descto" lowers it, a debit
+// the note's own lines on it (a credit note's NoteLineSettles lowers it, a debit
 // note's raises it). One whose available balance is 0.05 or less is left out. Each
 // line carries type, number, instalment, due date, the available balance as
 // "Pendiente" and "Balance Actual", the reference and the invoice's fiscal number.
@@ -62,7 +63,20 @@ void CheckNoteLineNumber(SessionContext ctx, const NoteOnAccount& note, ReceiptL
 // pagare anterior."); "Aplicado" is cut to what the note has still to apply.
 void CheckNoteLineInstalment(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row);
 
-// Leaving column 6 with a discount: "Balance Actual" := "Pendiente" − "Descto".
+// What a credit note's line takes off its instalment (and off what the customer owes):
+// "Aplicado", plus "Descto" when the line has no charge. On a line with a charge the
+// discount comes off the charge, so the instalment falls by "Aplicado" alone.
+Money NoteLineSettles(const ReceiptLine& line);
+
+// A line's "Cargo" and "Descto": only a credit note's line on an invoice takes them; a
+// debit note's line and a line refunding a down payment (a credit-side document, or the
+// refund mode) are refused when either is not 0, naming the column. On a line with a
+// charge the discount may not exceed it. The focus is the column refused.
+void CheckNoteLineChargeAndDiscount(SessionContext ctx, const NoteOnAccount& note, const NoteType& type,
+                                    const ReceiptLine& line);
+
+// Leaving column 6 with a discount: "Balance Actual" := "Pendiente" − "Descto", or
+// "Pendiente" − "Aplicado" on a line with a charge (its discount comes off the charge).
 void NoteDiscountLeft(NoteOnAccount& note, int row);
 
 // Leaving column 7: a line without an instalment takes its document's balance as
@@ -73,7 +87,7 @@ void NoteDiscountLeft(NoteOnAccount& note, int row);
 void NoteAppliedLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row);
 
 // The note grid's rule of the cell (row, column) left with `value` typed: the
-// document type, number and instalment, the discount and the amount applied.
+// document type, number and instalment, the charge, the discount and the amount applied.
 void NoteCellLeft(SessionContext ctx, NoteOnAccount& note, const NoteType& type, int row, int column,
                   const QString& value);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "receivables/NoteGridRules.h"
 #include "session/CodeLookups.h"
 
 namespace quorbit {
@@ -18,6 +19,11 @@ bool blank(const QString& text)
 QString NoteDocumentKey(const QString& type, const QString& number)
 {
     return type.trimmed().toUpper() + QLatin1Char('|') + number.trimmed();
+}
+
+QString NoteInstalmentKey(const ReceiptLine& line)
+{
+    return NoteDocumentKey(line.tdo_codigo, line.cxc_codigo) + QLatin1Char('|') + line.pag_codigo.trimmed();
 }
 
 NoteJournalBasis ReadNoteJournalBasis(SessionContext ctx, const NoteOnAccount& note)
@@ -56,7 +62,25 @@ NoteJournalBasis ReadNoteJournalBasis(SessionContext ctx, const NoteOnAccount& n
             const QString key = NoteDocumentKey(line.tdo_codigo, line.cxc_codigo);
             bool whole = false;
             const qint64 number = line.cxc_codigo.trimmed().toLongLong(&whole);
-            if (blank(line.tdo_codigo) || !whole || basis.documentRates.contains(key))
+            if (blank(line.tdo_codigo) || !whole)
+                continue;
+            // The instalment the posting applies the line to: the one named, or else the
+            // document's first row that is not its down payment.
+            const QString instalment = line.pag_codigo.trimmed();
+            const QVariantList instalmentParams =
+                instalment.isEmpty() ? QVariantList{ctx.session.CurrentCompany, ctx.session.CurrentLocation,
+                                                    line.tdo_codigo.trimmed(), number}
+                                     : QVariantList{ctx.session.CurrentCompany, ctx.session.CurrentLocation,
+                                                    line.tdo_codigo.trimmed(), number, instalment};
+            if (const std::optional<Row> stored = ctx.db.row(
+                    QStringLiteral("SELECT cxc_balance FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
+                                   "AND tdo_codigo = ? AND cxc_codigo = ? ")
+                        + (instalment.isEmpty() ? QStringLiteral("AND COALESCE(pag_codigo, '') <> 'INI' ")
+                                                : QStringLiteral("AND pag_codigo = ? "))
+                        + QStringLiteral("ORDER BY cxc_item"),
+                    instalmentParams))
+                basis.instalmentBalances.insert(NoteInstalmentKey(line), stored->money(QStringLiteral("cxc_balance")));
+            if (basis.documentRates.contains(key))
                 continue;
             if (const std::optional<Row> document = ctx.db.row(
                     QStringLiteral("SELECT mon_codigo, mon_tasa, cxc_fecha FROM transacciones_cxc WHERE cia_codigo = ? "
@@ -107,7 +131,10 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
     // each line's part at the rate its document was booked at (what no line carries,
     // at the note's rate), so that the journal moves the receivable by what the
     // posting moves the instalments and what the customer owes.
-    const auto receivable = [&](Money settled, bool withDiscount) {
+    // Each line moves it by the change of its instalment's balance converted and rounded
+    // to the cent (a credit note lowers the balance, a debit note raises it), the figure
+    // the posting moves what the customer owes by.
+    const auto receivable = [&](Money settled, bool lineSettles) {
         if (!basis.foreignCurrency || basis.documentRates.isEmpty())
             return convert(settled);
         Money pesos;
@@ -115,9 +142,17 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
         for (const ReceiptLine& line : note.doc.lines) {
             if (blank(line.tdo_codigo))
                 continue;
-            const Money part = line.capital + (withDiscount ? line.capitalDiscount : Money());
+            const Money part = lineSettles ? NoteLineSettles(line) : line.capital;
             const auto rate = basis.documentRates.constFind(NoteDocumentKey(line.tdo_codigo, line.cxc_codigo));
-            pesos += rate != basis.documentRates.cend() ? InCompanyCurrency(part, *rate) : convert(part);
+            const auto balance = basis.instalmentBalances.constFind(NoteInstalmentKey(line));
+            if (rate == basis.documentRates.cend())
+                pesos += convert(part);
+            else if (balance == basis.instalmentBalances.cend())
+                pesos += InCompanyCurrency(part, *rate);
+            else if (lineSettles)
+                pesos += InCompanyCurrency(*balance, *rate) - InCompanyCurrency(*balance - part, *rate);
+            else
+                pesos += InCompanyCurrency(*balance + part, *rate) - InCompanyCurrency(*balance, *rate);
             covered += part;
         }
         return pesos + convert(settled - covered);
@@ -136,11 +171,15 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
         receivableDebited = true;
         credit(a.conceptAccount, net);
     } else if (!type.appliesWholeAmount()) {
-        Money applied, charge, discount;
+        // Each line settles its "Aplicado", and its discount too when it has no charge (a
+        // line with a charge takes the discount off the charge): the discounts are debited
+        // and the charges credited whole, so the journal balances either way.
+        Money applied, settled, charge, discount;
         for (const ReceiptLine& line : note.doc.lines) {
             if (blank(line.tdo_codigo))
                 continue;
             applied += line.capital;
+            settled += NoteLineSettles(line);
             charge += line.lateFeeCollected;
             discount += line.capitalDiscount;
         }
@@ -149,11 +188,10 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
             debit(a.discount, discount);
         if (applied > Money()) {
             settling = lines.size();
-            const Money settled = charge > Money() ? applied : applied + discount;
             if (basis.creditSideDocuments) {
                 credit(a.cash, settled);
             } else {
-                const Money pesos = receivable(settled, charge <= Money());
+                const Money pesos = receivable(settled, true);
                 lines << ReceiptJournalLine{a.customerReceivable, {}, {}, Money(), pesos};
                 exchange = convert(settled) - pesos;
             }
@@ -170,6 +208,12 @@ QList<ReceiptJournalLine> BuildNoteJournal(const NoteOnAccount& note, const Note
             throw Refusal(QStringLiteral("STOP!!! El tipo de cliente ") + basis.customerType
                           + QStringLiteral(" no tiene cuenta de diferencia cambiaria: la nota es a otra tasa que los "
                                            "documentos que afecta."));
+        // A difference booked on the receivable account would part the ledger from what
+        // the customers owe.
+        if (basis.exchangeAccount == a.customerReceivable)
+            throw Refusal(QStringLiteral("STOP!!! La cuenta de diferencia cambiaria del tipo de cliente ")
+                          + basis.customerType
+                          + QStringLiteral(" es su cuenta por cobrar: especifique otra cuenta en el tipo de cliente."));
         // The rounding residue goes on the difference too: the receivable keeps its figure.
         settling = lines.size();
         const bool onDebit = receivableDebited == (exchange > Money());

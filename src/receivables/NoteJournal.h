@@ -30,12 +30,20 @@ struct NoteJournalBasis {
     // for a note in another currency): the receivable moves at that rate, as the posting
     // moves the instalment and what the customer owes.
     QHash<QString, DocumentRate> documentRates;
+    // The stored balance of the instalment each line applies to, in its document's
+    // currency, by NoteInstalmentKey (read with documentRates): the receivable moves by
+    // the change of that balance converted and rounded to the cent, the figure the
+    // posting moves what the customer owes by.
+    QHash<QString, Money> instalmentBalances;
     QString exchangeAccount;  // tipos_clientes.cat_codigo_prima of the customer's type
     QString customerType;     // that type, named when its account is missing
 };
 
 // The key of a settled document in NoteJournalBasis::documentRates.
 QString NoteDocumentKey(const QString& type, const QString& number);
+
+// The key of a line's instalment in NoteJournalBasis::instalmentBalances.
+QString NoteInstalmentKey(const ReceiptLine& line);
 
 // Reads the basis: the note's rate, the accounting parameters ("CNT"), the customer's
 // type account and the sides of the lines' document types.

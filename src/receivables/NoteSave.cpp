@@ -59,6 +59,7 @@ struct CheckedNote {
     qint64 number = 0;        // 0: a new note, numbered in the transaction
     bool takesNcf = false;    // a new header takes its fiscal receipt number
     QString paymentMethod;    // parametros_fac.par_fpa_codigo: the drawer movement's method
+    Money applied;            // the applied total of the lines, equal to "Neto Aplicar"
     QList<ReceiptJournalLine> journal;
 };
 
@@ -128,9 +129,15 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
     if (out.type.ownJournal && !anyAccount)
         out.journal = DetalleContable(ctx, note, out.type);
 
-    check(d.applied >= d.net, QStringLiteral("Verifique el balance pendiente en el neto a aplicar."),
+    // The applied total is taken from the lines again: "Neto Aplicar" may have been
+    // changed after them, and only leaving a cell recomputes it on the screen.
+    out.applied = out.type.appliesWholeAmount() ? d.net : NoteAppliedTotal(note);
+    check(out.applied + d.net > Money(), QStringLiteral("Debe afectar por lo menos una factura."),
           QStringLiteral("editNetoAplicar"));
-    check(d.applied + d.net > Money(), QStringLiteral("Debe afectar por lo menos una factura."),
+    check(d.net > Money(), QStringLiteral("Debe especificar un neto a aplicar."), QStringLiteral("editNetoAplicar"));
+    check(out.applied <= d.net, QStringLiteral("El monto aplicado es mayor al neto a aplicar."),
+          QStringLiteral("editNetoAplicar"));
+    check(out.applied >= d.net, QStringLiteral("Verifique el balance pendiente en el neto a aplicar."),
           QStringLiteral("editNetoAplicar"));
     check(!blank(d.mon_codigo) && d.mon_tasa > 0, QStringLiteral("Debe especificar una moneda."),
           QStringLiteral("editmon_codigo"));
@@ -145,6 +152,7 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
         bool whole = false;
         line.cxc_codigo.trimmed().toLongLong(&whole);
         check(!blank(line.tdo_codigo) && whole, QStringLiteral("STOP!!! Hay campos requeridos que están el blanco."));
+        CheckNoteLineChargeAndDiscount(ctx, note, out.type, line);
     }
     if (out.type.ownJournal)
         CheckReceiptJournalBalanced(out.journal);
@@ -196,7 +204,7 @@ void writeLines(SessionContext ctx, const NoteOnAccount& note, const QString& ty
                 {"dcc_interes_pagado", line.lateFeeCollected.toVariant()},
                 {"dcc_descuento", line.capitalDiscount.toVariant()},
                 // What the line pays of the instalment's capital: the charge is interest.
-                {"dcc_capital_pagado", (line.capital + line.capitalDiscount - line.lateFeeCollected).toVariant()},
+                {"dcc_capital_pagado", (NoteLineSettles(line) - line.lateFeeCollected).toVariant()},
                 {"dcc_balance_actual", line.balanceAfter.toVariant()},
                 {"dcc_estado", kPending},
                 {"fac_ncf", line.fac_ncf.trimmed()}};
@@ -278,12 +286,16 @@ bool NoteNcfTypeRefused(SessionContext ctx, const QString& receiptType)
            == u"S";
 }
 
-NoteSaveResult SaveNoteOnAccount(SessionContext ctx, const NoteOnAccount& note, const QDate& today, const QTime& now,
+NoteSaveResult SaveNoteOnAccount(SessionContext ctx, const NoteOnAccount& typed, const QDate& today, const QTime& now,
                                  const QTime& workstationTime, const NoteSaveHook& hook)
 {
     if (ctx.db.inTransaction())
         throw UserError(QStringLiteral("No se puede grabar el documento mientras otra transacción está en curso."));
-    const CheckedNote checked = checkNote(ctx, note);
+    const CheckedNote checked = checkNote(ctx, typed);
+    // The note as written: its totals as the lines give them.
+    NoteOnAccount note = typed;
+    note.doc.applied = checked.applied;
+    note.doc.pendingToApply = Money();
     const auto at = [&hook](NoteSaveStage stage) {
         if (hook)
             hook(stage);

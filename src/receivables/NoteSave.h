@@ -30,9 +30,13 @@ struct NoteSaveResult {
 // date, customer, collector, concept, seller, the drawer of a type that counts in the
 // drawer, the fiscal receipt type when the field is enabled at a location that issues
 // numbers (an electronic type, "E…", at a location that issues e-CF is refused: a note
-// on account carries no e-CF), the applied total not below the amount, something
-// applied, currency and rate, a number for a type numbered by hand (a whole number),
-// no line repeated (hayDuplicado). The accounting lines are built when the note has
+// on account carries no e-CF), something applied, then "Neto Aplicar" above 0 and
+// equal to the applied total taken again from the lines (NoteAppliedTotal; a class
+// that applies its whole amount applies "Neto Aplicar"): above it "El monto aplicado
+// es mayor al neto a aplicar.", below it "Verifique el balance pendiente en el neto a
+// aplicar.", currency and rate, a number for a type numbered by hand (a whole number),
+// no line repeated (hayDuplicado), each written line's charge and discount
+// (CheckNoteLineChargeAndDiscount). The accounting lines are built when the note has
 // none (DetalleContable) and must balance.
 //
 // Then one transaction of its own (refused while another is open): a new note takes

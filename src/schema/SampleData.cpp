@@ -439,12 +439,12 @@ void InsertCustomersAndPayments(Database& db, const QString& company)
                 {company, "TC", "TARJETA DE CREDITO", "TARJETA", "A", "S", "N"},
                 {company, "CK", "CHEQUE", "BANCO", "A", "N", "N"},
                 {company, "TR", "TRANSFERENCIA", "BANCO", "A", "N", "T"}});
-    // One customer type: its receivables (and the counter sale's premium) are booked
-    // on the customers' receivable account.
+    // One customer type: its receivables are booked on the customers' receivable
+    // account; its premium and exchange differences on an account of their own.
     InsertRow(db, QStringLiteral("tipos_clientes"),
               {"cia_codigo", "tcl_codigo", "tcl_descripcion", "cat_codigo", "cat_codigo_prima", "ncf_codigo",
                "tcl_ind_corporativo"},
-              {company, "01", "CLIENTES EN GENERAL (EJEMPLO)", "1201", "1201", "", "N"});
+              {company, "01", "CLIENTES EN GENERAL (EJEMPLO)", "1201", "1202", "", "N"});
     // Every customer takes the articles' offers and may be given a discount.
     InsertRows(db, QStringLiteral("clientes"),
                {"cia_codigo", "clt_codigo", "clt_nombres", "clt_apellidos", "clt_rnc", "clt_cedula", "clt_direccion",
@@ -507,6 +507,7 @@ void InsertAccounting(Database& db, const QString& company)
         {"1101", "CAJA GENERAL (EJEMPLO)"},
         {"1102", "BANCO CUENTA CORRIENTE (EJEMPLO)"},
         {"1201", "CUENTAS POR COBRAR CLIENTES (EJEMPLO)"},
+        {"1202", "PRIMAS Y DIFERENCIA CAMBIARIA DE CLIENTES (EJEMPLO)"},
         {"1301", "INVENTARIO DE MERCANCIAS (EJEMPLO)"},
         {"1401", "ITBIS RETENIDO POR TARJETAS (EJEMPLO)"},
         {"2101", "ITBIS POR PAGAR (EJEMPLO)"},

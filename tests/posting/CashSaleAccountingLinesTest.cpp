@@ -9,8 +9,8 @@ using namespace quorbit::test;
 
 namespace {
 
-// The sample's accounts: cash 1101, the payment methods' bank 1102, receivables and
-// the customer type's premium 1201, inventory 1301, cash-sale cost 5101, credit-sale
+// The sample's accounts: cash 1101, the payment methods' bank 1102, receivables 1201,
+// the customer type's premium 1202, inventory 1301, cash-sale cost 5101, credit-sale
 // cost 5102, ITBIS 2101, the FC type's revenue 4101. Method VA has no account.
 //
 // Sale FC 1 of customer 3: one line of 1,000.00 with 180.00 ITBIS (net 1,180.00) and
@@ -65,13 +65,13 @@ TEST_P(CashSaleAccountingLines, TheOptionsChangeTheMainAndPremiumLinesOnly)
         QStringList tail;  // the revenue account's lines
     } cases[] = {
         {"the counter sale's entry", false, false, false, "DOP", {{"EF", "500.00"}, {"TC", "680.00"}},
-         {"1101 1,180.00 0.00", "1201 0.00 0.00"}, revenue},
+         {"1101 1,180.00 0.00", "1202 0.00 0.00"}, revenue},
         {"each payment debited to its method's account", false, true, false, "DOP",
-         {{"EF", "500.00"}, {"TC", "680.00"}}, {"1101 500.00 0.00", "1102 680.00 0.00", "1201 0.00 0.00"}, revenue},
+         {{"EF", "500.00"}, {"TC", "680.00"}}, {"1101 500.00 0.00", "1102 680.00 0.00", "1202 0.00 0.00"}, revenue},
         {"a method without an account is not booked apart in one cash line", false, false, false, "DOP",
-         {{"VA", "500.00"}, {"TC", "680.00"}}, {"1101 1,180.00 0.00", "1201 0.00 0.00"}, revenue},
+         {{"VA", "500.00"}, {"TC", "680.00"}}, {"1101 1,180.00 0.00", "1202 0.00 0.00"}, revenue},
         {"a credit document keeps one receivable line", true, true, false, "DOP",
-         {{"EF", "500.00"}, {"TC", "680.00"}}, {"1201 1,180.00 0.00", "1201 0.00 0.00"},
+         {{"EF", "500.00"}, {"TC", "680.00"}}, {"1201 1,180.00 0.00", "1202 0.00 0.00"},
          {"5102 600.00 0.00", "2101 0.00 180.00", "4101 0.00 1,000.00", "1301 0.00 600.00"}},
         {"no premium line in the company's currency", false, false, true, "DOP", {}, {"1101 1,180.00 0.00"},
          revenue},
@@ -101,7 +101,7 @@ TEST_P(CashSaleAccountingLines, AForeignSaleIsBookedInTheCompanysCurrency)
     terms.rate = 60;
     const QStringList revenue{"5101 36,000.00 0.00", "2101 0.00 10,800.00", "4101 0.00 60,000.00",
                               "1301 0.00 36,000.00"};
-    EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00", "1201 0.00 0.00"}) + revenue);
+    EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00", "1202 0.00 0.00"}) + revenue);
     terms.options.premiumOnlyInOtherCurrency = true;
     EXPECT_EQ(entry(terms), QStringList({"1101 70,800.00 0.00"}) + revenue);
 }

@@ -70,6 +70,19 @@ TEST_P(SampleReceivables, NextFfInvoiceDoesNotTakeTheSampleNumber)
     EXPECT_EQ(TakeNextFreeInvoiceNumber(ctx(), "FF"), 2);
 }
 
+// The sample's customer type books its premium and exchange differences on a detail
+// account of the chart of its own, not on the customers' receivable account.
+TEST_P(SampleReceivables, TheCustomerTypeHasAnExchangeAccountOfItsOwn)
+{
+    const std::optional<Row> type = db().row(
+        "SELECT t.cat_codigo, t.cat_codigo_prima, c.cat_tipo FROM tipos_clientes t LEFT JOIN catalogo_cuentas c "
+        "ON c.cia_codigo = t.cia_codigo AND c.cat_codigo = t.cat_codigo_prima WHERE t.cia_codigo = '01' "
+        "AND t.tcl_codigo = '01'");
+    ASSERT_TRUE(type);
+    EXPECT_NE(type->text("cat_codigo_prima").trimmed(), type->text("cat_codigo").trimmed());
+    EXPECT_EQ(type->text("cat_tipo").trimmed(), "D");
+}
+
 QUORBIT_ON_ALL_ENGINES(SampleReceivables);
 
 }  // namespace

@@ -235,10 +235,11 @@ TEST_P(NoteSave, ChecksRefuseAndWriteNothing)
         {"concept", [](NoteOnAccount& n) { n.cdc_codigo.clear(); }, "Debe especificar un concepto de débito y crédito."},
         {"seller", [](NoteOnAccount& n) { n.doc.ven_codigo.clear(); }, "Debe especificar un vendedor."},
         {"drawer", [](NoteOnAccount& n) { n.doc.caj_codigo.clear(); }, "Debe especificar una caja."},
-        {"applied below the amount", [](NoteOnAccount& n) { n.doc.applied = M("149.99"); },
+        {"applied below the amount", [](NoteOnAccount& n) { n.doc.lines[1].capital = M("49.99"); },
          "Verifique el balance pendiente en el neto a aplicar."},
         {"nothing applied",
          [](NoteOnAccount& n) {
+             n.doc.lines = {ReceiptLine{}};
              n.doc.applied = n.doc.net = Money();
          },
          "Debe afectar por lo menos una factura."},
@@ -305,7 +306,8 @@ TEST_P(NoteSave, AClassFtNoteOwesItsAmount)
 }
 
 // Lines that carry nothing are not written and the items stay consecutive; the charge
-// is stored as interest paid, the capital paid is what is left of applied + discount.
+// is stored as interest paid, the capital paid is what is left of what the line takes
+// off the instalment (with a charge, the discount comes off the charge: "Aplicado").
 TEST_P(NoteSave, EmptyLinesAreNotWritten)
 {
     setType("tdo_ediario_banco", "N");
@@ -318,7 +320,7 @@ TEST_P(NoteSave, EmptyLinesAreNotWritten)
     EXPECT_EQ(lines[0].text("pag_codigo_referencia"), "02");
     EXPECT_EQ(lines[0].money("dcc_cargo"), M("10"));
     EXPECT_EQ(lines[0].money("dcc_interes_pagado"), M("10"));
-    EXPECT_EQ(lines[0].money("dcc_capital_pagado"), M("55"));
+    EXPECT_EQ(lines[0].money("dcc_capital_pagado"), M("50"));
     EXPECT_TRUE(journal().isEmpty());
 }
 
@@ -480,29 +482,42 @@ TEST_P(NoteSave, IsRefusedInsideAnotherTransaction)
 }
 
 // A credit note in dollars on a dollar invoice: its journal is in pesos at the note's
-// rate and balances, and the customer's balance falls by its pesos.
+// rate and balances, and the customer's balance falls as the instalments' converted balances.
 TEST_P(NoteSave, ADollarNoteJournalsAndPostsInPesos)
 {
     db().execute("UPDATE transacciones_cxc SET mon_codigo = 'USD', mon_tasa = 58.5");
+    db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '7100' WHERE tcl_codigo = 'T1'");
+    db().insert(BaseTable("catalogo_cuentas"), Row{{"cia_codigo", "01"}, {"cat_codigo", "7100"},
+                                                   {"cat_descripcion", "DIFERENCIA"}, {"cat_tipo", "D"}});
     note.doc.mon_codigo = "USD";
     note.doc.mon_tasa = 58.5;
     note.doc.lines = {Line("01", "33.33"), Line("02", "33.34")};
     note.doc.net = note.doc.applied = M("66.67");
     save();
-    Money debit, credit;
+    Money debit, credit, receivable, exchange;
     for (const Row& r : journal()) {
         debit += r.money("tdc_debito");
         credit += r.money("tdc_credito");
+        if (r.text("cat_codigo") == "1100")
+            receivable += r.money("tdc_credito");
+        if (r.text("cat_codigo") == "7100")
+            exchange += r.money("tdc_credito");
     }
     EXPECT_EQ(debit, M("3900.20"));
     EXPECT_EQ(credit, debit);
-    EXPECT_EQ(customerBalance(), M("200") - M("3900.20"));
+    // The instalments' converted balances fall by 5,850.00 − 3,900.20 and 5,850.00 −
+    // 3,899.61: the receivable and what the customer owes move by that; the cent the
+    // note's own conversion differs by is an exchange difference.
+    EXPECT_EQ(receivable, M("3900.19"));
+    EXPECT_EQ(exchange, M("0.01"));
+    EXPECT_EQ(customerBalance(), M("200") - M("3900.19"));
 }
 
 // A dollar note at another rate than its dollar invoice moves the receivable at the
 // invoice's rate, as the posting moves the instalment and what the customer owes; the
 // difference goes on one line of the customer type's exchange-difference account.
-// Without that account the save is refused naming the type, and nothing is written.
+// Without that account, or with the type's receivable account in its place, the save
+// is refused naming the type, and nothing is written.
 TEST_P(NoteSave, ANoteAtAnotherRateSettlesTheReceivableAtTheInvoiceRate)
 {
     db().execute("UPDATE transacciones_cxc SET mon_codigo = 'USD', mon_tasa = 58.5");
@@ -515,6 +530,12 @@ TEST_P(NoteSave, ANoteAtAnotherRateSettlesTheReceivableAtTheInvoiceRate)
     const QStringList before = everything();
     EXPECT_EQ(refusal(), "STOP!!! El tipo de cliente T1 no tiene cuenta de diferencia cambiaria: la nota es a otra "
                          "tasa que los documentos que afecta.");
+    EXPECT_EQ(everything(), before);
+
+    // Nor on the type's receivable account itself.
+    db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '1100' WHERE tcl_codigo = 'T1'");
+    EXPECT_EQ(refusal(), "STOP!!! La cuenta de diferencia cambiaria del tipo de cliente T1 es su cuenta por cobrar: "
+                         "especifique otra cuenta en el tipo de cliente.");
     EXPECT_EQ(everything(), before);
 
     db().execute("UPDATE tipos_clientes SET cat_codigo_prima = '7100' WHERE tcl_codigo = 'T1'");

@@ -1,4 +1,5 @@
 #include "posting/CustomerBalance.h"
+#include "receivables/NoteGridRules.h"
 #include "receivables/NoteSave.h"
 #include "receivables/ReceiptPrint.h"
 #include "receivables/ReceiptSave.h"
@@ -273,15 +274,277 @@ TEST_P(ReceivableMoney, EveryApplicationMovesTheBalanceAsItsRowsAndJournal)
 
         EXPECT_EQ(owed() - owedBefore, M(c.owedChange));
         EXPECT_EQ(countedRows() - rowsBefore, M(c.owedChange)) << "the rows the balance counts";
-        if (c.document == Document::DownPayment && c.window == Window::Note)
+        if (c.document == Document::DownPayment && c.window == Window::Note) {
+            // What the down payment falls by leaves the drawer and the journal's cash.
             EXPECT_EQ(downPayment(), downPaymentBefore - M(a.amount));
-        else
+            EXPECT_EQ(Money::fromVariant(db().scalar("SELECT trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = 'DI'")),
+                      M(a.amount));
+            Money cash;
+            for (const Row& r : journal(key))
+                if (r.text("cat_codigo") == "1000")
+                    cash += r.money("tdc_credito") - r.money("tdc_debito");
+            EXPECT_EQ(cash, M(a.amount));
+        } else
             EXPECT_EQ(downPayment(), downPaymentBefore);
 
         const Money stored = owed();
         RecomputeCustomerBalances(db());
         EXPECT_EQ(owed(), stored) << "the recount agrees";
     }
+}
+
+// A credit note's line on FC-100 "01" (owing 1,000.00) typed as a clerk does: the
+// document, then "Cargo", "Descto" and "Aplicado" 100.00, with "Neto Aplicar" the
+// applied total ("Aplicado" + "Cargo" − "Descto" on a line with a charge). The line's
+// "Balance Actual", the instalment, what the customer owes and the journal's
+// receivable side move by one figure: "Aplicado", plus "Descto" when there is no
+// charge (a discount with a charge comes off the charge).
+TEST_P(ReceivableMoney, ACreditNoteLineWithChargeAndDiscountMovesOneFigure)
+{
+    const struct {
+        const char* name;
+        const char* charge;
+        const char* discount;
+        const char* net;
+        const char* settled;  // what the instalment, the balance and the receivable fall by
+    } cases[] = {
+        {"neither", "0", "0", "100", "100"},
+        {"charge", "50", "0", "150", "100"},
+        {"discount", "0", "20", "100", "120"},
+        {"charge and discount", "50", "20", "130", "100"},
+        {"discount as large as the charge", "20", "20", "100", "100"},
+    };
+    const std::optional<NoteType> type = ReadNoteType(ctx(), "NC");
+    ASSERT_TRUE(type);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents();
+        const Money owedBefore = owed();
+
+        NoteOnAccount note;
+        note.doc = document("NC", applied(Window::Note, Document::PesoInvoice));
+        note.cdc_codigo = "01";
+        note.doc.lines = {ReceiptLine{}};
+        note.doc.net = M(c.net);
+        NoteAmountLeft(note, *type);
+        ReceiptLine& line = note.doc.lines[0];
+        try {
+            line.tdo_codigo = "FC";
+            NoteCellLeft(ctx(), note, *type, 0, NoteColType, "FC");
+            line.cxc_codigo = "100";
+            NoteCellLeft(ctx(), note, *type, 0, NoteColNumber, "100");
+            line.pag_codigo = "01";
+            NoteCellLeft(ctx(), note, *type, 0, NoteColInstalment, "01");
+            line.lateFeeCollected = M(c.charge);
+            NoteCellLeft(ctx(), note, *type, 0, NoteColCharge, c.charge);
+            line.capitalDiscount = M(c.discount);
+            NoteCellLeft(ctx(), note, *type, 0, NoteColDiscount, c.discount);
+            line.capital = M("100");
+            NoteCellLeft(ctx(), note, *type, 0, NoteColApplied, "100");
+        } catch (const UserError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(note.doc.applied, M(c.net));
+        EXPECT_EQ(line.balanceAfter, M("1000") - M(c.settled)) << "the screen's \"Balance Actual\"";
+
+        const NoteSaveResult r = SaveNoteOnAccount(ctx(), note, kToday, kNow, QTime(9, 5), {});
+        EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = 'FC' "
+                                                 "AND cxc_codigo = 100 AND pag_codigo = '01'")),
+                  M("1000") - M(c.settled));
+        EXPECT_EQ(Money::fromVariant(db().scalar("SELECT dcc_balance_actual FROM transacciones_cxc_detalle "
+                                                 "WHERE tdo_codigo = 'NC' AND cxc_codigo = ?",
+                                                 {r.number})),
+                  M("1000") - M(c.settled));
+        EXPECT_EQ(owed() - owedBefore, -M(c.settled));
+        Money debit, credit, receivable;
+        for (const Row& j : journal({"NC", r.number})) {
+            debit += j.money("tdc_debito");
+            credit += j.money("tdc_credito");
+            if (j.text("cat_codigo") == "1100")
+                receivable += j.money("tdc_credito") - j.money("tdc_debito");
+        }
+        EXPECT_EQ(debit, credit) << "the journal balances";
+        EXPECT_EQ(receivable, M(c.settled));
+        const Money stored = owed();
+        RecomputeCustomerBalances(db());
+        EXPECT_EQ(owed(), stored) << "the recount agrees";
+    }
+}
+
+// Only a credit note's line on an invoice takes a charge or a discount, and its discount
+// may not exceed its charge: refused in the grid's cell and again at the save, naming
+// the column, with nothing written.
+TEST_P(ReceivableMoney, ChargesAndDiscountsOnlyOnACreditNoteLine)
+{
+    type("ND", "ND", "D");
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = 'S', tdo_ind_cuadre_caja = 'S', "
+                 "tdo_secuencia_auto = 'S', tdo_ediario_banco = 'E', tdo_autorizar = 'N', cat_codigo = '4100' "
+                 "WHERE tdo_codigo = 'ND'");
+    db().insert(BaseTable("secuencia_documentos_loc"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"},
+                                                           {"tdo_codigo", "ND"}, {"tdo_secuencia", 0},
+                                                           {"sdl_estado", "A"}});
+    const struct {
+        const char* name;
+        QString noteType;
+        Document document;
+        const char* charge;
+        const char* discount;
+        int column;
+        QString expected;
+    } cases[] = {
+        {"discount above the charge", "NC", Document::PesoInvoice, "10", "20", NoteColDiscount,
+         "El descuento no puede ser mayor que el cargo."},
+        {"charge on a debit note", "ND", Document::PesoInvoice, "50", "0", NoteColCharge,
+         "La columna \"Cargo\" no aplica a una nota de débito: déjela en 0.00."},
+        {"discount on a debit note", "ND", Document::PesoInvoice, "0", "20", NoteColDiscount,
+         "La columna \"Descto\" no aplica a una nota de débito: déjela en 0.00."},
+        {"charge on a refund", "DI", Document::DownPayment, "50", "0", NoteColCharge,
+         "La columna \"Cargo\" no aplica a una devolución de inicial: déjela en 0.00."},
+        {"discount on a refund", "DI", Document::DownPayment, "0", "20", NoteColDiscount,
+         "La columna \"Descto\" no aplica a una devolución de inicial: déjela en 0.00."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents();
+        const std::optional<NoteType> type = ReadNoteType(ctx(), c.noteType);
+        ASSERT_TRUE(type);
+        NoteOnAccount note;
+        note.doc = document(c.noteType, applied(Window::Note, c.document));
+        note.cdc_codigo = "01";
+        note.refundMode = c.noteType == "DI";
+        ReceiptLine& line = note.doc.lines[0];
+        line.lateFeeCollected = M(c.charge);
+        line.capitalDiscount = M(c.discount);
+        note.doc.net = note.doc.applied = NoteAppliedTotal(note);
+
+        try {
+            NoteCellLeft(ctx(), note, *type, 0, c.column, c.column == NoteColCharge ? c.charge : c.discount);
+            ADD_FAILURE() << "the cell was accepted";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), c.expected);
+            EXPECT_EQ(e.focus(), QString::number(c.column));
+        }
+        try {
+            SaveNoteOnAccount(ctx(), note, kToday, kNow, QTime(9, 5), {});
+            ADD_FAILURE() << "the note was saved";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), c.expected);
+        }
+        EXPECT_FALSE(db().scalar("SELECT 1 FROM transacciones_cxc WHERE tdo_codigo = ?", {c.noteType}).isValid());
+        EXPECT_FALSE(db().scalar("SELECT 1 FROM cuadre_caja_detalle").isValid());
+    }
+}
+
+// "Neto Aplicar" typed again after the lines (no cell left since): the save takes the
+// applied total from the lines and refuses an amount of 0 or less, or one that differs
+// from that total, before anything is written; a refunded down payment keeps its
+// balance and its drawer takes nothing.
+TEST_P(ReceivableMoney, TheAmountChangedAfterTheLinesIsCheckedAtTheSave)
+{
+    const struct {
+        const char* name;
+        Document document;
+        const char* net;
+        QString expected;
+    } cases[] = {
+        {"credit note, zero", Document::PesoInvoice, "0", "Debe especificar un neto a aplicar."},
+        {"credit note, minus zero", Document::PesoInvoice, "-0", "Debe especificar un neto a aplicar."},
+        {"credit note, below its lines", Document::PesoInvoice, "399.99", "El monto aplicado es mayor al neto a aplicar."},
+        {"credit note, above its lines", Document::PesoInvoice, "400.01",
+         "Verifique el balance pendiente en el neto a aplicar."},
+        {"refund, zero", Document::DownPayment, "0", "Debe especificar un neto a aplicar."},
+        {"refund, negative", Document::DownPayment, "-50", "Debe especificar un neto a aplicar."},
+        {"refund, below its lines", Document::DownPayment, "150", "El monto aplicado es mayor al neto a aplicar."},
+        {"refund, above its lines", Document::DownPayment, "250", "Verifique el balance pendiente en el neto a aplicar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents();
+        const Money downPaymentBefore = downPayment();
+        const Applied a = applied(Window::Note, c.document);
+        NoteOnAccount note;
+        note.doc = document(a.tdo == "AN" ? "DI" : "NC", a);
+        note.cdc_codigo = "01";
+        note.refundMode = a.tdo == "AN";
+        // The totals as the screen left them when the last cell was left.
+        note.doc.net = Money::parse(QString::fromLatin1(c.net));
+        try {
+            SaveNoteOnAccount(ctx(), note, kToday, kNow, QTime(9, 5), {});
+            ADD_FAILURE() << "the note was saved";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), c.expected);
+            EXPECT_EQ(e.focus(), "editNetoAplicar");
+        }
+        EXPECT_FALSE(db().scalar("SELECT 1 FROM transacciones_cxc WHERE tdo_codigo = ?", {note.doc.tdo_codigo}).isValid());
+        EXPECT_FALSE(db().scalar("SELECT 1 FROM cuadre_caja_detalle").isValid());
+        EXPECT_EQ(downPayment(), downPaymentBefore);
+    }
+}
+
+// An instalment paid in parts stores 0, not a residue of binary floating point, and so
+// leaves every list of what is owed; what the customer owes stays at the cent.
+TEST_P(ReceivableMoney, AnInstalmentPaidInPartsStoresZero)
+{
+    db().execute("UPDATE transacciones_cxc SET cxc_monto_original = ?, cxc_balance = ? WHERE tdo_codigo = 'FC' "
+                 "AND cxc_codigo = 100 AND pag_codigo = '01'",
+                 {M("550").toVariant(), M("550").toVariant()});
+    RecomputeCustomerBalances(db());
+    const Money owedBefore = owed();
+    for (const char* amount : {"333.33", "216.67"}) {
+        Applied a = applied(Window::Note, Document::PesoInvoice);
+        a.amount = amount;
+        apply(Window::Note, a);
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = 'FC' AND cxc_codigo = 100 "
+                          "AND pag_codigo = '01' AND cxc_balance = ?",
+                          {0})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = 'FC' AND cxc_codigo = 100 "
+                          "AND pag_codigo = '01' AND cxc_balance > ?",
+                          {0})
+                  .toInt(),
+              0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM clientes WHERE clt_codigo = 'C1' AND clt_balance = ?",
+                          {(owedBefore - M("550")).toVariant()})
+                  .toInt(),
+              1);
+}
+
+// Three dollar notes of 33.33 on one instalment of 100.00 dollars, at the rate it was
+// booked at: what the customer owes moves each time by the change of the instalment's
+// converted balance, so it ends where the company's recount puts it; each journal
+// moves the receivable by that figure and puts the cent its own conversion differs by
+// on the exchange-difference line.
+TEST_P(ReceivableMoney, DollarNotesMoveTheBalanceAsTheRecountConvertsIt)
+{
+    Money rowsBefore = countedRows();
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const Money owedBefore = owed();
+        Applied a = applied(Window::Note, Document::DollarAtItsRate);
+        a.amount = "33.33";
+        const std::pair<QString, qint64> key = apply(Window::Note, a);
+        const Money change = owedBefore - owed();
+        EXPECT_EQ(rowsBefore - countedRows(), change) << "the rows the balance counts";
+        rowsBefore = countedRows();
+        Money debit, credit, receivable, exchange;
+        for (const Row& r : journal(key)) {
+            debit += r.money("tdc_debito");
+            credit += r.money("tdc_credito");
+            if (r.text("cat_codigo") == "1100")
+                receivable += r.money("tdc_credito") - r.money("tdc_debito");
+            if (r.text("cat_codigo") == "7100")
+                exchange += r.money("tdc_credito") - r.money("tdc_debito");
+        }
+        EXPECT_EQ(debit, credit) << "the journal balances";
+        EXPECT_EQ(receivable, change);
+        EXPECT_EQ(receivable + exchange, M("1949.81")) << "the note's own conversion, 33.33 at 58.50";
+    }
+    const Money stored = owed();
+    RecomputeCustomerBalances(db());
+    EXPECT_EQ(owed(), stored) << "the recount agrees";
 }
 
 QUORBIT_ON_ALL_ENGINES(ReceivableMoney);
