@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceCustomer.h"
 
 #include "platform/Prompt.h"
+#include "platform/TypedNumber.h"
 #include "session/CodeLookups.h"
 #include "session/ModuleParameters.h"
 
@@ -30,7 +31,7 @@ bool AnyRow(SessionContext ctx, const QString& body, const QVariantList& params)
 // An amount typed into the interest panel above 0; a text that is no amount is none.
 bool AmountAboveZero(const QString& text)
 {
-    const std::optional<Money> amount = Money::fromText(text.trimmed());
+    const std::optional<Money> amount = TypedAmountIfNumber(text);
     return amount && *amount > Money();
 }
 

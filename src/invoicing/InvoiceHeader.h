@@ -99,7 +99,8 @@ void RateExit(const Session& session, const SaleDocument& doc, InvoiceHeaderView
 // NCF type: its credit-fiscal flag and the type's two digits ("31" for "E31").
 void NcfTypeExit(SessionContext ctx, SaleDocument& doc);
 
-// The interest panel's amount boxes: the lenient numeric value as "#,0.00".
+// The interest panel's amount boxes: the typed number as "#,0.00"; a text that is no
+// number is refused (AmountTextToNumber).
 QString FormatInterestAmount(const QString& text);
 
 // The header's number format "#,0.00" (thousands with commas, two decimals).

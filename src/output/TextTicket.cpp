@@ -107,7 +107,7 @@ QString advancesText(const QList<TicketAdvance>& advances)
 {
     QString text;
     for (const TicketAdvance& a : advances)
-        if (AmountTextToNumber(a.documentNumber) > 0)
+        if (a.documentNumber.trimmed().toLongLong() > 0)
             text += a.location + QLatin1Char('-') + a.documentType + QStringLiteral(": ") + a.documentNumber +
                     QStringLiteral("  ");
     return text;

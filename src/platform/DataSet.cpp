@@ -1,8 +1,10 @@
 #include "platform/DataSet.h"
 
 #include "platform/Errors.h"
+#include "platform/TypedNumber.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QPointer>
 #include <QSet>
 
@@ -61,7 +63,9 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value, const QStrin
     switch (column.type) {
     case ColumnType::Integer:
     case ColumnType::BigInt: {
-        const qlonglong n = QString(text).remove(QLatin1Char(',')).toLongLong(&ok);
+        // A typed number read the one strict way; a count has no decimals.
+        const std::optional<QString> plain = PlainTypedNumber(text);
+        const qlonglong n = plain ? plain->toLongLong(&ok) : 0;
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número entero.").arg(text, named));
         return n;
@@ -69,8 +73,10 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value, const QStrin
     case ColumnType::Money:
     case ColumnType::Decimal:
     case ColumnType::Float: {
-        // A number shown with its thousands grouped ("1,500.00") reads back as typed.
-        const double n = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
+        // A typed number read the one strict way: a number shown with its thousands
+        // grouped ("1,500.00") reads back as typed; "1,00", "1e5" are no numbers.
+        const std::optional<QString> plain = PlainTypedNumber(text);
+        const double n = plain ? QLocale::c().toDouble(*plain, &ok) : 0;
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número.").arg(text, named));
         return n;

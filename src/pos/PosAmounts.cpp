@@ -47,6 +47,14 @@ bool ItbisTakenOut(const PosTaxRules& rules, const PosLine& line)
     return priceHoldsItbis || rules.specialRegime();
 }
 
+// A line that bears no ITBIS on its price as typed (an exempt article, a customer who
+// pays none where the price holds none): its amount is what the customer is shown,
+// never corrected through an ITBIS it does not have.
+bool PricedAsShown(const PosTaxRules& rules, const PosLine& line)
+{
+    return !BearsItbis(rules, line) && !ItbisTakenOut(rules, line);
+}
+
 }  // namespace
 
 double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price)
@@ -76,6 +84,7 @@ void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line)
     line.priceWithoutItbis = PosPriceWithoutItbis(rules, line, line.price);
     const Money gross = PosLineGross(line);
     const Money discount = PosLineDiscount(line);
+    line.discount.reset();
     line.itbis = BearsItbis(rules, line) ? Cents(gross - discount, line.itbisPercent / 100) : Money();
     line.net = (line.itbis + gross - discount).roundTo2Decimals();
 }
@@ -84,6 +93,14 @@ Money ApplyEntryCorrection(const PosTaxRules& rules, PosLine& line, Money shownS
 {
     const Money discount = PosLineDiscount(line);
     Money target = discount > Money() ? shownSubtotal : Cents(line.quantity, line.price);
+    if (PricedAsShown(rules, line)) {
+        // quantity x (price less its unit discount); the discount is what the gross
+        // loses to it, so that gross - discount = amount with no ITBIS.
+        line.itbis = Money();
+        line.net = target;
+        line.discount = PosLineGross(line) - target;
+        return shownSubtotal;
+    }
     const bool ownAmount = ItbisTakenOut(rules, line) && !BearsItbis(rules, line);
     if (ownAmount) {
         const Money amount = Money::fromProduct(line.quantity, line.priceWithoutItbis, Rounding::TiesToEven());
@@ -105,8 +122,7 @@ PosTotals PosTotalsOf(const QList<PosLine>& lines)
         sumOfNets += line.net;
         const Money gross = PosLineGross(line);
         totals.gross = (totals.gross + gross).roundTo2Decimals();
-        if (line.discountPercent > 0)
-            totals.discount = (totals.discount + Cents(gross, line.discountPercent / 100)).roundTo2Decimals();
+        totals.discount = (totals.discount + line.discount.value_or(PosLineDiscount(line))).roundTo2Decimals();
         totals.itbis = (totals.itbis + line.itbis).roundTo2Decimals();
         totals.cost += Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
         if (line.hasArticle())

@@ -22,14 +22,16 @@ struct PosTaxRules {
 // ITBIS, who pays the price as typed), and always on the special regime.
 double PosPriceWithoutItbis(const PosTaxRules& rules, const PosLine& line, double price);
 
-// The line's price without ITBIS, ITBIS and net amount from the price as typed
+// The line's price without ITBIS, discount, ITBIS and net amount from the price as typed
 // (column 3), its quantity and discount. Products are held to four decimals, each
 // amount rounded to cents halves away from zero.
 void ComputePosLineAmounts(const PosTaxRules& rules, PosLine& line);
 
 // After a line is posted from the entry fields: the net amount is forced to what
 // the customer was shown (the entry subtotal when the line has a discount, else
-// quantity x price), the difference going into the line's ITBIS. A line whose price
+// quantity x price), the difference going into the line's ITBIS. A line that bears no
+// ITBIS on its price as typed (an exempt article) never takes one: its net is what
+// was shown and its discount the gross less that net. A line whose price
 // had its ITBIS taken out and that bears none (the special regime, an export, or a
 // customer who pays no ITBIS where prices include it) keeps its own amount instead,
 // so that no ITBIS comes back through the difference; the shown subtotal is then
@@ -45,7 +47,7 @@ Money PosLineShownAmount(const PosLine& line);
 Money PosLineGross(const PosLine& line);
 Money PosLineDiscount(const PosLine& line);
 
-// The totals of the rows: gross, discount and ITBIS summed rounded to cents, the
+// The totals of the rows: gross, the lines' discounts and ITBIS summed rounded to cents, the
 // total forced to the sum of the line net amounts (the difference going into the
 // ITBIS), so that the total always equals what the save writes line by line. The
 // row count includes the grid's empty entry row.

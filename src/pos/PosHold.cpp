@@ -24,7 +24,7 @@ const QString kHeaderSql = QStringLiteral(
 
 const QString kLinesSql = QStringLiteral(
     "SELECT d.art_codigo, d.sar_codigo, d.unm_codigo, d.dfa_cantidad, d.dfa_precio_itbis, d.dfa_pdescuento, "
-    "d.dfa_impuesto, d.dfa_neto, d.dfa_costo_unitario, d.dfa_precio, d.lin_codigo, d.sbl_codigo, "
+    "d.dfa_descuento, d.dfa_impuesto, d.dfa_neto, d.dfa_costo_unitario, d.dfa_precio, d.lin_codigo, d.sbl_codigo, "
     "d.dfa_comentario, a.art_descripcion, a.art_referencia, a.art_ind_impuesto, a.art_comision, "
     "a.art_porciento_itbis, a.art_aplica_descuento "
     "FROM facturas_detalle d "
@@ -50,6 +50,7 @@ PosLine LineOf(const Row& r)
     line.reference = r.text(QStringLiteral("art_referencia"));
     line.itbis = r.money(QStringLiteral("dfa_impuesto"));
     line.net = r.money(QStringLiteral("dfa_neto"));
+    line.discount = r.money(QStringLiteral("dfa_descuento"));
     line.unitCost = r.number(QStringLiteral("dfa_costo_unitario"));
     line.taxed = r.flag(QStringLiteral("art_ind_impuesto"));
     line.commission = r.number(QStringLiteral("art_comision"));

@@ -19,18 +19,9 @@ const struct {
     {PosPayChargePercent, PayChargePercent},
 };
 
-QString FocusOf(PosPaymentColumn column)
-{
-    for (const auto& c : kPosPaymentColumnFields) {
-        if (c.column == column)
-            return PaymentColumnFocus(c.field);
-    }
-    return {};
-}
-
 Refusal RefusalIn(const QString& text, PosPaymentColumn column)
 {
-    return Refusal(text).withFocus(FocusOf(column));
+    return Refusal(text).withFocus(PosPaymentFocus(column));
 }
 
 QString CompanyCurrency(SessionContext ctx) { return ctx.session.CompanyCurrency.trimmed().toUpper(); }
@@ -90,6 +81,15 @@ bool IsCardMethod(SessionContext ctx, const QString& code)
 }
 
 }  // namespace
+
+QString PosPaymentFocus(PosPaymentColumn column)
+{
+    for (const auto& c : kPosPaymentColumnFields) {
+        if (c.column == column)
+            return PaymentColumnFocus(c.field);
+    }
+    return {};
+}
 
 std::optional<PosPaymentColumn> PosPaymentColumnOfFocus(const QString& focus)
 {

@@ -27,6 +27,8 @@ enum PosPaymentColumn {
 };
 constexpr int kPosPaymentColumns = 7;
 
+// The refusal focus of a column, and the column of a refusal's focus.
+QString PosPaymentFocus(PosPaymentColumn column);
 std::optional<PosPaymentColumn> PosPaymentColumnOfFocus(const QString& focus);
 
 // What a row counts towards the sale's net total: nothing for an amount of 0 or

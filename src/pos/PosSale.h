@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quorbit {
 
@@ -26,6 +27,10 @@ struct PosLine {
     QString reference;               // 7  art_referencia
     Money itbis;                     // 8  line ITBIS (dfa_impuesto)
     Money net;                       // 9  line net amount (dfa_neto)
+    // The line's discount amount (dfa_descuento) where it is not the percent of its
+    // gross: a line that bears no ITBIS on its price as typed (its gross less what the
+    // customer was shown), a line loaded as stored.
+    std::optional<Money> discount;
     bool controlsStock = false;      // 10 art_controla_existencia = 'S'
     double stock = 0;                // 11 stock of the article (or its last component) in the warehouse
     double unitCost = 0;             // 12 dfa_costo_unitario

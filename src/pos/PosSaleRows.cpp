@@ -78,6 +78,7 @@ QList<SaleLine> PosInvoiceLines(const PosSale& sale, const QString& warehouse)
         l.quantity = p.quantity;
         l.price = p.price;
         l.discountPercent = p.discountPercent;
+        l.discount = p.discount;
         l.itbis = specialRegime ? Money() : p.itbis;
         l.itbisPercent = p.itbisPercent;
         l.total = p.net;

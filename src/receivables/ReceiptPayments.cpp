@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/TypedNumber.h"
 #include "sales/PaymentMethods.h"
 #include "session/CodeLookups.h"
 #include "session/ModuleParameters.h"
@@ -35,17 +36,7 @@ bool allDigits(const QString& text)
     return !text.isEmpty();
 }
 
-Money cellAmount(const QString& text)
-{
-    try {
-        return Money::fromText(text.trimmed()).value_or(Money());
-    } catch (const UserError&) {
-        return Money();
-    }
-}
-
-double cellNumber(const QString& text) { return cellAmount(text).toDouble(); }
-
+// A hidden cell the program wrote (ReceiptPaymentChargeText); 0 when it holds none.
 double cellDouble(const QString& text)
 {
     QString t = text.trimmed();
@@ -154,9 +145,9 @@ ReceiptPaymentLine ReceiptPaymentLineOfCells(const QStringList& cells)
     ReceiptPaymentLine line;
     line.fpa_codigo = at(RpMethod).trimmed();
     line.fpa_descripcion = at(RpDescription);
-    line.amount = cellAmount(at(RpAmount));
+    line.amount = TypedAmount(at(RpAmount), ReceiptPaymentFocus(RpAmount));
     line.mon_codigo = at(RpCurrency).trimmed();
-    line.mon_tasa = cellNumber(at(RpRate));
+    line.mon_tasa = AmountTextToNumber(at(RpRate), ReceiptPaymentFocus(RpRate));
     const QString card = at(RpCardOrCheque).trimmed();
     line.isCard = card.size() >= kCardNumberLength;
     line.cardOrCheque = line.isCard ? CardNumberKept(card) : card;

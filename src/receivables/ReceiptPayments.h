@@ -45,7 +45,9 @@ QString ReceiptPaymentChargeText(double value);
 // Column 5 of a card row: its last four digits behind a mask, so that the cell keeps
 // eight characters and more and stays a card number when read back.
 QString ReceiptPaymentCardText(const QString& lastFour);
-// A line as its sixteen cells, and back (a cell that holds no number reads 0).
+// A line as its sixteen cells, and back: the typed amount and rate are read strictly
+// (a text that is no number is refused, the cursor back in its column); the hidden
+// cells the program wrote read as written.
 QStringList ReceiptPaymentCells(const ReceiptPaymentLine& line);
 ReceiptPaymentLine ReceiptPaymentLineOfCells(const QStringList& cells);
 // A line without method and amount: the entry row that ends the grid.

@@ -1,5 +1,6 @@
 #include "sales/InvoiceAdvances.h"
 
+#include "platform/TypedNumber.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/ModuleParameters.h"
@@ -176,7 +177,7 @@ void CheckAdvanceAmountLeave(QList<AppliedAdvance>& advances, int row, const QSt
     if (typedAmount.trimmed().isEmpty())
         return;
     AppliedAdvance& advance = RowOf(advances, row);
-    const std::optional<Money> typed = Money::fromText(typedAmount.trimmed());
+    const std::optional<Money> typed = TypedAmountIfNumber(typedAmount);
     if (!typed || *typed <= Money())
         throw RefusalIn(QStringLiteral("Monto no valido."), AdvAmount);
     const Money amount = typed->roundTo2Decimals();

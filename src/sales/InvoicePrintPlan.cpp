@@ -264,7 +264,10 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     }
 
     plan.makeDeliveryNotes = !plan.printedBefore && policy.makesDeliveryNotes && s.DeliveryNoteWithInvoice;
-    const int copies = qMax(1, int(AmountTextToNumber(req.copiesText)));
+    // A count of copies: a whole number, at least one.
+    bool copiesRead = false;
+    const int copiesTyped = req.copiesText.trimmed().toInt(&copiesRead);
+    const int copies = qMax(1, copiesRead ? copiesTyped : 0);
     plan.copies = copies;
     // The e-CF: issued unless sent already; a rejected one is not printed.
     plan.issueEcf = req.locationIssuesEcf == QLatin1String("S") && policy.ecfIssue != InvoicePrintPolicy::EcfIssue::Never;

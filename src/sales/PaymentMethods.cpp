@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Prompt.h"
+#include "platform/TypedNumber.h"
 #include "session/CodeLookups.h"
 #include "session/ModuleParameters.h"
 #include "session/Session.h"
@@ -91,13 +92,9 @@ QString PaymentRateText(double rate) { return Money::fromDouble(rate, Rounding::
 
 QString PaymentPercentText(double percent) { return Money::fromDouble(percent, Rounding::TiesToEven()).toText(2); }
 
-Money PaymentCellAmount(const QString& text)
+Money PaymentCellAmount(const QString& text, const QString& focus)
 {
-    try {
-        return Money::fromText(text.trimmed()).value_or(Money());
-    } catch (const UserError&) {
-        return Money();
-    }
+    return TypedAmount(text, focus);
 }
 
 PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms, const Money& netTotal)

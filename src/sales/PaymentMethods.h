@@ -57,8 +57,9 @@ QString PaymentAmountText(Money amount);
 QString PaymentRateText(double rate);
 // "#,0.00": the charge and ITBIS percentages.
 QString PaymentPercentText(double percent);
-// A typed amount or rate; 0 when the text holds no number.
-Money PaymentCellAmount(const QString& text);
+// A typed amount or rate, read the one strict way: a blank is 0, a text that is no
+// number is refused, its focus `focus` (read inside an action).
+Money PaymentCellAmount(const QString& text, const QString& focus = {});
 
 // What the dialog opens with. The saved payments of the sale (terms.sale, at the
 // current company and location, neither 'N' nor 'R'), in item order; without any,

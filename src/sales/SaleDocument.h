@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -35,6 +36,10 @@ struct SaleLine {
                                       // price before the interest; 0 on any other sale
     double price = 0;              // unit price as proposed or typed (includes ITBIS when shown apart)
     double discountPercent = 0;
+    // The line's discount amount where the document fixes it (the counter's line that
+    // bears no ITBIS: its gross less what the customer was shown); none: the percent
+    // of the gross.
+    std::optional<Money> discount;
     Money itbis;                   // ITBIS of the line
     double itbisPercent = 0;       // the article's own ITBIS rate; 0: the company's rate
     Money total;                   // line total

@@ -210,7 +210,9 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         // subtotal, and a line holds the same amounts on every engine.
         const Money product = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
         const Money gross = product.roundTo2Decimals();
-        const Money discount = product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
+        const Money discount =
+            l.discount ? *l.discount
+                       : product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
         Row r = keyRow(key);
         r.insert("dfa_item", i + 1);
         r.insert("dfa_fecha", ctx.date);

@@ -6,6 +6,7 @@
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QtDebug>
 #include <QSqlRecord>
@@ -18,11 +19,9 @@ namespace {
 // Rows are notified from program version 13 on.
 bool notifiedVersion(const QString& caption)
 {
-    try {
-        return AmountTextToNumber(caption) >= 13;
-    } catch (const UserError&) {
-        return false;
-    }
+    // The caption is the program's own ("V13.4"): its major number follows the letters.
+    const QRegularExpressionMatch major = QRegularExpression(QStringLiteral("^\\D*(\\d+)")).match(caption);
+    return major.hasMatch() && major.captured(1).toInt() >= 13;
 }
 
 QVariant unlessBlank(const QString& text)

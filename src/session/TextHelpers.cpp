@@ -120,30 +120,6 @@ QString PadText(QChar fillChar, const QString& text, int mode, quint16 width)
     }
 }
 
-double AmountTextToNumber(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text)
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
-            kept += c;
-    if (kept.isEmpty())
-        return 0;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(kept, &ok);
-    if (!ok)
-        throw UserError(QStringLiteral("'%1' no es un número válido.").arg(kept));
-    return value;
-}
-
-double AmountTextOrZero(const QString& text)
-{
-    try {
-        return AmountTextToNumber(text);
-    } catch (const UserError&) {
-        return 0;
-    }
-}
-
 double RoundTo2Decimals(double value)
 {
     return Money::fromDouble(value, Rounding::RoundTo2Decimals()).toDouble();

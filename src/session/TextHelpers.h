@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "platform/TypedNumber.h"  // AmountTextToNumber, the one reader of typed numbers
 
 #include <QChar>
 #include <QString>
@@ -27,15 +28,6 @@ QString MonthName(int month);
 // when the difference is odd), 1 right-aligned, 2 left-aligned, 5 half fill before,
 // 6 half fill after. A text at least as long as the width is cut to the width.
 QString PadText(QChar fillChar, const QString& text, int mode, quint16 width);
-
-// Lenient reading of a typed amount: keeps only the digits, '-' and '.', in order,
-// and reads them with '.' as decimal point. Nothing kept gives 0; a kept text that is
-// not a number ("1.2.3", "5-", "-") throws UserError.
-double AmountTextToNumber(const QString& text);
-
-// The same reading where an unreadable text counts as nothing: 0 instead of the
-// error (a box or cell the user is still typing into).
-double AmountTextOrZero(const QString& text);
 
 // The value written with two decimals and read back. Rounds the decimal form of the
 // value (15 significant digits) half away from zero, so 2.675 gives 2.68. Values

@@ -52,8 +52,8 @@ void AcceptHeaderTerms(InterestTransparentHeader& header, const QString& initial
 
 InterestTerms TermsOf(const InterestTransparentHeader& header, const InterestTransparentGridState& grid)
 {
-    return {AmountTextOrZero(header.acceptedInitial), AmountTextOrZero(header.interest),
-            AmountTextOrZero(header.acceptedInstalments), grid.externalCodes};
+    return {AmountTextToNumber(header.acceptedInitial), AmountTextToNumber(header.interest),
+            AmountTextToNumber(header.acceptedInstalments), grid.externalCodes};
 }
 
 QString WholeText(double value) { return QString::number(static_cast<qint64>(value)); }
@@ -168,7 +168,7 @@ void ApplyInterestTransparentCreditApplication(SessionContext ctx, SaleDocument&
 
 void CheckInterestTransparentAdvancesMayOpen(const SaleDocument& doc, const InterestTransparentHeader& header)
 {
-    if (doc.creditDocument && AmountTextOrZero(header.initial) <= 0)
+    if (doc.creditDocument && AmountTextToNumber(header.initial) <= 0)
         throw Refusal(QStringLiteral("Antes debe digiar el monto del inicial."))
             .withFocus(InterestTransparentHeader::InitialBox);
 }

@@ -113,7 +113,7 @@ void CheckInitialWithinSale(const QString& initial, const QList<SaleLine>& lines
     const Money sale = InterestTransparentPrincipal(lines);
     if (sale <= Money())
         return;
-    const Money typed = Money::fromDouble(AmountTextOrZero(initial), Rounding::RoundTo2Decimals());
+    const Money typed = Money::fromDouble(AmountTextToNumber(initial), Rounding::RoundTo2Decimals());
     if (typed > sale)
         throw Refusal(QStringLiteral("STOP!!! El inicial (") + typed.toText(2) +
                       QStringLiteral(") es mayor que el total de la venta (") + sale.toText(2) +

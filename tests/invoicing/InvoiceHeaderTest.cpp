@@ -342,7 +342,9 @@ TEST_P(InvoiceHeader, SimpleExits)
 
     // Interest panel amounts.
     EXPECT_EQ(FormatInterestAmount("1234.5"), "1,234.50");
-    EXPECT_EQ(FormatInterestAmount("RD$ 2,000"), "2,000.00");
+    EXPECT_EQ(FormatInterestAmount("2,000"), "2,000.00");
+    // Typed amounts are read one strict way: a currency sign is no number.
+    EXPECT_THROW(FormatInterestAmount("RD$ 2,000"), Refusal);
     EXPECT_EQ(FormatInterestAmount(""), "0.00");
 }
 

@@ -215,7 +215,9 @@ TEST_P(DataSetOnTable, RefusedValuesAndBeforePostKeepTheEdit)
         const char* column;
         QVariant value;
     };
-    const Case cases[] = {{"name", ""}, {"rate", "diez"}, {"since", "31/02/2026"}};
+    // A typed number is read the one strict way: "1e5", "1,00" and "0x10" are no numbers.
+    const Case cases[] = {{"name", ""},    {"rate", "diez"}, {"rate", "1e5"},
+                          {"rate", "1,00"}, {"rate", "0x10"}, {"since", "31/02/2026"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         ds->setField(c.column, c.value);
@@ -224,6 +226,10 @@ TEST_P(DataSetOnTable, RefusedValuesAndBeforePostKeepTheEdit)
         ds->cancel();
     }
     EXPECT_EQ(nameOf("A"), "Grupo A");
+    // The program's own form, thousands grouped, is read.
+    ds->setField("rate", "1,500.25");
+    ds->post();
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT rate FROM probe_groups WHERE grp = ?", {"A"}).toDouble(), 1500.25);
 }
 
 // A refusing check before an insert, an edit (typing included) or a delete leaves

@@ -278,4 +278,74 @@ TEST(PosTotals, RecomputedLinesKeepQuantityTimesPriceLessTheirDiscount)
     EXPECT_EQ(lines[0].itbis, M("38.14"));
 }
 
+// A line that bears no ITBIS (an exempt article) never takes one through a rounding
+// cent: its amount is quantity x (price less its unit discount), its discount the
+// gross less that amount, and gross - discount + ITBIS = net on every line and in the
+// totals, so that the sale's entry balances. 13 x 2.15 less 10 %: the unit discount
+// 0.22, 13 x 1.93 = 25.09, a discount of 27.95 - 25.09 = 2.86 (not 2.80 and an ITBIS
+// of -0.06).
+TEST(PosTotals, AnExemptLineCarriesNoItbisAndItsDiscountIsItsGrossLessItsAmount)
+{
+    enum class Discount { None, Line, Global, GlobalThenRemoved };
+    struct Case {
+        const char* name;
+        QList<PosLine> lines;
+        Discount discount;
+        QList<const char*> itbis;  // per line
+        QList<const char*> net;
+        QList<const char*> lineDiscount;
+        const char* total;
+    };
+    const PosLine exempt = Line(13, 2.15, 0, 0, false);
+    const PosLine taxed = Line(1, 250);
+    const Case cases[] = {
+        {"exempt, no discount", {exempt}, Discount::None, {"0.00"}, {"27.95"}, {"0.00"}, "27.95"},
+        {"exempt, a line discount of 10 %", {exempt}, Discount::Line, {"0.00"}, {"25.09"}, {"2.86"}, "25.09"},
+        {"exempt, \"Descto Global\" 10 %", {exempt}, Discount::Global, {"0.00"}, {"25.09"}, {"2.86"}, "25.09"},
+        {"exempt, \"Quitar Descto\" after the global discount", {exempt}, Discount::GlobalThenRemoved, {"0.00"},
+         {"27.95"}, {"0.00"}, "27.95"},
+        {"taxed, a line discount of 10 %", {taxed}, Discount::Line, {"34.33"}, {"225.00"}, {"21.19"}, "225.00"},
+        {"exempt and taxed, \"Descto Global\" 10 %", {exempt, taxed}, Discount::Global, {"0.00", "34.33"},
+         {"25.09", "225.00"}, {"2.86", "21.19"}, "250.09"},
+        {"exempt and taxed, \"Quitar Descto\"", {exempt, taxed}, Discount::GlobalThenRemoved, {"0.00", "38.14"},
+         {"27.95", "250.00"}, {"0.00", "0.00"}, "277.95"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PosTaxRules rules = Rules(true);
+        QList<PosLine> lines;
+        PosTotals totals;
+        if (c.discount == Discount::Line) {
+            // Posted from the entry fields, the subtotal shown as the entry shows it.
+            for (PosLine line : c.lines) {
+                line.discountPercent = 10;
+                lines << Posted(rules, line);
+            }
+            totals = PosTotalsOf(lines);
+        } else {
+            lines = c.lines;
+            if (c.discount != Discount::None)
+                ApplyGlobalDiscount(lines, 10);
+            totals = RecomputePosAmounts(rules, lines);
+            if (c.discount == Discount::GlobalThenRemoved) {
+                RemoveLineDiscounts(lines);
+                totals = RecomputePosAmounts(rules, lines);
+            }
+        }
+        ASSERT_EQ(lines.size(), c.itbis.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PosLine& line = lines.at(i);
+            const Money discount = line.discount.value_or(PosLineDiscount(line));
+            EXPECT_EQ(line.itbis, M(c.itbis.at(i)));
+            EXPECT_EQ(line.net, M(c.net.at(i)));
+            EXPECT_EQ(discount, M(c.lineDiscount.at(i)));
+            EXPECT_EQ(PosLineGross(line) - discount + line.itbis, line.net);
+        }
+        EXPECT_EQ(totals.total, M(c.total));
+        EXPECT_EQ(totals.grossLessDiscount + totals.itbis, totals.total);
+        EXPECT_EQ(totals.gross - totals.discount, totals.grossLessDiscount);
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "pos/PosSave.h"
+#include "pos/PosAmounts.h"
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -613,6 +614,43 @@ TEST_P(PosSave, TheEntryOfADiscountedSaleBalances)
     EXPECT_EQ(entry(), (QStringList{"1101 531.00 0.00", "2301 0.00 0.00", "5101 360.00 0.00", "4201 50.00 0.00",
                                     "2101 0.00 81.00", "4101 0.00 500.00", "1301 0.00 360.00"}));
     EXPECT_EQ(db().scalar("SELECT SUM(tdc_debito) - SUM(tdc_credito) FROM facturas_detalle_contable").toDouble(), 0.0);
+}
+
+// An exempt article with "Descto Global" 10 %, as the window recomputes it: 13 x 2.15
+// is shown and sold at 25.09, its discount 2.86 and no ITBIS; the line, the header and
+// the entry say so, and the entry balances.
+TEST_P(PosSave, AnExemptLineWithAGlobalDiscountIsSavedWithABalancedEntry)
+{
+    PosLine exempt = Line("0001", 13, 2.15, 0, false);
+    exempt.unitCost = 1;
+    exempt.allowsDiscount = true;
+    QList<PosLine> lines{exempt};
+    ApplyGlobalDiscount(lines, 10);
+    PosTaxRules rules;
+    rules.transparentItbis = true;
+    rules.locationIssuesNcf = true;
+    rules.receiptTypeDigits = "32";
+    sale.lines = lines;
+    sale.totals = RecomputePosAmounts(rules, sale.lines);
+
+    save();
+
+    const auto line = db().row("SELECT dfa_bruto, dfa_descuento, dfa_subtotal, dfa_impuesto, dfa_neto "
+                               "FROM facturas_detalle WHERE fac_codigo = ?",
+                               {1});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(QStringList({line->money("dfa_bruto").toText(2), line->money("dfa_descuento").toText(2),
+                           line->money("dfa_subtotal").toText(2), line->money("dfa_impuesto").toText(2),
+                           line->money("dfa_neto").toText(2)}),
+              QStringList({"27.95", "2.86", "25.09", "0.00", "25.09"}));
+    const auto header =
+        db().row("SELECT fac_descuento, fac_impuesto, fac_neto FROM facturas WHERE fac_codigo = ?", {1});
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->money("fac_descuento"), M("2.86"));
+    EXPECT_EQ(header->money("fac_impuesto"), M("0"));
+    EXPECT_EQ(header->money("fac_neto"), M("25.09"));
+    EXPECT_EQ(entry(), (QStringList{"1101 25.09 0.00", "2301 0.00 0.00", "5101 13.00 0.00", "4201 2.86 0.00",
+                                    "4101 0.00 27.95", "1301 0.00 13.00"}));
 }
 
 TEST_P(PosSave, ACustomerTypeWithoutPremiumAccountRefusesTheWholeSale)

@@ -91,22 +91,6 @@ TEST(PadText, Modes)
             << c.text << " mode " << c.mode << " width " << c.width;
 }
 
-TEST(AmountTextToNumber, KeepsDigitsMinusAndPoint)
-{
-    const std::pair<const char*, double> cases[] = {
-        {"1,234.50", 1234.5}, {"RD$ 1,234.50", 1234.5}, {"-12.5", -12.5}, {"V13.4", 13.4},
-        {"12a3", 123},        {"", 0},                  {"abc", 0},       {" 7 ", 7},
-        {".5", 0.5},
-    };
-    for (const auto& [text, value] : cases)
-        EXPECT_DOUBLE_EQ(AmountTextToNumber(QString::fromUtf8(text)), value) << text;
-    for (const char* bad : {"-", "1.2.3", "5-", "--1"}) {
-        EXPECT_THROW(AmountTextToNumber(bad), UserError) << bad;
-        EXPECT_EQ(AmountTextOrZero(bad), 0) << bad;
-    }
-    EXPECT_DOUBLE_EQ(AmountTextOrZero("1,234.50"), 1234.5);
-}
-
 TEST(Rounding, TwoDecimalsAndHalvesAwayFromZero)
 {
     const std::pair<double, double> twoDecimals[] = {

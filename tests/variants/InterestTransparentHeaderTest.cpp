@@ -78,11 +78,17 @@ TEST(InterestTransparentHeader, InitialAndInstalmentsAreLockedWhileLinesExist)
 TEST(InterestTransparentHeader, LeavingTheInterestGivesAtLeastOneInstalment)
 {
     for (const auto& [typed, after] : QList<std::pair<QString, QString>>{
-             {"", "1"}, {"0", "1"}, {"-2", "1"}, {"abc", "1"}, {"12", "12"}}) {
+             {"", "1"}, {"0", "1"}, {"-2", "1"}, {"12", "12"}}) {
         InterestTransparentHeader header;
         header.instalments = typed;
         InterestExit(header);
         EXPECT_EQ(header.instalments, after) << typed.toStdString();
+    }
+    // A count typed is read the one strict way: a text that is no number is refused.
+    for (const char* typed : {"abc", "1e5"}) {
+        InterestTransparentHeader header;
+        header.instalments = typed;
+        EXPECT_THROW(InterestExit(header), Refusal) << typed;
     }
 }
 

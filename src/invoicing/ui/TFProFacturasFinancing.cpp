@@ -22,11 +22,12 @@ namespace quorbit {
 
 namespace {
 
-// A typed amount; a text that is none counts as 0.
-Money TypedAmount(const QString& text)
+// The interest panel's typed total, read the strict way: a text that is no number
+// counts as 0, never as another amount.
+Money InterestTotalTyped(const QString& text)
 {
     try {
-        return Money::fromDouble(AmountTextToNumber(text), Rounding::TiesToEven());
+        return TypedAmountIfNumber(text).value_or(Money());
     } catch (const UserError&) {
         return Money();
     }
@@ -75,7 +76,7 @@ void TFProFacturas::btnDesgloseClick()
     s.PresetDocumentType.clear();
 
     if (m_buttons.value(QStringLiteral("btnmas"))->isVisibleTo(this)) {
-        if (const auto refusal = InterestTotalRefusal(TypedAmount(m_doc.interestTotal), total)) {
+        if (const auto refusal = InterestTotalRefusal(InterestTotalTyped(m_doc.interestTotal), total)) {
             m_dm.prompt().warning(*refusal);
             m_interestPanel->show();
             m_edits.value(QStringLiteral("editcuotas"))->setFocus();
@@ -124,7 +125,7 @@ void TFProFacturas::Calcularfinanciamiento()
 {
     m_itemsPanel->grid()->commitEditor();
     readControls();
-    CalculateFinancing(m_doc, TypedAmount(m_doc.interestTotal), shownInvoiceTotal());
+    CalculateFinancing(m_doc, InterestTotalTyped(m_doc.interestTotal), shownInvoiceTotal());
     showGrid();
     Recalcular(true);
 }

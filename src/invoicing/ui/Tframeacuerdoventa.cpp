@@ -4,6 +4,7 @@
 #include "invoicing/SaleAgreement.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "session/DataModule.h"
 
 #include <QEvent>
@@ -108,7 +109,8 @@ SaleAgreementTerms Tframeacuerdoventa::terms() const
     t.days = m_dias->text().trimmed().toInt();
     t.due = QDate::fromString(m_vence->text().trimmed(), kDateFormat);
     t.detail = m_detalle->toPlainText();
-    t.amount = Money::fromText(m_monto->text()).value_or(Money());
+    // A text that is no number is refused where the box is left and at "Aceptar".
+    t.amount = TypedAmountIfNumber(m_monto->text()).value_or(Money());
     t.ceiling = m_ceiling;
     t.date = QDate::fromString(m_fecha->text().trimmed(), kDateFormat);
     t.reference = m_factura->text();
@@ -128,7 +130,7 @@ void Tframeacuerdoventa::setTerms(const SaleAgreementTerms& t)
     if (m_detalle->toPlainText() != t.detail)
         m_detalle->setPlainText(t.detail);
     const QString amount = m_monto->text().trimmed();
-    const std::optional<Money> shownAmount = Money::fromText(amount);
+    const std::optional<Money> shownAmount = TypedAmountIfNumber(amount);
     if (amount.isEmpty() ? !t.amount.isZero() : (!shownAmount || *shownAmount != t.amount))
         SetText(m_monto, t.amount.isZero() ? QString() : t.amount.toText(2));
     m_ceiling = t.ceiling;
@@ -159,6 +161,11 @@ bool Tframeacuerdoventa::editmontoExit()
     if (m_inExit || m_monto->text().trimmed().isEmpty())
         return !m_inExit;
     m_inExit = true;
+    if (!RunAction(m_dm.prompt(), [&] { TypedAmount(m_monto->text(), m_monto->objectName()); })) {
+        m_monto->setFocus();
+        m_inExit = false;
+        return false;
+    }
     SaleAgreementTerms t = terms();
     SetText(m_monto, t.amount.toText(2));
     const ActionResult done =
@@ -181,7 +188,10 @@ void Tframeacuerdoventa::BitBtn1Click()
 bool Tframeacuerdoventa::BitBtn2Click()
 {
     SaleAgreementTerms t = terms();
-    const ActionResult done = RunAction(m_dm.prompt(), [&] { AgreementAccept(t); });
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        TypedAmount(m_monto->text(), m_monto->objectName());
+        AgreementAccept(t);
+    });
     SetText(m_vence, DateText(t.due));
     if (!done) {
         if (QWidget* box = done.focus.isEmpty() ? nullptr : findChild<QWidget*>(done.focus))

@@ -258,6 +258,8 @@ private:
     // Redraws the grid from m_sale.payment; no cell rule runs.
     void drawPaymentGrid();
     void drawPaymentRows();
+    // The payment grid into the sale; a cell that holds no number is refused (run it
+    // inside an action).
     void readPaymentGrid();
     void showPaymentAmounts();
     bool sgDesgloseSelectCell(int row, int column);

@@ -237,7 +237,8 @@ void TFProPuntoVenta::printCardVoucher(const CardVoucherLabels& labels)
 
 void TFProPuntoVenta::bgverifonClick()
 {
-    readPaymentGrid();
+    if (!RunAction(m_dm.prompt(), [this] { readPaymentGrid(); }))
+        return;
     // The current payment row, or the one above when the cursor waits on a new row.
     auto cell = [this](int r, int c) { return sgDesglose->cell(r, c); };
     int row = std::max(sgDesglose->currentRow(), 0);

@@ -31,14 +31,6 @@ QString AmountText(Money value) { return value.toText(2); }
 // A rate cell: "###,##0.00"; a rate of 0 is an empty cell.
 QString RateText(double rate) { return rate == 0 ? QString() : QLocale(QLocale::English).toString(rate, 'f', 2); }
 
-// An amount as typed in a box or a cell ("1,000.50"); anything else is 0.
-Money TypedMoney(const QString& text)
-{
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
-    return Money::fromText(plain).value_or(Money());
-}
-
 // Hands the events of the panel's received-amount box to the window.
 class PaymentPanelEvents : public QObject {
 public:
@@ -191,7 +183,9 @@ void TFProPuntoVenta::drawPaymentRows()
 
 void TFProPuntoVenta::readPaymentGrid()
 {
-    QList<PaymentItem>& rows = m_sale.payment.rows;
+    // Read whole or not at all: a cell that holds no number is refused and the rows
+    // stay as they were.
+    QList<PaymentItem> rows = m_sale.payment.rows;
     auto cell = [this](int r, int c) { return sgDesglose->cell(r, c); };
     for (int r = 0; r < sgDesglose->rowCount(); ++r) {
         const bool typed = !cell(r, PosPayMethod).trimmed().isEmpty() || !cell(r, PosPayAmount).trimmed().isEmpty() ||
@@ -204,11 +198,12 @@ void TFProPuntoVenta::readPaymentGrid()
         PaymentItem& item = rows[r];
         item.fpa_codigo = cell(r, PosPayMethod);
         item.description = cell(r, PosPayDescription);
-        item.amount = TypedMoney(cell(r, PosPayAmount));
+        item.amount = TypedAmount(cell(r, PosPayAmount), PosPaymentFocus(PosPayAmount));
         item.mon_codigo = cell(r, PosPayCurrency);
-        item.exchangeRate = AmountTextToNumber(cell(r, PosPayRate));
+        item.exchangeRate = AmountTextToNumber(cell(r, PosPayRate), PosPaymentFocus(PosPayRate));
         item.approvalNumber = cell(r, PosPayApproval);
     }
+    m_sale.payment.rows = rows;
     m_sale.payment.cardTicked = cbTarjeta->isChecked();
 }
 
@@ -256,12 +251,17 @@ bool TFProPuntoVenta::sgDesgloseSelectCell(int row, int column)
 {
     sgDesglose->commitEditor();
     const RuleGrid::RuleScope rule(*sgDesglose);
-    readPaymentGrid();
-    const ActionResult done = RunAction(m_dm.prompt(), [this, row, column] {
+    bool read = false;
+    const ActionResult done = RunAction(m_dm.prompt(), [this, row, column, &read] {
+        readPaymentGrid();
+        read = true;
         LeavePosPaymentCell(m_dm.context(), m_sale, row, PosPaymentColumn(column));
     });
-    drawPaymentGrid();
-    showPaymentAmounts();
+    // A cell refused as no number keeps what was typed.
+    if (read) {
+        drawPaymentGrid();
+        showPaymentAmounts();
+    }
     if (done)
         return true;
     return sgDesglose->endLeaveRule(row, column,
@@ -270,9 +270,11 @@ bool TFProPuntoVenta::sgDesgloseSelectCell(int row, int column)
 
 std::optional<int> TFProPuntoVenta::completePaymentRow(int row, int column)
 {
-    readPaymentGrid();
     int next = row;
-    if (!RunAction(m_dm.prompt(), [this, row, &next] { next = EnterOnPosPaymentRow(m_sale, row); }))
+    if (!RunAction(m_dm.prompt(), [this, row, &next] {
+            readPaymentGrid();
+            next = EnterOnPosPaymentRow(m_sale, row);
+        }))
         return std::nullopt;
     drawPaymentGrid();
     // The cursor leaves the completed row's cell: that cell's rule runs as on any move.
@@ -283,7 +285,8 @@ std::optional<int> TFProPuntoVenta::completePaymentRow(int row, int column)
 
 void TFProPuntoVenta::deletePaymentRow(int row)
 {
-    readPaymentGrid();
+    if (!RunAction(m_dm.prompt(), [this] { readPaymentGrid(); }))
+        return;
     DeletePosPaymentRow(m_dm.context(), m_sale, row);
     sgDesglose->moveCursor(-1, -1);
     drawPaymentGrid();
@@ -294,10 +297,16 @@ void TFProPuntoVenta::deletePaymentRow(int row)
 bool TFProPuntoVenta::sgDesgloseExit()
 {
     const QScopedValueRollback running(m_inPaymentExit, true);
-    readPaymentGrid();
-    const ActionResult done = RunAction(m_dm.prompt(), [this] { CheckPosPaymentBreakdown(m_dm.context(), m_sale); });
-    drawPaymentGrid();
-    showPaymentAmounts();
+    bool read = false;
+    const ActionResult done = RunAction(m_dm.prompt(), [this, &read] {
+        readPaymentGrid();
+        read = true;
+        CheckPosPaymentBreakdown(m_dm.context(), m_sale);
+    });
+    if (read) {
+        drawPaymentGrid();
+        showPaymentAmounts();
+    }
     if (!done) {
         // The cashier stays in the grid until the breakdown matches the sale.
         const int row = std::max(sgDesglose->currentRow(), 0);
@@ -313,8 +322,10 @@ bool TFProPuntoVenta::editValorPagadoExit(bool toAccept)
     QLineEdit* received = m_edits.value(QStringLiteral("editValorPagado"));
     QLineEdit* change = m_edits.value(QStringLiteral("EditDevuelta"));
     change->clear();
-    m_sale.payment.received = TypedMoney(received->text());
-    const ActionResult done = RunAction(m_dm.prompt(), [this] { LeaveAmountReceived(m_sale); });
+    const ActionResult done = RunAction(m_dm.prompt(), [this, received] {
+        m_sale.payment.received = TypedAmount(received->text(), received->objectName());
+        LeaveAmountReceived(m_sale);
+    });
     if (!done) {
         received->setFocus();
         received->selectAll();
@@ -338,9 +349,11 @@ void TFProPuntoVenta::btnAceptarClick()
         return;
     if (QApplication::focusWidget() == m_edits.value(QStringLiteral("editValorPagado")) && !editValorPagadoExit(false))
         return;
-    readPaymentGrid();
     PaymentPanelNext next = PaymentPanelNext::Save;
-    if (!RunAction(m_dm.prompt(), [this, &next] { next = AcceptPaymentPanel(m_dm.context(), m_sale, m_state); }))
+    if (!RunAction(m_dm.prompt(), [this, &next] {
+            readPaymentGrid();
+            next = AcceptPaymentPanel(m_dm.context(), m_sale, m_state);
+        }))
         return;
     {
         const QSignalBlocker quiet(cbTarjeta);

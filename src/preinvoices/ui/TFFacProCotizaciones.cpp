@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -70,10 +71,16 @@ QString General(double value)
     return QString::number(value, 'g', 15);
 }
 
-// A typed amount, 0 for a blank or unreadable cell.
+// A typed amount: a blank cell is 0, a text that is no number is refused.
 double CellAmount(const QString& text)
 {
-    return AmountTextOrZero(text);
+    return AmountTextToNumber(text);
+}
+
+// A hidden cell the window wrote itself (General): read as written, exponent included.
+double WrittenNumber(const QString& text)
+{
+    return QLocale::c().toDouble(text.trimmed());
 }
 
 }  // namespace
@@ -303,14 +310,14 @@ QList<QuotationLine> TFFacProCotizaciones::readLines() const
         line.quantity = CellAmount(sgDetalle->cell(r, kQuantity));
         line.price = CellAmount(sgDetalle->cell(r, kPrice));
         line.gross = CellAmount(sgDetalle->cell(r, kGross));
-        line.itbis = CellAmount(sgDetalle->cell(r, kItbis));
+        line.itbis = WrittenNumber(sgDetalle->cell(r, kItbis));
         line.taxed = sgDetalle->cell(r, kTaxed).trimmed().toUpper() != QLatin1String("N");
-        line.priceWithoutItbis = CellAmount(sgDetalle->cell(r, kPriceWithoutItbis));
-        line.discount = CellAmount(sgDetalle->cell(r, kDiscount));
+        line.priceWithoutItbis = WrittenNumber(sgDetalle->cell(r, kPriceWithoutItbis));
+        line.discount = WrittenNumber(sgDetalle->cell(r, kDiscount));
         line.lin_codigo = sgDetalle->cell(r, kLine).trimmed();
         line.sbl_codigo = sgDetalle->cell(r, kSubLine).trimmed();
-        line.unitCost = CellAmount(sgDetalle->cell(r, kUnitCost));
-        line.totalCost = CellAmount(sgDetalle->cell(r, kTotalCost));
+        line.unitCost = WrittenNumber(sgDetalle->cell(r, kUnitCost));
+        line.totalCost = WrittenNumber(sgDetalle->cell(r, kTotalCost));
         lines << line;
     }
     return lines;

@@ -52,7 +52,7 @@ const QString kDeliveryText = QString::fromUtf8(
 
 Money TypedMoney(const QString& text)
 {
-    return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals());
+    return TypedAmount(text).roundTo2Decimals();
 }
 
 // "#,0.00"
@@ -100,7 +100,7 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
         if (const auto restore = m_priceCheck.leaveCell(row, column, grid()->cell(row, column),
                                                         doc.settings.userMayChangePrices, m_authorise)) {
             // The price goes back to the one the entry began with.
-            const double price = AmountTextOrZero(*restore);
+            const double price = AmountTextToNumber(*restore);
             if (typedPrice == LineField::PriceWithoutInterest)
                 doc.lines[row].priceWithoutInterest = price;
             else
@@ -487,7 +487,7 @@ QDate TfproPrefacturas::typedDate() const
 
 double TfproPrefacturas::typedRate() const
 {
-    return AmountTextOrZero(edit(QStringLiteral("editmon_tasa"))->text());
+    return AmountTextToNumber(edit(QStringLiteral("editmon_tasa"))->text());
 }
 
 void TfproPrefacturas::focusOn(const QString& name)
@@ -542,7 +542,7 @@ FinancingBreakdown TfproPrefacturas::typedPlan() const
     plan.unpaidInitialDue =
         QDate::fromString(edit(QStringLiteral("editvenceinicialnopagado"))->text().trimmed(), kDateFormat);
     plan.remainder = TypedMoney(edit(QStringLiteral("editrestante"))->text());
-    plan.instalments = int(AmountTextOrZero(edit(QStringLiteral("editcuotas"))->text()));
+    plan.instalments = int(AmountTextToNumber(edit(QStringLiteral("editcuotas"))->text()));
     plan.instalmentAmount = TypedMoney(edit(QStringLiteral("editmontocuota"))->text());
     return plan;
 }
@@ -588,11 +588,11 @@ const PreInvoice& TfproPrefacturas::readScreen()
     m_pre.header.delivery = chkdelivery->isChecked();
     if (m_interest) {
         m_pre.header.interestInPrices = true;
-        m_pre.header.interestPercent = AmountTextOrZero(text("editInteres"));
+        m_pre.header.interestPercent = AmountTextToNumber(text("editInteres"));
         m_interest->interestPercent = m_pre.header.interestPercent;
         m_interest->initialAmount =
-            Money::fromDouble(AmountTextOrZero(text("editMontoInicial")), Rounding::RoundTo2Decimals());
-        m_interest->instalments = AmountTextOrZero(text("editcuotas1"));
+            Money::fromDouble(AmountTextToNumber(text("editMontoInicial")), Rounding::RoundTo2Decimals());
+        m_interest->instalments = AmountTextToNumber(text("editcuotas1"));
         m_interest->externalCodes = m_dm.session().ExternalCodesFlag;
     }
     m_state->warehouse = m_pre.header.alm_codigo;

@@ -39,7 +39,7 @@ QString AmountText(const Money& amount) { return amount.toText(2); }
 
 Money TypedMoney(const QString& text)
 {
-    return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals());
+    return TypedAmount(text).roundTo2Decimals();
 }
 
 }  // namespace
@@ -403,14 +403,14 @@ void TfproPrefacturas::btndesgloseClick()
 void TfproPrefacturas::GetTotalDesglose()
 {
     QLineEdit* instalments = edit(QStringLiteral("editcuotas"));
-    if (AmountTextOrZero(instalments->text()) <= 0)
+    if (AmountTextToNumber(instalments->text()) <= 0)
         instalments->setText(QStringLiteral("1"));
     FinancingBreakdown plan = typedPlan();
     // With external codes the lines carry no interest: the balance carries it.
     double balanceFactor = 1;
     if (m_policy.interestInPrices && m_dm.session().ExternalCodesFlag)
-        balanceFactor = 1 + AmountTextOrZero(edit(QStringLiteral("editInteres"))->text()) / 100 *
-                                AmountTextOrZero(edit(QStringLiteral("editcuotas1"))->text());
+        balanceFactor = 1 + AmountTextToNumber(edit(QStringLiteral("editInteres"))->text()) / 100 *
+                                AmountTextToNumber(edit(QStringLiteral("editcuotas1"))->text());
     if (!quorbit::GetTotalDesglose(plan, m_panel->shownNetTotal(), balanceFactor))
         return;
     const bool withInitial = plan.initialPayment > Money();

@@ -2,6 +2,7 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
+#include "platform/TypedNumber.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
 #include "receivables/ReceiptPayments.h"
@@ -19,13 +20,11 @@ namespace quorbit {
 
 namespace {
 
+// A box's amount, read strictly: a text that is no number is refused, the cursor back
+// in the box.
 Money AmountOf(const QLineEdit* edit)
 {
-    try {
-        return Money::fromText(edit->text().trimmed()).value_or(Money());
-    } catch (const UserError&) {
-        return Money();
-    }
+    return TypedAmount(edit->text(), edit->objectName());
 }
 
 }  // namespace
@@ -175,11 +174,13 @@ bool ReceiptPaymentsPanel::sgDesgloseSelectCell(int column, int row)
     if (row < 0 || row >= m_grid->rowCount())
         return true;
     m_grid->commitEditor();
-    QList<ReceiptPaymentLine> all = lines();
-    ReceiptPaymentLine line = all.at(row);
+    QList<ReceiptPaymentLine> all;
+    ReceiptPaymentLine line;
     std::optional<RuleGrid::RuleScope> scope(std::in_place, *m_grid);
     SessionContext ctx = m_dm.context();
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        all = lines();
+        line = all.at(row);
         switch (column) {
         case RpMethod:
             if (line.fpa_codigo.isEmpty())
@@ -286,14 +287,14 @@ void ReceiptPaymentsPanel::sgDesgloseClick(int row, int column)
 bool ReceiptPaymentsPanel::sgDesgloseExit()
 {
     m_grid->commitEditor();
-    const QList<ReceiptPaymentLine> all = lines();
     Money total;
     m_checking = true;
-    const bool passed = RunAction(m_dm.prompt(), [&] {
-        total = CheckReceiptPaymentsTotal(m_dm.context(), all, m_receipt, amountToCover());
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        total = CheckReceiptPaymentsTotal(m_dm.context(), lines(), m_receipt, amountToCover());
     });
     if (!passed) {
-        m_grid->moveCursor(std::max(0, m_grid->currentRow()), RpAmount);
+        const int cursor = ReceiptPaymentColumnOfFocus(passed.focus);
+        m_grid->moveCursor(std::max(0, m_grid->currentRow()), cursor >= 0 ? cursor : int(RpAmount));
         m_grid->setFocus();
     } else {
         m_received->setText(ReceiptPaymentAmountText(total));
@@ -305,11 +306,13 @@ bool ReceiptPaymentsPanel::sgDesgloseExit()
 
 bool ReceiptPaymentsPanel::editValorPagadoExit()
 {
-    const Money amount = received();
+    Money amount;
     m_change->clear();
     Money change;
-    const ActionResult passed =
-        RunAction(m_dm.prompt(), [&] { change = ReceivedLeft(lines(), amount, amountToCover()); });
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        amount = received();
+        change = ReceivedLeft(lines(), amount, amountToCover());
+    });
     m_checking = true;
     if (!passed) {
         if (ReceiptPaymentColumnOfFocus(passed.focus) >= 0)
@@ -334,13 +337,13 @@ void ReceiptPaymentsPanel::btnAceptarClick()
         return;
     }
     // The total as leaving the grid checks it, "Recibido" kept as typed.
-    const QList<ReceiptPaymentLine> all = lines();
     m_checking = true;
-    const bool balanced = RunAction(m_dm.prompt(), [&] {
-        CheckReceiptPaymentsTotal(m_dm.context(), all, m_receipt, amountToCover());
+    const ActionResult balanced = RunAction(m_dm.prompt(), [&] {
+        CheckReceiptPaymentsTotal(m_dm.context(), lines(), m_receipt, amountToCover());
     });
     if (!balanced) {
-        m_grid->moveCursor(std::max(0, m_grid->currentRow()), RpAmount);
+        const int cursor = ReceiptPaymentColumnOfFocus(balanced.focus);
+        m_grid->moveCursor(std::max(0, m_grid->currentRow()), cursor >= 0 ? cursor : int(RpAmount));
         m_grid->setFocus();
     }
     m_checking = false;

@@ -41,9 +41,10 @@ public:
     bool open(const Receipt& receipt);
     // The same with the lines to show given (none: one empty entry row).
     void openWith(const Receipt& receipt, const QList<ReceiptPaymentLine>& opening);
-    // The grid's lines, the entry row included (the save skips it).
+    // The grid's lines, the entry row included (the save skips it). An amount or rate
+    // that is no number is refused: read them inside an action.
     QList<ReceiptPaymentLine> lines() const;
-    // "Monto Total", "Recibido" and "Cambio" as shown.
+    // "Monto Total", "Recibido" and "Cambio" as shown, read as the lines are.
     Money amountToCover() const;
     Money received() const;
     Money change() const;

@@ -46,11 +46,6 @@ ReceivableApplicationPanel::ReceivableApplicationPanel(Tfdatamodulo& dm, QWidget
     , m_window(window)
     , m_policy(std::move(policy))
 {
-    if (!m_policy.readAmount)
-        m_policy.readAmount = [](const QString& text) {
-            return text.trimmed().isEmpty() ? Money()
-                                            : Money::fromDouble(AmountTextToNumber(text), Rounding::RoundTo2Decimals());
-        };
     buildBoxes();
     buildGrid();
     buildPendingList();
@@ -116,7 +111,10 @@ void ReceivableApplicationPanel::addExit(const QString& name, std::function<void
 
 void ReceivableApplicationPanel::addAmountExit(const QString& name, std::function<void()> exit)
 {
-    addExit(name, std::move(exit));
+    addExit(name, [this, name, exit = std::move(exit)] {
+        AmountTextToNumber(text(name), name);
+        exit();
+    });
 }
 
 bool ReceivableApplicationPanel::runInBox(const QString& name, const std::function<void()>& step)
@@ -372,13 +370,13 @@ Receipt ReceivableApplicationPanel::document() const
     ReadReceiptHeaderFields(r, [this](const QString& name) { return text(name); });
     if (QLineEdit* reference = edit(QStringLiteral("editcxc_referencia")))
         r.cxc_referencia = reference->text();
-    const QString rate = text(QStringLiteral("editmon_tasa"));
-    r.mon_tasa = rate.isEmpty() ? 0 : m_policy.readAmount(rate).toDouble();
-    r.net = m_policy.readAmount(text(kNet));
-    r.applied = m_policy.readAmount(text(kApplied));
-    r.pendingToApply = m_policy.readAmount(text(kPending));
+    const auto amountOf = [this](const QString& box) { return TypedAmount(text(box), box).roundTo2Decimals(); };
+    r.mon_tasa = amountOf(QStringLiteral("editmon_tasa")).toDouble();
+    r.net = amountOf(kNet);
+    r.applied = amountOf(kApplied);
+    r.pendingToApply = amountOf(kPending);
     if (edit(kAmountToPay))
-        r.amountToPay = m_policy.readAmount(text(kAmountToPay));
+        r.amountToPay = amountOf(kAmountToPay);
     for (int row = 0; row < m_grid->rowCount(); ++row)
         r.lines << lineOfRow(row);
     if (m_journal)
@@ -392,8 +390,12 @@ ReceiptLine ReceivableApplicationPanel::lineOfRow(int row) const
 {
     ReceiptLine line;
     const ApplicationGridLayout& layout = m_policy.grid;
-    for (int column = 0; column < layout.count(); ++column)
-        SetLineField(line, layout.columns[column].field, m_grid->cell(row, column).trimmed(), m_policy.readAmount);
+    for (int column = 0; column < layout.count(); ++column) {
+        // A cell that holds no number is refused, the cursor back in that column.
+        const QString focus = QString::number(column);
+        SetLineField(line, layout.columns[column].field, m_grid->cell(row, column).trimmed(),
+                     [&focus](const QString& typed) { return TypedAmount(typed, focus).roundTo2Decimals(); });
+    }
     if (m_policy.lineRead)
         m_policy.lineRead(line);
     return line;
@@ -494,6 +496,16 @@ bool ReceivableApplicationPanel::leaveCell(int row, int column)
         }
     });
     if (!done) {
+        // A refusal before the rule (a cell or box that holds no number) names its place.
+        if (!refused && !done.focus.isEmpty()) {
+            bool numbered = false;
+            const int named = done.focus.toInt(&numbered);
+            if (numbered)
+                refusedColumn = named;
+            else if (edit(done.focus))
+                refusedBox = done.focus;
+            refused = numbered;
+        }
         if (!refusedBox.isEmpty()) {
             focusField(refusedBox);
             return m_grid->endLeaveRule(row, column, column, false);

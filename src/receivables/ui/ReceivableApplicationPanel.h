@@ -69,8 +69,6 @@ struct ApplicationPanelPolicy {
     QString collectorName = QStringLiteral("editCobrador");
     QString drawerName;
 
-    // How a typed amount reads; it may refuse an unreadable text (read inside an action).
-    std::function<Money(const QString&)> readAmount;
     // Completes a line read from its row (a value that two fields share).
     std::function<void(ReceiptLine&)> lineRead;
     // What the window adds to the document read from the panel (its own boxes and state).
@@ -129,7 +127,8 @@ public:
     // every exit does: whatever it refuses (an amount or date that cannot be read,
     // a code not found) shows its message and the cursor goes back to the box.
     void addExit(const QString& name, std::function<void()> exit);
-    // An exit that reads amounts (the same as any other exit).
+    // The exit of a box that holds a typed number: the number is read first (a text
+    // that is no number is refused there), then the exit runs.
     void addAmountExit(const QString& name, std::function<void()> exit);
     // Runs a box's step inside an action; after a refusal the cursor goes to the box
     // it names, else to `name`. True when the step ran to its end.
@@ -248,8 +247,8 @@ private:
 };
 
 // The exits every application window has, on its handlers of the usual names: the
-// type, number, date, customer, collector, seller, drawer and currency boxes, and
-// "Neto Aplicar" as an amount.
+// type, number, date, customer, collector, seller, drawer and currency boxes, the
+// rate and "Neto Aplicar" as numbers.
 template <class Window>
 void ConnectHeaderExits(ReceivableApplicationPanel& panel, Window* window)
 {
@@ -261,6 +260,7 @@ void ConnectHeaderExits(ReceivableApplicationPanel& panel, Window* window)
     panel.addExit(QStringLiteral("editven_codigo"), [window] { window->editven_codigoExit(); });
     panel.addExit(QStringLiteral("editcaj_codigo"), [window] { window->editcaj_codigoExit(); });
     panel.addExit(QStringLiteral("editmon_codigo"), [window] { window->editmon_codigoExit(); });
+    panel.addAmountExit(QStringLiteral("editmon_tasa"), [] {});
     panel.addAmountExit(QStringLiteral("editNetoAplicar"), [window] { window->editNetoAplicarExit(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
+#include "platform/TypedNumber.h"
 #include "platform/ui/GridHelpers.h"
 #include "platform/ui/RuleGrid.h"
 #include "receivables/ReceiptJournal.h"
@@ -15,17 +16,11 @@ namespace quorbit {
 
 namespace {
 
-// An amount of the grid; what is no number counts as 0.
+// An amount of the grid, read strictly: a text that is no number is refused (its
+// cell's leave rule keeps the cursor there).
 Money JournalAmount(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return Money();
-    try {
-        return Money::fromText(trimmed).value_or(Money());
-    } catch (const UserError&) {
-        return Money();
-    }
+    return TypedAmount(text);
 }
 
 }  // namespace
@@ -131,6 +126,12 @@ void ReceivableJournalGrid::show(const QList<ReceiptJournalLine>& lines)
 
 void ReceivableJournalGrid::refreshTotals()
 {
+    // While a cell holds a text that is no number the totals stay as they were: the
+    // cell's leave rule refuses it.
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        for (int column : {JournalColDebit, JournalColCredit})
+            if (!PlainTypedNumber(m_grid->cell(row, column)))
+                return;
     const ReceiptJournalTotals totals = JournalTotals(lines());
     m_debit->setText(totals.debit.toText());
     m_credit->setText(totals.credit.toText());
@@ -138,8 +139,10 @@ void ReceivableJournalGrid::refreshTotals()
 
 void ReceivableJournalGrid::formatAmounts(int row)
 {
+    // A cell that holds no number keeps what was typed: its leave rule refuses it.
     for (int column : {JournalColDebit, JournalColCredit})
-        m_grid->setCell(row, column, JournalAmount(m_grid->cell(row, column)).toText());
+        if (PlainTypedNumber(m_grid->cell(row, column)))
+            m_grid->setCell(row, column, JournalAmount(m_grid->cell(row, column)).toText());
 }
 
 // Leaving the account or the cost centre: a refusal keeps the cursor in the cell.
@@ -147,10 +150,15 @@ bool ReceivableJournalGrid::leaveCell(int row, int column)
 {
     if (row < 0 || row >= m_grid->rowCount())
         return true;
-    if (column != JournalColAccount && column != JournalColCostCentre)
+    if (column != JournalColAccount && column != JournalColCostCentre && column != JournalColDebit &&
+        column != JournalColCredit)
         return true;
     m_grid->commitEditor();
     RuleGrid::RuleScope rule(*m_grid);
+    if (column == JournalColDebit || column == JournalColCredit) {
+        const ActionResult read = RunAction(m_dm.prompt(), [&] { JournalAmount(m_grid->cell(row, column)); });
+        return m_grid->endLeaveRule(row, column, read ? std::nullopt : std::optional<int>(column), read);
+    }
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
         ReceiptJournalLine line = lineAt(row);
         if (column == JournalColAccount) {

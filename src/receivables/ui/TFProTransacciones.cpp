@@ -46,20 +46,6 @@ QToolButton* CompanyLocationButton(QWidget* screen)
     return top == screen ? nullptr : top->findChild<QToolButton*>(QStringLiteral("spCiaLoc"));
 }
 
-// An amount as the grid and the totals show it ("1,234.50"), read leniently: only
-// digits, '-' and '.' count; the value is that of its two-decimal text.
-Money AmountOf(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text)
-        if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))
-            kept += c;
-    if (kept.isEmpty())
-        return Money();
-    const std::optional<Money> value = Money::fromText(kept);
-    return value ? value->roundTo2Decimals() : Money();
-}
-
 }  // namespace
 
 ApplicationPanelPolicy TFProTransacciones::policy()
@@ -96,7 +82,6 @@ ApplicationPanelPolicy TFProTransacciones::policy()
     p.balanceButton = QStringLiteral("btnbalance");
     p.balanceCaption = QStringLiteral("Facturas pendientes");
     p.saveCaption = QStringLiteral("&Grabar");
-    p.readAmount = AmountOf;
     p.documentRead = [this](Receipt& r) {
         r.cxc_concepto = mmoconcepto->toPlainText();
         // The flag of the customer accepted on this receipt, not of another window's.

@@ -31,13 +31,6 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-// An amount typed: what cannot be read counts as 0; an amount past Money's range is
-// refused ("Monto fuera de rango.").
-Money AmountOf(const QString& text)
-{
-    return Money::fromDouble(AmountTextOrZero(text), Rounding::RoundTo2Decimals());
-}
-
 QString AmountText(Money amount)
 {
     return amount.toText();
@@ -64,12 +57,11 @@ ApplicationPanelPolicy TFProreciboscola::policy()
     p.balanceCaption = QStringLiteral("&Balance");
     p.saveCaption = QStringLiteral("&Grabar y Enviar a Cola");
     p.drawerName = QStringLiteral("editcaja");
-    p.readAmount = AmountOf;
     // The fee typed is the fee collected: the queue has no discount on it.
     p.lineRead = [](ReceiptLine& line) { line.lateFeeCollected = line.lateFee; };
     p.documentRead = [this](Receipt& r) {
         r.cxc_referencia = r.cxc_referencia.trimmed();
-        r.mon_tasa = AmountTextOrZero(m_panel->text(QStringLiteral("editmon_tasa")));
+        r.mon_tasa = AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa")), QStringLiteral("editmon_tasa"));
         r.cxc_concepto = editcxc_concepto->toPlainText();
         r.RelatedCustomerFlag = m_relatedCustomer;
         if (panelFormas_pago->isVisible())

@@ -79,7 +79,7 @@ ApplicationPanelPolicy Tfproregistronotasdebitocredito::policy()
     p.balanceCaption = QStringLiteral("Bal. Docmto");
     p.saveCaption = QStringLiteral("Grabar");
     p.documentRead = [this](Receipt& r) {
-        r.mon_tasa = AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa")));
+        r.mon_tasa = AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa")), QStringLiteral("editmon_tasa"));
         r.cxc_concepto = m_panel->edit(QStringLiteral("editcxc_concepto"))->text();
     };
     p.cellRule = [this](Receipt& r, int row, int column, const QString& value) { cellLeft(r, row, column, value); };
@@ -135,9 +135,6 @@ Tfproregistronotasdebitocredito::Tfproregistronotasdebitocredito(Tfdatamodulo& d
 
     ConnectHeaderExits(*m_panel, this);
     m_panel->addExit(QStringLiteral("editcdc_codigo"), [this] { editcdc_codigoExit(); });
-    // A rate that cannot be read is refused as soon as the cursor leaves it.
-    m_panel->addAmountExit(QStringLiteral("editmon_tasa"),
-                           [this] { AmountTextToNumber(m_panel->text(QStringLiteral("editmon_tasa"))); });
 
     framefacturas = new TFrameFacturasporCliente(m_dm, this);
     framefacturas->hide();

@@ -194,7 +194,7 @@ void ReturnDetailGrid::showInvoiceAmountLine(const ReturnLine& line)
     });
     // The strip shows the note and its line, not the invoice it credits.
     recomputeTotals();
-    m_totals.setSectionText(0, QStringLiteral("1"));
+    m_totals.showItemCount(1);
 }
 
 void ReturnDetailGrid::showStoredLines(const QList<ReturnLine>& lines)
@@ -366,7 +366,7 @@ bool ReturnDetailGrid::enterOnDiscount(int row)
     if (!RunAction(m_dm.prompt(), [&] { CheckReturnLineComplete(lineAt(row)); }))
         return false;
     if (row == m_grid->rowCount() - 1) {
-        m_totals.setSectionText(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(m_grid->rowCount()));
+        m_totals.showItemCount(m_grid->rowCount());
         m_grid->withoutRules([&] { m_grid->setRowCount(m_grid->rowCount() + 1); });
     }
     return m_grid->gotoCell(row + 1, ColArticle);

@@ -34,11 +34,6 @@ QHeaderView* NewBar(const QString& name, QStandardItemModel* model, QWidget* par
     return bar;
 }
 
-Money AmountOf(const QString& text)
-{
-    return Money::fromDouble(AmountTextToNumber(text), Rounding::RoundTo2Decimals());
-}
-
 }  // namespace
 
 ReturnTotalsStrip::ReturnTotalsStrip(QWidget* parent) : QWidget(parent)
@@ -59,6 +54,10 @@ ReturnTotalsStrip::ReturnTotalsStrip(QWidget* parent) : QWidget(parent)
 
 void ReturnTotalsStrip::show(const ReturnTotals& totals)
 {
+    // The amounts as the strip shows them, to the cent.
+    m_shown = totals;
+    for (Money* amount : {&m_shown.gross, &m_shown.discount, &m_shown.subtotal, &m_shown.tax, &m_shown.net})
+        *amount = amount->roundTo2Decimals();
     setSectionText(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(totals.itemCount));
     setSectionText(1, totals.gross.toText(2));
     setSectionText(2, totals.discount.toText(2));
@@ -70,15 +69,13 @@ void ReturnTotalsStrip::show(const ReturnTotals& totals)
 
 ReturnTotals ReturnTotalsStrip::totals() const
 {
-    ReturnTotals totals;
-    totals.itemCount = int(AmountTextToNumber(sectionText(0)));
-    totals.gross = AmountOf(sectionText(1));
-    totals.discount = AmountOf(sectionText(2));
-    totals.subtotal = AmountOf(sectionText(3));
-    totals.tax = AmountOf(sectionText(4));
-    totals.net = AmountOf(sectionText(5));
-    totals.cost = AmountTextToNumber(sectionText(6));
-    return totals;
+    return m_shown;
+}
+
+void ReturnTotalsStrip::showItemCount(int count)
+{
+    m_shown.itemCount = count;
+    setSectionText(0, QLocale(QLocale::English, QLocale::UnitedStates).toString(count));
 }
 
 QString ReturnTotalsStrip::sectionText(int section) const
@@ -93,6 +90,7 @@ void ReturnTotalsStrip::setSectionText(int section, const QString& text)
 
 void ReturnTotalsStrip::clear()
 {
+    m_shown = ReturnTotals();
     setSectionText(0, QStringLiteral("0"));
     for (int section = 1; section <= 5; ++section)
         setSectionText(section, QStringLiteral("0.00"));

@@ -24,14 +24,18 @@ public:
     // the cost as a plain number.
     void show(const ReturnTotals& totals);
     using QWidget::show;
-    // The totals as shown, read back.
+    // The totals shown (their values, not their texts read back).
     ReturnTotals totals() const;
     QString sectionText(int section) const;
-    void setSectionText(int section, const QString& text);
+    // The item count alone.
+    void showItemCount(int count);
     // "0" items, "0.00" amounts, "0" cost.
     void clear();
 
 private:
+    void setSectionText(int section, const QString& text);
+
+    ReturnTotals m_shown;
     QHeaderView* m_captions = nullptr;
     QHeaderView* m_values = nullptr;
     QStandardItemModel* m_captionModel = nullptr;

@@ -86,11 +86,11 @@ PaymentItem PaymentBreakdownDialog::itemAt(int row) const
     PaymentItem item;
     item.fpa_codigo = cell(row, c.method).trimmed();
     item.description = cell(row, c.description);
-    item.amount = PaymentCellAmount(cell(row, c.amount));
+    item.amount = PaymentCellAmount(cell(row, c.amount), PaymentColumnFocus(PayAmount));
     item.cardNumber = CardNumberKept(cell(row, c.card));
     item.approvalNumber = cell(row, c.approval).trimmed();
     item.mon_codigo = cell(row, c.currency).trimmed();
-    item.exchangeRate = PaymentCellAmount(cell(row, c.rate)).toDouble();
+    item.exchangeRate = PaymentCellAmount(cell(row, c.rate), PaymentColumnFocus(PayRate)).toDouble();
     item.ban_codigo = cell(row, c.bank).trimmed();
     item.cta_numero = cell(row, c.account).trimmed();
     item.chargePercent = PaymentCellAmount(cell(row, c.chargePercent)).toDouble();
@@ -126,7 +126,10 @@ QList<PaymentItem> PaymentBreakdownDialog::itemsOnGrid() const
 
 Money PaymentBreakdownDialog::invoiceAmount() const { return PaymentCellAmount(m_invoiceAmount->text()); }
 
-Money PaymentBreakdownDialog::received() const { return PaymentCellAmount(m_received->text()); }
+Money PaymentBreakdownDialog::received() const
+{
+    return PaymentCellAmount(m_received->text(), m_received->objectName());
+}
 
 PaymentBreakdown PaymentBreakdownDialog::breakdown() const
 {
@@ -157,9 +160,10 @@ bool PaymentBreakdownDialog::sgDesgloseSelectCell(int column, int row)
         return true;
     m_grid->commitEditor();
     const PaymentGridColumns& c = m_columns;
-    PaymentItem item = itemAt(row);
+    PaymentItem item;
     std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        item = itemAt(row);
         if (column == c.method) {
             leaveMethod(row, item);
         } else if (column == c.amount) {
@@ -217,9 +221,9 @@ void PaymentBreakdownDialog::checkTotal(const QList<PaymentItem>& items) const
 bool PaymentBreakdownDialog::sgDesgloseExit()
 {
     m_grid->commitEditor();
-    const QList<PaymentItem> items = itemsOnGrid();
-    if (!RunAction(m_dm.prompt(), [&] { checkTotal(items); })) {
-        m_grid->moveCursor(std::max(0, m_grid->currentRow()), m_columns.amount);
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] { checkTotal(itemsOnGrid()); });
+    if (!passed) {
+        m_grid->moveCursor(std::max(0, m_grid->currentRow()), m_columns.ofFocus(passed.focus).value_or(m_columns.amount));
         m_grid->setFocus();
         return false;
     }
@@ -234,8 +238,8 @@ void PaymentBreakdownDialog::btnAceptarClick()
         m_grid->setFocus();
         return;
     }
-    const QList<PaymentItem> items = itemsOnGrid();
     const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        const QList<PaymentItem> items = itemsOnGrid();
         if (m_rules.acceptChecksRows)
             CheckBreakdownAccepted(items, received(), invoiceAmount());
         else

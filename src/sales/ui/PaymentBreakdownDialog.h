@@ -78,6 +78,8 @@ protected:
     // The amount received as typed, and the change it gives.
     void showReceivedAndChange();
 
+    // A row, and "Recibido" below: a typed amount or rate that is no number is
+    // refused, so they are read inside an action.
     PaymentItem itemAt(int row) const;
     void fillRow(int row, const PaymentItem& item);
     PaymentBreakdownForm form() const;

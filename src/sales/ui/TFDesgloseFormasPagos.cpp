@@ -155,12 +155,21 @@ bool TFDesgloseFormasPagos::sgDesgloseExit()
 
 bool TFDesgloseFormasPagos::editValorPagadoExit()
 {
-    const Money amount = received();
-    if (!RunAction(m_dm.prompt(), [&] { CheckAmountReceived(amount, invoiceAmount()); })) {
-        m_received->setFocus();
+    Money amount;
+    QList<PaymentItem> items;
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        amount = received();
+        CheckAmountReceived(amount, invoiceAmount());
+        items = itemsOnGrid();
+    });
+    if (!passed) {
+        if (m_columns.ofFocus(passed.focus))
+            m_grid->setFocus();
+        else
+            m_received->setFocus();
         return false;
     }
-    if (const QString fault = BreakdownRowsFault(itemsOnGrid()); !fault.isEmpty()) {
+    if (const QString fault = BreakdownRowsFault(items); !fault.isEmpty()) {
         m_grid->setFocus();
         m_dm.prompt().warning(fault);
         return false;

@@ -1,5 +1,6 @@
 #include "sales/ui/TFDesgloseFormasPagosMTR.h"
 
+#include "platform/ActionHandler.h"
 #include "platform/Prompt.h"
 #include "platform/ui/RuleGrid.h"
 #include "session/DataModule.h"
@@ -89,7 +90,11 @@ bool TFDesgloseFormasPagosMTR::sgDesgloseSelectCell(int column, int row)
 bool TFDesgloseFormasPagosMTR::editValorPagadoExit()
 {
     m_change->clear();
-    const Money amount = received();
+    Money amount;
+    if (!RunAction(m_dm.prompt(), [&] { amount = received(); })) {
+        m_received->setFocus();
+        return false;
+    }
     if (amount < invoiceAmount()) {
         m_dm.prompt().warning(QStringLiteral("El monto recibido no puede ser menor que el monto de la factura."));
         m_received->setFocus();

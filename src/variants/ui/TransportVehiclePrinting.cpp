@@ -57,7 +57,8 @@ void AddTransportVehiclePrinting(InvoiceScreenPolicy& policy, Tfdatamodulo& dm)
     policy.printEntry = [screenOf](const std::function<void()>& print) {
         TFProFacturas* screen = *screenOf;
         const auto unnumbered = [screen] {
-            return AmountTextToNumber(BoxText(*screen, QStringLiteral("editfac_codigo"))) <= 0;
+            // The number the save wrote in the box; blank before it.
+            return BoxText(*screen, QStringLiteral("editfac_codigo")).trimmed().toLongLong() <= 0;
         };
         if (screen && unnumbered()) {
             // Whatever "Grabar" runs on this screen.

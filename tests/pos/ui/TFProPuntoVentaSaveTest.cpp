@@ -2,6 +2,7 @@
 #include "pos/ui/PosWindowFixture.h"
 
 #include "platform/Errors.h"
+#include "pos/PosPayment.h"
 #include "pos/ui/SystemPrinters.h"
 #include "sales/ui/TFProFacturasDesglosePvta.h"
 #include "schema/BaseSchema.h"
@@ -314,6 +315,58 @@ TEST_P(PointOfSaleSave, TheAmountReceivedGivesTheChangeOrKeepsTheCursor)
                                                          : panelButton(w.get(), "btnAceptar"));
     }
     EXPECT_EQ(edit(w.get(), "editValorPagado")->text(), "500.00");
+}
+
+// "Recibido" and the payment grid's amount and rate cells read what the cashier types
+// one strict way, inside the panel's actions: a text in another form than the
+// program's is refused with its message and the cursor stays where it was typed, and
+// an amount past any amount ("Monto fuera de rango.") likewise; nothing is read as
+// another amount and "Aceptar" saves nothing while a cell holds such a text.
+TEST_P(PointOfSaleSave, TheAmountReceivedAndThePaymentGridReadOneStrictWay)
+{
+    auto w = open();
+    PosTotals totals;
+    totals.total = M("350.50");
+    w->setTotals(totals);
+    button(w.get(), "btnGrabar")->click();
+    ASSERT_TRUE(panel(w.get())->isVisible());
+    QLineEdit* received = edit(w.get(), "editValorPagado");
+    QTableWidget* g = payments(w.get());
+    const QString nines(26, QLatin1Char('9'));
+    const QStringList typos{"1e5", "0x10", "250,00", "1,00", "1.500.00", "11--", nines};
+    const auto messageOf = [&nines](const QString& typo) {
+        return typo == nines ? QStringLiteral("Monto fuera de rango.") : "'" + typo + "' no es un número válido.";
+    };
+    for (const QString& typo : typos) {
+        SCOPED_TRACE(typo.toStdString());
+        prompt.clear();
+        TypeAndLeave(received, typo);
+        EXPECT_EQ(prompt.shown, QStringList{messageOf(typo)});
+        EXPECT_EQ(QApplication::focusWidget(), received) << "the cursor back in the box";
+        EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), "");
+    }
+    TypeAndLeave(received, "350.50");
+    for (const QString& typo : typos) {
+        for (const int column : {int(PosPayAmount), int(PosPayRate)}) {
+            SCOPED_TRACE(typo.toStdString() + " in column " + std::to_string(column));
+            typeCell(g, 0, column, typo);
+            prompt.clear();
+            enterInGrid(g);  // on to the next cell, or the row's end on the rate
+            EXPECT_EQ(prompt.shown, QStringList{messageOf(typo)});
+            EXPECT_EQ(cell(g, 0, column), typo) << "what was typed stays";
+            EXPECT_EQ(g->currentColumn(), column) << "the cursor stays on the cell";
+            prompt.clear();
+            panelButton(w.get(), "btnAceptar")->click();
+            EXPECT_EQ(prompt.shown, QStringList{messageOf(typo)});
+            EXPECT_EQ(count("facturas"), 0);
+            typeCell(g, 0, column, column == PosPayAmount ? "350.50" : "1.00");
+        }
+    }
+    // The program's own form is read.
+    prompt.clear();
+    TypeAndLeave(received, "1,000.50");
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(edit(w.get(), "EditDevuelta")->text(), "650.00");
 }
 
 // "Recibido" opens holding the sale's amount, selected: what the cashier types

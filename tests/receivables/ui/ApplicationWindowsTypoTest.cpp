@@ -169,6 +169,69 @@ TEST_P(ApplicationWindowsTypoTest, TypedThroughTheKeyboardEachTypoShowsItsMessag
     }
 }
 
+// One strict reading in every amount box, rate box and amount cell of the three
+// windows: a text in another form than the program's ("1.500.00", "11--", "1e5",
+// "0x10", "250,00", "1,00") is refused with its own message and the cursor stays where
+// it was typed, never read as 0 or as another amount; the program's own form
+// ("1,000.50") is read.
+TEST_P(ApplicationWindowsTypoTest, EveryBoxAndCellReadsOneStrictWay)
+{
+    struct Place {
+        const char* window;
+        QString control;  // a box's name, or a grid column's caption
+    } places[] = {
+        {"TFProreciboscola", "editNetoAplicar"},
+        {"TFProreciboscola", "editmon_tasa"},
+        {"TFProreciboscola", "Aplicado"},
+        {"TFProreciboscola", "Cargo"},
+        {"TFProTransacciones", "editmon_tasa"},
+        {"TFProTransacciones", "editmonto"},
+        {"TFProTransacciones", "Aplicado"},
+        {"TFProTransacciones", "Descto Pagaré"},
+        {"Tfproregistronotasdebitocredito", "editNetoAplicar"},
+        {"Tfproregistronotasdebitocredito", "editmon_tasa"},
+        {"Tfproregistronotasdebitocredito", "Aplicado"},
+    };
+    const QStringList typos{"1.500.00", "11--", "1e5", "0x10", "250,00", "1,00", "RD$5"};
+    for (const Place& place : places) {
+        std::unique_ptr<QWidget> screen = openWindow(place.window);
+        for (const QString& typo : typos) {
+            SCOPED_TRACE(std::string(place.window) + " " + place.control.toStdString() + " " + typo.toStdString());
+            prompt.clear();
+            const QString message = "'" + typo + "' no es un número válido.";
+            if (QLineEdit* box = screen->findChild<QLineEdit*>(place.control)) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, typo);
+                QTest::keyClick(box, Qt::Key_Tab);
+                EXPECT_EQ(prompt.shown, QStringList{message});
+                EXPECT_TRUE(box->hasFocus()) << "the cursor back in the box";
+                box->clear();
+                continue;
+            }
+            auto* lines = screen->findChild<RuleGrid*>("sgDetalle");
+            int column = -1;
+            for (int each = 0; each < lines->columnCount(); ++each)
+                if (!lines->isColumnHidden(each) && lines->horizontalHeaderItem(each)->text() == place.control)
+                    column = each;
+            ASSERT_GE(column, 0);
+            lines->setFocus();
+            lines->moveCursor(0, column);
+            if (!lines->currentItem())
+                lines->setItem(0, column, new QTableWidgetItem);
+            lines->editItem(lines->currentItem());
+            auto* editor = qobject_cast<QLineEdit*>(lines->indexWidget(lines->currentIndex()));
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, typo);
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_EQ(prompt.shown, QStringList{message});
+            EXPECT_EQ(lines->currentColumn(), column) << "the cursor stays on the cell";
+            lines->withoutRules([&] { lines->setCell(0, column, QString()); });
+        }
+        screen->close();
+    }
+}
+
 // Leaving the receipt's grid for a box, and "Grabar", read every line's amounts: an
 // amount past any amount in a cell is refused there too ("Monto fuera de rango."),
 // the cursor back in the grid.

@@ -358,7 +358,9 @@ TEST_P(ReturnDetailGridTest, ASavedReturnKeepsItsDiscountTaxedFlagAndPrice)
     stored.taxPercent = 18;
     const ReturnLine line = ReturnLineFromStored(stored);
 
-    totals->setSectionText(5, "214.19");
+    ReturnTotals shown;
+    shown.net = Money::parse("214.19");
+    totals->show(shown);
     panel->showStoredLines({line});
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->cell(0, 4), "2.00");
