@@ -78,6 +78,23 @@ protected:
         }
     }
 
+    // The checks every signed document of the tables passes: its schema, one signature
+    // that both verifiers accept, and the tax authority's arithmetic. Returns its texts.
+    EcfTexts checkedSignedDocument(const IssuedFile& file)
+    {
+        const QByteArray xml = readFile(file.path);
+        EXPECT_FALSE(xml.isEmpty()) << file.path.toStdString();
+        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
+        EXPECT_EQ(xml.count("<SignatureValue"), 1);
+        EXPECT_TRUE(verifiesWithLibrary(xml, certificate.certificatePath));
+        const QString verdict = xmlsecProgramVerdict(file.path, certificate.certificatePath);
+        if (!verdict.isEmpty()) {
+            EXPECT_EQ(verdict, "OK");
+        }
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+        return ReadEcfTexts(xml);
+    }
+
     void pricesWithItbis(bool with)
     {
         db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE "
@@ -438,17 +455,7 @@ TEST_P(EcfIdentitiesTable, AnItemKeepsItsPriceWithinTheToleranceAndIsBridgedOnly
         SCOPED_TRACE(c.name);
         pricesWithItbis(c.itbisInPrices);
         const IssuedFile file = c.issue();
-        const QByteArray xml = readFile(file.path);
-        ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
-        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
-        EXPECT_EQ(xml.count("<SignatureValue"), 1);
-        EXPECT_TRUE(verifiesWithLibrary(xml, certificate.certificatePath));
-        const QString verdict = xmlsecProgramVerdict(file.path, certificate.certificatePath);
-        if (!verdict.isEmpty()) {
-            EXPECT_EQ(verdict, "OK");
-        }
-        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
-        const EcfTexts ecf = ReadEcfTexts(xml);
+        const EcfTexts ecf = checkedSignedDocument(file);
         EXPECT_EQ(DeclaredTotals(ecf), c.declared);
         EXPECT_EQ(WrittenItems(ecf), c.items);
     }
@@ -535,17 +542,7 @@ TEST_P(EcfIdentitiesTable, ADollarDocumentDeclaresItsLinesAsThe607ConvertsThem)
         SCOPED_TRACE(c.name);
         pricesWithItbis(c.itbisInPrices);
         const IssuedFile file = c.issue();
-        const QByteArray xml = readFile(file.path);
-        ASSERT_FALSE(xml.isEmpty()) << file.path.toStdString();
-        EXPECT_EQ(model::schemaErrors(xml, file.schema, false), QStringList());
-        EXPECT_EQ(xml.count("<SignatureValue"), 1);
-        EXPECT_TRUE(verifiesWithLibrary(xml, certificate.certificatePath));
-        const QString verdict = xmlsecProgramVerdict(file.path, certificate.certificatePath);
-        if (!verdict.isEmpty()) {
-            EXPECT_EQ(verdict, "OK");
-        }
-        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
-        const EcfTexts ecf = ReadEcfTexts(xml);
+        const EcfTexts ecf = checkedSignedDocument(file);
         EXPECT_EQ(DeclaredTotals(ecf), c.declared);
         EXPECT_EQ(WrittenItems(ecf), c.items);
         EXPECT_EQ(WrittenOwnCurrencyItems(ecf), d.ownItems);

@@ -25,6 +25,34 @@ protected:
         return screen;
     }
 
+    // Types text through the keyboard into row 0 of the application grid's column of
+    // that caption and leaves the cell with Tab. Returns the column, -1 when there is none.
+    static int typeIntoCellAndLeave(QWidget* screen, const QString& caption, const QString& text)
+    {
+        auto* lines = screen->findChild<RuleGrid*>("sgDetalle");
+        int column = -1;
+        for (int each = 0; each < lines->columnCount(); ++each)
+            if (!lines->isColumnHidden(each) && lines->horizontalHeaderItem(each)->text() == caption)
+                column = each;
+        if (column < 0) {
+            ADD_FAILURE() << "no column " << caption.toStdString();
+            return -1;
+        }
+        lines->setFocus();
+        lines->moveCursor(0, column);
+        if (!lines->currentItem())
+            lines->setItem(0, column, new QTableWidgetItem);
+        lines->editItem(lines->currentItem());
+        auto* editor = qobject_cast<QLineEdit*>(lines->indexWidget(lines->currentIndex()));
+        if (!editor) {
+            ADD_FAILURE() << "no editor in column " << caption.toStdString();
+            return -1;
+        }
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        return column;
+    }
+
     std::unique_ptr<WindowRegistry> registry;
 };
 
@@ -148,20 +176,8 @@ TEST_P(ApplicationWindowsTypoTest, TypedThroughTheKeyboardEachTypoShowsItsMessag
             continue;
         }
         auto* lines = screen->findChild<RuleGrid*>("sgDetalle");
-        int column = -1;
-        for (int each = 0; each < lines->columnCount(); ++each)
-            if (!lines->isColumnHidden(each) && lines->horizontalHeaderItem(each)->text() == c.control)
-                column = each;
+        const int column = typeIntoCellAndLeave(screen.get(), c.control, c.typo);
         ASSERT_GE(column, 0);
-        lines->setFocus();
-        lines->moveCursor(0, column);
-        if (!lines->currentItem())
-            lines->setItem(0, column, new QTableWidgetItem);
-        lines->editItem(lines->currentItem());
-        auto* editor = qobject_cast<QLineEdit*>(lines->indexWidget(lines->currentIndex()));
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor, c.typo);
-        QTest::keyClick(editor, Qt::Key_Tab);
         EXPECT_TRUE(prompt.shown.contains(c.message)) << prompt.shown.join("|").toStdString();
         EXPECT_EQ(lines->currentRow(), 0);
         EXPECT_EQ(lines->currentColumn(), column) << "the cursor stays on the cell";
@@ -210,20 +226,8 @@ TEST_P(ApplicationWindowsTypoTest, EveryBoxAndCellReadsOneStrictWay)
                 continue;
             }
             auto* lines = screen->findChild<RuleGrid*>("sgDetalle");
-            int column = -1;
-            for (int each = 0; each < lines->columnCount(); ++each)
-                if (!lines->isColumnHidden(each) && lines->horizontalHeaderItem(each)->text() == place.control)
-                    column = each;
+            const int column = typeIntoCellAndLeave(screen.get(), place.control, typo);
             ASSERT_GE(column, 0);
-            lines->setFocus();
-            lines->moveCursor(0, column);
-            if (!lines->currentItem())
-                lines->setItem(0, column, new QTableWidgetItem);
-            lines->editItem(lines->currentItem());
-            auto* editor = qobject_cast<QLineEdit*>(lines->indexWidget(lines->currentIndex()));
-            ASSERT_NE(editor, nullptr);
-            QTest::keyClicks(editor, typo);
-            QTest::keyClick(editor, Qt::Key_Tab);
             EXPECT_EQ(prompt.shown, QStringList{message});
             EXPECT_EQ(lines->currentColumn(), column) << "the cursor stays on the cell";
             lines->withoutRules([&] { lines->setCell(0, column, QString()); });
