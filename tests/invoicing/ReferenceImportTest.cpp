@@ -56,6 +56,34 @@ protected:
         return std::nullopt;
     }
 
+    // A new cash invoice FC of receipt type E32 on screen, the picked pre-invoices merged
+    // into it; false when the merge read nothing.
+    bool mergeIntoNewInvoice(const QList<PreInvoiceKey>& keys)
+    {
+        const auto merged = ReadMergedPreInvoices(dm, Picked(keys));
+        if (!merged)
+            return false;
+        EXPECT_EQ(merged->keys, keys);
+        doc = SampleInvoiceHeader("FC", "", "", "E32");
+        doc.settings = LoadInvoiceSettings(dm);
+        LoadHeaderSettings(dm, doc.settings);
+        doc.settings.ncfByCompany = true;
+        DocumentTypeExit(dm, doc, view);
+        ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
+        return true;
+    }
+
+    // Saves the invoice on screen and posts it; its number.
+    qint64 saveAndPost()
+    {
+        Notices notices;
+        const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);
+        Transaction tx(db());
+        PostInvoice(dm, "FC", saved.number);
+        tx.commit();
+        return saved.number;
+    }
+
     QStringList articles() const
     {
         QStringList list;
@@ -245,15 +273,7 @@ TEST_P(ReferenceImport, TwoPreInvoicesOfOneCustomerMergeAndAreMarkedBySave)
     preInvoice("PF", 2, "3", {{"0001", "01", 1, 118, 100}, {"0001", "01", 1, 236, 200}});
     preInvoice("PE", 1, "3", {{"0003", "01", 1, 118, 100}});
 
-    const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}, {"PF", 2}}));
-    ASSERT_TRUE(merged.has_value());
-    EXPECT_EQ(merged->keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
-    doc = SampleInvoiceHeader("FC", "", "", "E32");
-    doc.settings = LoadInvoiceSettings(dm);
-    LoadHeaderSettings(dm, doc.settings);
-    doc.settings.ncfByCompany = true;
-    DocumentTypeExit(dm, doc, view);
-    ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
+    ASSERT_TRUE(mergeIntoNewInvoice({{"PF", 1}, {"PF", 2}}));
 
     EXPECT_EQ(doc.clt_codigo, "3");
     EXPECT_EQ(doc.fac_concepto, "PREFACTURA 1");
@@ -333,25 +353,12 @@ TEST_P(ReferenceImport, GoodsOfAnAuthorisedPreInvoiceLeaveTheWarehouseOnce)
         }
         EXPECT_EQ(onHand(), c.afterAuthorisation);
 
-        const auto merged = ReadMergedPreInvoices(dm, Picked(keys));
-        ASSERT_TRUE(merged.has_value());
-        doc = SampleInvoiceHeader("FC", "", "", "E32");
-        doc.settings = LoadInvoiceSettings(dm);
-        LoadHeaderSettings(dm, doc.settings);
-        doc.settings.ncfByCompany = true;
-        DocumentTypeExit(dm, doc, view);
-        ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
-        Notices notices;
-        const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);
-        {
-            Transaction tx(db());
-            PostInvoice(dm, "FC", saved.number);
-            tx.commit();
-        }
+        ASSERT_TRUE(mergeIntoNewInvoice(keys));
+        const qint64 number = saveAndPost();
         EXPECT_EQ(onHand(), c.afterInvoice);
         EXPECT_EQ(db().scalar("SELECT COALESCE(SUM(dti_cantidad), 0) FROM transacciones_inv_detalle "
                               "WHERE tdo_codigo = 'FC' AND tri_codigo = ?",
-                              {saved.number})
+                              {number})
                       .toDouble(),
                   c.afterAuthorisation - c.afterInvoice);
         s.PreInvoiceSelection.clear();
@@ -404,32 +411,19 @@ TEST_P(ReferenceImport, GoodsAPreInvoiceTookBeyondItsInvoiceComeBack)
         }
         ASSERT_EQ(onHand("0002"), 98);
 
-        const auto merged = ReadMergedPreInvoices(dm, Picked({{"PF", 1}}));
-        ASSERT_TRUE(merged.has_value());
-        doc = SampleInvoiceHeader("FC", "", "", "E32");
-        doc.settings = LoadInvoiceSettings(dm);
-        LoadHeaderSettings(dm, doc.settings);
-        doc.settings.ncfByCompany = true;
-        DocumentTypeExit(dm, doc, view);
-        ApplyMergedPreInvoices(dm, doc, view, *merged, CustomerScreenState());
+        ASSERT_TRUE(mergeIntoNewInvoice({{"PF", 1}}));
         ASSERT_EQ(doc.lines.first().art_codigo, "0002");
         doc.lines.first().quantity = c.invoiced;
         RecalculateLineAmounts(doc, doc.lines.first());
         if (c.added > 0)
             doc.lines.insert(1, SampleLine("0005", c.added, 10));
-        Notices notices;
-        const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);
-        {
-            Transaction tx(db());
-            PostInvoice(dm, "FC", saved.number);
-            tx.commit();
-        }
+        const qint64 number = saveAndPost();
         EXPECT_EQ(onHand("0002"), c.afterInvoice);
         EXPECT_EQ(onHand("0005"), 100 - c.added);
         const QList<Row> movement =
             db().rows("SELECT * FROM transacciones_inv_detalle WHERE tdo_codigo = 'FC' AND tri_codigo = ? "
                       "AND art_codigo = '0002' ORDER BY dti_item",
-                      {saved.number});
+                      {number});
         double moved = 0;
         for (const Row& m : movement)
             moved += m.number("dti_cantidad");
@@ -446,13 +440,13 @@ TEST_P(ReferenceImport, GoodsAPreInvoiceTookBeyondItsInvoiceComeBack)
         // The whole invoice comes back.
         const QList<Row> sold = db().rows("SELECT * FROM facturas_detalle WHERE tdo_codigo = 'FC' AND fac_codigo = ? "
                                           "ORDER BY dfa_item",
-                                          {saved.number});
+                                          {number});
         ++returnNumber;
         db().insert(BaseTable("devoluciones_ventas"),
                     Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", returnNumber},
                         {"dev_fecha", QDate(2026, 12, 15)}, {"dev_neto", Money().toVariant()},
                         {"dev_costo", Money().toVariant()}, {"alm_codigo", "01"}, {"clt_codigo", doc.clt_codigo},
-                        {"cpa_codigo", "00"}, {"tdo_codigo_referencia", "FC"}, {"fac_codigo_referencia", saved.number},
+                        {"cpa_codigo", "00"}, {"tdo_codigo_referencia", "FC"}, {"fac_codigo_referencia", number},
                         {"mon_codigo", "DOP"}, {"mon_tasa", 1}, {"dev_estado", "P"}});
         for (const Row& line : sold)
             db().insert(BaseTable("devoluciones_ventas_detalle"),
