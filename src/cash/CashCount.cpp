@@ -332,7 +332,7 @@ std::optional<Row> openqrycuadrecajadetalleefectivo(SessionContext ctx, const Ca
 
 Money CountAmount(const QString& typed)
 {
-    return Money::fromDouble(AmountTextToNumber(typed), Rounding::RoundTo2Decimals());
+    return TypedAmount(typed).roundTo2Decimals();
 }
 
 Money DenominationTotal(const QString& typedQuantity, int denomination)

@@ -87,7 +87,7 @@ std::optional<QString> CheckDisbursementRnc(SessionContext ctx, Database* regist
 
 Money DisbursementAmount(const QString& text)
 {
-    return Money::fromDouble(AmountTextToNumber(text), Rounding::RoundTo2Decimals());
+    return TypedAmount(text).roundTo2Decimals();
 }
 
 Money DisbursementTotal(const QString& subtotal, const QString& itbis, const QString& otherTaxes)

@@ -27,7 +27,8 @@ std::optional<QString> PlainTypedNumber(QStringView typed);
 // amount's range.
 std::optional<Money> TypedAmountIfNumber(QStringView typed);
 
-// The number typed. A text that is no number is refused with "'<text>' no es un
+// The number typed, for a rate, a quantity, a percentage or a count (an amount is
+// read with TypedAmount, below). A text that is no number is refused with "'<text>' no es un
 // número válido." and one beyond the range of an amount with "Monto fuera de rango.";
 // the refusal's focus is `field` (the box or the grid column's field the cursor goes
 // back to; empty leaves the cursor where it is).

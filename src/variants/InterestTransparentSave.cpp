@@ -77,7 +77,7 @@ void CheckInterestTransparentBreakdown(InvoiceCheckSubject& subject)
     if (!doc.documentIsPromissory)
         return;
     InterestTransparentTerms terms;
-    terms.initial = Money::fromDouble(AmountTextToNumber(doc.interestInitial), Rounding::RoundTo2Decimals());
+    terms.initial = TypedAmount(doc.interestInitial).roundTo2Decimals();
     terms.interestPercent = doc.financing.financingPercent;
     terms.instalments = int(AmountTextToNumber(doc.interestInstalments));
     const Money expected =
@@ -113,7 +113,7 @@ void CheckInitialWithinSale(const QString& initial, const QList<SaleLine>& lines
     const Money sale = InterestTransparentPrincipal(lines);
     if (sale <= Money())
         return;
-    const Money typed = Money::fromDouble(AmountTextToNumber(initial), Rounding::RoundTo2Decimals());
+    const Money typed = TypedAmount(initial).roundTo2Decimals();
     if (typed > sale)
         throw Refusal(QStringLiteral("STOP!!! El inicial (") + typed.toText(2) +
                       QStringLiteral(") es mayor que el total de la venta (") + sale.toText(2) +

@@ -30,7 +30,7 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 // The float as the grid shows it: "###,###,##0.00".
 QString FloatText(const QString& typed)
 {
-    return Money::fromDouble(AmountTextToNumber(typed), Rounding::RoundTo2Decimals()).toText(2);
+    return TypedAmount(typed).roundTo2Decimals().toText(2);
 }
 
 }  // namespace
@@ -200,8 +200,7 @@ ShiftOpening TFProAbrircaja::readOpening() const
     for (int r = 0; r < sgMonedas->rowCount(); ++r) {
         const QString currency = sgMonedas->cell(r, ColCurrency).trimmed();
         o.floats << ShiftFloat{currency, currency.isEmpty() ? Money()
-                                                            : Money::fromDouble(AmountTextToNumber(sgMonedas->cell(r, ColAmount)),
-                                                                                Rounding::RoundTo2Decimals())};
+                                                            : TypedAmount(sgMonedas->cell(r, ColAmount)).roundTo2Decimals()};
     }
     return o;
 }

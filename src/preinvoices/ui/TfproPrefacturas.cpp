@@ -591,7 +591,7 @@ const PreInvoice& TfproPrefacturas::readScreen()
         m_pre.header.interestPercent = AmountTextToNumber(text("editInteres"));
         m_interest->interestPercent = m_pre.header.interestPercent;
         m_interest->initialAmount =
-            Money::fromDouble(AmountTextToNumber(text("editMontoInicial")), Rounding::RoundTo2Decimals());
+            TypedAmount(text("editMontoInicial")).roundTo2Decimals();
         m_interest->instalments = AmountTextToNumber(text("editcuotas1"));
         m_interest->externalCodes = m_dm.session().ExternalCodesFlag;
     }

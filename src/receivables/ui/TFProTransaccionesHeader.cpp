@@ -221,8 +221,7 @@ void TFProTransacciones::editmontoExit()
     // An amount that cannot be read is refused, the cursor back in the box.
     Money amount;
     if (!m_panel->runInBox(QStringLiteral("editmonto"), [&] {
-            amount = Money::fromDouble(AmountTextToNumber(m_panel->text(QStringLiteral("editmonto"))),
-                                       Rounding::RoundTo2Decimals());
+            amount = TypedAmount(m_panel->text(QStringLiteral("editmonto"))).roundTo2Decimals();
         }))
         return;
     const ActionResult distributed = RunAction(m_dm.prompt(), [&] {

@@ -121,7 +121,7 @@ double ReturnDetailGrid::numberAt(int row, int column) const
 
 Money ReturnDetailGrid::amountAt(int row, int column) const
 {
-    return Money::fromDouble(AmountTextToNumber(m_grid->cell(row, column)), Rounding::RoundTo2Decimals());
+    return TypedAmount(m_grid->cell(row, column)).roundTo2Decimals();
 }
 
 ReturnLine ReturnDetailGrid::lineAt(int row) const

@@ -214,7 +214,7 @@ Money FinancingDialog::amountOf(const QString& name) const
 {
     // A text that is no amount counts as 0.
     try {
-        return Money::fromDouble(AmountTextToNumber(field(name)->text()), Rounding::TiesToEven());
+        return TypedAmount(field(name)->text());
     } catch (const UserError&) {
         return Money();
     }

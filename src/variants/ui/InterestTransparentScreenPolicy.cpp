@@ -43,7 +43,7 @@ void HeaderToGrid(ScreenState& state)
     const InterestTransparentHeader& header = state.header;
     InterestTransparentGridState& grid = *state.grid;
     grid.interestPercent = AmountTextToNumber(header.interest);
-    grid.initialAmount = Money::fromDouble(AmountTextToNumber(header.acceptedInitial), Rounding::RoundTo2Decimals());
+    grid.initialAmount = TypedAmount(header.acceptedInitial).roundTo2Decimals();
     grid.instalments = AmountTextToNumber(header.acceptedInstalments);
     grid.customerWholesalePrice = header.customerWholesalePrice;
 }
@@ -208,7 +208,7 @@ InvoiceScreenPolicy InterestTransparentScreenPolicy(Tfdatamodulo& dm)
             return false;
         }
         const InterestTransparentHeader& header = state->header;
-        const Money initial = Money::fromDouble(AmountTextToNumber(header.initial), Rounding::TiesToEven());
+        const Money initial = TypedAmount(header.initial);
         module->session().DownPaymentAmount = initial;
         state->planTerms = {initial, AmountTextToNumber(header.interest),
                             static_cast<int>(AmountTextToNumber(header.instalments))};
