@@ -237,6 +237,50 @@ std::vector<StockTakenAlready> StockMovedByMergedPreInvoices(SessionContext ctx,
     return taken;
 }
 
+// What the pre-invoices took and the invoice does not sell (a line lowered or removed)
+// comes back into the warehouse at the cost it left at: a line of its own in the
+// invoice's movement, an exit of a negative quantity, so that the stock agrees with the
+// invoice's cost in the books.
+struct Surplus {
+    const StockTakenAlready* taken = nullptr;
+    double quantity = 0;
+    Money cost;
+};
+
+std::vector<Surplus> SurplusesOf(const std::vector<StockTakenAlready>& movedAlready)
+{
+    std::vector<Surplus> surpluses;
+    for (const StockTakenAlready& t : movedAlready) {
+        if (t.left <= kNoQuantity || t.quantity <= kNoQuantity)
+            continue;
+        const Money cost =
+            t.left >= t.quantity ? t.cost : t.cost.times(t.left / t.quantity, Rounding::RoundTo2Decimals());
+        surpluses.push_back({&t, t.left, cost});
+    }
+    return surpluses;
+}
+
+// The surplus's line of the invoice's stock movement, as item `item`.
+void WriteSurplusLine(SessionContext ctx, const Row& key, qint64 item, const QDate& date, const Surplus& surplus)
+{
+    const StockTakenAlready& t = *surplus.taken;
+    Row lineKey = key;
+    lineKey.insert(QStringLiteral("dti_item"), item);
+    const Row values{{QStringLiteral("dti_fecha"), date},
+                     {QStringLiteral("alm_codigo"), t.warehouse},
+                     {QStringLiteral("tpi_codigo"), t.inventoryType},
+                     {QStringLiteral("art_codigo"), t.article},
+                     {QStringLiteral("unm_codigo"), t.unit},
+                     {QStringLiteral("dti_cantidad"), -surplus.quantity},
+                     {QStringLiteral("dti_costo_unitario"), t.cost.times(1 / t.quantity, Rounding::TiesToEven()).toVariant()},
+                     {QStringLiteral("dti_costo_total"), (-surplus.cost).toVariant()},
+                     {QStringLiteral("dti_costo_neto"), (-surplus.cost).toVariant()},
+                     {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
+                     {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
+                     {QStringLiteral("dti_estado"), QStringLiteral("A")}};
+    UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey, values);
+}
+
 }  // namespace
 
 void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
@@ -296,24 +340,9 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
         movements.push_back(m);
     }
 
-    // What the pre-invoices took and the invoice does not sell (a line lowered or
-    // removed) comes back into the warehouse at the cost it left at: a line of its
-    // own in the invoice's movement, an exit of a negative quantity, so that the
-    // stock agrees with the invoice's cost in the books.
-    struct Surplus {
-        const StockTakenAlready* taken = nullptr;
-        double quantity = 0;
-        Money cost;
-    };
-    std::vector<Surplus> surpluses;
-    for (const StockTakenAlready& t : movedAlready) {
-        if (t.left <= kNoQuantity || t.quantity <= kNoQuantity)
-            continue;
-        const Money cost =
-            t.left >= t.quantity ? t.cost : t.cost.times(t.left / t.quantity, Rounding::RoundTo2Decimals());
-        surpluses.push_back({&t, t.left, cost});
-        invoiceCost -= cost;
-    }
+    const std::vector<Surplus> surpluses = SurplusesOf(movedAlready);
+    for (const Surplus& surplus : surpluses)
+        invoiceCost -= surplus.cost;
     if (mergedMovedStock && movements.empty() && surpluses.empty())
         return;
 
@@ -368,23 +397,7 @@ void PostInventoryTransaction(SessionContext ctx, const PostingContext& pc)
         const StockTakenAlready& t = *surplus.taken;
         readSwitch();
         MoveWarehouseStock(ctx, t.warehouse, t.article, kind, -surplus.quantity, true);
-
-        Row lineKey = key;
-        lineKey.insert(QStringLiteral("dti_item"), ++lastItem);
-        const Row values{{QStringLiteral("dti_fecha"), pc.invoiceDate},
-                         {QStringLiteral("alm_codigo"), t.warehouse},
-                         {QStringLiteral("tpi_codigo"), t.inventoryType},
-                         {QStringLiteral("art_codigo"), t.article},
-                         {QStringLiteral("unm_codigo"), t.unit},
-                         {QStringLiteral("dti_cantidad"), -surplus.quantity},
-                         {QStringLiteral("dti_costo_unitario"),
-                          t.cost.times(1 / t.quantity, Rounding::TiesToEven()).toVariant()},
-                         {QStringLiteral("dti_costo_total"), (-surplus.cost).toVariant()},
-                         {QStringLiteral("dti_costo_neto"), (-surplus.cost).toVariant()},
-                         {QStringLiteral("dti_monto_descuento"), QStringLiteral("0")},
-                         {QStringLiteral("dti_monto_itbis"), QStringLiteral("0")},
-                         {QStringLiteral("dti_estado"), QStringLiteral("A")}};
-        UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey, values);
+        WriteSurplusLine(ctx, key, ++lastItem, pc.invoiceDate, surplus);
     }
 }
 
