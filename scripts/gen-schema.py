@@ -66,6 +66,15 @@ COLUMN_TYPES = {
     'dfa_costo_unitario': ('Decimal', 18, 6),
     'dde_costo_unitario': ('Decimal', 18, 6),
     'dfa_costo_total': ('Decimal', 18, 4),
+    # Unit costs beside them keep as many on every line that carries one: a
+    # pre-invoice's, a quotation's and a stock movement's.
+    'dpf_costo_unitario': ('Decimal', 18, 6),
+    'dco_costo_unitario': ('Decimal', 18, 6),
+    'dti_costo_unitario': ('Decimal', 18, 6),
+    # Quantities keep four decimals, as dti_cantidad does: 0.125 units sold are
+    # 0.125 units delivered and moved.
+    'dfa_cantidad': ('Decimal', 18, 4),
+    'con_cantidad': ('Decimal', 18, 4),
     'dde_costo_total': ('Decimal', 18, 4),
     'facturas.fac_costo': ('Decimal', 18, 4),
     'devoluciones_ventas.dev_costo': ('Decimal', 18, 4),

@@ -84,8 +84,35 @@ void Authorise(SessionContext ctx, const QString& type, qint64 number, const QSt
                        QVariantList{QStringLiteral("S"), cashBox} + key);
 }
 
-void WriteInventory(SessionContext ctx, const Row& header, const std::vector<StockLine>& lines)
+// A line's cost in the company's currency. A pre-invoice in another currency gives
+// its unit cost x quantity converted at its rate and rounded to the cent once, as
+// the invoice that takes it over and the return of that invoice count it: its line
+// cost, already a cent of the other currency, converted would be rounded twice.
+Money LineCost(const CostsInCompanyCurrency& costs, const Row& row)
 {
+    if (!costs.foreign())
+        return row.money(QStringLiteral("dpf_costo_total"));
+    return costs.amount(Money::fromProduct(row.number(QStringLiteral("dpf_cantidad")),
+                                           row.number(QStringLiteral("dpf_costo_unitario")), Rounding::TiesToEven()));
+}
+
+// The document's cost in the company's currency: prf_costo, or in another currency
+// the lines' unit cost x quantity added up, converted and rounded once.
+Money DocumentCost(const CostsInCompanyCurrency& costs, const QList<Row>& rows)
+{
+    const Row& header = rows.first();
+    if (!costs.foreign())
+        return header.money(QStringLiteral("prf_costo"));
+    Money cost;
+    for (const Row& row : rows)
+        cost += Money::fromProduct(row.number(QStringLiteral("dpf_cantidad")),
+                                   row.number(QStringLiteral("dpf_costo_unitario")), Rounding::TiesToEven());
+    return costs.amount(cost);
+}
+
+void WriteInventory(SessionContext ctx, const QList<Row>& rows, const std::vector<StockLine>& lines)
+{
+    const Row& header = rows.first();
     const Row key{{QStringLiteral("cia_codigo"), ctx.session.CurrentCompany},
                   {QStringLiteral("loc_codigo"), ctx.session.CurrentLocation},
                   {QStringLiteral("tdo_codigo"), header.text(QStringLiteral("tdo_codigo"))},
@@ -97,7 +124,7 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
     // converted by its rate); the stock counts them in the company's.
     const QString currency = header.text(QStringLiteral("mon_codigo"));
     const CostsInCompanyCurrency costs(ctx, currency, header.number(QStringLiteral("mon_tasa")), date);
-    const Money documentCost = costs.amount(header.money(QStringLiteral("prf_costo")));
+    const Money documentCost = DocumentCost(costs, rows);
     UpsertRow(ctx.db, QStringLiteral("transacciones_inv"), key,
               Row{{QStringLiteral("tri_fecha"), date},
                   {QStringLiteral("alm_codigo"), warehouse},
@@ -115,7 +142,7 @@ void WriteInventory(SessionContext ctx, const Row& header, const std::vector<Sto
         MoveWarehouseStock(ctx, warehouse, line.article, kind, line.quantity, false);
         Row lineKey = key;
         lineKey.insert(QStringLiteral("dti_item"), row.integer(QStringLiteral("dpf_item")));
-        const Money lineCost = costs.amount(row.money(QStringLiteral("dpf_costo_total")));
+        const Money lineCost = LineCost(costs, row);
         UpsertRow(ctx.db, QStringLiteral("transacciones_inv_detalle"), lineKey,
                   Row{{QStringLiteral("dti_fecha"), date},
                       {QStringLiteral("alm_codigo"), warehouse},
@@ -184,7 +211,7 @@ void PostPreInvoiceInventory(SessionContext ctx, const QList<Row>& preInvoice, c
     CheckStock(ctx, header.text(QStringLiteral("alm_codigo")), lines);
     Authorise(ctx, type, number, cashBox);
     if (!lines.empty())
-        WriteInventory(ctx, header, lines);
+        WriteInventory(ctx, preInvoice, lines);
 }
 
 }  // namespace quorbit

@@ -1,6 +1,7 @@
 #include "preinvoices/PreInvoiceRows.h"
 
 #include "platform/Database.h"
+#include "sales/InvoiceLines.h"
 #include "schema/BaseSchema.h"
 
 namespace quorbit {
@@ -33,10 +34,11 @@ QString Flag(bool on)
     return on ? QStringLiteral("S") : QStringLiteral("N");
 }
 
-// The line's cost to the cent, as dpf_costo_total stores it.
+// The line's cost to the cent, as dpf_costo_total stores it: from the unit cost as
+// dpf_costo_unitario keeps it.
 Money LineCost(const SaleLine& line)
 {
-    return Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven()).roundTo2Decimals();
+    return Money::fromProduct(line.quantity, SixDecimals(line.unitCost), Rounding::TiesToEven()).roundTo2Decimals();
 }
 
 // A text cut to the width of its column: the grid may hold a longer description than
@@ -165,7 +167,7 @@ void WritePreInvoiceLines(Database& db, const SaleKey& key, qint64 idprefactura,
         r.insert(QStringLiteral("dpf_subtotal"), (gross - discount).toVariant());
         r.insert(QStringLiteral("dpf_impuesto"), l.itbis.toVariant());
         r.insert(QStringLiteral("dpf_neto"), l.total.toVariant());
-        r.insert(QStringLiteral("dpf_costo_unitario"), l.unitCost);
+        r.insert(QStringLiteral("dpf_costo_unitario"), SixDecimals(l.unitCost));
         r.insert(QStringLiteral("dpf_costo_total"), LineCost(l).toVariant());
         r.insert(QStringLiteral("dpf_estado"), QStringLiteral("P"));
         r.insert(QStringLiteral("art_despacho_conduce"), Flag(l.deliveredLater));

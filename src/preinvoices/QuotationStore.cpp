@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "preinvoices/QuotationRules.h"
+#include "sales/InvoiceLines.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/DocumentNumbering.h"
@@ -99,7 +100,8 @@ Row LineValues(SessionContext ctx, const Quotation& q, const QuotationLine& line
     r.insert("dco_impuesto", Amount(line.itbis));
     r.insert("dco_neto", Amount(line.gross - line.discount + line.itbis));
     r.insert("dco_estado", QStringLiteral("P"));
-    r.insert("dco_costo_unitario", Amount(line.unitCost));
+    // A unit cost keeps six decimals, as the invoice line that takes it over does.
+    r.insert("dco_costo_unitario", SixDecimals(line.unitCost));
     r.insert("dco_costo_total", Amount(line.totalCost));
     return r;
 }

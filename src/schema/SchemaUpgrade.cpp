@@ -411,6 +411,14 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns()
         {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_precio")},
         {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_precio_itbis")},
         {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_precio_sin_interes")},
+        // Quantities and unit costs kept to the cent: 0.125 units sold became 0.13,
+        // and a unit cost of 33.333333 booked 300 units at 9,999.00 against the
+        // 10,000.00 that left the stock.
+        {QStringLiteral("facturas_detalle"), QStringLiteral("dfa_cantidad")},
+        {QStringLiteral("conduces"), QStringLiteral("con_cantidad")},
+        {QStringLiteral("prefacturas_detalle"), QStringLiteral("dpf_costo_unitario")},
+        {QStringLiteral("cotizaciones_detalle"), QStringLiteral("dco_costo_unitario")},
+        {QStringLiteral("transacciones_inv_detalle"), QStringLiteral("dti_costo_unitario")},
     };
     return columns;
 }
@@ -427,9 +435,27 @@ bool EnsureColumnWidth(Database& db, const WidenedColumn& column)
     if (!scale.isValid() || scale.isNull() || scale.toInt() >= definition.scale)
         return false;
     const SqlDialect& dialect = db.dialect();
+    // PostgreSQL changes no column type that a view reads: the views that read the
+    // column are set aside and made again, as they were, once it is wider.
+    Transaction tx(db);
+    const QList<Row> views = db.rows(
+        QStringLiteral("SELECT DISTINCT c.relname, pg_get_viewdef(c.oid) AS definition "
+                       "FROM information_schema.view_column_usage u "
+                       "INNER JOIN pg_namespace n ON n.nspname = u.view_schema "
+                       "INNER JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = u.view_name "
+                       "WHERE u.table_schema = current_schema() AND lower(u.table_name) = ? "
+                       "AND lower(u.column_name) = ?"),
+        {column.table.toLower(), column.column.toLower()});
+    for (const Row& view : views)
+        db.exec(QStringLiteral("DROP VIEW %1").arg(dialect.quoteIdentifier(view.text(QStringLiteral("relname")))));
     db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
                 .arg(dialect.quoteIdentifier(column.table), dialect.quoteIdentifier(definition.name),
                      dialect.typeName(definition.type, definition.size, definition.scale)));
+    for (const Row& view : views)
+        db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
+                    .arg(dialect.quoteIdentifier(view.text(QStringLiteral("relname"))),
+                         view.text(QStringLiteral("definition"))));
+    tx.commit();
     return true;
 }
 

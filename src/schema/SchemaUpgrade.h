@@ -53,7 +53,8 @@ const std::vector<WidenedColumn>& UpgradeWidenedColumns();
 
 // Widens the column to the base schema's type when the catalogue gives it fewer
 // decimals than that type keeps: on PostgreSQL by ALTER COLUMN ... TYPE, the rows
-// keeping their values. SQLite keeps whatever a number was written with, so there it
+// keeping their values, and the views that read the column made again as they were.
+// SQLite keeps whatever a number was written with, so there it
 // reads and changes nothing; a column or table that is missing is left to the rest
 // of the upgrade. True when widened.
 bool EnsureColumnWidth(Database& db, const WidenedColumn& column);

@@ -3,12 +3,15 @@
 
 #include "ecf/ReturnEcfIssue.h"
 #include "posting/InvoicePosting.h"
+#include "posting/PreInvoicePosting.h"
+#include "preinvoices/PreInvoiceSave.h"
 #include "posting/SalesReturnPosting.h"
 #include "returns/CreditNote.h"
 #include "returns/ReturnHeaderRules.h"
 #include "returns/ReturnInvoice.h"
 #include "returns/ReturnSave.h"
 #include "sales/PaymentMethods.h"
+#include "sales/ReferenceDocuments.h"
 #include "support/EcfTestSupport.h"
 
 #include <QDir>
@@ -368,6 +371,131 @@ TEST_P(ForeignCurrencyLife, AUnitCostOfNoWholeDollarCentsComesBackAtWhatItLeftAt
     EXPECT_EQ(stockCost("FT", number), QStringList{"870.00"});
     const qint64 r = returnAndIssue(Then::ReturnOfOneUnit, "FT", number);
     EXPECT_EQ(stockCost("DV", r), QStringList{"290.00"});
+}
+
+// A pre-invoice saved as its window saves it and authorised takes its goods out at its
+// unit cost x quantity, converted and rounded once: 300 x 0002 at 33.333333 pesos
+// 10,000.00; 3 x 0004 at 290.00 pesos, 4.793388 dollars as the dollar pre-invoice
+// carries it, 870.00. The invoice that merges it books that cost, and a return of
+// the whole invoice brings the goods back at it: the units and their value are where
+// they began and the inventory account moved as the stock did, on every engine.
+TEST_P(ForeignCurrencyLife, APreInvoiceInvoicedAndReturnedWholeLeavesNoStockValue)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_existencia = 'S', tdo_entrada_salida = 'S' WHERE "
+                 "cia_codigo = '01' AND tdo_codigo = 'PF'");
+    struct Case {
+        const char* name;
+        bool dollars;
+        const char* article;
+        double quantity;
+        double cost;  // a unit's, in pesos
+        const char* booked;
+    };
+    const Case cases[] = {
+        {"300 x 0002 in pesos at 33.333333", false, "0002", 300, 33.333333, "10000.00"},
+        {"3 x 0004 in dollars at 290.00 pesos", true, "0004", 3, 290, "870.00"},
+    };
+    const auto onHand = [&](const char* article) {
+        return db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' AND alm_codigo = "
+                           "'01' AND art_codigo = ?",
+                           {article})
+            .toDouble();
+    };
+    // What the stock movements of the article took out (exits less entries) and
+    // their value, in pesos.
+    const auto movedOut = [&](const char* article) {
+        double quantity = 0;
+        Money value;
+        for (const Row& r : db().rows("SELECT dti.dti_cantidad, dti.dti_costo_total, tdo.tdo_entrada_salida FROM "
+                                      "transacciones_inv_detalle dti JOIN tipos_documentos tdo ON tdo.cia_codigo = "
+                                      "dti.cia_codigo AND tdo.tdo_codigo = dti.tdo_codigo WHERE dti.art_codigo = ?",
+                                      {article})) {
+            const int sign = r.text("tdo_entrada_salida").trimmed() == "E" ? -1 : 1;
+            quantity += sign * r.number("dti_cantidad");
+            value += sign > 0 ? r.money("dti_costo_total") : -r.money("dti_costo_total");
+        }
+        return std::make_pair(quantity, value);
+    };
+    // The inventory account's credits less its debits in the entry of a document.
+    const auto inventoryCredit = [&](const QString& type, qint64 number) {
+        Money credit;
+        for (const Row& r : db().rows("SELECT tdc_debito, tdc_credito FROM facturas_detalle_contable WHERE "
+                                      "cia_codigo = '01' AND loc_codigo = '01' AND tdo_codigo = ? AND fac_codigo = ? "
+                                      "AND cat_codigo = '1301'",
+                                      {type, number}))
+            credit += r.money("tdc_credito") - r.money("tdc_debito");
+        return credit;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE articulos_almacen SET ara_existencia = 1000 WHERE art_codigo = ?", {c.article});
+        const double before = onHand(c.article);
+        SaleDocument doc = SampleFiscalCreditInvoice();
+        doc.settings.locationIssuesNcf = true;
+        if (c.dollars) {
+            doc.mon_codigo = "USD";
+            doc.exchangeRate = 60.5;
+            doc.rateOperator = "*";
+        }
+        SaleLine line = SampleLine(c.article, c.quantity, 10);
+        line.art_descripcion = QString("ARTICULO ") + c.article;
+        line.taxable = true;
+        line.unitCost = CostInInvoiceCurrency(c.cost, doc);
+        ComputeLineAmounts(doc, line);
+
+        PreInvoice pi;
+        pi.sale = doc;
+        pi.sale.tdo_codigo = "PF";
+        pi.sale.ncf_codigo.clear();
+        pi.sale.lines = {line};
+        pi.header.alm_codigo = "01";
+        pi.header.stateWord = "P";
+        pi.totals = EntryTotals(pi.sale);
+        const PreInvoiceSaveResult saved = SavePreInvoice(dm, pi, AcceptingInterest());
+        ASSERT_TRUE(saved.saved);
+        {
+            Transaction tx(db());
+            PostPreInvoiceInventory(dm, ReadPreInvoiceForPosting(dm, "PF", saved.number), "");
+            tx.commit();
+        }
+        EXPECT_EQ(movedOut(c.article).second, M(c.booked));
+
+        // The invoice merges it, as the pre-invoice picker leaves it.
+        PreInvoiceMergeFilter picked;
+        picked.keys = {{"PF", saved.number}};
+        const std::optional<MergedPreInvoices> merged = ReadMergedPreInvoices(dm, picked);
+        ASSERT_TRUE(merged);
+        doc.lines = merged->lines;
+        for (SaleLine& l : doc.lines)
+            RecalculateLineAmounts(doc, l);
+        s.PreInvoiceSelection.keys = merged->keys;
+        Notices notices;
+        const qint64 number = SaveInvoice(dm, doc, EntryTotals(doc), std::nullopt, notices).number;
+        {
+            Transaction posting(db());
+            PostInvoice(dm, doc.tdo_codigo, number);
+            posting.commit();
+        }
+        s.PreInvoiceSelection.clear();
+        ASSERT_TRUE(issue(doc.tdo_codigo, number));
+        EXPECT_EQ(onHand(c.article), before - c.quantity);
+        EXPECT_EQ(inventoryCredit("FT", number), M(c.booked));
+        EXPECT_EQ(movedOut(c.article).second, M(c.booked));
+
+        // Every unit comes back.
+        SampleReturn given;
+        given.type = "DV";
+        given.reason = "DEVUELVE TODO";
+        given.lines = [](ReturnDocument& ret, const ReferenceInvoice& invoice, const PickerPriceSettings& prices) {
+            ret.lines.clear();
+            for (const auto& sold : invoice.lines)
+                ret.lines << ReturnLineFromInvoiceLine(sold, prices);
+        };
+        const qint64 r = SaveAndIssueSampleReturn(dm, db(), prompt, given, "FT", number, returnAttempt);
+        EXPECT_EQ(onHand(c.article), before);
+        EXPECT_EQ(movedOut(c.article), std::make_pair(0.0, Money()));
+        EXPECT_EQ((inventoryCredit("FT", number) + inventoryCredit("DV", r)).roundTo2Decimals(), Money());
+    }
 }
 
 }  // namespace

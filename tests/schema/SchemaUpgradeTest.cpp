@@ -701,6 +701,24 @@ TEST_P(SchemaUpgradeTest, WidenedPricesAndTheQuotationItbisFlagHoldWhatIsWritten
     }
 }
 
+// An older database's views read the quantities it kept to the cent: the upgrade
+// widens them under the views, which read 0.125 units as 0.125 after it, and a second
+// run finds the views as the base schema makes them.
+TEST_P(SchemaUpgradeTest, QuantitiesWidenUnderTheViewsThatReadThem)
+{
+    createOlderSchema();
+    for (const ViewDef& view : BaseViews(db().dialect()))
+        if (view.name == QLatin1String("vwfacturas_detalle") || view.name == QLatin1String("viewconduces"))
+            db().exec(QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select));
+    UpgradeDatabaseSchema(db());
+
+    insertRow(QStringLiteral("facturas_detalle"), {{"fac_codigo", 7}, {"dfa_item", 1}, {"dfa_cantidad", 0.125}});
+    insertRow(QStringLiteral("conduces"), {{"con_numero", 7}, {"con_item", 1}, {"con_cantidad", 0.125}});
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT dfa_cantidad FROM vwfacturas_detalle WHERE fac_codigo = 7").toDouble(), 0.125);
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT con_cantidad FROM viewconduces WHERE con_numero = 7").toDouble(), 0.125);
+    expectOnlyCatalogueReads();
+}
+
 TEST_P(SchemaUpgradeTest, SecondRunOnlyReadsTheCatalogue)
 {
     createOlderSchema();
