@@ -190,7 +190,6 @@ PreInvoice TakeOverQuotation(SessionContext ctx, const PreInvoice& current, cons
     doc.lines.clear();
     for (SaleLine line : ref->lines) {
         line.alm_codigo = pi.header.alm_codigo;
-        line.discountPercent = ref->discountPercent;
         doc.lines << line;
     }
     return pi;

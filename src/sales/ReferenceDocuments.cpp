@@ -255,6 +255,9 @@ std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString
         line.maximumDiscountPercent = r.number(QStringLiteral("art_descuento_maximo"));
         line.priceChangeAllowed = r.text(QStringLiteral("art_modificar_precio")).trimmed().toUpper() == QLatin1String("S");
         line.quantity = r.number(QStringLiteral("dco_cantidad"));
+        // The quotation's discount is its header's, on every line: its lines' ITBIS and
+        // net are after it, and the document that takes them over gives it too.
+        line.discountPercent = ref.discountPercent;
         line.netPrice = r.number(QStringLiteral("dco_precio"));
         line.price = r.number(QStringLiteral("dco_precio_itbis"));
         line.itbis = r.money(QStringLiteral("dco_impuesto"));

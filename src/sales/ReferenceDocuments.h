@@ -65,7 +65,8 @@ struct ReferenceDocument {
 
 // The quotation with its lines in item order, whole: each with its unit (the
 // article's when the line has none), cost as stored (the quotation's currency), RETIRO,
-// stock control, maximum discount and price permission of its article; a line without
+// stock control, maximum discount and price permission of its article, and the
+// quotation's discount percent as its own; a line without
 // warehouse takes the location's default warehouse. Nothing when it is missing, lists no lines, or its
 // seller or payment term is unknown.
 std::optional<ReferenceDocument> ReadQuotation(SessionContext ctx, const QString& type, qint64 number);

@@ -5,6 +5,10 @@
 #include "ecf/TaxAuthorityClient.h"
 #include "sales/InvoicePrintFlow.h"
 #include "invoicing/InvoiceSave.h"
+#include "invoicing/ReferenceImport.h"
+#include "posting/InvoicePosting.h"
+#include "sales/InvoicePricing.h"
+#include "schema/BaseSchema.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "session/DataModule.h"
@@ -450,6 +454,102 @@ TEST_P(InvoiceEcfIssue, AConsumerSummaryAddsUpAfterDiscounts)
         EXPECT_LE((amount("TotalITBIS2") - amount("MontoGravadoI2").times(0.16, Rounding::RoundTo2Decimals())).abs(),
                   cent);
         EXPECT_TRUE(full.contains("<MontoTotal>" + totals.last().section('=', 1).toUtf8() + "</MontoTotal>"));
+    }
+}
+
+// A quotation called up in the invoice screen through its reference (CT) gives the
+// invoice its lines as quoted: its header's discount on every line, and its
+// quantities with their decimals. Saved, posted and issued, the invoice and its e-CF
+// say the quotation's net, and the stock moves the quantity quoted, on every engine.
+TEST_P(InvoiceEcfIssue, AnInvoiceFromAQuotationSaysWhatTheQuotationDoes)
+{
+    struct QuotedLine {
+        const char* article;
+        double quantity;
+        double price;           // dco_precio, without ITBIS
+        double priceWithItbis;  // dco_precio_itbis
+        const char* gross;
+        const char* discount;
+        const char* itbis;
+        const char* net;
+    };
+    struct Case {
+        const char* name;
+        double discountPercent;  // cot_porciento_descuento
+        QuotedLine line;
+        const char* net;
+    };
+    // 1 x 0001 at 788.00 with ITBIS less 10 %: 667.80 - 66.78 + 108.18 = 709.20, as
+    // the quotation window computes it; 0.125 x 0005 (exempt) at 10.00: 1.25.
+    const Case cases[] = {
+        {"a 10 % discount", 10, {"0001", 1, 667.79661, 788, "667.80", "66.78", "108.18", "709.20"}, "709.20"},
+        {"0.125 units", 0, {"0005", 0.125, 10, 10, "1.25", "0.00", "0.00", "1.25"}, "1.25"},
+    };
+    qint64 quotation = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QuotedLine& l = c.line;
+        const QVariant gross = M(l.gross).toVariant(), discount = M(l.discount).toVariant();
+        const QVariant subtotal = (M(l.gross) - M(l.discount)).toVariant();
+        ++quotation;
+        db().insert(BaseTable("cotizaciones"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"}, {"cot_codigo", quotation},
+                        {"clt_codigo", "3"}, {"clt_nombres", "CLIENTE DE EJEMPLO DOS"},
+                        {"ven_codigo", "01"}, {"cpa_codigo", "00"}, {"cot_concepto", "COTIZACION"},
+                        {"cot_estado", "P"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}, {"cot_bruto", gross},
+                        {"cot_porciento_descuento", c.discountPercent}, {"cot_monto_descuento", discount},
+                        {"cot_subtotal", subtotal}, {"cot_impuesto", M(l.itbis).toVariant()},
+                        {"cot_neto", M(l.net).toVariant()}});
+        db().insert(BaseTable("cotizaciones_detalle"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"}, {"cot_codigo", quotation},
+                        {"dco_item", 1}, {"alm_codigo", "01"}, {"tpi_codigo", "01"}, {"art_codigo", l.article},
+                        {"art_descripcion", QString("ARTICULO ") + l.article}, {"unm_codigo", "UND"},
+                        {"dco_cantidad", l.quantity}, {"dco_precio", l.price}, {"dco_precio_itbis", l.priceWithItbis},
+                        {"dco_bruto", gross}, {"dco_porciento_descuento", c.discountPercent},
+                        {"dco_monto_descuento", discount}, {"dco_subtotal", subtotal},
+                        {"dco_impuesto", M(l.itbis).toVariant()}, {"dco_neto", M(l.net).toVariant()},
+                        {"dco_costo_unitario", 5}, {"dco_estado", "P"}});
+
+        // A new cash invoice on screen calls the quotation up.
+        SaleDocument doc = SampleInvoiceHeader("FC", "", "", "E32");
+        doc.settings = LoadInvoiceSettings(dm);
+        LoadHeaderSettings(dm, doc.settings);
+        doc.settings.ncfByCompany = true;
+        doc.settings.userMayInvoiceCash = true;
+        InvoiceHeaderView view;
+        DocumentTypeExit(dm, doc, view);
+        doc.tdo_codigo_referencia = "CT";
+        ReferenceNumberExit(dm, doc, view, QString::number(quotation), CustomerScreenState());
+        ASSERT_EQ(doc.lines.size(), 2);
+        const qint64 number = save(doc, RecalculatedTotals(doc, true));
+        {
+            Transaction posting(db());
+            PostInvoice(dm, "FC", number);
+            posting.commit();
+        }
+        ASSERT_TRUE(issue("FC", number));
+
+        const std::optional<Row> h = db().row("SELECT fac_descuento, fac_neto FROM facturas WHERE cia_codigo = '01' "
+                                              "AND loc_codigo = '01' AND tdo_codigo = 'FC' AND fac_codigo = ?",
+                                              {number});
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->money("fac_descuento"), M(l.discount));
+        EXPECT_EQ(h->money("fac_neto"), M(c.net));
+        const std::optional<Row> line = db().row("SELECT dfa_cantidad, dfa_pdescuento, dfa_neto FROM facturas_detalle "
+                                                 "WHERE tdo_codigo = 'FC' AND fac_codigo = ?",
+                                                 {number});
+        ASSERT_TRUE(line);
+        EXPECT_DOUBLE_EQ(line->number("dfa_cantidad"), l.quantity);
+        EXPECT_DOUBLE_EQ(line->number("dfa_pdescuento"), c.discountPercent);
+        EXPECT_EQ(line->money("dfa_neto"), M(l.net));
+        EXPECT_DOUBLE_EQ(db().scalar("SELECT SUM(dti_cantidad) FROM transacciones_inv_detalle WHERE tdo_codigo = 'FC' "
+                                     "AND tri_codigo = ?",
+                                     {number})
+                             .toDouble(),
+                         l.quantity);
+        // A consumer invoice under 250,000 pesos keeps its whole e-CF in the second folder.
+        const EcfTexts ecf = ReadEcfTexts(readFile(QDir(folder250).filePath(v.issuerRnc + v.encf.trimmed() + ".xml")));
+        EXPECT_EQ(ecf.amount("Totales/MontoTotal"), M(c.net));
     }
 }
 
