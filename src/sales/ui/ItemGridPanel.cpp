@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <stdexcept>
 #include <QStyle>
@@ -50,6 +52,16 @@ RefusalFocus FocusOfRefusal(const ItemGridLayout& layout, const QString& focus)
     else
         place.field = focus;
     return place;
+}
+
+// The window a widget works in: its subwindow inside the main window's MDI area, or
+// else its own window (window() is the main window for every MDI subwindow).
+const QWidget* WorkingWindow(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow*>(w))
+            return w;
+    return nullptr;
 }
 
 void CheckInterestColumns(const ItemGridLayout& layout, const ItemGridPolicy& policy)
@@ -662,8 +674,9 @@ void ItemGridPanel::checkGridFocus()
 {
     m_focusCheckPending = false;
     QWidget* focused = QApplication::focusWidget();
-    // A message box or a lookup window over the screen changes nothing.
-    if (!focused || focused->window() != m_grid->window())
+    // A message box or a lookup window over the screen, or another window of the MDI
+    // area, taking the focus changes nothing; nor does a screen closing (hidden).
+    if (!focused || WorkingWindow(focused) != WorkingWindow(m_grid) || !m_grid->isVisible())
         return;
     const bool inGrid = focused == m_grid || m_grid->isAncestorOf(focused);
     // A button of the screen (a save, the preview box) is no place the cursor goes to
@@ -711,9 +724,13 @@ void ItemGridPanel::enterGrid()
 
 bool ItemGridPanel::exitGrid()
 {
+    // A message shown here runs the event loop: the screen may be closed, and the panel
+    // gone, by the time it returns.
+    const QPointer<ItemGridPanel> alive(this);
     m_grid->commitEditor();
     if (!typedNumberReads(m_grid->currentRow(), m_grid->currentColumn())) {
-        returnIntoGrid();
+        if (alive && m_grid->isVisible())
+            returnIntoGrid();
         return false;
     }
     runReadScreen();
@@ -727,6 +744,8 @@ bool ItemGridPanel::exitGrid()
     if (!stop)
         return true;
     m_dm.prompt().warning(stop->text);
+    if (!alive || !m_grid->isVisible())
+        return false;
     // Back into the grid, on the cell the stop names.
     const std::optional<int> column = stop->field ? m_layout.columnOf(*stop->field) : std::nullopt;
     if (stop->row != m_grid->currentRow() || column)
