@@ -3,6 +3,7 @@
 #include "platform/BoundConditions.h"
 #include "platform/Database.h"
 #include "platform/Prompt.h"
+#include "platform/TypedNumber.h"
 #include "posting/PostingHelpers.h"
 #include "posting/WarehouseStock.h"
 #include "sales/DeliveryNoteRows.h"
@@ -304,9 +305,7 @@ QString FormatDeliveryQuantity(double quantity)
 
 double ParseDeliveryQuantity(const QString& text)
 {
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
-    return plain.toDouble();
+    return AmountTextToNumber(text);
 }
 
 void CheckDeliveryNote(SessionContext ctx, const DeliveryNoteRequest& request)

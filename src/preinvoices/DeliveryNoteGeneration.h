@@ -108,7 +108,8 @@ bool DeliveryQuantityValid(double quantity, double pending);
 int FirstInvalidDeliveryRow(const QList<PendingDeliveryLine>& lines);
 
 // A quantity as the grid shows it ("#,0.00": 1,234.50) and read back from a cell
-// (group commas ignored; a text that is no number reads as 0).
+// with the one reader of typed numbers: a blank reads 0, a text that is no number
+// ("1,0", "1e2", "1.000,50") is refused with the reader's message.
 QString FormatDeliveryQuantity(double quantity);
 double ParseDeliveryQuantity(const QString& text);
 

@@ -1,7 +1,6 @@
 #include "sales/InvoiceGridColumns.h"
 
-#include "platform/Errors.h"
-#include "session/TextHelpers.h"
+#include "platform/TypedNumber.h"
 
 #include <QLocale>
 
@@ -14,23 +13,66 @@ QString Fixed(double value, int decimals)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', decimals);
 }
 
-// A number with the decimals it needs (quantities, percentages, stock).
-QString Plain(double value) { return value == 0 ? QString() : QString::number(value, 'g', 15); }
+// A number with the decimals it needs (quantities, percentages, stock), never in
+// exponent form, so that a cell the clerk may type into reads back as a typed number.
+QString Plain(double value)
+{
+    if (value == 0)
+        return QString();
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('e')))
+        return text;
+    text = QString::number(value, 'f', 15);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
 
 QString Flag(bool value) { return value ? QStringLiteral("S") : QString(); }
 
-double Number(const QString& text)
+// A cell the program wrote itself (a hidden column, the ITBIS, the total): read as
+// written, its thousands commas ignored; an empty cell is 0.
+double Written(const QString& text)
 {
-    try {
-        return AmountTextToNumber(text);
-    } catch (const UserError&) {
-        return 0;
-    }
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    return QLocale::c().toDouble(plain);
 }
 
 bool IsYes(const QString& text) { return text.trimmed() == QLatin1String("S"); }
 
-Money Amount(const QString& text) { return Money::fromDouble(Number(text), Rounding::RoundTo2Decimals()); }
+// Whether a clerk types into the column: it is shown and takes an editor.
+bool Typed(const ItemGridColumn& column) { return !column.hidden && !column.readOnly; }
+
+// The fields of a line that hold a number.
+bool NumberField(LineField field)
+{
+    switch (field) {
+    case LineField::Quantity:
+    case LineField::PriceWithoutInterest:
+    case LineField::Price:
+    case LineField::Discount:
+    case LineField::Itbis:
+    case LineField::ItbisPercent:
+    case LineField::Total:
+    case LineField::Stock:
+    case LineField::UnitCost:
+    case LineField::BaseQuantity:
+    case LineField::Commission:
+    case LineField::NetPrice:
+    case LineField::StandardCost:
+    case LineField::InitialShare:
+    case LineField::FirstProposedPrice:
+    case LineField::EnteredPrice:
+    case LineField::MaximumDiscount:
+    case LineField::MinimumPrice:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString CellOf(LineField field, const SaleLine& line)
 {
@@ -77,7 +119,9 @@ QString CellOf(LineField field, const SaleLine& line)
     return QString();
 }
 
-void ReadCell(LineField field, const QString& cell, SaleLine& line)
+// A cell read into its field of the line; `number` reads the cells that hold numbers.
+template <typename NumberReader>
+void ReadCell(LineField field, const QString& cell, SaleLine& line, NumberReader number)
 {
     switch (field) {
     case LineField::None: break;
@@ -87,33 +131,33 @@ void ReadCell(LineField field, const QString& cell, SaleLine& line)
     case LineField::Reference: line.art_referencia = cell; break;
     case LineField::Serial: line.sar_codigo = cell.trimmed(); break;
     case LineField::Unit: line.unm_codigo = cell.trimmed(); break;
-    case LineField::Quantity: line.quantity = Number(cell); break;
-    case LineField::PriceWithoutInterest: line.priceWithoutInterest = Number(cell); break;
-    case LineField::Price: line.price = Number(cell); break;
-    case LineField::Discount: line.discountPercent = Number(cell); break;
-    case LineField::Itbis: line.itbis = Amount(cell); break;
-    case LineField::ItbisPercent: line.itbisPercent = Number(cell); break;
-    case LineField::Total: line.total = Amount(cell); break;
+    case LineField::Quantity: line.quantity = number(cell); break;
+    case LineField::PriceWithoutInterest: line.priceWithoutInterest = number(cell); break;
+    case LineField::Price: line.price = number(cell); break;
+    case LineField::Discount: line.discountPercent = number(cell); break;
+    case LineField::Itbis: line.itbis = Money::fromDouble(number(cell), Rounding::RoundTo2Decimals()); break;
+    case LineField::ItbisPercent: line.itbisPercent = number(cell); break;
+    case LineField::Total: line.total = Money::fromDouble(number(cell), Rounding::RoundTo2Decimals()); break;
     case LineField::DeliveredLater: line.deliveredLater = IsYes(cell); break;
     case LineField::StockControlled: line.stockControlled = IsYes(cell); break;
-    case LineField::Stock: line.stock = Number(cell); break;
-    case LineField::UnitCost: line.unitCost = Number(cell); break;
+    case LineField::Stock: line.stock = number(cell); break;
+    case LineField::UnitCost: line.unitCost = number(cell); break;
     case LineField::Taxable: line.taxable = IsYes(cell); break;
-    case LineField::BaseQuantity: line.baseQuantity = Number(cell); break;
-    case LineField::Commission: line.commissionPercent = Number(cell); break;
-    case LineField::NetPrice: line.netPrice = Number(cell); break;
+    case LineField::BaseQuantity: line.baseQuantity = number(cell); break;
+    case LineField::Commission: line.commissionPercent = number(cell); break;
+    case LineField::NetPrice: line.netPrice = number(cell); break;
     case LineField::Line: line.lin_codigo = cell.trimmed(); break;
     case LineField::Subline: line.sbl_codigo = cell.trimmed(); break;
     case LineField::Comment: line.comment = cell; break;
-    case LineField::StandardCost: line.standardCostFraction = Number(cell); break;
-    case LineField::InitialShare: line.initialShare = Number(cell); break;
+    case LineField::StandardCost: line.standardCostFraction = number(cell); break;
+    case LineField::InitialShare: line.initialShare = number(cell); break;
     case LineField::SoldWithoutStock: line.soldWithoutStock = IsYes(cell); break;
     case LineField::OutsideLimits: line.outsideLimits = IsYes(cell); break;
-    case LineField::FirstProposedPrice: line.firstProposedPrice = Number(cell); break;
-    case LineField::EnteredPrice: line.enteredPrice = Number(cell); break;
-    case LineField::MaximumDiscount: line.maximumDiscountPercent = Number(cell); break;
+    case LineField::FirstProposedPrice: line.firstProposedPrice = number(cell); break;
+    case LineField::EnteredPrice: line.enteredPrice = number(cell); break;
+    case LineField::MaximumDiscount: line.maximumDiscountPercent = number(cell); break;
     case LineField::PriceChangeAllowed: line.priceChangeAllowed = IsYes(cell); break;
-    case LineField::MinimumPrice: line.dpf_precio_minimo = Number(cell); break;
+    case LineField::MinimumPrice: line.dpf_precio_minimo = number(cell); break;
     }
 }
 
@@ -136,9 +180,26 @@ QStringList CellsFromLine(const ItemGridLayout& layout, const SaleLine& line)
 SaleLine LineFromCells(const ItemGridLayout& layout, const QStringList& cells)
 {
     SaleLine line;
-    for (int c = 0; c < layout.columnCount(); ++c)
-        ReadCell(layout.column(c).field, cells.value(c), line);
+    for (int c = 0; c < layout.columnCount(); ++c) {
+        const ItemGridColumn& column = layout.column(c);
+        if (Typed(column))
+            ReadCell(column.field, cells.value(c), line,
+                     [&column](const QString& text) { return TypedCellNumber(column.field, text); });
+        else
+            ReadCell(column.field, cells.value(c), line, Written);
+    }
     return line;
+}
+
+bool TakesTypedNumber(const ItemGridLayout& layout, int column)
+{
+    return column >= 0 && column < layout.columnCount() && Typed(layout.column(column)) &&
+           NumberField(layout.column(column).field);
+}
+
+double TypedCellNumber(LineField field, const QString& cell)
+{
+    return AmountTextToNumber(cell, LineFieldFocus(field));
 }
 
 }  // namespace quorbit

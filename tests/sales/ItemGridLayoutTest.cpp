@@ -1,6 +1,7 @@
 #include "sales/InvoiceGridColumns.h"
 #include "sales/InvoiceGridRules.h"
 #include "sales/ItemGridLayout.h"
+#include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -151,6 +152,63 @@ TEST(ItemGridLayout, ALineGoesIntoItsCellsAndBack)
     // A row without an article shows no price, amounts or delivery mark.
     const QStringList empty = CellsFromLine(narrow, SaleLine());
     EXPECT_EQ(empty.join(""), "");
+}
+
+// The cells a clerk types a number into are read the one strict way: a text that is
+// no number refuses the row, naming the field; the cells the program writes (the
+// ITBIS, the total, the hidden columns) are read as written, and a figure the program
+// writes into a typed cell is never in exponent form.
+TEST(ItemGridLayout, TypedNumbersAreReadStrictlyAndWrittenOnesAsWritten)
+{
+    const ItemGridLayout& layout = StandardItemGridLayout();
+    const QStringList cells = CellsFromLine(layout, SampleLine());
+    const QString letters(2000, QLatin1Char('x'));
+    struct Case {
+        LineField field;
+        QString typed;
+        QString message;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {LineField::Discount, "10,5", "'10,5' no es un número válido.", "dfa_pdescuento"},
+        {LineField::Quantity, "1.500.00", "'1.500.00' no es un número válido.", "dfa_cantidad"},
+        {LineField::Quantity, "1,00", "'1,00' no es un número válido.", "dfa_cantidad"},
+        {LineField::Price, "1e5", "'1e5' no es un número válido.", "dfa_precio"},
+        {LineField::Price, QString(26, QLatin1Char('9')), "Monto fuera de rango.", "dfa_precio"},
+        {LineField::Price, letters, "'" + letters + "' no es un número válido.", "dfa_precio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        const int column = *layout.columnOf(c.field);
+        EXPECT_TRUE(TakesTypedNumber(layout, column));
+        QStringList typed = cells;
+        typed[column] = c.typed;
+        try {
+            LineFromCells(layout, typed);
+            ADD_FAILURE() << "read as a number";
+        } catch (const Refusal& refusal) {
+            EXPECT_EQ(refusal.text(), c.message);
+            EXPECT_EQ(refusal.focus(), c.focus);
+        }
+    }
+
+    // Written cells: in the program's own forms, exponents included.
+    for (LineField field : {LineField::Itbis, LineField::Total, LineField::NetPrice, LineField::UnitCost})
+        EXPECT_FALSE(TakesTypedNumber(layout, *layout.columnOf(field)));
+    QStringList written = cells;
+    written[*layout.columnOf(LineField::NetPrice)] = "1e-05";
+    written[*layout.columnOf(LineField::Total)] = "1,234.56";
+    const SaleLine line = LineFromCells(layout, written);
+    EXPECT_DOUBLE_EQ(line.netPrice, 0.00001);
+    EXPECT_EQ(line.total, Money::parse("1234.56"));
+
+    SaleLine tiny = SampleLine();
+    tiny.discountPercent = 1.5e-14;
+    tiny.quantity = 0.00001;
+    const QStringList shown = CellsFromLine(layout, tiny);
+    EXPECT_EQ(shown.at(*layout.columnOf(LineField::Discount)), "0.000000000000015");
+    EXPECT_EQ(shown.at(*layout.columnOf(LineField::Quantity)), "0.00001");
+    EXPECT_DOUBLE_EQ(LineFromCells(layout, shown).quantity, 0.00001);
 }
 
 // Enter takes the cursor by the fields of the layout: the narrow layout's quantity,

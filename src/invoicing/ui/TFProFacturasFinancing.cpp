@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "session/DataModule.h"
 #include "session/TextHelpers.h"
 
@@ -22,15 +23,11 @@ namespace quorbit {
 
 namespace {
 
-// The interest panel's typed total, read the strict way: a text that is no number
-// counts as 0, never as another amount.
+// The interest panel's typed total, read the one strict way: a text that is no
+// number is refused, the cursor going back to its box.
 Money InterestTotalTyped(const QString& text)
 {
-    try {
-        return TypedAmountIfNumber(text).value_or(Money());
-    } catch (const UserError&) {
-        return Money();
-    }
+    return TypedAmount(text, QStringLiteral("edittotalfactura"));
 }
 
 }  // namespace
@@ -39,7 +36,15 @@ void TFProFacturas::buildFinancing()
 {
     QPushButton* breakdown = m_buttons.value(QStringLiteral("btnDesglose"));
     breakdown->setToolTip(QStringLiteral("Hacer desglose de pagos."));
-    connect(breakdown, &QPushButton::clicked, this, [this] { RunAction(m_dm.prompt(), [this] { btnDesgloseClick(); }); });
+    connect(breakdown, &QPushButton::clicked, this, [this] {
+        const ActionResult done = RunAction(m_dm.prompt(), [this] { btnDesgloseClick(); });
+        // A box of the interest panel that holds no number: the cursor back in it.
+        if (QLineEdit* box = done ? nullptr : m_edits.value(done.focus)) {
+            if (m_interestPanel && m_interestPanel->isAncestorOf(box))
+                m_interestPanel->show();
+            box->setFocus();
+        }
+    });
 }
 
 // The breakdown has no controls on the screen itself: it lives in the document and

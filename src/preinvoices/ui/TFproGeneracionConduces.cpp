@@ -440,13 +440,31 @@ void TFproGeneracionConduces::selectCell(int row, int column)
     sgTransacciones->setCurrentCell(row, column);
 }
 
+double TFproGeneracionConduces::typedQuantity(int row) const
+{
+    try {
+        return ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColQuantity));
+    } catch (const Refusal&) {
+        // The cursor goes back to the cell the text was typed into, then the reason.
+        sgTransacciones->setFocus();
+        sgTransacciones->setCurrentCell(row, kColQuantity);
+        throw;
+    }
+}
+
 bool TFproGeneracionConduces::checkRowOnEnter()
 {
     const int row = sgTransacciones->currentRow();
     if (row < 0 || Cell(*sgTransacciones, row, kColArticle).isEmpty())
         return true;
-    const double quantity = ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColQuantity));
-    const double pending = ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColPending));
+    double quantity = 0;
+    double pending = 0;
+    const ActionResult read = RunAction(m_dm.prompt(), [&] {
+        quantity = typedQuantity(row);
+        pending = ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColPending));
+    });
+    if (!read)
+        return false;
     if (quantity <= pending)
         return true;
     selectCell(row, kColQuantity);
@@ -501,7 +519,7 @@ DeliveryNoteRequest TFproGeneracionConduces::request() const
         line.art_descripcion = Cell(*sgTransacciones, row, kColDescription);
         line.art_referencia = Cell(*sgTransacciones, row, kColReference);
         line.serial = Cell(*sgTransacciones, row, kColSerial).trimmed();
-        line.quantity = ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColQuantity));
+        line.quantity = typedQuantity(row);
         line.dfa_pendientes = ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColPending));
         line.dfa_entregadas = ParseDeliveryQuantity(Cell(*sgTransacciones, row, kColDelivered));
         line.dfa_item = Cell(*sgTransacciones, row, kColItem).trimmed().toLongLong();
@@ -517,8 +535,11 @@ void TFproGeneracionConduces::btnGenerarClick()
 {
     if (!btnGenerar->isEnabled())
         return;
-    const DeliveryNoteRequest r = request();
-    const ActionResult checked = RunAction(m_dm.prompt(), [&] { CheckDeliveryNote(m_dm.context(), r); });
+    DeliveryNoteRequest r;
+    const ActionResult checked = RunAction(m_dm.prompt(), [&] {
+        r = request();
+        CheckDeliveryNote(m_dm.context(), r);
+    });
     if (!checked) {
         if (checked.focus == sgTransacciones->objectName()) {
             const int invalid = FirstInvalidDeliveryRow(r.lines);

@@ -49,7 +49,8 @@ public:
     void btn3Click();
     void sgTransaccionesDblClick();
 
-    // The note as the window holds it: header, choices and the grid's rows.
+    // The note as the window holds it: header, choices and the grid's rows. A
+    // quantity typed that is no number is refused (the cursor on its cell).
     DeliveryNoteRequest request() const;
 
     // Where "Grabar" takes the workstation's date and time from; a test puts a fixed
@@ -70,8 +71,12 @@ private:
     void FormCreate();
     void fillLists();
     void showLines(const QList<PendingDeliveryLine>& lines);
-    // Enter in the grid: a quantity above what is pending is refused.
+    // Enter in the grid: a quantity that is no number, or above what is pending, is
+    // refused.
     bool checkRowOnEnter();
+    // The quantity typed into the row's cell, read the one strict way; a refusal puts
+    // the cursor on that cell before its message shows.
+    double typedQuantity(int row) const;
     void selectCell(int row, int column);
 
     Tfdatamodulo& m_dm;

@@ -5,6 +5,7 @@
 #include "sales/StockLinks.h"
 #include "sales/ui/ItemTotalsBar.h"
 #include "sales/ui/ItemValuesBar.h"
+#include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <stdexcept>
 #include <QStyle>
@@ -49,6 +52,16 @@ RefusalFocus FocusOfRefusal(const ItemGridLayout& layout, const QString& focus)
     else
         place.field = focus;
     return place;
+}
+
+// The window a widget works in: its subwindow inside the main window's MDI area, or
+// else its own window (window() is the main window for every MDI subwindow).
+const QWidget* WorkingWindow(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow*>(w))
+            return w;
+    return nullptr;
 }
 
 void CheckInterestColumns(const ItemGridLayout& layout, const ItemGridPolicy& policy)
@@ -234,8 +247,15 @@ void ItemGridPanel::readLines()
     m_readRows.resize(rows);
     m_doc.lines.resize(rows);
     for (int r = 0; r < rows; ++r) {
-        if (!m_readRows[r])
-            m_readRows[r] = readRow(r);
+        if (!m_readRows[r]) {
+            try {
+                m_readRows[r] = readRow(r);
+            } catch (const Refusal&) {
+                // A number cell holds a text that is no number: the row is not read, its
+                // line stays as it was. Leaving the cell refuses the text (typedNumberReads).
+                continue;
+            }
+        }
         // A line the document already holds as the grid shows it is left alone.
         if (!(m_doc.lines.at(r) == *m_readRows[r]))
             m_doc.lines[r] = *m_readRows[r];
@@ -304,6 +324,12 @@ bool ItemGridPanel::leaveCell(int column, int row)
     if (row < 0 || row >= m_grid->rowCount())
         return true;
     m_grid->commitEditor();
+    // The typed number first: the rules read the row only once it holds numbers.
+    {
+        RuleGrid::RuleScope rule(*m_grid);
+        if (!typedNumberReads(row, column))
+            return false;
+    }
     runReadScreen();
     const SessionContext ctx = m_dm.context();
     RefusalFocus focus;
@@ -521,6 +547,8 @@ bool ItemGridPanel::keyDown(int key, Qt::KeyboardModifiers modifiers)
     if (row < 0 || column < 0)
         return enter;
     m_grid->commitEditor();
+    if (!typedNumberReads(row, column))
+        return true;
     runReadScreen();
     std::optional<NextCell> next;
     try {
@@ -646,8 +674,9 @@ void ItemGridPanel::checkGridFocus()
 {
     m_focusCheckPending = false;
     QWidget* focused = QApplication::focusWidget();
-    // A message box or a lookup window over the screen changes nothing.
-    if (!focused || focused->window() != m_grid->window())
+    // A message box or a lookup window over the screen, or another window of the MDI
+    // area, taking the focus changes nothing; nor does a screen closing (hidden).
+    if (!focused || WorkingWindow(focused) != WorkingWindow(m_grid) || !m_grid->isVisible())
         return;
     const bool inGrid = focused == m_grid || m_grid->isAncestorOf(focused);
     // A button of the screen (a save, the preview box) is no place the cursor goes to
@@ -695,7 +724,15 @@ void ItemGridPanel::enterGrid()
 
 bool ItemGridPanel::exitGrid()
 {
+    // A message shown here runs the event loop: the screen may be closed, and the panel
+    // gone, by the time it returns.
+    const QPointer<ItemGridPanel> alive(this);
     m_grid->commitEditor();
+    if (!typedNumberReads(m_grid->currentRow(), m_grid->currentColumn())) {
+        if (alive && m_grid->isVisible())
+            returnIntoGrid();
+        return false;
+    }
     runReadScreen();
     std::optional<GridExitStop> stop;
     if (m_policy.rules && m_policy.rules->exitGrid) {
@@ -707,17 +744,33 @@ bool ItemGridPanel::exitGrid()
     if (!stop)
         return true;
     m_dm.prompt().warning(stop->text);
-    // Back into the grid, on the cell the stop names, without running the exit of the
-    // box the cursor went to.
+    if (!alive || !m_grid->isVisible())
+        return false;
+    // Back into the grid, on the cell the stop names.
     const std::optional<int> column = stop->field ? m_layout.columnOf(*stop->field) : std::nullopt;
     if (stop->row != m_grid->currentRow() || column)
         m_grid->moveCursor(stop->row, column.value_or(m_grid->currentColumn()));
+    returnIntoGrid();
+    return false;
+}
+
+void ItemGridPanel::returnIntoGrid()
+{
+    // Without running the exit of the box the cursor went to.
     const auto backIntoGrid = [this] { m_grid->setFocus(Qt::OtherFocusReason); };
     if (withoutBoxExits)
         withoutBoxExits(backIntoGrid);
     else
         backIntoGrid();
-    return false;
+}
+
+bool ItemGridPanel::typedNumberReads(int row, int column)
+{
+    if (row < 0 || !TakesTypedNumber(m_layout, column))
+        return true;
+    const LineField field = m_layout.fieldAt(column);
+    const QString typed = m_grid->cell(row, column);
+    return RunAction(m_dm.prompt(), [&] { TypedCellNumber(field, typed); });
 }
 
 // ---------------------------------------------------------------------------

@@ -119,6 +119,12 @@ private:
     void recalculateDocument(bool checkStock);
     void deleteCurrentRow();
     void checkGridFocus();
+    // The cursor back into the grid after a stop, without the exit of the box it went to.
+    void returnIntoGrid();
+    // Whether the cell (row, column), where a clerk types a number, holds one; else its
+    // text is refused with the reader's message, the cursor staying in the cell and the
+    // row keeping its line. True for any other cell.
+    bool typedNumberReads(int row, int column);
     // The text of a field's cell in a row (empty when the layout does not show it),
     // and writing it (nothing when not shown).
     QString fieldCell(int row, LineField field) const;

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "platform/ui/GridHelpers.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -19,9 +20,12 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quorbit {
 
@@ -37,14 +41,18 @@ QString CountText(int count) { return QLocale(QLocale::English, QLocale::UnitedS
 
 bool Blank(const QString& text) { return text.trimmed().isEmpty(); }
 
-// A typed whole number (thousands separators allowed); nothing when it is none.
-std::optional<int> WholeNumber(const QString& text)
+// A typed count, read the one strict way: a text that is no number is refused with
+// the reader's message, the cursor going back to `field`; nothing for a blank or a
+// number that is not whole, which the caller refuses with its own message.
+std::optional<int> WholeNumber(const QString& text, const QString& field)
 {
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char(','));
-    bool ok = false;
-    const int value = digits.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    if (Blank(text))
+        return std::nullopt;
+    const double value = AmountTextToNumber(text, field);
+    if (value != std::trunc(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 struct FormField {
@@ -202,8 +210,7 @@ QHBoxLayout* FinancingDialog::newButtonsRow()
         buttons->addWidget(button);
         return button;
     };
-    connect(addButton("btnAceptar", "Aceptar"), &QPushButton::clicked, this,
-            [this] { RunAction(m_dm.prompt(), [this] { btnAceptarClick(); }); });
+    connect(addButton("btnAceptar", "Aceptar"), &QPushButton::clicked, this, [this] { btnAceptarClick(); });
     connect(addButton("btnCancelar", "Cancelar"), &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     return buttons;
 }
@@ -212,12 +219,22 @@ FinancingDialog::~FinancingDialog() = default;
 
 Money FinancingDialog::amountOf(const QString& name) const
 {
-    // A text that is no amount counts as 0.
-    try {
-        return TypedAmount(field(name)->text());
-    } catch (const UserError&) {
-        return Money();
+    return TypedAmount(field(name)->text(), name);
+}
+
+bool FinancingDialog::runStep(const std::function<bool()>& step)
+{
+    bool passed = false;
+    const ActionResult done = RunAction(m_dm.prompt(), [&] { passed = step(); });
+    if (!done) {
+        // The cursor goes back without running the exit of the box it leaves.
+        if (QLineEdit* edit = field(done.focus)) {
+            const QScopedValueRollback<bool> moving(m_inExit, true);
+            edit->setFocus();
+        }
+        return false;
     }
+    return passed;
 }
 
 void FinancingDialog::setEditable(const QString& name, bool editable)
@@ -426,7 +443,7 @@ bool FinancingDialog::editfac_cuotasExit()
 
 std::optional<int> FinancingDialog::typedCount(const QString& name, int minimum, const QString& refusal)
 {
-    const std::optional<int> count = WholeNumber(field(name)->text());
+    const std::optional<int> count = WholeNumber(field(name)->text(), name);
     if (!count || *count < minimum) {
         refuse(name, refusal);
         return std::nullopt;
@@ -456,7 +473,8 @@ std::optional<int> FinancingDialog::typedGraceInstalments()
 std::optional<int> FinancingDialog::typedPaymentDay()
 {
     const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
-    const std::optional<int> day = Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText);
+    const std::optional<int> day =
+        Blank(dayText) ? std::optional<int>(0) : WholeNumber(dayText, QStringLiteral("editfac_dia_pago"));
     if (!day || *day < 0 || *day > kLastPaymentDay) {
         refuse(QStringLiteral("editfac_dia_pago"), kPaymentDayNotValid);
         return std::nullopt;
@@ -498,17 +516,20 @@ bool FinancingDialog::editfac_dia_pagoExit()
 
 void FinancingDialog::buildSchedule()
 {
-    const int instalments = WholeNumber(field(QStringLiteral("editfac_cuotas"))->text()).value_or(0);
+    const int instalments =
+        WholeNumber(field(QStringLiteral("editfac_cuotas"))->text(), QStringLiteral("editfac_cuotas")).value_or(0);
     if (instalments <= 0)
         return;
     const QString dayText = field(QStringLiteral("editfac_dia_pago"))->text();
-    const int day = std::clamp(WholeNumber(dayText).value_or(0), 0, kLastPaymentDay);
+    const int day =
+        std::clamp(WholeNumber(dayText, QStringLiteral("editfac_dia_pago")).value_or(0), 0, kLastPaymentDay);
     const Money remainder = amountOf(QStringLiteral("editfac_restante"));
     const QString firstDue = field(QStringLiteral("editfac_vence_pcuota"))->text();
     const bool interest = m_variant == Variant::InterestTransparent;
     const QList<ScheduledInstalment> schedule =
         interest ? InterestTransparentSchedule(remainder, instalments,
-                                               std::max(0, WholeNumber(field(QStringLiteral("editgracia"))->text())
+                                               std::max(0, WholeNumber(field(QStringLiteral("editgracia"))->text(),
+                                                                       QStringLiteral("editgracia"))
                                                                .value_or(0)),
                                                firstDue, day, m_termDays)
                  : InstalmentSchedule(remainder, instalments, firstDue, day, m_termDays);
@@ -560,6 +581,11 @@ bool FinancingDialog::editfpa_codigoExit()
 }
 
 bool FinancingDialog::btnAceptarClick()
+{
+    return runStep([this] { return acceptPlan(); });
+}
+
+bool FinancingDialog::acceptPlan()
 {
     const bool pos = m_variant == Variant::PointOfSale;
     const bool interest = m_variant == Variant::InterestTransparent;
@@ -664,7 +690,7 @@ bool FinancingDialog::eventFilter(QObject* watched, QEvent* event)
         const auto exit = m_exits.constFind(watched);
         if (exit != m_exits.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             m_inExit = true;
-            RunAction(m_dm.prompt(), [&] { (*exit)(); });
+            runStep(*exit);
             m_inExit = false;
         }
     }

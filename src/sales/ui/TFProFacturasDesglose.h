@@ -60,7 +60,8 @@ public:
     bool editfpa_codigoExit();
     // "Monto Restante" and the fields that depend on it.
     void calcularestante();
-    // Checks the whole and hands the breakdown back; false when a check refused.
+    // Checks the whole and hands the breakdown back; false when a check refused (a
+    // box holding a text that is no number among them: the plan is not handed back).
     bool btnAceptarClick();
     void btnCancelarClick();
 
@@ -79,7 +80,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* field(const QString& name) const { return m_edits.value(name); }
+    // The amount typed into the box, read the one strict way: a text that is no
+    // number is refused (Refusal), the cursor going back to the box.
     Money amountOf(const QString& name) const;
+    // Runs a field's exit or "Aceptar" as one action: a refusal shows its message and
+    // puts the cursor in the box it names; false when the step refused.
+    bool runStep(const std::function<bool()>& step);
     void setEditable(const QString& name, bool editable);
     // Shows the message, puts the cursor back in the field and returns false.
     bool refuse(const QString& name, const QString& message);
@@ -116,6 +122,8 @@ protected:
     InterestTransparentTerms m_interestTerms;
 
 private:
+    // "Aceptar"'s checks and the hand-back, run by btnAceptarClick as one action.
+    bool acceptPlan();
     // The panels the dialog draws: the captions and fields, the schedule of
     // instalments and the buttons; and the field exits the dialog watches.
     QGridLayout* newFieldsPanel();

@@ -343,6 +343,88 @@ TEST_P(InvoiceFinancingScreen, TheDialogsRefusals)
     EXPECT_EQ(w->document().financing.instalments, 0);
 }
 
+// A box that holds a text that is no number in the program's form refuses it when it
+// is left and at "Aceptar", which then hands back no plan: "180,00" typed as the down
+// payment of a 1,180.00 invoice is no down payment of 0, and "1,2" no 12 instalments.
+TEST_P(InvoiceFinancingScreen, ABoxThatHoldsNoNumberIsRefusedAndNoPlanHandedBack)
+{
+    auto w = openInvoice("1180");
+    TFProFacturasDesglose* dialog = pressDesglose(w.get());
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"editfac_inicial", "180,00", "'180,00' no es un número válido."},
+        {"editfac_inicial", "1e2", "'1e2' no es un número válido."},
+        {"editfac_inicial", "99999999999999999999999999", "Monto fuera de rango."},
+        {"editfac_cuotas", "1,2", "'1,2' no es un número válido."},
+        {"editfac_dia_pago", "1,5", "'1,5' no es un número válido."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        prompt.clear();
+        type(dialog, c.field, c.value);
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_TRUE(edit(dialog, c.field)->hasFocus());
+        EXPECT_EQ(text(dialog, c.field), c.value) << "the typed text stays";
+        EXPECT_EQ(text(dialog, "editfac_restante"), "1,180.00");
+        edit(dialog, c.field)->clear();
+    }
+    // The top-up opens once an initial is paid.
+    type(dialog, "editfac_inicial", "180");
+    prompt.clear();
+    type(dialog, "editfac_completivo_inicial", "100,00");
+    EXPECT_EQ(prompt.shown, QStringList{"'100,00' no es un número válido."});
+    EXPECT_TRUE(edit(dialog, "editfac_completivo_inicial")->hasFocus());
+    edit(dialog, "editfac_completivo_inicial")->clear();
+
+    // "Aceptar" reads every box again: a text never left is refused there.
+    edit(dialog, "editfpa_codigo")->setText("EF");
+    edit(dialog, "editfac_cuotas")->setText("2");
+    for (const Case& c : {Case{"editfac_inicial", "180,00", "'180,00' no es un número válido."},
+                          Case{"editfac_cuotas", "1,2", "'1,2' no es un número válido."}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        const QString kept = text(dialog, c.field);
+        edit(dialog, c.field)->setText(c.value);
+        prompt.clear();
+        button(dialog, "btnAceptar")->click();
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_TRUE(edit(dialog, c.field)->hasFocus());
+        EXPECT_EQ(w->financingDialog(), dialog) << "the dialog stays open";
+        EXPECT_EQ(w->document().financing.instalments, 0) << "no plan handed back";
+        EXPECT_EQ(w->document().financing.initialPayment, Money());
+        edit(dialog, c.field)->setText(kept);
+    }
+
+    // Typed in the program's form it is the down payment.
+    prompt.clear();
+    ASSERT_TRUE(dialog->btnAceptarClick());
+    EXPECT_EQ(prompt.shown, QStringList());
+    const FinancingBreakdown& f = w->document().financing;
+    EXPECT_EQ(f.initialPayment, Money::parse("180"));
+    EXPECT_EQ(f.instalments, 2);
+    EXPECT_EQ(f.instalmentAmount, Money::parse("500"));
+}
+
+// The interest panel's total is read the strict way when "Desglose" takes it: a text
+// that is no number is refused with the cursor in its box, and no dialog opens.
+TEST_P(InvoiceFinancingScreen, AnInterestTotalThatIsNoNumberIsRefused)
+{
+    db().execute("UPDATE parametros_fac SET par_interes_autocalculado = ?", {"S"});
+    auto w = openInvoice();
+    edit(w.get(), "edittotalfactura")->setText("11,800,00");
+    w->findChild<QFrame*>("pnlinteresac")->hide();
+    prompt.clear();
+    button(w.get(), "btnDesglose")->click();
+    EXPECT_EQ(prompt.shown, QStringList{"'11,800,00' no es un número válido."});
+    EXPECT_TRUE(w->findChild<QFrame*>("pnlinteresac")->isVisible());
+    EXPECT_TRUE(edit(w.get(), "edittotalfactura")->hasFocus());
+    EXPECT_EQ(w->financingDialog(), nullptr);
+}
+
 // "Desglose" needs a date, a term and a total; it clears the hand-over of a saved
 // invoice so that the next activation does not reload it.
 TEST_P(InvoiceFinancingScreen, WhatDesgloseNeeds)
@@ -567,10 +649,16 @@ TEST_P(InvoiceFinancingScreen, ThePointOfSaleDialog)
     }
     EXPECT_EQ(text(&dialog, "editfac_dia_pago"), "16") << "the first date's day";
 
-    // An initial above the remainder is refused; then the initial with its method.
+    // An initial above the remainder is refused, and one that is no number; then the
+    // initial with its method.
     prompt.clear();
     type(&dialog, "editfac_inicial", "3000");
     EXPECT_EQ(prompt.shown, QStringList{"Monto no Valido."});
+    prompt.clear();
+    type(&dialog, "editfac_inicial", "500,00");
+    EXPECT_EQ(prompt.shown, QStringList{"'500,00' no es un número válido."});
+    EXPECT_TRUE(edit(&dialog, "editfac_inicial")->hasFocus());
+    EXPECT_EQ(text(&dialog, "editfac_restante"), "3,000.00");
     type(&dialog, "editfac_inicial", "500");
     EXPECT_EQ(text(&dialog, "editfac_restante"), "2,500.00");
     type(&dialog, "editfpa_codigo", "TC");

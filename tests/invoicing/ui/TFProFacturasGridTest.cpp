@@ -10,10 +10,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <ostream>
+#include <utility>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -408,6 +413,84 @@ TEST_P(InvoiceGrid, LeavingTheGrid)
     w->sgDetalleEnter();
     EXPECT_EQ(prompt.shown,
               (QStringList{"Debe especificar un código de moneda.!", "Conversión de moneda invalido.!"}));
+}
+
+// A prompt whose message box lets the event loop run while it is shown: `whileShown`
+// runs once, at the next message, as the user could close a window meanwhile.
+class PromptThatLetsWindowsClose : public ScriptedPrompt {
+public:
+    void message(const QString& text, Kind kind) override
+    {
+        ScriptedPrompt::message(text, kind);
+        if (whileShown)
+            std::exchange(whileShown, {})();
+    }
+    std::function<void()> whileShown;
+};
+
+// In the main window's MDI area, every subwindow shares one window: the cursor going
+// to another subwindow is no leaving of the grid, and closing the invoice window then
+// shows no stop and ends nothing. A stop that is shown while its window is closed
+// touches the window no more.
+TEST_P(InvoiceGrid, AnotherWindowOfTheMdiAreaIsNoLeavingOfTheGrid)
+{
+    PromptThatLetsWindowsClose closingPrompt;
+    Tfdatamodulo mdiDm{s, closingPrompt};
+    mdiDm.AttachMainDatabase(db());
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto* other = new QLineEdit;
+    other->setObjectName("otherScreen");
+    QMdiSubWindow* otherFrame = area.addSubWindow(other);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+
+    // Article 0001 in the grid and Enter on an empty quantity: the line has none.
+    const auto openInvoice = [&] {
+        auto* invoice = new TFProFacturas(mdiDm);
+        QMdiSubWindow* frame = area.addSubWindow(invoice);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->show();
+        area.setActiveSubWindow(frame);
+        grid = invoice->findChild<QTableWidget*>("sgDetalle");
+        grid->setFocus();
+        settle();
+        grid->setCurrentCell(0, 0);
+        type("01");
+        enter();
+        type("0001");
+        enter();
+        enter();
+        settle();
+        closingPrompt.clear();
+        return QPointer<QMdiSubWindow>(frame);
+    };
+    const QString stop = "STOP!!! Hay productos productos con cantidad cero (0) en esta factura.";
+
+    QPointer<QMdiSubWindow> invoiceFrame = openInvoice();
+    area.setActiveSubWindow(otherFrame);
+    other->setFocus();
+    settle();
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(closingPrompt.shown, QStringList()) << "another subwindow took the cursor";
+
+    invoiceFrame->close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_TRUE(invoiceFrame.isNull());
+    EXPECT_EQ(closingPrompt.shown, QStringList()) << "a window being closed shows no stop";
+
+    // Leaving the grid for a box of its own window shows the stop; the window closed
+    // while it shows is not touched afterwards.
+    invoiceFrame = openInvoice();
+    auto* conceptBox = invoiceFrame->findChild<QLineEdit*>("editfac_concepto");
+    closingPrompt.whileShown = [&] { delete invoiceFrame.data(); };
+    conceptBox->setFocus();
+    settle();
+    EXPECT_EQ(closingPrompt.shown, QStringList{stop});
+    EXPECT_TRUE(invoiceFrame.isNull());
+    settle();
 }
 
 TEST_P(InvoiceGrid, RetiroDoubleClickTurnsNIntoS)

@@ -275,6 +275,69 @@ TEST_P(DeliveryNoteWindow, GrabarStopsBeforeAnyNumberIsTaken)
     }
 }
 
+// A quantity is read the one strict way: a text that is no number in the program's
+// form is refused, at Enter and at "Grabar", with the cursor back in its cell and no
+// note written; "1,0" is not read as 10 units.
+TEST_P(DeliveryNoteWindow, AQuantityThatIsNoNumberIsRefusedAndGeneratesNothing)
+{
+    const QString nines(26, QLatin1Char('9'));
+    struct Case {
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"1,0", "'1,0' no es un número válido."},
+        {"1,00", "'1,00' no es un número válido."},
+        {"1e2", "'1e2' no es un número válido."},
+        {"1.000,50", "'1.000,50' no es un número válido."},
+        {"uno", "'uno' no es un número válido."},
+        {nines, "Monto fuera de rango."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompt.clear();
+        open();
+        prepare({0, 1});
+        setCell(0, kColQuantity, c.typed);
+
+        // Enter on another cell of the row.
+        grid()->setFocus();
+        grid()->setCurrentCell(0, kColDescription);
+        QTest::keyClick(grid(), Qt::Key_Return);
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_EQ(grid()->currentRow(), 0);
+        EXPECT_EQ(grid()->currentColumn(), kColQuantity);
+        EXPECT_EQ(cell(0, kColMark), "#") << "the mark stays as it was";
+
+        // "Grabar" from another row asks nothing and writes nothing.
+        prompt.clear();
+        grid()->setCurrentCell(1, kColDescription);
+        window->btnGenerarClick();
+        EXPECT_EQ(prompt.shown, QStringList{c.message});
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        EXPECT_EQ(grid()->currentRow(), 0);
+        EXPECT_EQ(grid()->currentColumn(), kColQuantity);
+        EXPECT_EQ(counter("CO"), 0);
+        EXPECT_EQ(count("conduces"), 0);
+        EXPECT_DOUBLE_EQ(invoiceLine(1).number("dfa_pendientes"), 10);
+        EXPECT_TRUE(button("btnGenerar")->isEnabled());
+    }
+
+    // One unit typed as the program shows it is one unit.
+    prompt.clear();
+    open();
+    prepare({0});
+    setCell(0, kColQuantity, "1.00");
+    prompt.queueAnswer(true);
+    prompt.queueAnswer(true);
+    window->btnGenerarClick();
+    EXPECT_TRUE(prompt.contains("Proceso Terminado Satisfactoriamente.!")) << prompt.shown.join("|").toStdString();
+    const QList<Row> rows = noteRows(1);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows.at(0).number("con_cantidad"), 1);
+    EXPECT_DOUBLE_EQ(invoiceLine(1).number("dfa_pendientes"), 9);
+}
+
 TEST_P(DeliveryNoteWindow, LeavingANoteNumberCallsUpItsInvoice)
 {
     ASSERT_TRUE(generate(marking({{0, 1}})));

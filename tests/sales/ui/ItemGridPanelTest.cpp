@@ -207,6 +207,71 @@ TEST_P(ItemGridPanelTest, ARefusalPutsTheCursorOnItsColumn)
     EXPECT_EQ(prompt.shown, QStringList{"Antes de especificar un tipo de documento."});
 }
 
+// A number cell a clerk types into refuses a text that is no number when it is left
+// (Tab, Enter, or the cursor leaving the grid): the message, the cursor back in the
+// cell, and the row and the totals as they were.
+TEST_P(ItemGridPanelTest, ANumberCellRefusesATextThatIsNoNumberWhenLeft)
+{
+    typeArticle();
+    type("2");
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(totals(5), "590.00");
+    const QString letters(2000, QLatin1Char('a'));
+    struct Case {
+        int column;  // 6 quantity, 7 price, 8 discount
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {8, "10,5", "'10,5' no es un número válido."},
+        {6, "1.500.00", "'1.500.00' no es un número válido."},
+        {6, "1,00", "'1,00' no es un número válido."},
+        {7, "1e5", "'1e5' no es un número válido."},
+        {7, QString(26, QLatin1Char('9')), "Monto fuera de rango."},
+        {6, letters, "'" + letters + "' no es un número válido."},
+    };
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString("%1 %2 %3").arg(int(key)).arg(c.column).arg(c.typed.left(12)).toStdString());
+            const QString shown = grid->cell(0, c.column);
+            grid->moveCursor(0, c.column);
+            type(c.typed);
+            prompt.clear();
+            QTest::keyClick(grid, key);
+            EXPECT_EQ(prompt.shown, QStringList{c.message});
+            EXPECT_EQ(cursor(), std::pair(0, c.column));
+            EXPECT_EQ(totals(5), "590.00");
+            panel->readLines();
+            EXPECT_EQ(doc.lines.at(0).quantity, 2);
+            EXPECT_EQ(doc.lines.at(0).price, 250);
+            EXPECT_EQ(doc.lines.at(0).discountPercent, 0);
+            grid->setCell(0, c.column, shown);
+        }
+    }
+
+    // The cursor leaving the grid for a box of the window: refused, back in the cell.
+    grid->moveCursor(0, 8);
+    type("10,5");
+    prompt.clear();
+    typeBox->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.shown, QStringList{"'10,5' no es un número válido."});
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(cursor(), std::pair(0, 8));
+
+    // Typed in the program's form the quantity counts.
+    type("");
+    grid->moveCursor(0, 6);
+    type("3.0");
+    prompt.clear();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    panel->readLines();
+    EXPECT_EQ(doc.lines.at(0).quantity, 3);
+}
+
 // A grid of another layout: the panel shows its headings, puts a typed line's fields
 // in the layout's columns and reads them back, and a refusal puts the cursor on the
 // column of its field in that layout.

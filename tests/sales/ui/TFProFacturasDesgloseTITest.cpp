@@ -165,14 +165,18 @@ TEST_P(InterestTransparentPlanDialog, RefusedEntriesKeepTheCursorInTheirField)
         const char* typed;
         QString message;
     };
+    // A text that is no number is refused by the one reader of typed numbers.
     const Case cases[] = {
-        {"editfac_cuotas", "abc", fewer},
+        {"editfac_cuotas", "abc", "'abc' no es un número válido."},
+        {"editfac_cuotas", "1,2", "'1,2' no es un número válido."},
         {"editfac_cuotas", "0", fewer},
         {"editfac_cuotas", "-2", fewer},
-        {"editgracia", "x", grace},
+        {"editfac_cuotas", "1.5", fewer},
+        {"editgracia", "x", "'x' no es un número válido."},
+        {"editgracia", "1,0", "'1,0' no es un número válido."},
         {"editgracia", "-1", grace},
         {"editfac_dia_pago", "32", day},
-        {"editfac_dia_pago", "x", day},
+        {"editfac_dia_pago", "x", "'x' no es un número válido."},
         {"editfac_dia_pago", "-1", day},
         {"editfac_vence_pcuota", "25/02/2025", QString()},  // 50 days: accepted
         {"editfac_vence_pcuota", "26/02/2025", "STOP!!! Fecha no válida."},
