@@ -10,6 +10,7 @@
 #include "receivables/NoteGridRules.h"
 #include "receivables/NoteJournal.h"
 #include "receivables/ReceiptJournalRows.h"
+#include "receivables/ReceiptPayments.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/DocumentNumbering.h"
@@ -157,11 +158,7 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
     }
     if (out.type.ownJournal)
         CheckReceiptJournalBalanced(out.journal);
-    out.paymentMethod = ctx.db
-                            .scalar(QStringLiteral("SELECT par_fpa_codigo FROM parametros_fac WHERE cia_codigo = ?"),
-                                    {ctx.session.CurrentCompany})
-                            .toString()
-                            .trimmed();
+    out.paymentMethod = CompanyCashForm(ctx);
     return out;
 }
 

@@ -376,7 +376,8 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             movement.trs_monto = receipt.net;
             movement.mon_codigo = receipt.mon_codigo.trimmed();
             movement.mon_tasa = receipt.mon_tasa;
-            movement.fpa_codigo = QStringLiteral("EFE");
+            // The receipt's cash is the company's cash form, as a note's and a sale's.
+            movement.fpa_codigo = CompanyCashForm(ctx);
             movement.ccd_estado = DrawerOpenState();
             movement.ccd_turno = result.turno;
             movement.cliente_suplidor_beneficiario = receipt.clt_nombre;

@@ -16,8 +16,9 @@ const QDate kReceiptDate(2025, 3, 1);
 const QTime kNow(10, 20, 30);
 
 // Invoice FC-100 of customer C1 with two instalments of 100.00 (due 10/01 and 10/02),
-// an open drawer "01" in shift "T7", and counters for the receipt types: "RI" (income
-// receipt, counts in the drawer), "OI" (other income) and "FT2" (credit-side invoice).
+// an open drawer "01" in shift "T7", the company's cash form "EF" (billing parameters),
+// and counters for the receipt types: "RI" (income receipt, counts in the drawer), "OI"
+// (other income) and "FT2" (credit-side invoice).
 class ReceiptSave : public ReceivablesTest {
 protected:
     void SetUp() override
@@ -36,6 +37,7 @@ protected:
         }
         db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "01"},
                                            {"caj_descripcion", "CAJA"}, {"caj_estado", "A"}, {"caj_turno", "T7"}});
+        db().insert(BaseTable("parametros_fac"), Row{{"cia_codigo", "01"}, {"par_fpa_codigo", "EF"}});
         receivable({.pag = "01", .due = QDate(2025, 1, 10)});
         receivable({.item = 2, .pag = "02", .due = QDate(2025, 2, 10)});
         prompt.watch(db());
@@ -165,7 +167,7 @@ TEST_P(ReceiptSave, ANewReceiptStoresItsHeaderLinesDrawerMovementAndAudit)
                                           {"RI", 1});
     ASSERT_TRUE(m);
     EXPECT_EQ(m->money("trs_monto"), M("140"));
-    EXPECT_EQ(m->text("fpa_codigo"), "EFE");
+    EXPECT_EQ(m->text("fpa_codigo"), "EF") << "the company's cash form, as a note's cash";
     EXPECT_EQ(m->text("ccd_turno"), "T7");
     EXPECT_EQ(m->text("trs_hora"), "0905");
     EXPECT_EQ(m->text("cliente_suplidor_beneficiario"), "CLIENTE UNO");
