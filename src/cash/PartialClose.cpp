@@ -144,6 +144,16 @@ bool ClosePartially(SessionContext ctx, PartialCloseRequest& r, const QDateTime&
                                                "seleccionada. Desea continuar con el proceso?")))
             return false;
     }
+    // A drawer without a shift row has nothing to close into a count: the close would
+    // only mark it closed, for nobody, and leave its movements open.
+    const QString location = r.loc_codigo.trimmed().isEmpty() ? ctx.session.CurrentLocation : r.loc_codigo.trimmed();
+    if (!ctx.db.row(QStringLiteral("SELECT cca_turno FROM cuadre_caja_moneda WHERE cia_codigo = ? AND div_codigo = ? "
+                                   "AND loc_codigo = ? AND caj_codigo = ?"),
+                    {ctx.session.CurrentCompany, r.div_codigo.trimmed(), location, r.caj_codigo.trimmed()}))
+        throw Refusal(QStringLiteral("STOP!!! La caja %1 no tiene un turno registrado. Ábrala con \"Abrir caja\" "
+                                     "antes de cerrarla.")
+                          .arg(r.caj_codigo.trimmed()))
+            .withFocus(kDrawerField);
     if (!ctx.prompt.confirm(QStringLiteral("¿Desea cerrar esta caja?")) ||
         !ctx.prompt.confirm(QStringLiteral("¿Está seguro(a) de cerrar esta caja?")))
         return false;

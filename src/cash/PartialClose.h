@@ -79,7 +79,8 @@ struct PartialCloseRequest {
     QDateTime closedAt;  // set by the close: the workstation's clock
 };
 
-// "Cerrar": the checks and questions, then one transaction of its own (refused while
+// "Cerrar": the checks and questions (a drawer with no shift row of the division at the
+// location is refused, naming it, before anything is asked or written), then one transaction of its own (refused while
 // another is open) with an audit row before and after: the drawer closed (its shift
 // code kept), the cashier's movements of the drawer that are not voided closed, the
 // cashier's drawer emptied. False when a question was answered No.

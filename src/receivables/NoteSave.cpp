@@ -6,9 +6,11 @@
 #include "platform/Errors.h"
 #include "posting/PostingHelpers.h"
 #include "posting/ReceivablePosting.h"
+#include "receivables/InstalmentOwed.h"
 #include "receivables/NoteGridRules.h"
 #include "receivables/NoteJournal.h"
 #include "receivables/ReceiptJournalRows.h"
+#include "receivables/ReceiptPayments.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/DocumentNumbering.h"
@@ -156,11 +158,7 @@ CheckedNote checkNote(SessionContext ctx, const NoteOnAccount& note)
     }
     if (out.type.ownJournal)
         CheckReceiptJournalBalanced(out.journal);
-    out.paymentMethod = ctx.db
-                            .scalar(QStringLiteral("SELECT par_fpa_codigo FROM parametros_fac WHERE cia_codigo = ?"),
-                                    {ctx.session.CurrentCompany})
-                            .toString()
-                            .trimmed();
+    out.paymentMethod = CompanyCashForm(ctx);
     return out;
 }
 
@@ -263,6 +261,20 @@ void writeDrawerMovement(SessionContext ctx, const NoteOnAccount& note, const Ch
     WriteDrawerMovement(ctx.db, m);
 }
 
+// A credit note's lines (and a down payment's refund) against what their instalments
+// owe now, read under the customer's lock: a receipt or another note saved since the
+// window read them may have taken part of it. The note itself, saved again, is left
+// out. A debit note's lines raise what an instalment owes and are not read.
+void checkLinesStillOwed(SessionContext ctx, const NoteOnAccount& note, const QString& type, qint64 number)
+{
+    QList<InstalmentTake> takes;
+    for (const ReceiptLine& line : note.doc.lines)
+        if (written(line))
+            takes << InstalmentTake{line.tdo_codigo.toUpper(), line.cxc_codigo, line.pag_codigo,
+                                    NoteLineSettles(line)};
+    CheckTakesWithinOwed(ctx, takes, type, number, QStringLiteral("la nota"));
+}
+
 QString auditComment(const NoteOnAccount& note)
 {
     const QString cr = QStringLiteral("\r");
@@ -305,6 +317,12 @@ NoteSaveResult SaveNoteOnAccount(SessionContext ctx, const NoteOnAccount& typed,
 
     NoteSaveResult result;
     Transaction tx(ctx.db);
+    // The customer's row stays locked until the commit, as a receipt's save locks it: a
+    // receipt or another note of the same customer saved at the same moment waits
+    // here, and what this note's instalments owe is read after it.
+    ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_estado = clt_estado WHERE cia_codigo = ? AND "
+                                  "clt_codigo = ?"),
+                   {ctx.session.CurrentCompany, note.doc.clt_codigo.trimmed()});
     at(NoteSaveStage::Number);
     result.number = checked.number;
     if (result.number == 0) {
@@ -329,6 +347,8 @@ NoteSaveResult SaveNoteOnAccount(SessionContext ctx, const NoteOnAccount& typed,
         throw Refusal(QStringLiteral("STOP!!! Esta transacción ha cambiado de Status: ") + storedState);
 
     if (!alreadyPosted) {
+        if (checked.type.creditSide() && checked.type.writesLines())
+            checkLinesStillOwed(ctx, note, type, checked.number);
         at(NoteSaveStage::Header);
         Row header = headerColumns(note, checked.type);
         if (stored) {

@@ -39,8 +39,11 @@ struct NoteSaveResult {
 // (CheckNoteLineChargeAndDiscount). The accounting lines are built when the note has
 // none (DetalleContable) and must balance.
 //
-// Then one transaction of its own (refused while another is open): a new note takes
-// the type's next unused number; the header ('P') is written, a new one taking its
+// Then one transaction of its own (refused while another is open), whose first
+// statement locks the customer's row: a new note takes the type's next unused number;
+// a credit note not yet posted (a down payment's refund too) is refused when a line's
+// NoteLineSettles passes, beyond a cent, what its instalment owes now
+// (CheckTakesWithinOwed, the note itself left out), nothing written; the header ('P') is written, a new one taking its
 // fiscal receipt number once (ncf_codigo the receipt type, cxc_ncf the number); the
 // lines whose "Cargo" + "Aplicado" is positive are numbered from 1 and the note's other
 // lines removed; a type that counts in the drawer rewrites its movement (a new note's

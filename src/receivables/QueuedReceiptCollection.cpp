@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "receivables/InstalmentOwed.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceiptGridRules.h"
 #include "receivables/ReceivableRules.h"
@@ -143,23 +144,16 @@ std::optional<Receipt> ReadQueuedReceiptForCollection(SessionContext ctx, const 
 
 void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued)
 {
+    QList<InstalmentTake> takes;
     for (const ReceiptLine& line : queued.lines) {
         if (line.pag_codigo.trimmed().isEmpty())
             continue;
-        const std::optional<Row> instalment = ctx.db.row(
-            QStringLiteral("SELECT cxc_balance FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
-                           "AND tdo_codigo = ? AND cxc_codigo = ? AND pag_codigo = ? ORDER BY cxc_item"),
-            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, line.tdo_codigo.trimmed(),
-             line.cxc_codigo.trimmed().toLongLong(), line.pag_codigo.trimmed()});
-        const Money owed = instalment ? instalment->money(QStringLiteral("cxc_balance")) : Money();
-        CheckInstalmentHasBalance(owed);
-        // A cent of rounding between the queue and the instalment is let through.
-        if (line.capital + line.capitalDiscount - owed > Money::fromUnits(100))
-            throw Refusal(QStringLiteral("STOP!!! El pagaré %1 del documento %2-%3 debe ahora %4; el recibo en cola "
-                                         "le aplica %5.")
-                              .arg(line.pag_codigo.trimmed(), line.tdo_codigo.trimmed(), line.cxc_codigo.trimmed(),
-                                   owed.toText(), (line.capital + line.capitalDiscount).toText()));
+        CheckInstalmentHasBalance(InstalmentOwedNow(ctx, line.tdo_codigo, line.cxc_codigo.trimmed().toLongLong(),
+                                                    line.pag_codigo, QString(), 0));
+        takes << InstalmentTake{line.tdo_codigo, line.cxc_codigo, line.pag_codigo,
+                                line.capital + line.capitalDiscount};
     }
+    CheckTakesWithinOwed(ctx, takes, QString(), 0, QStringLiteral("el recibo en cola"));
 }
 
 QString CollectQueuedReceipt(SessionContext ctx, const QueuedReceiptKey& key)

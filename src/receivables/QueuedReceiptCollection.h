@@ -45,11 +45,13 @@ std::optional<Receipt> ReadQueuedReceiptForCollection(SessionContext ctx, const 
                                                       const ReceivableRuleSettings& settings);
 
 // A queued receipt is collected only while every instalment it applies to still owes
-// what the receipt applies: one paid meanwhile refuses it ("Este pagaré no tiene
-// balance pendiente."), as the receipt's instalment column does, and one paid in part
-// since (by a note or another receipt) refuses a line whose capital and discount pass
-// what it owes now by more than a cent, naming the document, the instalment and what
-// it owes. Run before the window takes the receipt and again inside the save.
+// what the receipt applies, as InstalmentOwedNow reads it (the stored balance net of
+// the unposted applications of other documents): one paid meanwhile refuses it ("Este
+// pagaré no tiene balance pendiente."), as the receipt's instalment column does, and
+// one paid in part since (by a note or another receipt, posted or not) refuses a line
+// whose capital and discount pass what it owes now by more than a cent, naming the
+// document, the instalment and what it owes (CheckTakesWithinOwed). Run before the
+// window takes the receipt and again inside the save.
 void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued);
 
 // Inside the receipt save's transaction: the queued receipt goes from 'P' to 'A' by

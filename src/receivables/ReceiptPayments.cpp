@@ -206,6 +206,13 @@ QList<ReceiptPaymentLine> StoredReceiptPayments(SessionContext ctx, const QStrin
     return lines;
 }
 
+QString CompanyCashForm(SessionContext ctx)
+{
+    if (const auto parameters = OpenModuleParameters(ctx, QStringLiteral("FAC")))
+        return parameters->text(QStringLiteral("par_fpa_codigo")).trimmed().toUpper();
+    return QString();
+}
+
 QList<ReceiptPaymentLine> OpeningReceiptPayments(SessionContext ctx, const Receipt& receipt)
 {
     QList<ReceiptPaymentLine> lines;
@@ -215,8 +222,7 @@ QList<ReceiptPaymentLine> OpeningReceiptPayments(SessionContext ctx, const Recei
         return lines;
     }
     ReceiptPaymentLine line;
-    if (const auto parameters = OpenModuleParameters(ctx, QStringLiteral("FAC")))
-        line.fpa_codigo = parameters->text(QStringLiteral("par_fpa_codigo")).trimmed().toUpper();
+    line.fpa_codigo = CompanyCashForm(ctx);
     if (!line.fpa_codigo.isEmpty()) {
         takeMethod(FindPaymentMethod(ctx, line.fpa_codigo, true), line);
         line.amount = receipt.net;

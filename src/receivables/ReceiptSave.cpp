@@ -1,6 +1,7 @@
 #include "receivables/ReceiptSave.h"
 
 #include "receivables/ApplicationLines.h"
+#include "receivables/InstalmentOwed.h"
 
 #include "cash/DrawerMovements.h"
 #include "receivables/ReceiptJournal.h"
@@ -195,6 +196,21 @@ void writeUncollectedFees(SessionContext ctx, const Receipt& receipt, const Rece
     ctx.db.insertRows(table, columns, rows);
 }
 
+// A receipt's lines against what their instalments owe now, the receipt itself (when
+// it is saved again) left out; only the lines the save writes are read.
+void checkLinesStillOwed(SessionContext ctx, const Receipt& receipt)
+{
+    const QString type = receipt.tdo_codigo.trimmed();
+    bool whole = false;
+    const qint64 number = receipt.cxc_codigo.trimmed().toLongLong(&whole);
+    QList<InstalmentTake> takes;
+    for (const ReceiptLine& line : receipt.lines)
+        if (line.carriesMoney())
+            takes << InstalmentTake{line.tdo_codigo, line.cxc_codigo, line.pag_codigo,
+                                    line.capital + line.capitalDiscount};
+    CheckTakesWithinOwed(ctx, takes, type, whole ? number : 0, QStringLiteral("el recibo"));
+}
+
 QString auditComment(SessionContext ctx, const Receipt& receipt, bool authorisation, Money capitalDiscounts,
                      Money lateFeeDiscounts)
 {
@@ -258,6 +274,11 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
         // What each instalment owes is read again under the lock: a note or another
         // receipt may have paid part of it since the window read it.
         CheckQueuedReceiptStillOwed(ctx, receipt);
+    } else if (!receipt.updated && checked.type.side == u"C" && checked.type.kind != u"FT"
+               && checked.type.kind != u"OI") {
+        // The same under the lock for a receipt typed here: a note or a receipt saved
+        // since the window read the instalments may have taken part of what they owed.
+        checkLinesStillOwed(ctx, receipt);
     }
 
     QString auditWord = QStringLiteral("modificacion");
@@ -355,7 +376,8 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             movement.trs_monto = receipt.net;
             movement.mon_codigo = receipt.mon_codigo.trimmed();
             movement.mon_tasa = receipt.mon_tasa;
-            movement.fpa_codigo = QStringLiteral("EFE");
+            // The receipt's cash is the company's cash form, as a note's and a sale's.
+            movement.fpa_codigo = CompanyCashForm(ctx);
             movement.ccd_estado = DrawerOpenState();
             movement.ccd_turno = result.turno;
             movement.cliente_suplidor_beneficiario = receipt.clt_nombre;

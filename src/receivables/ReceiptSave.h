@@ -37,7 +37,10 @@ struct ReceiptSaveResult {
 // a receipt collecting a queued one moves that one from 'P' to 'A' (refused with its
 // state when it is no longer 'P'), checks again that each instalment still owes what
 // it applies (CheckQueuedReceiptStillOwed) and that the customer has no other pending
-// work, and takes its creator as usr_codigo_add; a new receipt takes the type's next unused
+// work, and takes its creator as usr_codigo_add; a receipt typed here, of a credit-side
+// type that writes lines, is refused when a line's capital and discount pass, beyond a
+// cent, what its instalment owes now (CheckTakesWithinOwed, the receipt itself left
+// out); a new receipt takes the type's next unused
 // number; the header is written 'P' (one no longer 'P' is refused with "STOP!!! Esta
 // transacción ha cambiado de Status: " and its state); the lines carrying money are
 // numbered from 1 (capital paid := capital + discount, interest paid 0) and the

@@ -250,6 +250,15 @@ void InsertCompany(Database& db, const SampleCompany& sample, const QString& cer
               {"cia_codigo", "loc_codigo", "caj_codigo", "caj_descripcion", "caj_estado", "caj_ind_cajachica",
                "caj_turno"},
               {company, kLocation, "01", "CAJA DE EJEMPLO", "A", "N", "1"});
+    // Drawer 01 is open as "Abrir caja" leaves a drawer: its shift 1 in the company's
+    // currency, with no opening float, for the administrator the walks name (ADMIN), so
+    // that its partial close and its count find the shift its documents go into.
+    const QDateTime opened = db.serverDateTime();
+    InsertRow(db, QStringLiteral("cuadre_caja_moneda"),
+              {"cia_codigo", "div_codigo", "loc_codigo", "usr_codigo", "caj_codigo", "mon_codigo", "cca_fecha_inicio",
+               "cca_hora_inicio", "cca_total_ingreso", "cca_balance_inicial", "cca_estado", "cca_turno"},
+              {company, kDivision, kLocation, "ADMIN", "01", "DOP", opened.date(),
+               opened.time().toString(QStringLiteral("hhmm")), 0, 0, "A", "1"});
     // A closed drawer for the point of sale: a cashier opens a shift on it with
     // "Abrir caja", which gives it to him, before ringing up sales.
     InsertRow(db, QStringLiteral("caja"),

@@ -1,4 +1,5 @@
 #include "app/FirstStartMainWindowTest.h"
+#include "cash/PartialClose.h"
 #include "cash/ShiftBalancingReport.h"
 #include "cash/ui/TFProAbrircaja.h"
 #include "platform/ui/DataNavigator.h"
@@ -201,17 +202,20 @@ TEST_P(FirstStartWalks, ReturnIsSavedThenPostedByItsPrint)
 // customer 5 on the down-payment type AN at drawer 01, "Grabar" and "Imprimir" post it;
 // then "Procesos" / "Devolución de Inicial" lists it as the customer's credit, and
 // 500.00 distributed over it, with the concept NCC and drawer 01, is saved and posted.
-// The drawer's balancing shows the 500.00 that came in and the 500.00 that left.
+// The drawer's balancing shows the 500.00 that came in and the 500.00 that left, both
+// in the one cash group of the company's cash form (EF); its partial close shows them
+// in the administrator's shift 1, which the sample opened.
 TEST_P(FirstStartWalks, DownPaymentIsTakenThenRefunded)
 {
-    const auto drawerBalancing = [this] {
+    Session session = s;
+    session.CurrentCompany = "01";
+    session.CurrentLocation = "01";
+    const SessionContext context{db(), session, prompt};
+    const auto drawerBalancing = [this, context] {
         ShiftBalancingCriteria c;
         c.from = c.to = db().serverDate();
         c.drawer = "01";
         c.division = "01";
-        Session session = s;
-        session.CurrentCompany = "01";
-        const SessionContext context{db(), session, prompt};
         return LoadShiftBalancing(context, c, false);
     };
     const auto listed = [](const ShiftBalancingReport& r, const QString& type) {
@@ -279,6 +283,15 @@ TEST_P(FirstStartWalks, DownPaymentIsTakenThenRefunded)
     const ShiftBalancingDrawer* drawerAfter = after.drawer("DOP", "01");
     ASSERT_NE(drawerAfter, nullptr);
     EXPECT_EQ(drawerAfter->net, netBefore) << "as much came in as went out";
+    for (const QVariantMap& m : after.rows)
+        EXPECT_EQ(Row(m).text("fpa_codigo"), "EF") << Row(m).text("tdo_codigo").toStdString();
+    EXPECT_EQ(after.paymentFormNet("DOP", "01", "EF"), netBefore) << "one cash group, of 0.00";
+
+    const PartialCloseShift shift = ShowLatestShift(context, "01", "01");
+    EXPECT_EQ(shift.usr_codigo, "ADMIN");
+    EXPECT_EQ(shift.summary.ingresos, M("500.00"));
+    EXPECT_EQ(shift.summary.egresos, M("500.00"));
+    EXPECT_EQ(shift.summary.total, std::optional<Money>(Money()));
 }
 
 // A new customer: "Clientes" / "Clientes", the tool bar's "Insertar Registro", the

@@ -15,8 +15,8 @@ namespace {
 const QDate kOpened(2024, 5, 9);
 
 // The sample company: drawer 01 at location 01 (division 01) is open on shift "1",
-// held by CAJERO, whose shift row in DOP opened on 09/05/2024 with 1,000.00. The
-// logged-in user SUPER may close shifts.
+// held by CAJERO, whose shift row in DOP opened on 09/05/2024 with 1,000.00 (in place
+// of the sample's own shift on it). The logged-in user SUPER may close shifts.
 class CashCountTest : public DatabaseTest {
 protected:
     void SetUp() override
@@ -30,6 +30,7 @@ protected:
             db().insert(BaseTable("usuarios"), Row{{"usr_codigo", user}, {"usr_nombre", QString(user) + " NOMBRE"},
                                                    {"cia_codigo", "01"}, {"usr_estado", "A"},
                                                    {"usr_cerrar_caja", "s"}});
+        db().execute("DELETE FROM cuadre_caja_moneda");
         addShift("01", "CAJERO");
     }
 

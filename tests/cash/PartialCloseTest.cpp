@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
+#include "support/DrawerShiftRows.h"
 #include "support/TestDatabase.h"
 
 using namespace quorbit;
@@ -15,7 +16,8 @@ namespace {
 const QDate kOpened(2024, 5, 9);
 
 // The sample company: drawer 01 at location 01 (division 01) is open on shift "1",
-// held by CAJERO, whose shift row in DOP opened on 09/05/2024 at 08:00 with 1,000.00.
+// held by CAJERO, whose shift row in DOP opened on 09/05/2024 at 08:00 with 1,000.00
+// (in place of the sample's own shift on it).
 class PartialCloseTest : public DatabaseTest {
 protected:
     void SetUp() override
@@ -31,6 +33,7 @@ protected:
                     Row{{"usr_codigo", "CAJERO"}, {"cia_codigo", "01"}, {"loc_codigo", "01"}});
         db().insert(BaseTable("tipos_documentos"),
                     Row{{"cia_codigo", "01"}, {"tdo_codigo", "RE"}, {"tdo_tipo", "RE"}, {"tdo_descripcion", "EGRESO"}});
+        db().execute("DELETE FROM cuadre_caja_moneda");
         db().insert(BaseTable("cuadre_caja_moneda"),
                     Row{{"cia_codigo", "01"}, {"div_codigo", "01"}, {"loc_codigo", "01"}, {"usr_codigo", "CAJERO"},
                         {"caj_codigo", "01"}, {"mon_codigo", "DOP"}, {"cca_turno", "1"},
@@ -236,6 +239,33 @@ TEST_P(PartialCloseTest, CerrarRefusals)
     EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE caj_codigo = '01'").toString(), "A");
 }
 
+// A drawer without a shift row of the division at the location (none at all, or only
+// another drawer's): "Cerrar" is refused naming it before anything is asked, and the
+// drawer, its movements, the cashier and the audit stay as they were.
+TEST_P(PartialCloseTest, CerrarRefusesADrawerWithoutAShift)
+{
+    addMovement("RI", 1, 500);
+    const struct {
+        const char* name;
+        const char* arrange;
+    } cases[] = {
+        {"no shift row", "DELETE FROM cuadre_caja_moneda"},
+        {"another drawer's shift only", "UPDATE cuadre_caja_moneda SET caj_codigo = '02'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(c.arrange);
+        const QStringList tables{"caja", "cuadre_caja_detalle", "cuadre_caja_moneda", "usuarios", "proceso_ejecutado"};
+        const QStringList before = EveryRow(db(), tables);
+        PartialCloseRequest r = request();
+        EXPECT_EQ(refusalOf([&] { ClosePartially(ctx(), r, QDateTime::currentDateTime()); }),
+                  "STOP!!! La caja 01 no tiene un turno registrado. Ábrala con \"Abrir caja\" antes de cerrarla.");
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        EXPECT_FALSE(r.closedAt.isValid());
+        EXPECT_EQ(EveryRow(db(), tables), before);
+    }
+}
+
 // A shift with sales, a receipt, a cash refund of a return and a disbursement: the
 // partial close takes the refund out of the drawer as the balancing report does.
 TEST_P(PartialCloseTest, TheDrawerFigureIsTheBalancingReportsFinalBalance)
@@ -282,6 +312,58 @@ TEST_P(PartialCloseTest, TheUserChecks)
     }
 }
 
+// The sample as it is created: drawer 01 is open in the administrator's shift 1 (a
+// shift row in the company's currency with no float), so its partial close shows the
+// shift and closes the movements of the README's down payment and its refund.
+class SampleDrawerPartialClose : public DatabaseTest {
+protected:
+    SessionContext ctx() { return {db(), s, prompt}; }
+    Session s;
+};
+
+TEST_P(SampleDrawerPartialClose, TheSamplesOpenDrawerHasItsShiftAndCloses)
+{
+    s.CurrentCompany = "01";
+    s.CurrentLocation = "01";
+    s.CurrentUser = "ADMIN";
+    for (const auto& [type, amount] : {std::pair{"AN", 500}, std::pair{"DI", 500}}) {
+        DrawerMovement m;
+        m.cia_codigo = "01";
+        m.loc_codigo = "01";
+        m.tdo_codigo = type;
+        m.trs_numero = 1;
+        m.usr_codigo = "ADMIN";
+        m.caj_codigo = "01";
+        m.trs_fecha = db().serverDate();
+        m.trs_monto = Money::fromWhole(amount);
+        m.mon_codigo = "DOP";
+        m.fpa_codigo = "EF";
+        m.ccd_turno = "1";
+        WriteDrawerMovement(db(), m);
+    }
+    const PartialCloseShift shift = ShowLatestShift(ctx(), "01", "01");
+    EXPECT_EQ(shift.usr_codigo, "ADMIN");
+    EXPECT_EQ(shift.startDate, db().serverDate());
+    EXPECT_EQ(shift.summary.mon_codigo, "DOP");
+    EXPECT_EQ(shift.summary.ingresos, Money::fromWhole(500));
+    EXPECT_EQ(shift.summary.egresos, Money::fromWhole(500));
+    EXPECT_EQ(shift.summary.total, std::optional<Money>(Money()));
+
+    PartialCloseRequest r;
+    r.caj_codigo = "01";
+    r.usr_codigo = shift.usr_codigo;
+    r.div_codigo = "01";
+    r.startDate = shift.startDate;
+    prompt.queueAnswer(true);
+    prompt.queueAnswer(true);
+    ASSERT_TRUE(ClosePartially(ctx(), r, QDateTime::currentDateTime()));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle WHERE caj_codigo = '01' AND ccd_estado = 'C'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE cia_codigo = '01' AND caj_codigo = '01'").toString(), "C");
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(PartialCloseTest);
+QUORBIT_ON_ALL_ENGINES(SampleDrawerPartialClose);

@@ -24,7 +24,8 @@ const QString kClosedShiftMessage = QStringLiteral(
     "número de turno.");
 
 // The sample company with a cashier, CAJERO, who may work at location 01; the
-// sample's drawer 02 is closed.
+// sample's drawer 02 is closed. The sample's shift on drawer 01 is left out: the
+// tests read the shift rows an opening writes.
 class ShiftOpeningTest : public DatabaseTest {
 protected:
     void SetUp() override
@@ -35,6 +36,7 @@ protected:
         s.CompanyCurrency = "DOP";
         s.CurrentUser = "ADMIN";
         addUser(db(), "CAJERO", {"01"});
+        db().execute("DELETE FROM cuadre_caja_moneda");
     }
 
     static void addUser(Database& database, const QString& user, const QStringList& locations)

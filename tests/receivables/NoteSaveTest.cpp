@@ -2,6 +2,8 @@
 
 #include "platform/Errors.h"
 #include "receivables/NoteJournal.h"
+#include "receivables/QueuedReceiptCollection.h"
+#include "receivables/ReceiptSave.h"
 #include "receivables/ReceivablesFixture.h"
 #include "support/DrawerShiftRows.h"
 
@@ -387,10 +389,12 @@ TEST_P(NoteSave, AClosedShiftRefusesTheNote)
 }
 
 // A posting that leaves an instalment below −0.50 refuses the note: nothing of it
-// stays, neither rows nor number nor movement.
+// stays, neither rows nor number nor movement. (A pending debit note raises what 01
+// owes to 100.00 before the save's own check, but the posting reads the 10.00 stored.)
 TEST_P(NoteSave, ARefusedPostingLeavesNothing)
 {
     db().execute("UPDATE transacciones_cxc SET cxc_balance = 10 WHERE pag_codigo = '01'");
+    application({.tdo = "ND", .number = 5, .headerEstado = "P", .lineEstado = "P", .monto = "90"});
     const QStringList before = everything();
     EXPECT_TRUE(refusal().startsWith("El monto aplicado es mayor que el balance pendiente para las siguientes facturas:"));
     EXPECT_EQ(everything(), before);
@@ -549,6 +553,112 @@ TEST_P(NoteSave, ANoteAtAnotherRateSettlesTheReceivableAtTheInvoiceRate)
 }
 
 QUORBIT_ON_ALL_ENGINES(NoteSave);
+
+// Two workstations at work on instalment 01 of FC-100 (100.00), each on its own
+// connection and session: the receipt type RI is numbered from its counter.
+class NoteAndReceiptAtOnce : public NoteSave {
+protected:
+    void SetUp() override
+    {
+        NoteSave::SetUp();
+        db().insert(BaseTable("secuencia_documentos_loc"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"},
+                                                               {"tdo_codigo", "RI"}, {"tdo_secuencia", 0},
+                                                               {"sdl_estado", "A"}});
+        other = testDatabase().connect();
+        otherSession = s;
+    }
+
+    SessionContext otherStation() { return {*other, otherSession, otherPrompt}; }
+
+    // A receipt typed in "Recibos de Ingresos" with `capital` on instalment 01.
+    static Receipt typedReceipt(const char* capital)
+    {
+        Receipt r;
+        r.tdo_codigo = "RI";
+        r.cxc_fecha = kNoteDate;
+        r.clt_codigo = "C1";
+        r.clt_nombre = "CLIENTE UNO";
+        r.cob_codigo = "COB1";
+        r.ven_codigo = "V1";
+        r.caj_codigo = "01";
+        r.mon_codigo = "DOP";
+        r.mon_tasa = 1;
+        r.lines = {Line("01", capital)};
+        r.net = r.applied = M(capital);
+        return r;
+    }
+
+    QString receiptRefusal(SessionContext station, const Receipt& r)
+    {
+        try {
+            SaveReceipt(station, r, {}, kNoteDate, kNow, QTime(9, 6));
+        } catch (const UserError& e) {
+            EXPECT_FALSE(station.db.inTransaction());
+            return e.text();
+        }
+        ADD_FAILURE() << "the receipt was saved";
+        return {};
+    }
+
+    std::unique_ptr<Database> other;
+    Session otherSession;
+    ScriptedPrompt otherPrompt;
+};
+
+// A credit note typed on instalment 01 while the cash desk, at the other station,
+// collects a queued receipt of the whole instalment: the note's "Grabar" reads the
+// instalment again under the customer's lock, finds the pending receipt's 100.00 on
+// it, and is refused naming the instalment and what it owes now; nothing is written.
+// A note within what is left (a cent of rounding let through) is saved.
+TEST_P(NoteAndReceiptAtOnce, ANoteSavedAfterTheDeskCollectedItsInstalmentIsRefused)
+{
+    queued({.monto = "70", .lines = {QueuedLine{.capital = "70"}}});
+    note.doc.lines = {Line("01", "60")};
+    note.doc.net = note.doc.applied = M("60");
+
+    std::optional<Receipt> collected = ReadQueuedReceiptForCollection(otherStation(), {"RP", 1}, {});
+    ASSERT_TRUE(collected);
+    collected->tdo_codigo = "RI";
+    EXPECT_EQ(SaveReceipt(otherStation(), *collected, {}, kNoteDate, kNow, QTime(9, 6)).number, 1);
+
+    const QStringList before = everything();
+    EXPECT_EQ(refusal(), "STOP!!! El pagaré 01 del documento FC-100 debe ahora 30.00; la nota le aplica 60.00.");
+    EXPECT_EQ(everything(), before);
+
+    note.doc.lines = {Line("01", "30.01")};
+    note.doc.net = note.doc.applied = M("30.01");
+    EXPECT_EQ(save().number, 1);
+}
+
+// A receipt typed in "Recibos de Ingresos" on the whole of instalment 01; meanwhile the
+// other station saves a credit note of 60.00 on it, posted at once or left pending:
+// the receipt's "Grabar" finds 40.00 owed now and is refused, nothing written; the
+// receipt cut to what is owed is saved.
+TEST_P(NoteAndReceiptAtOnce, AReceiptSavedAfterANoteOnItsInstalmentIsRefused)
+{
+    for (const bool posted : {true, false}) {
+        SCOPED_TRACE(posted ? "posted at save" : "left pending");
+        setType("tdo_autorizar", posted ? "N" : "S");
+        note.doc.lines = {Line("01", "60")};
+        note.doc.net = note.doc.applied = M("60");
+        const NoteSaveResult noted = SaveNoteOnAccount(otherStation(), note, kNoteDate, kNow, QTime(9, 6));
+        EXPECT_EQ(noted.posted, posted);
+
+        const QStringList before = everything();
+        EXPECT_EQ(receiptRefusal(ctx(), typedReceipt("100")),
+                  "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo le aplica 100.00.");
+        EXPECT_EQ(everything(), before);
+        EXPECT_GT(SaveReceipt(ctx(), typedReceipt("40"), {}, kNoteDate, kNow, QTime(9, 7)).number, 0);
+
+        // The next round starts from the invoice as it was.
+        for (const char* table : {"transacciones_cxc_detalle", "transacciones_cxc_contable", "cuadre_caja_detalle"})
+            db().execute(QString("DELETE FROM ") + table);
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo <> 'FC'");
+        db().execute("UPDATE transacciones_cxc SET cxc_balance = ?", {M("100").toVariant()});
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(NoteAndReceiptAtOnce);
 
 // The three builds of the accounting lines.
 TEST(NoteJournalBuild, ThreeCases)

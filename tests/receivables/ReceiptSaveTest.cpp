@@ -16,8 +16,9 @@ const QDate kReceiptDate(2025, 3, 1);
 const QTime kNow(10, 20, 30);
 
 // Invoice FC-100 of customer C1 with two instalments of 100.00 (due 10/01 and 10/02),
-// an open drawer "01" in shift "T7", and counters for the receipt types: "RI" (income
-// receipt, counts in the drawer), "OI" (other income) and "FT2" (credit-side invoice).
+// an open drawer "01" in shift "T7", the company's cash form "EF" (billing parameters),
+// and counters for the receipt types: "RI" (income receipt, counts in the drawer), "OI"
+// (other income) and "FT2" (credit-side invoice).
 class ReceiptSave : public ReceivablesTest {
 protected:
     void SetUp() override
@@ -36,6 +37,7 @@ protected:
         }
         db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "01"},
                                            {"caj_descripcion", "CAJA"}, {"caj_estado", "A"}, {"caj_turno", "T7"}});
+        db().insert(BaseTable("parametros_fac"), Row{{"cia_codigo", "01"}, {"par_fpa_codigo", "EF"}});
         receivable({.pag = "01", .due = QDate(2025, 1, 10)});
         receivable({.item = 2, .pag = "02", .due = QDate(2025, 2, 10)});
         prompt.watch(db());
@@ -165,7 +167,7 @@ TEST_P(ReceiptSave, ANewReceiptStoresItsHeaderLinesDrawerMovementAndAudit)
                                           {"RI", 1});
     ASSERT_TRUE(m);
     EXPECT_EQ(m->money("trs_monto"), M("140"));
-    EXPECT_EQ(m->text("fpa_codigo"), "EFE");
+    EXPECT_EQ(m->text("fpa_codigo"), "EF") << "the company's cash form, as a note's cash";
     EXPECT_EQ(m->text("ccd_turno"), "T7");
     EXPECT_EQ(m->text("trs_hora"), "0905");
     EXPECT_EQ(m->text("cliente_suplidor_beneficiario"), "CLIENTE UNO");
@@ -420,6 +422,9 @@ TEST_P(ReceiptSave, TheUncollectedLateFeeIsRecorded)
     for (const FeeCase& c : {FeeCase{"paidInFull", "100", "5", 0, "0"}, FeeCase{"partOfTheFee", "50", "1", 1, "1.50"},
                              FeeCase{"noFee", "50", "0", 1, "2.50"}}) {
         SCOPED_TRACE(c.name);
+        // Each case is a receipt of its own on the instalment as stored: the earlier
+        // receipt's lines go, or they would take what this one pays.
+        db().execute("DELETE FROM transacciones_cxc_detalle WHERE tdo_codigo = ?", {"RI"});
         receipt = base();
         receipt.lines = {Line("01", c.capital, c.collected)};
         receipt.net = receipt.applied = M(c.capital) + M(c.collected);
@@ -480,6 +485,9 @@ TEST_P(ReceiptSave, EveryOverdueInstalmentKeepsItsUncollectedFeeAcrossASecondSav
     EXPECT_EQ(stored(number), firstSave);
     const qint64 other = save().number;
     ASSERT_NE(other, number);
+    // The other receipt's lines go, so that the first one, saved again, may pay in
+    // full what they took; its fee rows stay.
+    db().execute("DELETE FROM transacciones_cxc_detalle WHERE tdo_codigo = ? AND cxc_codigo = ?", {"RI", other});
 
     receipt.cxc_codigo = QString::number(number);
     receipt.lines = {line("100", "01", "100", "100", "1"), line("101", "01", "300", "300", "0")};
@@ -675,21 +683,37 @@ TEST_P(ReceiptSave, TwoStationsCollectingOneQueuedReceiptMakeOneReceipt)
 }
 
 // The window read the queued receipt while its instalment still owed all of it; a note
-// paid part of it before "Grabar": the save reads the instalment again and refuses,
-// and the queued receipt keeps waiting for the desk to reject it.
+// took part of it before "Grabar", posted (the stored balance lowered) or still
+// pending: the save reads what the instalment owes now and refuses, and the queued
+// receipt keeps waiting for the desk to reject it.
 TEST_P(ReceiptSave, ACollectionOnAnInstalmentPaidInPartSinceIsRefused)
 {
     queued({.monto = "100", .lines = {QueuedLine{}}});
     receipt.queued = {"RP", 1};
     receipt.lines = {Line("01", "100")};
     receipt.net = receipt.applied = M("100");
-    db().execute("UPDATE transacciones_cxc SET cxc_balance = ? WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
-                 {M("40").toVariant()});
-    EXPECT_EQ(refusal(), "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo en cola le aplica "
-                         "100.00.");
-    EXPECT_EQ(rowsOfReceipts(), 0);
-    EXPECT_EQ(counter(), 0);
-    EXPECT_EQ(queuedState("RP", 1), "P");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"posted",
+         [this] {
+             db().execute("UPDATE transacciones_cxc SET cxc_balance = ? WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+                          {M("40").toVariant()});
+         }},
+        {"pending",
+         [this] { application({.tdo = "NC", .number = 7, .headerEstado = "P", .lineEstado = "P", .monto = "60"}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_EQ(refusal(), "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo en cola le aplica "
+                             "100.00.");
+        EXPECT_EQ(rowsOfReceipts(), 0);
+        EXPECT_EQ(counter(), 0);
+        EXPECT_EQ(queuedState("RP", 1), "P");
+        db().execute("UPDATE transacciones_cxc SET cxc_balance = ? WHERE tdo_codigo = 'FC'", {M("100").toVariant()});
+    }
 }
 
 // Two desks collect two queued receipts of one customer at the same moment, each on
@@ -702,10 +726,13 @@ TEST_P(ReceiptSave, TwoDesksCollectingOneCustomerAtOnceSaveOneReceipt)
     db().insert(BaseTable("clientes"), Row{{"cia_codigo", "01"}, {"clt_codigo", "C1"}, {"clt_nombres", "CLIENTE"},
                                            {"clt_apellidos", "UNO"}, {"clt_estado", "A"}});
     queued({.number = 1, .monto = "60", .lines = {QueuedLine{.capital = "60"}}});
-    queued({.number = 2, .monto = "60", .lines = {QueuedLine{.capital = "60"}}});
+    queued({.number = 2, .monto = "30", .lines = {QueuedLine{.capital = "30"}}});
     receipt.lines = {Line("01", "60")};
     receipt.net = receipt.applied = M("60");
+    // The second stays within what the instalment owes after the first.
     Receipt second = receipt;
+    second.lines = {Line("01", "30")};
+    second.net = second.applied = M("30");
     receipt.queued = {"RP", 1};
     second.queued = {"RP", 2};
 

@@ -18,7 +18,8 @@ using namespace quorbit::test;
 namespace {
 
 // The sample company with a cashier, CAJERO, at location 01; the sample's drawer 02 is
-// closed; shift codes carry the opening day.
+// closed; shift codes carry the opening day. The sample's shift on drawer 01 is left
+// out: the tests read the shift row an opening writes.
 class ShiftOpeningWindow : public DatabaseTest {
 protected:
     void SetUp() override
@@ -30,6 +31,7 @@ protected:
                     Row{{"usr_codigo", "CAJERO"}, {"cia_codigo", "01"}, {"loc_codigo", "01"}});
         db().insert(BaseTable("monedas"), Row{{"mon_codigo", "USD"}, {"mon_descripcion", "DOLAR"}});
         db().execute("UPDATE parametro_caja SET par_dia_turno = 'S'");
+        db().execute("DELETE FROM cuadre_caja_moneda");
         dm.AttachMainDatabase(db());
         s.CompanyCurrency = "DOP";
     }

@@ -21,7 +21,8 @@ namespace {
 const QDate kOpened(2024, 5, 9);
 
 // The sample's drawer 01 is open; its latest shift is CAJERO's, opened on 09/05/2024
-// at 08:00 with 1,000.00, and CAJERO has taken RI 500 and given back NC 50.
+// at 08:00 with 1,000.00 (in place of the sample's own shift on it), and CAJERO has
+// taken RI 500 and given back NC 50.
 class PartialCloseWindow : public DatabaseTest {
 protected:
     void SetUp() override
@@ -29,6 +30,7 @@ protected:
         DatabaseTest::SetUp();
         db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "CAJERO"}, {"usr_nombre", "CAJERO"},
                                                {"cia_codigo", "01"}, {"usr_estado", "A"}, {"caj_codigo", "01"}});
+        db().execute("DELETE FROM cuadre_caja_moneda");
         db().insert(BaseTable("cuadre_caja_moneda"),
                     Row{{"cia_codigo", "01"}, {"div_codigo", "01"}, {"loc_codigo", "01"}, {"usr_codigo", "CAJERO"},
                         {"caj_codigo", "01"}, {"mon_codigo", "DOP"}, {"cca_turno", "1"},
@@ -116,6 +118,28 @@ TEST_P(PartialCloseWindow, TheDrawerShowsItsShiftAndCerrarClosesIt)
     EXPECT_TRUE(button("btnCerrar")->isEnabled());
     EXPECT_EQ(edit("editcaj_codigo")->text(), "");
     EXPECT_EQ(edit("editdiv_codigo")->text(), "01");
+}
+
+// A drawer open with no shift row: leaving the drawer finds no shift, and "Cerrar"
+// pressed anyway is refused naming the drawer before any question; the drawer, its
+// movements and its cashier stay as they were, and no success is reported.
+TEST_P(PartialCloseWindow, CerrarRefusesADrawerWithoutAShift)
+{
+    db().execute("DELETE FROM cuadre_caja_moneda");
+    open();
+    type("editcaj_codigo", "01");
+    EXPECT_EQ(prompt.shown, QStringList{"No se encontraron registros."});
+    prompt.clear();
+    button("btnCerrar")->click();
+    EXPECT_EQ(prompt.shown,
+              QStringList{"STOP!!! La caja 01 no tiene un turno registrado. Ábrala con \"Abrir caja\" antes de "
+                          "cerrarla."});
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_TRUE(button("btnCerrar")->isEnabled());
+    EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE caj_codigo = '01'").toString(), "A");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle WHERE ccd_estado = 'A'").toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT caj_codigo FROM usuarios WHERE usr_codigo = 'CAJERO'").toString(), "01");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM proceso_ejecutado").toInt(), 0);
 }
 
 TEST_P(PartialCloseWindow, DrawersBalancedPerLocationAreNotClosedHere)

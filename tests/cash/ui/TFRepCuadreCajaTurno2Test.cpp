@@ -22,7 +22,8 @@ namespace {
 const QDate kOpened(2024, 5, 9);
 
 // The sample company; the logged-in CAJERO holds drawer 01 (open on shift "1") and
-// has a shift row in DOP opened on 09/05/2024 at location 01, division 01.
+// has a shift row in DOP opened on 09/05/2024 at location 01, division 01 (in place of
+// the sample's own shift on it).
 class CashCountWindow : public DatabaseTest {
 protected:
     void SetUp() override
@@ -31,6 +32,7 @@ protected:
         db().insert(BaseTable("usuarios"), Row{{"usr_codigo", "CAJERO"}, {"usr_nombre", "CAJERO UNO"},
                                                {"cia_codigo", "01"}, {"usr_estado", "A"}, {"caj_codigo", "01"},
                                                {"usr_cerrar_caja", "S"}});
+        db().execute("DELETE FROM cuadre_caja_moneda");
         db().insert(BaseTable("cuadre_caja_moneda"),
                     Row{{"cia_codigo", "01"}, {"div_codigo", "01"}, {"loc_codigo", "01"}, {"usr_codigo", "CAJERO"},
                         {"caj_codigo", "01"}, {"mon_codigo", "DOP"}, {"cca_turno", "1"},

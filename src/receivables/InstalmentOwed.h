@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Money.h"
+#include "session/SessionContext.h"
+
+#include <QList>
+#include <QString>
+
+namespace quorbit {
+
+// What an instalment owes now, as a save that applies money to it reads it inside its
+// transaction (after the customer's row is locked): the stored balance (cxc_balance at
+// the current company and location; a blank instalment: the whole document) with the
+// unposted applications of every other document on it (UnpostedApplications), the
+// document being saved (`savingType`, `savingNumber`; 0: not yet numbered) left out.
+Money InstalmentOwedNow(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
+                        const QString& savingType, qint64 savingNumber);
+
+// What one line of a save takes off its instalment: a receipt's capital plus capital
+// discount, a credit note's NoteLineSettles.
+struct InstalmentTake {
+    QString tdo_codigo;
+    QString cxc_codigo;
+    QString pag_codigo;
+    Money amount;
+};
+
+// The lines of a save checked against what their instalments owe now: lines on the
+// same instalment count together, and a take beyond what the instalment owes by more
+// than a cent refuses the save, naming the document, the instalment, what it owes now
+// and what `applier` ("el recibo", "la nota", ...) applies to it. Lines that take
+// nothing are not read.
+void CheckTakesWithinOwed(SessionContext ctx, const QList<InstalmentTake>& takes, const QString& savingType,
+                          qint64 savingNumber, const QString& applier);
+
+}  // namespace quorbit
