@@ -168,6 +168,11 @@ void CreateFirstAdministrator(Tfdatamodulo& dm, const QString& userCode, const Q
         if (!memberships.isEmpty())
             db.insertBatch(BaseTable(QStringLiteral("usuarios_localidades")), memberships);
     }
+    // A new database's sample opens its drawer in a shift made before anyone could log
+    // in: the shift (and so its partial close and count) becomes the administrator's.
+    db.execute(QStringLiteral("UPDATE cuadre_caja_moneda SET usr_codigo = ? WHERE cca_estado = ? AND "
+                              "usr_codigo NOT IN (SELECT usr_codigo FROM usuarios)"),
+               {code, QStringLiteral("A")});
     t.commit();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "session/ui/Login.h"
+#include "schema/BaseSchema.h"
 #include "session/ui/LoginFixture.h"
 
 #include <QCheckBox>
@@ -488,6 +489,26 @@ TEST_P(FirstStart, TheAdministratorWorksAtEveryCompany)
                       count)
                 << company;
     }
+}
+
+// The sample's drawer is open in a shift made before any user existed: whatever code the
+// first administrator takes, the shift becomes his, so his movements close with it.
+TEST_P(FirstStart, TheSamplesOpenShiftBecomesTheAdministrators)
+{
+    db().execute("DELETE FROM cuadre_caja_moneda");
+    for (const char* state : {"A", "C"})
+        db().insert(BaseTable("cuadre_caja_moneda"), Row{{"cia_codigo", "01"},
+                                                         {"div_codigo", "01"},
+                                                         {"loc_codigo", "01"},
+                                                         {"usr_codigo", "ADMIN"},
+                                                         {"caj_codigo", state == QString("A") ? "01" : "03"},
+                                                         {"mon_codigo", "DOP"},
+                                                         {"cca_fecha_inicio", QDate(2026, 1, 2)},
+                                                         {"cca_turno", "1"},
+                                                         {"cca_estado", state}});
+    CreateFirstAdministrator(dm, "juan", "SECRETO");
+    EXPECT_EQ(db().scalar("SELECT usr_codigo FROM cuadre_caja_moneda WHERE caj_codigo = '01'").toString(), "JUAN");
+    EXPECT_EQ(db().scalar("SELECT usr_codigo FROM cuadre_caja_moneda WHERE caj_codigo = '03'").toString(), "ADMIN");
 }
 
 TEST_P(FirstStart, SecondAdministratorIsRefused)
