@@ -63,6 +63,7 @@ protected:
         taxed.unit = "UND";
         taxed.quantity = 3;
         taxed.price = 100;
+        taxed.gross = Money::parse("300.00");
         taxed.tax = Money::parse("54.00");
         taxed.net = Money::parse("354.00");
         taxed.unitCost = 60;
@@ -72,6 +73,7 @@ protected:
         untaxed.article = "0002";
         untaxed.quantity = 1;
         untaxed.price = 50;
+        untaxed.gross = Money::parse("50.00");
         untaxed.tax = Money();
         untaxed.net = Money::parse("50.00");
         untaxed.unitCost = 30;
@@ -131,17 +133,29 @@ TEST_P(ReturnDetailGridTest, ALoweredQuantityIsRecomputedWhenTheDiscountIsLeft)
     struct Case {
         const char* name;
         bool customerPaysTax;
+        bool soldOnTheInvoice;  // the line gives back its share of the invoice's line
         const char* tax;
         const char* net;
         const char* totalTax;
         const char* totalNet;
     };
     const Case cases[] = {
-        {"customer pays ITBIS", true, "36.00", "236.00", "36.00", "286.00"},
-        {"customer pays no ITBIS", false, "0.00", "200.00", "0.00", "250.00"},
+        {"customer pays ITBIS", true, false, "36.00", "236.00", "36.00", "286.00"},
+        {"customer pays no ITBIS", false, false, "0.00", "200.00", "0.00", "250.00"},
+        {"the invoice's line, its customer paying no ITBIS today", false, true, "36.00", "236.00", "36.00",
+         "286.00"},
     };
     for (const Case& c : cases) {
         state.tax.customerPaysTax = c.customerPaysTax;
+        state.sold.clear();
+        if (c.soldOnTheInvoice) {
+            SoldArticle sold;
+            sold.unit = "UND";
+            sold.quantity = 3;
+            sold.tax = Money::parse("54.00");
+            sold.net = Money::parse("354.00");
+            state.sold.insert("0001", sold);
+        }
         panel->setPickedLines(PickedLines());
         lowerFirstLineToTwo();
         EXPECT_EQ(grid->cell(0, 7), "54.00") << c.name << ": kept until the discount is left";
