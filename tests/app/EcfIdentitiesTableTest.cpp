@@ -624,9 +624,9 @@ TEST_P(EcfIdentitiesTable, AReturnDeclaresWhatItsSaleTook)
         return std::pair{doc.tdo_codigo, number};
     };
     const QList<ReturnCase> cases = {
-        {"a counter sale of 0001 at 250.00, returned whole",
-         true,
-         true,
+        {"a counter sale of 0001 at 250.00, returned whole, prices shown without ITBIS",
+         false,
+         false,
          [&] {
              counterSale();
              return std::pair{QString("PV"), lastCounterSale};
