@@ -44,8 +44,8 @@ double ReturnableQuantity(const InvoiceLineForReturn& line);
 
 // The return line an accepted picker line becomes: its returnable quantity, the
 // invoice line's price without tax as stored (dfa_precio) and discount percent, its
-// tax and net as stored (the grid gives the line its share when it takes it), its
-// cost, taxed when the invoice line carries tax, and its tax percent (the company's
+// gross and discount from them, its tax and net as stored (the grid gives the line its
+// share of the invoice's when it takes it), its cost, taxed when the invoice line carries tax, and its tax percent (the company's
 // when a taxed line stored none).
 ReturnLine ReturnLineFromInvoiceLine(const InvoiceLineForReturn& line, const PickerPriceSettings& settings);
 
