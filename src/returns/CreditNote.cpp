@@ -94,7 +94,8 @@ CreditNoteInvoice LoadCreditNoteInvoice(SessionContext ctx, const QString& type,
     const auto left = [](const Money& whole, const Money& taken) {
         return whole > taken ? whole - taken : Money();
     };
-    line.price = left(out.invoice.totals.subtotal, returned.subtotal).toDouble();
+    line.gross = left(out.invoice.totals.subtotal, returned.subtotal);
+    line.price = line.gross.toDouble();
     line.discountPercent = 0;
     line.tax = left(out.invoice.totals.tax, returned.tax);
     line.net = left(out.invoice.totals.net, returned.net);

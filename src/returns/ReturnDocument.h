@@ -55,10 +55,10 @@ struct ReturnState {
     QString LocationIssuesEcf;        // par_loc_ecf, upper-cased
     QString DrawerPaymentMethod;      // parametros_fac.par_fpa_codigo
     QString UsesDeliveryNotes;        // parametros_fac.par_utiliza_conduces
-    bool TransparentTaxPricing = false;  // par_transparentar_itbis 'S'
     bool LocationIssuesNcf = true;    // the location issues fiscal receipts
     QString InvoiceCurrency;          // mon_codigo of the reference invoice (or the stored return)
     double InvoiceRate = 1;           // its mon_tasa
+    SoldArticles InvoiceSales;        // what the invoice's articles took and its other returns gave back
 };
 
 // A sales return as the window holds it: its header fields, lines and totals.

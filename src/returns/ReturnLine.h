@@ -2,12 +2,14 @@
 
 #include "platform/Money.h"
 
+#include <QHash>
 #include <QString>
 
 namespace quorbit {
 
 // One line of a sales return as the detail grid holds it. Quantities, prices and
-// percents stay double; the tax and the net are the two-decimal amounts shown.
+// percents stay double; the amounts are to the cent, and the net is the gross less
+// the discount plus the tax.
 struct ReturnLine {
     QString warehouse;        // alm_codigo
     QString article;          // art_codigo
@@ -16,6 +18,8 @@ struct ReturnLine {
     double quantity = 0;      // quantity returned, in the line's unit
     double price = 0;         // unit price
     double discountPercent = 0;
+    Money gross;              // line gross
+    Money discount;           // line discount (amount)
     Money tax;                // line tax (ITBIS)
     Money net;                // line net
     QString controlsStock;    // art_controla_existencia
@@ -23,10 +27,13 @@ struct ReturnLine {
     double unitCost = 0;
     bool taxed = false;       // the line carries tax ('S')
     double taxPercent = 0;    // tax percent of the line
+    // An administrator typed its price or discount: it is recomputed from them rather
+    // than giving back its share of what the invoice's line took.
+    bool priceOrDiscountTyped = false;
 };
 
 // The totals strip of a return: item count, gross, discount, subtotal, tax, net
-// (each as shown, two decimals) and the cost of the returned goods.
+// (each the sum of the lines' own, two decimals) and the cost of the returned goods.
 struct ReturnTotals {
     int itemCount = 0;
     Money gross;
@@ -36,5 +43,21 @@ struct ReturnTotals {
     Money net;
     double cost = 0;
 };
+
+// What the reference invoice's lines of one article took (over all its lines of that
+// article, as the quantity bound and the posting count them), and what the invoice's
+// other pending and posted returns gave back of it.
+struct SoldArticle {
+    QString unit;                 // unm_codigo of its first line
+    double quantity = 0;          // dfa_cantidad
+    Money discount;               // dfa_descuento
+    Money tax;                    // dfa_impuesto
+    Money net;                    // dfa_neto
+    double returnedQuantity = 0;  // dde_cantidad of the other returns
+    Money returnedDiscount;       // their dde_descuento
+    Money returnedTax;            // their dde_impuesto
+    Money returnedNet;            // their dde_neto
+};
+using SoldArticles = QHash<QString, SoldArticle>;  // by art_codigo
 
 }  // namespace quorbit

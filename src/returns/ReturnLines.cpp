@@ -30,18 +30,6 @@ double ReturnableQuantity(const InvoiceLineForReturn& line)
     return line.quantity - line.returnedQuantity;
 }
 
-double PickerUnitPrice(const InvoiceLineForReturn& line, const PickerPriceSettings& settings)
-{
-    if (settings.invoiceNcf.startsWith(QLatin1String("E44")))
-        return line.price;
-    double price = line.priceWithTax;
-    if (settings.transparentTaxPricing && line.tax > Money()) {
-        const double rate = line.taxPercent > 0 ? line.taxPercent : settings.companyTaxRate;
-        price = price / (1 + rate / 100);
-    }
-    return price;
-}
-
 ReturnLine ReturnLineFromInvoiceLine(const InvoiceLineForReturn& line, const PickerPriceSettings& settings)
 {
     ReturnLine r;
@@ -50,8 +38,11 @@ ReturnLine ReturnLineFromInvoiceLine(const InvoiceLineForReturn& line, const Pic
     r.description = line.description;
     r.unit = line.unit;
     r.quantity = ReturnableQuantity(line);
-    r.price = PickerUnitPrice(line, settings);
+    r.price = line.price;
     r.discountPercent = line.discountPercent;
+    r.gross = Money::fromProduct(r.quantity, r.price, Rounding::RoundTo2Decimals());
+    r.discount = r.discountPercent > 0 ? r.gross.times(r.discountPercent / 100, Rounding::RoundTo2Decimals())
+                                       : Money();
     r.tax = line.tax.roundTo2Decimals();
     r.net = line.net.roundTo2Decimals();
     r.unitCost = line.unitCost;
@@ -70,27 +61,123 @@ QString PickerPriceText(double price)
     return GroupedText(price, 6);
 }
 
-Money ReturnLineGross(const ReturnLine& line)
-{
-    return Money::fromProduct(line.quantity, line.price, Rounding::TiesToEven());
-}
-
-Money ReturnLineDiscount(const ReturnLine& line)
-{
-    if (line.discountPercent <= 0)
-        return Money();
-    return ReturnLineGross(line).times(line.discountPercent / 100, Rounding::TiesToEven());
-}
-
 void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings)
 {
-    const Money base = ReturnLineGross(line) - ReturnLineDiscount(line);
+    line.gross = Money::fromProduct(line.quantity, line.price, Rounding::RoundTo2Decimals());
+    line.discount = line.discountPercent > 0
+                        ? line.gross.times(line.discountPercent / 100, Rounding::RoundTo2Decimals())
+                        : Money();
+    const Money base = line.gross - line.discount;
     Money tax;
     if (settings.customerPaysTax && line.taxed && settings.locationIssuesNcf && settings.typeIssuesNcf &&
         !settings.invoiceOfType44)
         tax = base.times(line.taxPercent / 100, Rounding::RoundTo2Decimals());
     line.tax = tax;
-    line.net = (base + tax).roundTo2Decimals();
+    line.net = base + tax;
+}
+
+SoldArticles ReadSoldArticles(Database& db, const ReturnReference& reference)
+{
+    SoldArticles sold;
+    const QList<Row> invoiceLines = db.rows(
+        QStringLiteral("SELECT art_codigo, unm_codigo, dfa_cantidad, dfa_descuento, dfa_impuesto, dfa_neto "
+                       "FROM facturas_detalle "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
+                       "ORDER BY dfa_item"),
+        {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber});
+    for (const Row& row : invoiceLines) {
+        const QString article = row.text(QStringLiteral("art_codigo")).trimmed();
+        const bool first = !sold.contains(article);
+        SoldArticle& a = sold[article];
+        if (first)
+            a.unit = row.text(QStringLiteral("unm_codigo")).trimmed();
+        a.quantity += row.number(QStringLiteral("dfa_cantidad"));
+        a.discount += row.money(QStringLiteral("dfa_descuento")).roundTo2Decimals();
+        a.tax += row.money(QStringLiteral("dfa_impuesto")).roundTo2Decimals();
+        a.net += row.money(QStringLiteral("dfa_neto")).roundTo2Decimals();
+    }
+    if (sold.isEmpty())
+        return sold;
+    const QList<Row> returned = db.rows(
+        QStringLiteral("SELECT d.art_codigo, d.dde_cantidad, d.dde_descuento, d.dde_impuesto, d.dde_neto "
+                       "FROM devoluciones_ventas_detalle d "
+                       "JOIN devoluciones_ventas h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
+                       "AND h.tdo_codigo = d.tdo_codigo AND h.dev_codigo = d.dev_codigo "
+                       "WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.tdo_codigo_referencia = ? "
+                       "AND h.fac_codigo_referencia = ? AND h.dev_estado IN (?, ?) "
+                       "AND NOT (h.tdo_codigo = ? AND h.dev_codigo = ?)"),
+        {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber,
+         QStringLiteral("P"), QStringLiteral("A"), reference.returnType, reference.returnNumber});
+    for (const Row& row : returned) {
+        const auto found = sold.find(row.text(QStringLiteral("art_codigo")).trimmed());
+        if (found == sold.end())
+            continue;
+        found->returnedQuantity += row.number(QStringLiteral("dde_cantidad"));
+        found->returnedDiscount += row.money(QStringLiteral("dde_descuento")).roundTo2Decimals();
+        found->returnedTax += row.money(QStringLiteral("dde_impuesto")).roundTo2Decimals();
+        found->returnedNet += row.money(QStringLiteral("dde_neto")).roundTo2Decimals();
+    }
+    return sold;
+}
+
+namespace {
+
+// The article a line gives back its share of; none for a line recomputed as typed.
+const SoldArticle* SaleOf(const ReturnLine& line, const SoldArticles& sold)
+{
+    if (line.priceOrDiscountTyped)
+        return nullptr;
+    const auto found = sold.constFind(line.article.trimmed());
+    if (found == sold.constEnd() || found->quantity <= 0)
+        return nullptr;
+    // A price is per unit: a line in another unit than the one sold is priced as typed.
+    if (!line.unit.trimmed().isEmpty() && !found->unit.isEmpty() && line.unit.trimmed() != found->unit)
+        return nullptr;
+    return &*found;
+}
+
+}  // namespace
+
+bool GivesBackItsShare(const ReturnLine& line, const SoldArticles& sold)
+{
+    return SaleOf(line, sold) != nullptr;
+}
+
+void RecomputeReturnLineAt(QList<ReturnLine>& lines, qsizetype index, const ReturnTaxSettings& settings,
+                           const SoldArticles& sold)
+{
+    ReturnLine& line = lines[index];
+    const SoldArticle* sale = SaleOf(line, sold);
+    if (!sale) {
+        RecomputeReturnLine(line, settings);
+        return;
+    }
+    // What was given back of the article before this line: by other returns, and by
+    // the lines above it in this one.
+    SoldArticle given = *sale;
+    for (qsizetype i = 0; i < index; ++i) {
+        const ReturnLine& before = lines.at(i);
+        if (before.article.trimmed() != line.article.trimmed())
+            continue;
+        given.returnedQuantity += before.quantity;
+        given.returnedDiscount += before.discount;
+        given.returnedTax += before.tax;
+        given.returnedNet += before.net;
+    }
+    if (given.returnedQuantity + line.quantity >= given.quantity - kQuantityTolerance) {
+        // The last of the article: what is left of it, so that its returns add up to
+        // what the invoice took.
+        line.discount = given.discount - given.returnedDiscount;
+        line.tax = given.tax - given.returnedTax;
+        line.net = given.net - given.returnedNet;
+        line.gross = line.net - line.tax + line.discount;
+        return;
+    }
+    const double share = line.quantity / given.quantity;
+    line.gross = Money::fromProduct(line.quantity, line.price, Rounding::RoundTo2Decimals());
+    line.discount = given.discount.times(share, Rounding::RoundTo2Decimals());
+    line.tax = given.tax.times(share, Rounding::RoundTo2Decimals());
+    line.net = line.gross - line.discount + line.tax;
 }
 
 void RecomputeReturnTotals(const QList<ReturnLine>& lines, ReturnTotals& totals)
@@ -98,27 +185,45 @@ void RecomputeReturnTotals(const QList<ReturnLine>& lines, ReturnTotals& totals)
     Money gross;
     Money discount;
     Money tax;
+    Money net;
     double cost = 0;
     for (const ReturnLine& line : lines) {
-        gross += ReturnLineGross(line);
-        discount += ReturnLineDiscount(line);
+        gross += line.gross;
+        discount += line.discount;
         tax += line.tax;
+        net += line.net;
         cost += line.quantity * line.unitCost;
     }
-    // Each amount is shown with two decimals and read back from there by the save.
-    totals.gross = gross.roundTo2Decimals();
-    totals.discount = discount.roundTo2Decimals();
-    totals.subtotal = (gross - discount).roundTo2Decimals();
-    totals.tax = tax.roundTo2Decimals();
-    totals.net = ((gross - discount) + tax).roundTo2Decimals();
+    totals.gross = gross;
+    totals.discount = discount;
+    totals.subtotal = gross - discount;
+    totals.tax = tax;
+    totals.net = net;
     totals.cost = cost;
 }
 
-void RecomputeReturn(QList<ReturnLine>& lines, const ReturnTaxSettings& settings, ReturnTotals& totals)
+void RecomputeReturn(QList<ReturnLine>& lines, const ReturnTaxSettings& settings, ReturnTotals& totals,
+                     const SoldArticles& sold)
 {
-    for (ReturnLine& line : lines)
-        RecomputeReturnLine(line, settings);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        RecomputeReturnLineAt(lines, i, settings, sold);
     RecomputeReturnTotals(lines, totals);
+}
+
+void MarkTypedReturnLines(QList<ReturnLine>& lines, const SoldArticles& sold)
+{
+    QList<ReturnLine> shares = lines;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        shares[i].priceOrDiscountTyped = false;
+        RecomputeReturnLineAt(shares, i, ReturnTaxSettings{}, sold);
+        // The stored amounts, not the share, count for the lines below.
+        const ReturnLine& share = shares.at(i);
+        ReturnLine& stored = lines[i];
+        stored.priceOrDiscountTyped = SaleOf(share, sold) != nullptr &&
+                                      (share.discount != stored.discount || share.tax != stored.tax ||
+                                       share.net != stored.net);
+        shares[i] = stored;
+    }
 }
 
 std::optional<QString> ReturnBalanceWarning(Money netTotal, Money invoiceBalance, bool affectsReceivables)
@@ -190,9 +295,11 @@ ReturnLine ReturnLineFromStored(const StoredReturnLine& stored)
     r.price = stored.price;
     // Over the same gross the recomputation takes, so that it gives the stored
     // discount back.
-    const Money gross = ReturnLineGross(r);
+    const Money gross = Money::fromProduct(r.quantity, r.price, Rounding::RoundTo2Decimals());
     if (gross > Money() && stored.discount > Money())
         r.discountPercent = stored.discount.toDouble() / gross.toDouble() * 100;
+    r.discount = stored.discount;
+    r.gross = stored.net - stored.tax + stored.discount;
     r.tax = stored.tax;
     r.net = stored.net;
     r.unitCost = stored.unitCost;

@@ -34,24 +34,18 @@ struct InvoiceLineForReturn {
     double taxPercent = 0;         // dfa_porciento_itbis
 };
 
-// What the picker's price rule needs of the invoice and the settings.
+// What the picker needs of the settings.
 struct PickerPriceSettings {
-    QString invoiceNcf;                 // fac_ncf of the reference invoice
-    bool transparentTaxPricing = false; // par_transparentar_itbis 'S'
     double companyTaxRate = 0;          // CompanyTaxRate
 };
 
 // The quantity still returnable of an invoice line: sold less already returned.
 double ReturnableQuantity(const InvoiceLineForReturn& line);
 
-// The unit price the picker offers: dfa_precio for an invoice whose NCF starts with
-// "E44"; otherwise the tax-included price, taken out of its tax when prices are
-// shown without tax and the line is taxed (at its own percent, else the company's).
-double PickerUnitPrice(const InvoiceLineForReturn& line, const PickerPriceSettings& settings);
-
 // The return line an accepted picker line becomes: its returnable quantity, the
-// picker's price, the invoice line's discount percent, tax and net as stored, its
-// cost, taxed when the invoice line carries tax, and its tax percent (the company's
+// invoice line's price without tax as stored (dfa_precio) and discount percent, its
+// gross and discount from them, its tax and net as stored (the grid gives the line its
+// share of the invoice's when it takes it), its cost, taxed when the invoice line carries tax, and its tax percent (the company's
 // when a taxed line stored none).
 ReturnLine ReturnLineFromInvoiceLine(const InvoiceLineForReturn& line, const PickerPriceSettings& settings);
 
@@ -68,24 +62,57 @@ struct ReturnTaxSettings {
     bool invoiceOfType44 = false;   // no tax at all: the invoice's NCF is of type 44 (a credit note's save)
 };
 
-// Recomputes a line's tax and net from its quantity, price, discount percent and
-// taxed flag: gross = quantity x price; the discount only for a percent above 0;
-// tax on gross less discount at the line's percent, 0 when the customer pays no tax,
-// the line is not taxed, the location or type issues no NCF, or the settings say the
-// invoice is of NCF type 44; each to two decimals.
+// Recomputes a line from its quantity, price, discount percent and taxed flag, each
+// amount to the cent: gross = quantity x price; the discount only for a percent above
+// 0; tax on gross less discount at the line's percent, 0 when the customer pays no
+// tax, the line is not taxed, the location or type issues no NCF, or the settings say
+// the invoice is of NCF type 44; net = gross - discount + tax.
 void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings);
 
-// The line's gross (quantity x price) and discount, to two decimals.
-Money ReturnLineGross(const ReturnLine& line);
-Money ReturnLineDiscount(const ReturnLine& line);
+// The invoice a return is made against, and the return itself (number 0 while it
+// is new), for reading what is still returnable.
+struct ReturnReference {
+    QString company;
+    QString location;
+    QString invoiceType;      // tdo_codigo_referencia
+    qint64 invoiceNumber = 0; // fac_codigo_referencia
+    QString returnType;
+    qint64 returnNumber = 0;
+};
 
-// The totals strip from the lines; the item count is kept (only the grid's Enter
-// rule sets it).
+// The invoice's articles as sold, and what its pending and posted returns other than
+// `reference`'s own return gave back of them.
+SoldArticles ReadSoldArticles(Database& db, const ReturnReference& reference);
+
+// Whether the line gives back its share of what the invoice's lines of its article
+// took (see RecomputeReturnLineAt).
+bool GivesBackItsShare(const ReturnLine& line, const SoldArticles& sold);
+
+// Recomputes lines[index]. A line of an article of the invoice, in the unit it was
+// sold in, whose price and discount nobody typed, gives back its share of what the
+// invoice's lines of the article took: its quantity at its price (the invoice's
+// price without tax), and the discount and tax in proportion to the quantity, each
+// to the cent, whatever the tax settings are today; a line that brings the article's
+// returned quantity (other returns and the lines before it in this one) to what was
+// sold gives back what is left of its net, discount and tax. Any other line is
+// recomputed by RecomputeReturnLine.
+void RecomputeReturnLineAt(QList<ReturnLine>& lines, qsizetype index, const ReturnTaxSettings& settings,
+                           const SoldArticles& sold);
+
+// The totals strip from the lines: the sums of their amounts; the item count is kept
+// (only the grid's Enter rule sets it).
 void RecomputeReturnTotals(const QList<ReturnLine>& lines, ReturnTotals& totals);
 
-// Every line and then the totals, as the save does before its checks: a quantity
-// lowered and saved at once must not keep the net of the invoice line.
-void RecomputeReturn(QList<ReturnLine>& lines, const ReturnTaxSettings& settings, ReturnTotals& totals);
+// Every line in order (RecomputeReturnLineAt) and then the totals, as the save does
+// before its checks: a quantity lowered and saved at once must not keep the net of
+// the invoice line.
+void RecomputeReturn(QList<ReturnLine>& lines, const ReturnTaxSettings& settings, ReturnTotals& totals,
+                     const SoldArticles& sold = {});
+
+// A saved return's lines that no longer hold their share of the invoice (an
+// administrator typed their price or discount) are marked so, so that a re-save
+// recomputes them as they were saved.
+void MarkTypedReturnLines(QList<ReturnLine>& lines, const SoldArticles& sold);
 
 // The warning after a line is recomputed: the net total above the invoice's open
 // balance by more than 0.10 when the return affects receivables. It blocks nothing.
@@ -111,17 +138,6 @@ double MaximumReturnQuantity(const ReturnQuantityBound& bound);
 // other pending returns of the invoice already hold.
 void CheckReturnQuantityBound(const ReturnLine& line, const ReturnQuantityBound& bound);
 
-// The invoice a return is made against, and the return itself (number 0 while it
-// is new), for reading what is still returnable.
-struct ReturnReference {
-    QString company;
-    QString location;
-    QString invoiceType;      // tdo_codigo_referencia
-    qint64 invoiceNumber = 0; // fac_codigo_referencia
-    QString returnType;
-    qint64 returnNumber = 0;
-};
-
 // What the bound of an article of the invoice is made of: its sold and returned
 // quantities over the invoice's lines of that article (posting adds a returned
 // quantity to the invoice line of the same article), and what the invoice's other
@@ -144,9 +160,9 @@ struct StoredReturnLine {
     double taxPercent = 0;   // dde_porciento_itbis
 };
 
-// The grid line of a saved return, with its discount percent derived from the stored
-// discount over quantity x price and its taxed flag from its stored tax, so that a
-// re-save recomputes it as it was saved.
+// The grid line of a saved return with its stored amounts, its discount percent
+// derived from the stored discount over quantity x price and its taxed flag from its
+// stored tax, so that a re-save recomputes it as it was saved.
 ReturnLine ReturnLineFromStored(const StoredReturnLine& stored);
 
 }  // namespace quorbit

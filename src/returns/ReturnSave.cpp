@@ -85,9 +85,8 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
             continue;
         Row key = returnKey(ctx, type, number);
         key.insert("dde_item", ++item);
-        // The amounts are kept in cents, as the columns hold them on every engine.
-        const Money gross = ReturnLineGross(line).roundTo2Decimals();
-        const Money discount = ReturnLineDiscount(line).roundTo2Decimals();
+        const Money gross = line.gross;
+        const Money discount = line.discount;
         UpsertRow(ctx.db, QStringLiteral("devoluciones_ventas_detalle"), key,
                   Row{{"dde_fecha", doc.dev_fecha},
                       {"alm_codigo", line.warehouse.trimmed()},
@@ -226,7 +225,7 @@ void RecomputeForSave(const ReturnDocumentKind& kind, const ReturnState& state, 
     if (!kind.linesCarryCost)
         for (ReturnLine& line : doc.lines)
             line.unitCost = 0;
-    RecomputeReturn(doc.lines, ReturnSaveTaxSettings(kind, state, doc.fac_ncf), doc.totals);
+    RecomputeReturn(doc.lines, ReturnSaveTaxSettings(kind, state, doc.fac_ncf), doc.totals, state.InvoiceSales);
 }
 
 ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
@@ -244,7 +243,14 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     // What is stored is what is computed here, not the amounts last shown: a quantity
     // changed and saved at once would otherwise keep the net of the line before.
     ReturnDocument saved = doc;
-    RecomputeForSave(kind, state, saved);
+    // A line gives back its share of the invoice as the invoice and its other returns
+    // stand now, not as they stood when the invoice was called up.
+    ReturnState current = state;
+    if (kind.linesFromInvoice)
+        current.InvoiceSales = ReadSoldArticles(
+            ctx.db, {s.CurrentCompany, s.CurrentLocation, saved.tdo_codigo_referencia.trimmed(),
+                     saved.fac_codigo_referencia, saved.tdo_codigo.trimmed(), saved.dev_codigo});
+    RecomputeForSave(kind, current, saved);
     CheckReturnForSave(ctx, kind, saved, state);
 
     const QString type = saved.tdo_codigo.trimmed();

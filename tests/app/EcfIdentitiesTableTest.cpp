@@ -201,6 +201,7 @@ protected:
             form.walkInCustomer.idNumber = "00100000001";
         const PosSaveResult saved = SavePosSale(dm.context(), sale, form);
         EXPECT_TRUE(saved.saved) << prompt.shown.join(" | ").toStdString();
+        lastCounterSale = saved.number;
         if (!saved.posted) {
             Transaction posting(db());
             PostInvoice(dm, "PV", saved.number);
@@ -220,6 +221,12 @@ protected:
     IssuedFile returnOf(SaleDocument sold, const std::function<void(ReturnLine&)>& creditLine = {})
     {
         const qint64 invoiceNumber = sell(sold);
+        return returnOf(sold.tdo_codigo, invoiceNumber, creditLine);
+    }
+
+    IssuedFile returnOf(const QString& invoiceType, qint64 invoiceNumber,
+                        const std::function<void(ReturnLine&)>& creditLine = {})
+    {
         SampleReturn given;
         given.creditNote = bool(creditLine);
         given.type = given.creditNote ? "NC" : "DV";
@@ -233,9 +240,12 @@ protected:
                 doc.lines << ReturnLineFromInvoiceLine(invoiceLine, prices);
         };
         ReturnEcfAttempt attempt;
-        SaveAndIssueSampleReturn(dm, db(), prompt, given, sold.tdo_codigo, invoiceNumber, attempt);
+        lastReturn = SaveAndIssueSampleReturn(dm, db(), prompt, given, invoiceType, invoiceNumber, attempt);
         return {attempt.v.ecfFilePath, model::DgiiSchema::ECF34};
     }
+
+    qint64 lastCounterSale = 0;  // the number of the last counter sale rung up
+    qint64 lastReturn = 0;       // the number of the last return or credit note issued
 };
 
 // The declared totals, "tag=amount" for each one written, in a fixed order.
@@ -590,6 +600,102 @@ TEST_P(EcfIdentitiesTable, ATaxedSpecialRegimeInvoiceDeclaresWhatWasSold)
     EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
     EXPECT_EQ(DeclaredTotals(ReadEcfTexts(xml)), (QStringList{"MontoExento=500.00", "MontoTotal=500.00"}));
     EXPECT_EQ(ReadEcfTexts(xml).items.first().value("IndicadorFacturacion"), "4");
+}
+
+// A return gives back what its sale took, however prices are shown when it is made:
+// its E34 declares the sale's own amounts, its header is the sum of its lines, and the
+// 607 files it at its E34's amount. (A counter sale of 250.00 used to be returned at
+// 295.00, an invoice sold with prices without ITBIS and returned with them inside at
+// its price less ITBIS, and a return of lines of a third of a peso a cent above them.)
+TEST_P(EcfIdentitiesTable, AReturnDeclaresWhatItsSaleTook)
+{
+    struct ReturnCase {
+        const char* name;
+        bool soldWithItbisInPrices;
+        bool returnedWithItbisInPrices;
+        std::function<std::pair<QString, qint64>()> sale;  // its type and number
+        QStringList declared;
+        bool cashSale = false;  // given back in cash, not against a balance
+    };
+    const auto companyInvoice = [this](QList<TestSaleLine> lines) {
+        SaleDocument doc = CompanyInvoice("E31");
+        AddSaleLines(doc, lines);
+        const qint64 number = sell(doc);
+        return std::pair{doc.tdo_codigo, number};
+    };
+    const QList<ReturnCase> cases = {
+        {"a counter sale of 0001 at 250.00, returned whole, prices shown without ITBIS",
+         false,
+         false,
+         [&] {
+             counterSale();
+             return std::pair{QString("PV"), lastCounterSale};
+         },
+         {"MontoGravadoTotal=211.86", "MontoGravadoI1=211.86", "ITBIS1=18", "TotalITBIS=38.14", "TotalITBIS1=38.14",
+          "MontoTotal=250.00"},
+         true},
+        {"an invoice sold with prices without ITBIS, returned with them inside",
+         false,
+         true,
+         [&] { return companyInvoice({{"0001", 1, 250, 0, true}}); },
+         {"MontoGravadoTotal=250.00", "MontoGravadoI1=250.00", "ITBIS1=18", "TotalITBIS=45.00", "TotalITBIS1=45.00",
+          "MontoTotal=295.00"}},
+        {"an invoice sold with prices with ITBIS inside, returned without",
+         true,
+         false,
+         [&] { return companyInvoice({{"0001", 1, 250, 0, true}}); },
+         {"MontoGravadoTotal=250.00", "MontoGravadoI1=250.00", "ITBIS1=18", "TotalITBIS=45.00", "TotalITBIS1=45.00",
+          "MontoTotal=295.00"}},
+        {"an E31 of 0003 and 0005 at 0.333333, returned whole",
+         false,
+         false,
+         [&] { return companyInvoice({{"0003", 1, 0.333333, 0, true}, {"0005", 1, 0.333333, 0, false}}); },
+         {"MontoGravadoTotal=0.33", "MontoGravadoI1=0.33", "MontoExento=0.33", "ITBIS1=18", "TotalITBIS=0.06",
+          "TotalITBIS1=0.06", "MontoTotal=0.72"}},
+    };
+    for (const ReturnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pricesWithItbis(c.soldWithItbisInPrices);
+        const auto [invoiceType, invoiceNumber] = c.sale();
+        pricesWithItbis(c.returnedWithItbisInPrices);
+        db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {c.cashSale ? "N" : "S", "01", "DV"});
+        const IssuedFile file = returnOf(invoiceType, invoiceNumber);
+        const EcfTexts ecf = checkedSignedDocument(file);
+        EXPECT_EQ(DeclaredTotals(ecf), c.declared);
+
+        const std::optional<Row> sold = db().row(
+            "SELECT fac_neto FROM facturas WHERE cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
+            {"01", invoiceType, invoiceNumber});
+        const std::optional<Row> header = db().row(
+            "SELECT dev_subtotal, dev_neto, dev_ncf FROM devoluciones_ventas WHERE cia_codigo = ? AND dev_codigo = ? "
+            "AND fac_codigo_referencia = ?",
+            {"01", lastReturn, invoiceNumber});
+        ASSERT_TRUE(sold && header);
+        EXPECT_EQ(header->money("dev_neto"), sold->money("fac_neto"));
+        const QVariant lines = db().scalar(
+            "SELECT SUM(d.dde_neto) FROM devoluciones_ventas_detalle d JOIN devoluciones_ventas h "
+            "ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo AND h.tdo_codigo = d.tdo_codigo "
+            "AND h.dev_codigo = d.dev_codigo WHERE h.cia_codigo = ? AND h.dev_ncf = ?",
+            {"01", header->text("dev_ncf")});
+        EXPECT_EQ(Money::fromVariant(lines).roundTo2Decimals(), header->money("dev_neto"));
+
+        // The return's line of the 607: its amount before ITBIS is its E34's.
+        FiscalFilingRequest period;
+        period.from = QDate(2000, 1, 1);
+        period.to = QDate(2099, 12, 31);
+        period.companies = {"01"};
+        const FiscalFilingResult filed = Get607(dm.context(), period);
+        QStringList fields;
+        for (const QByteArray& line : readFile(filed.path).split('\n')) {
+            const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+            if (f.size() > 8 && f.at(2) == ecf.header.value("IdDoc/eNCF"))
+                fields = f;
+        }
+        ASSERT_FALSE(fields.isEmpty()) << "no 607 line of " << ecf.header.value("IdDoc/eNCF").toStdString();
+        EXPECT_EQ(M(qPrintable(fields.at(7))),
+                  ecf.amount("Totales/MontoGravadoTotal") + ecf.amount("Totales/MontoExento"));
+    }
 }
 
 } // namespace

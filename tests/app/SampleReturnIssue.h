@@ -50,10 +50,8 @@ inline qint64 SaveAndIssueSampleReturn(Tfdatamodulo& dm, Database& db, ScriptedP
     state.LocationIssuesEcf = "S";
     state.LocationIssuesNcf = true;
     state.UsesDeliveryNotes = "N";
-    const std::optional<Row> billing =
-        db.row("SELECT par_fpa_codigo, par_transparentar_itbis FROM parametros_fac WHERE cia_codigo = ?", {"01"});
+    const std::optional<Row> billing = db.row("SELECT par_fpa_codigo FROM parametros_fac WHERE cia_codigo = ?", {"01"});
     state.DrawerPaymentMethod = billing->text("par_fpa_codigo").trimmed();
-    state.TransparentTaxPricing = billing->text("par_transparentar_itbis").trimmed() == "S";
     state.DrawerShift = CheckReturnDrawer(dm, "01", false).shift;
 
     ReturnDocument doc;
@@ -70,8 +68,6 @@ inline qint64 SaveAndIssueSampleReturn(Tfdatamodulo& dm, Database& db, ScriptedP
         doc.fpa_codigo = "EF";
     }
     PickerPriceSettings prices;
-    prices.invoiceNcf = invoice.ncf;
-    prices.transparentTaxPricing = state.TransparentTaxPricing;
     prices.companyTaxRate = dm.session().CompanyTaxRate;
     if (given.lines)
         given.lines(doc, invoice, prices);

@@ -44,8 +44,8 @@ protected:
         insert("facturas_detalle",
                {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "alm_codigo", "art_codigo",
                 "unm_codigo", "dfa_cantidad", "dfa_cantidad_devuelta", "dfa_precio", "dfa_costo_unitario",
-                "dfa_porciento_itbis"},
-               {"01", "001", "FT", 200, 1, "01", "A1", "UND", 3, 0, 10, 5, 18});
+                "dfa_porciento_itbis", "dfa_bruto", "dfa_impuesto", "dfa_neto"},
+               {"01", "001", "FT", 200, 1, "01", "A1", "UND", 3, 0, 10, 5, 18, 30, 5.4, 35.4});
     }
 
     // One unit of A1 given back against FT-200, as the window holds it once the

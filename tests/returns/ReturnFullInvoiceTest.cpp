@@ -35,7 +35,7 @@ TEST_P(ReturnFullInvoice, CreditsTheInvoicesTotalToTheCent)
     ASSERT_TRUE(invoice);
     doc.lines.clear();
     for (const InvoiceLineForReturn& line : invoice->lines)
-        doc.lines << ReturnLineFromInvoiceLine(line, {"E310000000001", true, 18});
+        doc.lines << ReturnLineFromInvoiceLine(line, {18});
     recompute(doc);
     state.InvoiceBalance = Money::parse("40333.33");
     state.InvoiceNetTotal = Money::parse("40333.33");

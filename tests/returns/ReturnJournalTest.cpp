@@ -45,6 +45,7 @@ protected:
 TEST_P(ReturnJournal, TheSixLinesOfACashReturn)
 {
     doc.lines[0].discountPercent = 10;
+    doc.lines[0].priceOrDiscountTyped = true;  // by an administrator
     doc.lines[0].unitCost = 300;
     recompute(doc);
     const ReturnSaveResult r = save();
@@ -87,6 +88,8 @@ TEST_P(ReturnJournal, ACreditReturnGoesAgainstTheCustomer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db().execute("UPDATE clientes SET cat_codigo = ?", {c.customerAccount});
+        // An invoice line sold without ITBIS.
+        db().execute("UPDATE facturas_detalle SET dfa_impuesto = ?, dfa_neto = ?", {0, 1500});
         doc = returnOf("DV02", 1);
         doc.lines[0].taxed = false;
         recompute(doc);

@@ -22,13 +22,25 @@ InvoiceLineForReturn SaleLine(double sold, double returned, double priceWithTax,
     l.unit = QStringLiteral("UND");
     l.quantity = sold;
     l.returnedQuantity = returned;
-    l.price = 100.5;
+    l.price = 100;
     l.priceWithTax = priceWithTax;
     l.tax = M(tax);
     l.taxPercent = taxPercent;
     l.net = M("354.00");
     l.unitCost = 60;
     return l;
+}
+
+// An article sold in UND, nothing of it returned yet.
+SoldArticle Sold(double quantity, const char* discount, const char* tax, const char* net)
+{
+    SoldArticle a;
+    a.unit = QStringLiteral("UND");
+    a.quantity = quantity;
+    a.discount = M(discount);
+    a.tax = M(tax);
+    a.net = M(net);
+    return a;
 }
 
 ReturnLine Line(double quantity, double price, double discountPercent, bool taxed, double taxPercent,
@@ -47,32 +59,6 @@ ReturnLine Line(double quantity, double price, double discountPercent, bool taxe
 
 }  // namespace
 
-TEST(ReturnPicker, PriceRuleByFiscalNumberAndTaxPricing)
-{
-    struct Case {
-        const char* name;
-        const char* ncf;
-        bool transparent;
-        const char* tax;
-        double taxPercent;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"tax-included price", "E310000000001", false, "54.00", 18, "118.000000"},
-        {"tax taken out of a taxed line", "E310000000001", true, "54.00", 18, "100.000000"},
-        {"company rate when the line stored none", "B010000000001", true, "54.00", 0, "100.000000"},
-        {"an untaxed line keeps its price", "E310000000001", true, "0.00", 18, "118.000000"},
-        {"E44 takes dfa_precio", "E440000000001", true, "54.00", 18, "100.500000"},
-        {"E44 whatever the tax pricing", "E440000000001", false, "54.00", 18, "100.500000"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PickerPriceSettings settings{QString::fromLatin1(c.ncf), c.transparent, 18};
-        EXPECT_EQ(PickerPriceText(PickerUnitPrice(SaleLine(3, 0, 118, c.tax, c.taxPercent), settings)),
-                  QString::fromLatin1(c.expected));
-    }
-}
-
 TEST(ReturnPicker, ReturnableQuantityShownWithTwoDecimals)
 {
     struct Case {
@@ -88,15 +74,17 @@ TEST(ReturnPicker, ReturnableQuantityShownWithTwoDecimals)
     }
 }
 
+// The line's price is its price without ITBIS as stored, whatever the fiscal number
+// and the way prices are shown today.
 TEST(ReturnPicker, AcceptedLineTakesTheInvoiceLine)
 {
-    const PickerPriceSettings settings{QStringLiteral("E310000000001"), false, 18};
+    const PickerPriceSettings settings{18};
 
     InvoiceLineForReturn invoiceLine = SaleLine(3, 1, 118, "54.00", 0);
     invoiceLine.discountPercent = 5;
     const ReturnLine taxed = ReturnLineFromInvoiceLine(invoiceLine, settings);
     EXPECT_EQ(taxed.quantity, 2);
-    EXPECT_EQ(taxed.price, 118);
+    EXPECT_EQ(taxed.price, 100);
     EXPECT_EQ(taxed.discountPercent, 5);
     EXPECT_EQ(taxed.tax, M("54.00"));
     EXPECT_EQ(taxed.net, M("354.00"));
@@ -159,15 +147,149 @@ TEST(ReturnTotals, SumsTheLinesAndKeepsTheItemCount)
 // totals carry the new quantity, not the invoice line's tax and net.
 TEST(ReturnTotals, LoweredQuantityRecomputedBeforeTheSave)
 {
-    const PickerPriceSettings settings{QStringLiteral("E310000000001"), true, 18};
+    const PickerPriceSettings settings{18};
     ReturnLine picked = ReturnLineFromInvoiceLine(SaleLine(3, 0, 118, "54.00", 18), settings);
     picked.quantity = 1;
     QList<ReturnLine> lines{picked};
     ReturnTotals totals;
-    RecomputeReturn(lines, {true, true, true}, totals);
+    SoldArticles sold;
+    sold.insert(QStringLiteral("A1"), Sold(3, "0", "54.00", "354.00"));
+    RecomputeReturn(lines, {true, true, true}, totals, sold);
     EXPECT_EQ(lines[0].tax, M("18.00"));
     EXPECT_EQ(lines[0].net, M("118.00"));
     EXPECT_EQ(totals.net, M("118.00"));
+}
+
+QString Amounts(const ReturnLine& line)
+{
+    return line.gross.toText(2) + " / " + line.discount.toText(2) + " / " + line.tax.toText(2) + " / " +
+           line.net.toText(2);
+}
+
+ReturnLine Typed(ReturnLine line)
+{
+    line.priceOrDiscountTyped = true;
+    return line;
+}
+
+ReturnLine InUnit(ReturnLine line, const char* unit)
+{
+    line.unit = QString::fromLatin1(unit);
+    return line;
+}
+
+// A line of an article of the invoice gives back its share of what the invoice took:
+// its quantity at the price without ITBIS, the discount and the ITBIS in proportion,
+// each to the cent, whatever the tax settings are today; the line that brings the
+// returned quantity to what was sold gives back what is left. A line whose price or
+// discount was typed, or in another unit, is recomputed from what it holds. The totals
+// are the sums of the lines, "gross / discount / tax / net".
+TEST(ReturnShares, ALineGivesBackWhatItsSaleLineTook)
+{
+    struct Case {
+        const char* name;
+        SoldArticle sold;  // of A1, sold in UND
+        QList<ReturnLine> lines;
+        ReturnTaxSettings settings;
+        QStringList expected;
+        const char* totals;
+    };
+    const ReturnTaxSettings all{true, true, true};
+    const SoldArticle counterSale = Sold(1, "0", "38.14", "250.00");
+    const SoldArticle exemptLessTenPercent = Sold(13, "2.86", "0", "25.09");
+    SoldArticle sixReturned = exemptLessTenPercent;
+    sixReturned.returnedQuantity = 6;
+    sixReturned.returnedDiscount = M("1.32");
+    sixReturned.returnedNet = M("11.58");
+    const SoldArticle thousandThirds = Sold(1000, "0", "50.84", "333.33");
+    const Case cases[] = {
+        {"a counter sale of 250.00 returned whole, its customer paying no ITBIS today",
+         counterSale,
+         {Line(1, 211.864407, 0, true, 18)},
+         {false, false, false},
+         {"211.86 / 0.00 / 38.14 / 250.00"},
+         "211.86 / 0.00 / 38.14 / 250.00"},
+        {"13 exempt at 2.15 less the counter's discount, returned whole",
+         exemptLessTenPercent,
+         {Line(13, 2.15, 10, false, 0)},
+         all,
+         {"27.95 / 2.86 / 0.00 / 25.09"},
+         "27.95 / 2.86 / 0.00 / 25.09"},
+        {"6 of the 13", exemptLessTenPercent, {Line(6, 2.15, 10, false, 0)}, all, {"12.90 / 1.32 / 0.00 / 11.58"},
+         "12.90 / 1.32 / 0.00 / 11.58"},
+        {"the 7 left after a return of 6", sixReturned, {Line(7, 2.15, 10, false, 0)}, all,
+         {"15.05 / 1.54 / 0.00 / 13.51"}, "15.05 / 1.54 / 0.00 / 13.51"},
+        {"6 and then the 7 left in one return",
+         exemptLessTenPercent,
+         {Line(6, 2.15, 10, false, 0), Line(7, 2.15, 10, false, 0)},
+         all,
+         {"12.90 / 1.32 / 0.00 / 11.58", "15.05 / 1.54 / 0.00 / 13.51"},
+         "27.95 / 2.86 / 0.00 / 25.09"},
+        {"1,000 at 0.333333 with ITBIS inside, returned whole",
+         thousandThirds,
+         {Line(1000, 0.282486, 0, true, 18)},
+         all,
+         {"282.49 / 0.00 / 50.84 / 333.33"},
+         "282.49 / 0.00 / 50.84 / 333.33"},
+        {"333 of the 1,000", thousandThirds, {Line(333, 0.282486, 0, true, 18)}, all,
+         {"94.07 / 0.00 / 16.93 / 111.00"}, "94.07 / 0.00 / 16.93 / 111.00"},
+        {"a price typed by an administrator", exemptLessTenPercent, {Typed(Line(13, 2, 10, true, 18))}, all,
+         {"26.00 / 2.60 / 4.21 / 27.61"}, "26.00 / 2.60 / 4.21 / 27.61"},
+        {"a line in another unit than sold", exemptLessTenPercent, {InUnit(Line(1, 25, 0, false, 0), "CJ")}, all,
+         {"25.00 / 0.00 / 0.00 / 25.00"}, "25.00 / 0.00 / 0.00 / 25.00"},
+        // Without a sale to give back, lines of a third of a peso: the header is the
+        // sum of the rounded lines, not a cent above them.
+        {"lines recomputed from what they hold",
+         SoldArticle{},
+         {Line(1, 0.333333, 0, true, 18), Line(1, 0.333333, 0, false, 0)},
+         all,
+         {"0.33 / 0.00 / 0.06 / 0.39", "0.33 / 0.00 / 0.00 / 0.33"},
+         "0.66 / 0.00 / 0.06 / 0.72"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoldArticles sold;
+        if (c.sold.quantity > 0)
+            sold.insert(QStringLiteral("A1"), c.sold);
+        QList<ReturnLine> lines = c.lines;
+        ReturnTotals totals;
+        RecomputeReturn(lines, c.settings, totals, sold);
+        QStringList amounts;
+        for (const ReturnLine& line : lines)
+            amounts << Amounts(line);
+        EXPECT_EQ(amounts, c.expected);
+        EXPECT_EQ(totals.gross.toText(2) + " / " + totals.discount.toText(2) + " / " + totals.tax.toText(2) + " / " +
+                      totals.net.toText(2),
+                  QString::fromLatin1(c.totals));
+        EXPECT_EQ(totals.subtotal, totals.gross - totals.discount);
+    }
+}
+
+// A saved line that holds its share is recomputed as a share again; one whose amounts
+// were typed keeps being recomputed from them.
+TEST(ReturnShares, SavedLinesThatHoldTheirShareStayShares)
+{
+    SoldArticles sold;
+    sold.insert(QStringLiteral("A1"), Sold(13, "2.86", "0", "25.09"));
+    StoredReturnLine share;
+    share.article = QStringLiteral("A1");
+    share.unit = QStringLiteral("UND");
+    share.quantity = 6;
+    share.price = 2.15;
+    share.discount = M("1.32");
+    share.net = M("11.58");
+    StoredReturnLine typed = share;
+    typed.quantity = 7;
+    typed.discount = M("1.51");
+    typed.net = M("13.54");
+    QList<ReturnLine> lines{ReturnLineFromStored(share), ReturnLineFromStored(typed)};
+    MarkTypedReturnLines(lines, sold);
+    EXPECT_FALSE(lines[0].priceOrDiscountTyped);
+    EXPECT_TRUE(lines[1].priceOrDiscountTyped);
+    ReturnTotals totals;
+    RecomputeReturn(lines, {true, true, true}, totals, sold);
+    EXPECT_EQ(Amounts(lines[0]), "12.90 / 1.32 / 0.00 / 11.58");
+    EXPECT_EQ(Amounts(lines[1]), "15.05 / 1.51 / 0.00 / 13.54");
 }
 
 TEST(ReturnTotals, WarningAboveTheInvoiceBalance)
@@ -336,6 +458,35 @@ TEST_P(ReturnQuantityBoundRead, SumsTheArticlesLinesAndTheOtherPendingReturns)
 
     EXPECT_DOUBLE_EQ(read(0).heldByPendingReturns, 2);  // a new return counts every pending one
     EXPECT_DOUBLE_EQ(read(0, "C3").sold, 0);
+}
+
+// What an article took is summed over its lines; what was given back of it, over the
+// invoice's other pending and posted returns, leaving out the return being saved.
+TEST_P(ReturnQuantityBoundRead, SoldArticlesSumTheLinesAndWhatOtherReturnsGaveBack)
+{
+    db().execute("UPDATE facturas_detalle SET dfa_descuento = ?, dfa_impuesto = ?, dfa_neto = ? WHERE art_codigo = ?",
+                 {M("1.00").toVariant(), M("9.00").toVariant(), M("60.00").toVariant(), "A1"});
+    pendingReturn(1, "P", 900, "A1", "1.5");
+    pendingReturn(2, "A", 900, "A1", "1");
+    pendingReturn(3, "P", 901, "A1", "2");   // another invoice
+    pendingReturn(4, "R", 900, "A1", "1");   // rejected
+    pendingReturn(5, "P", 900, "A1", "0.5");  // the return being saved
+    db().execute("UPDATE devoluciones_ventas_detalle SET dde_descuento = ?, dde_impuesto = ?, dde_neto = ?",
+                 {M("0.25").toVariant(), M("2.00").toVariant(), M("13.00").toVariant()});
+
+    const SoldArticles sold = ReadSoldArticles(db(), {"01", "01", "FT", 900, "DV", 5});
+    ASSERT_TRUE(sold.contains("A1"));
+    const SoldArticle& a1 = sold["A1"];
+    EXPECT_DOUBLE_EQ(a1.quantity, 5);
+    EXPECT_EQ(a1.discount, M("2.00"));
+    EXPECT_EQ(a1.tax, M("18.00"));
+    EXPECT_EQ(a1.net, M("120.00"));
+    EXPECT_DOUBLE_EQ(a1.returnedQuantity, 2.5);
+    EXPECT_EQ(a1.returnedDiscount, M("0.50"));
+    EXPECT_EQ(a1.returnedTax, M("4.00"));
+    EXPECT_EQ(a1.returnedNet, M("26.00"));
+    EXPECT_DOUBLE_EQ(sold["B2"].quantity, 4);
+    EXPECT_DOUBLE_EQ(sold["B2"].returnedQuantity, 0);
 }
 
 QUORBIT_ON_ALL_ENGINES(ReturnQuantityBoundRead);

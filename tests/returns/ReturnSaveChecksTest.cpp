@@ -113,6 +113,7 @@ TEST_P(ReturnSaveChecks, TheNetMayExceedTheBalanceBy999)
         SCOPED_TRACE(c.name);
         doc = returnOf(c.affectsReceivables ? "DV02" : "DV01", 1);
         doc.lines[0].price = Money::parse(c.net).toDouble();
+        doc.lines[0].priceOrDiscountTyped = true;  // by an administrator
         doc.lines[0].taxed = false;
         recompute(doc);
         ASSERT_EQ(doc.totals.net, Money::parse(c.net));

@@ -67,8 +67,9 @@ protected:
                {"01", "001", "FT", 100, QDate(2026, 12, 1), "C1", "A", "E310000000001", 1770});
         insert("facturas_detalle",
                {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "alm_codigo", "art_codigo",
-                "unm_codigo", "dfa_cantidad", "dfa_cantidad_devuelta", "dfa_precio", "dfa_porciento_itbis"},
-               {"01", "001", "FT", 100, 1, "01", "A1", "UND", 3, 0, 500, 18});
+                "unm_codigo", "dfa_cantidad", "dfa_cantidad_devuelta", "dfa_precio", "dfa_porciento_itbis",
+                "dfa_bruto", "dfa_impuesto", "dfa_neto"},
+               {"01", "001", "FT", 100, 1, "01", "A1", "UND", 3, 0, 500, 18, 1500, 270, 1770});
         insert("facturas_desglose",
                {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_inicial", "fac_anticipo"},
                {"01", "001", "FT", 100, 0, 300});

@@ -26,6 +26,12 @@ namespace {
 // decimals keeps its stored decimals), once it was typed over the text is read.
 constexpr int kValueRole = Qt::UserRole;
 constexpr int kShownRole = Qt::UserRole + 1;
+// The line's gross and discount (in ten-thousandths), kept on its "Total" cell: the
+// totals add them up as the line was computed. Its article cell keeps whether the
+// line's price or discount was typed.
+constexpr int kGrossRole = Qt::UserRole + 2;
+constexpr int kDiscountRole = Qt::UserRole + 3;
+constexpr int kTypedRole = Qt::UserRole + 4;
 
 QString Grouped(double value, int decimals)
 {
@@ -119,6 +125,22 @@ double ReturnDetailGrid::numberAt(int row, int column) const
     return AmountTextToNumber(item->text());
 }
 
+bool ReturnDetailGrid::typedOver(int row, int column) const
+{
+    const QTableWidgetItem* item = m_grid->item(row, column);
+    return !item || !item->data(kValueRole).isValid() || item->data(kShownRole).toString() != item->text();
+}
+
+void ReturnDetailGrid::setLineAmounts(int row, const ReturnLine& line)
+{
+    m_grid->setCell(row, ColTax, line.tax.toText(2));
+    m_grid->setCell(row, ColNet, line.net.toText(2));
+    QTableWidgetItem* net = m_grid->item(row, ColNet);
+    net->setData(kGrossRole, line.gross.units());
+    net->setData(kDiscountRole, line.discount.units());
+    m_grid->item(row, ColArticle)->setData(kTypedRole, line.priceOrDiscountTyped);
+}
+
 Money ReturnDetailGrid::amountAt(int row, int column) const
 {
     return TypedAmount(m_grid->cell(row, column)).roundTo2Decimals();
@@ -136,6 +158,13 @@ ReturnLine ReturnDetailGrid::lineAt(int row) const
     line.discountPercent = numberAt(row, ColDiscount);
     line.tax = amountAt(row, ColTax);
     line.net = amountAt(row, ColNet);
+    if (const QTableWidgetItem* net = m_grid->item(row, ColNet)) {
+        line.gross = Money::fromUnits(net->data(kGrossRole).toLongLong());
+        line.discount = Money::fromUnits(net->data(kDiscountRole).toLongLong());
+    }
+    const QTableWidgetItem* article = m_grid->item(row, ColArticle);
+    line.priceOrDiscountTyped = (article && article->data(kTypedRole).toBool()) || typedOver(row, ColPrice) ||
+                                typedOver(row, ColDiscount);
     line.controlsStock = m_grid->cell(row, ColControlsStock).trimmed();
     line.stock = numberAt(row, ColStock);
     line.unitCost = numberAt(row, ColUnitCost);
@@ -154,8 +183,7 @@ void ReturnDetailGrid::writeLine(int row, const ReturnLine& line, bool stored)
     setNumberCell(row, ColQuantity, line.quantity, Grouped(line.quantity, 2));
     setNumberCell(row, ColPrice, line.price, stored ? Grouped(line.price, 2) : PickerPriceText(line.price));
     setNumberCell(row, ColDiscount, line.discountPercent, Grouped(line.discountPercent, 2));
-    m_grid->setCell(row, ColTax, line.tax.toText(2));
-    m_grid->setCell(row, ColNet, line.net.toText(2));
+    setLineAmounts(row, line);
     m_grid->setCell(row, ColControlsStock, line.controlsStock);
     if (line.controlsStock == QLatin1String("S"))
         setNumberCell(row, ColStock, line.stock, PlainNumber(line.stock));
@@ -177,8 +205,15 @@ void ReturnDetailGrid::replaceLines(const QList<ReturnLine>& lines, bool stored)
     });
 }
 
-void ReturnDetailGrid::setPickedLines(const QList<ReturnLine>& lines)
+void ReturnDetailGrid::setPickedLines(const QList<ReturnLine>& picked)
 {
+    // A picked line gives back its share of what the invoice's line took (what is left
+    // of it, when earlier returns took part of it).
+    QList<ReturnLine> lines = picked;
+    const ReturnGridContext context = currentContext();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (GivesBackItsShare(lines.at(i), context.sold))
+            RecomputeReturnLineAt(lines, i, context.tax, context.sold);
     replaceLines(lines, false);
     recomputeTotals();
     emit linesChanged();
@@ -319,10 +354,15 @@ void ReturnDetailGrid::discountLeave(int row)
 {
     // A row without an article has no line to work out; the totals follow all the same.
     if (!m_grid->cell(row, ColArticle).trimmed().isEmpty()) {
-        ReturnLine line = lineAt(row);
-        RecomputeReturnLine(line, currentContext().tax);
-        m_grid->setCell(row, ColTax, line.tax.toText(2));
-        m_grid->setCell(row, ColNet, line.net.toText(2));
+        // The lines above of the same article count for what is left of it.
+        QList<ReturnLine> upToRow;
+        for (int r = 0; r < row; ++r)
+            if (!m_grid->cell(r, ColArticle).trimmed().isEmpty())
+                upToRow << lineAt(r);
+        upToRow << lineAt(row);
+        const ReturnGridContext context = currentContext();
+        RecomputeReturnLineAt(upToRow, upToRow.size() - 1, context.tax, context.sold);
+        setLineAmounts(row, upToRow.last());
     }
     recomputeTotals();
     emit linesChanged();

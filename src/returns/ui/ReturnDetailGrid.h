@@ -27,6 +27,7 @@ struct ReturnGridContext {
     bool ordinaryUserTypesPrice = false; // a user who is not an administrator types the price, not the quantity
     bool articleSetsTax = false;     // leaving the article fills its taxed flag and percent (a credit note)
     double companyTaxRate = 0;       // CompanyTaxRate, for a taxed article without its own percent
+    SoldArticles sold;               // the invoice's articles, whose share a picked line gives back
 };
 
 // The detail grid sgDetalle of a sales return: 14 columns (9 to 13 hidden), always
@@ -62,7 +63,8 @@ public:
     // session's search by field code unless replaced.
     std::function<void(const QString& fieldCode)> lookup;
 
-    // "Aceptar" of the picker: the lines replace the grid's, and the totals follow.
+    // "Aceptar" of the picker: the lines replace the grid's, each with its share of
+    // the invoice's line, and the totals follow.
     void setPickedLines(const QList<ReturnLine>& lines);
     // The single line of a credit note called up on an invoice: its amounts in "#,0.00",
     // quantity "1", no stock flag, stock or unit cost; the totals are left to the caller.
@@ -87,6 +89,10 @@ private:
     void writeLine(int row, const ReturnLine& line, bool stored);
     void setNumberCell(int row, int column, double value, const QString& text);
     double numberAt(int row, int column) const;
+    // The cell no longer shows the value it was written with: the user typed over it
+    // (a cell never written counts as typed).
+    bool typedOver(int row, int column) const;
+    void setLineAmounts(int row, const ReturnLine& line);
     Money amountAt(int row, int column) const;
     void replaceLines(const QList<ReturnLine>& lines, bool stored);
 

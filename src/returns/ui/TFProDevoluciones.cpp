@@ -126,6 +126,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
         context.ordinaryUserTypesPrice = !m_kind.linesFromInvoice;
         context.articleSetsTax = !m_kind.linesFromInvoice;
         context.companyTaxRate = m_dm.session().CompanyTaxRate;
+        context.sold = m_state.InvoiceSales;
         return context;
     };
 
@@ -302,8 +303,6 @@ void TFProDevoluciones::FormCreate()
         m_state.LocationIssuesNcf = s.LocationIssuesNcf;
         setText(QStringLiteral("editdev_fecha"), ServerDate(ctx));
         if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
-            m_state.TransparentTaxPricing =
-                billing->text(QStringLiteral("par_transparentar_itbis")).trimmed() == QLatin1String("S");
             m_state.UsesDeliveryNotes = billing->text(QStringLiteral("par_utiliza_conduces")).trimmed();
             m_state.DrawerPaymentMethod = billing->text(QStringLiteral("par_fpa_codigo")).trimmed();
         }
@@ -437,6 +436,7 @@ void TFProDevoluciones::btnLimpiarClick()
     m_state.InvoiceNetTotal = Money();
     m_state.InvoiceBalance = Money();
     m_state.bAfectaCXC = false;
+    m_state.InvoiceSales.clear();
     // The shift belongs to the drawer shown, which is emptied with the other fields.
     m_state.DrawerShift.clear();
     ClearFormInputs(*this);

@@ -55,6 +55,9 @@ bool TFProDevoluciones::callUpInvoice()
             CheckDeliveryNote(m_dm.context(), m_state.UsesDeliveryNotes, type, number);
         if (m_kind.linesFromInvoice) {
             invoice = LoadReferenceInvoice(m_dm.context(), type, number);
+            const Session& s = m_dm.session();
+            m_state.InvoiceSales = ReadSoldArticles(m_dm.db(), {s.CurrentCompany, s.CurrentLocation, type,
+                                                                      number, text(QStringLiteral("editTdo_codigo")), 0});
         } else {
             credit = LoadCreditNoteInvoice(m_dm.context(), type, number);
             invoice = credit.invoice;
@@ -73,8 +76,6 @@ bool TFProDevoluciones::callUpInvoice()
     if (m_kind.linesFromInvoice) {
         fillFromInvoice(invoice, invoice.warehouse);
         PickerPriceSettings prices;
-        prices.invoiceNcf = invoice.ncf;
-        prices.transparentTaxPricing = m_state.TransparentTaxPricing;
         prices.companyTaxRate = m_dm.session().CompanyTaxRate;
         pnldetalle->fill(invoice.lines, prices);
         pnldetalle->show();

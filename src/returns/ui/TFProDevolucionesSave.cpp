@@ -120,6 +120,15 @@ void TFProDevoluciones::loadReturn(const SavedReturn& saved)
     QList<ReturnLine> lines;
     for (const StoredReturnLine& stored : saved.storedLines)
         lines << ReturnLineFromStored(stored);
+    m_state.InvoiceSales.clear();
+    if (m_kind.linesFromInvoice)
+        RunAction(m_dm.prompt(), [&] {
+            const Session& s = m_dm.session();
+            m_state.InvoiceSales =
+                ReadSoldArticles(m_dm.db(), {s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia,
+                                             doc.fac_codigo_referencia, doc.tdo_codigo, doc.dev_codigo});
+        });
+    MarkTypedReturnLines(lines, m_state.InvoiceSales);
     if (pnldetalle)
         pnldetalle->hide();
     sgDetalle->showStoredLines(lines);

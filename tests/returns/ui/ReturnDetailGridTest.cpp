@@ -63,6 +63,7 @@ protected:
         taxed.unit = "UND";
         taxed.quantity = 3;
         taxed.price = 100;
+        taxed.gross = Money::parse("300.00");
         taxed.tax = Money::parse("54.00");
         taxed.net = Money::parse("354.00");
         taxed.unitCost = 60;
@@ -72,6 +73,7 @@ protected:
         untaxed.article = "0002";
         untaxed.quantity = 1;
         untaxed.price = 50;
+        untaxed.gross = Money::parse("50.00");
         untaxed.tax = Money();
         untaxed.net = Money::parse("50.00");
         untaxed.unitCost = 30;
@@ -131,18 +133,37 @@ TEST_P(ReturnDetailGridTest, ALoweredQuantityIsRecomputedWhenTheDiscountIsLeft)
     struct Case {
         const char* name;
         bool customerPaysTax;
+        bool soldOnTheInvoice;  // the line gives back its share of the invoice's line
         const char* tax;
         const char* net;
         const char* totalTax;
         const char* totalNet;
+        const char* typedPrice = nullptr;  // typed by an administrator
+        const char* totalGross = "250.00";
     };
     const Case cases[] = {
-        {"customer pays ITBIS", true, "36.00", "236.00", "36.00", "286.00"},
-        {"customer pays no ITBIS", false, "0.00", "200.00", "0.00", "250.00"},
+        {"customer pays ITBIS", true, false, "36.00", "236.00", "36.00", "286.00"},
+        {"customer pays no ITBIS", false, false, "0.00", "200.00", "0.00", "250.00"},
+        {"the invoice's line, its customer paying no ITBIS today", false, true, "36.00", "236.00", "36.00",
+         "286.00"},
+        {"the invoice's line at a price an administrator typed", true, true, "32.40", "212.40", "32.40", "262.40",
+         "90", "230.00"},
     };
     for (const Case& c : cases) {
         state.tax.customerPaysTax = c.customerPaysTax;
+        state.administrator = c.typedPrice != nullptr;
+        state.sold.clear();
+        if (c.soldOnTheInvoice) {
+            SoldArticle sold;
+            sold.unit = "UND";
+            sold.quantity = 3;
+            sold.tax = Money::parse("54.00");
+            sold.net = Money::parse("354.00");
+            state.sold.insert("0001", sold);
+        }
         panel->setPickedLines(PickedLines());
+        if (c.typedPrice)
+            grid->setCell(0, 5, c.typedPrice);
         lowerFirstLineToTwo();
         EXPECT_EQ(grid->cell(0, 7), "54.00") << c.name << ": kept until the discount is left";
         EXPECT_EQ(grid->cell(0, 8), "354.00") << c.name;
@@ -150,7 +171,7 @@ TEST_P(ReturnDetailGridTest, ALoweredQuantityIsRecomputedWhenTheDiscountIsLeft)
         EXPECT_EQ(cursor(), std::pair(1, 1)) << c.name;
         EXPECT_EQ(grid->cell(0, 7), c.tax) << c.name;
         EXPECT_EQ(grid->cell(0, 8), c.net) << c.name;
-        EXPECT_EQ(totals->sectionText(1), "250.00") << c.name;
+        EXPECT_EQ(totals->sectionText(1), c.totalGross) << c.name;
         EXPECT_EQ(totals->sectionText(4), c.totalTax) << c.name;
         EXPECT_EQ(totals->sectionText(5), c.totalNet) << c.name;
         EXPECT_EQ(panel->lines().at(0).net, Money::parse(c.net)) << c.name;

@@ -42,31 +42,17 @@ protected:
     QTableWidget* grid = picker.findChild<QTableWidget*>("sgFactura");
 };
 
-TEST_F(ReturnInvoicePickerTest, ShowsTheInvoiceLinesWithThePriceRule)
+TEST_F(ReturnInvoicePickerTest, ShowsTheInvoiceLinesAtTheirPriceWithoutItbis)
 {
     ASSERT_TRUE(grid);
     EXPECT_EQ(picker.objectName(), "pnldetalle");
     EXPECT_TRUE(picker.isHidden());
-    struct Case {
-        const char* ncf;
-        bool transparent;
-        const char* price;
-    };
-    const Case cases[] = {
-        {"E310000000001", true, "100.000000"},
-        {"E310000000001", false, "118.000000"},
-        {"E440000000001", true, "95.500000"},
-    };
-    for (const Case& c : cases) {
-        PickerPriceSettings settings;
-        settings.invoiceNcf = c.ncf;
-        settings.transparentTaxPricing = c.transparent;
-        settings.companyTaxRate = 18;
-        picker.fill({SaleLine("0001", 3, 1, "54.00"), SaleLine("0002", 2, 2, "0")}, settings);
-        EXPECT_FALSE(picker.isHidden()) << c.ncf;
-        ASSERT_EQ(grid->rowCount(), 3) << "two lines and the empty row";
-        EXPECT_EQ(cell(0, 6), c.price) << c.ncf << " " << c.transparent;
-    }
+    // The price offered is the line's price without ITBIS as stored.
+    PickerPriceSettings settings;
+    settings.companyTaxRate = 18;
+    picker.fill({SaleLine("0001", 3, 1, "54.00"), SaleLine("0002", 2, 2, "0")}, settings);
+    EXPECT_FALSE(picker.isHidden());
+    ASSERT_EQ(grid->rowCount(), 3) << "two lines and the empty row";
     const QStringList first{"", "01", "0001", "ARTÍCULO 0001", "UND", "2.00", "95.500000", "5.00", "54.00",
                             "1,234.50", "", "", "60.25", "S", "18"};
     for (int c = 0; c < first.size(); ++c)
@@ -91,7 +77,6 @@ TEST_F(ReturnInvoicePickerTest, ShowsTheInvoiceLinesWithThePriceRule)
 TEST_F(ReturnInvoicePickerTest, MarksSelectAllAcceptAndCancel)
 {
     PickerPriceSettings settings;
-    settings.invoiceNcf = "E310000000001";
     picker.fill({SaleLine("0001", 3, 0, "54.00"), SaleLine("0002", 2, 2, "36.00"),
                  SaleLine("0003", 1, 0, "0")},
                 settings);
@@ -143,7 +128,6 @@ TEST_F(ReturnInvoicePickerTest, MarksSelectAllAcceptAndCancel)
 TEST_F(ReturnInvoicePickerTest, SpaceAndEnterMarkTheLineAsADoubleClickDoes)
 {
     PickerPriceSettings settings;
-    settings.invoiceNcf = "E310000000001";
     picker.fill({SaleLine("0001", 3, 0, "54.00"), SaleLine("0002", 2, 0, "36.00")}, settings);
     QSignalSpy accepted(&picker, &ReturnInvoicePicker::accepted);
     const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};

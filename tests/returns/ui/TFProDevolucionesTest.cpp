@@ -127,7 +127,6 @@ TEST_P(ReturnsWindow, OpensFromTheRegistryWithItsCaptionControlsAndSettings)
     EXPECT_FALSE(picker()->isVisible());
     const ReturnState& state = window->state();
     EXPECT_EQ(state.LocationIssuesEcf, "S");
-    EXPECT_TRUE(state.TransparentTaxPricing);
     EXPECT_EQ(state.UsesDeliveryNotes, "S");
     EXPECT_EQ(state.DrawerPaymentMethod, "EF");
     EXPECT_EQ(state.TypeCountsInDrawer, "N");
