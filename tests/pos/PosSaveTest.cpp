@@ -6,6 +6,7 @@
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
+#include "pos/PosHeaderRules.h"
 #include "support/TestDatabase.h"
 #include "support/Workstations.h"
 
@@ -919,6 +920,52 @@ TEST_P(PosSave, TwoConnectionsSavingAtOnceGetDistinctNumbersAndENcfs)
     }
     EXPECT_EQ(count("facturas"), 2 * kSaves);
     EXPECT_EQ(count("ecf_estados"), 2 * kSaves);
+}
+
+// A sale on screen never writes another document's number or e-NCF. FC 1 shown with
+// another type put over it is refused, and so is a fiscal number shown that is not the
+// one stored on the sale, before anything is written; a new sale takes its own e-NCF
+// whatever the screen kept of the sale before it.
+TEST_P(PosSave, ASaleNeverTakesAnotherDocumentsNumberOrENcf)
+{
+    ASSERT_TRUE(save().saved);
+    ASSERT_EQ(sale.header.ncfSequence, "0000000001");
+    const PosSale fc1 = sale;
+    const QStringList tables{"facturas", "facturas_detalle", "facturas_formas_pago", "cuadre_caja_detalle",
+                             "ecf_estados", "clases_documentos"};
+    struct Case {
+        const char* name;
+        QString storedType;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"another type over the stored sale", "FC", StoredSaleTypeChangeText()},
+        {"the e-NCF of a sale of another type", "",
+         "STOP!!! El comprobante fiscal en pantalla no es el de la factura PV-1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sale = fc1;
+        sale.storedType = c.storedType;
+        sale.header.documentType = "PV";
+        const QStringList before = EveryRow(db(), tables);
+        EXPECT_EQ(refusal(), c.refusal);
+        EXPECT_EQ(EveryRow(db(), tables), before);
+    }
+
+    // A new sale: whatever fiscal number the screen still shows, the sale takes its
+    // own, and its e-CF state names that one.
+    sale = fc1;
+    sale.storedType.clear();
+    sale.header.saleNumber.clear();
+    const PosSaveResult second = save();
+    ASSERT_TRUE(second.saved);
+    EXPECT_EQ(second.number, 2);
+    EXPECT_EQ(second.fiscalNumber, "E320000000002");
+    EXPECT_EQ(sale.header.ncfSequence, "0000000002");
+    for (const char* sql : {"SELECT fac_ncf FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?",
+                            "SELECT comprobante FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?"})
+        EXPECT_EQ(db().scalar(sql, {"FC", 2}).toString().trimmed(), "E320000000002") << sql;
 }
 
 QUORBIT_ON_ALL_ENGINES(PosSave);
