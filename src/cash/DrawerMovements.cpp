@@ -69,6 +69,20 @@ void DeleteDrawerMovements(Database& db, const QString& company, const QString& 
                {company, location, documentType, number});
 }
 
+QString StoredMovementShift(Database& db, const QString& company, const QString& location, const QString& documentType,
+                            qint64 number)
+{
+    for (const Row& movement :
+         db.rows(QStringLiteral("SELECT ccd_turno FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                                "tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item"),
+                 {company, location, documentType, number})) {
+        const QString shift = movement.text(QStringLiteral("ccd_turno")).trimmed();
+        if (!shift.isEmpty())
+            return shift;
+    }
+    return QString();
+}
+
 QList<Money> DrawerAmounts(const QList<Money>& payments, const Money& advance)
 {
     QList<Money> out;

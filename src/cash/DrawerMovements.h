@@ -46,6 +46,11 @@ void WriteDrawerMovement(Database& db, const DrawerMovement& movement);
 void DeleteDrawerMovements(Database& db, const QString& company, const QString& location, const QString& documentType,
                            qint64 number);
 
+// The shift a document's stored drawer movements were written in (the first that
+// names one); empty when it has none. A document saved again keeps that shift.
+QString StoredMovementShift(Database& db, const QString& company, const QString& location, const QString& documentType,
+                            qint64 number);
+
 // The cash-drawer amounts of a document's payment rows: the advance applied is taken
 // once, from the first rows on, never below 0 for any row.
 QList<Money> DrawerAmounts(const QList<Money>& payments, const Money& advance);

@@ -82,4 +82,18 @@ QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer)
     return now->shift;
 }
 
+QString NewDocumentDrawerShift(SessionContext ctx, const QString& drawer)
+{
+    const QString code = drawer.trimmed();
+    const std::optional<DrawerNow> now = ReadDrawerNow(ctx, code);
+    const QString company = ctx.session.CurrentCompany;
+    if (!now)
+        throw Refusal(QStringLiteral("La caja %1 no existe en la compañía %2.").arg(code, company))
+            .withFocus(QStringLiteral("editcaj_codigo"));
+    if (!now->open)
+        throw Refusal(QStringLiteral("La caja %1 no está abierta en la compañía %2.").arg(code, company))
+            .withFocus(QStringLiteral("editcaj_codigo"));
+    return now->shift;
+}
+
 }  // namespace quorbit

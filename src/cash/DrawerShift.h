@@ -34,6 +34,14 @@ std::optional<DrawerNow> ReadDrawerNow(SessionContext ctx, const QString& drawer
 // está abierta!!!".
 QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer);
 
+// The shift a new document of a drawer enters (an invoice, a counter sale, a return):
+// the drawer's shift as it stands now, read inside the caller's transaction, so that a
+// drawer closed from another workstation after the window read it takes nothing more.
+// The refusals name the drawer and the company, with the cursor in the drawer box:
+// "La caja 01 no existe en la compañía 01." and "La caja 01 no está abierta en la
+// compañía 01.".
+QString NewDocumentDrawerShift(SessionContext ctx, const QString& drawer);
+
 enum class DrawerStep {
     Open,           // a shift is opened on a closed drawer
     DocumentSaved,  // a document of the shift moves cash

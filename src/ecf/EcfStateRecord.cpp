@@ -3,6 +3,7 @@
 #include "ecf/EcfFiles.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
+#include "schema/EcfStateSearchIndexes.h"
 
 namespace quorbit {
 
@@ -28,6 +29,34 @@ qint64 sequenceOf(const QString& digits)
     return sequence;
 }
 
+// The e-NCF a document's pending row names is the document's own: the one stored on
+// the sale, and no other document's of the location. A row that would name another
+// document's e-NCF is refused and nothing is written.
+void refuseForeignEcf(SessionContext ctx, const PendingEcfState& p, const QString& named)
+{
+    const Session& s = ctx.session;
+    const QString key = named.toUpper();
+    const std::optional<Row> sale = ctx.db.row(QStringLiteral("SELECT fac_ncf FROM facturas WHERE ") + kKey,
+                                               {s.CurrentCompany, s.CurrentLocation, p.documentType, p.number});
+    if (sale && sale->text(QStringLiteral("fac_ncf")).trimmed().toUpper() != key)
+        throw Refusal(QStringLiteral("STOP!!! El comprobante %1 no es el de la factura %2-%3.")
+                          .arg(named)
+                          .arg(p.documentType)
+                          .arg(p.number));
+    const std::optional<Row> other = ctx.db.row(
+        ctx.db.dialect().selectFirst(QStringLiteral("tdo_codigo, fac_codigo FROM ecf_estados WHERE cia_codigo = ? "
+                                                    "AND ") +
+                                         EcfComprobanteKey(ctx.db.dialect()) +
+                                         QStringLiteral(" = ? AND loc_codigo = ? AND NOT (tdo_codigo = ? AND "
+                                                        "fac_codigo = ?)"),
+                                     1),
+        {s.CurrentCompany, key, s.CurrentLocation, p.documentType, p.number});
+    if (other)
+        throw Refusal(QStringLiteral("STOP!!! El comprobante %1 ya es de la factura %2-%3.")
+                          .arg(named, other->text(QStringLiteral("tdo_codigo")).trimmed())
+                          .arg(other->integer(QStringLiteral("fac_codigo"))));
+}
+
 }  // namespace
 
 std::optional<Row> OpenEcfEstado(SessionContext ctx, const QString& documentType, qint64 number)
@@ -50,6 +79,9 @@ bool Insertecfestado(SessionContext ctx, const QString& locationIssuesEcf, const
                                     {s.CurrentCompany, s.CurrentLocation})
                             .toString();
     const QString type = p.receiptType.trimmed();
+    const QString named = type + p.sequence.trimmed();
+    if (sequence > 0)
+        refuseForeignEcf(ctx, p, named);
     Row r = keyRow(s, p.documentType, p.number);
     r.insert("ncf_codigo", type);
     r.insert("fac_ncf_secuencia", sequence);

@@ -144,8 +144,6 @@ void DocumentTypeExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& 
     Session& s = ctx.session;
     // The re-issue screen only shows a saved invoice: its type is taken as it is.
     const bool reissue = doc.mode == InvoiceMode::Reissue;
-    if (!reissue)
-        s.PresetDocumentType.clear();
     doc.documentAffectsCost = true;
     const QString type = doc.tdo_codigo.trimmed();
     if (type.isEmpty()) {
@@ -159,7 +157,6 @@ void DocumentTypeExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& 
                QStringLiteral("STOP!!! No puede cambiar el tipo de documento si tiene una factura en pantalla."));
     }
     doc.lastAcceptedDocumentType = type;
-    s.PresetDocumentType = type;
     const LookupResult t = FindDocumentType(ctx, type);
     view.documentDescription = t.found() ? t.text : QString();
 

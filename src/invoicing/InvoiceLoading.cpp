@@ -210,7 +210,6 @@ InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, In
 {
     Session& s = ctx.session;
     InvoiceNumberOutcome outcome;
-    s.PresetDocumentNumber = 0;
     if (doc.fac_codigo <= 0) {
         PrepareNewInvoice(ctx, doc);
         return outcome;
@@ -244,7 +243,6 @@ InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, In
         outcome.result = InvoiceNumberResult::NotFound;
         return outcome;
     }
-    s.PresetDocumentNumber = static_cast<int>(number);
     if (outcome.invoice->state == QLatin1String("A"))
         ctx.prompt.info(QStringLiteral("Esta factura está actualizada.!"));
     else if (outcome.invoice->state == QLatin1String("R"))

@@ -90,18 +90,20 @@ struct InvoiceNumberOutcome {
 struct InvoiceNumberScreenState {
     Money netTotalShown;          // totals section 5
     CustomerScreenState customer;
-    // The number is handed over to the screen again (activation after a save).
+    // The number is handed to the screen again (its reading back after a save, or a
+    // document handed over by another window).
     bool handedOver = false;
 };
 
 // Leaving the number box (doc.fac_codigo as typed, doc.tdo_codigo the document
-// type). PresetDocumentNumber becomes 0, and the number once the invoice is found.
+// type). The session's hand-over is left as it is: the invoice shown is the screen's
+// own, not a document for the next window.
 // A number typed while the screen shows a total is refused ("STOP!!! Antes de traer
 // una factura, se debe limpiar la pantalla.", a Refusal in editfac_codigo) and
 // taken out of the document: the number of the invoice loaded before comes back, or
 // none, so that a save cannot write the typed number over another stored invoice.
 // The one exception: the invoice the screen shows, handed over again, is read again
-// as stored while the total shown is its stored total, so that the activation after
+// as stored while the total shown is its stored total, so that its reading back after
 // its save shows it as stored without a refusal, and changes that moved the total are
 // not lost. A posted or rejected invoice is announced before it loads.
 InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,

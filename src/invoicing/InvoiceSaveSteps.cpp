@@ -134,15 +134,7 @@ QString InvoiceDrawerShiftNow(SessionContext ctx, const SaleDocument& doc)
     const QString drawer = doc.caj_codigo.trimmed();
     if (drawer.isEmpty() || doc.fac_codigo > 0)
         return doc.drawerShift;
-    const std::optional<DrawerNow> now = ReadDrawerNow(ctx, drawer);
-    const QString company = ctx.session.CurrentCompany;
-    if (!now)
-        throw Refusal(QStringLiteral("La caja %1 no existe en la compañía %2.").arg(drawer, company))
-            .withFocus(QStringLiteral("editcaj_codigo"));
-    if (!now->open)
-        throw Refusal(QStringLiteral("La caja %1 no está abierta en la compañía %2.").arg(drawer, company))
-            .withFocus(QStringLiteral("editcaj_codigo"));
-    return now->shift;
+    return NewDocumentDrawerShift(ctx, drawer);
 }
 
 QString ImportedReferenceLocation(const Session& s)

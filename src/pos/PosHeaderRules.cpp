@@ -143,12 +143,28 @@ std::optional<Row> PosDocumentTypeRow(SessionContext ctx, const QString& code)
                       {ctx.session.CurrentCompany, code});
 }
 
+QString StoredSaleTypeChangeText()
+{
+    return QStringLiteral("STOP!!! No puede cambiar el tipo de documento si tiene una factura en pantalla.");
+}
+
+bool PosOpensDocumentType(const Row& type)
+{
+    return type.text(QStringLiteral("tdo_tipo")).trimmed().toUpper() == QLatin1String("FT") &&
+           type.text(QStringLiteral("tdo_debito_credito")).trimmed().toUpper() != QLatin1String("C");
+}
+
 DocumentTypeFacts DocumentTypeExit(SessionContext ctx, PosSale& sale, PosFormState& state)
 {
     PosHeader& header = sale.header;
+    const QString code = header.documentType;
+    if (!sale.storedType.isEmpty() && !header.saleNumber.trimmed().isEmpty() &&
+        code.trimmed() != sale.storedType) {
+        header.documentType = sale.storedType;
+        throw RefusalAt(StoredSaleTypeChangeText(), "editTdo_codigo");
+    }
     header.receiptGivesTaxCredit = false;
     header.documentTypeIssuesNcf = false;
-    const QString code = header.documentType;
     if (code.size() >= 5)
         throw RefusalAt(QStringLiteral("Tipo de documento no valido."), "editTdo_codigo");
     header.drawerCounts = false;

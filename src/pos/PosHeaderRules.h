@@ -22,10 +22,21 @@ struct DocumentTypeFacts {
     bool dateEditable = false;        // tdo_modificar_fecha
 };
 
-// Leaving the document type: at most 4 characters; the user's default invoice type
-// or the fiscal-value type when either is set; an invoice type (FT) issuing NCF;
-// its receipt type, next free number and flags.
+// The refusal of another type over a stored sale on screen: its number and fiscal
+// number are its own type's, and a sale of the new type is a new sale.
+QString StoredSaleTypeChangeText();
+
+// Leaving the document type: at most 4 characters; the type of a stored sale on
+// screen (a number shown) stays as stored (StoredSaleTypeChangeText, the stored type
+// shown again); the user's default invoice type or the fiscal-value type when either
+// is set; an invoice type (FT) issuing NCF; its receipt type, next free number and
+// flags.
 DocumentTypeFacts DocumentTypeExit(SessionContext ctx, PosSale& sale, PosFormState& state);
+
+// Whether the point of sale opens a document of this type handed over by another
+// window (its row of tipos_documentos): a sale, an invoice type (FT) on the debit
+// side. A down-payment receipt (FT on the credit side) is the receipt window's.
+bool PosOpensDocumentType(const Row& type);
 
 struct CustomerFacts {
     bool changed = false;       // another customer than the last read: the advances are emptied

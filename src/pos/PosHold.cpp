@@ -149,6 +149,7 @@ PosLoadResult LoadSavedPosSale(SessionContext ctx, PosSale& sale, PosFormState& 
     if (typed.isEmpty()) {
         state.saleLocation = s.CurrentLocation;
         sale.loadedState.clear();
+        sale.storedType.clear();
         return result;
     }
     // Checked before anything is read: the number is bound as a whole number.
@@ -217,6 +218,7 @@ PosLoadResult LoadSavedPosSale(SessionContext ctx, PosSale& sale, PosFormState& 
     sale.advances = LoadStoredAdvances(ctx.db, saleKey);
 
     sale.loadedState = stored;
+    sale.storedType = type;
     result.outcome = PosLoadOutcome::Loaded;
     return result;
 }

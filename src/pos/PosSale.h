@@ -208,6 +208,10 @@ struct PosSale {
     // The state of the saved sale on screen when it was read ('H', 'P', 'A', 'R');
     // empty for a new sale. A posted or rejected sale is only shown.
     QString loadedState;
+    // The document type the sale on screen is stored under (read back, or saved by
+    // the window); empty for a new sale. Its number and fiscal number are that type's:
+    // the type of a stored sale is not changed on screen.
+    QString storedType;
     // Whether the "Desglose" button is enabled: the sale may be financed, and then
     // needs its breakdown before it is saved.
     bool financingEnabled = false;

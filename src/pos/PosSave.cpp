@@ -1,9 +1,12 @@
 #include "pos/PosSave.h"
 
+#include "cash/DrawerMovements.h"
+#include "cash/DrawerShift.h"
 #include "ecf/EcfStateRecord.h"
 #include "platform/Errors.h"
 #include "pos/CardVoucherStore.h"
 #include "pos/PosAdvances.h"
+#include "pos/PosHeaderRules.h"
 #include "posting/CashSaleAccountingLines.h"
 #include "posting/InvoicePosting.h"
 #include "sales/CreditLimit.h"
@@ -164,6 +167,58 @@ QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 num
     throw Refusal(text).withFocus(focus);
 }
 
+// The fiscal number stored on a sale; empty when it has none (or there is no such sale).
+QString storedFiscalNumber(Database& db, const SaleKey& key)
+{
+    return db
+        .scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                               "tdo_codigo = ? AND fac_codigo = ?"),
+                {key.company, key.location, key.documentType, key.number})
+        .toString()
+        .trimmed();
+}
+
+// A sale on screen with a number is the stored sale of its type and number: another
+// type put over it is refused (a sale of that type is a new sale, with a number and a
+// fiscal number of its own), and so is a fiscal number shown that is not the one
+// stored on it, so that no save writes another document's number or e-NCF.
+void refuseForeignStoredSale(SessionContext ctx, const PosSale& sale)
+{
+    const PosHeader& h = sale.header;
+    bool isNumber = false;
+    const qint64 number = h.saleNumber.trimmed().toLongLong(&isNumber);
+    if (!isNumber || number <= 0)
+        return;
+    const QString type = h.documentType.trimmed();
+    if (!sale.storedType.isEmpty() && type != sale.storedType)
+        refuse(StoredSaleTypeChangeText(), QStringLiteral("editTdo_codigo"));
+    const QString shown = h.ncfSequence.trimmed();
+    if (shown.isEmpty())
+        return;
+    const QString stored =
+        storedFiscalNumber(ctx.db, SaleKey{ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number});
+    if (stored.size() < shown.size() || !stored.endsWith(shown))
+        refuse(QStringLiteral("STOP!!! El comprobante fiscal en pantalla no es el de la factura %1-%2.")
+                   .arg(type)
+                   .arg(number),
+               QStringLiteral("editTdo_codigo"));
+}
+
+// The shift the sale's drawer movements go into, read inside the save's transaction:
+// a sale saved again keeps the shift its movements were written in (its save is
+// refused once that shift is counted, DeleteDrawerMovements); a sale's first
+// movements enter the shift its drawer has open now, so that a drawer closed from
+// another workstation after the window read it takes no more sales.
+QString saleDrawerShift(SessionContext ctx, const SaleKey& key, const QString& drawer)
+{
+    if (key.number > 0) {
+        const QString stored = StoredMovementShift(ctx.db, key.company, key.location, key.documentType, key.number);
+        if (!stored.isEmpty())
+            return stored;
+    }
+    return NewDocumentDrawerShift(ctx, drawer);
+}
+
 }  // namespace
 
 QString InvalidPosSaleNumberText()
@@ -188,6 +243,7 @@ void CheckPosSale(SessionContext ctx, const PosSale& sale, const PosFormState& f
         refuse(QStringLiteral("Error. Localidad no Valida."));
     if (h.documentType.trimmed().isEmpty())
         refuse(QStringLiteral("Debe especificar un tipo de documento.!"), QStringLiteral("editTdo_codigo"));
+    refuseForeignStoredSale(ctx, sale);
     // A sale is not stored when its receipt could never print: its document type has
     // no layout for it (the print would refuse once the sale was saved and posted). A
     // held sale is neither posted nor printed.
@@ -284,6 +340,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     terms.sale.rate = form.saleExchangeRate;
     terms.sale.companyCurrency = s.CompanyCurrency;
     terms.sale.cashBox = sale.header.drawerCode;
+    // A held sale moves no cash; a sale saved to the drawer takes its shift below.
     terms.sale.drawerShift = form.drawerShift;
     terms.sale.customerName = sale.header.customerName;
     terms.loaded = typedNumber > 0;
@@ -302,14 +359,22 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     QString sequence = sale.header.ncfSequence.trimmed();
     {
         Transaction tx(db);
+        if (!held)
+            terms.sale.drawerShift = saleDrawerShift(ctx, terms.key, sale.header.drawerCode);
         if (terms.key.number <= 0)
             terms.key.number = TakeNextFreeInvoiceNumber(ctx, sale.header.documentType);
         ReachPosSaveStage(hook, PosSaveStage::Number);
         result.inserted = WritePosSaleRows(ctx, written, form, terms, hook);
-        if (result.inserted && facts.issuesNcf && sequence.isEmpty()) {
-            fiscal = takeFiscalNumber(ctx, facts, form, sale.header.receiptType, terms.key);
-            if (!fiscal.ncf.isEmpty())
-                sequence = fiscal.ncf.mid(3);
+        if (facts.issuesNcf) {
+            // The sale's own fiscal number: the one stored on it, else one taken now;
+            // never the one the screen shows.
+            const QString stored = storedFiscalNumber(db, terms.key);
+            if (stored.isEmpty()) {
+                fiscal = takeFiscalNumber(ctx, facts, form, sale.header.receiptType, terms.key);
+                sequence = fiscal.ncf.isEmpty() ? QString() : fiscal.ncf.mid(3);
+            } else {
+                sequence = stored.mid(3);
+            }
         }
         Insertecfestado(ctx, facts.locationEcf ? QStringLiteral("S") : QString(),
                         {sale.header.documentType, terms.key.number, sale.header.receiptType.trimmed(), sequence,
@@ -352,6 +417,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     form.numberTakenAutomatically = typedNumber <= 0;
     sale.header.saleNumber = QString::number(terms.key.number);
     sale.header.ncfSequence = sequence;
+    sale.storedType = sale.header.documentType.trimmed();
     sale.header.receiptTypeDigits = written.header.receiptTypeDigits;
     sale.advances = held ? sale.advances : PosAdvancesForSave(sale);
     form.saleLocation = s.CurrentLocation;

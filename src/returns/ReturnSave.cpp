@@ -1,6 +1,7 @@
 #include "returns/ReturnSave.h"
 
 #include "cash/DrawerMovements.h"
+#include "cash/DrawerShift.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
@@ -115,23 +116,20 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
 }
 
 // The cash a cash return gives back, out of its drawer. A return saved again keeps
-// the shift its movement was first written in: a return called up again never went
-// through the drawer's exit, so the window's shift may be empty or belong to a later
-// shift of the drawer.
-void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const ReturnState& state,
-                         const QString& type, qint64 number, const QTime& workstationTime)
+// the shift its movement was first written in (refused once that shift is counted);
+// a return's first movement enters the shift its drawer has open now, read inside the
+// save's transaction: the window's shift may belong to a drawer closed since, from
+// this workstation or another.
+void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
+                         const QTime& workstationTime, const QString& paymentMethod)
 {
     const Session& s = ctx.session;
-    const std::optional<Row> stored = ctx.db.row(
-        QStringLiteral("SELECT ccd_turno FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ?"
-                       " AND tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item"),
-        {s.CurrentCompany, s.CurrentLocation, type, number});
-    QString shift = state.DrawerShift;
-    if (stored && !stored->text(QStringLiteral("ccd_turno")).isEmpty())
-        shift = stored->text(QStringLiteral("ccd_turno"));
+    QString shift = StoredMovementShift(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
     DeleteDrawerMovements(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
     if (doc.totals.net <= Money())
         return;
+    if (shift.isEmpty())
+        shift = NewDocumentDrawerShift(ctx, doc.caj_codigo);
     DrawerMovement movement;
     movement.cia_codigo = s.CurrentCompany;
     movement.loc_codigo = s.CurrentLocation;
@@ -147,7 +145,7 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const Re
     movement.trs_monto = inCompanyCurrency(ctx, doc, doc.totals.net);
     movement.mon_codigo = s.CompanyCurrency;
     movement.mon_tasa = 1;
-    movement.fpa_codigo = state.DrawerPaymentMethod;
+    movement.fpa_codigo = paymentMethod;
     movement.ccd_estado = QStringLiteral("A");
     movement.ccd_turno = shift;
     WriteDrawerMovement(ctx.db, movement);
@@ -327,7 +325,7 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     at(ReturnSaveStage::DrawerOrReceivable);
     if (kind.writesDrawerAndRefund && countsInDrawer) {
         if (!state.bAfectaCXC)
-            writeDrawerMovement(ctx, saved, state, type, result.number, workstationTime);
+            writeDrawerMovement(ctx, saved, type, result.number, workstationTime, state.DrawerPaymentMethod);
         else
             result.refundNumber = writeRefundReceivable(ctx, saved, type, result.number, *stored);
     }

@@ -1,5 +1,6 @@
 #include "ecf/EcfStateRecord.h"
 
+#include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
@@ -84,6 +85,48 @@ TEST_P(EcfStateRecord, TheSaveWritesOnePendingRowAtAnEcfLocation)
 
 // What each ending of an attempt leaves: the document counts as sent only once the
 // reception took it; a rejection adds the e-NCF to the voided list.
+// A pending row names the document's own e-NCF: the one stored on the sale, and no
+// other document's of the location. A row that would name another's is refused and
+// nothing is written.
+TEST_P(EcfStateRecord, APendingRowNamesOnlyTheDocumentsOwnENcf)
+{
+    ASSERT_TRUE(Insertecfestado(ctx(), "S", pending()));
+    for (const auto& [number, ncf] : {std::pair{3, ""}, {4, "E320000000014"}})
+        db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PV"},
+                                               {"fac_codigo", number}, {"fac_ncf", QString::fromLatin1(ncf)}});
+    struct Case {
+        const char* name;
+        qint64 number;
+        const char* sequence;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the e-NCF of another document's row", 5, "0000000012",
+         "STOP!!! El comprobante E320000000012 ya es de la factura FC-7."},
+        {"an e-NCF the sale does not have", 3, "0000000013",
+         "STOP!!! El comprobante E320000000013 no es el de la factura PV-3."},
+        {"another e-NCF than the sale's", 4, "0000000015",
+         "STOP!!! El comprobante E320000000015 no es el de la factura PV-4."},
+        {"the sale's own", 4, "0000000014", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingEcfState p = pending();
+        p.documentType = "PV";
+        p.number = c.number;
+        p.sequence = c.sequence;
+        const int rows = db().scalar("SELECT COUNT(*) FROM ecf_estados").toInt();
+        QString refused;
+        try {
+            Insertecfestado(ctx(), "S", p);
+        } catch (const Refusal& e) {
+            refused = e.text();
+        }
+        EXPECT_EQ(refused, c.refusal);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ecf_estados").toInt(), rows + (c.refusal.isEmpty() ? 1 : 0));
+    }
+}
+
 TEST_P(EcfStateRecord, EachAttemptLeavesWhatItLearnt)
 {
     ASSERT_TRUE(Insertecfestado(ctx(), "S", pending()));

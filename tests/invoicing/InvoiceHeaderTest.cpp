@@ -144,12 +144,14 @@ TEST_P(InvoiceHeader, DocumentTypeExit)
         doc.fac_codigo = c.number;
         doc.cpa_codigo = c.term;
         doc.interestTotal = "1,000.00";
+        // A document handed over to another window meanwhile.
+        session.PresetDocumentType = "RI";
         EXPECT_EQ(run([&] { DocumentTypeExit(ctx(), doc, view); }), c.refusedIn);
         EXPECT_EQ(prompt.shown.join('|'), c.shown);
         EXPECT_EQ(doc.tdo_codigo, c.typeAfter);
         EXPECT_EQ(doc.creditDocument, c.credit);
         if (!c.refusedIn) {
-            EXPECT_EQ(session.PresetDocumentType, c.typeAfter);
+            EXPECT_EQ(session.PresetDocumentType, "RI") << "the type is the screen's own, not handed over";
             EXPECT_EQ(view.documentDescription, "TIPO " + c.typeAfter);
             EXPECT_EQ(view.nextNumber, "42");
             EXPECT_EQ(doc.interestTotal.isEmpty(), !c.credit) << "a cash document empties the interest panel";

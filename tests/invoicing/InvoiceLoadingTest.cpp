@@ -120,7 +120,7 @@ TEST_P(InvoiceLoading, ASavedInvoiceComesBackWithItsHeaderLinesAndStoredTotals)
     const InvoiceNumberOutcome out = leave(7);
     ASSERT_EQ(out.result, InvoiceNumberResult::Loaded);
     EXPECT_EQ(prompt.shown, QStringList());
-    EXPECT_EQ(s.PresetDocumentNumber, 7);
+    EXPECT_EQ(s.PresetDocumentNumber, 0) << "the invoice shown is not handed over to another window";
     EXPECT_EQ(doc.loadedKey, (InvoiceKey{"FC", 7}));
     EXPECT_EQ(doc.loadedState, "P");
     EXPECT_FALSE(out.invoice->readOnly());
@@ -333,7 +333,7 @@ TEST_P(InvoiceLoading, AMissingInvoiceIsToldThroughTheSystemMessageText)
               "La factura 'FC-7' no se encuentra. Asegúrese de que ha digitado correctamente el tipo de documento y "
               "número e inténtelo nuevamente.");
     EXPECT_EQ(prompt.shown, QStringList()) << "no message box";
-    EXPECT_EQ(s.PresetDocumentNumber, 0);
+    EXPECT_EQ(s.PresetDocumentNumber, 5) << "another window's hand-over is left as it is";
     EXPECT_EQ(doc.fac_codigo, 7) << "the number stays for the user to correct";
     EXPECT_TRUE(doc.loadedKey.isEmpty());
 }
@@ -410,7 +410,7 @@ TEST_P(InvoiceLoading, AnEmptyNumberPreparesANewInvoice)
     EXPECT_TRUE(doc.advances.isEmpty());
     EXPECT_TRUE(doc.financing.advance.isZero());
     EXPECT_TRUE(s.DownPaymentAmount.isZero());
-    EXPECT_EQ(s.PresetDocumentNumber, 0);
+    EXPECT_EQ(s.PresetDocumentNumber, 7) << "another window's hand-over is left as it is";
     EXPECT_TRUE(doc.financing.initialPayment.isZero());
     EXPECT_EQ(doc.financing.instalments, 0);
     EXPECT_FALSE(doc.financing.firstInstalmentDue.isValid());

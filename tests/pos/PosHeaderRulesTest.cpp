@@ -101,6 +101,36 @@ TEST_P(PosHeaderRules, DocumentTypeRefusalsAndFacts)
     EXPECT_TRUE(sale.header.drawerCounts);
 }
 
+// A stored sale on screen keeps the type it is stored under: its number and e-NCF
+// are that type's. Another type is refused and the stored one shown again; a new sale
+// (no number) changes its type freely.
+TEST_P(PosHeaderRules, TheTypeOfAStoredSaleOnScreenStaysAsStored)
+{
+    struct Case {
+        const char* name;
+        QString storedType;  // the type the sale on screen is stored under
+        QString number;      // the number box
+        QString typed;
+        QString refusal;
+        QString typeAfter;
+    };
+    const Case cases[] = {
+        {"another type over a stored sale", "FT", "5", "CR",
+         "STOP!!! No puede cambiar el tipo de documento si tiene una factura en pantalla.", "FT"},
+        {"its own type again", "FT", "5", "FT", "", "FT"},
+        {"a new sale", "", "", "CR", "", "CR"},
+        {"a stored sale whose number was emptied", "FT", "", "CR", "", "CR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sale.storedType = c.storedType;
+        sale.header.saleNumber = c.number;
+        sale.header.documentType = c.typed;
+        EXPECT_EQ(refusalOf([&] { DocumentTypeExit(ctx(), sale, state); }), c.refusal);
+        EXPECT_EQ(sale.header.documentType, c.typeAfter);
+    }
+}
+
 TEST_P(PosHeaderRules, ReceiptTypeMustBeElectronic)
 {
     struct Case {

@@ -6,6 +6,8 @@
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
+#include "pos/PosHeaderRules.h"
+#include "support/DrawerShiftRows.h"
 #include "support/TestDatabase.h"
 #include "support/Workstations.h"
 
@@ -919,6 +921,133 @@ TEST_P(PosSave, TwoConnectionsSavingAtOnceGetDistinctNumbersAndENcfs)
     }
     EXPECT_EQ(count("facturas"), 2 * kSaves);
     EXPECT_EQ(count("ecf_estados"), 2 * kSaves);
+}
+
+// A sale on screen never writes another document's number or e-NCF. FC 1 shown with
+// another type put over it is refused, and so is a fiscal number shown that is not the
+// one stored on the sale, before anything is written; a new sale takes its own e-NCF
+// whatever the screen kept of the sale before it.
+TEST_P(PosSave, ASaleNeverTakesAnotherDocumentsNumberOrENcf)
+{
+    ASSERT_TRUE(save().saved);
+    ASSERT_EQ(sale.header.ncfSequence, "0000000001");
+    const PosSale fc1 = sale;
+    const QStringList tables{"facturas", "facturas_detalle", "facturas_formas_pago", "cuadre_caja_detalle",
+                             "ecf_estados", "clases_documentos"};
+    struct Case {
+        const char* name;
+        QString storedType;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"another type over the stored sale", "FC", StoredSaleTypeChangeText()},
+        {"the e-NCF of a sale of another type", "",
+         "STOP!!! El comprobante fiscal en pantalla no es el de la factura PV-1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sale = fc1;
+        sale.storedType = c.storedType;
+        sale.header.documentType = "PV";
+        const QStringList before = EveryRow(db(), tables);
+        EXPECT_EQ(refusal(), c.refusal);
+        EXPECT_EQ(EveryRow(db(), tables), before);
+    }
+
+    // A new sale: whatever fiscal number the screen still shows, the sale takes its
+    // own, and its e-CF state names that one.
+    sale = fc1;
+    sale.storedType.clear();
+    sale.header.saleNumber.clear();
+    const PosSaveResult second = save();
+    ASSERT_TRUE(second.saved);
+    EXPECT_EQ(second.number, 2);
+    EXPECT_EQ(second.fiscalNumber, "E320000000002");
+    EXPECT_EQ(sale.header.ncfSequence, "0000000002");
+    for (const char* sql : {"SELECT fac_ncf FROM facturas WHERE tdo_codigo = ? AND fac_codigo = ?",
+                            "SELECT comprobante FROM ecf_estados WHERE tdo_codigo = ? AND fac_codigo = ?"})
+        EXPECT_EQ(db().scalar(sql, {"FC", 2}).toString().trimmed(), "E320000000002") << sql;
+}
+
+// The drawer is read again inside the save's transaction, as it stands after another
+// workstation closed it: a new sale enters the shift its drawer has open now and is
+// refused, naming the drawer, on a drawer closed since the window read it (a partial
+// close, a shift close); a sale saved again keeps the shift it was first saved in,
+// whatever the drawer has now, and is refused once that shift is counted. A refused
+// save writes nothing.
+TEST_P(PosSave, ASaleEntersOnlyTheShiftItsDrawerHasOpenNow)
+{
+    const std::unique_ptr<Database> other = testDatabase().connect();
+    const QStringList tables{"facturas", "facturas_detalle", "facturas_formas_pago", "cuadre_caja_detalle",
+                             "ecf_estados"};
+    const PosSale fresh = sale;
+    // What the closing workstation leaves: the drawer's state and shift, and the state
+    // of its shift 1 (none: no shift row).
+    const auto drawerBecomes = [&](const QString& state, const QString& shift, const QString& shiftOneState) {
+        other->execute("UPDATE caja SET caj_estado = ?, caj_turno = ? WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                       "caj_codigo = ?",
+                       {state, shift, "01", "01", "01"});
+        other->execute("UPDATE cuadre_caja_moneda SET cca_estado = ? WHERE cia_codigo = ? AND caj_codigo = ? AND "
+                       "cca_turno = ?",
+                       {shiftOneState, "01", "01", "1"});
+    };
+    const QString closed = QStringLiteral("La caja 01 no está abierta en la compañía 01.");
+    const QString counted = QStringLiteral("El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    struct Case {
+        const char* name;
+        bool savedBefore;           // the sale was saved in shift 1 and is saved again
+        QString drawerState;        // the drawer as the other workstation left it
+        QString drawerShift;
+        QString shiftOneState;
+        QString windowShift;        // what the window's drawer box read
+        QString refusal;
+        QString movementShift;      // of the movements written
+    };
+    const Case cases[] = {
+        {"a new sale, drawer open", false, "A", "1", "A", "1", "", "1"},
+        {"a new sale after a partial close", false, "C", "1", "A", "1", closed, ""},
+        {"a new sale after a shift close", false, "C", "1", "C", "1", closed, ""},
+        {"a new sale after the drawer was opened again in shift 2", false, "A", "2", "C", "1", "", "2"},
+        {"a sale saved again after a partial close", true, "C", "1", "A", "1", "", "1"},
+        {"a sale saved again while shift 2 is open and 1 is not counted", true, "A", "2", "A", "2", "", "1"},
+        {"a sale saved again once its shift was counted", true, "A", "2", "C", "2", counted, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM cuadre_caja_moneda");
+        drawerBecomes("A", "1", "A");
+        sale = fresh;
+        form.drawerShift = "1";
+        if (c.savedBefore) {
+            ASSERT_TRUE(save().saved);
+            RecordShiftOfDocument(db(), "FC", sale.header.saleNumber.toLongLong(), "A");
+        } else {
+            db().insert(BaseTable("cuadre_caja_moneda"),
+                        Row{{"cia_codigo", "01"}, {"div_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "01"},
+                            {"cca_fecha_inicio", QDate(2026, 12, 14)}, {"cca_turno", "1"}, {"mon_codigo", "DOP"},
+                            {"usr_codigo", "CAJERO"}, {"cca_estado", "A"}});
+        }
+        drawerBecomes(c.drawerState, c.drawerShift, c.shiftOneState);
+        form.drawerShift = c.windowShift;
+        const QStringList before = EveryRow(db(), tables);
+        QString refused;
+        qint64 number = 0;
+        try {
+            number = save().number;
+        } catch (const Refusal& e) {
+            refused = e.text();
+        }
+        EXPECT_EQ(refused, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(EveryRow(db(), tables), before);
+            continue;
+        }
+        const QList<Row> movements =
+            db().rows("SELECT ccd_turno FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND trs_numero = ?", {"FC", number});
+        ASSERT_FALSE(movements.isEmpty());
+        for (const Row& m : movements)
+            EXPECT_EQ(m.text("ccd_turno").trimmed(), c.movementShift);
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(PosSave);

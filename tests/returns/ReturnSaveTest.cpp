@@ -151,6 +151,53 @@ TEST_P(ReturnSave, AReturnOfAClosedShiftIsNotSavedAgain)
     EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
+// A new cash return's cash leaves the shift its drawer has open now, read inside the
+// save's transaction, whatever shift the window read: a drawer closed from another
+// workstation since (a partial close, a shift close) refuses the return, naming the
+// drawer, and nothing is written; a drawer opened again in shift 4 takes it there.
+TEST_P(ReturnSave, ANewReturnLeavesTheShiftItsDrawerHasOpenNow)
+{
+    const std::unique_ptr<Database> other = testDatabase().connect();
+    insert("cuadre_caja_moneda",
+           {"cia_codigo", "div_codigo", "loc_codigo", "caj_codigo", "cca_fecha_inicio", "cca_turno", "mon_codigo",
+            "usr_codigo", "cca_estado"},
+           {"01", "01", "001", "01", QDate(2026, 12, 10), "3", "RD", "ANA", "A"});
+    const QStringList tables{"devoluciones_ventas", "devoluciones_ventas_detalle", "cuadre_caja_detalle",
+                             "proceso_ejecutado"};
+    const QString closed = QStringLiteral("La caja 01 no está abierta en la compañía 01.");
+    struct Case {
+        const char* name;
+        QString drawerState;  // the drawer as the other workstation left it
+        QString drawerShift;
+        QString shiftThreeState;
+        QString refusal;
+        QString movementShift;
+    };
+    const Case cases[] = {
+        {"the drawer open", "A", "3", "A", "", "3"},
+        {"after a partial close", "C", "3", "A", closed, ""},
+        {"after a shift close", "C", "3", "C", closed, ""},
+        {"opened again in shift 4", "A", "4", "C", "", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other->execute("UPDATE caja SET caj_estado = ?, caj_turno = ? WHERE cia_codigo = ? AND caj_codigo = ?",
+                       {c.drawerState, c.drawerShift, "01", "01"});
+        other->execute("UPDATE cuadre_caja_moneda SET cca_estado = ? WHERE cia_codigo = ? AND cca_turno = ?",
+                       {c.shiftThreeState, "01", "3"});
+        doc = returnOf("DV01", 1);
+        state.DrawerShift = "3";
+        const QStringList before = EveryRow(db(), tables);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal(), c.refusal);
+            EXPECT_EQ(EveryRow(db(), tables), before);
+            continue;
+        }
+        const ReturnSaveResult saved = save();
+        EXPECT_EQ(drawerRow("DV01", saved.number)->text("ccd_turno"), c.movementShift);
+    }
+}
+
 // A return saved again: its lines are rewritten from item 1 and the surplus removed,
 // it keeps its e-NCF, its creating user and the shift its cash went out of (the window
 // that called it up never went through the drawer), and the audit row says so.

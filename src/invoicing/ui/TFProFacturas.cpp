@@ -14,6 +14,7 @@
 #include "session/ui/Tframedocumentos.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/SettingsFiles.h"
 #include "session/TextHelpers.h"
 #include "session/ui/UpdateNotice.h"
@@ -450,10 +451,13 @@ void TFProFacturas::activateStandard()
                 session.DocumentViewOnly = false;
         }
     } viewOnlyScope{m_viewOnly, s};
-    // The document handed over by another window, taken before the type exits below
-    // put the screen's own type into PresetDocumentType.
-    const QString handedOverType = s.PresetDocumentType.trimmed();
-    const int handedOverNumber = s.PresetDocumentNumber;
+    // The invoice handed over by another window is taken once: a later activation
+    // (the user coming back to the window) keeps what the screen shows. A document of
+    // a class the screen does not open is left to its own window.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] {
+        handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")}));
+    });
     // While the screen is open only a hardware store may change its company or
     // location from the main window.
     if (!m_companyButtonSet) {
@@ -471,9 +475,9 @@ void TFProFacturas::activateStandard()
         editTdo_codigoExit();
     if (m_defaultsPending)
         ParametrosDefecto();
-    if (!handedOverType.isEmpty() && handedOverNumber > 0) {
+    if (handedOver && handedOver->number > 0) {
         const bool viewOnly = s.DocumentViewOnly;
-        loadHandedOverInvoice(handedOverType, handedOverNumber);
+        loadHandedOverInvoice(handedOver->type, handedOver->number);
         if (viewOnly)
             m_viewOnly = true;
     } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)

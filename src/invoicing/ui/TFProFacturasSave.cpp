@@ -55,12 +55,11 @@ void TFProFacturas::btnGrabarClick()
         const InvoiceTotals totals = RecalculatedTotals(m_doc);
         CheckInvoiceBeforeSave(m_dm.context(), m_doc, totals, m_policy.save);
         // The dialog runs before the transaction: nobody waits on a cashier who is typing.
+        // It is handed the invoice itself: nothing is left in the session for another
+        // window, also when the dialog or the save is refused.
         std::optional<PaymentBreakdown> payments;
-        if (PresentsPaymentBreakdown(m_dm.context(), m_doc.tdo_codigo)) {
-            s.PresetDocumentType = m_doc.tdo_codigo;
-            s.PresetDocumentNumber = int(m_doc.fac_codigo);
+        if (PresentsPaymentBreakdown(m_dm.context(), m_doc.tdo_codigo))
             payments = m_paymentDialog(m_doc, totals);
-        }
         try {
             saved = SaveInvoice(m_dm, m_doc, totals, payments, notices, {}, m_policy.save);
         } catch (const Refusal& refusal) {
@@ -83,15 +82,14 @@ void TFProFacturas::btnGrabarClick()
         return;
     notices.showTo(m_dm.prompt());
 
-    // The saved invoice is shown again as the next activation would bring it; a
-    // screen that loads no invoice keeps it as saved, its number and e-NCF shown.
+    // The saved invoice is read back at once, as stored; a screen that loads no
+    // invoice keeps it as saved, its number and e-NCF shown. It is not handed over in
+    // the session: the next window opened (the point of sale, a receipt) starts on a
+    // document of its own.
     s.PresetReferenceType.clear();
     s.PresetReferenceNumber = 0;
-    if (offers(QStringLiteral("editfac_codigo"))) {
-        s.PresetDocumentType = m_doc.tdo_codigo;
-        s.PresetDocumentNumber = int(saved.number);
+    if (offers(QStringLiteral("editfac_codigo")))
         loadHandedOverInvoice(m_doc.tdo_codigo, int(saved.number));
-    }
 
     bool quiet = false;
     RunAction(m_dm.prompt(), [&] {

@@ -13,12 +13,14 @@
 #include "platform/ui/CaptionKeys.h"
 #include "platform/ui/OwnEnterKey.h"
 #include "pos/PosCashDrawer.h"
+#include "pos/PosHeaderRules.h"
 #include "pos/PosItemEntry.h"
 #include "pos/PosSettings.h"
 #include "pos/WeighedCode.h"
 #include "pos/ui/SystemPrinters.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/LoginRoutines.h"
 #include "session/ModuleParameters.h"
 #include "session/Settings.h"
@@ -604,14 +606,15 @@ void TFProPuntoVenta::FormActivate()
     if (m_state.defaultsPending)
         ParametrosDefecto();
     // The sale handed over by another window is taken once: the activations that
-    // follow (a message box closing gives the window back) do not load it again.
-    const QString handedOverType = std::exchange(s.PresetDocumentType, QString()).trimmed();
-    const int handedOverNumber = std::exchange(s.PresetDocumentNumber, 0);
-    if (!handedOverType.isEmpty() && handedOverNumber > 0) {
-        m_edits.value(QStringLiteral("editTdo_codigo"))->setText(handedOverType);
-        editTdo_codigoExit();
-        m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(handedOverNumber));
-        editfac_codigoExit();
+    // follow (a message box closing gives the window back) do not load it again. A
+    // document of a type the point of sale does not open is left to its own window.
+    const std::optional<DocumentHandOver> handedOver = TakeDocumentHandOver(m_dm.context(), PosOpensDocumentType);
+    if (handedOver && handedOver->number > 0) {
+        m_edits.value(QStringLiteral("editTdo_codigo"))->setText(handedOver->type);
+        if (editTdo_codigoExit()) {
+            m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(handedOver->number));
+            editfac_codigoExit();
+        }
     }
     for (const char* name : kActionButtons)
         m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);

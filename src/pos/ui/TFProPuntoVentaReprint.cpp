@@ -260,6 +260,7 @@ void TFProPuntoVenta::BitBtn11Click()
     m_sale.header.ncfSequence.clear();
     // The copy is a new sale: the state of the sale it was loaded from does not hold it.
     m_sale.loadedState.clear();
+    m_sale.storedType.clear();
     m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(true);
     PanelReImpresion->hide();
 }

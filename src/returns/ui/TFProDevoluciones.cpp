@@ -16,6 +16,7 @@
 #include "session/CurrencyConversion.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"
 #include "session/SettingsFiles.h"
@@ -383,18 +384,20 @@ void TFProDevoluciones::FormActivate()
     btnReenviarencf->setVisible(s.EcfResendMode);
     btncambiarencf->setVisible(s.EcfReplaceMode);
     s.CurrentFormName = m_formName;
-    const QString presetType = s.PresetDocumentType.trimmed();
-    const int presetNumber = s.PresetDocumentNumber;
-    s.PresetDocumentType.clear();
-    s.PresetDocumentNumber = 0;
-    if (presetType.isEmpty() || presetNumber <= 0)
+    // A document of another class (a sale handed to the point of sale) is left to
+    // the window it is meant for.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] {
+        handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({m_kind.documentClass}));
+    });
+    if (!handedOver || handedOver->number <= 0)
         return;
-    setText(QStringLiteral("editTdo_codigo"), presetType);
+    setText(QStringLiteral("editTdo_codigo"), handedOver->type);
     bool typeAccepted = false;
     m_exits.run([&] { typeAccepted = editTdo_codigoExit(); });
     if (!typeAccepted)
         return;
-    setText(QStringLiteral("editdev_codigo"), QString::number(presetNumber));
+    setText(QStringLiteral("editdev_codigo"), QString::number(handedOver->number));
     m_exits.run([this] { editdev_codigoExit(); });
 }
 

@@ -147,7 +147,7 @@ TEST_P(InvoiceScreenLoad, ASavedInvoiceIsLoadedBack)
 
     EXPECT_TRUE(button(w.get(), "btnGrabar")->isEnabled());
     EXPECT_TRUE(edit(w.get(), "editclt_codigo")->hasFocus());
-    EXPECT_EQ(s.PresetDocumentNumber, 7);
+    EXPECT_EQ(s.PresetDocumentNumber, 0) << "the invoice shown is not handed over to another window";
     EXPECT_EQ(w->document().loadedKey, (InvoiceKey{"FC", 7}));
 }
 
@@ -260,7 +260,7 @@ TEST_P(InvoiceScreenLoad, AnEmptyNumberResetsTheDateAndTheReferenceBoxes)
     EXPECT_EQ(s.PresetDocumentNumber, 0);
 }
 
-TEST_P(InvoiceScreenLoad, ActivationLoadsTheHandedOverInvoice)
+TEST_P(InvoiceScreenLoad, ActivationLoadsTheHandedOverInvoiceOnce)
 {
     saveInvoice("FC", 5, "P");
     s.PresetDocumentType = "FC";
@@ -272,27 +272,25 @@ TEST_P(InvoiceScreenLoad, ActivationLoadsTheHandedOverInvoice)
     EXPECT_EQ(edit(w.get(), "editclt_codigo")->text(), "3");
     EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "VENTA GUARDADA");
     EXPECT_EQ(totals(w.get(), 5), "1,180.00");
-    EXPECT_EQ(s.PresetDocumentType, "FC");
-    EXPECT_EQ(s.PresetDocumentNumber, 5);
-
-    // The next activation reads the invoice the screen shows again, as stored, over
-    // its own totals.
+    // Taken once: nothing is left for the next window (the point of sale opens on a
+    // sale of its own), and coming back to the screen keeps what it shows.
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
     db().execute("UPDATE facturas SET fac_concepto = ? WHERE fac_codigo = ?", {"CAMBIADA", 5});
     prompt.clear();
     w->FormActivate();
     EXPECT_EQ(prompt.shown, QStringList());
-    EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "CAMBIADA");
-
-    // Changes on screen that moved the total are not read over: the load is refused.
-    InvoiceTotals changed;
-    changed.net = Money::fromWhole(2000);
-    w->showTotals(changed);
-    db().execute("UPDATE facturas SET fac_concepto = ? WHERE fac_codigo = ?", {"OTRA", 5});
-    w->FormActivate();
-    EXPECT_EQ(prompt.shown, QStringList{"STOP!!! Antes de traer una factura, se debe limpiar la pantalla."});
-    EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "CAMBIADA");
+    EXPECT_EQ(edit(w.get(), "editfac_concepto")->text(), "VENTA GUARDADA");
     EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "5");
-    EXPECT_EQ(totals(w.get(), 5), "2,000.00");
+
+    // A document of another class is left for its own window.
+    s.PresetDocumentType = "RI";
+    s.PresetDocumentNumber = 4;
+    w->FormActivate();
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "5");
+    EXPECT_EQ(s.PresetDocumentType, "RI");
+    EXPECT_EQ(s.PresetDocumentNumber, 4);
 }
 
 // An invoice handed over to be looked at only: the screen hides its action buttons

@@ -83,6 +83,9 @@ TEST_P(InvoiceScreenSave, GrabarSavesTheEnteredInvoiceAndShowsItAgain)
     EXPECT_EQ(count("facturas_formas_pago"), 1);
     EXPECT_EQ(count("ecf_estados"), 1);
     EXPECT_EQ(w->document().loadedKey, (InvoiceKey{"FC", 1}));
+    // Read back by the screen itself: nothing is handed over to the next window.
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
 
     // Saved again as loaded: the same invoice, no new numbers.
     prompt.clear();
@@ -163,6 +166,8 @@ TEST_P(InvoiceScreenSave, ThePaymentDialogComesFirstAndItsCancelSavesNothing)
     EXPECT_TRUE(prompt.shown.contains("Proceso cancelado en el desglose de pago.")) << prompt.shown.join(" / ").toStdString();
     EXPECT_EQ(count("facturas"), 0);
     EXPECT_EQ(box(w.get(), "editfac_codigo"), "");
+    EXPECT_EQ(s.PresetDocumentType, "") << "the dialog is handed the invoice, not the session";
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
 
     PaymentItem card;
     card.fpa_codigo = "TC";
@@ -194,6 +199,8 @@ TEST_P(InvoiceScreenSave, GrabarWithoutTheTypesSequenceShowsTheRefusalAndItsErro
                                          "Secuencia de documento no encontrada."}));
     EXPECT_EQ(count("facturas"), 0);
     EXPECT_EQ(box(w.get(), "editfac_codigo"), "");
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
 }
 
 // "Factura(F4)" on the saved invoice: posted at its first print, the letter layout

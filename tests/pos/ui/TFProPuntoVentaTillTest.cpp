@@ -250,6 +250,22 @@ TEST_P(PosTill, ASaleHandedOverIsLoadedOnceWhateverTheActivations)
     }
     EXPECT_EQ(prompt.shown, QStringList({"Esta factura está actualizada.!"}));
     EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), "1");
+    w->close();
+
+    // A document the point of sale does not open (a receipt, a down-payment receipt)
+    // is left to its own window: the point of sale opens on a new sale.
+    for (const char* type : {"RI", "AN"}) {
+        SCOPED_TRACE(type);
+        s.PresetDocumentType = type;
+        s.PresetDocumentNumber = 1;
+        prompt.clear();
+        auto next = open();
+        EXPECT_EQ(edit(next.get(), "editfac_codigo")->text(), "");
+        EXPECT_TRUE(next->sale().lines.isEmpty());
+        EXPECT_EQ(s.PresetDocumentType, type);
+        EXPECT_EQ(s.PresetDocumentNumber, 1);
+        next->close();
+    }
 }
 
 // ---------------------------------------------------------------------------------

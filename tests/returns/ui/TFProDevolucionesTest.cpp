@@ -235,6 +235,18 @@ TEST_P(ReturnsWindow, TheHandedOverReturnIsLoadedOnceWithTheButtonOfItsMode)
     open();
     EXPECT_TRUE(button("btnReenviarencf")->isVisible());
     EXPECT_FALSE(button("btncambiarencf")->isVisible());
+
+    // A sale handed over to the point of sale is left for it: the window opens on no
+    // document.
+    window->close();
+    session.EcfResendMode = false;
+    session.PresetDocumentType = "FT";
+    session.PresetDocumentNumber = 100;
+    open();
+    EXPECT_EQ(text("editdev_codigo"), "");
+    EXPECT_EQ(text("editTdo_codigo"), "");
+    EXPECT_EQ(session.PresetDocumentType, "FT");
+    EXPECT_EQ(session.PresetDocumentNumber, 100);
 }
 
 TEST_P(ReturnsWindow, CallingUpAnInvoiceFillsTheHeaderAndShowsThePicker)
