@@ -2,7 +2,10 @@
 // payment, drawer movement, e-NCF, e-CF state row and audit row in one transaction)
 // and of its posting (PostInvoice in a transaction of its own: stock, inventory
 // transaction, receivables and installments, states) in a database with 1,000
-// invoices and in one with 1,000,000. SQLite always (files in a temporary folder);
+// invoices and in one with 1,000,000, each invoice with its stock movement and every
+// second one made from an authorised pre-invoice whose goods its authorisation moved
+// (so the posting's look-up of the pre-invoices merged into the invoice meets a
+// store's history of both). SQLite always (files in a temporary folder);
 // PostgreSQL when QUORBIT_TEST_PG names a server, in databases made for the run and
 // dropped after.
 //
@@ -60,20 +63,46 @@ namespace {
 
 QString FiscalNumber(qint64 n) { return QStringLiteral("E31%1").arg(n, 10, 10, QLatin1Char('0')); }
 
+// The stock movement of document `type` `number` (its header and two lines), as its
+// posting leaves it.
+void addStockMovement(QList<Row>& headers, QList<Row>& lines, const QString& type, qint64 number, const QDate& date)
+{
+    headers << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"tri_codigo", number},
+                   {"tri_fecha", date}, {"alm_codigo", "01"}, {"tri_costo_bruto", 140}, {"tri_costo_neto", 140},
+                   {"tri_estado", "A"}};
+    for (int item = 1; item <= 2; ++item)
+        lines << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"tri_codigo", number},
+                     {"dti_item", item}, {"dti_fecha", date}, {"alm_codigo", "01"}, {"tpi_codigo", "01"},
+                     {"art_codigo", "0001"}, {"unm_codigo", "UND"}, {"dti_cantidad", 1}, {"dti_costo_unitario", 70},
+                     {"dti_costo_total", 70}, {"dti_costo_neto", 70}, {"dti_estado", "A"}};
+}
+
 // Stored invoices of `type` numbered from+1 to to, each with two lines, a payment, a
-// drawer movement and an applied advance, as earlier saves leave them.
+// drawer movement, an applied advance and its stock movement, as earlier saves and
+// postings leave them; every second one was made from an authorised pre-invoice
+// (PF of the invoice's number) whose authorisation moved its goods.
 void fill(Database& db, qint64 from, qint64 to, const QString& type)
 {
     const int chunk = 2000;
     for (qint64 start = from + 1; start <= to; start += chunk) {
-        QList<Row> headers, lines, payments, drawer, advances;
+        QList<Row> headers, lines, payments, drawer, advances, movements, movementLines, preInvoices;
         for (qint64 n = start; n < start + chunk && n <= to; ++n) {
+            const QDate date = QDate(2026, 1, 1).addDays(n % 300);
             headers << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", n},
-                           {"fac_estado", "A"}, {"fac_fecha", QDate(2026, 1, 1).addDays(n % 300)},
+                           {"fac_estado", "A"}, {"fac_fecha", date},
                            {"clt_codigo", "2"}, {"fac_neto", 1180}, {"fac_ncf", FiscalNumber(n)}};
             for (int item = 1; item <= 2; ++item)
                 lines << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", n},
                              {"dfa_item", item}, {"art_codigo", "0001"}, {"dfa_cantidad", 1}};
+            addStockMovement(movements, movementLines, type, n, date);
+            if (n % 2 == 0) {
+                preInvoices << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "PF"},
+                                   {"prf_codigo", n}, {"prf_fecha", date}, {"clt_codigo", "2"}, {"prf_neto", 1180},
+                                   {"prf_estado", "A"}, {"prf_indicador_autorizada", "S"},
+                                   {"prf_indicador_facturada", "S"}, {"tdo_codigo_factura", type},
+                                   {"numero_factura", n}};
+                addStockMovement(movements, movementLines, QStringLiteral("PF"), n, date);
+            }
             payments << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"fac_codigo", n},
                             {"fpa_item", 1}, {"fpa_codigo", "EF"}, {"fpa_monto", 1180}};
             drawer << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"trs_numero", n},
@@ -86,6 +115,9 @@ void fill(Database& db, qint64 from, qint64 to, const QString& type)
         db.insertBatch(BaseTable("facturas_formas_pago"), payments);
         db.insertBatch(BaseTable("cuadre_caja_detalle"), drawer);
         db.insertBatch(BaseTable("anticipo_aplicado"), advances);
+        db.insertBatch(BaseTable("transacciones_inv"), movements);
+        db.insertBatch(BaseTable("transacciones_inv_detalle"), movementLines);
+        db.insertBatch(BaseTable("prefacturas"), preInvoices);
     }
     db.execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
                {to, "01", type});
@@ -195,6 +227,10 @@ public:
         m_db.execute("UPDATE clases_documentos SET ncf_secuencia_final = ? WHERE cia_codigo = ?",
                      {"9999999999", "01"});
         m_db.execute("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ?", {"S", "01"});
+        // The pre-invoices' authorisation takes their goods out of stock.
+        m_db.execute("UPDATE tipos_documentos SET tdo_afecta_existencia = ?, tdo_entrada_salida = ? "
+                     "WHERE cia_codigo = ? AND tdo_codigo = ?",
+                     {"S", "S", "01", "PF"});
         // The sample holds FF 1 already.
         if (m_case == BenchCase::InterestTransparent)
             fill(m_db, 1, count, QStringLiteral("FF"));
@@ -255,6 +291,8 @@ void benchEngine(const char* name, const ConnectionSettings& smallSettings, cons
     if (big.db().tableExists(QStringLiteral("facturas"))) {
         if (big.invoices() < large)
             throw UserError(QStringLiteral("the kept database holds fewer than %1 invoices: remove it").arg(large));
+        if (big.db().scalar(QStringLiteral("SELECT COUNT(*) FROM prefacturas")).toLongLong() == 0)
+            throw UserError(QStringLiteral("the kept database holds no pre-invoices (an older fill): remove it"));
         std::printf("%s: %lld invoices taken from the kept database\n", name, static_cast<long long>(big.invoices()));
     } else {
         big.create(large);

@@ -223,8 +223,10 @@ INDEXES = {
     'proceso_ejecutado': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'numero']],
     'cuadre_caja': [['usr_codigo']],
     # The next pre-invoice id on SQLite is one more than the largest; the invoice
-    # generation lists a location's pre-invoices of a range of dates.
-    'prefacturas': [['cia_codigo', 'clt_codigo'], ['idprefactura'], ['cia_codigo', 'loc_codigo', 'prf_fecha']],
+    # generation lists a location's pre-invoices of a range of dates; an invoice's
+    # posting reads the pre-invoices merged into it.
+    'prefacturas': [['cia_codigo', 'clt_codigo'], ['idprefactura'], ['cia_codigo', 'loc_codigo', 'prf_fecha'],
+                    ['cia_codigo', 'loc_codigo', 'tdo_codigo_factura', 'numero_factura']],
     'cotizaciones': [['cia_codigo', 'clt_codigo']],
     # The delivery notes of an invoice are looked up by the invoice, and come out in
     # the order of the notes' keys without a sort.

@@ -210,6 +210,11 @@ struct StockTakenAlready {
     double left = 0;     // what no line of the invoice has sold yet
 };
 
+// Every posting runs it, merged or not: it starts from the pre-invoices merged into
+// the invoice (found by their index on the invoice they went into), then reads each
+// one's stock lines by their key. The CROSS JOIN keeps SQLite to that order; left to
+// itself it walks every stock line of the location and looks each one's pre-invoice
+// up.
 std::vector<StockTakenAlready> StockMovedByMergedPreInvoices(SessionContext ctx, const PostingContext& pc)
 {
     const QList<Row> rows = ctx.db.rows(
@@ -217,11 +222,11 @@ std::vector<StockTakenAlready> StockMovedByMergedPreInvoices(SessionContext ctx,
                        "MAX(dti.unm_codigo) AS unm_codigo, SUM(dti.dti_cantidad) AS dti_cantidad, "
                        "SUM(dti.dti_costo_total) AS dti_costo_total "
                        "FROM prefacturas prf "
+                       "CROSS JOIN transacciones_inv_detalle dti "
                        "JOIN tipos_documentos tdo ON tdo.cia_codigo = prf.cia_codigo AND tdo.tdo_codigo = prf.tdo_codigo "
-                       "JOIN transacciones_inv_detalle dti ON dti.cia_codigo = prf.cia_codigo "
-                       "AND dti.loc_codigo = prf.loc_codigo AND dti.tdo_codigo = prf.tdo_codigo "
-                       "AND dti.tri_codigo = prf.prf_codigo "
-                       "WHERE prf.cia_codigo = ? AND prf.loc_codigo = ? AND prf.tdo_codigo_factura = ? "
+                       "WHERE dti.cia_codigo = prf.cia_codigo AND dti.loc_codigo = prf.loc_codigo "
+                       "AND dti.tdo_codigo = prf.tdo_codigo AND dti.tri_codigo = prf.prf_codigo "
+                       "AND prf.cia_codigo = ? AND prf.loc_codigo = ? AND prf.tdo_codigo_factura = ? "
                        "AND prf.numero_factura = ? AND prf.prf_indicador_autorizada = ? "
                        "AND tdo.tdo_afecta_existencia = ? AND dti.dti_estado = ? "
                        "GROUP BY dti.alm_codigo, dti.art_codigo ORDER BY dti.alm_codigo, dti.art_codigo"),

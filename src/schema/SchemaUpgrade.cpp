@@ -280,6 +280,10 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("fac_codigo_referencia")}},
         {QStringLiteral("prefacturas"), {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("prf_fecha")}},
+        // The posting of an invoice reads the pre-invoices merged into it.
+        {QStringLiteral("prefacturas"),
+         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_factura"),
+          QStringLiteral("numero_factura")}},
         // The invoice screens list a customer's credit applications of their location; the
         // credit-application query lists the company's applications of a range of dates.
         {QStringLiteral("solicitud_credito"),

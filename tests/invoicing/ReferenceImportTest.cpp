@@ -365,6 +365,54 @@ TEST_P(ReferenceImport, GoodsOfAnAuthorisedPreInvoiceLeaveTheWarehouseOnce)
     }
 }
 
+// The posting takes off only what the pre-invoices merged into this very invoice
+// moved: one merged into another invoice of the type, or into another type's invoice
+// of the same number, leaves the invoice to move all its goods.
+TEST_P(ReferenceImport, OnlyThePreInvoicesMergedIntoTheInvoiceCountAsMoved)
+{
+    struct Case {
+        const char* name;
+        const char* markedType;  // the invoice the pre-invoice is marked as merged into
+        qint64 numberAfter;      // how far past the posted invoice's number
+        double afterInvoice;     // 0002 on hand after the posting
+    };
+    const Case cases[] = {
+        {"this invoice", "FC", 0, 98},
+        {"the next invoice", "FC", 1, 96},
+        {"another type's of the number", "FT", 0, 96},
+    };
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_existencia = 'S', tdo_entrada_salida = 'S' "
+                 "WHERE tdo_codigo = 'PF'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM prefacturas_detalle");
+        db().execute("DELETE FROM prefacturas");
+        db().execute("DELETE FROM transacciones_inv_detalle WHERE tdo_codigo = 'PF'");
+        db().execute("UPDATE articulos_almacen SET ara_existencia = 100 WHERE art_codigo = '0002'");
+        preInvoice("PF", 1, "3", {{"0002", "01", 2, 118, 100}}, {{"alm_codigo", "01"}});
+        {
+            Transaction tx(db());
+            PostPreInvoiceInventory(dm, ReadPreInvoiceForPosting(dm, "PF", 1), "");
+            tx.commit();
+        }
+        ASSERT_TRUE(mergeIntoNewInvoice({{"PF", 1}}));
+        Notices notices;
+        const SavedInvoice saved = SaveInvoice(dm, doc, RecalculatedTotals(doc, true), std::nullopt, notices);
+        db().execute("UPDATE prefacturas SET tdo_codigo_factura = ?, numero_factura = ? WHERE tdo_codigo = 'PF'",
+                     {c.markedType, saved.number + c.numberAfter});
+        {
+            Transaction tx(db());
+            PostInvoice(dm, "FC", saved.number);
+            tx.commit();
+        }
+        EXPECT_EQ(db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' "
+                              "AND alm_codigo = '01' AND tpi_codigo = '01' AND art_codigo = '0002'")
+                      .toDouble(),
+                  c.afterInvoice);
+        s.PreInvoiceSelection.clear();
+    }
+}
+
 // What an authorised pre-invoice took and its invoice no longer sells comes back
 // into the warehouse when the invoice is posted, as a line of its own at the cost it
 // left at; a return of the whole invoice then gives back what the invoice sold, so

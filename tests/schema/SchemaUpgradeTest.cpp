@@ -388,6 +388,11 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          "missing",
          "plain"},
         {"ix_prefacturas_3", {"prefacturas", {"cia_codigo", "loc_codigo", "prf_fecha"}}, "missing", "plain"},
+        // The posting's read of the pre-invoices merged into an invoice.
+        {"ix_prefacturas_4",
+         {"prefacturas", {"cia_codigo", "loc_codigo", "tdo_codigo_factura", "numero_factura"}},
+         "missing",
+         "plain"},
         // The invoice screens' list of a customer's credit applications and the
         // credit-application query's range of dates.
         {"ix_solicitud_credito_1",
