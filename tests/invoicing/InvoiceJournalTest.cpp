@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceSave.h"
 #include "posting/InvoicePosting.h"
 
+#include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "sales/InvoiceFinancing.h"
 #include "session/DataModule.h"
@@ -245,6 +246,27 @@ TEST_P(InvoiceJournal, ADollarInvoiceIsBookedInPesosWhateverItIsPaidWith)
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(debits, credits);
     }
+
+    // Without the rounding-difference account an entry that needs it is refused,
+    // naming the account, and nothing of the invoice is saved.
+    db().execute("UPDATE parametros_con SET cat_diferencia_redondeo = NULL");
+    const qint64 saved = db().scalar("SELECT COUNT(*) FROM facturas").toLongLong();
+    SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+    doc.mon_codigo = "USD";
+    doc.exchangeRate = 60.5;
+    doc.rateOperator = "*";
+    SaleLine line = SampleLine("0004", 3, 10);
+    line.unitCost = 3;
+    doc.lines = {line};
+    const InvoiceTotals totals{M("30"), M("0"), M("30"), M("5.40"), M("35.40"), M("9")};
+    Notices notices;
+    try {
+        SaveInvoice(dm, doc, totals, PaymentBreakdown{cases.at(2).payments, {}, {}}, notices);
+        ADD_FAILURE() << "saved without the rounding-difference account";
+    } catch (const Refusal& refusal) {
+        EXPECT_TRUE(refusal.text().contains("cat_diferencia_redondeo")) << refusal.text().toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toLongLong(), saved);
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceJournal);
