@@ -6,7 +6,6 @@
 #include "posting/PostingHelpers.h"
 #include "session/CurrencyConversion.h"
 
-#include <functional>
 #include <vector>
 
 namespace quorbit {
@@ -243,7 +242,8 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
                        "fac.fac_costo, fac.fac_inicial, fac.fac_anticipo, fac.tdo_afecta_cxc, fac.tdo_cat_codigo, "
                        "par.cat_inventario, par.cat_itbis_tarjeta, par.cat_cargo_tarjeta, par.cat_efectivo, "
                        "par.cat_costo_ventas_contado, par.cat_costo_ventas_credito, par.cat_cxc_clientes, "
-                       "par.cat_descto_ventas, par.cat_itbis_retenido, par.cat_descto_ventas_credito, par.cat_diferencia_redondeo, "
+                       "par.cat_descto_ventas, par.cat_itbis_retenido, par.cat_descto_ventas_credito, "
+                       "par.cat_diferencia_redondeo, "
                        "tcl.cat_codigo AS tcl_cat_codigo, tcl.cat_codigo_prima, fpa.fpa_porciento_cargo, "
                        "fpa.fpa_porciento_itbis, fpa.cat_codigo AS cat_codigo_inicial "
                        "FROM viewfacturas fac "
@@ -342,19 +342,16 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
 
     // The revenue, discount and ITBIS: the invoice's own, or, in another currency, its
     // lines' in the company's currency, as its e-CF and its 607 row declare them.
-    const auto inOwnCurrency = [&](const QString& account, const QString& name, Money amount, bool debit) {
-        if (debit)
+    const auto book = [&](const QString& account, const QString& name, Money amount, bool debit) {
+        if (foreign && debit)
+            entry.debitInCompanyCurrency(account, name, amount);
+        else if (foreign)
+            entry.creditInCompanyCurrency(account, name, amount);
+        else if (debit)
             entry.debit(account, name, amount);
         else
             entry.credit(account, name, amount);
     };
-    const auto inCompanyCurrency = [&](const QString& account, const QString& name, Money amount, bool debit) {
-        if (debit)
-            entry.debitInCompanyCurrency(account, name, amount);
-        else
-            entry.creditInCompanyCurrency(account, name, amount);
-    };
-    const auto book = foreign ? std::function(inCompanyCurrency) : std::function(inOwnCurrency);
     LinesInCompanyCurrency sale;
     if (foreign) {
         sale = InvoiceLinesInCompanyCurrency(db, company, location, documentType, number, rate);
