@@ -252,26 +252,26 @@ DocumentAmounts SavedAmounts(const DocumentHeader& header, const QList<DocumentL
     return {lines, LineTotals(lines), header.tax, header.net};
 }
 
-// The amounts converted into the company's currency at `rate`, as the invoice's e-CF
-// converts its lines (ConvertEcfItem): each line's price, discount, amount (its
-// subtotal, converted as the 607 converts it) and net; the taxes are their rates on
-// the converted bases, and the total the bases, the exempt amount and the taxes, so
-// that the sums the authority checks hold after the rounding of the conversion.
+// The amounts converted into the company's currency at `rate`, each line as the
+// invoice's e-CF, the 607 and the journal take it (ConvertDocumentLine): its amount
+// and discount converted, its tax its rate on that amount, its net the two together,
+// its unit price its amount before the discount over its quantity (FittedUnitPrice). The totals add up those
+// lines, and the total is the bases, the exempt amount and the taxes.
 DocumentAmounts ConvertedAmounts(const QList<DocumentLine>& lines, const DocumentRate& rate)
 {
     DocumentAmounts d;
     for (const DocumentLine& line : lines) {
-        const EcfConvertedItem item = ConvertEcfItem(line.price, line.discount, line.subtotal, line.net, rate);
+        const LineInCompanyCurrency item = ConvertDocumentLine(line.subtotal, line.discount, line.tax, line.rate, rate);
         DocumentLine converted = line;
-        converted.price = item.price;
+        converted.price = FittedUnitPrice(item, line.quantity, InCompanyCurrency(line.price, rate));
         converted.discount = item.discount;
         converted.subtotal = item.amount;
-        converted.net = item.net;
-        converted.tax = InCompanyCurrency(line.tax, rate);
+        converted.tax = item.tax;
+        converted.net = item.net();
         d.lines.append(converted);
     }
     d.totals = LineTotals(d.lines);
-    d.tax = TaxOfConvertedBases(d.totals);
+    d.tax = d.totals.tax18 + d.totals.tax16;
     d.total = d.totals.totalBase + d.totals.exempt + d.tax;
     return d;
 }

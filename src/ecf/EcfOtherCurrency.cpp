@@ -29,21 +29,9 @@ void RequireEcfCurrency(const QString& currency, const QString& companyCurrency)
 
 QString EcfExchangeRateText(const DocumentRate& rate) { return PriceText(InCompanyCurrency(1.0, rate)); }
 
-EcfConvertedItem ConvertEcfItem(double price, Money discount, Money subtotal, Money net, const DocumentRate& rate)
+double FittedUnitPrice(const LineInCompanyCurrency& line, double quantity, double converted)
 {
-    EcfConvertedItem item;
-    item.price = InCompanyCurrency(price, rate);
-    item.discount = InCompanyCurrency(discount, rate);
-    item.amount = InCompanyCurrency(subtotal, rate);
-    item.net = InCompanyCurrency(net, rate);
-    return item;
-}
-
-Money TaxOfConvertedBases(EcfTaxTotals& totals)
-{
-    totals.tax18 = totals.base18.times(0.18, Rounding::RoundTo2Decimals());
-    totals.tax16 = totals.base16.times(0.16, Rounding::RoundTo2Decimals());
-    return totals.tax18 + totals.tax16;
+    return quantity == 0 ? converted : line.gross().toDouble() / quantity;
 }
 
 }  // namespace quorbit

@@ -24,24 +24,13 @@ void RequireEcfCurrency(const QString& currency, const QString& companyCurrency)
 // currency, up to four decimals ("60.50", "0.0154").
 QString EcfExchangeRateText(const DocumentRate& rate);
 
-// One line converted into the company's currency as the 607 and the receivable
-// convert the document's amounts (InCompanyCurrency, to the cent): its amount (its
-// subtotal, after the discount), its discount and its total with ITBIS each converted
-// at the rate; its unit price converted unrounded, for its item to fit (EcfItems). The
-// item is so the line's own amount in the company's currency, whatever the quantity.
-struct EcfConvertedItem {
-    double price = 0;
-    Money discount;
-    Money amount;
-    Money net;
-};
-
-EcfConvertedItem ConvertEcfItem(double price, Money discount, Money subtotal, Money net, const DocumentRate& rate);
-
-// The ITBIS of converted bases: each rate's tax its rate on its base, to the cent,
-// so that no rounding of the conversion breaks a sum the authority checks. Sets the
-// taxes by rate in `totals` and returns their sum (TotalITBIS).
-Money TaxOfConvertedBases(EcfTaxTotals& totals);
+// The unit price in the company's currency of an item of a converted line
+// (ConvertDocumentLine): its amount before the discount over its quantity, so that the
+// price times the quantity less the discount is its amount, as the authority checks.
+// The saved price converted would miss it by the conversion of the cents its own
+// amounts were rounded to (0.333333 less 0.03 is 0.30, 0.0033 a unit, 0.19 pesos at
+// 58.75). A line of quantity 0 keeps `converted`, its saved price converted.
+double FittedUnitPrice(const LineInCompanyCurrency& line, double quantity, double converted);
 
 // A document's totals in its own currency, as OtraMoneda declares them.
 struct EcfOwnCurrencyTotals {

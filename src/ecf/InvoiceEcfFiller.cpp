@@ -133,13 +133,13 @@ struct DocumentAmounts {
 // price, discount, subtotal and total of each line; the taxes by rate are the lines'
 // taxes, the total tax and the total the invoice header's.
 //
-// With `inCompanyCurrency` and an invoice in a foreign currency, each line is first
-// converted at the invoice's rate (ConvertEcfItem: its amount is its own subtotal
-// converted, as the 607 and the receivable convert the invoice's amounts, and its
-// price is fitted to it when written), and the totals come from the converted lines:
-// the bases and the exempt amount add up the items, each tax is its rate on its base,
-// and the total is the bases, the exempt amount and the tax, so that no rounding of
-// the conversion breaks a sum the authority checks.
+// With `inCompanyCurrency` and an invoice in a foreign currency, each line is the
+// company's-currency line of ConvertDocumentLine (the figures the 607 and the journal
+// take too): its amount and discount converted, its tax its rate on that amount, its
+// total with ITBIS the two together, its unit price its amount before the discount
+// over its quantity (FittedUnitPrice). The totals add up those lines: the bases and the exempt amount their
+// amounts, each rate's tax their taxes, and the total the bases, the exempt amount and
+// the tax, so that the items add up to the totals at either amount indicator.
 DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& lines, bool mark44,
                             bool inCompanyCurrency)
 {
@@ -149,14 +149,16 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
     for (const SaleLine& line : lines) {
         const int rate = mark44 ? 0 : line.rate;
         ItemAmounts item;
+        Money tax = line.tax.roundTo2Decimals();
         if (convert) {
-            const EcfConvertedItem converted =
-                ConvertEcfItem(line.price, line.discount, line.subtotal, line.net, v.rate);
-            item.price = converted.price;
-            item.net = converted.net;
+            const LineInCompanyCurrency converted =
+                ConvertDocumentLine(line.subtotal, line.discount, line.tax, line.rate, v.rate);
+            item.price = FittedUnitPrice(converted, line.quantity.toDouble(), InCompanyCurrency(line.price, v.rate));
             item.discount = converted.discount;
             item.amount = converted.amount;
-            allItems += item.amount + InCompanyCurrency(line.tax, v.rate);
+            item.net = converted.net();
+            tax = converted.tax;
+            allItems += item.net;
         } else {
             item.price = line.price;
             item.net = line.net;
@@ -169,14 +171,14 @@ DocumentAmounts LineAmounts(const EcfIssueValues& v, const QList<SaleLine>& line
             base = item.amount;
         else if (v.ecfType != 46)
             d.totals.addExempt(convert ? item.amount : line.subtotal);
-        d.totals.add(rate, base, convert ? Money() : line.tax.roundTo2Decimals());
+        d.totals.add(rate, base, tax);
     }
     if (!convert) {
         d.tax = v.invoiceTax;
         d.total = v.invoiceNet;
         return d;
     }
-    d.tax = TaxOfConvertedBases(d.totals);
+    d.tax = d.totals.tax18 + d.totals.tax16;
     d.total = v.ecfType == 46 ? allItems.roundTo2Decimals() : d.totals.totalBase + d.totals.exempt + d.tax;
     return d;
 }

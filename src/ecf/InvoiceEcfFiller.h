@@ -22,8 +22,10 @@ enum class MissingCustomerMessage { Show, Silent };
 // v.signatureDateTime (the FechaHoraFirma text), v.totalAmountText, and cuts
 // v.issuerRnc and v.buyerTaxId to 11 characters.
 // Every amount is written in the company's currency; an invoice in another currency
-// (v.currency, converted at v.rate) adds its totals and its items' amounts in that
-// currency (OtraMoneda). A credit document (v.creditDocument) declares its down
+// (v.currency, converted at v.rate) declares each line as ConvertDocumentLine gives it
+// in the company's currency (its amount converted, its ITBIS its rate on that amount,
+// the figures its 607 row and its journal take too) and adds its totals and its items'
+// amounts in its own currency (OtraMoneda). A credit document (v.creditDocument) declares its down
 // payment with its method's form of payment and the rest as a sale on credit.
 // Throws UserError on a database, data or file failure (a line whose article is
 // missing, a line of quantity 0, a type-31 buyer without RNC or name, a folder that

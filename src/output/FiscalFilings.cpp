@@ -25,6 +25,8 @@
 #include <unordered_map>
 #include <vector>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace quorbit {
 
@@ -310,6 +312,7 @@ struct SaleRow {
     double rate = 1;
     QDate date;
     int location = 0, type = 0, cls = 0, currency = 0;
+    char kind = 'F';  // clase_documento: F invoice, D return or credit note, N note on account
     bool invoice = false, credit = false;
 };
 
@@ -343,7 +346,9 @@ std::vector<SaleRow> Read607Rows(Database& db, const QString& company, const Fis
             r.location = names.of(location);
             r.type = names.of(type);
             r.number = row.integer(2);
-            r.invoice = row.text(3).startsWith(QLatin1Char('F'));
+            const QString kind = row.text(3);
+            r.kind = kind.isEmpty() ? 'F' : kind.at(0).toLatin1();
+            r.invoice = r.kind == 'F';
             r.cls = names.of(row.text(4).trimmed());
             // The document's name is made only for a refusal's message.
             const auto document = [&] { return DocumentName(type, r.number, location); };
@@ -361,6 +366,69 @@ std::vector<SaleRow> Read607Rows(Database& db, const QString& company, const Fis
         });
     return sales;
 }
+
+// The lines of the period's invoices and returns in another currency than the
+// company's, read in one statement and kept by document. Such a document's 607 row
+// declares its lines in the company's currency (ConvertDocumentLine), as its e-CF and
+// its journal do: its amount their amounts, its ITBIS their taxes. A note on account
+// is one line without ITBIS, its amount converted whole.
+class ForeignDocumentLines {
+public:
+    ForeignDocumentLines(Database& db, const QString& company, const QString& companyCurrency,
+                         const FiscalFilingRequest& request)
+    {
+        const QVariantList period{company, request.from, request.to, companyCurrency.trimmed()};
+        ReadInChunks(
+            db,
+            QStringLiteral(
+                "SELECT 'F', f.loc_codigo, f.tdo_codigo, f.fac_codigo, d.dfa_subtotal, d.dfa_descuento, "
+                "d.dfa_impuesto, d.dfa_porciento_itbis FROM facturas f "
+                "INNER JOIN facturas_detalle d ON d.cia_codigo = f.cia_codigo AND d.loc_codigo = f.loc_codigo "
+                "AND d.tdo_codigo = f.tdo_codigo AND d.fac_codigo = f.fac_codigo "
+                "WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ? "
+                "AND COALESCE(TRIM(f.mon_codigo), '') NOT IN ('', ?) "
+                "UNION ALL "
+                "SELECT 'D', h.loc_codigo, h.tdo_codigo, h.dev_codigo, d.dde_subtotal, d.dde_descuento, "
+                "d.dde_impuesto, d.dde_porciento_itbis FROM devoluciones_ventas h "
+                "INNER JOIN devoluciones_ventas_detalle d ON d.cia_codigo = h.cia_codigo "
+                "AND d.loc_codigo = h.loc_codigo AND d.tdo_codigo = h.tdo_codigo AND d.dev_codigo = h.dev_codigo "
+                "WHERE h.cia_codigo = ? AND h.dev_fecha >= ? AND h.dev_fecha <= ? "
+                "AND COALESCE(TRIM(h.mon_codigo), '') NOT IN ('', ?)"),
+            period + period, [&](const ChunkRow& row) {
+                m_lines[key(row.text(0), row.text(1), row.text(2), row.integer(3))].push_back(
+                    {row.money(4), row.money(5), row.money(6), row.number(7)});
+            });
+    }
+
+    // The sums of the document's lines in the company's currency, converted at `rate`;
+    // nothing for a document of which no line was read.
+    std::optional<LinesInCompanyCurrency> of(const SaleRow& row, const NameTable& names, const DocumentRate& rate) const
+    {
+        if (row.kind != 'F' && row.kind != 'D')
+            return std::nullopt;
+        const auto found = m_lines.find(key(QString(QLatin1Char(row.kind)), names.at(row.location),
+                                            names.at(row.type), row.number));
+        if (found == m_lines.end())
+            return std::nullopt;
+        LinesInCompanyCurrency sums;
+        for (const Line& line : found->second)
+            sums.add(ConvertDocumentLine(line.amount, line.discount, line.tax, line.taxPercent, rate));
+        return sums;
+    }
+
+private:
+    struct Line {
+        Money amount, discount, tax;
+        double taxPercent = 0;
+    };
+    static std::string key(const QString& kind, const QString& location, const QString& type, qint64 number)
+    {
+        return (kind + QLatin1Char('|') + location + QLatin1Char('|') + type + QLatin1Char('|')
+                + QString::number(number))
+            .toStdString();
+    }
+    std::unordered_map<std::string, std::vector<Line>> m_lines;
+};
 
 // The period's saved payments, read in one statement, held small and sorted by
 // invoice number and item; each invoice's are found by its number, location and type.
@@ -481,6 +549,7 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     if (sales.empty())
         throw Refusal(kNothingToProcess);
     const PeriodPayments payments(ctx.db, company, request, names);
+    const ForeignDocumentLines foreignLines(ctx.db, company, facts.currency, request);
 
     // The lines are written to the file's body as they are made.
     Converter converter(ctx.db, facts.currency);
@@ -490,8 +559,14 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     for (const SaleRow& row : sales) {
         const QString& currency = names.at(row.currency);
         const DocumentRate documentRate = converter.rate(currency, row.rate, row.date);
-        const Money amount = converter.convert(row.amount, currency, row.rate, row.date).abs();
-        const Money tax = converter.convert(row.tax, currency, row.rate, row.date).abs();
+        Money amount, tax;
+        if (const auto lines = foreignLines.of(row, names, documentRate)) {
+            amount = lines->amount.abs();
+            tax = lines->tax.abs();
+        } else {
+            amount = converter.convert(row.amount, currency, row.rate, row.date).abs();
+            tax = converter.convert(row.tax, currency, row.rate, row.date).abs();
+        }
         const Money total = amount + tax;
 
         PaymentColumns columns{};

@@ -16,6 +16,7 @@ const QString kGroupedQuery = QStringLiteral(
     "SELECT MAX(fac.fac_neto) AS fac_neto, MAX(fac.mon_codigo) AS mon_codigo, MAX(pc.cat_itbis_retenido) AS cat_itbis, "
     "MAX(pc.cat_descto_ventas) AS cat_descuento, MAX(pc.cat_efectivo) AS cat_efectivo, "
     "MAX(pc.cat_cxc_clientes) AS cat_cxc, MAX(pc.cat_inventario) AS cat_inventario, "
+    "MAX(pc.cat_diferencia_redondeo) AS cat_redondeo, "
     "MAX(pc.cat_costo_ventas_credito) AS cat_costo_credito, MAX(pc.cat_costo_ventas_contado) AS cat_costo_contado, "
     "MAX(tcl.cat_codigo) AS clt_cuenta, MAX(tcl.cat_codigo_prima) AS clt_cuenta_prima, "
     "MAX(tdo.cat_codigo) AS tdo_cuenta, SUM(dfa.dfa_bruto) AS dfa_bruto, SUM(dfa.dfa_descuento) AS dfa_descuento, "
@@ -34,6 +35,18 @@ const QString kGroupedQuery = QStringLiteral(
     "GROUP BY dfa.lin_codigo, dfa.sbl_codigo, sbl.cat_ingreso "
     "ORDER BY dfa.lin_codigo, dfa.sbl_codigo");
 
+// The lines of the sale with their revenue account (the sub-line's, else the
+// document type's): a sale in another currency books each line's revenue, discount
+// and ITBIS in the company's currency (ConvertDocumentLine).
+const QString kLinesQuery = QStringLiteral(
+    "SELECT dfa.dfa_subtotal, dfa.dfa_descuento, dfa.dfa_impuesto, dfa.dfa_porciento_itbis, "
+    "COALESCE(sbl.cat_ingreso, '') AS cat_ingresos, tdo.cat_codigo AS tdo_cuenta "
+    "FROM facturas_detalle dfa "
+    "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = dfa.cia_codigo AND tdo.tdo_codigo = dfa.tdo_codigo "
+    "LEFT JOIN sublineas sbl ON sbl.cia_codigo = dfa.cia_codigo AND sbl.lin_codigo = dfa.lin_codigo AND "
+    "sbl.sbl_codigo = dfa.sbl_codigo "
+    "WHERE dfa.cia_codigo = ? AND dfa.loc_codigo = ? AND dfa.tdo_codigo = ? AND dfa.fac_codigo = ?");
+
 // The payment rows of the document, in item order, with their method's account.
 const QString kPaymentsQuery = QStringLiteral(
     "SELECT ffp.fpa_monto, ffp.fpa_monto_cargo, ffp.fpa_monto_itbis, ffp.mon_codigo, ffp.mon_tasa, "
@@ -48,14 +61,23 @@ const QString kMainAccountBlank =
     QStringLiteral("Cuenta contable de Efectivo o Cuentas por cobrar no debe estar en blanco.");
 const QString kPaymentAccountBlank = QStringLiteral("STOP!!! Cuenta contable de Forma de pago no válida !!!");
 
-// The sums of one revenue account.
+// The sums of one revenue account; `lines` those of its lines in the company's
+// currency, for a sale in another currency.
 struct RevenueGroup {
     QString account;
     Money discount;
     Money itbis;
     Money net;
     Money cost;
+    LinesInCompanyCurrency lines;
 };
+
+// The revenue account of a line: its sub-line's, else the document type's.
+QString RevenueAccount(const Row& r)
+{
+    const QString revenue = r.text("cat_ingresos").trimmed();
+    return revenue.isEmpty() ? r.text("tdo_cuenta").trimmed() : revenue;
+}
 
 // The entry's lines in the company's currency: amounts of the sale's currency are
 // converted at its rate as they are added, payment rows come converted at their own.
@@ -74,6 +96,10 @@ public:
     void debitInCompanyCurrency(const QString& account, const QString& blankText, Money amount)
     {
         add(account, blankText, amount, {});
+    }
+    void creditInCompanyCurrency(const QString& account, const QString& blankText, Money amount)
+    {
+        add(account, blankText, {}, amount);
     }
     QList<CashSaleAccountingLine>& lines() { return m_lines; }
 
@@ -166,40 +192,74 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
 
     // Rows of one revenue account are added up, in the order the accounts first come.
     QList<RevenueGroup> groups;
-    for (const Row& r : rows) {
-        QString revenue = r.text("cat_ingresos").trimmed();
-        if (revenue.isEmpty())
-            revenue = r.text("tdo_cuenta").trimmed();
+    const auto groupOf = [&groups](const QString& revenue) {
         auto it = std::find_if(groups.begin(), groups.end(),
                                [&](const RevenueGroup& g) { return g.account == revenue; });
         if (it == groups.end()) {
-            groups << RevenueGroup{revenue, {}, {}, {}, {}};
+            groups << RevenueGroup{revenue, {}, {}, {}, {}, {}};
             it = groups.end() - 1;
         }
+        return it;
+    };
+    for (const Row& r : rows) {
+        auto it = groupOf(RevenueAccount(r));
         it->discount += r.money("dfa_descuento");
         it->itbis += r.money("dfa_impuesto");
         it->net += r.money("dfa_neto");
         it->cost += r.money("dfa_costo");
     }
+    if (foreign) {
+        for (const Row& r : ctx.db.rows(kLinesQuery, {key.company, key.location, key.documentType, key.number}))
+            groupOf(RevenueAccount(r))
+                ->lines.add(ConvertDocumentLine(r.money("dfa_subtotal"), r.money("dfa_descuento"),
+                                                r.money("dfa_impuesto"), r.number("dfa_porciento_itbis"), rate));
+    }
     // The down payment came in as cash: one line for the whole entry, whatever the
     // number of revenue accounts.
     if (terms.downPayment > Money())
         entry.debit(first.text("cat_efectivo"), kMainAccountBlank, terms.downPayment);
+    const QString discountBlank = QStringLiteral("Cuenta contable de Descuento en ventas.");
+    const QString itbisBlank = QStringLiteral("Cuenta contable de Itbis.");
+    const QString revenueBlank = QStringLiteral("Cuenta contable de Ingreso.");
     for (const RevenueGroup& g : groups) {
         entry.debit(costAccount, QStringLiteral("Cuenta contable de costo de ventas."), g.cost);
-        if (g.discount > Money())
-            entry.debit(discountAccount, QStringLiteral("Cuenta contable de Descuento en ventas."),
-                        g.discount);
-        if (g.itbis > Money())
-            entry.credit(itbisAccount, QStringLiteral("Cuenta contable de Itbis."), g.itbis);
-        // The revenue is the gross: the discount, debited apart, is added back.
-        entry.credit(g.account, QStringLiteral("Cuenta contable de Ingreso."),
-                     g.net - g.itbis + g.discount);
+        if (foreign) {
+            // The lines' own figures in the company's currency, as the e-CF and the 607
+            // declare them.
+            if (g.lines.discount > Money())
+                entry.debitInCompanyCurrency(discountAccount, discountBlank, g.lines.discount);
+            if (g.lines.tax > Money())
+                entry.creditInCompanyCurrency(itbisAccount, itbisBlank, g.lines.tax);
+            entry.creditInCompanyCurrency(g.account, revenueBlank, g.lines.gross());
+        } else {
+            if (g.discount > Money())
+                entry.debit(discountAccount, discountBlank, g.discount);
+            if (g.itbis > Money())
+                entry.credit(itbisAccount, itbisBlank, g.itbis);
+            // The revenue is the gross: the discount, debited apart, is added back.
+            entry.credit(g.account, revenueBlank, g.net - g.itbis + g.discount);
+        }
         entry.credit(inventoryAccount, QStringLiteral("Cuenta contable de Inventario."), g.cost);
     }
 
-    if (settles)
+    if (foreign) {
+        // What the conversion leaves goes on a line of its own: the cash or receivable
+        // line stays the sale's net at its rate.
+        Money debits, credits;
+        for (const CashSaleAccountingLine& l : entry.lines()) {
+            debits += l.debit;
+            credits += l.credit;
+        }
+        const Money residue = debits - credits;
+        const QString roundingBlank = QStringLiteral("Cuenta contable de Diferencia por redondeo "
+                                                     "(cat_diferencia_redondeo) no debe estar en blanco.");
+        if (residue.isNegative())
+            entry.debitInCompanyCurrency(first.text("cat_redondeo"), roundingBlank, -residue);
+        else if (!residue.isZero())
+            entry.creditInCompanyCurrency(first.text("cat_redondeo"), roundingBlank, residue);
+    } else if (settles) {
         SettleJournalResidue(entry.lines(), 0);
+    }
     Money debits, credits;
     for (const CashSaleAccountingLine& l : entry.lines()) {
         debits += l.debit;

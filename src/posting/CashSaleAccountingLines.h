@@ -56,8 +56,12 @@ struct CashSaleAccountingTerms {
 //
 // Every line is in the company's currency: a document in another currency has its
 // amounts converted at its rate and rounded to cents, each payment row at its own
-// currency and rate, and the residue of rounding goes on the first line (the one
-// that settles the document), so that such an entry always balances.
+// currency and rate, its revenue, discount and ITBIS are its lines' in the company's
+// currency (ConvertDocumentLine, as its e-CF and its 607 row declare them), and what
+// that leaves goes on a line of its own to the rounding-difference account
+// (cat_diferencia_redondeo), last; a document in the company's currency paid in
+// another has the residue of rounding on its first line (the one that settles it).
+// Either way the entry balances.
 //
 // Refusals (thrown as Refusal, nothing written): no line to build from ("No se puede
 // generar el desglose contable."), an account that is blank (one text per account),

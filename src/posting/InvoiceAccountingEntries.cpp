@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "posting/InvoicePostingSteps.h"
+#include "posting/PostingHelpers.h"
 #include "session/CurrencyConversion.h"
 
 #include <vector>
@@ -30,13 +31,18 @@ Money percentOf(Money amount, double percent)
 // order, only once the entry is known to balance: an entry that does not is never
 // written, not even in part. An invoice in another currency is booked in the
 // company's: its own amounts are converted at its rate, lines added already in the
-// company's currency (costs, payment rows at their own rates) are kept, and the
-// residue of rounding goes on the line that settles the invoice, so that the entry
-// balances.
+// company's currency (costs, payment rows at their own rates, and its revenue,
+// discount and ITBIS, which its lines give) are kept, and what the conversion leaves
+// goes on a line of its own to the rounding-difference account, so that the entry
+// balances and the settling line stays the invoice's net at its rate. An invoice in
+// the company's currency paid in another puts the residue of the payments' rates on
+// the line that settles it.
 class EntryWriter {
 public:
-    EntryWriter(SessionContext ctx, const InvoiceEntryKey& key, const DocumentRate& rate, bool foreign)
-        : m_ctx(ctx), m_key(key), m_rate(rate), m_settles(foreign)
+    EntryWriter(SessionContext ctx, const InvoiceEntryKey& key, const DocumentRate& rate, bool foreign,
+                QString roundingAccount)
+        : m_ctx(ctx), m_key(key), m_rate(rate), m_foreign(foreign), m_settles(foreign),
+          m_roundingAccount(std::move(roundingAccount))
     {
     }
 
@@ -77,7 +83,10 @@ public:
                 if (!line.inCompanyCurrency)
                     ownCurrency.push_back({line.debit, line.credit});
             ConvertJournalLines(ownCurrency, m_rate);
-            SettleJournalResidue(m_lines, m_settling < 0 ? 0 : m_settling);
+            if (m_foreign)
+                addRoundingLine();
+            else
+                SettleJournalResidue(m_lines, m_settling < 0 ? 0 : m_settling);
         }
         Money debits, credits;
         for (const Line& line : m_lines) {
@@ -104,6 +113,21 @@ private:
         bool inCompanyCurrency = false;
     };
 
+    // What the converted lines leave between debits and credits, on its own line.
+    void addRoundingLine()
+    {
+        Money debits, credits;
+        for (const Line& line : m_lines) {
+            debits += line.debit;
+            credits += line.credit;
+        }
+        const Money residue = debits - credits;
+        if (residue.isNegative())
+            add(m_roundingAccount, QStringLiteral("cat_diferencia_redondeo"), -residue, Money(), true);
+        else if (!residue.isZero())
+            add(m_roundingAccount, QStringLiteral("cat_diferencia_redondeo"), Money(), residue, true);
+    }
+
     // A blank account is refused as it comes, in the order of the lines.
     void add(const QString& account, const QString& name, Money debit, Money credit, bool inCompanyCurrency)
     {
@@ -115,7 +139,9 @@ private:
     SessionContext m_ctx;
     const InvoiceEntryKey& m_key;
     DocumentRate m_rate;
+    bool m_foreign = false;
     bool m_settles = false;
+    QString m_roundingAccount;
     qsizetype m_settling = -1;
     std::vector<Line> m_lines;
 };
@@ -217,6 +243,7 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
                        "par.cat_inventario, par.cat_itbis_tarjeta, par.cat_cargo_tarjeta, par.cat_efectivo, "
                        "par.cat_costo_ventas_contado, par.cat_costo_ventas_credito, par.cat_cxc_clientes, "
                        "par.cat_descto_ventas, par.cat_itbis_retenido, par.cat_descto_ventas_credito, "
+                       "par.cat_diferencia_redondeo, "
                        "tcl.cat_codigo AS tcl_cat_codigo, tcl.cat_codigo_prima, fpa.fpa_porciento_cargo, "
                        "fpa.fpa_porciento_itbis, fpa.cat_codigo AS cat_codigo_inicial "
                        "FROM viewfacturas fac "
@@ -245,7 +272,7 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
         rate = SavedDocumentRate(db, currency->text("mon_codigo"), s.CompanyCurrency, currency->number("mon_tasa"),
                                  key.date);
     }
-    EntryWriter entry(ctx, key, rate, foreign);
+    EntryWriter entry(ctx, key, rate, foreign, f.text("cat_diferencia_redondeo"));
     QString receivableAccount = f.text("tcl_cat_codigo").trimmed();
     QString receivableName = QStringLiteral("cuenta del tipo de cliente");
     if (premium) {
@@ -313,21 +340,39 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
         }
     }
 
-    const Money discount = f.money("fac_descuento");
+    // The revenue, discount and ITBIS: the invoice's own, or, in another currency, its
+    // lines' in the company's currency, as its e-CF and its 607 row declare them.
+    const auto book = [&](const QString& account, const QString& name, Money amount, bool debit) {
+        if (foreign && debit)
+            entry.debitInCompanyCurrency(account, name, amount);
+        else if (foreign)
+            entry.creditInCompanyCurrency(account, name, amount);
+        else if (debit)
+            entry.debit(account, name, amount);
+        else
+            entry.credit(account, name, amount);
+    };
+    LinesInCompanyCurrency sale;
+    if (foreign) {
+        sale = InvoiceLinesInCompanyCurrency(db, company, location, documentType, number, rate);
+    } else {
+        sale.discount = f.money("fac_descuento");
+        sale.amount = f.money("fac_subtotal");
+        sale.tax = f.money("fac_impuesto");
+    }
     // The invoice keeps its cost in its own currency too.
     const Money cost = InCompanyCurrency(f.money("fac_costo"), rate);
-    if (discount > Money()) {
+    if (sale.discount > Money()) {
         const bool creditDiscount = f.text("tdo_afecta_cxc").toLower() == QLatin1String("s");
-        entry.debit(f.text(creditDiscount ? "cat_descto_ventas_credito" : "cat_descto_ventas"),
-                    creditDiscount ? QStringLiteral("cat_descto_ventas_credito") : QStringLiteral("cat_descto_ventas"),
-                    discount);
+        book(f.text(creditDiscount ? "cat_descto_ventas_credito" : "cat_descto_ventas"),
+             creditDiscount ? QStringLiteral("cat_descto_ventas_credito") : QStringLiteral("cat_descto_ventas"),
+             sale.discount, true);
     }
     if (cost > Money())
         entry.debitInCompanyCurrency(costAccount, costName, cost);
-    entry.credit(f.text("tdo_cat_codigo"), QStringLiteral("cuenta del tipo de documento"),
-                 f.money("fac_subtotal") + discount);
-    if (f.money("fac_impuesto") > Money())
-        entry.credit(f.text("cat_itbis_retenido"), QStringLiteral("cat_itbis_retenido"), f.money("fac_impuesto"));
+    book(f.text("tdo_cat_codigo"), QStringLiteral("cuenta del tipo de documento"), sale.gross(), false);
+    if (sale.tax > Money())
+        book(f.text("cat_itbis_retenido"), QStringLiteral("cat_itbis_retenido"), sale.tax, false);
     if (cost > Money())
         entry.creditInCompanyCurrency(f.text("cat_inventario"), QStringLiteral("cat_inventario"), cost);
 

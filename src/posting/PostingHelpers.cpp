@@ -45,4 +45,43 @@ Money CostsInCompanyCurrency::unitCost(const Row& row, const QString& column) co
                      : row.money(column);
 }
 
+namespace {
+
+LinesInCompanyCurrency LinesInCompanyCurrencyOf(Database& db, const QString& sql, const QVariantList& key,
+                                                const DocumentRate& rate)
+{
+    LinesInCompanyCurrency sums;
+    for (const Row& line : db.rows(sql, key))
+        sums.add(ConvertDocumentLine(line.money(QStringLiteral("subtotal")), line.money(QStringLiteral("descuento")),
+                                     line.money(QStringLiteral("impuesto")), line.number(QStringLiteral("porciento")),
+                                     rate));
+    return sums;
+}
+
+}  // namespace
+
+LinesInCompanyCurrency InvoiceLinesInCompanyCurrency(Database& db, const QString& company, const QString& location,
+                                                     const QString& documentType, qint64 number,
+                                                     const DocumentRate& rate)
+{
+    return LinesInCompanyCurrencyOf(
+        db,
+        QStringLiteral("SELECT dfa_subtotal AS subtotal, dfa_descuento AS descuento, dfa_impuesto AS impuesto, "
+                       "dfa_porciento_itbis AS porciento FROM facturas_detalle "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+        {company, location, documentType, number}, rate);
+}
+
+LinesInCompanyCurrency ReturnLinesInCompanyCurrency(Database& db, const QString& company, const QString& location,
+                                                    const QString& documentType, qint64 number,
+                                                    const DocumentRate& rate)
+{
+    return LinesInCompanyCurrencyOf(
+        db,
+        QStringLiteral("SELECT dde_subtotal AS subtotal, dde_descuento AS descuento, dde_impuesto AS impuesto, "
+                       "dde_porciento_itbis AS porciento FROM devoluciones_ventas_detalle "
+                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?"),
+        {company, location, documentType, number}, rate);
+}
+
 }  // namespace quorbit

@@ -40,4 +40,15 @@ private:
     DocumentRate m_rate;
 };
 
+// The lines of a saved invoice (facturas_detalle) or sales return
+// (devoluciones_ventas_detalle) in another currency, each converted at the document's
+// `rate` as its e-CF and its 607 row take it (ConvertDocumentLine), added up: what its
+// journal books as its revenue, discount and ITBIS.
+LinesInCompanyCurrency InvoiceLinesInCompanyCurrency(Database& db, const QString& company, const QString& location,
+                                                     const QString& documentType, qint64 number,
+                                                     const DocumentRate& rate);
+LinesInCompanyCurrency ReturnLinesInCompanyCurrency(Database& db, const QString& company, const QString& location,
+                                                    const QString& documentType, qint64 number,
+                                                    const DocumentRate& rate);
+
 }  // namespace quorbit

@@ -15,7 +15,7 @@ namespace {
 // article unknown to the company, gives no row.
 const QString kJournalQuery = QStringLiteral(
     "SELECT p.cat_efectivo, p.cat_cxc_clientes, p.cat_inventario, p.cat_costo_ventas_contado,"
-    " p.cat_costo_ventas_credito, p.cat_descto_ventas, p.cat_itbis_retenido,"
+    " p.cat_costo_ventas_credito, p.cat_descto_ventas, p.cat_itbis_retenido, p.cat_diferencia_redondeo,"
     " c.cat_codigo AS cat_cliente, t.cat_codigo AS cat_documento, t.tdo_afecta_cxc,"
     " h.dev_bruto, h.dev_descuento, h.dev_subtotal, h.dev_impuesto, h.dev_neto, h.dev_costo,"
     " h.mon_codigo, h.mon_tasa, h.dev_fecha"
@@ -28,7 +28,8 @@ const QString kJournalQuery = QStringLiteral(
     " JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.tpi_codigo = d.tpi_codigo AND a.art_codigo = d.art_codigo"
     " WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.tdo_codigo = ? AND h.dev_codigo = ?"
     " GROUP BY p.cat_efectivo, p.cat_cxc_clientes, p.cat_inventario, p.cat_costo_ventas_contado,"
-    " p.cat_costo_ventas_credito, p.cat_descto_ventas, p.cat_itbis_retenido, c.cat_codigo, t.cat_codigo,"
+    " p.cat_costo_ventas_credito, p.cat_descto_ventas, p.cat_itbis_retenido, p.cat_diferencia_redondeo,"
+    " c.cat_codigo, t.cat_codigo,"
     " t.tdo_afecta_cxc, h.dev_bruto, h.dev_descuento, h.dev_subtotal, h.dev_impuesto, h.dev_neto, h.dev_costo,"
     " h.mon_codigo, h.mon_tasa, h.dev_fecha");
 
@@ -50,11 +51,32 @@ QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJour
     }
     const QString costAccount =
         r.text(credit ? QStringLiteral("cat_costo_ventas_credito") : QStringLiteral("cat_costo_ventas_contado"));
-    const Money gross = r.money(QStringLiteral("dev_bruto"));
-    const Money discount = r.money(QStringLiteral("dev_descuento"));
-    const Money tax = r.money(QStringLiteral("dev_impuesto"));
-    const Money net = r.money(QStringLiteral("dev_neto"));
-    const Money cost = r.money(QStringLiteral("dev_costo"));
+    Money gross = r.money(QStringLiteral("dev_bruto"));
+    Money discount = r.money(QStringLiteral("dev_descuento"));
+    Money tax = r.money(QStringLiteral("dev_impuesto"));
+    Money net = r.money(QStringLiteral("dev_neto"));
+    Money cost = r.money(QStringLiteral("dev_costo"));
+
+    // The entry is kept in the company's currency. A return of an invoice in another
+    // currency books its goods, discount and ITBIS as its lines give them in the
+    // company's currency, as its e-CF and its 607 row declare them; what is given back
+    // to the customer (the receivable or the cash) and its cost (kept in the invoice's
+    // currency as the invoice's) are converted at the return's rate, and what the
+    // conversion leaves goes on a line of its own to the rounding-difference account.
+    const QString currency = r.text(QStringLiteral("mon_codigo"));
+    const bool foreign = IsForeignCurrency(currency, ctx.session.CompanyCurrency);
+    if (foreign) {
+        const DocumentRate rate = SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
+                                                    r.number(QStringLiteral("mon_tasa")),
+                                                    r.date(QStringLiteral("dev_fecha")));
+        const LinesInCompanyCurrency lines = ReturnLinesInCompanyCurrency(ctx.db, key.company, key.location,
+                                                                          key.documentType, key.number, rate);
+        gross = lines.gross();
+        discount = lines.discount;
+        tax = lines.tax;
+        net = InCompanyCurrency(net, rate);
+        cost = InCompanyCurrency(cost, rate);
+    }
 
     // The goods and their tax come back (debits) against what is given back to the
     // customer, the cost of sale undone and the discount (credits).
@@ -70,17 +92,25 @@ QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJour
         add(r.text(QStringLiteral("cat_itbis_retenido")), tax, Money());
     add(r.text(QStringLiteral("cat_documento")), gross, Money());
     add(r.text(QStringLiteral("cat_inventario")), cost, Money());
-
-    // The entry is kept in the company's currency: a return of an invoice in another
-    // currency converts every line (its cost too, kept in the invoice's currency as the
-    // invoice's) at the return's rate, and the line given back to the customer, the
-    // receivable or the cash, takes what the rounding leaves.
-    const QString currency = r.text(QStringLiteral("mon_codigo"));
-    if (IsForeignCurrency(currency, ctx.session.CompanyCurrency)) {
-        ConvertJournalLines(lines, SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
-                                                     r.number(QStringLiteral("mon_tasa")),
-                                                     r.date(QStringLiteral("dev_fecha"))));
-        SettleJournalResidue(lines, 0);
+    if (foreign) {
+        Money debits, credits;
+        for (const ReturnJournalLine& line : lines) {
+            debits += line.debit;
+            credits += line.credit;
+        }
+        const Money residue = debits - credits;
+        if (!residue.isZero()) {
+            const QString rounding = r.text(QStringLiteral("cat_diferencia_redondeo")).trimmed();
+            if (rounding.isEmpty())
+                throw Refusal(QStringLiteral("No se ha definido la cuenta contable 'cat_diferencia_redondeo': no se "
+                                             "generó el asiento de la devolución %1-%2.")
+                                  .arg(key.documentType)
+                                  .arg(key.number));
+            if (residue.isNegative())
+                add(rounding, -residue, Money());
+            else
+                add(rounding, Money(), residue);
+        }
     }
 
     const QString reference = key.documentType + QLatin1Char('-') + QString::number(key.number);

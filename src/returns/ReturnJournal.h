@@ -28,8 +28,10 @@ struct ReturnJournalKey {
 };
 
 // Works out the return's accounting lines from what is stored of it and writes them,
-// in the company's currency (a return of an invoice in another currency converted at
-// its rate, the rounding's residue on the customer's or the cash line),
+// in the company's currency (a return of an invoice in another currency: its goods,
+// discount and ITBIS its lines' in the company's currency, what is given back and the
+// cost converted at its rate, and what that leaves on a line of its own to the
+// rounding-difference account, refused when that account is blank),
 // numbered from 1 without gaps, removing items left over from an earlier save.
 // No line at all: Refusal "No se puede generar el desglose contable.".
 QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key);

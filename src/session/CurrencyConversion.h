@@ -36,6 +36,45 @@ Money InCompanyCurrency(Money amount, const DocumentRate& rate);
 // rounded (prices and costs keep their decimals).
 double InCompanyCurrency(double value, const DocumentRate& rate);
 
+// One line of a document in another currency as the company's currency counts it:
+// the one set of figures its e-CF (items and totals), its 607 row and its journal
+// entry declare. The line's amount after its discount (its base, or its exempt
+// amount) and its discount are each converted at the document's rate to the cent;
+// its ITBIS is its rate on that converted amount, to the cent, so that amount and
+// tax agree in the company's currency whatever the rounding of the conversion. A line
+// without tax has none. The document's net converted at its rate (its receivable)
+// may so differ from its lines' amounts and taxes by the rounding of the conversion.
+struct LineInCompanyCurrency {
+    Money discount;
+    Money amount;
+    Money tax;
+
+    Money gross() const { return amount + discount; }
+    Money net() const { return amount + tax; }
+};
+
+// `amount` is the line's amount after its discount, `tax` its ITBIS as saved (only
+// whether it has any counts, and its rate `taxPercent`: a line with tax at no rate
+// has it converted instead).
+LineInCompanyCurrency ConvertDocumentLine(Money amount, Money discount, Money tax, double taxPercent,
+                                          const DocumentRate& rate);
+
+// The sums of a document's lines in the company's currency (ConvertDocumentLine).
+struct LinesInCompanyCurrency {
+    Money discount;
+    Money amount;
+    Money tax;
+
+    void add(const LineInCompanyCurrency& line)
+    {
+        discount += line.discount;
+        amount += line.amount;
+        tax += line.tax;
+    }
+    Money gross() const { return amount + discount; }
+    Money net() const { return amount + tax; }
+};
+
 // A journal entry of a document in another currency is kept in the company's: each
 // line's debit and credit converted at the document's rate and rounded to cents
 // (ConvertJournalLines), lines already in the company's currency (costs, a payment

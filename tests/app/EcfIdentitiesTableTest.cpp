@@ -525,9 +525,10 @@ TEST_P(EcfIdentitiesTable, ADollarDocumentDeclaresItsLinesAsThe607ConvertsThem)
            "OtraMoneda/MontoTotalOtraMoneda=393332.94"},
           {"19.5834 / 86.25 / 19583313.75"}},
          {"0.3334 / 67.00 / 333333.00"}},
-        // Within the tolerance: 1,000 x 1,958.3333 is 1,958,333.30 of 1,958,333.14 and
-        // 700 x 83.9285 is 58,749.95 of 58,750.00; in dollars 33,333.30 of 33,333.33
-        // and 1,000.02 of 1,000.00.
+        // Within the tolerance: each price in pesos is its line's amount over its
+        // quantity, 1,000 x 1,958.3331 is 1,958,333.10 of 1,958,333.14 and 700 x
+        // 83.9286 is 58,750.02 of 58,750.00; in dollars 33,333.30 of 33,333.33 and
+        // 1,000.02 of 1,000.00.
         {{"1,000 x 33.333333 + 18 % and 700 x 1.428571 exempt",
           false,
           [&] {
@@ -536,7 +537,7 @@ TEST_P(EcfIdentitiesTable, ADollarDocumentDeclaresItsLinesAsThe607ConvertsThem)
           {"MontoGravadoTotal=1958333.14", "MontoGravadoI1=1958333.14", "MontoExento=58750.00", "ITBIS1=18",
            "TotalITBIS=352499.97", "TotalITBIS1=352499.97", "MontoTotal=2369583.11", "OtraMoneda/TipoCambio=58.75",
            "OtraMoneda/MontoTotalOtraMoneda=40333.33"},
-          {"1958.3333 /  / 1958333.14", "83.9285 /  / 58750.00"}},
+          {"1958.3331 /  / 1958333.14", "83.9286 /  / 58750.00"}},
          {"33.3333 /  / 33333.33", "1.4286 /  / 1000.00"}},
         {{"a return of a whole invoice of 100,000 x 0.333333 + 18 %",
           false,

@@ -2,6 +2,7 @@
 #include "app/SampleReturnIssue.h"
 
 #include "ecf/ReturnEcfIssue.h"
+#include "output/FiscalFilings.h"
 #include "posting/InvoicePosting.h"
 #include "posting/PreInvoicePosting.h"
 #include "preinvoices/PreInvoiceSave.h"
@@ -12,9 +13,12 @@
 #include "returns/ReturnSave.h"
 #include "sales/PaymentMethods.h"
 #include "sales/ReferenceDocuments.h"
+#include "support/EcfIdentities.h"
 #include "support/EcfTestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -293,9 +297,10 @@ TEST_P(ForeignCurrencyLife, ADollarSaleStaysInDollarsAndIsBookedInPesos)
          Then::ReturnOfOneUnit, QStringList{"1101 0.00 713.90", "5101 0.00 302.50"} + unitBack,
          {"EF 713.90 DOP 1.00"}, {}, {}, "0", {"605.00", "108.90", "713.90"}, "11.80"},
         // 1,000.00 pesos and 18.87 dollars (1,141.635, 1,141.64 pesos): 0.06 short of
-        // 2,141.70, which the cash line takes.
+        // 2,141.70, debited apart to the rounding-difference account.
         {"cash partly in pesos", false, {{"EF", "1000.00", "DOP"}, {"EF", "18.87", "USD"}},
-         QStringList{"1101 2,141.70 0.00"} + cashSale, {"EF 1,000.00 DOP 1.00", "EF 18.87 USD 60.50"},
+         QStringList{"1101 2,141.64 0.00"} + cashSale + QStringList{"6201 0.06 0.00"},
+         {"EF 1,000.00 DOP 1.00", "EF 18.87 USD 60.50"},
          {"EF 1,000.00 DOP 1.00", "EF 18.87 USD 60.50"}, Then::Nothing},
         // The sample's card takes no charge: the whole sale is the card's.
         {"by card in dollars", false, {{"TC", "35.40", "USD"}}, QStringList{"1102 2,141.70 0.00"} + cashSale,
@@ -498,6 +503,220 @@ TEST_P(ForeignCurrencyLife, APreInvoiceInvoicedAndReturnedWholeLeavesNoStockValu
     }
 }
 
+
+// A dollar document's lines as the invoice grid enters them: with ITBIS in the prices
+// (par_transparentar_itbis 'S') a typed price includes it, and the line keeps its
+// price without it to six decimals.
+QList<SaleLine> GridLines(const SaleDocument& doc, const QList<TestSaleLine>& lines)
+{
+    QList<SaleLine> out;
+    for (const TestSaleLine& l : lines) {
+        SaleLine line = SampleLine(l.article, l.quantity, l.price);
+        line.discountPercent = l.discountPercent;
+        line.taxable = l.taxable;
+        line.netPrice = NetPrice(doc, line);
+        ComputeLineAmounts(doc, line);
+        out << line;
+    }
+    return out;
+}
+
+// The 607 line of a fiscal number: its fields; empty when the file has none.
+QStringList Filed607Line(SessionContext ctx, const QString& encf)
+{
+    FiscalFilingRequest period;
+    period.from = QDate(2026, 12, 1);
+    period.to = QDate(2026, 12, 31);
+    period.companies = {"01"};
+    const FiscalFilingResult filed = Get607(ctx, period);
+    for (const QByteArray& line : readFile(filed.path).split('\n')) {
+        const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+        if (f.size() > 8 && f.at(2) == encf)
+            return f;
+    }
+    return {};
+}
+
+// A document in dollars at 58.75 declares one set of peso figures, its lines' own:
+// each line's amount converted to the cent and its ITBIS 18 % of that. Its signed
+// e-CF passes its schema and adds up at either amount indicator (at 1 an item is its
+// converted amount plus its ITBIS); its 607 row declares the same amount and ITBIS;
+// its journal's ITBIS line is its TotalITBIS, its receivable or cash line its net at
+// the rate (its receivable rows), and what the two leave apart is one line to the
+// rounding-difference account. A whole return gives back in pesos what its invoice
+// declared. Converting the header's ITBIS, or taking 18 % of the converted bases,
+// parted these by up to 11.83 pesos (40 lines of 0.333333 less 10 %).
+TEST_P(ForeignCurrencyLife, ADollarDocumentDeclaresOnePesoFigureEverywhere)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("QUORBIT_HOME", previousHome); });
+    const std::optional<Row> accounts =
+        db().row("SELECT cat_itbis_retenido, cat_diferencia_redondeo FROM parametros_con WHERE cia_codigo = ?", {"01"});
+    ASSERT_TRUE(accounts);
+    const QString itbisAccount = accounts->text("cat_itbis_retenido").trimmed();
+    const QString roundingAccount = accounts->text("cat_diferencia_redondeo").trimmed();
+    ASSERT_FALSE(roundingAccount.isEmpty());
+
+    const auto repeated = [](int count, TestSaleLine line) { return QList<TestSaleLine>(count, line); };
+    QList<TestSaleLine> thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty << TestSaleLine{"0003", double(i % 3 + 1), 10.07 + 1.13 * i, 0, true};
+    struct Case {
+        const char* name;
+        QList<TestSaleLine> lines;
+    };
+    const QList<Case> cases = {
+        {"8 lines of 1 x 0003 at 12.34", repeated(8, {"0003", 1, 12.34, 0, true})},
+        {"40 lines of 1 x 0003 at 0.333333 less 10 %", repeated(40, {"0003", 1, 0.333333, 10, true})},
+        {"30 lines of 1 to 3 units at 10.07 + 1.13 x i", thirty},
+        {"one line of 0003 and one exempt of 0006", {{"0003", 7, 3.33, 0, true}, {"0006", 3, 1.11, 0, false}}},
+    };
+    const Money cent = M("0.01");
+    const auto pesos = [](Money dollars) { return dollars.times(58.75, Rounding::RoundTo2Decimals()); };
+    // A document's journal: its entry balances, its ITBIS line (debited by a return) is
+    // the e-CF's TotalITBIS, its first line (the receivable or cash) is `settling`, and
+    // the rounding line takes what that leaves from the e-CF's MontoTotal.
+    const auto expectJournal = [&](const QString& type, qint64 number, const EcfTexts& ecf, bool given,
+                                   Money settling) {
+        SCOPED_TRACE(type.toStdString() + "-" + std::to_string(number));
+        const QList<Row> lines =
+            db().rows("SELECT cat_codigo, tdc_debito, tdc_credito FROM facturas_detalle_contable WHERE cia_codigo = ? "
+                      "AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? ORDER BY tdc_item",
+                      {"01", "01", type, number});
+        ASSERT_FALSE(lines.isEmpty());
+        Money debits, credits, itbis, rounding;
+        int roundingLines = 0;
+        for (const Row& line : lines) {
+            const Money debit = line.money("tdc_debito"), credit = line.money("tdc_credito");
+            debits += debit;
+            credits += credit;
+            const QString account = line.text("cat_codigo").trimmed();
+            // Signed as the settling line's counterpart: a credit of a sale, a debit of a return.
+            const Money counterpart = given ? debit - credit : credit - debit;
+            if (account == itbisAccount)
+                itbis += counterpart;
+            if (account == roundingAccount) {
+                rounding += counterpart;
+                ++roundingLines;
+            }
+        }
+        EXPECT_EQ(debits, credits);
+        EXPECT_EQ(itbis, ecf.amount("Totales/TotalITBIS"));
+        const Money first = given ? lines.first().money("tdc_credito") : lines.first().money("tdc_debito");
+        EXPECT_EQ(first, settling);
+        const Money rest = settling - ecf.amount("Totales/MontoTotal");
+        EXPECT_EQ(rounding, rest);
+        EXPECT_EQ(roundingLines, rest.isZero() ? 0 : 1);
+    };
+    // The e-CF's peso amount and ITBIS are its 607 row's.
+    const auto expect607 = [&](const EcfTexts& ecf) {
+        const QStringList fields = Filed607Line(dm.context(), ecf.header.value("IdDoc/eNCF"));
+        ASSERT_FALSE(fields.isEmpty()) << "no 607 line of " << ecf.header.value("IdDoc/eNCF").toStdString();
+        const Money amount = ecf.amount("Totales/MontoGravadoTotal") + ecf.amount("Totales/MontoExento");
+        EXPECT_LE((M(qPrintable(fields.at(7))) - amount).abs(), cent) << fields.at(7).toStdString();
+        EXPECT_LE((M(qPrintable(fields.at(8))) - ecf.amount("Totales/TotalITBIS")).abs(), cent)
+            << fields.at(8).toStdString();
+    };
+    const auto signedEcf = [&](const QString& path, model::DgiiSchema schema) {
+        const QByteArray xml = readFile(path);
+        EXPECT_FALSE(xml.isEmpty()) << path.toStdString();
+        EXPECT_EQ(model::schemaErrors(xml, schema, false), QStringList());
+        EXPECT_EQ(xml.count("<SignatureValue"), 1);
+        EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+        const EcfTexts ecf = ReadEcfTexts(xml);
+        EXPECT_EQ(ecf.header.value("OtraMoneda/TipoCambio"), "58.75");
+        return ecf;
+    };
+
+    for (const Case& c : cases) {
+        for (const bool itbisInPrices : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (itbisInPrices ? ", ITBIS in the prices" : ", ITBIS apart"));
+            db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?",
+                         {itbisInPrices ? "S" : "N", "01"});
+            for (const bool credit : {true, false}) {
+                SCOPED_TRACE(credit ? "on credit, returned whole" : "cash");
+                // A cash fiscal invoice to the company customer, paid in dollars.
+                SaleDocument doc = SampleFiscalCreditInvoice();
+                if (!credit) {
+                    doc.tdo_codigo = "FC";
+                    doc.creditDocument = false;
+                    doc.cpa_codigo = "00";
+                }
+                doc.settings.locationIssuesNcf = true;
+                doc.settings.itbisShownApart = itbisInPrices;
+                doc.mon_codigo = "USD";
+                doc.exchangeRate = 58.75;
+                doc.rateOperator = "*";
+                doc.lines = GridLines(doc, c.lines);
+                const InvoiceTotals totals = EntryTotals(doc);
+                std::optional<PaymentBreakdown> payments;
+                if (!credit) {
+                    PaymentItem item;
+                    item.fpa_codigo = "EF";
+                    LeavePaymentMethod(dm, item);
+                    item.mon_codigo = "USD";
+                    LeavePaymentCurrency(dm, item, doc.fac_fecha);
+                    item.exchangeRate = 58.75;
+                    item.amount = totals.net;
+                    payments = PaymentBreakdown{};
+                    payments->items << item;
+                }
+                Notices notices;
+                const qint64 number = SaveInvoice(dm, doc, totals, payments, notices).number;
+                {
+                    Transaction posting(db());
+                    PostInvoice(dm, doc.tdo_codigo, number);
+                    posting.commit();
+                }
+                ASSERT_TRUE(issue(doc.tdo_codigo, number)) << prompt.shown.join(" | ").toStdString();
+                const EcfTexts invoice =
+                    signedEcf(QDir(folder).filePath(v.issuerRnc + v.encf.trimmed() + ".xml"), model::DgiiSchema::ECF31);
+                EXPECT_EQ(invoice.header.value("IdDoc/IndicadorMontoGravado"), itbisInPrices ? "1" : "0");
+                expect607(invoice);
+                const Money net = db().row("SELECT fac_neto FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? "
+                                           "AND tdo_codigo = ? AND fac_codigo = ?",
+                                           {"01", "01", doc.tdo_codigo, number})
+                                      ->money("fac_neto");
+                Money owed = pesos(net);
+                if (credit) {
+                    owed = Money();
+                    for (const Row& r : db().rows("SELECT cxc_monto_original FROM transacciones_cxc WHERE cia_codigo = ? "
+                                                  "AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?",
+                                                  {"01", "01", doc.tdo_codigo, number}))
+                        owed += pesos(r.money("cxc_monto_original"));
+                }
+                expectJournal(doc.tdo_codigo, number, invoice, false, owed);
+                // The return's own lines and header with ITBIS in the prices are the
+                // return lines' rule, not this one's: a whole return is taken with ITBIS
+                // apart.
+                if (!credit || itbisInPrices)
+                    continue;
+
+                // Every line given back whole.
+                SampleReturn given;
+                given.type = "DV";
+                given.reason = "DEVOLUCION";
+                given.lines = [](ReturnDocument& r, const ReferenceInvoice& sold, const PickerPriceSettings& prices) {
+                    for (const auto& line : sold.lines)
+                        r.lines << ReturnLineFromInvoiceLine(line, prices);
+                };
+                const qint64 returned =
+                    SaveAndIssueSampleReturn(dm, db(), prompt, given, doc.tdo_codigo, number, returnAttempt);
+                const EcfTexts back = signedEcf(returnAttempt.v.ecfFilePath, model::DgiiSchema::ECF34);
+                for (const char* tag : {"Totales/MontoGravadoTotal", "Totales/MontoExento", "Totales/TotalITBIS"})
+                    EXPECT_EQ(back.amount(tag), invoice.amount(tag)) << tag;
+                expect607(back);
+                const Money givenBack = db().row("SELECT dev_neto FROM devoluciones_ventas WHERE cia_codigo = ? AND "
+                                                 "loc_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?",
+                                                 {"01", "01", "DV", returned})
+                                            ->money("dev_neto");
+                expectJournal("DV", returned, back, true, pesos(givenBack));
+            }
+        }
+    }
+}
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(ForeignCurrencyLife);

@@ -203,7 +203,7 @@ TEST_P(InvoiceEcfCurrency, ADollarInvoiceIsDeclaredInPesosWithItsDollarFigures)
         const EcfTexts ecf = ReadEcfTexts(xml);
 
         EXPECT_EQ(ItemTexts(ecf, "IndicadorFacturacion"), (QStringList{"1", "1", "4", "1"}));
-        EXPECT_EQ(ItemTexts(ecf, "PrecioUnitarioItem"), (QStringList{"1209.395", "484.00", "750.20", "2016.6666"}));
+        EXPECT_EQ(ItemTexts(ecf, "PrecioUnitarioItem"), (QStringList{"1209.395", "484.00", "750.20", "2016.6667"}));
         EXPECT_EQ(ItemTexts(ecf, "DescuentoMonto"), (QStringList{"", "181.50", "", ""}));
         EXPECT_EQ(ItemTexts(ecf, "MontoItem"), (QStringList{"2418.79", "1270.50", "750.20", "3025.00"}));
         EXPECT_EQ(ItemTexts(ecf, "OtraMonedaDetalle/PrecioOtraMoneda"),

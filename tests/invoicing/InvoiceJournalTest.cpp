@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceSave.h"
 #include "posting/InvoicePosting.h"
 
+#include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "sales/InvoiceFinancing.h"
 #include "session/DataModule.h"
@@ -169,7 +170,8 @@ TEST_P(InvoiceJournal, EveryPostedInvoiceHasABalancedEntryInTheCompanysCurrency)
 // A dollar invoice is booked in pesos: 3 x 0004 at 10.00 USD with 18 % ITBIS (30.00 +
 // 5.40 = 35.40 USD) and a cost of 3.00 USD a unit, at 60.50 pesos the dollar: 2,141.70
 // pesos (1,815.00 + 326.70), a cost of 544.50. Each payment row is converted at its
-// own rate and the residue of rounding goes on the line that settles the invoice.
+// own rate and what the rounding leaves goes on a line of its own to the
+// rounding-difference account (6201), never on the line that settles the invoice.
 TEST_P(InvoiceJournal, ADollarInvoiceIsBookedInPesosWhateverItIsPaidWith)
 {
     db().execute("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
@@ -201,10 +203,10 @@ TEST_P(InvoiceJournal, ADollarInvoiceIsBookedInPesosWhateverItIsPaidWith)
         {"cash, paid all in dollars", false, {payment("EF", "35.40", "USD", 60.5)},
          QStringList{"1101 2,141.70 0.00"} + sale},
         // 18.87 USD at 60.50 is 1,141.635, 1,141.64 pesos: with the 1,000.00 pesos 0.06
-        // short of 2,141.70, which the first payment line takes.
+        // short of 2,141.70, debited apart to the rounding-difference account.
         {"cash, paid partly in pesos", false,
          {payment("CK", "1000.00", "DOP", 1), payment("EF", "18.87", "USD", 60.5)},
-         QStringList{"1101 1,141.70 0.00", "1102 1,000.00 0.00"} + sale},
+         QStringList{"1101 1,141.64 0.00", "1102 1,000.00 0.00"} + sale + QStringList{"6201 0.06 0.00"}},
         // A card charge of 5 % (1.77 USD, 107.09 pesos) and 1 % of ITBIS on it (0.35
         // USD, 21.18 pesos) come off the card's line: 2,141.70 - 128.27.
         {"cash, by card in dollars", false, {payment("TC", "35.40", "USD", 60.5, 5, 1)},
@@ -244,6 +246,27 @@ TEST_P(InvoiceJournal, ADollarInvoiceIsBookedInPesosWhateverItIsPaidWith)
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(debits, credits);
     }
+
+    // Without the rounding-difference account an entry that needs it is refused,
+    // naming the account, and nothing of the invoice is saved.
+    db().execute("UPDATE parametros_con SET cat_diferencia_redondeo = NULL");
+    const qint64 saved = db().scalar("SELECT COUNT(*) FROM facturas").toLongLong();
+    SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+    doc.mon_codigo = "USD";
+    doc.exchangeRate = 60.5;
+    doc.rateOperator = "*";
+    SaleLine line = SampleLine("0004", 3, 10);
+    line.unitCost = 3;
+    doc.lines = {line};
+    const InvoiceTotals totals{M("30"), M("0"), M("30"), M("5.40"), M("35.40"), M("9")};
+    Notices notices;
+    try {
+        SaveInvoice(dm, doc, totals, PaymentBreakdown{cases.at(2).payments, {}, {}}, notices);
+        ADD_FAILURE() << "saved without the rounding-difference account";
+    } catch (const Refusal& refusal) {
+        EXPECT_TRUE(refusal.text().contains("cat_diferencia_redondeo")) << refusal.text().toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toLongLong(), saved);
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceJournal);

@@ -303,6 +303,11 @@ TEST_P(AccountingEntries, CostLinesAreInTheCompanysCurrency)
         SCOPED_TRACE(c.currency);
         ++number;
         invoice("FC", number, 10, 1.8, c.cost);
+        // A sale in another currency books its revenue and ITBIS from its lines.
+        insert("facturas_detalle",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "dfa_descuento", "dfa_subtotal",
+                "dfa_impuesto", "dfa_porciento_itbis", "dfa_neto"},
+               {"01", "001", "FC", number, 1, 0, 10, 1.8, 18, 11.8});
         db().execute("UPDATE facturas SET mon_codigo = ?, mon_tasa = ? WHERE fac_codigo = ?",
                      {c.currency, c.rate, number});
         payment(number, 1, "EF", 11.8);

@@ -30,7 +30,8 @@ protected:
         insert("facturas_detalle",
                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 1},
                    {"dfa_item", 1}, {"art_codigo", "0001"}, {"tpi_codigo", "01"}, {"alm_codigo", "01"},
-                   {"dfa_cantidad", 1}, {"dfa_bruto", "1000.00"}, {"dfa_descuento", "0.00"},
+                   {"dfa_cantidad", 1}, {"dfa_bruto", "1000.00"}, {"dfa_descuento", "0.00"}, {"dfa_subtotal", "1000.00"},
+                   {"dfa_porciento_itbis", 18},
                    {"dfa_impuesto", "180.00"}, {"dfa_neto", "1180.00"}, {"dfa_costo_total", "600.00"},
                    {"dfa_estado", "P"}});
         int item = 0;
@@ -108,8 +109,9 @@ TEST_P(CashSaleAccountingLines, AForeignSaleIsBookedInTheCompanysCurrency)
 
 // A sale of 1,180.00 USD at 60.50 (71,390.00 pesos) paid 10,000.00 pesos in cash and
 // 1,014.71 USD by card at the card's own 60.50: 61,389.955, 61,389.96 pesos. The 0.04
-// the payments fall short by rounding goes on the first payment line.
-TEST_P(CashSaleAccountingLines, EachPaymentOfAForeignSaleAtItsOwnRateWithTheResidueOnTheFirst)
+// the payments fall short by rounding is debited on a line of its own to the
+// rounding-difference account (6201): the payment lines stay what was paid.
+TEST_P(CashSaleAccountingLines, EachPaymentOfAForeignSaleAtItsOwnRateWithTheResidueApart)
 {
     sale("USD", 60.5, {{"EF", "10000.00"}, {"TC", "1014.71"}});
     db().execute("UPDATE facturas_formas_pago SET mon_codigo = ?, mon_tasa = ? WHERE fpa_item = ?", {"DOP", 1, 1});
@@ -118,8 +120,38 @@ TEST_P(CashSaleAccountingLines, EachPaymentOfAForeignSaleAtItsOwnRateWithTheResi
     terms.rate = 60.5;
     terms.options.debitEachPayment = true;
     terms.options.premiumOnlyInOtherCurrency = true;
-    EXPECT_EQ(entry(terms), (QStringList{"1101 10,000.04 0.00", "1102 61,389.96 0.00", "5101 36,300.00 0.00",
-                                         "2101 0.00 10,890.00", "4101 0.00 60,500.00", "1301 0.00 36,300.00"}));
+    EXPECT_EQ(entry(terms), (QStringList{"1101 10,000.00 0.00", "1102 61,389.96 0.00", "5101 36,300.00 0.00",
+                                         "2101 0.00 10,890.00", "4101 0.00 60,500.00", "1301 0.00 36,300.00",
+                                         "6201 0.04 0.00"}));
+}
+
+// A sale of 12.34 dollars at 58.75 books its revenue and ITBIS as its line gives them
+// in pesos, as its e-CF and its 607 row declare them: 10.46 is 614.53 and its ITBIS 18 %
+// of that, 110.62 (not 1.88 dollars converted, 110.45). The cash line stays the net at
+// the rate, 724.98, and the 0.17 left between them is debited on a line of its own to
+// the rounding-difference account. Without that account the entry is refused, naming it.
+TEST_P(CashSaleAccountingLines, AForeignSaleBooksItsLinesInPesosAndTheRoundingApart)
+{
+    invoice("FC", 1, "3", "00", "12.34", QDate(2024, 1, 15), Row{{"mon_codigo", "USD"}, {"mon_tasa", 58.75}});
+    insert("facturas_detalle",
+           Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 1}, {"dfa_item", 1},
+               {"art_codigo", "0001"}, {"tpi_codigo", "01"}, {"alm_codigo", "01"}, {"dfa_cantidad", 1},
+               {"dfa_bruto", "10.46"}, {"dfa_descuento", "0.00"}, {"dfa_subtotal", "10.46"},
+               {"dfa_porciento_itbis", 18}, {"dfa_impuesto", "1.88"}, {"dfa_neto", "12.34"},
+               {"dfa_costo_total", "5.00"}, {"dfa_estado", "P"}});
+    CashSaleAccountingTerms terms;
+    terms.rate = 58.75;
+    EXPECT_EQ(entry(terms), (QStringList{"1101 724.98 0.00", "1202 0.00 0.00", "5101 293.75 0.00",
+                                         "2101 0.00 110.62", "4101 0.00 614.53", "1301 0.00 293.75",
+                                         "6201 0.17 0.00"}));
+
+    db().execute("UPDATE parametros_con SET cat_diferencia_redondeo = NULL");
+    try {
+        entry(terms);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Refusal& r) {
+        EXPECT_TRUE(r.text().contains("cat_diferencia_redondeo")) << r.text().toStdString();
+    }
 }
 
 TEST_P(CashSaleAccountingLines, Refusals)

@@ -142,11 +142,14 @@ TEST_P(ReturnCurrency, AReturnOfADollarInvoiceKeepsDollarsAndBooksPesos)
     }
 }
 
-// The residue of the conversion's rounding goes on the customer's line: at 60.5028
-// the net 11.80 is 713.93 but the goods and their tax 605.03 + 108.91 = 713.94, so the
-// customer's line takes 713.94 and the entry balances.
-TEST_P(ReturnCurrency, TheJournalOfAnyRateBalancesOnTheCustomersLine)
+// The customer's line is the net at the return's rate; the goods and their tax are
+// the line's in pesos, and what the rounding leaves between them goes on a line of its
+// own to the rounding-difference account: at 60.5028 the net 11.80 is 713.93 but the
+// goods 605.03 and their tax (18 % of that) 108.91 make 713.94, so 0.01 is credited
+// apart. Without that account such an entry is refused, naming it.
+TEST_P(ReturnCurrency, TheCustomersLineIsTheNetAtTheRateAndTheRoundingGoesApart)
 {
+    db().execute("UPDATE parametros_con SET cat_diferencia_redondeo = ?", {"6201-RED"});
     for (const double rate : {60.5, 60.5028}) {
         SCOPED_TRACE(rate);
         state.bAfectaCXC = true;
@@ -157,12 +160,24 @@ TEST_P(ReturnCurrency, TheJournalOfAnyRateBalancesOnTheCustomersLine)
         EXPECT_EQ(debits(r.journal), credits(r.journal));
         const DocumentRate documentRate{rate, false};
         EXPECT_EQ(r.journal.at(1).credit, InCompanyCurrency(M("5.00"), documentRate));
-        EXPECT_EQ(r.journal.first().credit, debits(r.journal) - r.journal.at(1).credit);
-        EXPECT_LE((r.journal.first().credit - InCompanyCurrency(M("11.80"), documentRate)).abs(), M("0.01"));
+        EXPECT_EQ(r.journal.first().credit, InCompanyCurrency(M("11.80"), documentRate));
+        const QMap<QString, QPair<Money, Money>> written = journal("DV02", r.number);
         if (rate == 60.5028) {
-            EXPECT_EQ(r.journal.first().credit, M("713.94"));
+            EXPECT_EQ(written.value("2101-ITBIS"), qMakePair(M("108.91"), Money()));
+            EXPECT_EQ(written.value("4101-DEV"), qMakePair(M("605.03"), Money()));
+            EXPECT_EQ(written.value("6201-RED"), qMakePair(Money(), M("0.01")));
+        } else {
+            EXPECT_FALSE(written.contains("6201-RED"));
         }
     }
+
+    db().execute("UPDATE parametros_con SET cat_diferencia_redondeo = NULL");
+    state.bAfectaCXC = true;
+    doc = dollarReturn("DV02");
+    doc.mon_tasa = 60.5028;
+    doc.dev_codigo = 0;
+    const QString refused = refusal();
+    EXPECT_TRUE(refused.contains("cat_diferencia_redondeo")) << refused.toStdString();
 }
 
 // A return of a peso invoice stays in the company's currency at rate 1.

@@ -185,6 +185,46 @@ TEST_P(CodeLookups, ConvertedAmountsRoundHalfCentsAwayFromZero)
     EXPECT_DOUBLE_EQ(InCompanyCurrency(19.99, DocumentRate{65, true}), 19.99 / 65);
 }
 
+// A line of a document in another currency in the company's currency: its amount and
+// discount converted to the cent, its ITBIS its rate on the converted amount to the
+// cent (halves away from zero, exactly), none without tax; a tax at no rate is
+// converted as it is.
+TEST(LineInCompanyCurrency, TheTaxIsItsRateOnTheConvertedAmount)
+{
+    const auto M = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
+    struct Case {
+        const char* name;
+        const char* amount;
+        const char* discount;
+        const char* tax;
+        double percent;
+        DocumentRate rate;
+        const char* pesos;          // amount
+        const char* pesoDiscount;
+        const char* pesoTax;
+    };
+    const Case cases[] = {
+        // 10.46 USD is 614.525, 614.53; 18 % of it 110.6154 (1.88 USD converted: 110.45).
+        {"12.34 with its ITBIS inside", "10.46", "0.00", "1.88", 18, {58.75, false}, "614.53", "0.00", "110.62"},
+        {"0.30 after 0.03 off", "0.30", "0.03", "0.05", 18, {58.75, false}, "17.63", "1.76", "3.17"},
+        // 0.25 at 1 is 0.25: 18 % of it 0.045, a half cent up.
+        {"a half cent of tax", "0.25", "0.00", "0.05", 18, {1, false}, "0.25", "0.00", "0.05"},
+        {"16 %", "100.00", "0.00", "16.00", 16, {60.5, false}, "6050.00", "0.00", "968.00"},
+        {"exempt", "7.00", "0.00", "0.00", 18, {58.75, false}, "411.25", "0.00", "0.00"},
+        {"a tax at no rate", "10.00", "0.00", "1.00", 0, {60.5, false}, "605.00", "0.00", "60.50"},
+        {"divided", "100.00", "0.00", "18.00", 18, {65, true}, "1.54", "0.00", "0.28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LineInCompanyCurrency line = ConvertDocumentLine(M(c.amount), M(c.discount), M(c.tax), c.percent, c.rate);
+        EXPECT_EQ(line.amount, M(c.pesos));
+        EXPECT_EQ(line.discount, M(c.pesoDiscount));
+        EXPECT_EQ(line.tax, M(c.pesoTax));
+        EXPECT_EQ(line.net(), line.amount + line.tax);
+        EXPECT_EQ(line.gross(), line.amount + line.discount);
+    }
+}
+
 // An entry converted line by line loses cents to rounding; the line that settles the
 // document takes them on its own side, so the entry balances.
 TEST(JournalInCompanyCurrency, RoundingResidueGoesOnTheSettlingLine)

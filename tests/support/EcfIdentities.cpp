@@ -395,6 +395,16 @@ private:
         }
         const Micro perItem = ProductToCent(*exchange, kHalfCent) + kHalfCent;
         const Micro allowed = perItem * qMax<Micro>(1, m_doc.items.size());
+        // A line's ITBIS in pesos is its rate on its converted amount, to the cent: its
+        // ITBIS in the other currency, itself rounded to the cent, converted may miss it
+        // by a further cent a line; the total is the amounts and the ITBIS together.
+        const Micro taxAllowed = allowed + kCent * qMax<Micro>(1, m_doc.items.size());
+        const auto allowedFor = [&](const char* peso) {
+            const QString tag = QString::fromLatin1(peso);
+            if (tag == QLatin1String(kPesos.total))
+                return allowed + taxAllowed;
+            return tag.contains(QLatin1String("ITBIS")) ? taxAllowed : allowed;
+        };
         QList<std::pair<const char*, const char*>> pairs;
         for (int i = 0; i < 3; ++i) {
             pairs.append(std::make_pair(kPesos.base[i], kOtherCurrency.base[i]));
@@ -411,11 +421,11 @@ private:
                 continue;
             const Micro pesos = amount(m_doc.totals, peso);
             const Micro converted = ProductToCent(amount(m_doc.otherCurrency, other), *exchange);
-            if (Abs(pesos - converted) > allowed)
+            if (Abs(pesos - converted) > allowedFor(peso))
                 m_broken << QStringLiteral("%1 %2 is not %3 x TipoCambio = %4 x %5 = %6 (within %7)")
                                 .arg(QString::fromLatin1(peso), Show(pesos), QString::fromLatin1(other),
                                      Show(amount(m_doc.otherCurrency, other)), Show(*exchange), Show(converted),
-                                     Show(allowed));
+                                     Show(allowedFor(peso)));
         }
     }
 
