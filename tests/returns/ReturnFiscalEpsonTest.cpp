@@ -63,7 +63,7 @@ protected:
         return r;
     }
 
-    ReturnFiscalEnd print(const QString& copies = "9")
+    ReturnFiscalEnd print(int copies = 9)
     {
         auto output = MakeReturnEpsonOutput(printer, {{}, [copies] { return copies; }}, 50);
         ReturnPrintRequest r = request();
@@ -164,7 +164,7 @@ TEST_P(ReturnFiscalEpson, APrinterThatStopsAnsweringIsCancelledAndWrittenDown)
 TEST_P(ReturnFiscalEpson, NoEquivalenceSendsNothing)
 {
     db().execute("DELETE FROM equivalencia_impresion_fiscal WHERE cia_codigo = ?", {"01"});
-    EXPECT_THROW(print("0"), SilentAbort);
+    EXPECT_THROW(print(0), SilentAbort);
     EXPECT_TRUE(epson->commands.isEmpty());
     EXPECT_TRUE(prompt.shown.contains("El NCF no es valido en relacion a la cantidad de copias!!!"));
 }

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 namespace quorbit {
@@ -171,7 +172,7 @@ void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase, 
 
 bool DataControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !m_filling) {
+    if (event->type() == QEvent::FocusOut && !m_filling && !m_leaving) {
         // A message box or another window taking the focus for a while is no leaving.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -192,6 +193,7 @@ void DataControls::leaveNumberBox(Binding& binding)
     if (!edit || !m_dataSet.isEditing() || !m_dataSet.changedColumns().contains(binding.column))
         return;
     const QString typed = edit->text();
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
     const bool read = run([&] {
         try {
             m_dataSet.checkTyped(binding.column, typed);

@@ -87,6 +87,9 @@ private:
 
     QHash<QString, QString> m_formats;  // column -> display format
     bool m_filling = false;
+    // A box's text being read as it is left: the cursor sent back to it leaves no other
+    // box.
+    bool m_leaving = false;
     QWidget* m_source = nullptr;  // the edit whose typing is being written
     // The control whose change the data set refused to edit the current row for;
     // cleared when the row or the data set's state changes.
