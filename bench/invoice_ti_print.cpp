@@ -90,7 +90,7 @@ void Measure(const char* engine, const ConnectionSettings& settings, int runs, c
         request.customerCode = "2";
         request.customerName = "CLIENTE DE EJEMPLO UNO";
         request.currency = "DOP";
-        request.copiesText = "1";
+        request.copies = 1;
         request.locationIssuesEcf = "N";
         LetterScreenValues screen;
         screen.customerName = request.customerName;

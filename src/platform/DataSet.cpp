@@ -524,4 +524,10 @@ void DataSet::setCaption(const QString& column, const QString& caption)
     d->captions.insert(column.toLower(), caption);
 }
 
+void DataSet::checkTyped(const QString& column, const QVariant& value) const
+{
+    if (const ColumnDef* def = findColumn(d->table, column))
+        typedValue(*def, value, d->captions.value(column.toLower()));
+}
+
 }  // namespace quorbit

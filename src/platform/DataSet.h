@@ -102,6 +102,10 @@ public:
     // column's type is refused naming the box as the window shows it ("La fecha «x»
     // de "Fecha" no es válida."); a column without one is named by its name.
     void setCaption(const QString& column, const QString& caption);
+    // Reads a value typed for a column as post() will write it: one that is not of the
+    // column's type is refused (UserError) with the message post() gives, naming the
+    // column's caption. A column of another table passes.
+    void checkTyped(const QString& column, const QVariant& value) const;
 
     // Checks before a new row is started, a row enters the edit state or the current
     // row is deleted; each throws UserError (or Refusal) to refuse, and the data set

@@ -96,6 +96,26 @@ double AmountTextToNumber(const QString& typed, const QString& field)
     return QLocale::c().toDouble(*plain);
 }
 
+int TypedCount(const QString& typed, const QString& field)
+{
+    const std::optional<QString> plain = PlainTypedNumber(typed);
+    if (!plain)
+        RefuseTyped(typed, field);
+    // "2." and "2.00" are two; "2.5" is no count.
+    QString whole = *plain;
+    if (const qsizetype point = whole.indexOf(QLatin1Char('.')); point >= 0) {
+        for (qsizetype i = point + 1; i < whole.size(); ++i)
+            if (whole[i] != QLatin1Char('0'))
+                whole.clear();
+        whole.truncate(point);
+    }
+    bool ok = false;
+    const int count = whole.toInt(&ok);
+    if (!ok || count < 0)
+        throw Refusal(QStringLiteral("'%1' no es un número entero válido.").arg(typed.trimmed())).withFocus(field);
+    return count;
+}
+
 Money TypedAmount(const QString& typed, const QString& field)
 {
     const std::optional<QString> plain = PlainTypedNumber(typed);

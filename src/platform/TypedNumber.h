@@ -39,4 +39,10 @@ double AmountTextToNumber(const QString& typed, const QString& field = {});
 // binary error.
 Money TypedAmount(const QString& typed, const QString& field = {});
 
+// A count typed (copies): read the same strict way ("1,000" is a thousand, a blank 0),
+// then a whole number, 0 or more. A text that is no number is refused as above; a
+// fraction ("1.5"), a negative count or one too large with "'<text>' no es un número
+// entero válido."; the refusal's focus is `field`.
+int TypedCount(const QString& typed, const QString& field = {});
+
 }  // namespace quorbit

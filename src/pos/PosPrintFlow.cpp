@@ -27,7 +27,7 @@ InvoicePrintRequest RequestOf(const Session& s, const PosSale& sale, const PosFo
     r.sellerName = h.sellerName;
     r.currency = s.CompanyCurrency;
     r.dateText = h.saleDate.toString(QStringLiteral("dd/MM/yyyy"));
-    r.copiesText = input.copiesText;
+    r.copies = input.copies;
     r.locationIssuesEcf = form.locationIssuesEcf ? QStringLiteral("S") : QStringLiteral("N");
     r.sendEcfOnline = form.sendEcfAtOnce;
     r.fiscalPrinterReady = form.fiscalPrinterReady;
@@ -62,7 +62,6 @@ PosPrintResult PrintPosSale(SessionContext ctx, PosSale& sale, PosFormState& for
     const Session& s = ctx.session;
     Prompt& prompt = ctx.prompt;
     PosPrintResult result;
-    result.copiesShown = input.copiesText;
 
     // Work left in an open transaction is not the flow's to commit: the save would join it.
     if (db.inTransaction()) {

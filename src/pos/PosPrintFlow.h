@@ -26,7 +26,7 @@ namespace quorbit {
 struct PosPrintInput {
     bool saveEnabled = false;          // "Grabar" is enabled: the sale on screen is not saved yet
     bool reprintPanelShowing = false;  // PanelReImpresion asked for the print: no reprint request
-    QString copiesText;                // Editcopias
+    int copies = 0;                    // Editcopias, read as a count (TypedCount)
     QString groupByLine;               // par_agrupar_ft_linea
     bool preview = false;              // the receipt goes to the screen (chosen when no printer was there)
 };
@@ -66,7 +66,7 @@ struct PosPrintResult {
     // The sale was printed (or had nothing to print on the fiscal printer): the window
     // clears the screen for the next sale. A sale whose output failed stays on screen.
     bool clearScreen = false;
-    QString copiesShown;  // what Editcopias shows afterwards
+    QString copiesShown;  // what Editcopias shows afterwards; empty: the box as it was
     // No printer was there and the cashier took the receipt on screen: the flow that
     // the payment panel's "Aceptar" runs again previews it too.
     bool preview = false;

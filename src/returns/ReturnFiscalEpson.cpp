@@ -107,7 +107,7 @@ public:
             taxId = shownTaxId;
 
         const std::optional<FiscalCopyChars> copyChars =
-            ReturnCopyChars(ctx, receiptType, m_shown.copies ? m_shown.copies() : QString(), request.invoiceNcf);
+            ReturnCopyChars(ctx, receiptType, m_shown.copies ? m_shown.copies() : 0, request.invoiceNcf);
         if (!copyChars)
             fiscal_receipts::refuse(ctx, QStringLiteral("El NCF no es valido en relacion a la cantidad de copias!!!"));
 
@@ -191,12 +191,10 @@ private:
 
 }  // namespace
 
-std::optional<FiscalCopyChars> ReturnCopyChars(SessionContext ctx, const QString& receiptType,
-                                               const QString& copiesText, const QString& invoiceNcf)
+std::optional<FiscalCopyChars> ReturnCopyChars(SessionContext ctx, const QString& receiptType, int copies,
+                                               const QString& invoiceNcf)
 {
-    bool ok = false;
-    int copies = copiesText.trimmed().toInt(&ok);
-    if (!ok || copies > 7)
+    if (copies < 0 || copies > 7)
         copies = 0;
     const QString reference = ReferenceTypeOf(invoiceNcf);
     if (auto chars = LoadFiscalPrintEquivalence(ctx, receiptType.trimmed(), copies, reference))

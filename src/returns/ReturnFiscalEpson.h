@@ -14,18 +14,18 @@ namespace quorbit {
 // What the Epson credit note takes from the window besides the printed document.
 struct ReturnEpsonShown {
     std::function<QString()> taxId;   // editrnc; when filled it is the customer's id
-    std::function<QString()> copies;  // editcopias; empty or above 7 reads as "0"
+    std::function<int()> copies;      // editcopias read as a count; above 7 reads as 0
 };
 
 // The NCF type a receipt type counts as: an e-NCF type as the NCF type it replaces
 // (E31 as B01, E32 as B02, E34 as B04); any other is itself.
 QString CountsAsNcfType(const QString& receiptType);
 
-// The copy characters of a return's receipt type, the copies as shown and the
-// invoice's NCF (its type is the reference): the stored types first, then the NCF
-// types they count as. Nothing when no row applies.
-std::optional<FiscalCopyChars> ReturnCopyChars(SessionContext ctx, const QString& receiptType,
-                                               const QString& copiesText, const QString& invoiceNcf);
+// The copy characters of a return's receipt type, the copies typed and the invoice's
+// NCF (its type is the reference): the stored types first, then the NCF types they
+// count as. Nothing when no row applies.
+std::optional<FiscalCopyChars> ReturnCopyChars(SessionContext ctx, const QString& receiptType, int copies,
+                                               const QString& invoiceNcf);
 
 // The Epson fiscal credit note of a return or credit note (PuntoVenta_if) on the
 // printer the window opened; the port stays as the window opened it. A document

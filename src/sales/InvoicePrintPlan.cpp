@@ -264,10 +264,8 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     }
 
     plan.makeDeliveryNotes = !plan.printedBefore && policy.makesDeliveryNotes && s.DeliveryNoteWithInvoice;
-    // A count of copies: a whole number, at least one.
-    bool copiesRead = false;
-    const int copiesTyped = req.copiesText.trimmed().toInt(&copiesRead);
-    const int copies = qMax(1, copiesRead ? copiesTyped : 0);
+    // The copies typed, at least one.
+    const int copies = qMax(1, req.copies);
     plan.copies = copies;
     // The e-CF: issued unless sent already; a rejected one is not printed.
     plan.issueEcf = req.locationIssuesEcf == QLatin1String("S") && policy.ecfIssue != InvoicePrintPolicy::EcfIssue::Never;
@@ -344,7 +342,7 @@ InvoicePrintPlan PlanInvoicePrint(SessionContext ctx, const InvoicePrintRequest&
     settings.pageHeightInches = format == QLatin1String("M") ? 5.5 : 11;
     if (output == SaleOutput::TextTicket) {
         // The plain-text ticket, once per copy.
-        plan.tickets = TextTicketCopies(req.copiesText);
+        plan.tickets = TextTicketCopies(req.copies);
     } else if (output == SaleOutput::RollWithCopies) {
         // The receipt makes the copies itself.
         plan.layouts << PlannedLayout{QStringLiteral("rPuntoVenta"), settings};

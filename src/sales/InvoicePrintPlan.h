@@ -40,7 +40,7 @@ struct InvoicePrintRequest {
     QString sellerName;
     QString currency;
     QString dateText;              // editfac_fecha, dd/mm/yyyy
-    QString copiesText;            // editcopias
+    int copies = 0;                // editcopias, read as a count (TypedCount)
     bool preview = false;          // chkVistaPrevia "V.P."
     bool lineWithoutStock = false; // a grid line marked without stock
     bool lineBelowMinimum = false; // a grid line priced below its minimum

@@ -70,14 +70,11 @@ InvoicePrintPolicy InvoicePrintPolicy::TransportVehicle(bool ecfReissueUnderWay)
     return policy;
 }
 
-int TextTicketCopies(const QString& copiesText)
+int TextTicketCopies(int copies)
 {
-    const QString text = copiesText.trimmed();
-    if (text.isEmpty() || text == QLatin1String("0"))
+    if (copies == 0)
         return 1;
-    bool ok = false;
-    const int copies = text.toInt(&ok);
-    return ok && copies >= 0 ? copies + 1 : 0;
+    return copies > 0 ? copies + 1 : 0;
 }
 
 }  // namespace quorbit

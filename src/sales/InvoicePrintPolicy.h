@@ -155,8 +155,8 @@ struct InvoicePrintPolicy {
     static InvoicePrintPolicy TransportVehicle(bool ecfReissueUnderWay);
 };
 
-// How many plain-text tickets a copies box asks for: one when it is empty or "0",
-// else its value plus one (none for a negative value or one that is not a number).
-int TextTicketCopies(const QString& copiesText);
+// How many plain-text tickets the copies typed ask for: one for 0, else the copies plus
+// one (none for a negative count).
+int TextTicketCopies(int copies);
 
 }  // namespace quorbit

@@ -67,7 +67,7 @@ TEST_P(DeliveryNoteHandOver, ThePrintedInvoiceIsHandedOverOnceOutsideTheReissueM
         request.customerName = "CLIENTE DE EJEMPLO DOS";
         request.currency = "DOP";
         request.dateText = "14/12/2026";
-        request.copiesText = "1";
+        request.copies = 1;
         request.printType = "NOFISCAL";
         InvoicePrintHooks hooks;
         hooks.runLayout = [](const QString&, const InvoicePrintSettings& settings) {

@@ -222,7 +222,7 @@ TEST_P(InvoiceDeliveryNote, ABlankNoteTypeRefusesThePrint)
     request.numberText = QString::number(number);
     request.customerCode = "3";
     request.currency = "DOP";
-    request.copiesText = "1";
+    request.copies = 1;
     request.printType = "NOFISCAL";
     QStringList runs;
     InvoicePrintHooks hooks;

@@ -283,7 +283,7 @@ TEST_P(InvoiceEcfIssue, PrintingARejectedInvoiceShowsTheRejectionAndPrintsNothin
     request.numberText = QString::number(number);
     request.creditType = true;
     request.customerCode = "4";
-    request.copiesText = "1";
+    request.copies = 1;
     request.locationIssuesEcf = "S";
     request.sendEcfOnline = "S";
     QStringList runs;

@@ -123,7 +123,7 @@ protected:
         request.numberText = QString::number(number);
         request.creditType = type == "FT";
         request.customerCode = type == "FT" ? "4" : "1";
-        request.copiesText = "1";
+        request.copies = 1;
         request.locationIssuesEcf = "S";
         request.sendEcfOnline = sendOnline;
         InvoicePrintHooks hooks;

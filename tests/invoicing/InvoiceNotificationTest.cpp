@@ -225,7 +225,7 @@ TEST_P(InvoiceNotification, ARefusedConnectionLeavesTheInvoicePrinted)
     request.numberText = QString::number(number);
     request.customerCode = "2";
     request.currency = "DOP";
-    request.copiesText = "1";
+    request.copies = 1;
     request.printType = "NOFISCAL";
     screen.documentType = "FC";
     screen.number = number;

@@ -45,7 +45,7 @@ public:
         request.customerName = "CLIENTE DE EJEMPLO DOS";
         request.currency = "DOP";
         request.dateText = "14/12/2026";
-        request.copiesText = "1";
+        request.copies = 1;
         request.printType = "NOFISCAL";
         hooks.showReprintFrame = [this](const ReprintRequest& r) { frames << r; };
         hooks.showRejection = [this](const QString& message, bool offer) { rejections << qMakePair(message, offer); };
@@ -380,18 +380,18 @@ TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)
         const char* format;
         const char* model;
         const char* credit;
-        const char* copies;
+        int copies;
         QStringList layouts;
         double height;
     };
     const QList<Case> cases = {
-        {"P", "1", "N", "3", {"rPuntoVenta", "rPuntoVenta", "rPuntoVenta"}, 11},
-        {"P", "1", "N", "0", {"rPuntoVenta"}, 11},
-        {"M", "1", "N", "1", {"ppReport1"}, 5.5},
-        {"G", "10", "N", "1", {"ppReport10"}, 11},
-        {"G", "11", "N", "1", {"ppReport11"}, 11},
-        {"G", "7", "S", "1", {"ppReport1"}, 11},
-        {"M", "10", "S", "1", {"ppReport10"}, 11},
+        {"P", "1", "N", 3, {"rPuntoVenta", "rPuntoVenta", "rPuntoVenta"}, 11},
+        {"P", "1", "N", 0, {"rPuntoVenta"}, 11},
+        {"M", "1", "N", 1, {"ppReport1"}, 5.5},
+        {"G", "10", "N", 1, {"ppReport10"}, 11},
+        {"G", "11", "N", 1, {"ppReport11"}, 11},
+        {"G", "7", "S", 1, {"ppReport1"}, 11},
+        {"M", "10", "S", 1, {"ppReport10"}, 11},
     };
     s.UserIsAdministrator = true;  // every run after the first is a reprint
     for (const Case& c : cases) {
@@ -399,7 +399,7 @@ TEST_P(InvoicePrintFlow, TheDocumentTypeChoosesTheLayout)
         setType("tdo_formato_impresion", c.format);
         setType("tdo_modelo_impresion", c.model);
         setType("tdo_afecta_cxc", c.credit);
-        request.copiesText = c.copies;
+        request.copies = c.copies;
         EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
         EXPECT_EQ(runs, c.layouts);
         EXPECT_EQ(last.pageHeightInches, c.height);
@@ -629,7 +629,7 @@ TEST_P(InvoicePrintFlow, ReissuePrintsTheRollReceiptOnceWithItsCopies)
     setType("tdo_autorizar_imprimir", "N");
     setType("tdo_formato_impresion", "P");
     setType("tdo_ind_logo", "S");
-    request.copiesText = "3";
+    request.copies = 3;
     struct Case {
         const char* name;
         bool reissue;

@@ -52,7 +52,8 @@ TEST(TypedNumber, RefusesEveryOtherTextWithItsMessageAndPlace)
         const QString typed = QString::fromUtf8(text);
         EXPECT_FALSE(PlainTypedNumber(typed).has_value());
         for (const auto& read : {std::function<void()>([&] { AmountTextToNumber(typed, QStringLiteral("editmonto")); }),
-                                 std::function<void()>([&] { TypedAmount(typed, QStringLiteral("editmonto")); })}) {
+                                 std::function<void()>([&] { TypedAmount(typed, QStringLiteral("editmonto")); }),
+                                 std::function<void()>([&] { TypedCount(typed, QStringLiteral("editmonto")); })}) {
             try {
                 read();
                 ADD_FAILURE() << "read";
@@ -75,6 +76,27 @@ TEST(TypedNumber, RefusesANumberBeyondAnAmountsRange)
         } catch (const Refusal& r) {
             EXPECT_EQ(r.text(), QStringLiteral("Monto fuera de rango."));
             EXPECT_EQ(r.focus(), QStringLiteral("editValorPagado"));
+        }
+    }
+}
+
+// A count is a whole number, 0 or more, read the one strict way.
+TEST(TypedNumber, ReadsACountAsAWholeNumber)
+{
+    const struct {
+        const char* typed;
+        int count;
+    } read[] = {{"", 0}, {" 3 ", 3}, {"0", 0}, {"1,000", 1000}, {"2.", 2}, {"2.00", 2}, {"+4", 4}};
+    for (const auto& c : read)
+        EXPECT_EQ(TypedCount(QString::fromUtf8(c.typed), QStringLiteral("editcopias")), c.count) << c.typed;
+    for (const char* typed : {"1.5", "-1", "0.01", "99999999999"}) {
+        SCOPED_TRACE(typed);
+        try {
+            TypedCount(QString::fromUtf8(typed), QStringLiteral("editcopias"));
+            ADD_FAILURE() << "read";
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), QStringLiteral("'%1' no es un número entero válido.").arg(typed));
+            EXPECT_EQ(r.focus(), QStringLiteral("editcopias"));
         }
     }
 }

@@ -73,7 +73,7 @@ protected:
         form.docTypeAuthorize = true;
         form.ncfSequencesByCompany = true;
         input.saveEnabled = true;
-        input.copiesText = "1";
+        input.copies = 1;
 
         hooks.save = [this] {
             ++saves;
@@ -166,7 +166,7 @@ protected:
 // and marked printed; the window is cleared for the next sale.
 TEST_P(PosPrintFlow, AnUnsavedSaleIsSavedPostedPrintedAndCleared)
 {
-    input.copiesText = "0";
+    input.copies = 0;
     form.advancesAtSale = true;
     int proposals = 0;
     hooks.proposeAdvances = [&] { proposals += saves == 0 ? 1 : 100; };
@@ -467,16 +467,16 @@ TEST_P(PosPrintFlow, ASaleThatPrintsNothingSaysWhy)
 TEST_P(PosPrintFlow, TheEpsonReceiptTakesTheCopiesTheFlowSettledOn)
 {
     struct Case {
-        const char* typed;
+        int typed;
         const char* copies;
     };
     setType("tdo_autorizar", "N");
     s.LocationPrintType = "FISCAL";
     form.fiscalPrinterReady = true;
-    const Case cases[] = {{"", "1"}, {"0", "1"}, {"3", "3"}};
+    const Case cases[] = {{0, "1"}, {3, "3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        input.copiesText = c.typed;
+        input.copies = c.typed;
         QStringList received;
         hooks.printReceipt = [&](const QString& copies) {
             received << copies;

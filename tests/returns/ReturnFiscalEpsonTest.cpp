@@ -63,7 +63,7 @@ protected:
         return r;
     }
 
-    ReturnFiscalEnd print(const QString& copies = "9")
+    ReturnFiscalEnd print(int copies = 9)
     {
         auto output = MakeReturnEpsonOutput(printer, {{}, [copies] { return copies; }}, 50);
         ReturnPrintRequest r = request();
@@ -164,7 +164,7 @@ TEST_P(ReturnFiscalEpson, APrinterThatStopsAnsweringIsCancelledAndWrittenDown)
 TEST_P(ReturnFiscalEpson, NoEquivalenceSendsNothing)
 {
     db().execute("DELETE FROM equivalencia_impresion_fiscal WHERE cia_codigo = ?", {"01"});
-    EXPECT_THROW(print("0"), SilentAbort);
+    EXPECT_THROW(print(0), SilentAbort);
     EXPECT_TRUE(epson->commands.isEmpty());
     EXPECT_TRUE(prompt.shown.contains("El NCF no es valido en relacion a la cantidad de copias!!!"));
 }
@@ -198,18 +198,18 @@ TEST_P(ReturnFiscalEpson, ANumberedReturnOrAnUnknownTypeSendsNothing)
 }
 
 // The copies and the invoice's NCF choose the row; a row under the stored types comes
-// before the one of the NCF types they count as; copies blank or above 7 read as 0.
+// before the one of the NCF types they count as; copies above 7 read as 0.
 TEST_P(ReturnFiscalEpson, TheCopyEquivalenceFollowsTheCopiesAndTheInvoicesType)
 {
     db().insert(BaseTable("equivalencia_impresion_fiscal"),
                 Row{{"cia_codigo", "01"}, {"ncf_codigo", "E34"}, {"cantidad_copia", 2},
                     {"ncf_codigo_referencia", "E31"}, {"chr1", 67}, {"chr2", 68}});
     const struct Case {
-        const char* copies;
+        int copies;
         const char* invoiceNcf;
         int chr1;  // -1: no row
-    } cases[] = {{"", "E310000000001", 65}, {"9", "B0100000001", 65}, {"2", "E310000000001", 67},
-                 {"0", "E320000000001", -1}, {"2", "B0100000001", -1}};
+    } cases[] = {{0, "E310000000001", 65}, {9, "B0100000001", 65}, {2, "E310000000001", 67},
+                 {0, "E320000000001", -1}, {2, "B0100000001", -1}};
     for (const Case& c : cases) {
         const auto chars = ReturnCopyChars(dm, "E34", c.copies, c.invoiceNcf);
         EXPECT_EQ(chars ? chars->chr1 : -1, c.chr1) << c.copies << " " << c.invoiceNcf;

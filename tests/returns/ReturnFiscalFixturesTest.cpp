@@ -130,7 +130,7 @@ protected:
 
     std::unique_ptr<ReturnFiscalOutput> epsonOutput()
     {
-        return MakeReturnEpsonOutput(printer, {[] { return QStringLiteral("101-01010-1"); }, [] { return QString(); }},
+        return MakeReturnEpsonOutput(printer, {[] { return QStringLiteral("101-01010-1"); }, [] { return 0; }},
                                      50);
     }
     std::unique_ptr<ReturnFiscalOutput> vmaxOutput() { return MakeReturnVmaxOutput(printer); }

@@ -109,7 +109,7 @@ public:
         request.customerName = "CLIENTE DE EJEMPLO DOS";
         request.currency = "DOP";
         request.dateText = "14/12/2026";
-        request.copiesText = "2";
+        request.copies = 2;
         request.printType = "NOFISCAL";
     }
     void useCredit()

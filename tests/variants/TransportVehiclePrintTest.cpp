@@ -202,14 +202,14 @@ TEST_P(TransportVehiclePrint, TheTicketPrintsOncePerCopy)
     setType("tdo_formato_impresion", "P");
     setType("tdo_formato", "N");
     struct Case {
-        const char* copies;
+        int copies;
         int tickets;
     };
-    for (const Case& c : {Case{"2", 3}, Case{"", 1}, Case{"0", 1}, Case{" 1 ", 2}, Case{"-1", 0}}) {
+    for (const Case& c : {Case{2, 3}, Case{0, 1}, Case{1, 2}, Case{-1, 0}}) {
         SCOPED_TRACE(c.copies);
         notPrinted();
         QFile::remove(values.ticketDevice);
-        request.copiesText = QString::fromLatin1(c.copies);
+        request.copies = c.copies;
         const InvoicePrintResult r = print();
         EXPECT_EQ(r.end, InvoicePrintEnd::Printed) << prompt.shown.join('\n').toStdString();
         EXPECT_EQ(tickets, c.tickets);
@@ -220,7 +220,7 @@ TEST_P(TransportVehiclePrint, TheTicketPrintsOncePerCopy)
     }
     QFile ticket(values.ticketDevice);
     notPrinted();
-    request.copiesText = "0";
+    request.copies = 0;
     ASSERT_EQ(print().end, InvoicePrintEnd::Printed);
     ASSERT_TRUE(ticket.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(ticket.readAll());
@@ -229,7 +229,7 @@ TEST_P(TransportVehiclePrint, TheTicketPrintsOncePerCopy)
 
     setType("tdo_formato", "P");
     notPrinted();
-    request.copiesText = "1";
+    request.copies = 1;
     EXPECT_EQ(print().end, InvoicePrintEnd::Printed);
     EXPECT_EQ(tickets, 0);
     EXPECT_EQ(runs, QStringList{"rPuntoVenta"});

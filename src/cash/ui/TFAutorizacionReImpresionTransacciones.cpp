@@ -85,6 +85,7 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 TFAutorizacionReImpresionTransacciones::TFAutorizacionReImpresionTransacciones(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , btn1(NewButton(this, "btn1", QStringLiteral("Buscar")))
     , btnAutorizar(NewButton(this, "btnAutorizar", QStringLiteral("Autorizar")))
     , btnCancelar(NewButton(this, "btnCancelar", QStringLiteral("Cancelar")))

@@ -33,6 +33,7 @@ const char* const kHelpText =
 TFProCerrarcaja::TFProCerrarcaja(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , sgMonedas(new QTableWidget(1, 5, this))
     , btnCerrar(new QPushButton(QStringLiteral("Cerrar"), this))
     , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))

@@ -41,6 +41,7 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 TFProDesembolsosCaja::TFProDesembolsosCaja(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , sgDetalleContable(new RuleGrid(1, 5, this))
     , lblDebito(new QLabel(QStringLiteral("0.00"), this))
     , lblCredito(new QLabel(QStringLiteral("0.00"), this))

@@ -47,6 +47,7 @@ QGroupBox* fixedChoice(QWidget* parent, const QString& name, const QString& titl
 TFRepCuadreCajaTipoDocumento::TFRepCuadreCajaTipoDocumento(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , mmoLocalidad(new QPlainTextEdit(this))
     , btnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
     , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))

@@ -52,6 +52,7 @@ TFRepCuadreCajaTurno::TFRepCuadreCajaTurno(Tfdatamodulo& dm, const WindowRegistr
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
+    , m_exits(dm.prompt())
     , Memcaja(new QPlainTextEdit(this))
     , mmoLocalidad(new QPlainTextEdit(this))
     , rbResumen(new QRadioButton(QStringLiteral("Resumen"), this))

@@ -77,6 +77,7 @@ TFRepCuadreCajaTurno2::TFRepCuadreCajaTurno2(Tfdatamodulo& dm, const WindowRegis
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
+    , m_exits(dm.prompt())
     , memoLocalidad(new QPlainTextEdit(this))
     , sgEfectivo(new QTableWidget(int(CashDenominations().size()), 3, this))
     , btngrabar(new QPushButton(QStringLiteral("Grabar"), this))

@@ -6,6 +6,7 @@
 #include "sales/InvoicePricing.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "platform/ui/CaptionKeys.h"
 #include "platform/ui/RuleGrid.h"
 #include "sales/ui/ItemGridPanel.h"
@@ -262,6 +263,7 @@ void TFProFacturas::buildHeader()
         {"editdfa_comentario", &TFProFacturas::editdfa_comentarioExit},
         {"edittotalfactura", &TFProFacturas::edittotalfacturaExit},
         {"editmontoinicial", &TFProFacturas::editmontoinicialExit},
+        {"editcopias", &TFProFacturas::editcopiasExit},
     };
     for (const auto& [name, exit] : exits) {
         QLineEdit* edit = m_edits.value(QString::fromLatin1(name));
@@ -764,6 +766,12 @@ bool TFProFacturas::edittotalfacturaExit()
 bool TFProFacturas::editmontoinicialExit()
 {
     return runExit([this] { m_doc.interestInitial = FormatInterestAmount(m_doc.interestInitial); });
+}
+
+bool TFProFacturas::editcopiasExit()
+{
+    QLineEdit* box = m_edits.value(QStringLiteral("editcopias"));
+    return runExit([box] { TypedCount(box->text(), box->objectName()); });
 }
 
 bool TFProFacturas::editcaj_codigoExit()

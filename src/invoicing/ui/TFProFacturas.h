@@ -79,6 +79,8 @@ public:
     bool edittdo_codigo_referenciaExit();
     bool edittotalfacturaExit();
     bool editmontoinicialExit();
+    // The copies are a count: a text that is none is refused, the cursor back in the box.
+    bool editcopiasExit();
     bool editcaj_codigoExit();
     bool editmon_codigoExit();
     bool editmon_tasaExit();

@@ -9,6 +9,7 @@
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "session/DataModule.h"
 
 #include <QCheckBox>
@@ -87,7 +88,6 @@ void TFProFacturas::printWithFlow()
     req.sellerName = m_view.sellerName;
     req.currency = doc.mon_codigo;
     req.dateText = m_edits.value(QStringLiteral("editfac_fecha"))->text();
-    req.copiesText = m_edits.value(QStringLiteral("editcopias"))->text();
     req.preview = m_chkVistaPrevia->isChecked();
     for (const SaleLine& l : doc.lines) {
         req.lineWithoutStock = req.lineWithoutStock || l.soldWithoutStock;
@@ -144,13 +144,18 @@ void TFProFacturas::printWithFlow()
     req.fiscalPrinterModel = s.FiscalPrinterModel;
 
     InvoicePrintResult result;
-    RunAction(m_dm.prompt(), [&] {
+    QLineEdit* copiesBox = m_edits.value(QStringLiteral("editcopias"));
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        // Copies that are no count refuse the print, nothing printed.
+        req.copies = TypedCount(copiesBox->text(), copiesBox->objectName());
         const SessionContext ctx = m_dm.context();
         InvoicePrintPolicy policy = printPolicy();
         if (m_policy.completesPrint)
             m_policy.completesPrint(*this, policy);
         result = PrintInvoice(ctx, PlanInvoicePrint(ctx, req, policy), hooks);
     });
+    if (!done && done.focus == copiesBox->objectName())
+        copiesBox->setFocus();
     m_lastPrintEnd = result.end;
     if (result.posted)
         m_buttons.value(QStringLiteral("btnGrabar"))->setEnabled(false);

@@ -9,9 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 namespace quorbit {
@@ -26,6 +28,22 @@ const ColumnDef* columnOf(const DataSet& ds, const QString& column)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+bool IsNumberColumn(const ColumnDef* column)
+{
+    if (!column)
+        return false;
+    switch (column->type) {
+    case ColumnType::Integer:
+    case ColumnType::BigInt:
+    case ColumnType::Money:
+    case ColumnType::Decimal:
+    case ColumnType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The text a control shows for a column's value: dates as "dd/MM/yyyy", numbers
@@ -125,7 +143,7 @@ void DataControls::change(Binding& binding, const std::function<void()>& action)
     m_source = source;
 }
 
-void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase)
+void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase, const QString& caption)
 {
     auto* b = new Binding;
     b->kind = Kind::Edit;
@@ -133,6 +151,10 @@ void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase)
     b->column = column.toLower();
     b->upperCase = upperCase;
     m_bindings << b;
+    if (!caption.isEmpty())
+        m_dataSet.setCaption(column, caption);
+    if (IsNumberColumn(columnOf(m_dataSet, column)))
+        edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, edit, b](const QString& typed) {
         QString text = typed;
         if (b->upperCase && text != text.toUpper()) {
@@ -146,6 +168,43 @@ void DataControls::bind(QLineEdit* edit, const QString& column, bool upperCase)
         m_source = nullptr;
     });
     fill(*b);
+}
+
+bool DataControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && !m_filling && !m_leaving) {
+        // A message box or another window taking the focus for a while is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            for (Binding* b : std::as_const(m_bindings))
+                if (b->kind == Kind::Edit && b->widget == watched) {
+                    leaveNumberBox(*b);
+                    break;
+                }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DataControls::leaveNumberBox(Binding& binding)
+{
+    auto* edit = static_cast<QLineEdit*>(binding.widget.data());
+    // Only a value typed on this row is read: what the row holds was read before.
+    if (!edit || !m_dataSet.isEditing() || !m_dataSet.changedColumns().contains(binding.column))
+        return;
+    const QString typed = edit->text();
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
+    const bool read = run([&] {
+        try {
+            m_dataSet.checkTyped(binding.column, typed);
+        } catch (const Refusal&) {
+            throw;
+        } catch (const UserError& e) {
+            throw Refusal(e.text()).withFocus(edit->objectName());
+        }
+    });
+    if (!read)
+        edit->setFocus();
 }
 
 void DataControls::bindSecret(QLineEdit* edit, const QString& column)

@@ -36,7 +36,10 @@ public:
     ~DataControls() override;
 
     // A text column; `upperCase` converts what is typed, as the original fields do.
-    void bind(QLineEdit* edit, const QString& column, bool upperCase = false);
+    // `caption` is the box's caption as the window shows it (DataSet::setCaption). The
+    // box of a number column refuses a text that is no number when the cursor leaves
+    // it, naming its caption, and the cursor goes back into it.
+    void bind(QLineEdit* edit, const QString& column, bool upperCase = false, const QString& caption = {});
     // A secret column (a password): entered masked and never shown back; the edit stays
     // empty, and only what the user types is written.
     void bindSecret(QLineEdit* edit, const QString& column);
@@ -60,6 +63,9 @@ public:
     // Shows the current row in every bound control again.
     void refreshControls();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Binding;
     void fill(Binding& binding);
@@ -71,6 +77,8 @@ private:
     // the refusal is shown once per attempt: the keys typed on in the same control of
     // the same row are that attempt, and say nothing more.
     void change(Binding& binding, const std::function<void()>& action);
+    // Leaving the box of a number column: its text is read as the column's number.
+    void leaveNumberBox(Binding& binding);
 
     DataSet& m_dataSet;
     Prompt* m_prompt = nullptr;
@@ -79,6 +87,9 @@ private:
 
     QHash<QString, QString> m_formats;  // column -> display format
     bool m_filling = false;
+    // A box's text being read as it is left: the cursor sent back to it leaves no other
+    // box.
+    bool m_leaving = false;
     QWidget* m_source = nullptr;  // the edit whose typing is being written
     // The control whose change the data set refused to edit the current row for;
     // cleared when the row or the data set's state changes.

@@ -268,8 +268,9 @@ bool TFProPuntoVenta::editdescuentogblExit()
     if (!panelDescto->isVisible())
         return true;
     QLineEdit* box = m_edits.value(QStringLiteral("editdescuentogbl"));
-    const double percent = AmountTextToNumber(box->text());
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        // A text that is no number is refused like a percentage beyond the limit.
+        const double percent = AmountTextToNumber(box->text(), box->objectName());
         CheckGlobalDiscount(percent, m_sale.header.globalDiscountLimit);
         m_buttons.value(QStringLiteral("btndescto"))->show();
         panelDescto->hide();

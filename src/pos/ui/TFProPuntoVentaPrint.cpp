@@ -6,6 +6,7 @@
 #include "output/PrintedInvoice.h"
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "output/ui/ReportPrinting.h"
@@ -29,7 +30,6 @@ void TFProPuntoVenta::btnImprimirClick()
     input.saveEnabled = m_buttons.value(QStringLiteral("btnGrabar"))->isEnabled();
     input.reprintPanelShowing = PanelReImpresion && PanelReImpresion->isVisible();
     QLineEdit* copiesBox = m_edits.value(QStringLiteral("Editcopias"));
-    input.copiesText = copiesBox->text();
     input.groupByLine = m_state.groupByLine;
 
     PosPrintHooks hooks;
@@ -103,14 +103,21 @@ void TFProPuntoVenta::btnImprimirClick()
         hooks.print.printerAvailable = [] { return ReportPrinterAvailable(); };
 
     PosPrintResult result;
-    const ActionResult done =
-        RunAction(m_dm.prompt(), [&] { result = PrintPosSale(m_dm.context(), m_sale, m_state, input, hooks); });
+    const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        // Copies that are no count refuse the print, the cursor back in their box.
+        input.copies = TypedCount(copiesBox->text(), copiesBox->objectName());
+        result = PrintPosSale(m_dm.context(), m_sale, m_state, input, hooks);
+    });
     if (!done) {
         // A refusal of the save or of the financing puts the cursor where it names.
-        focusSaveRefusal(done.focus);
+        if (done.focus == copiesBox->objectName())
+            copiesBox->setFocus();
+        else
+            focusSaveRefusal(done.focus);
         return;
     }
-    copiesBox->setText(result.copiesShown);
+    if (!result.copiesShown.isEmpty())
+        copiesBox->setText(result.copiesShown);
     m_previewAfterPaymentPanel = result.end == PosPrintEnd::AwaitingPayment && result.preview;
     if (result.end == PosPrintEnd::Printed) {
         m_printedType = m_sale.header.documentType.trimmed();

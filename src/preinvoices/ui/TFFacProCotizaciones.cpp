@@ -89,6 +89,7 @@ TFFacProCotizaciones::TFFacProCotizaciones(Tfdatamodulo& dm, const WindowRegistr
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
+    , m_exits(dm.prompt())
     , editcot_concepto(new QPlainTextEdit(this))
     , rbPorMayor(new QRadioButton(QStringLiteral("Por Mayor"), this))
     , rbDetalle(new QRadioButton(QStringLiteral("Detalle"), this))

@@ -22,6 +22,7 @@ namespace quorbit {
 TFRepConduces::TFRepConduces(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , chkSerie(new QCheckBox(QStringLiteral("Incluir Serie"), this))
     , btnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
     , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))

@@ -68,6 +68,7 @@ TFproGeneracionConduces::TFproGeneracionConduces(Tfdatamodulo& dm, const WindowR
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
+    , m_exits(dm.prompt())
     , lblConduce(new QLabel(this))
     , dblmedio(new QComboBox(this))
     , dblChofer(new QComboBox(this))

@@ -53,6 +53,7 @@ TFproGeneracionFacturas::TFproGeneracionFacturas(Tfdatamodulo& dm, const WindowR
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
+    , m_exits(dm.prompt())
     , PageControl1(new QTabWidget(this))
     , tsCriterio(new QWidget)
     , tsFacturas(new QWidget)

@@ -54,6 +54,7 @@ private:
 TFproImprimirConduces::TFproImprimirConduces(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , lblcon_numero(new QLabel(this))
     , cbVistaPrevia(new QCheckBox(QStringLiteral("Vista Previa"), this))
     , btnBuscar(new QPushButton(QStringLiteral("Buscar"), this))

@@ -21,6 +21,7 @@ namespace quorbit {
 TfReportefacturassinconduces::TfReportefacturassinconduces(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , mmoLocalidad(new QPlainTextEdit(this))
     , btnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
     , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))

@@ -50,9 +50,11 @@ const QString kDeliveryText = QString::fromUtf8(
     "Cuando usted selecciona delivery, será necesario generar un conduce para todos los artículos de esta "
     "prefactura.");
 
-Money TypedMoney(const QString& text)
+// The amount typed in a box; a text that is no number is refused, the cursor back in
+// `box`.
+Money TypedMoney(const QString& text, const QString& box)
 {
-    return TypedAmount(text).roundTo2Decimals();
+    return TypedAmount(text, box).roundTo2Decimals();
 }
 
 // "#,0.00"
@@ -70,6 +72,7 @@ TfproPrefacturas::TfproPrefacturas(Tfdatamodulo& dm, QWidget* parent,
     : QWidget(parent)
     , m_dm(dm)
     , m_policy(std::move(policy))
+    , m_exits(dm.prompt())
     , m_priceCurrency(priceCurrency ? std::move(priceCurrency) : std::make_shared<PreInvoicePriceCurrency>())
 {
     setObjectName(m_policy.objectName);
@@ -487,7 +490,7 @@ QDate TfproPrefacturas::typedDate() const
 
 double TfproPrefacturas::typedRate() const
 {
-    return AmountTextToNumber(edit(QStringLiteral("editmon_tasa"))->text());
+    return AmountTextToNumber(edit(QStringLiteral("editmon_tasa"))->text(), QStringLiteral("editmon_tasa"));
 }
 
 void TfproPrefacturas::focusOn(const QString& name)
@@ -499,12 +502,13 @@ void TfproPrefacturas::focusOn(const QString& name)
 }
 
 // Runs a step as a field's exit: its refusal is shown and puts the cursor where it
-// names.
-void TfproPrefacturas::runExit(const std::function<void()>& exit)
+// names. True when the step ran to its end.
+bool TfproPrefacturas::runExit(const std::function<void()>& exit)
 {
     const ActionResult result = RunAction(m_dm.prompt(), exit);
     if (!result)
         focusOn(result.focus);
+    return result;
 }
 
 void TfproPrefacturas::setSaveButtons(bool enabled)
@@ -534,16 +538,18 @@ void TfproPrefacturas::setReferenceEditable(bool editable)
 
 FinancingBreakdown TfproPrefacturas::typedPlan() const
 {
+    const auto amountIn = [this](const QString& box) { return TypedMoney(edit(box)->text(), box); };
     FinancingBreakdown plan;
-    plan.initialPayment = TypedMoney(edit(QStringLiteral("editinicial"))->text());
-    plan.initialTopUp = TypedMoney(edit(QStringLiteral("editcompletivoinicial"))->text());
+    plan.initialPayment = amountIn(QStringLiteral("editinicial"));
+    plan.initialTopUp = amountIn(QStringLiteral("editcompletivoinicial"));
     plan.topUpDue = QDate::fromString(edit(QStringLiteral("editvencecompletivo"))->text().trimmed(), kDateFormat);
-    plan.unpaidInitial = TypedMoney(edit(QStringLiteral("editinicialnopagado"))->text());
+    plan.unpaidInitial = amountIn(QStringLiteral("editinicialnopagado"));
     plan.unpaidInitialDue =
         QDate::fromString(edit(QStringLiteral("editvenceinicialnopagado"))->text().trimmed(), kDateFormat);
-    plan.remainder = TypedMoney(edit(QStringLiteral("editrestante"))->text());
-    plan.instalments = int(AmountTextToNumber(edit(QStringLiteral("editcuotas"))->text()));
-    plan.instalmentAmount = TypedMoney(edit(QStringLiteral("editmontocuota"))->text());
+    plan.remainder = amountIn(QStringLiteral("editrestante"));
+    plan.instalments =
+        int(AmountTextToNumber(edit(QStringLiteral("editcuotas"))->text(), QStringLiteral("editcuotas")));
+    plan.instalmentAmount = amountIn(QStringLiteral("editmontocuota"));
     return plan;
 }
 
@@ -588,11 +594,11 @@ const PreInvoice& TfproPrefacturas::readScreen()
     m_pre.header.delivery = chkdelivery->isChecked();
     if (m_interest) {
         m_pre.header.interestInPrices = true;
-        m_pre.header.interestPercent = AmountTextToNumber(text("editInteres"));
+        m_pre.header.interestPercent = AmountTextToNumber(text("editInteres"), QStringLiteral("editInteres"));
         m_interest->interestPercent = m_pre.header.interestPercent;
         m_interest->initialAmount =
-            TypedAmount(text("editMontoInicial")).roundTo2Decimals();
-        m_interest->instalments = AmountTextToNumber(text("editcuotas1"));
+            TypedMoney(text("editMontoInicial"), QStringLiteral("editMontoInicial"));
+        m_interest->instalments = AmountTextToNumber(text("editcuotas1"), QStringLiteral("editcuotas1"));
         m_interest->externalCodes = m_dm.session().ExternalCodesFlag;
     }
     m_state->warehouse = m_pre.header.alm_codigo;

@@ -133,7 +133,7 @@ private:
     void setInterestBlockForTerm(int termDays, bool termGiven);
     // "Imprimir" and F4: the policy's print, else the window's own.
     void wireGrid();
-    void runExit(const std::function<void()>& exit);
+    bool runExit(const std::function<void()>& exit);
     void focusOn(const QString& name);
     void setText(const QString& name, const QString& text);
     QDate typedDate() const;

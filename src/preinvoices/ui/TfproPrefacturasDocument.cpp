@@ -37,9 +37,11 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 QString AmountText(const Money& amount) { return amount.toText(2); }
 
-Money TypedMoney(const QString& text)
+// The amount typed in a box; a text that is no number is refused, the cursor back in
+// `box`.
+Money TypedMoney(const QString& text, const QString& box)
 {
-    return TypedAmount(text).roundTo2Decimals();
+    return TypedAmount(text, box).roundTo2Decimals();
 }
 
 }  // namespace
@@ -396,21 +398,22 @@ void TfproPrefacturas::btndesgloseClick()
     }
     pnldesglose->show();
     pnldesglose->raise();
-    GetTotalDesglose();
-    focusOn(QStringLiteral("editinicial"));
+    if (runExit([this] { GetTotalDesglose(); }))
+        focusOn(QStringLiteral("editinicial"));
 }
 
 void TfproPrefacturas::GetTotalDesglose()
 {
     QLineEdit* instalments = edit(QStringLiteral("editcuotas"));
-    if (AmountTextToNumber(instalments->text()) <= 0)
+    if (AmountTextToNumber(instalments->text(), instalments->objectName()) <= 0)
         instalments->setText(QStringLiteral("1"));
     FinancingBreakdown plan = typedPlan();
     // With external codes the lines carry no interest: the balance carries it.
     double balanceFactor = 1;
     if (m_policy.interestInPrices && m_dm.session().ExternalCodesFlag)
-        balanceFactor = 1 + AmountTextToNumber(edit(QStringLiteral("editInteres"))->text()) / 100 *
-                                AmountTextToNumber(edit(QStringLiteral("editcuotas1"))->text());
+        balanceFactor =
+            1 + AmountTextToNumber(edit(QStringLiteral("editInteres"))->text(), QStringLiteral("editInteres")) / 100 *
+                    AmountTextToNumber(edit(QStringLiteral("editcuotas1"))->text(), QStringLiteral("editcuotas1"));
     if (!quorbit::GetTotalDesglose(plan, m_panel->shownNetTotal(), balanceFactor))
         return;
     const bool withInitial = plan.initialPayment > Money();
@@ -426,16 +429,19 @@ void TfproPrefacturas::GetTotalDesglose()
     setText(QStringLiteral("editmontocuota"), AmountText(plan.instalmentAmount));
 }
 
+// "Aceptar" of the plan: a box that holds no number refuses it, the cursor back in that
+// box and the plan accepted before kept.
 void TfproPrefacturas::BitBtn3Click()
 {
-    if (m_policy.interestInPrices &&
-        !InitialBreakdownMatches(typedPlan(), TypedMoney(edit(QStringLiteral("editMontoInicial"))->text()))) {
-        m_dm.prompt().warning(QStringLiteral("STOP!!! Hay una diferencia entre el total del inicial y su desglose."));
-        return;
-    }
-    GetTotalDesglose();
-    m_acceptedPlan = typedPlan();
-    pnldesglose->hide();
+    runExit([this] {
+        const QString initial = QStringLiteral("editMontoInicial");
+        if (m_policy.interestInPrices &&
+            !InitialBreakdownMatches(typedPlan(), TypedMoney(edit(initial)->text(), initial)))
+            throw Refusal(QStringLiteral("STOP!!! Hay una diferencia entre el total del inicial y su desglose."));
+        GetTotalDesglose();
+        m_acceptedPlan = typedPlan();
+        pnldesglose->hide();
+    });
 }
 
 void TfproPrefacturas::BitBtn4Click()
@@ -444,7 +450,8 @@ void TfproPrefacturas::BitBtn4Click()
                              "editvenceinicialnopagado"})
         setText(QString::fromLatin1(name), QString());
     setText(QStringLiteral("editcuotas"), QStringLiteral("1"));
-    GetTotalDesglose();
+    if (!runExit([this] { GetTotalDesglose(); }))
+        return;
     if (m_policy.interestInPrices)
         pnldesglose->hide();
 }
@@ -462,7 +469,8 @@ void TfproPrefacturas::chkdeliveryClick()
 
 void TfproPrefacturas::BitBtn1Click()
 {
-    readScreen();
+    if (!runExit([this] { readScreen(); }))
+        return;
     // Every line goes out by delivery note, unless delivery notes are informative.
     if (!m_informativeDeliveryNotes) {
         for (SaleLine& line : m_pre.sale.lines)
@@ -508,10 +516,11 @@ bool TfproPrefacturas::save()
     if (!btnGrabar->isEnabled())
         return false;
     grid()->commitEditor();
-    readScreen();
     const bool isNew = m_pre.sale.loadedKey.isEmpty();
     PreInvoiceSaveResult result;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {
+        // A box that holds no number refuses the save, the cursor back in it.
+        readScreen();
         const SessionContext ctx = m_dm.context();
         if (m_interest) {
             // Lines priced with other terms than the header's are priced again; every

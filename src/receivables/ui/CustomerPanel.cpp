@@ -26,13 +26,15 @@ namespace quorbit {
 
 namespace {
 
-QLineEdit* boundEdit(DataControls& controls, const QString& name, const QString& column, bool upper)
+// `caption`: the box's caption, which a refusal of what is typed in it names.
+QLineEdit* boundEdit(DataControls& controls, const QString& name, const QString& column, bool upper,
+                     const QString& caption = {})
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     if (const int width = ColumnWidth(QStringLiteral("clientes"), column.toLower()); width > 0)
         e->setMaxLength(width);
-    controls.bind(e, column, upper);
+    controls.bind(e, column, upper, caption);
     return e;
 }
 
@@ -118,8 +120,8 @@ QWidget* CustomerPanel::header()
         const QString name = QLatin1String(f.name);
         if (!m_options.timeLivingThere && name == QLatin1String("editCLT_APODO"))
             continue;
-        QLineEdit* e = boundEdit(m_controls, name, QLatin1String(f.column), upper.contains(name));
         const QString caption = f.caption ? QString::fromUtf8(f.caption) : m_options.landmarkCaption;
+        QLineEdit* e = boundEdit(m_controls, name, QLatin1String(f.column), upper.contains(name), caption);
         grid->addWidget(new QLabel(caption), i / 2, (i % 2) * 2);
         grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
         m_widgets << e;

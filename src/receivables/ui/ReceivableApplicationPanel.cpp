@@ -45,6 +45,7 @@ ReceivableApplicationPanel::ReceivableApplicationPanel(Tfdatamodulo& dm, QWidget
     , m_dm(dm)
     , m_window(window)
     , m_policy(std::move(policy))
+    , m_exits(dm.prompt())
 {
     buildBoxes();
     buildGrid();

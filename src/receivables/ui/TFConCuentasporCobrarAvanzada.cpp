@@ -123,7 +123,7 @@ TFConCuentasporCobrarAvanzada::TFConCuentasporCobrarAvanzada(Tfdatamodulo& dm, c
     : QWidget(parent)
     , m_dm(dm)
     , m_registry(registry)
-    , m_exits(new FieldExits)
+    , m_exits(new FieldExits(dm.prompt()))
 {
     setObjectName(QStringLiteral("TFConCuentasporCobrarAvanzada"));
     setWindowTitle(QStringLiteral("Cuentas por Cobrar"));

@@ -264,7 +264,7 @@ void TFDefNotasClientes::connectHandlers()
     connect(m_notes, &DataSet::currentChanged, this, [this] { noteShown(); });
     connect(m_notes, &DataSet::stateChanged, this, [this] { stateChanged(); });
 
-    m_exits = new FieldExits;
+    m_exits = new FieldExits(m_dm.prompt());
     m_exits->setParent(this);
     m_exits->add(editclt_codigo, [this] { editclt_codigoExit(); });
     m_exits->add(editart_codigo, [this] { editart_codigoExit(); });

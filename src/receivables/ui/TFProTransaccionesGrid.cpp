@@ -210,10 +210,20 @@ void TFProTransacciones::sgBalanceDblClick()
     if (m_viewOnly || listRow < 0 || listRow >= m_pending.size())
         return;
     const int row = std::max(0, sgDetalle->currentRow());
-    Receipt r = receipt();
-    const Receipt before = r;
-    if (!RunAction(m_dm.prompt(), [&] { TakePendingLine(r, row, m_pending, listRow); }))
+    Receipt r;
+    Receipt before;
+    // An amount typed that cannot be read refuses the line taken, the cursor back in its
+    // box or in the grid.
+    const ActionResult taken = RunAction(m_dm.prompt(), [&] {
+        r = receipt();
+        before = r;
+        TakePendingLine(r, row, m_pending, listRow);
+    });
+    if (!taken) {
+        if (!taken.focus.isEmpty() && !m_panel->focusField(taken.focus))
+            sgDetalle->setFocus();
         return;
+    }
     sgDetalle->withoutRules([&] {
         m_panel->writeLine(row, r.lines[row], before.lines[row]);
         // The amounts taken are shown even when they are 0.

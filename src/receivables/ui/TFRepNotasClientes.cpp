@@ -29,7 +29,7 @@ namespace quorbit {
 TFRepNotasClientes::TFRepNotasClientes(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
-    , m_exits(new FieldExits)
+    , m_exits(new FieldExits(dm.prompt()))
     , cbGestion(new QCheckBox(QStringLiteral("Notas por gestión"), this))
     , btnImprimir(new QPushButton(QStringLiteral("Imprimir"), this))
     , btnLimpiar(new QPushButton(QStringLiteral("Limpiar"), this))

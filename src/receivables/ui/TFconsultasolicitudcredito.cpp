@@ -46,6 +46,7 @@ const GridColumn kGridColumns[] = {
 TFconsultasolicitudcredito::TFconsultasolicitudcredito(Tfdatamodulo& dm, QWidget* parent)
     : QWidget(parent)
     , m_dm(dm)
+    , m_exits(dm.prompt())
     , DBGrid1(new QTableWidget(this))
     , Panel1(new QGroupBox(this))
     , btnfiltro(new QPushButton(QStringLiteral("Filtro"), this))

@@ -52,11 +52,13 @@ const char* const kIdentityFields[] = {"editClt_nombres", "editclt_apellidos", "
 // These follow the names field's state and colour.
 const char* const kContactFields[] = {"editdireccion", "editdescripcion", "edittelefono", "editcelular"};
 
-QLineEdit* boundEdit(DataControls& controls, const QString& name, const QString& column, bool upper = false)
+// `caption`: the box's caption, which a refusal of what is typed in it names.
+QLineEdit* boundEdit(DataControls& controls, const QString& name, const QString& column, bool upper = false,
+                     const QString& caption = {})
 {
     auto* e = new QLineEdit;
     e->setObjectName(name);
-    controls.bind(e, column, upper);
+    controls.bind(e, column, upper, caption);
     return e;
 }
 
@@ -98,7 +100,7 @@ QWidget* personPage(const QString& pageName, DataControls& controls, const QStri
     auto* form = new QFormLayout(page);
     form->addRow(QStringLiteral("Tipo"), boundChoice(controls, kindBox, kindColumn, kinds));
     for (const auto& [column, caption] : fields)
-        form->addRow(caption, boundEdit(controls, QStringLiteral("edit") + column, column));
+        form->addRow(caption, boundEdit(controls, QStringLiteral("edit") + column, column, false, caption));
     return page;
 }
 
@@ -116,7 +118,7 @@ TFdefClientes::TFdefClientes(Tfdatamodulo& dm, const WindowRegistry* registry, D
     buildCustomerDataSet();
     buildCompanionDataSets();
     m_customerControls = new DataControls(*m_customer, dm.prompt(), this);
-    m_exits = new FieldExits;
+    m_exits = new FieldExits(dm.prompt());
     m_exits->setParent(this);
     m_panel = new CustomerPanel(dm, *m_customer, *m_customerControls, *m_exits, {}, this);
 
@@ -361,7 +363,8 @@ QGridLayout* TFdefClientes::buildOtherFieldGrid()
     };
     int i = 0;
     for (const Field& f : fields) {
-        QLineEdit* e = boundEdit(*m_customerControls, QLatin1String(f.name), QLatin1String(f.column));
+        QLineEdit* e = boundEdit(*m_customerControls, QLatin1String(f.name), QLatin1String(f.column), false,
+                                 QString::fromUtf8(f.caption));
         if (QLatin1String(f.column) == QLatin1String("CCL_CODIGO"))
             SetShownOnly(e, true);
         grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);

@@ -103,7 +103,7 @@ TFdefsolicitudcredito::TFdefsolicitudcredito(Tfdatamodulo& dm, DataNavigator* na
     buildGoodsDataSet();
 
     QWidget* top = buildNumberRow();
-    m_exits = new FieldExits;
+    m_exits = new FieldExits(dm.prompt());
     m_exits->setParent(this);
     CustomerPanel::Options panelOptions = CustomerPanel::Options::CustomerCopy(QStringLiteral("DBEdit21"));
     panelOptions.timeLivingThere = false;

@@ -92,7 +92,7 @@ TfCambioDatosClientes::TfCambioDatosClientes(Tfdatamodulo& dm, DataNavigator* na
 
     QWidget* top = buildRequestRow();
     QHBoxLayout* requestedBy = buildRequestedByRow();
-    m_exits = new FieldExits;
+    m_exits = new FieldExits(dm.prompt());
     m_exits->setParent(this);
     m_panel = new CustomerPanel(dm, *m_requests, *m_controls, *m_exits,
                                 CustomerPanel::Options::CustomerCopy(QStringLiteral("DBEdit20")), this);

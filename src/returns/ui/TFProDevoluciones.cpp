@@ -4,6 +4,7 @@
 #include "output/FiscalPrinterLine.h"
 #include "output/TextTicket.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ui/FormEdits.h"
@@ -70,6 +71,7 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
     : QWidget(parent)
     , m_dm(dm)
     , m_kind(kind)
+    , m_exits(dm.prompt())
     , btnGrabar(Button(QStringLiteral("btnGrabar"), QStringLiteral("Grabar"), this))
     , btnImprimir(Button(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), this))
     , btnLimpiar(Button(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar"), this))
@@ -146,6 +148,9 @@ TFProDevoluciones::TFProDevoluciones(Tfdatamodulo& dm, const ReturnDocumentKind&
     m_exits.add(edit(QStringLiteral("editfac_codigo_referencia")), [this] { editfac_codigo_referenciaExit(); });
     m_exits.add(edit(QStringLiteral("Editfpa_codigo")), [this] { Editfpa_codigoExit(); });
     m_exits.add(edit(QStringLiteral("editcaj_codigo")), [this] { editcaj_codigoExit(); });
+    // The copies are a count: a text that is none is refused when the box is left.
+    m_exits.add(edit(QStringLiteral("editcopias")),
+                [this] { TypedCount(text(QStringLiteral("editcopias")), QStringLiteral("editcopias")); });
 
     FormCreate();
 }

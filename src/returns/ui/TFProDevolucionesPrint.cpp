@@ -7,6 +7,7 @@
 #include "ecf/ui/EcfRejectionPanel.h"
 #include "output/ui/ReportPrinting.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "returns/ReturnFiscalDascom.h"
 #include "returns/ReturnFiscalEpson.h"
 #include "returns/ReturnFiscalVmax.h"
@@ -69,7 +70,10 @@ ReturnFiscalOutput* TFProDevoluciones::ownFiscalOutput(FiscalPrinterKind kind)
     const auto shown = [this](const char* name) { return [this, name] { return text(QString::fromLatin1(name)); }; };
     switch (kind) {
     case FiscalPrinterKind::Epson:
-        m_fiscalOutput = MakeReturnEpsonOutput(m_printer, ReturnEpsonShown{shown("editrnc"), shown("editcopias")});
+        m_fiscalOutput = MakeReturnEpsonOutput(m_printer, ReturnEpsonShown{shown("editrnc"), [this] {
+                                                   return TypedCount(text(QStringLiteral("editcopias")),
+                                                                     QStringLiteral("editcopias"));
+                                               }});
         break;
     case FiscalPrinterKind::Vmax:
         m_fiscalOutput = MakeReturnVmaxOutput(m_printer, ReturnVmaxWindowValues{shown("editcopias"), shown("editfac_fecha")});

@@ -72,7 +72,7 @@ TEST_P(InvoicePrintPdf, ASavedCreditInvoicePrintsOnTheLetterLayoutWithItsECfStam
     request.sellerName = "VENDEDOR DE EJEMPLO";
     request.currency = "DOP";
     request.dateText = "14/12/2026";
-    request.copiesText = "1";
+    request.copies = 1;
     request.locationIssuesEcf = "S";
     request.sendEcfOnline = "N";
     InvoicePrintHooks hooks;

@@ -144,6 +144,53 @@ TEST_P(InvoiceScreenPrintCases, F4WithAndWithoutAPrinter)
     }
 }
 
+// "Copias" is a count: a text that is none is refused when the box is left, the cursor
+// back in it, and the print with it prints nothing and leaves the invoice pending; a
+// count typed prints.
+TEST_P(InvoiceScreenPrint, TheCopiesAreACountReadWhenTheBoxIsLeftAndAtThePrint)
+{
+    auto w = openSaved();
+    QStringList runs;
+    w->setPrinterCheck([] { return true; });
+    w->setLayoutRunner([&runs](const QString& layout, const InvoicePrintSettings&) {
+        runs << layout;
+        return LayoutRun{true};
+    });
+    auto* copies = w->findChild<QLineEdit*>("editcopias");
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"1,0", "'1,0' no es un número válido."},
+        {"1e2", "'1e2' no es un número válido."},
+        {"2.5", "'2.5' no es un número entero válido."},
+        {"-1", "'-1' no es un número entero válido."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        copies->setFocus();
+        copies->setText(QString::fromLatin1(c.typed));
+        prompt.clear();
+        grid->setFocus();
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(QApplication::focusWidget(), copies);
+        prompt.clear();
+        w->btnImprimirClick();
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(QApplication::focusWidget(), copies);
+        EXPECT_EQ(runs, QStringList());
+        EXPECT_EQ(invoiceColumn("fac_estado"), "P");
+    }
+    copies->setText(" 1,000 ");
+    prompt.clear();
+    grid->setFocus();
+    EXPECT_EQ(prompt.shown, QStringList());
+    copies->setText("1");
+    w->btnImprimirClick();
+    EXPECT_EQ(runs, QStringList{"ppReport1"}) << prompt.shown.join(" | ").toStdString();
+    EXPECT_EQ(invoiceColumn("fac_estado"), "A");
+}
+
 // The screen's own printer check and layouts on this machine: without a printer F4
 // posts nothing and says what to do.
 TEST_P(InvoiceScreenPrint, F4OnAMachineWithoutAPrinterPostsNothing)

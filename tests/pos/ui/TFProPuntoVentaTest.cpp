@@ -739,7 +739,7 @@ TEST_P(PointOfSale, ANewBuyerIsTypedInTheWalkInCustomerDialog)
 // "Descto Global": a supervisor who may change prices opens the box with his own
 // limit; a percent above it is refused, one within it is applied to every line that
 // allows a discount and the totals are drawn again, the ITBIS staying inside the
-// discounted price.
+// discounted price. A text that is no number is refused as one above the limit is.
 TEST_P(PointOfSale, TheGlobalDiscountStaysWithinTheApproversLimit)
 {
     struct Case {
@@ -760,6 +760,9 @@ TEST_P(PointOfSale, TheGlobalDiscountStaysWithinTheApproversLimit)
          {"STOP!!! Este descuento no es válido para este usuario."}, true, "0.00", zero},
         {"within the approver's limit", std::pair{"S", 10.0}, "10", {}, false, "10.00",
          {"84.75", "8.48", "76.27", "13.73", "90.00"}},
+        {"a comma typed for the point", std::pair{"S", 10.0}, "1,0", {"'1,0' no es un número válido."}, true,
+         "0.00", zero},
+        {"a percent sign", std::pair{"S", 10.0}, "10%", {"'10%' no es un número válido."}, true, "0.00", zero},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -434,6 +434,53 @@ TEST_P(PreInvoiceWindow, PaymentPlanPanel)
     EXPECT_FALSE(panel->isVisible());
 }
 
+// A text that is no number in the rate, the plan's boxes or at "Grabar" and the plan's
+// "Aceptar" is refused with its message inside the action, the cursor back in its box:
+// the plan is not accepted and nothing is saved.
+TEST_P(PreInvoiceWindow, ANumberBoxRefusesATypoAndKeepsTheCursor)
+{
+    struct Case {
+        const char* name;
+        const char* box;
+        const char* typed;
+        enum { Left, Accepted, Saved } how;
+    };
+    const Case cases[] = {
+        {"rate left", "editmon_tasa", "1,0", Case::Left},
+        {"down payment left", "editinicial", "10%", Case::Left},
+        {"instalments left", "editcuotas", "1,2", Case::Left},
+        {"plan accepted", "editinicial", "1.000,50", Case::Accepted},
+        {"saved", "editmon_tasa", "1e5", Case::Saved},
+    };
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+    typeBox("editCpa_Codigo", "30", &TfproPrefacturas::editCpa_CodigoExit);
+    typeLine("0010", "1", "118");
+    auto* panel = w->findChild<QFrame*>("pnldesglose");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->btndesgloseClick();
+        ASSERT_TRUE(panel->isVisible());
+        QLineEdit* typedIn = box(c.box);
+        const QString kept = typedIn->text();
+        typedIn->setFocus();
+        typedIn->setText(QString::fromUtf8(c.typed));
+        prompt.clear();
+        if (c.how == Case::Left)
+            box("editPrf_Concepto")->setFocus();
+        else if (c.how == Case::Accepted)
+            w->BitBtn3Click();
+        else
+            w->btnGrabarClick();
+        EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("'%1' no es un número válido.").arg(c.typed)});
+        EXPECT_EQ(QApplication::focusWidget(), typedIn);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 0);
+        typedIn->setText(kept);
+    }
+}
+
 // The orders panel asks before emptying typed orders; "DELIVERY" with "Si" sends
 // every line out by delivery note, "No" unticks it.
 TEST_P(PreInvoiceWindow, OrdersAndDelivery)

@@ -3,6 +3,7 @@
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "receivables/ui/TFrameFacturasporCliente.h"
 
+#include <QApplication>
 #include <QPalette>
 
 using namespace quorbit;
@@ -178,6 +179,25 @@ TEST_P(ReceiptWindowGrid, DoubleClickTakesAPendingLineInInstalmentOrder)
     EXPECT_EQ(prompt.shown, QStringList{});
     EXPECT_EQ(grid()->cell(0, 2), "01");
     EXPECT_TRUE(pendingList()->isVisible());
+}
+
+// A typed amount that is no number refuses the line the double-click takes, inside the
+// click's action: its message, the cursor in its box, the grid as it was.
+TEST_P(ReceiptWindowGrid, DoubleClickWithATypoInABoxTakesNothing)
+{
+    startIncomeReceipt();
+    for (const char* typed : {"1.500.00", "1,0"}) {
+        SCOPED_TRACE(typed);
+        // The text is in the box and the cursor on the list (leaving the box or the grid
+        // reads it on the way: their own exits refuse it there).
+        edit("editmonto")->setText(QString::fromLatin1(typed));
+        pendingList()->setCurrentCell(0, 0);
+        prompt.clear();
+        window->sgBalanceDblClick();
+        EXPECT_EQ(prompt.shown, QStringList{QStringLiteral("'%1' no es un número válido.").arg(typed)});
+        EXPECT_EQ(grid()->cell(0, 0), "");
+        EXPECT_EQ(QApplication::focusWidget(), edit("editmonto"));
+    }
 }
 
 TEST_P(ReceiptWindowGrid, EscapeHidesThePendingList)

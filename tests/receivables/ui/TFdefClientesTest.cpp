@@ -377,6 +377,45 @@ TEST_P(CustomerWindow, EnterGoesFromCodeToCodePastTheirDescriptions)
     navigator.click(Button::Cancel);
 }
 
+// A number box refuses a text that is no number when the cursor leaves it, naming the
+// box's caption, and the cursor goes back into it; "Post" names the caption too and
+// writes nothing.
+TEST_P(CustomerWindow, ANumberBoxRefusesATypoNamingItsCaption)
+{
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"DBEdit38", "1,00", "El valor «1,00» de \"Limite Credito\" no es un número."},
+        {"DBEdit38", "1e5", "El valor «1e5» de \"Limite Credito\" no es un número."},
+        {"DBEdit36", "10%", "El valor «10%» de \"Porciento Descuento\" no es un número."},
+    };
+    const QString limit = db().scalar("SELECT clt_limite_credito FROM clientes WHERE cia_codigo = '01' AND "
+                                      "clt_codigo = '2'").toString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(window->openCliente("2"));
+        showPage("Otras Informaciones");
+        type(c.box, QString::fromUtf8(c.typed));
+        prompt.clear();
+        QTest::keyClick(edit(c.box), Qt::Key_Tab);
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(QApplication::focusWidget(), edit(c.box));
+        prompt.clear();
+        navigator.click(Button::Post);
+        EXPECT_TRUE(prompt.contains(QString::fromUtf8(c.text))) << prompt.shown.join('|').toStdString();
+        EXPECT_TRUE(window->customers().isEditing());
+        navigator.click(Button::Cancel);
+    }
+    EXPECT_EQ(db().scalar("SELECT clt_limite_credito FROM clientes WHERE cia_codigo = '01' AND clt_codigo = '2'")
+                  .toString(),
+              limit);
+}
+
 QUORBIT_ON_ALL_ENGINES(CustomerWindow);
 
 }  // namespace

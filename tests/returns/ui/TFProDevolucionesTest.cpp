@@ -9,6 +9,7 @@
 #include "returns/ui/ReturnsWindows.h"
 #include "returns/ui/TFProDevoluciones.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +333,28 @@ TEST_P(ReturnsWindow, AnOldInvoiceIsCalledUpOnlyWhenTheUserSaysSo)
     EXPECT_EQ(prompt.shown,
               QStringList{QString::fromUtf8("Esta factura no puede ser devuelta porque tiene mas de 30 días.")});
     EXPECT_EQ(text("editfac_codigo_referencia"), "");
+}
+
+// "Copias" is a count: a text that is none is refused when the box is left, the cursor
+// back in it; a count passes.
+TEST_P(ReturnsWindow, TheCopiesAreACountReadWhenTheBoxIsLeft)
+{
+    open();
+    const struct {
+        const char* typed;
+        QStringList shown;
+    } cases[] = {
+        {"1,0", {"'1,0' no es un número válido."}},
+        {"1.5", {"'1.5' no es un número entero válido."}},
+        {"2", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompt.clear();
+        type("editcopias", QString::fromLatin1(c.typed));
+        EXPECT_EQ(prompt.shown, c.shown);
+        EXPECT_EQ(QApplication::focusWidget() == edit("editcopias"), !c.shown.isEmpty());
+    }
 }
 
 TEST_P(ReturnsWindow, ARefusedInvoiceLoadsNothing)

@@ -96,7 +96,7 @@ protected:
         request.sellerName = "VENDEDOR DE EJEMPLO";
         request.currency = "DOP";
         request.dateText = "14/12/2026";
-        request.copiesText = "1";
+        request.copies = 1;
         request.locationIssuesEcf = "S";
         request.sendEcfOnline = "S";
         request.printType = "NOFISCAL";
