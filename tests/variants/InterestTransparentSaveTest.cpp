@@ -382,8 +382,10 @@ TEST_P(InterestTransparentSave, AReSaveKeepsTheReceiptAndENcfAndLeavesNoStaleRow
     EXPECT_EQ(count("cuadre_caja_detalle", "tdo_codigo = ?", {"AN"}), 0);
     EXPECT_EQ(count("anticipo_aplicado"), 0);
 
+    // A new invoice, as the screen starts one: no number and no e-NCF of its own yet.
     doc.fac_codigo = 0;
     doc.loadedKey = {};
+    doc.ncf_secuencia.clear();
     const SavedInvoice fresh = save();
     const QVariantList freshKey{"01", "01", "FF", fresh.number};
     EXPECT_EQ(db().scalar("SELECT cxc_codigo FROM facturas_desglose WHERE " + where, freshKey).toLongLong(), 0);
