@@ -29,7 +29,11 @@ void TFProFacturas::buildSave()
 
 void TFProFacturas::btnGrabarClick()
 {
-    // The document type and receipt type are checked again as when their boxes are left.
+    // What a clerk typed into the grid is read before anything shows the document
+    // again; then the document type and receipt type are checked as when their boxes
+    // are left.
+    if (!m_itemsPanel->typedCellsRead())
+        return;
     if (!editTdo_codigoExit() || !editncf_codigoExit())
         return;
     if (m_policy.preparesSave) {

@@ -516,6 +516,8 @@ bool TfproPrefacturas::save()
     if (!btnGrabar->isEnabled())
         return false;
     grid()->commitEditor();
+    if (!m_panel->typedCellsRead())
+        return false;
     const bool isNew = m_pre.sale.loadedKey.isEmpty();
     PreInvoiceSaveResult result;
     const ActionResult done = RunAction(m_dm.prompt(), [&] {

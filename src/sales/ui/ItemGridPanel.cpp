@@ -754,6 +754,23 @@ bool ItemGridPanel::exitGrid()
     return false;
 }
 
+bool ItemGridPanel::typedCellsRead()
+{
+    const QPointer<ItemGridPanel> alive(this);
+    m_grid->commitEditor();
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        for (int column = 0; column < m_layout.columnCount(); ++column) {
+            if (typedNumberReads(row, column))
+                continue;
+            if (alive && m_grid->isVisible()) {
+                m_grid->moveCursor(row, column);
+                returnIntoGrid();
+            }
+            return false;
+        }
+    return true;
+}
+
 void ItemGridPanel::returnIntoGrid()
 {
     // Without running the exit of the box the cursor went to.

@@ -82,6 +82,10 @@ public:
     // The cursor comes down from the screen's last header box: the article cell of
     // the current row.
     void enterFromHeader();
+    // Whether every cell where a clerk types a number holds one. Else the first that
+    // does not is refused with the reader's message and the cursor goes into it: a
+    // save never takes a row whose typed text was not read.
+    bool typedCellsRead();
 
     // ---- Hooks of the placing screen
     // Copies the screen's controls into the document before a rule runs (the lines

@@ -2,6 +2,7 @@
 #include "invoicing/ui/InvoiceScreenPolicy.h"
 #include "invoicing/ui/InvoicingWindows.h"
 #include "invoicing/ui/TFProFacturas.h"
+#include "platform/ui/RuleGrid.h"
 
 #include "invoicing/ui/InvoiceGridTyping.h"
 #include "platform/ui/WindowRegistry.h"
@@ -209,6 +210,35 @@ TEST_P(InvoiceScreenPolicyTest, GrabarSavesWithThePolicysSavePolicy)
                         {"FC", QString::number(number)}),
                   c.auditRows);
         // Closed, the screen leaves no hand-over of its invoice to the next one.
+        w->close();
+    }
+}
+
+// "Grabar" pressed while a number cell still holds what the clerk typed, unread: the
+// text is refused as leaving the cell refuses it, the cursor goes back into the cell
+// and nothing is saved, on each screen of the item grid.
+TEST_P(InvoiceScreenPolicyTest, GrabarRefusesANumberCellThatHoldsNoNumber)
+{
+    for (const char* className : {"TFProFacturas", "TFProFacturasPrueba"}) {
+        SCOPED_TRACE(className);
+        auto w = open(QString::fromLatin1(className));
+        ASSERT_TRUE(w);
+        auto* grid = w->findChild<RuleGrid*>("sgDetalle");
+        TypeInvoiceLine(grid, {"01", "0001", "2"});
+        int discount = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == "%Des")
+                discount = c;
+        ASSERT_GE(discount, 0);
+        grid->moveCursor(0, discount);
+        grid->setCell(0, discount, "10,5");
+        prompt.clear();
+        w->findChild<QPushButton*>("btnGrabar")->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.shown, QStringList{"'10,5' no es un número válido."});
+        EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, discount));
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM facturas WHERE tdo_codigo = ?", {"FC"}), 0);
         w->close();
     }
 }

@@ -481,6 +481,30 @@ TEST_P(PreInvoiceWindow, ANumberBoxRefusesATypoAndKeepsTheCursor)
     }
 }
 
+// "Grabar" while a quantity cell still holds what the clerk typed, unread: refused as
+// leaving the cell refuses it, the cursor back in the cell, nothing saved.
+TEST_P(PreInvoiceWindow, GrabarRefusesAGridCellThatHoldsNoNumber)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+    typeBox("editCpa_Codigo", "30", &TfproPrefacturas::editCpa_CodigoExit);
+    typeLine("0010", "1", "118");
+    int quantity = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == "Cantidad")
+            quantity = c;
+    ASSERT_GE(quantity, 0);
+    grid->moveCursor(0, quantity);
+    grid->setCell(0, quantity, "1,00");
+    prompt.clear();
+    w->btnGrabarClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.shown, QStringList{"'1,00' no es un número válido."});
+    EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, quantity));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 0);
+}
+
 // The orders panel asks before emptying typed orders; "DELIVERY" with "Si" sends
 // every line out by delivery note, "No" unticks it.
 TEST_P(PreInvoiceWindow, OrdersAndDelivery)
