@@ -76,6 +76,10 @@ QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJour
         tax = lines.tax;
         net = InCompanyCurrency(net, rate);
         cost = InCompanyCurrency(cost, rate);
+    } else {
+        // The cost is kept to four decimals; the goods come back into stock at it to
+        // the cent, and the inventory account moves by the same figure.
+        cost = cost.roundTo2Decimals();
     }
 
     // The goods and their tax come back (debits) against what is given back to the

@@ -499,7 +499,7 @@ TEST_P(ForeignCurrencyLife, APreInvoiceInvoicedAndReturnedWholeLeavesNoStockValu
         const qint64 r = SaveAndIssueSampleReturn(dm, db(), prompt, given, "FT", number, returnAttempt);
         EXPECT_EQ(onHand(c.article), before);
         EXPECT_EQ(movedOut(c.article), std::make_pair(0.0, Money()));
-        EXPECT_EQ((inventoryCredit("FT", number) + inventoryCredit("DV", r)).roundTo2Decimals(), Money());
+        EXPECT_EQ(inventoryCredit("FT", number) + inventoryCredit("DV", r), Money());
     }
 }
 
@@ -688,10 +688,7 @@ TEST_P(ForeignCurrencyLife, ADollarDocumentDeclaresOnePesoFigureEverywhere)
                         owed += pesos(r.money("cxc_monto_original"));
                 }
                 expectJournal(doc.tdo_codigo, number, invoice, false, owed);
-                // The return's own lines and header with ITBIS in the prices are the
-                // return lines' rule, not this one's: a whole return is taken with ITBIS
-                // apart.
-                if (!credit || itbisInPrices)
+                if (!credit)
                     continue;
 
                 // Every line given back whole.
