@@ -181,10 +181,7 @@ QString AssignInvoiceFiscalNumber(SessionContext ctx, const SaleKey& key, const 
     // A screen that shows no number may still hold an invoice that has one (an older
     // type's number read back from the wrong characters, a box emptied by hand): the
     // stored invoice decides, so a re-save never takes a second number.
-    const QVariant stored = ctx.db.scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND "
-                                                         "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-                                          {key.company, key.location, key.documentType, key.number});
-    if (!stored.toString().trimmed().isEmpty())
+    if (!StoredSaleFiscalNumber(ctx.db, key).isEmpty())
         return QString();
     const QString type = doc.ncf_codigo.trimmed();
     if (type.isEmpty())

@@ -167,17 +167,6 @@ QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 num
     throw Refusal(text).withFocus(focus);
 }
 
-// The fiscal number stored on a sale; empty when it has none (or there is no such sale).
-QString storedFiscalNumber(Database& db, const SaleKey& key)
-{
-    return db
-        .scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                               "tdo_codigo = ? AND fac_codigo = ?"),
-                {key.company, key.location, key.documentType, key.number})
-        .toString()
-        .trimmed();
-}
-
 // A sale on screen with a number is the stored sale of its type and number: another
 // type put over it is refused (a sale of that type is a new sale, with a number and a
 // fiscal number of its own), and so is a fiscal number shown that is not the one
@@ -196,7 +185,7 @@ void refuseForeignStoredSale(SessionContext ctx, const PosSale& sale)
     if (shown.isEmpty())
         return;
     const QString stored =
-        storedFiscalNumber(ctx.db, SaleKey{ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number});
+        StoredSaleFiscalNumber(ctx.db, SaleKey{ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number});
     if (stored.size() < shown.size() || !stored.endsWith(shown))
         refuse(QStringLiteral("STOP!!! El comprobante fiscal en pantalla no es el de la factura %1-%2.")
                    .arg(type)
@@ -368,7 +357,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
         if (facts.issuesNcf) {
             // The sale's own fiscal number: the one stored on it, else one taken now;
             // never the one the screen shows.
-            const QString stored = storedFiscalNumber(db, terms.key);
+            const QString stored = StoredSaleFiscalNumber(db, terms.key);
             if (stored.isEmpty()) {
                 fiscal = takeFiscalNumber(ctx, facts, form, sale.header.receiptType, terms.key);
                 sequence = fiscal.ncf.isEmpty() ? QString() : fiscal.ncf.mid(3);

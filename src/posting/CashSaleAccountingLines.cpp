@@ -245,12 +245,7 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
     if (foreign) {
         // What the conversion leaves goes on a line of its own: the cash or receivable
         // line stays the sale's net at its rate.
-        Money debits, credits;
-        for (const CashSaleAccountingLine& l : entry.lines()) {
-            debits += l.debit;
-            credits += l.credit;
-        }
-        const Money residue = debits - credits;
+        const Money residue = JournalResidue(entry.lines());
         const QString roundingBlank = QStringLiteral("Cuenta contable de Diferencia por redondeo "
                                                      "(cat_diferencia_redondeo) no debe estar en blanco.");
         if (residue.isNegative())

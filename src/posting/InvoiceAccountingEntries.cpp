@@ -116,12 +116,7 @@ private:
     // What the converted lines leave between debits and credits, on its own line.
     void addRoundingLine()
     {
-        Money debits, credits;
-        for (const Line& line : m_lines) {
-            debits += line.debit;
-            credits += line.credit;
-        }
-        const Money residue = debits - credits;
+        const Money residue = JournalResidue(m_lines);
         if (residue.isNegative())
             add(m_roundingAccount, QStringLiteral("cat_diferencia_redondeo"), -residue, Money(), true);
         else if (!residue.isZero())

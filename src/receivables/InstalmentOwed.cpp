@@ -6,6 +6,13 @@
 
 namespace quorbit {
 
+void LockCustomerForApplication(SessionContext ctx, const QString& customer)
+{
+    ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_estado = clt_estado WHERE cia_codigo = ? AND "
+                                  "clt_codigo = ?"),
+                   {ctx.session.CurrentCompany, customer.trimmed()});
+}
+
 Money InstalmentOwedNow(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
                         const QString& savingType, qint64 savingNumber)
 {

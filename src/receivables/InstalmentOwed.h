@@ -8,6 +8,12 @@
 
 namespace quorbit {
 
+// The first statement of a save that applies money to a customer's instalments: the
+// customer's row stays locked until the commit, so that a receipt or a note of the
+// same customer saved at the same moment on another workstation waits here, and what
+// the instalments owe is read after it.
+void LockCustomerForApplication(SessionContext ctx, const QString& customer);
+
 // What an instalment owes now, as a save that applies money to it reads it inside its
 // transaction (after the customer's row is locked): the stored balance (cxc_balance at
 // the current company and location; a blank instalment: the whole document) with the

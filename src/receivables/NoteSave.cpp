@@ -317,12 +317,7 @@ NoteSaveResult SaveNoteOnAccount(SessionContext ctx, const NoteOnAccount& typed,
 
     NoteSaveResult result;
     Transaction tx(ctx.db);
-    // The customer's row stays locked until the commit, as a receipt's save locks it: a
-    // receipt or another note of the same customer saved at the same moment waits
-    // here, and what this note's instalments owe is read after it.
-    ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_estado = clt_estado WHERE cia_codigo = ? AND "
-                                  "clt_codigo = ?"),
-                   {ctx.session.CurrentCompany, note.doc.clt_codigo.trimmed()});
+    LockCustomerForApplication(ctx, note.doc.clt_codigo);
     at(NoteSaveStage::Number);
     result.number = checked.number;
     if (result.number == 0) {

@@ -252,12 +252,10 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     }
 
     Transaction tx(ctx.db);
-    // The customer's row stays locked until the commit: a second workstation saving a
-    // receipt of the same customer waits here, then sees this one among the customer's
-    // pending work (its own reads see only what is committed).
-    ctx.db.execute(QStringLiteral("UPDATE clientes SET clt_estado = clt_estado WHERE cia_codigo = ? AND "
-                                  "clt_codigo = ?"),
-                   {ctx.session.CurrentCompany, receipt.clt_codigo.trimmed()});
+    // A second workstation saving a receipt of the same customer waits here, then sees
+    // this one among the customer's pending work (its own reads see only what is
+    // committed).
+    LockCustomerForApplication(ctx, receipt.clt_codigo);
     ReceiptSaveResult result;
     result.authorisationRequested = checked.authorisation;
     result.journal = journalled.journal;

@@ -97,12 +97,7 @@ QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJour
     add(r.text(QStringLiteral("cat_documento")), gross, Money());
     add(r.text(QStringLiteral("cat_inventario")), cost, Money());
     if (foreign) {
-        Money debits, credits;
-        for (const ReturnJournalLine& line : lines) {
-            debits += line.debit;
-            credits += line.credit;
-        }
-        const Money residue = debits - credits;
+        const Money residue = JournalResidue(lines);
         if (!residue.isZero()) {
             const QString rounding = r.text(QStringLiteral("cat_diferencia_redondeo")).trimmed();
             if (rounding.isEmpty())

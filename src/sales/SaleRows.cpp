@@ -74,6 +74,16 @@ std::optional<qint64> NextSaleId(Database& db)
 
 }  // namespace
 
+QString StoredSaleFiscalNumber(Database& db, const SaleKey& key)
+{
+    return db
+        .scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                               "tdo_codigo = ? AND fac_codigo = ?"),
+                {key.company, key.location, key.documentType, key.number})
+        .toString()
+        .trimmed();
+}
+
 bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleHeader& header)
 {
     const std::optional<Row> stored =

@@ -87,6 +87,10 @@ struct SaleHeader {
 // posted ('A'), is refused and left as it was. True when it was inserted.
 bool WriteSaleHeader(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleHeader& header);
 
+// The fiscal number stored on a sale (fac_ncf); empty when it has none or there is no
+// such sale.
+QString StoredSaleFiscalNumber(Database& db, const SaleKey& key);
+
 // The mean of the lines' seller commissions above 0, to two decimals.
 double AverageLineCommission(const QList<SaleLine>& lines);
 

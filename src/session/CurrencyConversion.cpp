@@ -2,9 +2,6 @@
 
 #include "session/CodeLookups.h"
 
-#include <cmath>
-#include <cstdlib>
-
 namespace quorbit {
 
 bool IsForeignCurrency(const QString& currency, const QString& companyCurrency)
@@ -38,23 +35,6 @@ Money InCompanyCurrency(Money amount, const DocumentRate& rate)
     return amount.times(rate.rate, Rounding::RoundTo2Decimals());
 }
 
-namespace {
-
-// `percent` % of `amount`, to the cent, halves away from zero; exact for a whole
-// percentage.
-Money PercentOf(Money amount, double percent)
-{
-    const double whole = std::round(percent);
-    if (whole != percent)
-        return amount.times(percent / 100.0, Rounding::RoundTo2Decimals());
-    // amount x percent / 100 in ten-thousandths, rounded to hundreds of them (cents).
-    const qint64 scaled = amount.units() * qint64(whole);  // ten-thousandths x 100
-    const qint64 cents = (std::llabs(scaled) + 5000) / 10000;
-    return Money::fromUnits((scaled < 0 ? -cents : cents) * 100);
-}
-
-}  // namespace
-
 LineInCompanyCurrency ConvertDocumentLine(Money amount, Money discount, Money tax, double taxPercent,
                                           const DocumentRate& rate)
 {
@@ -62,7 +42,8 @@ LineInCompanyCurrency ConvertDocumentLine(Money amount, Money discount, Money ta
     line.amount = InCompanyCurrency(amount, rate);
     line.discount = InCompanyCurrency(discount, rate);
     if (!tax.isZero())
-        line.tax = taxPercent > 0 ? PercentOf(line.amount, taxPercent) : InCompanyCurrency(tax, rate);
+        line.tax = taxPercent > 0 ? line.amount.times(taxPercent / 100, Rounding::RoundTo2Decimals())
+                                  : InCompanyCurrency(tax, rate);
     return line;
 }
 

@@ -91,6 +91,19 @@ void ConvertJournalLines(Lines& lines, const DocumentRate& rate)
     }
 }
 
+// What an entry's debits leave above its credits (negative: its credits above its
+// debits).
+template <class Lines>
+Money JournalResidue(const Lines& lines)
+{
+    Money debits, credits;
+    for (const auto& line : lines) {
+        debits += line.debit;
+        credits += line.credit;
+    }
+    return debits - credits;
+}
+
 // Puts the difference between the entry's debits and credits on line `settling`: a
 // debit line takes it on its debit, a credit line on its credit. Leaves the entry as
 // it is when `settling` is not one of its lines.
@@ -99,13 +112,8 @@ void SettleJournalResidue(Lines& lines, qsizetype settling)
 {
     if (settling < 0 || settling >= qsizetype(lines.size()))
         return;
-    Money debits, credits;
-    for (const auto& line : lines) {
-        debits += line.debit;
-        credits += line.credit;
-    }
+    const Money residue = JournalResidue(lines);
     auto& line = lines[settling];
-    const Money residue = debits - credits;
     if (!line.debit.isZero() || line.credit.isZero())
         line.debit -= residue;
     else
