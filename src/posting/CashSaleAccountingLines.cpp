@@ -115,6 +115,39 @@ private:
     QList<CashSaleAccountingLine> m_lines;
 };
 
+// The sale's rows added up by revenue account, in the order the accounts first come;
+// with `foreignRate` (a sale in another currency) each group also holds its lines in
+// the company's currency.
+QList<RevenueGroup> RevenueGroups(SessionContext ctx, const InvoiceEntryKey& key, const QList<Row>& rows,
+                                  const DocumentRate* foreignRate)
+{
+    QList<RevenueGroup> groups;
+    const auto groupOf = [&groups](const QString& revenue) {
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const RevenueGroup& g) { return g.account == revenue; });
+        if (it == groups.end()) {
+            groups << RevenueGroup{revenue, {}, {}, {}, {}, {}};
+            it = groups.end() - 1;
+        }
+        return it;
+    };
+    for (const Row& r : rows) {
+        auto it = groupOf(RevenueAccount(r));
+        it->discount += r.money("dfa_descuento");
+        it->itbis += r.money("dfa_impuesto");
+        it->net += r.money("dfa_neto");
+        it->cost += r.money("dfa_costo");
+    }
+    if (foreignRate) {
+        for (const Row& r : ctx.db.rows(kLinesQuery, {key.company, key.location, key.documentType, key.number}))
+            groupOf(RevenueAccount(r))
+                ->lines.add(ConvertDocumentLine(r.money("dfa_subtotal"), r.money("dfa_descuento"),
+                                                r.money("dfa_impuesto"), r.number("dfa_porciento_itbis"),
+                                                *foreignRate));
+    }
+    return groups;
+}
+
 }  // namespace
 
 QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, const InvoiceEntryKey& key,
@@ -190,30 +223,7 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
                                                     "blanco."),
                                      Money());
 
-    // Rows of one revenue account are added up, in the order the accounts first come.
-    QList<RevenueGroup> groups;
-    const auto groupOf = [&groups](const QString& revenue) {
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const RevenueGroup& g) { return g.account == revenue; });
-        if (it == groups.end()) {
-            groups << RevenueGroup{revenue, {}, {}, {}, {}, {}};
-            it = groups.end() - 1;
-        }
-        return it;
-    };
-    for (const Row& r : rows) {
-        auto it = groupOf(RevenueAccount(r));
-        it->discount += r.money("dfa_descuento");
-        it->itbis += r.money("dfa_impuesto");
-        it->net += r.money("dfa_neto");
-        it->cost += r.money("dfa_costo");
-    }
-    if (foreign) {
-        for (const Row& r : ctx.db.rows(kLinesQuery, {key.company, key.location, key.documentType, key.number}))
-            groupOf(RevenueAccount(r))
-                ->lines.add(ConvertDocumentLine(r.money("dfa_subtotal"), r.money("dfa_descuento"),
-                                                r.money("dfa_impuesto"), r.number("dfa_porciento_itbis"), rate));
-    }
+    const QList<RevenueGroup> groups = RevenueGroups(ctx, key, rows, foreign ? &rate : nullptr);
     // The down payment came in as cash: one line for the whole entry, whatever the
     // number of revenue accounts.
     if (terms.downPayment > Money())
