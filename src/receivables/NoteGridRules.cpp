@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "receivables/ReceivableLedger.h"
 #include "receivables/ReceivableRules.h"
+#include "sales/InstalmentOwed.h"
 
 #include <QHash>
 #include <algorithm>
@@ -109,76 +110,6 @@ void recomputeTotals(NoteOnAccount& note)
 
 }  // namespace
 
-namespace {
-
-// The unposted sums on a document's instalments (blank instalment: the whole
-// document), keyed by instalment code; see UnpostedApplications.
-QHash<QString, Money> unpostedByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
-                                           const std::optional<QString>& instalment, const QString& noteType,
-                                           qint64 noteNumber)
-{
-    const bool ownLeftOut = !blank(noteType) && noteNumber > 0;
-    const QString instalmentWhere = instalment ? QStringLiteral("AND d.pag_codigo_referencia = ? ") : QString();
-    const QString groupBy = instalment ? QStringLiteral("GROUP BY tdo.tdo_debito_credito")
-                                       : QStringLiteral("GROUP BY d.pag_codigo_referencia, tdo.tdo_debito_credito");
-    const QString instalmentColumn = instalment ? QStringLiteral("'' AS pag") : QStringLiteral("d.pag_codigo_referencia AS pag");
-
-    QString receivables = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
-        ", tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + CASE WHEN tdo.tdo_tipo IN (?, ?) "
-        "AND COALESCE(d.dcc_cargo, 0) > 0 THEN 0 ELSE COALESCE(d.dcc_descuento, 0) END) AS monto "
-        "FROM transacciones_cxc_detalle d "
-        "INNER JOIN transacciones_cxc h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
-        "AND h.tdo_codigo = d.tdo_codigo AND h.cxc_codigo = d.cxc_codigo AND h.cxc_item = 1 "
-        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = h.cia_codigo AND tdo.tdo_codigo = h.tdo_codigo "
-        "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND d.cxc_codigo_referencia = ? "
-        "AND h.cxc_estado = 'P' ") + instalmentWhere;
-    QString collectors = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
-        ", tdo.tdo_debito_credito AS lado, SUM(COALESCE(d.crd_monto, 0) + COALESCE(d.crd_descuento, 0)) AS monto "
-        "FROM cobrador_recibo_detalle d "
-        "INNER JOIN cobrador_recibo c ON c.cia_codigo = d.cia_codigo AND c.loc_codigo = d.loc_codigo "
-        "AND c.tdo_codigo = d.tdo_codigo AND c.cre_codigo = d.cre_codigo "
-        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = d.cia_codigo AND tdo.tdo_codigo = d.tdo_codigo "
-        "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND d.cxc_codigo_referencia = ? "
-        "AND c.cre_estado = 'P' ") + instalmentWhere;
-    QVariantList params{ctx.session.CurrentCompany, ctx.session.CurrentLocation, documentType.trimmed(), number};
-    if (instalment)
-        params << instalment->trimmed();
-    QVariantList collectorParams = params;
-    if (ownLeftOut) {
-        receivables += QStringLiteral("AND NOT (d.tdo_codigo = ? AND d.cxc_codigo = ?) ");
-        collectors += QStringLiteral("AND NOT (d.tdo_codigo = ? AND d.cre_codigo = ?) ");
-        params << noteType.trimmed() << noteNumber;
-        collectorParams << noteType.trimmed() << noteNumber;
-    }
-    QHash<QString, Money> out;
-    const auto add = [&out](const QList<Row>& rows) {
-        for (const Row& r : rows) {
-            Money& sum = out[r.text(QStringLiteral("pag")).trimmed()];
-            const Money amount = r.money(QStringLiteral("monto"));
-            if (r.text(QStringLiteral("lado")).trimmed().toUpper() == u"C")
-                sum -= amount;
-            else
-                sum += amount;
-        }
-    };
-    // A note's line with a charge takes its discount off the charge, not off the instalment.
-    add(ctx.db.rows(receivables + groupBy, QVariantList{QStringLiteral("NC"), QStringLiteral("ND")} + params));
-    add(ctx.db.rows(collectors + groupBy, collectorParams));
-    return out;
-}
-
-}  // namespace
-
-Money UnpostedApplications(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
-                           const QString& noteType, qint64 noteNumber)
-{
-    const std::optional<QString> one = blank(instalment) ? std::nullopt : std::optional<QString>(instalment);
-    Money total;
-    for (const Money& sum : unpostedByInstalment(ctx, documentType, number, one, noteType, noteNumber))
-        total += sum;
-    return total;
-}
-
 QList<ReceiptLine> NotePendingList(SessionContext ctx, const NoteOnAccount& note, const NoteType& type)
 {
     QList<ReceiptLine> out;
@@ -196,7 +127,7 @@ QList<ReceiptLine> NotePendingList(SessionContext ctx, const NoteOnAccount& note
         const QString key = i.tdo_codigo.trimmed() + QLatin1Char('|') + QString::number(i.cxc_codigo);
         if (key != documentKey) {
             documentKey = key;
-            unposted = unpostedByInstalment(ctx, i.tdo_codigo, i.cxc_codigo, std::nullopt, note.doc.tdo_codigo, own);
+            unposted = UnpostedByInstalment(ctx, i.tdo_codigo, i.cxc_codigo, std::nullopt, note.doc.tdo_codigo, own);
             references.clear();
             for (const Row& r : ctx.db.rows(QStringLiteral("SELECT cxc_item, cxc_referencia FROM transacciones_cxc "
                                                            "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "

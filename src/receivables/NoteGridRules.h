@@ -1,6 +1,7 @@
 #pragma once
 
 #include "receivables/NoteOnAccount.h"
+#include "sales/InstalmentOwed.h"
 #include "session/SessionContext.h"
 
 #include <QList>
@@ -21,17 +22,6 @@ enum NoteGridColumn {
     NoteColType = 0, NoteColNumber = 1, NoteColInstalment = 2, NoteColDueDate = 3, NoteColPending = 4,
     NoteColCharge = 5, NoteColDiscount = 6, NoteColApplied = 7, NoteColBalanceAfter = 8, NoteColInvoiceNcf = 10
 };
-
-// What other transactions not yet posted apply to an instalment: the pending ('P')
-// receivable transactions' lines (dcc_monto + dcc_descuento; a note's line with a
-// charge counts dcc_monto alone, as NoteLineSettles) and the pending collector
-// receipts' lines (crd_monto + crd_descuento, by the receipt's cre_estado), both at
-// the current company and location, the note itself (type and number, when it has a
-// number) left out. Lines of a credit-side type lower the balance, the others raise
-// it: the result is what to add to the instalment's stored balance. A blank
-// instalment reads every line of the document.
-Money UnpostedApplications(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
-                           const QString& noteType, qint64 noteNumber);
 
 // The note's pending list ("Bal. Docmto"): the customer's open invoice instalments on
 // the note's side (OpenTrsCliente; only the chosen invoice when one is), each with its

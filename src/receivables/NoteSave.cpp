@@ -6,7 +6,7 @@
 #include "platform/Errors.h"
 #include "posting/PostingHelpers.h"
 #include "posting/ReceivablePosting.h"
-#include "receivables/InstalmentOwed.h"
+#include "sales/InstalmentOwed.h"
 #include "receivables/NoteGridRules.h"
 #include "receivables/NoteJournal.h"
 #include "receivables/ReceiptJournalRows.h"

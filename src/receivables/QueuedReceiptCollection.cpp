@@ -2,7 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
-#include "receivables/InstalmentOwed.h"
+#include "sales/InstalmentOwed.h"
 #include "receivables/PaymentDistribution.h"
 #include "receivables/ReceiptGridRules.h"
 #include "receivables/ReceivableRules.h"

@@ -1,7 +1,7 @@
 #include "receivables/ReceiptSave.h"
 
 #include "receivables/ApplicationLines.h"
-#include "receivables/InstalmentOwed.h"
+#include "sales/InstalmentOwed.h"
 
 #include "cash/DrawerMovements.h"
 #include "receivables/ReceiptJournal.h"

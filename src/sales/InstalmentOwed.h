@@ -3,8 +3,10 @@
 #include "platform/Money.h"
 #include "session/SessionContext.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace quorbit {
 
@@ -13,6 +15,23 @@ namespace quorbit {
 // same customer saved at the same moment on another workstation waits here, and what
 // the instalments owe is read after it.
 void LockCustomerForApplication(SessionContext ctx, const QString& customer);
+
+// What other transactions not yet posted apply to an instalment: the pending ('P')
+// receivable transactions' lines (dcc_monto + dcc_descuento; a note's line with a
+// charge counts dcc_monto alone, as NoteLineSettles) and the pending collector
+// receipts' lines (crd_monto + crd_descuento, by the receipt's cre_estado), both at
+// the current company and location, the note itself (type and number, when it has a
+// number) left out. Lines of a credit-side type lower the balance, the others raise
+// it: the result is what to add to the instalment's stored balance. A blank
+// instalment reads every line of the document.
+Money UnpostedApplications(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
+                           const QString& noteType, qint64 noteNumber);
+
+// The same sums for every instalment of a document at once, keyed by instalment code
+// (trimmed); with `instalment`, only that one (keyed by an empty code).
+QHash<QString, Money> UnpostedByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
+                                           const std::optional<QString>& instalment, const QString& noteType,
+                                           qint64 noteNumber);
 
 // What an instalment owes now, as a save that applies money to it reads it inside its
 // transaction (after the customer's row is locked): the stored balance (cxc_balance at
