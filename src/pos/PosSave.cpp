@@ -150,9 +150,22 @@ QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 num
     terms.date = sale.header.saleDate;
     terms.sale = InvoiceKey{sale.header.documentType, number};
     terms.documentType = sale.header.documentType;
+    // The opening rows (the saved ones, or the default method's) add up to the whole
+    // net total, as the save stores them; the cashier collects what the drawer takes:
+    // the advances off, from the first rows on. A row they cover whole is not shown.
     const PaymentBreakdown opening = OpeningBreakdown(ctx, terms, sale.totals.total);
+    QList<Money> amounts;
+    for (const PaymentItem& item : opening.items)
+        amounts << (item.amount > Money() ? item.amount : Money());
+    const QList<Money> collected = DrawerAmounts(amounts, PosAdvanceTotal(sale));
     QList<PaymentItem> rows;
-    for (PaymentItem item : opening.items) {
+    for (qsizetype i = 0; i < opening.items.size(); ++i) {
+        PaymentItem item = opening.items.at(i);
+        if (item.amount > Money()) {
+            if (!(collected.at(i) > Money()))
+                continue;
+            item.amount = collected.at(i);
+        }
         if (item.mon_codigo.trimmed().isEmpty()) {
             item.mon_codigo = ctx.session.CompanyCurrency;
             item.exchangeRate = rate;
@@ -308,8 +321,12 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     const bool held = form.saleState.trimmed().toUpper() == QLatin1String("H");
 
     if (facts.presentsBreakdown && !held) {
-        if (form.paymentPanelPending) {
+        // The panel asks for the sale less the advances applied: a sale they pay whole
+        // opens none.
+        const Money due = PosAmountDue(sale);
+        if (form.paymentPanelPending && due > Money()) {
             result.paymentPanelShown = true;
+            result.amountDue = due;
             result.panelRows = panelRows(ctx, sale, typedNumber, form.saleExchangeRate);
             return result;
         }

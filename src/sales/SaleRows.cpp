@@ -422,9 +422,10 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         r.insert("cta_numero", p.cta_numero);
         r.insert("fpa_estado", QStringLiteral("P"));
         db.insert(BaseTable("facturas_formas_pago"), r);
-        if (payments.countsInDrawer)
+        if (payments.countsInDrawer && drawer.at(i) > Money())
             // The movement is in the currency of the payment row it records, the default
-            // payment's (the sale's own) included.
+            // payment's (the sale's own) included. A row the advances cover whole brings
+            // nothing into the drawer and moves none.
             WriteDrawerMovement(db, drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i),
                                                    currency, rate, p.fpa_codigo));
     }

@@ -160,7 +160,9 @@ struct SalePayments {
 };
 
 // The payment rows (facturas_formas_pago, amounts above 0, item numbers by position),
-// their drawer movements and the amounts received and returned on the header.
+// their drawer movements (each row's amount less the advances, taken once from the
+// first rows on: DrawerAmounts; a row they cover whole moves no drawer) and the
+// amounts received and returned on the header.
 void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx, const SalePayments& payments);
 
 // The ITBIS of a card charge: `percent` of the payment's base, where the base is the
