@@ -73,9 +73,9 @@ PosSaveFacts readFacts(SessionContext ctx, const PosSale& sale)
         f.receiptGivesCredit = isYes(r->text("ncf_ind_credito_fiscal"));
     }
     if (const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
-        f.defaultPaymentMethod = p->text("par_fpa_codigo").trimmed();
         f.initialReceiptType = p->text("par_tdo_iniciales").trimmed();
     }
+    f.defaultPaymentMethod = CompanyCashForm(ctx);
     f.companyTaxRate =
         db.scalar(QStringLiteral("SELECT cia_itbis FROM companias WHERE cia_codigo = ?"), {s.CurrentCompany})
             .toDouble();
