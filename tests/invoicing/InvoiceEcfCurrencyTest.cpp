@@ -565,6 +565,35 @@ TEST_P(InvoiceEcfCurrency, ADollarInvoicePaidInPesosDeclaresFormsThatAddUpToItsT
     }
 }
 
+// A consumer invoice (E32) of the walk-in customer in dollars at 58.75, 39 lines of 1 x
+// 84.86 and 1 x 296.66 (ITBIS apart): its net at the rate is 249,988.89 but its lines' peso
+// figures, which its e-CF declares, 250,000.23, so its save wants the buyer's RNC or
+// cédula; at 296.65 the lines are 249,999.53 and it needs none.
+TEST_P(InvoiceEcfCurrency, AConsumerInvoiceInDollarsMeetsTheLineOf250000ByItsLines)
+{
+    struct Case {
+        const char* name;
+        double lastPrice;
+        const char* buyerId;
+        const char* refusal;
+    };
+    const QList<Case> cases = {
+        {"250,000.23 in its lines, no buyer", 296.66, "", "STOP!!! Debe digitar el RNC o CEDULA para este cliente."},
+        {"250,000.23 in its lines, the buyer's cédula", 296.66, "00100000001", ""},
+        {"249,999.53 in its lines, no buyer", 296.65, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument doc = inCurrency(SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32"), "USD", 58.75);
+        doc.settings.locationIssuesNcf = true;
+        QList<TestSaleLine> lines(39, {"0001", 1, 84.86, 0, true});
+        lines.append({"0001", 1, c.lastPrice, 0, true});
+        AddSaleLines(doc, lines);
+        doc.walkIn.idNumber = c.buyerId;
+        EXPECT_EQ(saveCheck(doc, EntryTotals(doc)), c.refusal);
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfCurrency);
 
 }  // namespace
