@@ -3,6 +3,7 @@
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "platform/Row.h"
+#include "session/CurrencyConversion.h"
 
 #include <QDate>
 #include <QList>
@@ -112,6 +113,22 @@ struct SaleLineTerms {
     // standard one. None when empty.
     std::function<Row(const SaleLine& line, int index)> lineExtras;
 };
+
+// A line's amounts as WriteSaleLines stores them: dfa_bruto, dfa_descuento,
+// dfa_subtotal, dfa_impuesto and dfa_porciento_itbis.
+struct StoredSaleLineAmounts {
+    Money gross, discount, subtotal, tax;
+    int taxPercent = 0;
+};
+StoredSaleLineAmounts StoredLineAmounts(const SaleLine& line, const SaleLineTerms& terms);
+
+// The amount with ITBIS in the company's currency that the e-CF of a sale in
+// `currency` will declare, from the lines about to be written: each line as stored
+// (StoredLineAmounts) converted at `rate` (ConvertDocumentLine), added up, so that the
+// save and the issue count the same cents. A sale in the company's currency declares
+// its net (`net`) as it is.
+Money SaleNetInCompanyCurrency(const QList<SaleLine>& lines, const SaleLineTerms& terms, const QString& currency,
+                               const QString& companyCurrency, const DocumentRate& rate, Money net);
 
 // The lines (facturas_detalle), in one batch: a line without an article is left out
 // and keeps its item number free.
