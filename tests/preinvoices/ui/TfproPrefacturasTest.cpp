@@ -514,7 +514,7 @@ TEST_P(PreInvoiceWindow, ANumberCellRefusesAFigureItsLineCannotHold)
     const struct {
         const char* heading;
         const char* corrected;
-    } cases[] = {{"Cantidad", "2"}, {"Precio", "118"}, {"%Des", "5"}};
+    } cases[] = {{"Cantidad", "2"}, {"Precio", "118"}, {"%D.", "0"}};
     for (const auto& c : cases) {
         for (const char* typed : {"9999999999999", "999999999999999999"}) {
             SCOPED_TRACE(std::string(c.heading) + " " + typed);
