@@ -756,7 +756,7 @@ TEST_P(OwedNowAtOnce, AReceiptSeesAPendingCreditReturnOnItsInvoice)
 
     apply(Window::Receipt, {"FC", 100, "01", "DOP", 1, "600"});
     EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = 'FC' "
-                                             "AND pag_codigo = '01'")),
+                                             "AND cxc_codigo = 100 AND pag_codigo = '01'")),
               M("400"))
         << "what the return credits at its posting";
 }
