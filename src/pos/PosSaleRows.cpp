@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "pos/PosAdvances.h"
 #include "pos/PosPayment.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoiceAdvances.h"
 #include "session/DocumentNumbering.h"
 
@@ -198,6 +199,8 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     }
     ReachPosSaveStage(hook, PosSaveStage::Financing);
 
+    if (advanceTotal > Money())
+        CheckAdvancesWithinHeld(ctx, key.documentType, key.number, advances);
     WriteSaleAdvances(db, key, terms.sale, ph.customerCode, advanceTotal > Money() ? advances : QList<AppliedAdvance>());
     ReachPosSaveStage(hook, PosSaveStage::Advances);
 

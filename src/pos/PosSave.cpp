@@ -10,6 +10,7 @@
 #include "posting/CashSaleAccountingLines.h"
 #include "posting/InvoicePosting.h"
 #include "sales/CreditLimit.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoicePrintPlan.h"
 #include "sales/PaymentMethods.h"
 #include "sales/SaleBuyerIdentity.h"
@@ -365,6 +366,10 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     QString sequence = sale.header.ncfSequence.trimmed();
     {
         Transaction tx(db);
+        // A sale that takes an advance locks its customer first, before the drawer is
+        // read: what the advance holds now is read and checked under that lock.
+        if (!held && PosAdvanceTotal(sale) > Money())
+            LockCustomerForApplication(ctx, sale.header.customerCode);
         if (!held)
             terms.sale.drawerShift = saleDrawerShift(ctx, terms.key, sale.header.drawerCode);
         if (terms.key.number <= 0)

@@ -10,6 +10,8 @@
 #include "returns/ReturnLines.h"
 #include "returns/ReturnNcf.h"
 #include "returns/ReturnNumbers.h"
+#include "returns/ReturnSaveChecks.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoiceLines.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
@@ -325,6 +327,12 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     Notices ncfNotices;
     ReturnSaveResult result;
     Transaction tx(ctx.db);
+    // A return that credits its invoice locks the customer first, before the drawer is
+    // read, and checks the invoice's balance as it stands under that lock.
+    if (state.bAfectaCXC) {
+        LockCustomerForApplication(ctx, saved.clt_codigo);
+        CheckReturnWithinBalanceNow(ctx, kind, saved, state);
+    }
 
     at(ReturnSaveStage::Number);
     result.number = saved.dev_codigo;

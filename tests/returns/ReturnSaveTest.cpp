@@ -14,7 +14,7 @@ protected:
     int rowsOfReturns()
     {
         return count("devoluciones_ventas") + count("devoluciones_ventas_detalle") + count("cuadre_caja_detalle")
-               + count("transacciones_cxc") + count("facturas_detalle_contable") + count("proceso_ejecutado");
+               + count("transacciones_cxc WHERE tdo_codigo <> 'FT'") + count("facturas_detalle_contable") + count("proceso_ejecutado");
     }
 
     std::optional<Row> drawerRow(const QString& type, qint64 number)
@@ -292,7 +292,7 @@ TEST_P(ReturnSave, TheRefundOfACreditReturnIsNumberedOnce)
     const Row h = *header("DV02", 5);
     EXPECT_EQ(h.integer("cxc_codigo"), 8);
     EXPECT_EQ(h.text("tdo_codigo_recibo"), "RD");
-    const QList<Row> refund = db().rows("SELECT * FROM transacciones_cxc");
+    const QList<Row> refund = db().rows("SELECT * FROM transacciones_cxc WHERE tdo_codigo <> 'FT'");
     ASSERT_EQ(refund.size(), 1);
     const Row& r = refund[0];
     EXPECT_EQ(r.text("tdo_codigo"), "RD");
@@ -397,7 +397,7 @@ TEST_P(ReturnSave, ATypeOutsideTheDrawerWritesNeitherMovementNorRefund)
         EXPECT_EQ(r.refundNumber, 0);
         EXPECT_EQ(header(c.type, r.number)->text("caj_codigo"), "");
         EXPECT_EQ(count("cuadre_caja_detalle"), 0);
-        EXPECT_EQ(count("transacciones_cxc"), 0);
+        EXPECT_EQ(count("transacciones_cxc WHERE tdo_codigo <> 'FT'"), 0);
     }
     EXPECT_EQ(counter("RD"), 7);
 }

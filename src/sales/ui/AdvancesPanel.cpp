@@ -308,7 +308,7 @@ bool AdvancesPanel::leaveCell(int column, int row)
             break;
         case AdvNumber:
             CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, m_doc.advances, row, typed, invoice,
-                                    customerCodeCase);
+                                    customerCodeCase, m_doc.loadedKey.tdo_codigo, m_doc.loadedKey.fac_codigo);
             break;
         case AdvAmount:
             CheckAdvanceAmountLeave(m_doc.advances, row, typed, invoice);
