@@ -276,8 +276,6 @@ DocumentAmounts ConvertedAmounts(const QList<DocumentLine>& lines, const Documen
     return d;
 }
 
-QString QuantityText(double quantity) { return AmountText(Money::fromDouble(quantity, Rounding::RoundTo2Decimals())); }
-
 // Everything the fill gathered before it builds the tree.
 struct FillInput {
     CreditDocumentKind kind;
@@ -363,7 +361,7 @@ void FillDocument(const ecf_model::eCF34v10::IXMLECF& root, const FillInput& in,
         item->Set_IndicadorFacturacion(BillingIndicator(DeclaredRate(line.rate, line.tax)));
         item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(creditNote ? 2 : 1);
-        item->Set_CantidadItem(QuantityText(line.quantity));
+        item->Set_CantidadItem(written.quantity);
         item->Set_UnidadMedida(QStringLiteral("43"));
         item->Set_PrecioUnitarioItem(written.price);
         if (WrittenAboveZero(written.discount))

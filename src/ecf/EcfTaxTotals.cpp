@@ -21,6 +21,16 @@ void EcfTaxTotals::addExempt(Money amount) { exempt = (exempt + amount).roundTo2
 
 int DeclaredRate(int rate, Money tax) { return tax > Money() ? rate : 0; }
 
+Money EcfDeclaredQuantity(double quantity)
+{
+    const Money declared = Money::fromDouble(quantity, Rounding::RoundTo2Decimals());
+    // The schemas take no item of quantity 0: a quantity above 0 that rounds to it is
+    // declared as the least they take.
+    if (quantity > 0 && declared.isZero())
+        return Money::fromUnits(100);
+    return declared;
+}
+
 QList<EcfItemFigures> EcfItems(const QList<EcfItemLine>& lines, bool withItbis)
 {
     QList<EcfItemFigures> items;
@@ -33,16 +43,28 @@ QList<EcfItemFigures> EcfItems(const QList<EcfItemLine>& lines, bool withItbis)
     for (const EcfItemLine& line : lines) {
         const Money declared = (withItbis ? line.net : line.amount).roundTo2Decimals();
         const Money ownDiscount = withItbis ? Money() : line.discount.roundTo2Decimals();
-        // The unit price as exact as a double holds it: the amount with ITBIS per unit, or
-        // the price as typed.
-        const double exactUnitPrice = withItbis ? line.net.toDouble() / line.quantity : line.price;
+        // The quantity as the item writes it, two decimals, which prices the item: a
+        // quantity of more decimals takes a price fitted to it, the line's amount before
+        // its discount over the written quantity.
+        const Money quantityMoney = EcfDeclaredQuantity(line.quantity);
+        const double quantity = quantityMoney.toDouble();
+        const bool fitted = quantityMoney != Money::fromDouble(line.quantity, Rounding::RoundToDecimals(4));
+        const QString quantityText = AmountText(quantityMoney);
+        // The unit price as exact as a double holds it: the amount with ITBIS per unit, the
+        // amount before the discount per written unit, or the price as typed.
+        const double exactUnitPrice = withItbis ? line.net.toDouble() / quantity
+                                      : fitted  ? (declared + ownDiscount).toDouble() / quantity
+                                                : line.price;
         const Money unitPrice = Money::fromDouble(exactUnitPrice, Rounding::RoundToDecimals(4));
-        const auto pricedAt = [&line](Money unit) {
-            return Money::fromProduct(line.quantity, unit.toDouble(), Rounding::RoundTo2Decimals());
+        const auto pricedAt = [quantity](Money unit) {
+            return Money::fromProduct(quantity, unit.toDouble(), Rounding::RoundTo2Decimals());
         };
         const Money miss = pricedAt(unitPrice) - ownDiscount - declared;
+        // A price written with two decimals or fewer is checked exactly.
+        const bool exactPrice = unitPrice.units() % 100 == 0;
         Money& indicatorMiss = missOfIndicator[line.indicator];
-        if (!within(miss) || !within(indicatorMiss + miss) || !within(missOfAll + miss)) {
+        if (!within(miss) || !within(indicatorMiss + miss) || !within(missOfAll + miss) ||
+            (exactPrice && !miss.isZero())) {
             // The next ten-thousandth up, so that the price times the quantity is not
             // below the amount and the difference is a discount. Only the rounding of
             // the price is bridged so (at most a ten-thousandth per unit and a cent): a
@@ -51,15 +73,15 @@ QList<EcfItemFigures> EcfItems(const QList<EcfItemLine>& lines, bool withItbis)
                 unitPrice.toDouble() < exactUnitPrice ? unitPrice + Money::fromUnits(1) : unitPrice;
             const Money bridge = pricedAt(roundedUp) - ownDiscount - declared;
             const Money rounding =
-                Money::fromProduct(line.quantity, 0.0001, Rounding::RoundTo2Decimals()) + Money::fromUnits(100);
+                Money::fromProduct(quantity, 0.0001, Rounding::RoundTo2Decimals()) + Money::fromUnits(100);
             if (bridge >= Money() && bridge <= rounding) {
-                items.append({PriceText(roundedUp.toDouble()), ownDiscount + bridge, declared});
+                items.append({PriceText(roundedUp.toDouble()), ownDiscount + bridge, declared, quantityText});
                 continue;
             }
         }
         indicatorMiss += miss;
         missOfAll += miss;
-        items.append({PriceText(unitPrice.toDouble()), ownDiscount, declared});
+        items.append({PriceText(unitPrice.toDouble()), ownDiscount, declared, quantityText});
     }
     return items;
 }

@@ -28,7 +28,13 @@ struct EcfItemFigures {
     QString price;
     Money discount;
     Money amount;
+    QString quantity;  // CantidadItem (EcfDeclaredQuantity)
 };
+
+// The quantity an item declares (CantidadItem): its line's to two decimals, the most
+// the schemas take; a quantity above 0 that rounds to 0.00 as 0.01, the least they
+// take (its price is then fitted to its amount, as any rounded quantity's is).
+Money EcfDeclaredQuantity(double quantity);
 
 // The rate a line is declared at: its own while it bears ITBIS; a line without tax
 // counts as exempt whatever its rate, in its item's billing indicator as in the
@@ -65,7 +71,12 @@ inline constexpr Money kEcfItemTolerance = Money::fromUnits(Money::UnitsPerWhole
 // rounded up to the next ten-thousandth and what that gives above the amount is written
 // as the item's discount (100,000 x 0.3334 less 6.65 is 33,333.35), so that the item
 // holds to the cent. A line whose saved amounts disagree by more than the rounding of
-// its price is written as saved.
+// its price is written as saved. Every item is priced at the quantity it declares
+// (EcfDeclaredQuantity): a quantity of more than two decimals (1.2345, a weighed
+// 1.235) is written rounded, and its price is its amount before the discount (with
+// ITBIS at indicator 1) over that written quantity, fitted and bridged by the same
+// rule: 1.2345 x 100.00 is written 1.23 x 100.3659 = 123.45. A price that comes out
+// with two decimals or fewer holds exactly, or is bridged.
 QList<EcfItemFigures> EcfItems(const QList<EcfItemLine>& lines, bool withItbis);
 
 // Writes the totals into a document's Totales group (`sums`), the elements in schema

@@ -380,7 +380,7 @@ void FillInvoiceDocument(const ecf_model::eCF31v10::IXMLECF& root, const EcfIssu
         item->Set_IndicadorFacturacion(ItemIndicator(v, line, mark44));
         item->Set_NombreItem(ElementText("NombreItem", line.description));
         item->Set_IndicadorBienoServicio(1);
-        item->Set_CantidadItem(AmountText(line.quantity));
+        item->Set_CantidadItem(written.quantity);
         item->Set_UnidadMedida(QStringLiteral("43"));
         item->Set_PrecioUnitarioItem(written.price);
         if (writesDiscount && WrittenAboveZero(written.discount))

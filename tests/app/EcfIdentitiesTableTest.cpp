@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 
 using namespace quorbit;
@@ -696,6 +697,77 @@ TEST_P(EcfIdentitiesTable, AReturnDeclaresWhatItsSaleTook)
         ASSERT_FALSE(fields.isEmpty()) << "no 607 line of " << ecf.header.value("IdDoc/eNCF").toStdString();
         EXPECT_EQ(M(qPrintable(fields.at(7))),
                   ecf.amount("Totales/MontoGravadoTotal") + ecf.amount("Totales/MontoExento"));
+    }
+}
+
+// Quantities of more than two decimals (a quotation's four, a weighed code's three)
+// and one that rounds to 0.00: each item declares its quantity with two decimals and a
+// price fitted to it, so that it adds up to its line's amount (1.2345 x 100.00 is
+// declared 1.23 x 100.3659 = 123.45; 2.125 m3 at 7,000.00 is 2.13 x 6,983.5681 =
+// 14,875.00; 0.004 at 500.00 is 0.01 x 200.00 = 2.00). Credit (E31) and consumer (E32,
+// above 250,000.00, sent in full) invoices at both amount indicators, in pesos and in
+// dollars, each returned in part and then whole (E34): every file passes its schema
+// and the tax authority's arithmetic.
+TEST_P(EcfIdentitiesTable, AnItemOfAQuantityOfMoreDecimalsAddsUpAsItIsDeclared)
+{
+    const QList<TestSaleLine> lines = {{"0001", 1.2345, 100.00, 0, true},  {"0002", 2.125, 7000.00, 0, true},
+                                       {"0003", 0.333, 12345.67, 0, true}, {"0004", 3, 0.333333, 0, true},
+                                       {"0005", 1.235, 500.00, 0, false},  {"0006", 0.004, 500.00, 0, false}};
+    // Half of each line, to four decimals.
+    const auto half = [](ReturnDocument& doc, const ReferenceInvoice& invoice, const PickerPriceSettings& prices) {
+        for (const auto& invoiceLine : invoice.lines) {
+            ReturnLine line = ReturnLineFromInvoiceLine(invoiceLine, prices);
+            line.quantity = std::round(line.quantity * 5000) / 10000;
+            doc.lines << line;
+        }
+    };
+    for (const bool consumer : {false, true}) {
+        for (const bool withItbis : {false, true}) {
+            for (const bool inDollars : {false, true}) {
+                SCOPED_TRACE(std::string(consumer ? "E32" : "E31") + (withItbis ? ", indicator 1" : ", indicator 0") +
+                             (inDollars ? ", in dollars" : ", in pesos"));
+                pricesWithItbis(withItbis);
+                SaleDocument doc = consumer ? SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32")
+                                            : CompanyInvoice("E31");
+                doc.settings.locationIssuesNcf = true;
+                if (consumer)
+                    doc.walkIn.idNumber = "00100000001";
+                if (inDollars) {
+                    doc.mon_codigo = "USD";
+                    doc.exchangeRate = 58.75;
+                    doc.rateOperator = "*";
+                }
+                QList<TestSaleLine> sold = lines;
+                // Above 250,000.00 pesos in pesos too.
+                if (consumer && !inDollars)
+                    sold.append({"0009", 30, 8000.00, 0, true});
+                AddSaleLines(doc, sold);
+                const qint64 number = sell(doc);
+                const EcfTexts invoice = checkedSignedDocument(lastInvoiceFile(doc.ncf_codigo));
+                if (consumer) {
+                    EXPECT_TRUE(v.fullEcfMode);
+                }
+                QStringList quantities;
+                for (const auto& item : invoice.items)
+                    quantities << item.value("CantidadItem");
+                EXPECT_EQ(quantities.mid(0, 6), (QStringList{"1.23", "2.13", "0.33", "3.00", "1.24", "0.01"}));
+                if (!inDollars && !withItbis) {
+                    EXPECT_EQ(WrittenItems(invoice).mid(0, 2),
+                              (QStringList{"100.3659 /  / 123.45", "6983.5681 /  / 14875.00"}));
+                }
+
+                db().execute("UPDATE tipos_documentos SET tdo_afecta_cxc = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                             {consumer ? "N" : "S", "01", "DV"});
+                SampleReturn part;
+                part.type = "DV";
+                part.reason = "DEVOLUCION";
+                part.lines = half;
+                ReturnEcfAttempt attempt;
+                SaveAndIssueSampleReturn(dm, db(), prompt, part, doc.tdo_codigo, number, attempt);
+                checkedSignedDocument({attempt.v.ecfFilePath, model::DgiiSchema::ECF34});
+                checkedSignedDocument(returnOf(doc.tdo_codigo, number));
+            }
+        }
     }
 }
 
