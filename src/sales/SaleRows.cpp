@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "sales/InvoiceFinancing.h"
+#include "sales/InvoiceAmounts.h"
 #include "sales/InvoiceLines.h"
 #include "sales/PaymentMethods.h"
 #include "platform/Database.h"
@@ -218,11 +219,9 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         // The gross and the discount to the cent, as the totals under the grid add them
         // up, and the subtotal their difference: the lines then add up to the invoice's
         // subtotal, and a line holds the same amounts on every engine.
-        const Money product = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
-        const Money gross = product.roundTo2Decimals();
-        const Money discount =
-            l.discount ? *l.discount
-                       : product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
+        const LineGrossAndDiscount amounts = LineGrossAndDiscountOf(l.quantity, l.netPrice, l.discountPercent);
+        const Money gross = amounts.gross;
+        const Money discount = l.discount ? *l.discount : amounts.discount;
         Row r = keyRow(key);
         r.insert("dfa_item", i + 1);
         r.insert("dfa_fecha", ctx.date);
