@@ -261,29 +261,27 @@ ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference&
         return row.number(quantityColumn) * factor;
     };
     const QList<Row> invoiceLines = db.rows(
-        QStringLiteral("SELECT unm_codigo, dfa_cantidad FROM facturas_detalle "
+        QStringLiteral("SELECT unm_codigo, dfa_cantidad, dfa_cantidad_devuelta FROM facturas_detalle "
                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
                        "AND art_codigo = ?"),
         {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber, article});
-    for (const Row& row : invoiceLines)
+    // The posting records what a posted return gave back on the invoice's lines.
+    for (const Row& row : invoiceLines) {
         bound.sold += inBaseUnits(row, QStringLiteral("dfa_cantidad"));
+        bound.alreadyReturned += inBaseUnits(row, QStringLiteral("dfa_cantidad_devuelta"));
+    }
     const QList<Row> returned = db.rows(
-        QStringLiteral("SELECT h.dev_estado, d.unm_codigo, d.dde_cantidad "
+        QStringLiteral("SELECT d.unm_codigo, d.dde_cantidad "
                        "FROM devoluciones_ventas_detalle d "
                        "JOIN devoluciones_ventas h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
                        "AND h.tdo_codigo = d.tdo_codigo AND h.dev_codigo = d.dev_codigo "
                        "WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.tdo_codigo_referencia = ? "
-                       "AND h.fac_codigo_referencia = ? AND h.dev_estado IN (?, ?) AND d.art_codigo = ? "
+                       "AND h.fac_codigo_referencia = ? AND h.dev_estado = ? AND d.art_codigo = ? "
                        "AND NOT (h.tdo_codigo = ? AND h.dev_codigo = ?)"),
         {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber,
-         QStringLiteral("P"), QStringLiteral("A"), article, reference.returnType, reference.returnNumber});
-    for (const Row& row : returned) {
-        const double quantity = inBaseUnits(row, QStringLiteral("dde_cantidad"));
-        if (row.text(QStringLiteral("dev_estado")) == u"A")
-            bound.alreadyReturned += quantity;
-        else
-            bound.heldByPendingReturns += quantity;
-    }
+         QStringLiteral("P"), article, reference.returnType, reference.returnNumber});
+    for (const Row& row : returned)
+        bound.heldByPendingReturns += inBaseUnits(row, QStringLiteral("dde_cantidad"));
     return bound;
 }
 

@@ -124,7 +124,7 @@ std::optional<QString> ReturnBalanceWarning(Money netTotal, Money invoiceBalance
 // returned.
 struct ReturnQuantityBound {
     double sold = 0;               // dfa_cantidad
-    double alreadyReturned = 0;    // dde_cantidad of the posted returns (of a pool: and the pending ones)
+    double alreadyReturned = 0;    // dfa_cantidad_devuelta (posted returns); of a pool, what its returns hold
     double heldByPendingReturns = 0;  // dde_cantidad of the invoice's other pending returns, and this one's lines above
     double unitFactor = 1;         // the bound's units in one unit of the return line
 };
