@@ -340,7 +340,7 @@ TEST_P(ReturnPoolsLife, AnArticleSoldInBoxesAndUnitsComesBackInTheUnitsItWasSold
         if (!cash) {
             EXPECT_EQ(invoiceBalance(invoice), Money());
         }
-        EXPECT_EQ(refusalOf(invoice, {{1, 1}}), refusal("1.00", "0.00"));
+        EXPECT_EQ(refusalOf(invoice, {{1, 1}}), "Esta factura fue devuelta anteriormente!!!");
     }
 }
 
